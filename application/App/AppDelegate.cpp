@@ -1,0 +1,324 @@
+#include "AppDelegate.h"
+
+#include "App/AppState.h"
+#include "App/InstallPing.h"
+#include "App/Library.h"
+#include "App/Log.h"
+#include "App/MainMenu.h"
+#include "App/RenameMigration.h"
+#include "Bridge/BridgeServer.h"
+#include "Color/CSSColorParser.h"
+#include "Dock/DockController.h"
+#include "Formats/FormatRenderer.h"
+#include "MainWindow/MainWindowController.h"
+#include "MenuBar/StatusItemController.h"
+#include "Palettes/FileStore.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/UserDefaults.h"
+#include "Settings/AppSettings.h"
+#include "Settings/HotKeyCenter.h"
+#include "Settings/SettingsWindowController.h"
+#include "Updates/UpdaterController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+namespace tessik {
+namespace {
+const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
+
+std::optional<QUuid> strictUUID(const std::optional<QString>& text) {
+    if (!text || text->size() != 36) return std::nullopt;
+    const QUuid id = QUuid::fromString(*text);
+    if (id.isNull()) return std::nullopt;
+    return id;
+}
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    // Controllers refer to the state and the library: drop them first.
+    m_bridge.reset();
+    m_updater.reset();
+    m_dock.reset();
+    m_settingsWindow.reset();
+    m_mainWindow.reset();
+    m_statusItem.reset();
+    m_state.reset();
+    m_library.reset();
+    m_store.reset();
+}
+
+const QString& AppDelegate::bundleID() { return ownBundleID(); }
+
+QString AppDelegate::dataDirectory() {
+    const QString fromEnvironment = qEnvironmentVariable("TESSIK_DATA_DIR");
+    // An empty value counts as unset: it would otherwise put the library in the working folder.
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return FileStore::defaultBaseURL(bundleID());
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    const QString id = bundleID();
+    UserDefaults& defaults = UserDefaults::standard();
+    RenameMigration::run(id, defaults);
+
+    AppSettings& settings = AppSettings::shared();
+    settings.applyAppearance();
+
+    m_store = std::make_unique<FileStore>(dataDirectory(), [](const QString& message) { Log::error(message); });
+    Library::Services services;
+    services.starterFlag.isSet = [&defaults] { return defaults.boolValue(seededStarterKey); };
+    services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
+    m_library = std::make_unique<Library>(*m_store, int(settings.historyLimit()), std::move(services));
+
+    InstallPing::run(defaults, !settings.hasCompletedOnboarding());
+
+    m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+
+    m_statusItem = std::make_unique<StatusItemController>(*m_state);
+    m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
+    m_dock = std::make_unique<DockController>(*m_state);
+    m_updater = std::make_unique<UpdaterController>(settings);
+
+    QPointer<AppState> weakState(m_state.get());
+    m_updater->setOnReminder([weakState](std::optional<QString> version) {
+        if (weakState) weakState->setAvailableUpdate(version);
+    });
+
+    m_bridge = std::make_unique<BridgeServer>();
+    m_bridge->library = m_library.get();
+    QPointer<AppDelegate> self(this);
+    m_bridge->onColor = [self](const ColorValue& color, const std::optional<QString>& name) {
+        if (self) self->onBridgeColor(color, name);
+    };
+    AppState* strongState = m_state.get();
+    m_bridge->current = [strongState] { return std::pair{strongState->currentColor(), strongState->pickSeq()}; };
+    m_state->setBridge(m_bridge.get());
+    observeBridge();
+
+    installCommands();
+
+    MainMenu::Actions actions;
+    actions.startPicking = [weakState] {
+        if (weakState) weakState->startPicking();
+    };
+    actions.importPalettesFromPanel = [weakState] {
+        if (weakState) weakState->importPalettesFromPanel();
+    };
+    MainMenu& menu = MainMenu::install(*m_state, settings, *m_library, std::move(actions));
+    m_state->installMenuBar = [&menu](QMainWindow* window) { menu.fill(window->menuBar()); };
+
+    registerHotKeys();
+    observeSettings();
+
+    if (!settings.hasCompletedOnboarding()) {
+        settings.setHasCompletedOnboarding(true);
+        m_mainWindow->show(std::nullopt);
+    }
+
+    const QStringList queued = std::exchange(m_pendingURLs, {});
+    for (const QString& url : queued)
+        handle(url);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (m_library) m_library->flush();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows && m_statusItem && !m_statusItem->panel()) m_statusItem->togglePopover();
+    return hasVisibleWindows;
+}
+
+void AppDelegate::handleGetURL(const QString& url) {
+    if (url.isEmpty()) return;
+    if (m_state) handle(url);
+    else m_pendingURLs.append(url);
+}
+
+void AppDelegate::installCommands() {
+    QPointer<AppDelegate> self(this);
+    AppState& state = *m_state;
+    state.showMainWindow = [self](std::optional<MainWindowRoute> route) {
+        if (self) self->m_mainWindow->show(route);
+    };
+    state.showSettings = [self](std::optional<SettingsTab> tab) {
+        if (self) self->m_settingsWindow->show(tab);
+    };
+    state.toggleDock = [self] {
+        if (self) self->m_dock->toggle();
+    };
+    state.zoomSwatches = [self](int steps) {
+        if (!self) return;
+        MainWindowModel& model = self->m_mainWindow->model();
+        model.setGridZoom(MainWindowModel::zoomed(model.gridZoom(), steps));
+    };
+    state.exportCurrent = [self] {
+        if (!self) return;
+        MainWindowModel& model = self->m_mainWindow->model();
+        const auto palette = model.exportable(*self->m_library);
+        if (!palette) {
+            QApplication::beep();
+            return;
+        }
+        self->m_mainWindow->show(std::nullopt);
+        model.setExportPalette(palette);
+    };
+    state.deleteCurrentPalette = [self] {
+        if (!self) return;
+        MainWindowModel& model = self->m_mainWindow->model();
+        const auto route = model.route();
+        if (!route || route->kind != MainWindowRoute::Kind::palette) {
+            QApplication::beep();
+            return;
+        }
+        const auto palette = self->m_library->palette(route->paletteID);
+        if (!palette) {
+            QApplication::beep();
+            return;
+        }
+        deletePaletteWithConfirmation(*palette, *self->m_state, model);
+    };
+    state.closePopover = [self] {
+        if (self) self->m_statusItem->closePopover();
+    };
+    state.showExtract = [self](const ExtractRequest& request) {
+        if (!self) return;
+        self->m_mainWindow->show(std::nullopt);
+        self->m_mainWindow->model().setExtractRequest(request);
+    };
+}
+
+void AppDelegate::onBridgeColor(const ColorValue& color, const std::optional<QString>& name) {
+    AppSettings& settings = m_state->settings();
+    m_state->setCurrentColor(color);
+    m_state->setPickSeq(m_state->pickSeq() + 1);
+    if (settings.addPicksToHistory()) {
+        m_library->recordPick(color);
+        if (name) m_library->nameLatestHistoryEntry(color, *name);
+    }
+    if (settings.playSound()) Sounds::shared().play(Sounds::Event::pick, settings.soundPack());
+}
+
+void AppDelegate::observeBridge() {
+    // Queued so the setting has its new value when the server follows it.
+    QPointer<AppDelegate> self(this);
+    connect(&m_state->settings(), &AppSettings::figmaBridgeChanged, this, [self] {
+        if (!self || !self->m_bridge) return;
+        if (self->m_state->settings().figmaBridge()) self->m_bridge->start();
+        else self->m_bridge->stop();
+    }, Qt::QueuedConnection);
+    if (m_state->settings().figmaBridge()) m_bridge->start();
+}
+
+void AppDelegate::observeSettings() {
+    AppSettings& settings = m_state->settings();
+    connect(&settings, &AppSettings::pickHotKeyChanged, this, &AppDelegate::registerHotKeys, Qt::QueuedConnection);
+    connect(&settings, &AppSettings::dockHotKeyChanged, this, &AppDelegate::registerHotKeys, Qt::QueuedConnection);
+}
+
+void AppDelegate::registerHotKeys() {
+    HotKeyCenter& center = HotKeyCenter::shared();
+    AppSettings& settings = m_state->settings();
+    QPointer<AppDelegate> self(this);
+
+    const std::optional<KeyCombo> pick = settings.pickHotKey();
+    if (!m_lastPickCombo || *m_lastPickCombo != pick) {
+        center.unregisterHotKey(m_pickHotKeyID);
+        m_pickHotKeyID = pick ? center.registerHotKey(*pick, [self] {
+            if (self && self->m_state) self->m_state->startPicking();
+        })
+                              : std::nullopt;
+        m_lastPickCombo = pick;
+    }
+
+    const std::optional<KeyCombo> dock = settings.dockHotKey();
+    if (!m_lastDockCombo || *m_lastDockCombo != dock) {
+        center.unregisterHotKey(m_dockHotKeyID);
+        m_dockHotKeyID = dock ? center.registerHotKey(*dock, [self] {
+            if (self && self->m_dock) self->m_dock->toggle();
+        })
+                              : std::nullopt;
+        m_lastDockCombo = dock;
+    }
+}
+
+void AppDelegate::copyForCommand(const ColorValue& color, const ColorFormat& format) {
+    m_state->copyColor(FormatRenderer::render(format.templateText, color), color, std::nullopt);
+}
+
+void AppDelegate::addToPalette(const ColorValue& color, const std::optional<QString>& paletteID) {
+    if (const auto id = strictUUID(paletteID)) m_library->addSwatch(color, QString(), *id);
+}
+
+void AppDelegate::handle(const QString& url) {
+    Log::info(QStringLiteral("handling ") + url);
+    const URLCommand command = URLCommand::parse(url);
+    AppState& state = *m_state;
+    AppSettings& settings = state.settings();
+
+    if (command.command == QLatin1String("pick")) {
+        std::optional<ColorFormat> chosen;
+        if (const auto id = command.option(QStringLiteral("format"))) chosen = m_library->format(*id);
+        const bool copy = command.option(QStringLiteral("copy")) != QStringLiteral("0");
+        const std::optional<QString> paletteID = command.option(QStringLiteral("palette"));
+        QPointer<AppDelegate> self(this);
+        state.pickHandler = [self, chosen, copy, paletteID](const ColorValue& color) {
+            if (!self) return;
+            if (copy) {
+                const ColorFormat format =
+                    chosen ? *chosen : self->m_state->resolvedFormat(self->m_state->lastPickTargetBundleID());
+                self->copyForCommand(color, format);
+                self->m_state->sound(Sounds::Event::copy);
+            }
+            self->addToPalette(color, paletteID);
+        };
+        state.startPicking();
+    } else if (command.command == QLatin1String("color")) {
+        const auto word = command.firstPathWord();
+        const auto color = word ? CSSColorParser::parse(*word) : std::nullopt;
+        if (!color) return;
+        state.setCurrentColor(*color);
+        if (command.option(QStringLiteral("copy")) == QStringLiteral("1")) {
+            const ColorFormat format =
+                m_library->format(command.option(QStringLiteral("format")).value_or(settings.defaultFormatID()));
+            copyForCommand(*color, format);
+            state.sound(Sounds::Event::copy);
+        }
+        addToPalette(*color, command.option(QStringLiteral("palette")));
+        if (command.option(QStringLiteral("open")) == QStringLiteral("1")) m_mainWindow->show(std::nullopt);
+    } else if (command.command == QLatin1String("palette")) {
+        const auto id = strictUUID(command.firstPathWord());
+        m_mainWindow->show(id ? std::optional(MainWindowRoute::palette(*id)) : std::nullopt);
+    } else if (command.command == QLatin1String("settings")) {
+        const auto word = command.firstPathWord();
+        m_settingsWindow->show(word ? settingsTabFromRawValue(*word) : std::nullopt);
+    } else if (command.command == QLatin1String("dock")) {
+        m_dock->toggle();
+    } else if (command.command == QLatin1String("extract")) {
+        ExtractRequest request;
+        const auto address = command.option(QStringLiteral("url"));
+        const QUrl parsed = address ? QUrl(*address, QUrl::StrictMode) : QUrl();
+        // Any web page can open our URLs: only web addresses may reach the fetcher.
+        const QString scheme = parsed.scheme().toLower();
+        if (parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+            !parsed.host().isEmpty()) {
+            request.source = ExtractRequest::Source::website;
+            request.url = parsed;
+        } else {
+            request.source = ExtractRequest::Source::image;
+        }
+        if (state.showExtract) state.showExtract(request);
+    } else {
+        m_mainWindow->show(std::nullopt);
+    }
+}
+
+} // namespace tessik

@@ -1,0 +1,89 @@
+#pragma once
+
+// Builds every long-lived object of the application in a fixed order, owns
+// them for the whole run, keeps the hot keys and the bridge in step with the
+// preferences, performs URL commands (queueing those that arrive before the
+// state exists) and flushes pending library saves at exit.
+
+#include "App/URLCommand.h"
+#include "Color/ColorValue.h"
+#include "Formats/ColorFormat.h"
+#include "Settings/KeyCombo.h"
+
+#include <QObject>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace tessik {
+
+class AppSettings;
+class AppState;
+class BridgeServer;
+class DockController;
+class FileStore;
+class Library;
+class MainWindowController;
+class SettingsWindowController;
+class StatusItemController;
+class UpdaterController;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    static const QString& bundleID();
+    // TESSIK_DATA_DIR when set and not empty, else ~/.local/share/app.tessik.
+    static QString dataDirectory();
+
+    // The launch sequence; runs once the event loop is about to start.
+    void applicationDidFinishLaunching();
+    // Writes pending library saves; nothing else is saved at exit.
+    void applicationWillTerminate();
+    // Opens the popover when no window is visible and none is open.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // A URL delivered from outside: performed at once once the state exists, else queued.
+    void handleGetURL(const QString& url);
+    void handle(const QString& url);
+
+    void registerHotKeys();
+
+    AppState* state() const { return m_state.get(); }
+    Library* library() const { return m_library.get(); }
+    MainWindowController* mainWindow() const { return m_mainWindow.get(); }
+    SettingsWindowController* settingsWindow() const { return m_settingsWindow.get(); }
+    DockController* dock() const { return m_dock.get(); }
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
+    std::optional<std::uint32_t> pickHotKeyID() const { return m_pickHotKeyID; }
+    std::optional<std::uint32_t> dockHotKeyID() const { return m_dockHotKeyID; }
+
+private:
+    void observeBridge();
+    void observeSettings();
+    void installCommands();
+    void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
+    void copyForCommand(const ColorValue& color, const ColorFormat& format);
+    void addToPalette(const ColorValue& color, const std::optional<QString>& paletteID);
+
+    std::unique_ptr<FileStore> m_store;
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<MainWindowController> m_mainWindow;
+    std::unique_ptr<SettingsWindowController> m_settingsWindow;
+    std::unique_ptr<DockController> m_dock;
+    std::unique_ptr<UpdaterController> m_updater;
+    std::unique_ptr<BridgeServer> m_bridge;
+
+    std::optional<std::uint32_t> m_pickHotKeyID;
+    std::optional<std::uint32_t> m_dockHotKeyID;
+    QStringList m_pendingURLs;
+    std::optional<std::optional<KeyCombo>> m_lastPickCombo; // outer empty: never applied
+    std::optional<std::optional<KeyCombo>> m_lastDockCombo;
+};
+
+} // namespace tessik

@@ -1,0 +1,295 @@
+#include "AppState.h"
+
+#include "App/HUDPanel.h"
+#include "App/Library.h"
+#include "App/Log.h"
+#include "Formats/FormatRenderer.h"
+#include "Palettes/NearestSwatch.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Pasteboard.h"
+#include "Platform/ScreenCaptureAccess.h"
+#include "Platform/SystemColorSampler.h"
+#include "Platform/UserDefaults.h"
+#include "Settings/AppSettings.h"
+#include "Vision/ColorVision.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace tessik {
+
+const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
+const QString AppState::permissionInformative =
+    QStringLiteral("The loupe reads pixels from your screen, which the desktop classes as screen recording. "
+                   "Nothing is recorded or stored.\n\n"
+                   "Allow Tessik to capture the screen in your desktop’s privacy settings, then quit and reopen "
+                   "Tessik.\n\n"
+                   "You can also use the desktop’s built-in sampler, which needs no permission but has no "
+                   "magnifier or profile control.");
+const QString AppState::privacyPageURL = QStringLiteral("settings://privacy/screen-capture");
+
+namespace {
+const QString screenRecordingRequestedKey = QStringLiteral("screenRecordingRequested");
+
+// " · set" after a token when the set has a name.
+QString tokenLabel(const TokenName::Match& match) {
+    return match.set.isEmpty() ? match.token : match.token + QStringLiteral(" · ") + match.set;
+}
+} // namespace
+
+AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, Workspace& workspace,
+                   QObject* parent)
+    : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults), m_workspace(workspace),
+      m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
+    if (!library.history().entries.isEmpty()) m_currentColor = library.history().entries.first().color;
+
+    if (auto front = workspace.frontmostApplication(); front && front->bundleID != ownBundleID())
+        m_lastOtherApp = front;
+    // Queued: the workspace may report from its own socket handler.
+    connect(&workspace, &Workspace::applicationActivated, this,
+            [this](const RunningApplication& app) {
+                if (app.bundleID != ownBundleID()) m_lastOtherApp = app;
+            },
+            Qt::QueuedConnection);
+}
+
+AppState::~AppState() = default;
+
+void AppState::setCurrentColor(const ColorValue& color) {
+    if (color == m_currentColor) return;
+    m_currentColor = color;
+    emit currentColorChanged();
+}
+
+void AppState::setPickSeq(qint64 value) {
+    if (value == m_pickSeq) return;
+    m_pickSeq = value;
+    emit pickSeqChanged();
+}
+
+void AppState::setAvailableUpdate(const std::optional<QString>& version) {
+    if (version == m_availableUpdate) return;
+    m_availableUpdate = version;
+    emit availableUpdateChanged();
+}
+
+void AppState::setPicking(bool picking) {
+    if (picking == m_isPicking) return;
+    m_isPicking = picking;
+    emit pickingChanged();
+}
+
+ColorFormat AppState::resolvedFormat(const std::optional<QString>& bundleID) const {
+    const std::optional<QString> id = m_settings.smartFormat().formatIDForBundleID(bundleID);
+    return m_library.format(id.value_or(m_settings.defaultFormatID()));
+}
+
+QList<ColorFormat> AppState::readoutFormats() const {
+    QList<ColorFormat> out;
+    for (const QString& id : m_settings.readoutFormatIDs())
+        out.append(m_library.format(id));
+    return out;
+}
+
+ColorValue AppState::shown(const ColorValue& color) const {
+    const ColorVision vision = m_settings.visionSimulation();
+    if (vision == ColorVision::normal) return color;
+    return simulate(vision, color);
+}
+
+void AppState::sound(Sounds::Event event) const {
+    if (m_settings.playSound()) Sounds::shared().play(event, m_settings.soundPack());
+}
+
+void AppState::importPalettesFromPanel() {
+    OpenPanel panel;
+    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a Design "
+                                   "Tokens JSON export (Figma, Tokens Studio, variables2json).");
+    panel.prompt = QStringLiteral("Import");
+    panel.nameFilters = {QStringLiteral("JSON, CSS or text (*.json *.css *.txt)"), QStringLiteral("All files (*)")};
+    panel.multiple = true;
+    QStringList paths;
+    for (const QUrl& url : Dialogs::shared().runOpenPanel(panel))
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (!paths.isEmpty()) importPalettes(paths);
+}
+
+void AppState::importPalettes(const QStringList& paths) {
+    std::optional<QUuid> lastImported;
+    QStringList failures;
+    for (const QString& path : paths) {
+        try {
+            lastImported = m_library.importPalette(path).id;
+        } catch (const Library::ImportError& error) {
+            failures.append(error.errorDescription());
+        }
+    }
+    if (lastImported) {
+        sound(Sounds::Event::success);
+        if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
+    }
+    if (!failures.isEmpty()) {
+        Alert alert;
+        alert.message = failures.size() == 1
+                            ? QStringLiteral("Import failed")
+                            : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
+        alert.informativeText = failures.join(QLatin1Char('\n'));
+        Dialogs::shared().runAlert(alert);
+    }
+}
+
+std::optional<RunningApplication> AppState::pickTarget() const {
+    if (auto front = m_workspace.frontmostApplication(); front && front->bundleID != ownBundleID()) return front;
+    return m_lastOtherApp;
+}
+
+void AppState::startPicking(std::optional<PickerMode> forceMode) {
+    if (m_isPicking) return;
+    const std::optional<RunningApplication> target = pickTarget();
+    m_lastPickTargetBundleID =
+        target && !target->bundleID.isEmpty() ? std::optional<QString>(target->bundleID) : std::nullopt;
+    if (closePopover) closePopover();
+
+    const PickerMode mode = forceMode.value_or(m_settings.pickerMode());
+    if (mode != PickerMode::system) {
+        ScreenCaptureAccess& access = ScreenCaptureAccess::shared();
+        bool granted = access.preflight();
+        if (!granted) {
+            Log::info(QStringLiteral("no Screen Recording permission yet, requesting"));
+            granted = access.request();
+        }
+        if (!granted) {
+            if (!m_defaults.boolValue(screenRecordingRequestedKey)) {
+                m_defaults.setBool(screenRecordingRequestedKey, true);
+            } else if (showPermissionPrompt()) {
+                startPicking(PickerMode::system);
+            }
+            return;
+        }
+    }
+
+    setPicking(true);
+    m_pickDelivered = false;
+    QPointer<AppState> self(this);
+    if (mode == PickerMode::system) {
+        SystemColorSampler::shared().pick([self](std::optional<ColorValue> color) {
+            if (!self) return;
+            self->setPicking(false);
+            if (color) self->handlePicked(*color, false);
+            else self->pickEndedWithoutColour();
+        });
+        return;
+    }
+
+    auto session = std::make_unique<PickerSession>();
+    session->settings = &m_settings;
+    session->onPick = [self](const PickerSession::Result& result) {
+        if (self) self->handlePicked(result.color, result.wantsToken);
+    };
+    session->onEnd = [self, target] {
+        if (!self) return;
+        self->setPicking(false);
+        if (!self->m_pickDelivered) self->pickEndedWithoutColour();
+        // Destroying the session from inside its own callback is unsafe: release it later.
+        if (self->m_session) self->m_session.release()->deleteLater();
+        if (target && target->bundleID != ownBundleID()) self->m_workspace.activate(*target);
+    };
+    session->onCaptureUnavailable = [self] {
+        if (!self) return;
+        self->setPicking(false);
+        if (self->m_session) self->m_session.release()->deleteLater();
+        self->startPicking(PickerMode::system);
+    };
+    session->formatter = [self](const ColorValue& color) {
+        if (!self) return PickerSession::Readout{QStringLiteral("#") + color.hex(), {}, {}, true};
+        return self->readout(color);
+    };
+    m_session = std::move(session);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_session) self->m_session->start();
+    });
+}
+
+bool AppState::showPermissionPrompt() {
+    Alert alert;
+    alert.message = permissionMessage;
+    alert.informativeText = permissionInformative;
+    alert.buttons = {QStringLiteral("Open Privacy Settings"), QStringLiteral("Use the desktop sampler"),
+                     QStringLiteral("Cancel")};
+    const int choice = Dialogs::shared().runAlert(alert);
+    if (choice == 0) m_workspace.openURL(QUrl(privacyPageURL));
+    return choice == 1;
+}
+
+void AppState::pickEndedWithoutColour() {
+    // A handler armed by a URL command waits for that pick only; a cancelled
+    // pick must not leave it to hijack the user's next ordinary pick.
+    pickHandler = nullptr;
+}
+
+void AppState::handlePicked(const ColorValue& color, bool copyToken) {
+    m_pickDelivered = true;
+    setCurrentColor(color);
+    setPickSeq(m_pickSeq + 1);
+    if (m_settings.playSound()) Sounds::shared().play(Sounds::Event::pick, m_settings.soundPack());
+    if (m_settings.addPicksToHistory()) m_library.recordPick(color);
+
+    if (pickHandler) {
+        auto handler = std::move(pickHandler);
+        pickHandler = nullptr;
+        handler(color);
+        return;
+    }
+    if (copyToken) {
+        if (const auto match = tokenMatch(color)) {
+            copyText(match->text(m_settings.tokenCopyStyle()), true, false);
+            return;
+        }
+    }
+    if (!m_settings.copyOnPick()) return;
+    const ColorFormat format = resolvedFormat(m_lastPickTargetBundleID);
+    std::optional<QString> detail;
+    if (const auto match = tokenMatch(color)) detail = tokenLabel(*match);
+    copyColor(FormatRenderer::render(format.templateText, color), color, detail);
+}
+
+void AppState::copyColor(const QString& text, const ColorValue& color, const std::optional<QString>& detail) {
+    Pasteboard::shared().setText(text);
+    m_lastCopied = text;
+    m_lastCopiedColor = color;
+    emit lastCopiedChanged();
+    if (m_settings.showHUD()) HUDPanel::shared().show(text, color, detail);
+}
+
+void AppState::copyText(const QString& text, bool announce, bool playSound) {
+    Pasteboard::shared().setText(text);
+    m_lastCopied = text;
+    emit lastCopiedChanged();
+    if (announce && m_settings.showHUD()) HUDPanel::shared().show(text);
+    if (playSound && m_settings.playSound()) Sounds::shared().play(Sounds::Event::copy, m_settings.soundPack());
+}
+
+std::optional<TokenName::Match> AppState::tokenMatch(const ColorValue& color) const {
+    if (!m_settings.matchTokens()) return std::nullopt;
+    return TokenName::match(nearestSwatches(m_library.palettes(), color, 8));
+}
+
+PickerSession::Readout AppState::readout(const ColorValue& color) const {
+    PickerSession::Readout out;
+    const ColorFormat format = resolvedFormat(m_lastPickTargetBundleID);
+    out.primary = FormatRenderer::render(format.templateText, color);
+    if (m_settings.showP3Readout() && !color.isInSRGBGamut()) {
+        const auto p3 = ColorFormat::builtIn(QStringLiteral("css-p3"));
+        out.secondary = QStringLiteral("outside sRGB · ") + (p3 ? p3->render(color) : QString());
+    } else if (format.id != QLatin1String("hex")) {
+        out.secondary = QStringLiteral("#") + color.hex();
+    }
+    if (const auto match = tokenMatch(color)) {
+        out.token = tokenLabel(*match);
+        out.tokenExact = match->deltaE < 0.005;
+    }
+    return out;
+}
+
+} // namespace tessik

@@ -1,0 +1,138 @@
+#pragma once
+
+// The one observable object at the centre of the application: the current
+// colour, the pick counter, the last copy, the running pick, the one-shot pick
+// handler and the command functions that open windows. Main thread only.
+
+#include "App/Sounds.h"
+#include "Color/ColorValue.h"
+#include "Extract/ExtractRequest.h"
+#include "Formats/ColorFormat.h"
+#include "MainWindow/MainWindowRoute.h"
+#include "Picker/PickerSession.h"
+#include "Platform/Workspace.h"
+#include "Settings/AppSettingsTypes.h"
+#include "Settings/SettingsTab.h"
+#include "Tokens/TokenName.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMainWindow;
+
+namespace tessik {
+
+class AppSettings;
+class Library;
+class BridgeServer;
+class UserDefaults;
+
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // Reads the newest history entry as the current colour and starts
+    // following which other application is active.
+    AppState(AppSettings& settings, Library& library, UserDefaults& defaults,
+             Workspace& workspace = Workspace::shared(), QObject* parent = nullptr);
+    ~AppState() override;
+
+    AppSettings& settings() const { return m_settings; }
+    Library& library() const { return m_library; }
+    UserDefaults& defaults() const { return m_defaults; }
+
+    // --- Observed state (setting an equal value notifies nobody)
+    const ColorValue& currentColor() const { return m_currentColor; }
+    void setCurrentColor(const ColorValue& color);
+    qint64 pickSeq() const { return m_pickSeq; }
+    void setPickSeq(qint64 value);
+    const std::optional<QString>& lastCopied() const { return m_lastCopied; }
+    const std::optional<ColorValue>& lastCopiedColor() const { return m_lastCopiedColor; }
+    const std::optional<QString>& lastPickTargetBundleID() const { return m_lastPickTargetBundleID; }
+    bool isPicking() const { return m_isPicking; }
+    PickerSession* session() const { return m_session.get(); }
+    const std::optional<QString>& availableUpdate() const { return m_availableUpdate; }
+    void setAvailableUpdate(const std::optional<QString>& version);
+    const std::optional<RunningApplication>& lastOtherApp() const { return m_lastOtherApp; }
+    BridgeServer* bridge() const { return m_bridge; }
+    void setBridge(BridgeServer* bridge) { m_bridge = bridge; }
+
+    // One-shot handler that takes the next picked colour instead of the copy.
+    std::function<void(const ColorValue&)> pickHandler;
+
+    // Command functions, installed by the application delegate at launch.
+    // Callers invoke one only when it is set.
+    std::function<void(std::optional<MainWindowRoute>)> showMainWindow;
+    std::function<void()> exportCurrent;
+    std::function<void()> deleteCurrentPalette;
+    std::function<void(std::optional<SettingsTab>)> showSettings;
+    std::function<void(const ExtractRequest&)> showExtract;
+    std::function<void()> toggleDock;
+    std::function<void(int)> zoomSwatches;
+    std::function<void()> closePopover;
+    // Gives a titled window the application's menu bar (installed with the main menu).
+    std::function<void(QMainWindow*)> installMenuBar;
+
+    // --- Services
+    ColorFormat resolvedFormat(const std::optional<QString>& bundleID) const;
+    QList<ColorFormat> readoutFormats() const;
+    ColorValue shown(const ColorValue& color) const;
+    void sound(Sounds::Event event) const;
+    void importPalettesFromPanel();
+    void importPalettes(const QStringList& paths);
+
+    // --- Picking
+    void startPicking(std::optional<PickerMode> forceMode = std::nullopt);
+    void handlePicked(const ColorValue& color, bool copyToken);
+    std::optional<TokenName::Match> tokenMatch(const ColorValue& color) const;
+    void copyText(const QString& text, bool announce, bool sound);
+    // Copies a rendered colour: pasteboard, lastCopied and lastCopiedColor,
+    // and the heads-up panel with the colour when showHUD is on. No sound.
+    void copyColor(const QString& text, const ColorValue& color, const std::optional<QString>& detail);
+    PickerSession::Readout readout(const ColorValue& color) const;
+    // The application a pick copies for: the frontmost one unless it is us,
+    // else the last other application that was active.
+    std::optional<RunningApplication> pickTarget() const;
+
+signals:
+    void currentColorChanged();
+    void pickSeqChanged();
+    void lastCopiedChanged();
+    void pickingChanged();
+    void availableUpdateChanged();
+
+private:
+    void setPicking(bool picking);
+    void pickEndedWithoutColour();
+    bool showPermissionPrompt();
+
+    AppSettings& m_settings;
+    Library& m_library;
+    UserDefaults& m_defaults;
+    Workspace& m_workspace;
+
+    ColorValue m_currentColor;
+    qint64 m_pickSeq = 0;
+    std::optional<QString> m_lastCopied;
+    std::optional<ColorValue> m_lastCopiedColor;
+    std::optional<QString> m_lastPickTargetBundleID;
+    bool m_isPicking = false;
+    std::unique_ptr<PickerSession> m_session;
+    std::optional<QString> m_availableUpdate;
+    std::optional<RunningApplication> m_lastOtherApp;
+    BridgeServer* m_bridge = nullptr;
+    bool m_pickDelivered = false;
+
+    friend class AppStateTestAccess;
+
+public:
+    // Shown by the permission prompt; public so tests compare them.
+    static const QString permissionMessage;
+    static const QString permissionInformative;
+    static const QString privacyPageURL;
+};
+
+} // namespace tessik

@@ -1,0 +1,53 @@
+#include "DebounceTimer.h"
+
+#include "Clock.h"
+
+namespace tessik {
+
+QtDebounceTimer::QtDebounceTimer() {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        // Taken out first: the action may start the timer again.
+        auto action = std::move(pending);
+        pending = nullptr;
+        if (action)
+            action();
+    });
+}
+
+void QtDebounceTimer::start(int milliseconds, std::function<void()> action) {
+    pending = std::move(action);
+    timer.start(milliseconds);
+}
+
+void QtDebounceTimer::cancel() {
+    timer.stop();
+    pending = nullptr;
+}
+
+ManualDebounceTimer::ManualDebounceTimer(ManualClock& clock) : clock(clock) {
+    token = clock.addListener({[this] { return deadline; }, [this] { fire(); }});
+}
+
+ManualDebounceTimer::~ManualDebounceTimer() { clock.removeListener(token); }
+
+void ManualDebounceTimer::start(int milliseconds, std::function<void()> action) {
+    pending = std::move(action);
+    deadline = clock.now().addMSecs(milliseconds);
+}
+
+void ManualDebounceTimer::cancel() {
+    deadline.reset();
+    pending = nullptr;
+}
+
+void ManualDebounceTimer::fire() {
+    deadline.reset();
+    auto action = std::move(pending);
+    pending = nullptr;
+    ++fired;
+    if (action)
+        action();
+}
+
+} // namespace tessik

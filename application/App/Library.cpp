@@ -1,0 +1,748 @@
+#include "Library.h"
+
+#include "App/Log.h"
+#include "Palettes/FileStore.h"
+#include "Palettes/SevrantaPalette.h"
+#include "Tokens/TokenImporter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessik {
+
+namespace {
+
+QString starterName() {
+    return QString::fromUtf8(SevrantaPalette::name.data(), qsizetype(SevrantaPalette::name.size()));
+}
+
+QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// The whole file as UTF-8 text, or nothing. Only regular files are opened: a
+// path taken from a backup or a stored palette could name a FIFO or a device,
+// and reading one would hang or never end. The check runs on the open
+// descriptor, so the path cannot be swapped for something else in between.
+std::optional<QString> readRegularUTF8File(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Palette's defaulted equality compares its children as a QList<Palette>;
+// comparing two lists before Palette's own operator has been instantiated in
+// a translation unit makes the compiler find it recursive and delete it. So
+// lists are compared here, element by element. The date check first rejects
+// the palette an edit touched without walking its swatches; lists and
+// swatch lists still shared with a snapshot compare by pointer.
+bool samePalette(const Palette& a, const Palette& b) {
+    return a.id == b.id && a.updatedAt == b.updatedAt && a == b;
+}
+
+bool samePalettes(const QList<Palette>& a, const QList<Palette>& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!samePalette(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// The list after moving the elements at the given offsets before the element
+// that stood at the destination; invalid offsets were filtered by the caller.
+template <class T>
+QList<T> moved(const QList<T>& list, const QList<qsizetype>& offsets, qsizetype destination) {
+    QList<bool> moving(list.size(), false);
+    for (qsizetype offset : offsets)
+        moving[offset] = true;
+    QList<T> result;
+    result.reserve(list.size());
+    for (qsizetype i = 0; i < destination; ++i)
+        if (!moving[i])
+            result.append(list[i]);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (moving[i])
+            result.append(list[i]);
+    for (qsizetype i = destination; i < list.size(); ++i)
+        if (!moving[i])
+            result.append(list[i]);
+    return result;
+}
+
+// Offsets that name an element of a list of the given length; nothing when
+// the destination lies outside 0...count.
+std::optional<QList<qsizetype>> validOffsets(const QList<qsizetype>& offsets, qsizetype destination,
+                                            qsizetype count) {
+    if (destination < 0 || destination > count)
+        return std::nullopt;
+    QList<qsizetype> valid;
+    for (qsizetype offset : offsets)
+        if (offset >= 0 && offset < count)
+            valid.append(offset);
+    return valid;
+}
+
+} // namespace
+
+// --- ImportError
+
+Library::ImportError::ImportError(Kind kind, QString fileName) : which(kind), name(std::move(fileName)) {
+    text = errorDescription().toUtf8();
+}
+
+QString Library::ImportError::errorDescription() const {
+    switch (which) {
+    case Kind::unreadable:
+        return QStringLiteral("Could not read ") + name + QStringLiteral(".");
+    case Kind::noColors:
+        break;
+    }
+    return QStringLiteral("No colors found in ") + name +
+           QStringLiteral(". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, "
+                          "variables2json).");
+}
+
+// --- Construction, loading and saving
+
+Library::Library(FileStore& store, int historyLimit, QObject* parent)
+    : Library(store, historyLimit, Services{}, parent) {}
+
+Library::Library(FileStore& store, int historyLimit, Services services, QObject* parent)
+    : QObject(parent),
+      fileStore(store),
+      clock(services.clock ? services.clock : &SystemClock::shared()),
+      flushTimer(services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>()),
+      starterFlag(std::move(services.starterFlag)) {
+    palettesList = fileStore.loadPalettes();
+    pickHistory = History(fileStore.loadHistory().entries, historyLimit);
+    formats = fileStore.loadCustomFormats();
+    seedStarterPaletteIfNeeded();
+    migrateTokenSets();
+}
+
+Library::~Library() {
+    flushTimer->cancel();
+    flush();
+}
+
+bool Library::hasPendingSaves() const { return !pendingPaletteSaves.isEmpty() || historyDirty || formatsDirty; }
+
+void Library::reloadFromStore() {
+    setPalettes(fileStore.loadPalettes());
+    setHistory(fileStore.loadHistory());
+    std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
+    if (stored != formats) {
+        formats = std::move(stored);
+        emit customFormatsChanged();
+    }
+    migrateTokenSets();
+    undo.removeAllActions();
+    lastEdit.reset();
+}
+
+void Library::flush() {
+    QSet<QUuid> failed;
+    for (const QUuid& id : std::as_const(pendingPaletteSaves)) {
+        const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                     [&](const Palette& palette) { return palette.id == id; });
+        if (it == palettesList.cend())
+            continue; // deleted meanwhile: its file went when it left
+        try {
+            fileStore.save(*it);
+        } catch (const std::exception& error) {
+            // Kept pending: the next flush (the next change, or quitting) tries again.
+            failed.insert(id);
+            Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
+                       QString::fromUtf8(error.what()));
+        }
+    }
+    pendingPaletteSaves = failed;
+
+    if (historyDirty) {
+        try {
+            fileStore.save(pickHistory);
+            historyDirty = false;
+        } catch (const std::exception& error) {
+            Log::error(QStringLiteral("could not save the pick history: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    if (formatsDirty)
+        writeCustomFormats();
+}
+
+void Library::markDirty(const QUuid& id) {
+    pendingPaletteSaves.insert(id);
+    scheduleFlush();
+}
+
+void Library::markHistoryDirty() {
+    historyDirty = true;
+    scheduleFlush();
+}
+
+void Library::scheduleFlush() {
+    flushTimer->start(flushDelayMilliseconds, [this] { flush(); });
+}
+
+void Library::setPalettes(QList<Palette> palettes) {
+    if (samePalettes(palettes, palettesList))
+        return;
+    palettesList = std::move(palettes);
+    emit palettesChanged();
+}
+
+void Library::setHistory(History history) {
+    if (history == pickHistory)
+        return;
+    pickHistory = std::move(history);
+    emit historyChanged();
+}
+
+// --- Starter palette and legacy token sets
+
+bool Library::hasStarterPalette() const {
+    const QString name = starterName();
+    return std::any_of(palettesList.cbegin(), palettesList.cend(),
+                       [&](const Palette& palette) { return palette.name == name; });
+}
+
+void Library::seedStarterPaletteIfNeeded() {
+    if (!starterFlag.isSet || starterFlag.isSet())
+        return;
+    if (starterFlag.set)
+        starterFlag.set();
+    if (hasStarterPalette())
+        return;
+    restoreStarterPalette(SevrantaPalette::make());
+}
+
+void Library::restoreStarterPalette(const Palette& palette) {
+    transaction(QStringLiteral("Restore ") + starterName(), [&] {
+        palettesList.prepend(palette);
+        emit palettesChanged();
+        markDirty(palette.id);
+    });
+}
+
+void Library::migrateTokenSets() {
+    for (const TokenSet& set : fileStore.loadTokenSets()) {
+        const Palette palette = TokenImporter::palette(set.tokens, set.name, set.sourcePath, set.id);
+        const bool taken = std::any_of(palettesList.cbegin(), palettesList.cend(),
+                                       [&](const Palette& existing) { return existing.id == palette.id; });
+        if (taken)
+            continue;
+        palettesList.append(palette);
+        emit palettesChanged();
+        markDirty(palette.id);
+        fileStore.deleteTokenSet(set.id);
+    }
+}
+
+void Library::setHistoryLimit(int limit) {
+    if (pickHistory.limit != limit) {
+        pickHistory.limit = limit;
+        emit historyChanged();
+    }
+    markHistoryDirty();
+}
+
+void Library::saveCustomFormat(const ColorFormat& format) {
+    const auto it = std::find_if(formats.begin(), formats.end(),
+                                 [&](const ColorFormat& existing) { return existing.id == format.id; });
+    if (it != formats.end()) {
+        if (!(*it == format)) {
+            *it = format;
+            emit customFormatsChanged();
+        }
+    } else {
+        formats.push_back(format);
+        emit customFormatsChanged();
+    }
+    writeCustomFormats();
+}
+
+void Library::deleteCustomFormat(const QString& id) {
+    if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0)
+        emit customFormatsChanged();
+    writeCustomFormats();
+}
+
+void Library::writeCustomFormats() {
+    try {
+        fileStore.saveCustomFormats(formats);
+        formatsDirty = false;
+    } catch (const std::exception& error) {
+        formatsDirty = true;
+        Log::error(QStringLiteral("could not save the custom formats: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// --- Lookups
+
+std::optional<Palette> Library::palette(const QUuid& id) const {
+    for (const Palette& root : palettesList)
+        if (auto hit = root.find(id))
+            return hit;
+    return std::nullopt;
+}
+
+std::optional<Palette> Library::rootPalette(const QUuid& containing) const {
+    if (const auto index = rootIndex(containing))
+        return palettesList[*index];
+    return std::nullopt;
+}
+
+std::optional<qsizetype> Library::rootIndex(const QUuid& containing) const {
+    for (qsizetype i = 0; i < palettesList.size(); ++i)
+        if (palettesList[i].find(containing))
+            return i;
+    return std::nullopt;
+}
+
+ColorFormat Library::format(const QString& id) const {
+    for (const ColorFormat& format : ColorFormat::builtIn())
+        if (format.id == id)
+            return format;
+    for (const ColorFormat& format : formats)
+        if (format.id == id)
+            return format;
+    return ColorFormat::hex();
+}
+
+// --- Transactions
+
+void Library::openTransaction(const QString& name, const std::optional<QString>& coalesce) {
+    if (transactionDepth == 0) {
+        // Implicitly shared lists: taking the snapshot copies no palette.
+        transactionBefore = Snapshot{palettesList, pickHistory.entries};
+        transactionName = name;
+        transactionCoalesce = coalesce;
+    }
+    ++transactionDepth;
+}
+
+void Library::closeTransaction() {
+    --transactionDepth;
+    if (transactionDepth == 0 && transactionBefore) {
+        const Snapshot before = std::move(*transactionBefore);
+        transactionBefore.reset();
+        commit(before, transactionName, transactionCoalesce);
+    }
+}
+
+void Library::commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce) {
+    QSet<QUuid> currentIDs;
+    for (const Swatch& entry : pickHistory.entries)
+        currentIDs.insert(entry.id);
+    QSet<QUuid> earlierIDs;
+    for (const Swatch& entry : before.history)
+        earlierIDs.insert(entry.id);
+
+    Step step;
+    if (!samePalettes(before.palettes, palettesList))
+        step.palettes = before.palettes;
+    for (const Swatch& entry : before.history)
+        if (!currentIDs.contains(entry.id))
+            step.put.append(entry);
+    for (const QUuid& id : std::as_const(currentIDs))
+        if (!earlierIDs.contains(id))
+            step.take.insert(id);
+    if (!step.palettes && step.put.isEmpty() && step.take.isEmpty())
+        return;
+
+    const QDateTime at = now();
+    if (coalesce) {
+        const bool folds = !undo.isUndoing() && !undo.isRedoing() && lastEdit && lastEdit->key == *coalesce &&
+                           lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds;
+        lastEdit = LastEdit{*coalesce, at};
+        if (folds)
+            return;
+    } else {
+        lastEdit.reset();
+    }
+    registerStep(step, name);
+}
+
+void Library::registerStep(const Step& step, const QString& name) {
+    undo.registerUndo([this, step, name] { registerStep(apply(step), name); });
+    undo.setActionName(name);
+}
+
+Library::Step Library::apply(const Step& step) {
+    lastEdit.reset();
+    Step inverse;
+    if (step.palettes) {
+        const QList<Palette>& target = *step.palettes;
+        inverse.palettes = palettesList;
+        const QList<Palette>& current = *inverse.palettes;
+
+        QHash<QUuid, qsizetype> targetIndex;
+        for (qsizetype i = 0; i < target.size(); ++i)
+            targetIndex.insert(target[i].id, i);
+        QHash<QUuid, qsizetype> currentIndex;
+        for (qsizetype i = 0; i < current.size(); ++i)
+            currentIndex.insert(current[i].id, i);
+
+        for (const Palette& palette : current) {
+            if (!targetIndex.contains(palette.id)) {
+                pendingPaletteSaves.remove(palette.id);
+                fileStore.deletePalette(palette.id);
+            }
+        }
+        palettesList = target;
+        emit palettesChanged();
+        for (const Palette& palette : target) {
+            const auto it = currentIndex.constFind(palette.id);
+            if (it == currentIndex.cend() || !samePalette(current[*it], palette))
+                markDirty(palette.id);
+        }
+    }
+    if (!step.put.isEmpty() || !step.take.isEmpty()) {
+        const QList<Swatch>& entries = pickHistory.entries;
+        QList<Swatch> kept;
+        QSet<QUuid> keptIDs;
+        for (const Swatch& entry : entries) {
+            if (step.take.contains(entry.id)) {
+                inverse.put.append(entry);
+            } else {
+                kept.append(entry);
+                keptIDs.insert(entry.id);
+            }
+        }
+        for (const Swatch& entry : step.put) {
+            inverse.take.insert(entry.id);
+            if (!keptIDs.contains(entry.id))
+                kept.append(entry);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+        pickHistory.entries = std::move(kept);
+        emit historyChanged();
+        markHistoryDirty();
+    }
+    return inverse;
+}
+
+QString Library::stepName(const QString& verb, qsizetype count, const QString& singular, const QString& plural) {
+    if (count == 1)
+        return verb + QLatin1Char(' ') + singular;
+    return verb + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ') + plural;
+}
+
+// --- History
+
+void Library::recordPick(const ColorValue& color) {
+    pickHistory.add(color);
+    emit historyChanged();
+    markHistoryDirty();
+}
+
+void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& name) {
+    const QString hex = color.hex();
+    for (Swatch& entry : pickHistory.entries) {
+        if (entry.color.hex() == hex) {
+            entry.name = name;
+            emit historyChanged();
+            markHistoryDirty();
+            return;
+        }
+    }
+}
+
+void Library::removeFromHistory(const QUuid& id) {
+    transaction(QStringLiteral("Remove Pick"), [&] {
+        const qsizetype before = pickHistory.entries.size();
+        pickHistory.remove(id);
+        if (pickHistory.entries.size() != before)
+            emit historyChanged();
+        markHistoryDirty();
+    });
+}
+
+void Library::clearHistory() {
+    transaction(QStringLiteral("Clear Recent Picks"), [&] {
+        if (!pickHistory.entries.isEmpty()) {
+            pickHistory.clear();
+            emit historyChanged();
+        }
+        markHistoryDirty();
+    });
+}
+
+// --- Swatches and palettes
+
+void Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
+    palettesList[index].update(target, change);
+    emit palettesChanged();
+    markDirty(palettesList[index].id);
+}
+
+Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QUuid& to) {
+    const Swatch swatch(QUuid::createUuid(), color, name, QString(), now());
+    const auto root = rootIndex(to);
+    if (!root)
+        return swatch;
+    transaction(QStringLiteral("Add Color"),
+                [&] { changeRoot(*root, to, [&](Palette& palette) { palette.swatches.append(swatch); }); });
+    return swatch;
+}
+
+void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& undoName,
+                           const std::function<void(Swatch&)>& change) {
+    const QString key = QStringLiteral("swatch:") + idText(swatch);
+    const auto root = rootIndex(in);
+    if (!root)
+        return;
+    transaction(undoName, key, [&] {
+        changeRoot(*root, in, [&](Palette& palette) {
+            for (Swatch& candidate : palette.swatches) {
+                if (candidate.id == swatch) {
+                    change(candidate);
+                    break;
+                }
+            }
+        });
+    });
+}
+
+void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
+    const auto root = rootIndex(from);
+    if (!root)
+        return;
+    transaction(QStringLiteral("Delete Color"), [&] {
+        changeRoot(*root, from, [&](Palette& palette) {
+            palette.swatches.removeIf([&](const Swatch& candidate) { return candidate.id == swatch; });
+        });
+    });
+}
+
+void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::optional<QUuid>& before) {
+    const QString name = stepName(QStringLiteral("Move"), ids.size(), QStringLiteral("Color"), QStringLiteral("Colors"));
+    const auto root = rootIndex(in);
+    if (!root)
+        return;
+    const QSet<QUuid> idSet(ids.cbegin(), ids.cend());
+    transaction(name, [&] {
+        changeRoot(*root, in, [&](Palette& palette) {
+            QList<Swatch> moving;
+            QList<Swatch> staying;
+            for (const Swatch& swatch : std::as_const(palette.swatches))
+                (idSet.contains(swatch.id) ? moving : staying).append(swatch);
+            if (moving.isEmpty())
+                return;
+            qsizetype at = staying.size();
+            if (before) {
+                for (qsizetype i = 0; i < staying.size(); ++i) {
+                    if (staying[i].id == *before) {
+                        at = i;
+                        break;
+                    }
+                }
+            }
+            for (qsizetype i = 0; i < moving.size(); ++i)
+                staying.insert(at + i, moving[i]);
+            palette.swatches = std::move(staying);
+        });
+    });
+}
+
+Palette Library::addPalette(const QString& name, const std::optional<QUuid>& parent) {
+    const QDateTime at = now();
+    const auto root = parent ? rootIndex(*parent) : std::nullopt;
+    if (root) {
+        const auto parentPalette = palettesList[*root].find(*parent);
+        QStringList siblings;
+        for (const Palette& child : parentPalette->children)
+            siblings.append(child.name);
+        const Palette made(QUuid::createUuid(), uniqueName(name, siblings), QString(), {}, {}, at, at);
+        transaction(QStringLiteral("New Palette"),
+                    [&] { changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); }); });
+        return made;
+    }
+    const Palette made(QUuid::createUuid(), uniquePaletteName(name), QString(), {}, {}, at, at);
+    transaction(QStringLiteral("New Palette"), [&] {
+        palettesList.append(made);
+        emit palettesChanged();
+        markDirty(made.id);
+    });
+    return made;
+}
+
+void Library::insert(const Palette& palette, const QString& undoName) {
+    transaction(undoName, [&] {
+        palettesList.append(palette);
+        emit palettesChanged();
+        markDirty(palette.id);
+    });
+}
+
+void Library::updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
+                            const std::function<void(Palette&)>& change) {
+    const auto root = rootIndex(id);
+    if (!root)
+        return;
+    transaction(undoName, coalesce, [&] { changeRoot(*root, id, change); });
+}
+
+void Library::deletePalette(const QUuid& id) {
+    const auto top = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                  [&](const Palette& palette) { return palette.id == id; });
+    if (top != palettesList.cend()) {
+        const qsizetype index = top - palettesList.cbegin();
+        transaction(QStringLiteral("Delete Palette"), [&] {
+            palettesList.removeAt(index);
+            emit palettesChanged();
+            pendingPaletteSaves.remove(id);
+            fileStore.deletePalette(id);
+        });
+        return;
+    }
+    const auto root = rootIndex(id);
+    if (!root)
+        return;
+    transaction(QStringLiteral("Delete Palette"), [&] {
+        palettesList[*root].remove(id);
+        emit palettesChanged();
+        markDirty(palettesList[*root].id);
+    });
+}
+
+void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
+    const auto offsets = validOffsets(fromOffsets, toOffset, palettesList.size());
+    if (!offsets)
+        return;
+    transaction(QStringLiteral("Move Palette"), [&] {
+        QList<Palette> reordered = moved(palettesList, *offsets, toOffset);
+        QList<QUuid> dirty;
+        for (qsizetype i = 0; i < reordered.size(); ++i) {
+            if (reordered[i].sortIndex != std::optional<qint64>(i)) {
+                reordered[i].sortIndex = i;
+                dirty.append(reordered[i].id);
+            }
+        }
+        setPalettes(std::move(reordered));
+        for (const QUuid& id : dirty)
+            markDirty(id);
+    });
+}
+
+void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
+    const auto root = rootIndex(of);
+    if (!root)
+        return;
+    const auto offsets = validOffsets(fromOffsets, toOffset, palettesList[*root].find(of)->children.size());
+    if (!offsets)
+        return;
+    transaction(QStringLiteral("Move Palette"), [&] {
+        changeRoot(*root, of,
+                   [&](Palette& palette) { palette.children = moved(palette.children, *offsets, toOffset); });
+    });
+}
+
+QString Library::uniqueName(const QString& name, const QStringList& among) {
+    QSet<QString> taken;
+    for (const QString& existing : among)
+        taken.insert(existing.toLower());
+    if (!taken.contains(name.toLower()))
+        return name;
+    for (qsizetype n = 2;; ++n) {
+        const QString candidate = name + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+QString Library::uniquePaletteName(const QString& name) const {
+    QStringList names;
+    for (const Palette& palette : palettesList)
+        names.append(palette.name);
+    return uniqueName(name, names);
+}
+
+// --- Import and linked palettes
+
+Palette Library::importPalette(const QString& path) {
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    const QString fileName = info.fileName();
+
+    const auto linked = std::find_if(palettesList.cbegin(), palettesList.cend(), [&](const Palette& palette) {
+        return palette.sourcePath && *palette.sourcePath == absolute;
+    });
+    if (linked != palettesList.cend()) {
+        const QUuid id = linked->id;
+        if (!reloadLinkedPalette(id))
+            throw ImportError(ImportError::Kind::noColors, fileName);
+        for (const Palette& palette : palettesList)
+            if (palette.id == id)
+                return palette;
+        throw ImportError(ImportError::Kind::noColors, fileName);
+    }
+
+    const auto text = readRegularUTF8File(absolute);
+    if (!text)
+        throw ImportError(ImportError::Kind::unreadable, fileName);
+    QString base = info.completeBaseName();
+    if (base.isEmpty())
+        base = fileName; // ".css": a dot file has no extension to drop
+    auto imported = TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_);
+    if (!imported)
+        throw ImportError(ImportError::Kind::noColors, fileName);
+    insert(*imported, QStringLiteral("Import Palette"));
+    return *imported;
+}
+
+bool Library::reloadLinkedPalette(const QUuid& id) {
+    const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                 [&](const Palette& palette) { return palette.id == id; });
+    if (it == palettesList.cend() || !it->sourcePath)
+        return false;
+    const qsizetype index = it - palettesList.cbegin();
+    const QString sourcePath = *it->sourcePath;
+    const auto text = readRegularUTF8File(sourcePath);
+    if (!text)
+        return false;
+    const auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
+    if (!imported)
+        return false;
+    transaction(QStringLiteral("Reload Palette"), [&] {
+        Palette& palette = palettesList[index];
+        palette.swatches = imported->swatches;
+        palette.children = imported->children;
+        palette.updatedAt = now();
+        emit palettesChanged();
+        markDirty(id);
+    });
+    return true;
+}
+
+} // namespace tessik

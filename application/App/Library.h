@@ -1,0 +1,229 @@
+#pragma once
+
+// The library controller: the user's palettes, the pick history and the
+// custom copy formats while the application runs, and the only way the rest
+// of the application changes them. Every user edit is one named undo step of
+// the library's own undo manager; changed files are written 0.4 s after the
+// last change, per top-level palette. Main thread only.
+
+#include "App/Clock.h"
+#include "App/DebounceTimer.h"
+#include "App/UndoManager.h"
+#include "Formats/ColorFormat.h"
+#include "Palettes/History.h"
+#include "Palettes/Palette.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tessik {
+
+class FileStore;
+
+class Library final : public QObject {
+    Q_OBJECT
+public:
+    // The failure of a palette import; what() is the text shown to the user.
+    class ImportError : public std::exception {
+    public:
+        enum class Kind { unreadable, noColors };
+        ImportError(Kind kind, QString fileName);
+        Kind kind() const { return which; }
+        const QString& fileName() const { return name; }
+        QString errorDescription() const;
+        const char* what() const noexcept override { return text.constData(); }
+
+    private:
+        Kind which;
+        QString name;
+        QByteArray text;
+    };
+
+    // The once-per-user mark that the built-in palette was offered (the user
+    // default "seededSevrantaPalette"). Start-up points both at the
+    // preferences; left unset, the palette counts as offered already.
+    struct StarterFlag {
+        std::function<bool()> isSet;
+        std::function<void()> set;
+    };
+
+    // What the library takes from its surroundings. Unset members get the
+    // system clock and a timer on the event loop.
+    struct Services {
+        Clock* clock = nullptr;
+        std::unique_ptr<DebounceTimer> flushTimer;
+        StarterFlag starterFlag;
+    };
+
+    static constexpr int flushDelayMilliseconds = 400;
+    static constexpr qint64 coalesceWindowMilliseconds = 1000;
+
+    // Loads the palettes, the history (with the given limit) and the custom
+    // formats, offers the built-in palette once and turns legacy token sets
+    // into linked palettes. Never fails. The store must outlive the library.
+    Library(FileStore& store, int historyLimit, Services services, QObject* parent = nullptr);
+    Library(FileStore& store, int historyLimit, QObject* parent = nullptr);
+    // Writes what is still pending.
+    ~Library() override;
+
+    FileStore& store() const { return fileStore; }
+    const QList<Palette>& palettes() const { return palettesList; }
+    const History& history() const { return pickHistory; }
+    const std::vector<ColorFormat>& customFormats() const { return formats; }
+    UndoManager& undoManager() { return undo; }
+    // Some palette, the history or the custom formats still wait to be written.
+    bool hasPendingSaves() const;
+
+    // --- Loading and saving
+
+    // Replaces the lists by what the store holds now and forgets every undo step.
+    void reloadFromStore();
+    // Writes every pending palette, a changed history and unsaved formats now.
+    // Whatever fails to be written is logged and stays pending for the next try.
+    void flush();
+
+    bool hasStarterPalette() const;
+    void restoreStarterPalette(const Palette& palette);
+    void setHistoryLimit(int limit);
+    void saveCustomFormat(const ColorFormat& format);
+    void deleteCustomFormat(const QString& id);
+
+    // --- Lookups
+
+    std::optional<Palette> palette(const QUuid& id) const;
+    std::optional<Palette> rootPalette(const QUuid& containing) const;
+    ColorFormat format(const QString& id) const;
+
+    // --- Transactions
+
+    // Runs the body as part of one undo step named after the outermost
+    // transaction; nested names and keys are ignored. Successive steps with
+    // the same key less than 1.0 s apart fold into the first. A body that
+    // throws still closes its transaction (what it changed stays, as a step)
+    // and the exception goes on to the caller.
+    template <class Body>
+    std::invoke_result_t<Body&> transaction(const QString& name, const std::optional<QString>& coalesce, Body&& body) {
+        openTransaction(name, coalesce);
+        const TransactionCloser closer{*this};
+        return body();
+    }
+    template <class Body>
+    std::invoke_result_t<Body&> transaction(const QString& name, Body&& body) {
+        return transaction(name, std::nullopt, std::forward<Body>(body));
+    }
+
+    // "Move Color" for one, "Move 3 Colors" otherwise (zero included).
+    static QString stepName(const QString& verb, qsizetype count, const QString& singular, const QString& plural);
+
+    // --- History
+
+    void recordPick(const ColorValue& color);
+    void nameLatestHistoryEntry(const ColorValue& color, const QString& name);
+    void removeFromHistory(const QUuid& id);
+    void clearHistory();
+
+    // --- Swatches
+
+    Swatch addSwatch(const ColorValue& color, const QString& name, const QUuid& to);
+    void updateSwatch(const QUuid& swatch, const QUuid& in, const QString& undoName,
+                      const std::function<void(Swatch&)>& change);
+    void removeSwatch(const QUuid& swatch, const QUuid& from);
+    void moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::optional<QUuid>& before);
+
+    // --- Palettes
+
+    Palette addPalette(const QString& name, const std::optional<QUuid>& parent = std::nullopt);
+    void insert(const Palette& palette, const QString& undoName);
+    void updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
+                       const std::function<void(Palette&)>& change);
+    void deletePalette(const QUuid& id);
+    // Offsets outside the list are ignored; a destination outside 0...count
+    // makes the move a no-op.
+    void movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset);
+    void moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets, qsizetype toOffset);
+
+    QString uniquePaletteName(const QString& name) const;
+    static QString uniqueName(const QString& name, const QStringList& among);
+
+    // --- Import and linked palettes
+
+    // Imports a CSS or design-token file as a new linked palette, or reloads
+    // the palette already linked to that path. Throws ImportError.
+    Palette importPalette(const QString& path);
+    bool reloadLinkedPalette(const QUuid& id);
+
+signals:
+    void palettesChanged();
+    void historyChanged();
+    void customFormatsChanged();
+
+private:
+    struct Snapshot {
+        QList<Palette> palettes;
+        QList<Swatch> history;
+    };
+    struct Step {
+        std::optional<QList<Palette>> palettes;
+        QList<Swatch> put;
+        QSet<QUuid> take;
+    };
+    struct LastEdit {
+        QString key;
+        QDateTime at;
+    };
+    struct TransactionCloser {
+        Library& library;
+        ~TransactionCloser() { library.closeTransaction(); }
+    };
+
+    void openTransaction(const QString& name, const std::optional<QString>& coalesce);
+    void closeTransaction();
+    void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
+    void registerStep(const Step& step, const QString& name);
+    Step apply(const Step& step);
+
+    void seedStarterPaletteIfNeeded();
+    void migrateTokenSets();
+    void markDirty(const QUuid& id);
+    void markHistoryDirty();
+    void scheduleFlush();
+    void writeCustomFormats();
+
+    std::optional<qsizetype> rootIndex(const QUuid& containing) const;
+    void changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change);
+    void setPalettes(QList<Palette> palettes);
+    void setHistory(History history);
+    QDateTime now() const { return clock->now(); }
+
+    FileStore& fileStore;
+    Clock* clock;
+    std::unique_ptr<DebounceTimer> flushTimer;
+    StarterFlag starterFlag;
+
+    QList<Palette> palettesList;
+    History pickHistory;
+    std::vector<ColorFormat> formats;
+    QSet<QUuid> pendingPaletteSaves;
+    bool historyDirty = false;
+    bool formatsDirty = false; // a formats write failed and waits for the next flush
+
+    UndoManager undo;
+    int transactionDepth = 0;
+    std::optional<Snapshot> transactionBefore;
+    QString transactionName;
+    std::optional<QString> transactionCoalesce;
+    std::optional<LastEdit> lastEdit;
+};
+
+} // namespace tessik

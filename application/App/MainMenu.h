@@ -1,0 +1,131 @@
+#pragma once
+
+// The application's menus. X11 has no global menu bar, so the menus are one
+// shared set of actions, made once at launch, that each titled window (the
+// library and the settings window) shows in its own menu bar. Items run the
+// command functions of AppState, read when the item fires, so the menu never
+// holds a window controller. Key equivalents: command is Ctrl, option Alt,
+// control Super.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace tessik {
+
+class AppSettings;
+class AppState;
+class Library;
+
+// A menu item that runs its own handler; always enabled.
+class ActionItem final : public QAction {
+    Q_OBJECT
+public:
+    ActionItem(const QString& title, const QKeySequence& key, std::function<void()> handler,
+               QObject* parent = nullptr);
+    void fire() const {
+        if (handler)
+            handler();
+    }
+
+private:
+    std::function<void()> handler;
+};
+
+// A menu item with a check mark that shows what isOn answers each time its
+// menu opens, so nothing has to refresh it when the value changes elsewhere.
+class CheckedItem final : public QAction {
+    Q_OBJECT
+public:
+    CheckedItem(const QString& title, std::function<bool()> isOn, std::function<void()> handler,
+                QObject* parent = nullptr);
+    // Sets the check mark from isOn.
+    void validate();
+    void fire() const {
+        if (handler)
+            handler();
+    }
+
+private:
+    std::function<bool()> isOn;
+    std::function<void()> handler;
+};
+
+class MainMenu final : public QObject {
+    Q_OBJECT
+public:
+    // Operations of the central state the menu runs, filled by the caller.
+    // Unset ones make their items do nothing.
+    struct Actions {
+        std::function<void()> startPicking;            // with the picker mode of the preferences
+        std::function<void()> importPalettesFromPanel; // the open panel and the import
+    };
+
+    // Builds the menus once; later calls return the menus already built.
+    // Everything passed must live for the whole run.
+    static MainMenu& install(AppState& state, AppSettings& settings, Library& library, Actions actions);
+    // The installed menus, or nothing before install().
+    static MainMenu* installed();
+
+    // Menus made over the given objects, for a window of its own and for tests.
+    MainMenu(AppState& state, AppSettings& settings, Library& library, Actions actions, QObject* parent = nullptr);
+    ~MainMenu() override;
+
+    // Puts the six menus, in order, into a window's menu bar.
+    void fill(QMenuBar* bar) const;
+    // Makes every item with a key equivalent work in a window that shows no
+    // menu bar (the popover, the dock).
+    void attachShortcuts(QWidget* window) const;
+
+    // "Tessik", "File", "Edit", "View", "Window", "Help".
+    const QList<QMenu*>& menus() const { return menuList; }
+    QMenu* menu(const QString& title) const;
+    QMenu* viewAsMenu() const { return viewAs; }
+
+private:
+    QMenu* addMenu(const QString& title);
+    ActionItem* add(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> handler);
+    void buildApplicationMenu();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
+    void refreshEditMenu();
+    void refreshWindowMenu();
+
+    AppState& state;
+    AppSettings& settings;
+    Library& library;
+    Actions actions;
+    QList<QMenu*> menuList;
+    QMenu* viewAs = nullptr;
+    QAction* undoItem = nullptr;
+    QAction* redoItem = nullptr;
+    QAction* fullScreenItem = nullptr;
+};
+
+// The product's web addresses and the design-tool plug-in folder.
+namespace Links {
+QString domain(); // "tessik.app"
+const QUrl& site();
+const QUrl& help();
+const QUrl& shortcuts();
+const QUrl& changelog();
+const QUrl& privacy();
+const QUrl& terms();
+const QUrl& support();
+const QUrl& author();
+// The "FigmaPlugin" folder of the application's resources, or the
+// application's own folder when it has no resources folder.
+const QString& figmaPluginFolder();
+} // namespace Links
+
+} // namespace tessik

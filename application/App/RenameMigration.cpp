@@ -1,0 +1,125 @@
+#include "RenameMigration.h"
+
+#include "Log.h"
+#include "Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace tessik::RenameMigration {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString migratedKey = QStringLiteral("migratedBundleID");
+const QString formerProductMarker = QStringLiteral("migratedFromSevranta");
+
+fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
+
+// An item of any kind (a dangling link included) sits at the path.
+bool itemExists(const QString& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(toPath(path), error);
+    return !error && fs::exists(status);
+}
+
+// A missing folder is empty. A folder whose listing fails (no permission, not
+// a folder) may hold the user's data: it counts as not empty.
+bool isEmptyOrMissing(const QString& path) {
+    if (!itemExists(path))
+        return true;
+    std::error_code error;
+    fs::directory_iterator it(toPath(path), error);
+    if (error)
+        return false;
+    return it == fs::directory_iterator();
+}
+
+bool hasPreferences(const UserDefaults& defaults, const QString& bundleID) {
+    const std::unique_ptr<UserDefaults> suite = defaults.suite(bundleID);
+    return suite && !suite->dictionaryRepresentation().isEmpty();
+}
+
+void moveLibrary(const QString& oldFolder, const QString& newFolder, const QString& legacyID) {
+    if (!itemExists(oldFolder) || !isEmptyOrMissing(newFolder))
+        return;
+    // rmdir only ever removes an empty folder: if something appeared in the
+    // meantime it stays, and the move below fails harmlessly.
+    if (itemExists(newFolder))
+        QDir().rmdir(newFolder);
+    else
+        QDir().mkpath(QFileInfo(newFolder).absolutePath());
+    std::error_code error;
+    fs::rename(toPath(oldFolder), toPath(newFolder), error);
+    if (!error)
+        Log::info(QStringLiteral("migrated library from ") + legacyID);
+}
+
+void copyPreferences(UserDefaults& defaults, const QString& legacyID) {
+    const std::unique_ptr<UserDefaults> legacy = defaults.suite(legacyID);
+    if (!legacy)
+        return;
+    const QVariantMap present = defaults.dictionaryRepresentation();
+    const QVariantMap old = legacy->dictionaryRepresentation();
+    int copied = 0;
+    for (auto it = old.constBegin(); it != old.constEnd(); ++it) {
+        if (present.contains(it.key()) || it.key() == formerProductMarker)
+            continue;
+        defaults.set(it.key(), it.value());
+        ++copied;
+    }
+    if (copied > 0)
+        Log::info(QStringLiteral("migrated ") + QString::number(copied) + QStringLiteral(" preferences from ") +
+                  legacyID);
+}
+
+} // namespace
+
+const QStringList& legacyBundleIDs() {
+    static const QStringList ids{QStringLiteral("studio.kestrel.tessik"), QStringLiteral("studio.kestrel.sevranta")};
+    return ids;
+}
+
+Folders Folders::standard(const QString& bundleID) {
+    Folders folders;
+    folders.support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString override = qEnvironmentVariable("TESSIK_DATA_DIR");
+    folders.current = override.isEmpty() ? QDir(folders.support).filePath(bundleID) : override;
+    return folders;
+}
+
+void run(const QString& newBundleID, UserDefaults& defaults, const Folders& folders) {
+    if (defaults.boolValue(migratedKey))
+        return;
+    // Before anything else: whatever happens below, this never runs again.
+    defaults.setBool(migratedKey, true);
+    if (folders.support.isEmpty())
+        return;
+
+    const QDir support(folders.support);
+    QString chosen;
+    for (const QString& id : legacyBundleIDs()) {
+        if (id == newBundleID)
+            continue;
+        if (itemExists(support.filePath(id)) || hasPreferences(defaults, id)) {
+            chosen = id;
+            break;
+        }
+    }
+    if (chosen.isEmpty())
+        return;
+
+    moveLibrary(support.filePath(chosen), folders.current, chosen);
+    copyPreferences(defaults, chosen);
+}
+
+void run(const QString& newBundleID, UserDefaults& defaults) {
+    run(newBundleID, defaults, Folders::standard(newBundleID));
+}
+
+} // namespace tessik::RenameMigration

@@ -1,0 +1,76 @@
+#pragma once
+
+// The library's undo manager: two stacks of named groups of handlers.
+// Running a group's handlers undoes it; whatever the handlers register while
+// undoing forms the matching redo group (and while redoing, the undo group),
+// so undo and redo alternate for as long as the handlers re-register their
+// inverse. A registration outside any explicit grouping forms a group of its
+// own; a new registration that is neither an undo nor a redo drops the redo
+// stack. Levels are unlimited. Main thread only.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace tessik {
+
+class UndoManager final : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void()>;
+
+    explicit UndoManager(QObject* parent = nullptr);
+
+    void registerUndo(Handler handler);
+    // Names the group being formed: the one collecting an undo or redo, the
+    // open explicit group, or else the group on top of the undo stack.
+    void setActionName(const QString& name);
+
+    // Explicit groups nest; everything registered until the outermost end is
+    // one group. A group that received no registration is dropped.
+    void beginUndoGrouping();
+    void endUndoGrouping();
+    int groupingLevel() const { return level; }
+
+    bool canUndo() const { return !undoStack.isEmpty() && level == 0 && mode == Mode::idle; }
+    bool canRedo() const { return !redoStack.isEmpty() && level == 0 && mode == Mode::idle; }
+    QString undoActionName() const;
+    QString redoActionName() const;
+    // "Undo " and the action name, or "Undo" alone for a group without name.
+    QString undoMenuItemTitle() const;
+    QString redoMenuItemTitle() const;
+    qsizetype undoCount() const { return undoStack.size(); }
+    qsizetype redoCount() const { return redoStack.size(); }
+
+    // Do nothing when there is nothing to undo or redo, while a group is
+    // open, and from inside a running undo or redo.
+    void undo();
+    void redo();
+    bool isUndoing() const { return mode == Mode::undoing; }
+    bool isRedoing() const { return mode == Mode::redoing; }
+
+    void removeAllActions();
+
+signals:
+    // The stacks or a name changed: menus refresh their undo and redo items.
+    void changed();
+
+private:
+    struct Group {
+        QString name;
+        QList<Handler> handlers;
+    };
+    enum class Mode { idle, undoing, redoing };
+
+    void run(QList<Group>& from, QList<Group>& to, Mode as);
+
+    QList<Group> undoStack;
+    QList<Group> redoStack;
+    Group open;       // explicit group being formed while level > 0
+    Group collecting; // inverse group being formed while undoing or redoing
+    int level = 0;
+    Mode mode = Mode::idle;
+};
+
+} // namespace tessik

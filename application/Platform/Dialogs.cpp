@@ -1,0 +1,51 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tessik {
+namespace {
+
+class WidgetDialogs : public Dialogs {
+public:
+    int runAlert(const Alert& alert) override {
+        QMessageBox box(alert.critical ? QMessageBox::Critical : QMessageBox::Information, QString(),
+                        alert.message);
+        box.setInformativeText(alert.informativeText);
+        const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+        QList<QAbstractButton*> buttons;
+        for (int i = 0; i < titles.size(); ++i) {
+            auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+            QPushButton* button = box.addButton(titles[i], role);
+            if (i == 0) box.setDefaultButton(button);
+            buttons.append(button);
+        }
+        box.exec();
+        const int index = int(buttons.indexOf(box.clickedButton()));
+        return index < 0 ? int(titles.size()) - 1 : index; // closing the box counts as the last button
+    }
+
+    QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
+        QFileDialog dialog(nullptr, panel.message);
+        dialog.setLabelText(QFileDialog::Accept, panel.prompt);
+        dialog.setNameFilters(panel.nameFilters);
+        dialog.setFileMode(panel.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return dialog.selectedUrls();
+    }
+};
+
+Dialogs* sharedOverride = nullptr;
+
+} // namespace
+
+Dialogs& Dialogs::shared() {
+    if (sharedOverride) return *sharedOverride;
+    static WidgetDialogs widgets;
+    return widgets;
+}
+
+void Dialogs::setShared(Dialogs* override) { sharedOverride = override; }
+
+} // namespace tessik

@@ -1,0 +1,57 @@
+#pragma once
+
+// Modal alerts and the open panel. Tests install a double that answers
+// without a modal loop and records what would have been shown.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace tessik {
+
+struct Alert {
+    QString message;
+    QString informativeText;
+    QStringList buttons; // first is the default; empty means one "OK" button
+    bool critical = false;
+};
+
+struct OpenPanel {
+    QString message;
+    QString prompt;          // the confirm button's title
+    QStringList nameFilters; // e.g. "JSON (*.json)"
+    bool multiple = false;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Runs the alert modally; returns the index of the chosen button.
+    virtual int runAlert(const Alert& alert) = 0;
+    // Runs the open panel; returns the chosen files, none when cancelled.
+    virtual QList<QUrl> runOpenPanel(const OpenPanel& panel) = 0;
+
+    static Dialogs& shared();
+    static void setShared(Dialogs* override);
+};
+
+class FakeDialogs : public Dialogs {
+public:
+    QList<Alert> alerts;
+    QList<OpenPanel> panels;
+    int nextButton = 0;
+    QList<QUrl> nextFiles;
+
+    int runAlert(const Alert& alert) override {
+        alerts.append(alert);
+        return nextButton;
+    }
+    QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
+        panels.append(panel);
+        return nextFiles;
+    }
+};
+
+} // namespace tessik

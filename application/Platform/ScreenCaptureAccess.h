@@ -1,0 +1,31 @@
+#pragma once
+
+// Permission to read screen pixels. X11 has no such permission, so the
+// system implementation always grants it; the double scripts the answers.
+
+namespace tessik {
+
+class ScreenCaptureAccess {
+public:
+    virtual ~ScreenCaptureAccess() = default;
+    virtual bool preflight() = 0; // granted already?
+    virtual bool request() = 0;   // ask (the first time the desktop may prompt)
+
+    static ScreenCaptureAccess& shared();
+    static void setShared(ScreenCaptureAccess* override);
+};
+
+class FakeScreenCaptureAccess : public ScreenCaptureAccess {
+public:
+    bool granted = true;
+    bool grantOnRequest = false;
+    int requests = 0;
+    bool preflight() override { return granted; }
+    bool request() override {
+        ++requests;
+        if (grantOnRequest) granted = true;
+        return granted;
+    }
+};
+
+} // namespace tessik

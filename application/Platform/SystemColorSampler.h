@@ -1,0 +1,50 @@
+#pragma once
+
+// The desktop's own colour sampler. Here it is the freedesktop portal's
+// Screenshot.PickColor over D-Bus; without a portal the pick ends with no colour.
+
+#include "Color/ColorValue.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace tessik {
+
+class SystemColorSampler {
+public:
+    using Completion = std::function<void(std::optional<ColorValue>)>;
+    virtual ~SystemColorSampler() = default;
+    // Shows the sampler; the completion runs once on the main thread with the
+    // chosen colour (source displayICC) or nothing when cancelled or unavailable.
+    virtual void pick(Completion completion) = 0;
+
+    static SystemColorSampler& shared();
+    static void setShared(SystemColorSampler* override);
+};
+
+// The portal client. The bus is injectable so tests talk to a stub portal.
+class PortalColorSampler : public SystemColorSampler {
+public:
+    explicit PortalColorSampler(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                QString service = QStringLiteral("org.freedesktop.portal.Desktop"));
+    void pick(Completion completion) override;
+
+private:
+    QDBusConnection m_bus;
+    QString m_service;
+};
+
+// Answers every pick with a scripted colour, for tests.
+class FakeColorSampler : public SystemColorSampler {
+public:
+    std::optional<ColorValue> next;
+    int picks = 0;
+    void pick(Completion completion) override {
+        ++picks;
+        completion(next);
+    }
+};
+
+} // namespace tessik

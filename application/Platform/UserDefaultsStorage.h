@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace tessik {
+
+// Where the preference domains live. Values are already normalised to the
+// store's kinds (see UserDefaults). One storage may hold many domains; every
+// UserDefaults over the same storage and domain sees the same values.
+class DefaultsStorage {
+public:
+    virtual ~DefaultsStorage();
+
+    QVariant value(const QString& domain, const QString& key);
+    QVariantMap values(const QString& domain);
+    // An invalid QVariant removes the key. Each change is persisted at once.
+    void setValue(const QString& domain, const QString& key, const QVariant& value);
+    // Forgets the whole domain, persisted form included.
+    void removeDomain(const QString& domain);
+
+protected:
+    // What a domain holds when first used in this run.
+    virtual QVariantMap load(const QString& domain) = 0;
+    // key: the key whose change is being persisted.
+    virtual void persist(const QString& domain, const QVariantMap& values, const QString& key) = 0;
+    virtual void erase(const QString& domain) = 0;
+
+private:
+    QVariantMap& cached(const QString& domain);
+    QHash<QString, QVariantMap> domains;
+};
+
+// One JSON file per domain, <folder>/<domain>.json, each rewritten whole and
+// atomically at every change, so a crash never leaves half a file.
+class FileDefaultsStorage final : public DefaultsStorage {
+public:
+    explicit FileDefaultsStorage(QString folder);
+    const QString& folder() const { return dir; }
+    QString filePath(const QString& domain) const;
+
+protected:
+    QVariantMap load(const QString& domain) override;
+    void persist(const QString& domain, const QVariantMap& values, const QString& key) override;
+    void erase(const QString& domain) override;
+
+private:
+    QString dir;
+};
+
+} // namespace tessik

@@ -1,0 +1,264 @@
+#include "ShortcutRecorder.h"
+
+#include "HotKeyCenter.h"
+#include "Platform/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QWindow>
+
+namespace tessik {
+namespace {
+
+// Key codes the recorder treats specially, whatever modifiers are held.
+constexpr std::uint16_t escapeKeyCode = 53;
+constexpr std::uint16_t deleteKeyCode = 51;
+
+constexpr int clearIconSize = 13;
+constexpr int clearTrailingPadding = 5;
+constexpr int labelPadding = 22;
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QIcon clearIcon(const QColor& color) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(clearIconSize, clearIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, 0, clearIconSize, clearIconSize));
+    // The cross is cut out of the filled circle.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
+    const qreal a = clearIconSize * 0.32;
+    const qreal b = clearIconSize - a;
+    p.drawLine(QPointF(a, a), QPointF(b, b));
+    p.drawLine(QPointF(b, a), QPointF(a, b));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+ShortcutRecorder::ShortcutRecorder(QWidget* parent) : QWidget(parent) {
+    setFixedSize(fieldWidth, fieldHeight);
+    // Never takes keyboard focus: the keys it records come through the
+    // application-wide filter.
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+
+    clearButton = new QToolButton(this);
+    clearButton->setAutoRaise(true);
+    clearButton->setFocusPolicy(Qt::NoFocus);
+    clearButton->setToolTip(QStringLiteral("Clear shortcut"));
+    clearButton->setAccessibleName(QStringLiteral("Clear shortcut"));
+    clearButton->setIconSize(QSize(clearIconSize, clearIconSize));
+    clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    clearButton->setFixedSize(clearIconSize, clearIconSize);
+    clearButton->move(fieldWidth - clearTrailingPadding - clearIconSize, (fieldHeight - clearIconSize) / 2);
+    connect(clearButton, &QToolButton::clicked, this, &ShortcutRecorder::clear);
+
+    availability = [](const KeyCombo& combo) { return HotKeyCenter::shared().isAvailable(combo); };
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder() { removeMonitor(); }
+
+void ShortcutRecorder::setCombo(const std::optional<KeyCombo>& combo) {
+    current = combo;
+    refresh();
+}
+
+void ShortcutRecorder::setComboAndEmit(const std::optional<KeyCombo>& combo) {
+    current = combo;
+    refresh();
+    emit comboEdited(combo);
+}
+
+void ShortcutRecorder::clear() { setComboAndEmit(std::nullopt); }
+
+void ShortcutRecorder::setRecording(bool on) {
+    if (recording == on)
+        return;
+    recording = on;
+    if (on)
+        installMonitor();
+    else
+        removeMonitor();
+    refresh();
+    emit recordingChanged(on);
+}
+
+QString ShortcutRecorder::label() const {
+    if (recording)
+        return QStringLiteral("Type shortcut");
+    if (!current)
+        return QStringLiteral("Record Shortcut");
+    return current->displayString();
+}
+
+void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
+    // Every key press ends recording, whatever follows.
+    setRecording(false);
+    if (!key || !key->keyCode || *key->keyCode == escapeKeyCode)
+        return;
+    if (*key->keyCode == deleteKeyCode) {
+        setComboAndEmit(std::nullopt);
+        return;
+    }
+    const std::uint64_t modifiers = key->modifiers & KeyCombo::allModifiers;
+    if (modifiers == 0)
+        return;
+    const KeyCombo combo{*key->keyCode, modifiers};
+    if (current && *current == combo)
+        return;
+    for (const auto& [other, name] : std::as_const(takenCombos)) {
+        if (other == combo) {
+            reject(combo, QStringLiteral("It’s already the shortcut for ") + name + QStringLiteral("."));
+            return;
+        }
+    }
+    if (!availability || !availability(combo)) {
+        reject(combo, QStringLiteral("The desktop or another app has already claimed it. Pick a different combination."));
+        return;
+    }
+    setComboAndEmit(combo);
+}
+
+void ShortcutRecorder::reject(const KeyCombo& combo, const QString& reason) {
+    Alert alert;
+    alert.message = combo.displayString() + QStringLiteral(" can’t be used");
+    alert.informativeText = reason;
+    Dialogs::shared().runAlert(alert);
+}
+
+void ShortcutRecorder::installMonitor() {
+    if (monitoring || !qApp)
+        return;
+    qApp->installEventFilter(this);
+    focusWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { setRecording(false); },
+                         Qt::QueuedConnection);
+    monitoring = true;
+}
+
+void ShortcutRecorder::removeMonitor() {
+    if (!monitoring)
+        return;
+    if (qApp)
+        qApp->removeEventFilter(this);
+    disconnect(focusWatch);
+    monitoring = false;
+}
+
+bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (!monitoring)
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claim the key before any menu or window shortcut can act on it.
+        event->accept();
+        return true;
+    case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        // Modifiers on their own are part of the combination being typed.
+        if (isModifierKey(keyEvent->key()))
+            return true;
+        const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()), KeyCombo::modifiersForQt(keyEvent->modifiers())};
+        // Handled after the current event, like every other key of the
+        // recording; a recorder destroyed meanwhile drops it.
+        QMetaObject::invokeMethod(this, [this, key] { handleKey(key); }, Qt::QueuedConnection);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+            return false;
+        // Only presses delivered to widgets count, once each; a press on the
+        // field itself toggles recording through the field.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget == this || isAncestorOf(widget))
+            return false;
+        QMetaObject::invokeMethod(this, [this] { setRecording(false); }, Qt::QueuedConnection);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        press();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent* event) {
+    // A recorder taken off the screen stops listening.
+    setRecording(false);
+    QWidget::hideEvent(event);
+}
+
+void ShortcutRecorder::refresh() {
+    clearButton->setVisible(showsClearButton());
+    clearButton->setIcon(clearIcon(palette().color(QPalette::PlaceholderText)));
+    setAccessibleName(label());
+    update();
+}
+
+void ShortcutRecorder::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF field = QRectF(rect());
+
+    QPainterPath shape;
+    shape.addRoundedRect(field, cornerRadius, cornerRadius);
+    p.fillPath(shape, palette().color(QPalette::Base));
+
+    // The border is stroked inside the shape.
+    const qreal lineWidth = recording ? 2.0 : 1.0;
+    QColor border = palette().color(QPalette::Highlight);
+    if (!recording) {
+        border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.15f);
+    }
+    const qreal inset = lineWidth / 2;
+    QPainterPath inner;
+    inner.addRoundedRect(field.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    p.setPen(QPen(border, lineWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(inner);
+
+    p.setPen(palette().color(labelIsSecondary() ? QPalette::PlaceholderText : QPalette::Text));
+    const QRect textRect = rect().adjusted(labelPadding, 0, -labelPadding, 0);
+    p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(label(), Qt::ElideRight, textRect.width()));
+}
+
+} // namespace tessik

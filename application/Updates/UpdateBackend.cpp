@@ -1,0 +1,7 @@
+#include "UpdateBackend.h"
+
+namespace tessik {
+
+UpdateBackend::~UpdateBackend() = default;
+
+} // namespace tessik

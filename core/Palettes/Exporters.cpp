@@ -1,0 +1,502 @@
+#include "Palettes/Exporters.h"
+
+#include "Color/ColorSpaces.h"
+#include "Palettes/JSONCoding.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <bit>
+#include <charconv>
+
+namespace tessik {
+
+namespace PaletteExporter {
+
+namespace {
+
+struct KindInfo {
+    Kind kind;
+    const char* raw;
+    const char* displayName;
+    const char* detail;
+    const char* fileExtension;
+    bool usesColorFormat;
+    Group group;
+};
+
+constexpr std::array<KindInfo, 11> kindTable = {{
+    {Kind::cssVariables, "cssVariables", "CSS variables",
+     "Custom properties on :root. Sub-palettes are prefixed, so blue-500 stays unique.", "css", true, Group::code},
+    {Kind::scssVariables, "scssVariables", "SCSS variables", "One $variable per color.", "scss", true, Group::code},
+    {Kind::tailwindV4, "tailwindV4", "Tailwind @theme", "An @theme block for Tailwind v4, in OKLCH.", "css", false,
+     Group::code},
+    {Kind::swiftUI, "swiftUI", "SwiftUI extension", "A Color extension with one static let per color.", "swift",
+     false, Group::code},
+    {Kind::uiKit, "uiKit", "UIKit extension", "A UIColor extension with one static let per color.", "swift", false,
+     Group::code},
+    {Kind::androidXML, "androidXML", "Android colors.xml", "res/values/colors.xml with ARGB hex.", "xml", false,
+     Group::code},
+    {Kind::composeKotlin, "composeKotlin", "Jetpack Compose", "Top-level Color values for Jetpack Compose.", "kt",
+     false, Group::code},
+    {Kind::figmaTokens, "figmaTokens", "Figma variables",
+     "W3C Design Tokens JSON. Import from Figma's variables panel or Tokens Studio; sub-palettes become groups.",
+     "json", false, Group::design},
+    {Kind::json, "json", "Tessik JSON", "Everything, including names, notes and groups. Import it back into Tessik.",
+     "json", false, Group::data},
+    {Kind::ase, "ase", "Adobe Swatch Exchange", ".ase swatch file for Photoshop, Illustrator, InDesign and Affinity.",
+     "ase", false, Group::design},
+    {Kind::plainText, "plainText", "Plain text", "One color per line, with its name.", "txt", true, Group::data},
+}};
+
+const KindInfo& info(Kind kind) { return kindTable[static_cast<std::size_t>(kind)]; }
+
+// --- Slugs -----------------------------------------------------------------
+
+// Splits text into user-perceived characters (grapheme clusters).
+QStringList characters(const QString& text) {
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        result.append(text.mid(start, end - start));
+        start = end;
+    }
+    return result;
+}
+
+char32_t firstScalar(QStringView s) {
+    if (s.isEmpty())
+        return 0;
+    if (s.size() >= 2 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[0], s[1]);
+    return s[0].unicode();
+}
+
+bool isLetterOrNumber(QStringView character) {
+    const char32_t c = firstScalar(character);
+    return QChar::isLetter(c) || QChar::isNumber(c);
+}
+
+bool startsWithNumber(const QString& s) { return !s.isEmpty() && QChar::isNumber(firstScalar(s)); }
+
+QString slugify(const QString& text) {
+    QString replaced;
+    for (const QString& c : characters(text.toLower()))
+        replaced += isLetterOrNumber(c) ? c : QStringLiteral("-");
+    const QString slug = replaced.split(u'-', Qt::SkipEmptyParts).join(u'-');
+    return slug.isEmpty() ? QStringLiteral("group") : slug;
+}
+
+QString baseText(const Swatch& swatch) { return swatch.name.isEmpty() ? swatch.color.hex() : swatch.name; }
+
+struct Entry {
+    QString slug;
+    Swatch swatch;
+};
+
+// Repeats get "-2", "-3", … in order. A suffixed slug is itself taken, and the
+// counting goes on past any slug already in use, so no two entries share one
+// ("Red", "Red", "Red-2" give red, red-2, red-2-2).
+void dedupe(QList<Entry>& entries) {
+    QHash<QString, int> seen;
+    QSet<QString> used;
+    for (Entry& entry : entries) {
+        const QString incoming = entry.slug;
+        int& count = seen[incoming];
+        ++count;
+        if (count > 1 || used.contains(incoming)) {
+            int n = std::max(count, 2);
+            while (used.contains(incoming + u'-' + QString::number(n)))
+                ++n;
+            count = n;
+            entry.slug = incoming + u'-' + QString::number(n);
+        }
+        used.insert(entry.slug);
+    }
+}
+
+void walk(const Palette& palette, const QString& prefix, QList<Entry>& out) {
+    const QString own = slugify(palette.name);
+    const QString path = prefix.isEmpty() ? own : prefix + u'-' + own;
+    for (const Swatch& swatch : palette.swatches)
+        out.append({path + u'-' + slugify(baseText(swatch)), swatch});
+    for (const Palette& child : palette.children)
+        walk(child, path, out);
+}
+
+QList<Entry> flattenedSlugs(const Palette& palette) {
+    QList<Entry> out;
+    const QString prefix = slugify(palette.name);
+    for (const Swatch& swatch : palette.swatches) {
+        const QString s = slugify(baseText(swatch));
+        if (swatch.name.isEmpty())
+            out.append({QStringLiteral("color-") + s, swatch});
+        else if (startsWithNumber(s))
+            out.append({prefix + u'-' + s, swatch});
+        else
+            out.append({s, swatch});
+    }
+    for (const Palette& child : palette.children)
+        walk(child, QString(), out);
+    dedupe(out);
+    return out;
+}
+
+QString upperFirst(const QString& piece) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    const qsizetype end = finder.toNextBoundary();
+    if (end <= 0)
+        return piece;
+    return piece.left(end).toUpper() + piece.mid(end);
+}
+
+QString camel(const QString& slug) {
+    const QStringList pieces = slug.split(u'-', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return QStringLiteral("color");
+    QString result = pieces.first();
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        result += upperFirst(pieces[i]);
+    return result;
+}
+
+QString pascal(const QString& slug) {
+    QString result;
+    for (const QString& piece : slug.split(u'-', Qt::SkipEmptyParts))
+        result += upperFirst(piece);
+    return result;
+}
+
+// Three decimals, trailing zeros dropped but one kept after the point.
+QString fmt(double x) {
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 3);
+    if (ec != std::errc())
+        return QStringLiteral("0.0");
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    if (!text.contains(u'.'))
+        return text; // "nan" or "inf": not produced from clamped components
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text += u'0';
+    return text;
+}
+
+QString argbHex(const ColorValue& color) { return color.argbHex().toUpper(); }
+
+// --- Names inside comments and lines ---------------------------------------
+// Names are the user's text. A line break would end a "//" comment and put
+// the rest of the name into the code; "*/" would close a block comment and
+// "--" is not allowed inside an XML comment. They are neutralised so the
+// exported file stays valid.
+
+bool isLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (isLineBreak(c))
+            c = u' ';
+    return text;
+}
+
+QString blockComment(const QString& text) { return oneLine(text).replace(QLatin1String("*/"), QLatin1String("* /")); }
+
+QString xmlComment(const QString& text) {
+    QString s = oneLine(text);
+    // Characters XML does not allow anywhere, comments included.
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        const bool control = u < 0x20 && u != '\t';
+        const bool nonCharacter = u == 0xfffe || u == 0xffff;
+        const bool pairedHigh = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pairedHigh) {
+            ++i;
+            continue;
+        }
+        if (control || nonCharacter || s[i].isSurrogate())
+            s[i] = QChar(QChar::ReplacementCharacter);
+    }
+    while (s.contains(QLatin1String("--")))
+        s.replace(QLatin1String("--"), QLatin1String("- -"));
+    return s;
+}
+
+// --- Design tokens ---------------------------------------------------------
+
+QJsonObject token(const Swatch& swatch) {
+    QJsonObject object{{QStringLiteral("$type"), QStringLiteral("color")},
+                       {QStringLiteral("$value"), QStringLiteral("#") + swatch.color.hex()}};
+    if (!swatch.note.isEmpty())
+        object.insert(QStringLiteral("$description"), swatch.note);
+    return object;
+}
+
+// A sub-palette whose name is already a member (a swatch's slug or an earlier
+// sub-palette) gets "-2", "-3", … rather than replacing that member.
+QJsonObject group(const Palette& palette) {
+    QList<Entry> entries;
+    for (const Swatch& swatch : palette.swatches)
+        entries.append({slugify(baseText(swatch)), swatch});
+    dedupe(entries);
+    QJsonObject object;
+    for (const Entry& entry : entries)
+        object.insert(entry.slug, token(entry.swatch));
+    for (const Palette& child : palette.children) {
+        QString key = child.name;
+        for (int n = 2; object.contains(key); ++n)
+            key = child.name + u'-' + QString::number(n);
+        object.insert(key, group(child));
+    }
+    return object;
+}
+
+// The store's writer, without the final line feed: the text ends with its
+// closing brace. A writer failure gives the empty text.
+QString jsonText(const QJsonObject& object) {
+    try {
+        QByteArray bytes = JSONCoding::encode(object);
+        while (bytes.endsWith('\n'))
+            bytes.chop(1);
+        return QString::fromUtf8(bytes);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+const std::array<Kind, 11>& allKinds() {
+    static const std::array<Kind, 11> kinds = [] {
+        std::array<Kind, 11> k{};
+        for (std::size_t i = 0; i < kindTable.size(); ++i)
+            k[i] = kindTable[i].kind;
+        return k;
+    }();
+    return kinds;
+}
+
+QString toRawValue(Kind kind) { return QString::fromLatin1(info(kind).raw); }
+
+std::optional<Kind> kindFromRawValue(const QString& raw) {
+    for (const KindInfo& k : kindTable)
+        if (raw == QLatin1String(k.raw))
+            return k.kind;
+    return std::nullopt;
+}
+
+QString displayName(Kind kind) { return QString::fromUtf8(info(kind).displayName); }
+QString detail(Kind kind) { return QString::fromUtf8(info(kind).detail); }
+QString fileExtension(Kind kind) { return QString::fromLatin1(info(kind).fileExtension); }
+bool usesColorFormat(Kind kind) { return info(kind).usesColorFormat; }
+bool isBinary(Kind kind) { return kind == Kind::ase; }
+Group group(Kind kind) { return info(kind).group; }
+
+const std::array<Group, 3>& allGroups() {
+    static const std::array<Group, 3> groups = {Group::code, Group::design, Group::data};
+    return groups;
+}
+
+QString toRawValue(Group group) {
+    switch (group) {
+    case Group::code: return QStringLiteral("Code");
+    case Group::design: return QStringLiteral("Design tools");
+    case Group::data: return QStringLiteral("Data");
+    }
+    return {};
+}
+
+std::optional<Group> groupFromRawValue(const QString& raw) {
+    for (Group g : allGroups())
+        if (toRawValue(g) == raw)
+            return g;
+    return std::nullopt;
+}
+
+QList<Kind> kinds(Group g) {
+    QList<Kind> result;
+    for (const KindInfo& k : kindTable)
+        if (k.group == g)
+            result.append(k.kind);
+    return result;
+}
+
+QString text(const Palette& palette, Kind as, const ColorFormat& format) {
+    const QString& n = palette.name;
+    QString out;
+    switch (as) {
+    case Kind::cssVariables:
+        out = QStringLiteral("/* ") + blockComment(n) + QStringLiteral(" */\n:root {\n");
+        for (const Entry& e : flattenedSlugs(palette))
+            out += QStringLiteral("  --") + e.slug + QStringLiteral(": ") + format.render(e.swatch.color) +
+                   QStringLiteral(";\n");
+        out += QStringLiteral("}\n");
+        return out;
+    case Kind::scssVariables:
+        out = QStringLiteral("// ") + oneLine(n) + u'\n';
+        for (const Entry& e : flattenedSlugs(palette))
+            out += u'$' + e.slug + QStringLiteral(": ") + format.render(e.swatch.color) + QStringLiteral(";\n");
+        return out;
+    case Kind::tailwindV4: {
+        const ColorFormat oklch = ColorFormat::builtIn(QStringLiteral("css-oklch")).value_or(ColorFormat::hex());
+        out = QStringLiteral("/* ") + blockComment(n) + QStringLiteral(" */\n@theme {\n");
+        for (const Entry& e : flattenedSlugs(palette))
+            out += QStringLiteral("  --color-") + e.slug + QStringLiteral(": ") + oklch.render(e.swatch.color) +
+                   QStringLiteral(";\n");
+        out += QStringLiteral("}\n");
+        return out;
+    }
+    case Kind::swiftUI:
+        out = QStringLiteral("import SwiftUI\n\n// ") + oneLine(n) + QStringLiteral("\nextension Color {\n");
+        for (const Entry& e : flattenedSlugs(palette)) {
+            const RGB c = e.swatch.color.srgb();
+            out += QStringLiteral("    static let ") + camel(e.slug) + QStringLiteral(" = Color(red: ") +
+                   fmt(clamped01(c.r)) + QStringLiteral(", green: ") + fmt(clamped01(c.g)) +
+                   QStringLiteral(", blue: ") + fmt(clamped01(c.b)) + u')';
+            if (e.swatch.color.alpha < 1)
+                out += QStringLiteral(".opacity(") + fmt(e.swatch.color.alpha) + u')';
+            out += u'\n';
+        }
+        out += QStringLiteral("}\n");
+        return out;
+    case Kind::uiKit:
+        out = QStringLiteral("import UIKit\n\n// ") + oneLine(n) + QStringLiteral("\nextension UIColor {\n");
+        for (const Entry& e : flattenedSlugs(palette)) {
+            const RGB c = e.swatch.color.srgb();
+            out += QStringLiteral("    static let ") + camel(e.slug) + QStringLiteral(" = UIColor(red: ") +
+                   fmt(clamped01(c.r)) + QStringLiteral(", green: ") + fmt(clamped01(c.g)) +
+                   QStringLiteral(", blue: ") + fmt(clamped01(c.b)) + QStringLiteral(", alpha: ") +
+                   fmt(e.swatch.color.alpha) + QStringLiteral(")\n");
+        }
+        out += QStringLiteral("}\n");
+        return out;
+    case Kind::androidXML:
+        out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- ") + xmlComment(n) +
+              QStringLiteral(" -->\n<resources>\n");
+        for (const Entry& e : flattenedSlugs(palette))
+            out += QStringLiteral("    <color name=\"") + QString(e.slug).replace(u'-', u'_') +
+                   QStringLiteral("\">#") + argbHex(e.swatch.color) + QStringLiteral("</color>\n");
+        out += QStringLiteral("</resources>\n");
+        return out;
+    case Kind::composeKotlin:
+        out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + oneLine(n) + u'\n';
+        for (const Entry& e : flattenedSlugs(palette))
+            out += QStringLiteral("val ") + pascal(e.slug) + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
+                   QStringLiteral(")\n");
+        return out;
+    case Kind::figmaTokens:
+        return jsonText(QJsonObject{{n, group(palette)}});
+    case Kind::json:
+        return jsonText(palette.toJSON());
+    case Kind::ase:
+        return QString();
+    case Kind::plainText:
+        // One colour per line: a line break inside a name would split it.
+        out = oneLine(n) + u'\n';
+        for (const Entry& e : flattenedSlugs(palette)) {
+            out += format.render(e.swatch.color);
+            if (!e.swatch.name.isEmpty())
+                out += QStringLiteral("  ") + oneLine(e.swatch.name);
+            out += u'\n';
+        }
+        return out;
+    }
+    return QString();
+}
+
+QByteArray export_(const Palette& palette, Kind as, const ColorFormat& format) {
+    if (as == Kind::ase)
+        return ASEWriter::data(palette);
+    return text(palette, as, format).toUtf8();
+}
+
+} // namespace PaletteExporter
+
+namespace ASEWriter {
+
+namespace {
+
+// The name length is a 16-bit count that includes the terminator.
+constexpr qsizetype maxNameUnits = 0xffff - 1;
+
+void appendU16(QByteArray& out, quint16 v) {
+    out.append(char(v >> 8));
+    out.append(char(v & 0xff));
+}
+
+void appendU32(QByteArray& out, quint32 v) {
+    appendU16(out, quint16(v >> 16));
+    appendU16(out, quint16(v & 0xffff));
+}
+
+void appendFloat(QByteArray& out, float f) { appendU32(out, std::bit_cast<quint32>(f)); }
+
+// The count, the UTF-16 big-endian units and the terminator. A name too long
+// for the count is cut, never between the halves of a surrogate pair.
+QByteArray name(const QString& text) {
+    qsizetype units = text.size();
+    if (units > maxNameUnits) {
+        units = maxNameUnits;
+        if (text[units - 1].isHighSurrogate() && text[units].isLowSurrogate())
+            --units;
+    }
+    QByteArray out;
+    out.reserve(2 * units + 4);
+    appendU16(out, quint16(units + 1));
+    for (qsizetype i = 0; i < units; ++i)
+        appendU16(out, text[i].unicode());
+    appendU16(out, 0);
+    return out;
+}
+
+void appendBlock(QByteArray& body, quint16 type, const QByteArray& content) {
+    appendU16(body, type);
+    appendU32(body, quint32(content.size()));
+    body.append(content);
+}
+
+float component(double value) { return float(clamped01(value)); }
+
+void appendGroup(const Palette& palette, QByteArray& body, quint32& count) {
+    appendBlock(body, 0xC001, name(palette.name));
+    ++count;
+    for (const Swatch& swatch : palette.swatches) {
+        QByteArray entry = name(swatch.name.isEmpty() ? QStringLiteral("#") + swatch.color.hex() : swatch.name);
+        entry.append("RGB ", 4);
+        const RGB c = swatch.color.srgb();
+        appendFloat(entry, component(c.r));
+        appendFloat(entry, component(c.g));
+        appendFloat(entry, component(c.b));
+        appendU16(entry, 0); // a global colour
+        appendBlock(body, 0x0001, entry);
+        ++count;
+    }
+    for (const Palette& child : palette.children)
+        appendGroup(child, body, count);
+    appendBlock(body, 0xC002, QByteArray());
+    ++count;
+}
+
+} // namespace
+
+QByteArray data(const Palette& palette) {
+    QByteArray body;
+    quint32 count = 0;
+    appendGroup(palette, body, count);
+    QByteArray out("ASEF", 4);
+    appendU16(out, 1);
+    appendU16(out, 0);
+    appendU32(out, count);
+    out.append(body);
+    return out;
+}
+
+} // namespace ASEWriter
+
+} // namespace tessik

@@ -1,0 +1,334 @@
+#include "Palettes/FileStore.h"
+
+#include "Palettes/JSONCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <limits>
+
+namespace tessik {
+
+namespace {
+
+const QLatin1String jsonSuffix(".json");
+
+bool isReadableHistory(const QJsonValue& value) { return History::fromJSON(value).has_value(); }
+
+bool isReadableFormatList(const QJsonValue& value) {
+    if (!value.isArray()) return false;
+    const QJsonArray array = value.toArray();
+    return std::all_of(array.begin(), array.end(),
+                       [](const QJsonValue& element) { return ColorFormat::fromJSON(element).has_value(); });
+}
+
+} // namespace
+
+FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
+    : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)) {
+    // Each folder is attempted even when an earlier one failed; saves into a
+    // missing folder fail later and say so.
+    for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
+        if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
+}
+
+QString FileStore::defaultBaseURL(const QString& bundleID) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + bundleID;
+}
+
+QString FileStore::palettesFolder() const { return m_baseURL + QStringLiteral("/palettes"); }
+QString FileStore::tokensFolder() const { return m_baseURL + QStringLiteral("/tokens"); }
+QString FileStore::historyPath() const { return m_baseURL + QStringLiteral("/history.json"); }
+QString FileStore::formatsPath() const { return m_baseURL + QStringLiteral("/formats.json"); }
+
+QString FileStore::palettePath(const QUuid& id) const {
+    return palettesFolder() + QLatin1Char('/') + JSONCoding::uuidText(id) + jsonSuffix;
+}
+
+QString FileStore::tokenSetPath(const QUuid& id) const {
+    return tokensFolder() + QLatin1Char('/') + JSONCoding::uuidText(id) + jsonSuffix;
+}
+
+void FileStore::report(const QString& message) const {
+    if (m_diagnostics) m_diagnostics(message);
+}
+
+// MARK: Reading
+
+QStringList FileStore::jsonFiles(const QString& folder) const {
+    const QDir dir(folder);
+    if (!dir.exists()) return {};
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // The extension must be exactly "json"; ".json" alone is a hidden name
+    // without one.
+    names.removeIf([](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
+    // File-name order, so every load sees the files in the same order.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return JSONCoding::decode(file.readAll());
+}
+
+QList<Palette> FileStore::loadPalettes() const {
+    struct Loaded {
+        Palette palette;
+        QString fileName;
+    };
+    QList<Loaded> loaded;
+    const QString folder = palettesFolder();
+    for (const QString& fileName : jsonFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        const auto json = readJSONFile(path);
+        auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
+        if (!palette) {
+            report(QStringLiteral("Skipped the unreadable palette file ") + path);
+            continue;
+        }
+        loaded.append(Loaded{std::move(*palette), fileName});
+    }
+
+    // Two files with one palette id would both load, and a deleted palette
+    // would come back from the stray copy. Keep the file that saves and
+    // deletes act on (named by the id), else the first by name.
+    QHash<QUuid, qsizetype> kept;
+    QList<bool> drop(loaded.size(), false);
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const QUuid id = loaded[i].palette.id;
+        const auto it = kept.constFind(id);
+        if (it == kept.cend()) {
+            kept.insert(id, i);
+            continue;
+        }
+        const qsizetype first = *it;
+        const QString canonical = JSONCoding::uuidText(id) + jsonSuffix;
+        qsizetype loser = i;
+        if (loaded[i].fileName == canonical && loaded[first].fileName != canonical) {
+            loser = first;
+            kept.insert(id, i);
+        }
+        drop[loser] = true;
+        report(QStringLiteral("Ignored the palette file ") + folder + QLatin1Char('/') + loaded[loser].fileName +
+               QStringLiteral(": palette ") + JSONCoding::uuidText(id) + QStringLiteral(" is already loaded from ") +
+               loaded[kept.value(id)].fileName);
+    }
+
+    QList<Palette> palettes;
+    palettes.reserve(loaded.size());
+    for (qsizetype i = 0; i < loaded.size(); ++i)
+        if (!drop[i]) palettes.append(std::move(loaded[i].palette));
+
+    std::stable_sort(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
+        const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        if (ia != ib) return ia < ib;
+        return a.createdAt < b.createdAt;
+    });
+    return palettes;
+}
+
+QList<TokenSet> FileStore::loadTokenSets() const {
+    QList<TokenSet> sets;
+    const QString folder = tokensFolder();
+    for (const QString& fileName : jsonFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        const auto json = readJSONFile(path);
+        auto set = json ? TokenSet::fromJSON(*json) : std::nullopt;
+        if (!set) {
+            report(QStringLiteral("Skipped the unreadable token-set file ") + path);
+            continue;
+        }
+        sets.append(std::move(*set));
+    }
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const TokenSet& a, const TokenSet& b) { return a.importedAt < b.importedAt; });
+    return sets;
+}
+
+History FileStore::loadHistory() const {
+    const QString path = historyPath();
+    if (!QFileInfo::exists(path)) return History({}, History::defaultLimit);
+    const auto json = readJSONFile(path);
+    if (auto history = json ? History::fromJSON(*json) : std::nullopt) return *history;
+    report(QStringLiteral("Could not read the history file ") + path + QStringLiteral("; starting an empty history"));
+    return History({}, History::defaultLimit);
+}
+
+std::vector<ColorFormat> FileStore::loadCustomFormats() const {
+    const QString path = formatsPath();
+    if (!QFileInfo::exists(path)) return {};
+    const auto json = readJSONFile(path);
+    if (json && isReadableFormatList(*json)) {
+        std::vector<ColorFormat> formats;
+        for (const QJsonValue& element : json->toArray())
+            formats.push_back(*ColorFormat::fromJSON(element));
+        return formats;
+    }
+    report(QStringLiteral("Could not read the custom formats file ") + path + QStringLiteral("; starting with none"));
+    return {};
+}
+
+// MARK: Writing
+
+void FileStore::moveAsideIfUnreadable(const QString& path,
+                                      const std::function<bool(const QJsonValue&)>& isReadable) const {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return;
+    const auto json = readJSONFile(path);
+    if (json && isReadable(*json)) return;
+    // The file could not be loaded, so the caller's data does not include it:
+    // writing over it would lose whatever it holds.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside)) {
+        const QString message = QStringLiteral("Could not move the unreadable file ") + path +
+                                QStringLiteral(" aside; it was not replaced");
+        report(message);
+        throw WriteError(message.toStdString());
+    }
+    report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + aside);
+}
+
+void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
+                           const std::function<bool(const QJsonValue&)>& keepsReadable) const {
+    const std::lock_guard lock(m_writeMutex);
+    if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) ok = file.write(bytes) == bytes.size();
+    if (ok) {
+        ok = file.commit();
+    } else if (file.isOpen()) {
+        file.cancelWriting();
+        file.commit(); // discards the temporary file
+    }
+    if (!ok) {
+        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + file.errorString();
+        report(message);
+        throw WriteError(message.toStdString());
+    }
+}
+
+namespace {
+template <typename Record> QByteArray encodeOrReport(const FileStore& store, const Record& record, const QString& path) {
+    try {
+        return JSONCoding::encode(record);
+    } catch (const JSONEncodingError& error) {
+        store.report(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        throw;
+    }
+}
+} // namespace
+
+void FileStore::write(const QJsonObject& record, const QString& path) const {
+    writeBytes(encodeOrReport(*this, record, path), path);
+}
+
+void FileStore::write(const QJsonArray& records, const QString& path) const {
+    writeBytes(encodeOrReport(*this, records, path), path);
+}
+
+void FileStore::save(const Palette& palette) const { write(palette.toJSON(), palettePath(palette.id)); }
+
+void FileStore::save(const TokenSet& set) const { write(set.toJSON(), tokenSetPath(set.id)); }
+
+void FileStore::save(const History& history) const {
+    const QString path = historyPath();
+    writeBytes(encodeOrReport(*this, history.toJSON(), path), path, isReadableHistory);
+}
+
+void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats) const {
+    QJsonArray array;
+    for (const ColorFormat& format : formats)
+        array.append(format.toJSON());
+    const QString path = formatsPath();
+    writeBytes(encodeOrReport(*this, array, path), path, isReadableFormatList);
+}
+
+// MARK: Backup record
+
+std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    Backup backup;
+    const auto version = JSONCoding::readInt(o.value(QLatin1String("version")));
+    const auto exportedAt = JSONCoding::readDate(o.value(QLatin1String("exportedAt")));
+    const auto history = History::fromJSON(o.value(QLatin1String("history")));
+    const QJsonValue palettes = o.value(QLatin1String("palettes"));
+    const QJsonValue formats = o.value(QLatin1String("customFormats"));
+    if (!version || !exportedAt || !history || !palettes.isArray() || !formats.isArray()) return std::nullopt;
+    backup.version = *version;
+    backup.exportedAt = *exportedAt;
+    backup.history = *history;
+    for (const QJsonValue& element : palettes.toArray()) {
+        auto palette = Palette::fromJSON(element);
+        if (!palette) return std::nullopt;
+        backup.palettes.append(std::move(*palette));
+    }
+    for (const QJsonValue& element : formats.toArray()) {
+        auto format = ColorFormat::fromJSON(element);
+        if (!format) return std::nullopt;
+        backup.customFormats.push_back(std::move(*format));
+    }
+    if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {
+        const QJsonValue sets = o.value(QLatin1String("tokenSets"));
+        if (!sets.isArray()) return std::nullopt;
+        QList<TokenSet> tokenSets;
+        for (const QJsonValue& element : sets.toArray()) {
+            auto set = TokenSet::fromJSON(element);
+            if (!set) return std::nullopt;
+            tokenSets.append(std::move(*set));
+        }
+        backup.tokenSets = std::move(tokenSets);
+    }
+    return backup;
+}
+
+QJsonObject FileStore::Backup::toJSON() const {
+    QJsonArray paletteArray;
+    for (const Palette& palette : palettes)
+        paletteArray.append(palette.toJSON());
+    QJsonArray formatArray;
+    for (const ColorFormat& format : customFormats)
+        formatArray.append(format.toJSON());
+    QJsonObject o{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("exportedAt"), JSONCoding::date(exportedAt)},
+        {QStringLiteral("palettes"), paletteArray},
+        {QStringLiteral("history"), history.toJSON()},
+        {QStringLiteral("customFormats"), formatArray},
+    };
+    if (tokenSets) {
+        QJsonArray setArray;
+        for (const TokenSet& set : *tokenSets)
+            setArray.append(set.toJSON());
+        o.insert(QStringLiteral("tokenSets"), setArray);
+    }
+    return o;
+}
+
+// MARK: Deleting
+
+namespace {
+void removeFile(const FileStore& store, const QString& path) {
+    QFile file(path);
+    // A missing file is what a delete wants; anything else is worth reporting.
+    if (!file.exists()) return;
+    if (!file.remove()) store.report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + file.errorString());
+}
+} // namespace
+
+void FileStore::deletePalette(const QUuid& id) const { removeFile(*this, palettePath(id)); }
+
+void FileStore::deleteTokenSet(const QUuid& id) const { removeFile(*this, tokenSetPath(id)); }
+
+} // namespace tessik

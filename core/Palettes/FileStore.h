@@ -1,0 +1,128 @@
+#pragma once
+
+// Keeps the library on disk as JSON files in one data directory:
+//   palettes/<UUID>.json   one top-level palette with its whole tree
+//   history.json           the pick history
+//   formats.json           the custom copy formats, as one array
+//   tokens/<UUID>.json     token sets of the earlier layout, read for migration
+// Nothing is cached: every load reads the disk and every save writes a whole
+// file atomically. Writes are serialised; callers wait for their own write.
+//
+// The core does not log. Skipped files, failed saves and deletes and files
+// moved aside are reported through the optional diagnostics callback, which
+// the application connects to its log.
+
+#include "Formats/ColorFormat.h"
+#include "Palettes/History.h"
+#include "Palettes/Palette.h"
+#include "Tokens/DesignTokens.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tessik {
+
+class FileStore {
+public:
+    using Diagnostics = std::function<void(const QString& message)>;
+
+    // Raised when a file cannot be written; the previous file stays intact.
+    // Encoding failures raise JSONEncodingError (JSONCoding.h) before anything
+    // is written.
+    class WriteError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // The whole library in one file. Read strictly: any missing key or
+    // unreadable element rejects the whole backup ("tokenSets" is optional).
+    struct Backup {
+        int version = 1;
+        QDateTime exportedAt = QDateTime::currentDateTimeUtc();
+        QList<Palette> palettes;
+        History history;
+        std::vector<ColorFormat> customFormats;
+        std::optional<QList<TokenSet>> tokenSets;
+
+        static std::optional<Backup> fromJSON(const QJsonValue& value);
+        QJsonObject toJSON() const;
+        bool operator==(const Backup&) const = default;
+    };
+
+    // Creates the directory and its "palettes" and "tokens" folders; a
+    // failure is reported and ignored (later saves into them fail).
+    explicit FileStore(QString baseURL, Diagnostics diagnostics = {});
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    // The user's data folder joined with the bundle identifier; creates nothing.
+    static QString defaultBaseURL(const QString& bundleID);
+
+    const QString& baseURL() const { return m_baseURL; }
+    QString palettesFolder() const;
+    QString tokensFolder() const;
+    QString historyPath() const;
+    QString formatsPath() const;
+    QString palettePath(const QUuid& id) const;
+    QString tokenSetPath(const QUuid& id) const;
+
+    // Every readable palette file, by (sortIndex, createdAt), a missing index
+    // last. Of two files holding one palette id only one loads: the file named
+    // by the id, else the first by file name; the other is reported and left alone.
+    QList<Palette> loadPalettes() const;
+    void save(const Palette& palette) const;
+    void deletePalette(const QUuid& id) const;
+
+    // The stored history, or an empty one with the default limit.
+    History loadHistory() const;
+    // An unreadable "history.json" is moved aside first, never overwritten.
+    void save(const History& history) const;
+
+    // The stored custom formats, or an empty list.
+    std::vector<ColorFormat> loadCustomFormats() const;
+    // An unreadable "formats.json" is moved aside first, never overwritten.
+    void saveCustomFormats(const std::vector<ColorFormat>& formats) const;
+
+    // Every readable token-set file, oldest import first.
+    QList<TokenSet> loadTokenSets() const;
+    void save(const TokenSet& set) const;
+    void deleteTokenSet(const QUuid& id) const;
+
+    // Backup operations; defined with the backup, not in FileStore.cpp.
+    Backup exportBackup() const;
+    QByteArray encode(const Backup& backup) const;
+    Backup decodeBackup(const QByteArray& bytes) const;
+    void importBackup(const Backup& backup) const;
+
+    // The store's one writer, for the other files it owns (the backup): the
+    // value through JSONCoding::encode, written atomically under the write
+    // lock. Raises JSONEncodingError or WriteError.
+    void write(const QJsonObject& record, const QString& path) const;
+    void write(const QJsonArray& records, const QString& path) const;
+    // Reads a whole JSON file; nothing when it is missing, unreadable or not JSON.
+    std::optional<QJsonValue> readJSONFile(const QString& path) const;
+
+    // Sends a message to the diagnostics callback, when there is one.
+    void report(const QString& message) const;
+
+private:
+    QStringList jsonFiles(const QString& folder) const;
+    void writeBytes(const QByteArray& bytes, const QString& path,
+                    const std::function<bool(const QJsonValue&)>& keepsReadable = {}) const;
+    void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
+
+    QString m_baseURL;
+    Diagnostics m_diagnostics;
+    mutable std::mutex m_writeMutex;
+};
+
+} // namespace tessik

@@ -1,0 +1,86 @@
+#include "Palettes/History.h"
+
+#include "Palettes/JSONCoding.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+namespace tessik {
+
+void History::add(const ColorValue& color) {
+    const QString hex = color.hex();
+    entries.removeIf([&](const Swatch& entry) {
+        return entry.color.hex() == hex && std::abs(entry.color.alpha - color.alpha) < 0.001;
+    });
+    entries.prepend(Swatch(QUuid::createUuid(), color, QString(), QString(), QDateTime::currentDateTimeUtc()));
+    const qsizetype keep = limit < 0 ? defaultLimit : limit;
+    if (entries.size() > keep) entries.resize(keep);
+}
+
+void History::remove(const QUuid& id) {
+    entries.removeIf([&](const Swatch& entry) { return entry.id == id; });
+}
+
+QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone& timeZone,
+                                           const QLocale& locale) const {
+    // Boundaries come from adding calendar days, so a day that is 23 or 25
+    // hours long around a daylight-saving change still counts as one day.
+    const QDate todayDate = now.toTimeZone(timeZone).date();
+    const QDateTime today = todayDate.startOfDay(timeZone);
+    const QDateTime yesterday = todayDate.addDays(-1).startOfDay(timeZone);
+    const QDateTime weekStart = todayDate.addDays(-7).startOfDay(timeZone);
+    const QDateTime monthStart = todayDate.addDays(-30).startOfDay(timeZone);
+    const int thisYear = todayDate.year();
+
+    QList<Swatch> sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+
+    auto titleFor = [&](const QDateTime& created) -> QString {
+        if (created >= today) return QStringLiteral("Today");
+        if (created >= yesterday) return QStringLiteral("Yesterday");
+        if (created >= weekStart) return QStringLiteral("Previous 7 Days");
+        if (created >= monthStart) return QStringLiteral("Previous 30 Days");
+        const QDate day = created.toTimeZone(timeZone).date();
+        if (day.year() == thisYear) return locale.standaloneMonthName(day.month(), QLocale::LongFormat);
+        return locale.standaloneMonthName(day.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+               QString::number(day.year());
+    };
+
+    QList<DateGroup> groups;
+    for (const Swatch& entry : sorted) {
+        const QString title = titleFor(entry.createdAt);
+        if (groups.isEmpty() || groups.last().title != title)
+            groups.append(DateGroup{title, {}});
+        groups.last().entries.append(entry);
+    }
+    return groups;
+}
+
+std::optional<History> History::fromJSON(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const QJsonValue list = o.value(QLatin1String("entries"));
+    if (!list.isArray()) return std::nullopt;
+    const auto limit = JSONCoding::readInt(o.value(QLatin1String("limit")));
+    if (!limit) return std::nullopt;
+    History history({}, *limit);
+    const QJsonArray array = list.toArray();
+    history.entries.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        auto entry = Swatch::fromJSON(element);
+        if (!entry) return std::nullopt;
+        history.entries.append(std::move(*entry));
+    }
+    return history;
+}
+
+QJsonObject History::toJSON() const {
+    QJsonArray array;
+    for (const Swatch& entry : entries)
+        array.append(entry.toJSON());
+    return QJsonObject{{QStringLiteral("entries"), array}, {QStringLiteral("limit"), limit}};
+}
+
+} // namespace tessik

@@ -1,0 +1,53 @@
+#pragma once
+
+// The pick history: recently picked colours, newest first. A plain value the
+// library controller owns; the file store writes it as "history.json".
+
+#include "Palettes/Palette.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QLocale>
+#include <QTimeZone>
+#include <optional>
+
+namespace tessik {
+
+struct History {
+    // The limit of a history that could not be read, and the limit add() uses
+    // when the stored one is negative.
+    static constexpr int defaultLimit = 200;
+
+    struct DateGroup {
+        QString title;
+        QList<Swatch> entries; // newest first
+        QString id() const { return title; }
+        bool operator==(const DateGroup&) const = default;
+    };
+
+    QList<Swatch> entries; // newest first
+    int limit = defaultLimit;
+
+    History() = default;
+    History(QList<Swatch> entries, int limit) : entries(std::move(entries)), limit(limit) {}
+
+    // Records `color` as the newest pick: an entry with the same hex and an
+    // alpha less than 0.001 away is replaced, then the oldest entries beyond
+    // the limit are dropped.
+    void add(const ColorValue& color);
+    void remove(const QUuid& id);
+    void clear() { entries.clear(); }
+
+    // Entries in titled runs ("Today", "Yesterday", "Previous 7 Days",
+    // "Previous 30 Days", then month names), newest group first. Days are
+    // calendar days in `timeZone`; month names come from `locale`.
+    QList<DateGroup> grouped(const QDateTime& now, const QTimeZone& timeZone = QTimeZone::systemTimeZone(),
+                             const QLocale& locale = QLocale()) const;
+
+    // Both keys required; every entry reads with the swatch defaults.
+    static std::optional<History> fromJSON(const QJsonValue& value);
+    QJsonObject toJSON() const;
+    bool operator==(const History&) const = default;
+};
+
+} // namespace tessik

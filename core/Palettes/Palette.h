@@ -1,0 +1,111 @@
+#pragma once
+
+// The library's data: swatches, palette trees and generation recipes. Plain
+// values; copying a palette copies its whole subtree.
+
+#include "Color/ColorValue.h"
+#include "Palettes/DesignSystemSpec.h"
+#include "Palettes/ScaleRange.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace tessik {
+
+struct Swatch {
+    QUuid id;
+    ColorValue color;
+    QString name;
+    QString note;
+    QDateTime createdAt;
+    std::optional<ColorValue> original;
+
+    Swatch() = default;
+    Swatch(QUuid id, ColorValue color, QString name, QString note, QDateTime createdAt);
+
+    QString slug() const;
+    QString displayName() const;
+    void edit(const ColorValue& color);
+    void reset();
+
+    // Lenient: only "color" is required; null counts as missing.
+    static std::optional<Swatch> fromJSON(const QJsonValue& value);
+    QJsonObject toJSON() const;
+    bool operator==(const Swatch&) const = default;
+};
+
+struct PaletteRecipe {
+    struct ScaleRecipe {
+        ColorValue base;
+        int steps = 0;
+        std::optional<ScaleRange> range;
+        bool operator==(const ScaleRecipe&) const = default;
+    };
+    std::variant<ScaleRecipe, DesignSystemGenerator::Spec> value;
+
+    bool isScale() const { return std::holds_alternative<ScaleRecipe>(value); }
+    bool isSystem() const { return std::holds_alternative<DesignSystemGenerator::Spec>(value); }
+    QString toolName() const; // "Scale" or "Design System"
+
+    // Unreadable (nothing) unless exactly one of "scale" and "system" is present
+    // and its payload reads.
+    static std::optional<PaletteRecipe> fromJSON(const QJsonValue& value);
+    QJsonObject toJSON() const;
+    bool operator==(const PaletteRecipe&) const = default;
+};
+
+struct Palette;
+
+struct LocatedSwatch {
+    Swatch swatch;
+    QStringList path;
+};
+
+struct Palette {
+    QUuid id;
+    QString name;
+    QString note;
+    QList<Swatch> swatches;
+    QList<Palette> children;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QString> sourcePath;
+    std::optional<qint64> sortIndex;
+    std::optional<PaletteRecipe> recipe;
+
+    Palette() = default;
+    Palette(QUuid id, QString name, QString note, QList<Swatch> swatches, QList<Palette> children,
+            QDateTime createdAt, QDateTime updatedAt, std::optional<QString> sourcePath = std::nullopt,
+            std::optional<qint64> sortIndex = std::nullopt, std::optional<PaletteRecipe> recipe = std::nullopt);
+
+    bool isLinked() const { return sourcePath.has_value(); }
+    QList<Swatch> allSwatches() const;
+    qsizetype totalCount() const;
+    std::optional<Palette> find(const QUuid& id) const;
+    bool update(const QUuid& id, const std::function<void(Palette&)>& change);
+    bool remove(const QUuid& id);
+    std::optional<QStringList> path(const QUuid& to) const;
+    std::optional<Palette> parent(const QUuid& of) const;
+    // Every swatch of the subtree with the names of the palettes leading to it,
+    // `path` being the names above this palette.
+    QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;
+
+    // Lenient: only "name" is required; a recipe that cannot be read is dropped.
+    static std::optional<Palette> fromJSON(const QJsonValue& value);
+    QJsonObject toJSON() const;
+    // Written out: a defaulted comparison cannot see through QList<Palette>
+    // while Palette is still incomplete.
+    bool operator==(const Palette& other) const;
+
+private:
+    const Palette* findNode(const QUuid& id) const;
+    void forEachSwatch(const std::function<void(const Swatch&)>& visit) const;
+};
+
+} // namespace tessik

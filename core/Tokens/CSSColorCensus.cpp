@@ -1,0 +1,237 @@
+#include "Tokens/CSSColorCensus.h"
+
+#include "Color/CSSColorParser.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace tessik::CSSColorCensus {
+
+namespace {
+
+struct Expressions {
+    QRegularExpression literal;
+    QRegularExpression property;
+    QRegularExpression use;
+};
+
+// Compiled once and only read afterwards, so any thread may match with them.
+const Expressions& expressions() {
+    static const Expressions shared = [] {
+        Expressions e{
+            QRegularExpression(QStringLiteral(
+                R"(#[0-9a-fA-F]{3,8}\b|\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\((?:[^()]|\([^()]*\))*\))")),
+            QRegularExpression(QStringLiteral(R"(--([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);)")),
+            QRegularExpression(QStringLiteral(R"(var\(\s*--([A-Za-z0-9_-]+))")),
+        };
+        e.literal.optimize();
+        e.property.optimize();
+        e.use.optimize();
+        return e;
+    }();
+    return shared;
+}
+
+QString trimmedOfSpacesAndTabs(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// A "#" literal followed (past spaces) by one of these is an id selector, not a colour.
+bool isSelector(const QString& text, qsizetype matchEnd) {
+    qsizetype i = matchEnd;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i >= text.size())
+        return false;
+    static const QString selectorFollowers = QStringLiteral("+,>[.:~{");
+    return selectorFollowers.contains(text[i]);
+}
+
+struct Tally {
+    ColorValue color;
+    int count = 0;
+    QStringList names;
+    qsizetype firstSeen = 0;
+};
+
+// A parsed colour with the key it is counted under.
+struct Counted {
+    ColorValue color;
+    QString hex8;
+};
+
+} // namespace
+
+std::vector<Entry> census(const QString& input) {
+    const Expressions& re = expressions();
+    QString text = input;
+    text.replace(QRegularExpression(QStringLiteral(R"(/\*[\s\S]*?\*/)")), QStringLiteral(" "));
+
+    QHash<QString, QString> values;
+    QStringList declared;
+    for (auto it = re.property.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        values.insert(name, trimmedOfSpacesAndTabs(m.captured(2)));
+        declared.push_back(name);
+    }
+
+    QHash<QString, Counted> resolved;
+    QStringList resolvedOrder;
+    for (const QString& name : declared) {
+        if (resolved.contains(name))
+            continue;
+        QString value = values.value(name);
+        if (value.startsWith(QLatin1String("var("))) {
+            const QStringList pieces = value.mid(4).split(QLatin1Char(')'), Qt::SkipEmptyParts);
+            if (!pieces.isEmpty()) {
+                const QString first = trimmedOfSpacesAndTabs(pieces.front());
+                if (first.startsWith(QLatin1String("--"))) {
+                    const auto target = values.constFind(first.mid(2));
+                    if (target != values.constEnd())
+                        value = *target;
+                }
+            }
+        }
+        if (const auto color = CSSColorParser::parse(value)) {
+            resolved.insert(name, Counted{*color, color->hex8()});
+            resolvedOrder.push_back(name);
+        }
+    }
+
+    QHash<QString, Tally> tallies;
+    auto count = [&tallies](const Counted& counted) {
+        Tally& t = tallies[counted.hex8];
+        if (t.count == 0)
+            t.firstSeen = tallies.size();
+        ++t.count;
+        t.color = counted.color;
+    };
+
+    // Stylesheets repeat the same few literals many times; parse each text once.
+    QHash<QString, std::optional<Counted>> parsedLiterals;
+    for (auto it = re.literal.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString literal = m.captured(0);
+        auto parsed = parsedLiterals.constFind(literal);
+        if (parsed == parsedLiterals.constEnd()) {
+            std::optional<Counted> counted;
+            if (const auto color = CSSColorParser::parse(literal))
+                counted = Counted{*color, color->hex8()};
+            parsed = parsedLiterals.insert(literal, counted);
+        }
+        if (!parsed->has_value())
+            continue;
+        if (literal.startsWith(QLatin1Char('#')) && isSelector(text, m.capturedEnd(0)))
+            continue;
+        count(**parsed);
+    }
+
+    for (auto it = re.use.globalMatch(text); it.hasNext();) {
+        const auto found = resolved.constFind(it.next().captured(1));
+        if (found != resolved.constEnd())
+            count(*found);
+    }
+
+    for (const QString& name : resolvedOrder) {
+        const auto tally = tallies.find(resolved.value(name).hex8);
+        if (tally != tallies.end())
+            tally->names.push_back(QStringLiteral("--") + name);
+    }
+
+    struct Ordered {
+        Entry entry;
+        QString hex; // six digits, alpha left out
+        qsizetype firstSeen;
+    };
+    std::vector<Ordered> ordered;
+    ordered.reserve(static_cast<std::size_t>(tallies.size()));
+    for (auto it = tallies.begin(); it != tallies.end(); ++it) {
+        QStringList names = it->names;
+        std::sort(names.begin(), names.end());
+        ordered.push_back({Entry{it->color, it->count, names}, it->color.hex(), it->firstSeen});
+    }
+    // Colours that differ only in alpha tie on both keys; first appearance settles them.
+    std::sort(ordered.begin(), ordered.end(), [](const Ordered& x, const Ordered& y) {
+        if (x.entry.count != y.entry.count)
+            return x.entry.count > y.entry.count;
+        if (x.hex != y.hex)
+            return x.hex < y.hex;
+        return x.firstSeen < y.firstSeen;
+    });
+    std::vector<Entry> entries;
+    entries.reserve(ordered.size());
+    for (Ordered& o : ordered)
+        entries.push_back(std::move(o.entry));
+    return entries;
+}
+
+std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count, bool ignoreBackground,
+                                              bool vibrant) {
+    struct Kept {
+        ColorValue color;
+        OKLab lab;
+        long long count;
+    };
+    std::vector<Kept> kept;
+    for (const Entry& e : entries) {
+        if (e.color.alpha <= 0.5)
+            continue;
+        const OKLab lab = e.color.oklab();
+        auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
+            const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
+            return std::sqrt(dl * dl + da * da + db * db) < 0.02;
+        });
+        if (absorber != kept.end())
+            absorber->count += e.count;
+        else
+            kept.push_back({e.color, lab, e.count});
+    }
+
+    if (ignoreBackground) {
+        std::erase_if(kept, [](const Kept& k) {
+            const double chroma = std::sqrt(k.lab.a * k.lab.a + k.lab.b * k.lab.b);
+            return chroma < 0.02 && (k.lab.l > 0.96 || k.lab.l < 0.06);
+        });
+    }
+
+    long long total = 0;
+    for (const Kept& k : kept)
+        total += k.count;
+
+    if (vibrant) {
+        std::vector<double> score;
+        score.reserve(kept.size());
+        std::vector<std::size_t> order(kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            order[i] = i;
+            score.push_back((kept[i].color.oklch().c + 0.15) * static_cast<double>(kept[i].count));
+        }
+        std::stable_sort(order.begin(), order.end(), [&score](std::size_t x, std::size_t y) { return score[x] > score[y]; });
+        std::vector<Kept> sorted;
+        sorted.reserve(kept.size());
+        for (std::size_t i : order)
+            sorted.push_back(kept[i]);
+        kept = std::move(sorted);
+    } else {
+        std::stable_sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) { return x.count > y.count; });
+    }
+
+    const std::size_t take = count > 0 ? std::min(kept.size(), static_cast<std::size_t>(count)) : 0;
+    const double divisor = total < 2 ? 1.0 : static_cast<double>(total);
+    std::vector<PaletteExtractor::Extracted> result;
+    result.reserve(take);
+    for (std::size_t i = 0; i < take; ++i)
+        result.push_back({kept[i].color.gamutMappedToSRGB(), static_cast<double>(kept[i].count) / divisor});
+    return result;
+}
+
+} // namespace tessik::CSSColorCensus

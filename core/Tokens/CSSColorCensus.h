@@ -1,0 +1,31 @@
+#pragma once
+
+// Counts how often each colour occurs in stylesheet text (colour literals and
+// var() uses of custom properties that resolve to a colour) and ranks the
+// counts into the few colours a new palette is made from. Colours are told
+// apart by their 8-bit hexadecimal form with alpha, so notations add up.
+
+#include "Color/ColorValue.h"
+#include "Palettes/PaletteExtractor.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tessik::CSSColorCensus {
+
+struct Entry {
+    ColorValue color;  // as parsed at the last occurrence counted
+    int count = 0;
+    QStringList names; // custom properties ("--name") resolving to this colour, ascending
+    bool operator==(const Entry&) const = default;
+};
+
+// Ordered by count, larger first, then by six-digit hex ascending. Never fails.
+std::vector<Entry> census(const QString& text);
+
+// At most `count` colours with their shares of the remaining counts.
+std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count, bool ignoreBackground,
+                                              bool vibrant);
+
+} // namespace tessik::CSSColorCensus

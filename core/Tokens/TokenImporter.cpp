@@ -1,0 +1,473 @@
+#include "Tokens/TokenImporter.h"
+
+#include "Color/CSSColorParser.h"
+#include "Color/ColorSpaces.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+#include <QStringView>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace tessik::TokenImporter {
+
+QString toRawValue(Kind kind) {
+    switch (kind) {
+    case Kind::auto_: return QStringLiteral("auto");
+    case Kind::css: return QStringLiteral("css");
+    case Kind::tokensJSON: return QStringLiteral("tokensJSON");
+    }
+    return {};
+}
+
+std::optional<Kind> kindFromRawValue(const QString& raw) {
+    for (Kind kind : allKinds())
+        if (toRawValue(kind) == raw)
+            return kind;
+    return std::nullopt;
+}
+
+const std::array<Kind, 3>& allKinds() {
+    static const std::array<Kind, 3> kinds = {Kind::auto_, Kind::css, Kind::tokensJSON};
+    return kinds;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// CSS declarations.
+//
+// A declaration is what the pattern  --([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);
+// (Unicode white space for \s) matches, leftmost first, scanning on after each
+// match. A regular-expression engine retries the whole tail of the text from
+// every "--", which is quadratic on a long run of hyphens or of unterminated
+// declarations; this scanner finds the same matches in linear time by
+// remembering the run, white-space and delimiter ends it has already found.
+
+bool isNameChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '-';
+}
+
+// White space as \s matches it with Unicode properties: the separators and the
+// ASCII controls tab, line feed, vertical tab, form feed, carriage return.
+bool isPatternSpace(QChar c) {
+    const char16_t u = c.unicode();
+    if (u == ' ' || (u >= 0x09 && u <= 0x0d))
+        return true;
+    if (u < 0x80)
+        return false;
+    switch (c.category()) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return u == 0x85;
+    }
+}
+
+bool isDelimiter(QChar c) {
+    const char16_t u = c.unicode();
+    return u == ';' || u == '{' || u == '}';
+}
+
+struct Declaration {
+    QString name;  // without "--"
+    QString value; // capture as matched, not yet trimmed
+};
+
+// A forward-only cache of "the first position at or after q where pred stops
+// (or starts) holding". Queries come in non-decreasing order in the scanner;
+// the cache stays correct for any order, merely slower.
+class ForwardFind {
+public:
+    ForwardFind(const QString& text, bool (*pred)(QChar), bool findTrue)
+        : m_text(text), m_pred(pred), m_findTrue(findTrue) {}
+
+    qsizetype from(qsizetype q) {
+        if (q >= m_from && q <= m_at)
+            return m_at;
+        const qsizetype n = m_text.size();
+        qsizetype i = q;
+        while (i < n && m_pred(m_text[i]) != m_findTrue)
+            ++i;
+        m_from = q;
+        m_at = i;
+        return i;
+    }
+
+private:
+    const QString& m_text;
+    bool (*m_pred)(QChar);
+    bool m_findTrue;
+    qsizetype m_from = -1;
+    qsizetype m_at = -2;
+};
+
+std::vector<Declaration> declarations(const QString& text) {
+    std::vector<Declaration> result;
+    const qsizetype n = text.size();
+    ForwardFind nameEnd(text, isNameChar, false);
+    ForwardFind afterName(text, isPatternSpace, false);
+    ForwardFind afterColon(text, isPatternSpace, false);
+    ForwardFind delimiter(text, isDelimiter, true);
+
+    qsizetype p = 0;
+    while (p + 2 < n) {
+        p = text.indexOf(QLatin1String("--"), p);
+        if (p < 0)
+            break;
+        const qsizetype nameStart = p + 2;
+        if (nameStart >= n || !isNameChar(text[nameStart])) {
+            ++p;
+            continue;
+        }
+        const qsizetype e = nameEnd.from(nameStart);
+        const qsizetype colon = afterName.from(e);
+        if (colon >= n || text[colon] != u':') {
+            ++p;
+            continue;
+        }
+        const qsizetype v0 = colon + 1;
+        const qsizetype end = delimiter.from(v0);
+        if (end >= n || text[end] != u';' || end == v0) {
+            ++p;
+            continue;
+        }
+        // The leading \s* is greedy but gives back one character when the
+        // value would otherwise be empty.
+        qsizetype valueStart = afterColon.from(v0);
+        if (valueStart >= end)
+            valueStart = end - 1;
+        result.push_back({text.mid(nameStart, e - nameStart), text.mid(valueStart, end - valueStart)});
+        p = end + 1;
+    }
+    return result;
+}
+
+QStringView trimSpacesAndTabs(QStringView s) {
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s[a] == u' ' || s[a] == u'\t'))
+        ++a;
+    while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t'))
+        --b;
+    return s.mid(a, b - a);
+}
+
+// ---------------------------------------------------------------------------
+// JSON.
+
+bool isColorObject(const QJsonValue& value) {
+    if (!value.isObject())
+        return false;
+    const QJsonObject o = value.toObject();
+    return o.value(QLatin1String("r")).isDouble() && o.value(QLatin1String("g")).isDouble() &&
+           o.value(QLatin1String("b")).isDouble();
+}
+
+bool isAliasObject(const QJsonValue& value) {
+    if (!value.isObject())
+        return false;
+    const QJsonObject o = value.toObject();
+    return o.value(QLatin1String("name")).isString() && !o.contains(QLatin1String("r"));
+}
+
+std::optional<ColorValue> colorObject(const QJsonObject& o) {
+    const QJsonValue rv = o.value(QLatin1String("r")), gv = o.value(QLatin1String("g")),
+                     bv = o.value(QLatin1String("b"));
+    if (!rv.isDouble() || !gv.isDouble() || !bv.isDouble())
+        return std::nullopt;
+    double r = rv.toDouble(), g = gv.toDouble(), b = bv.toDouble();
+    if (std::max({r, g, b}) > 1) {
+        r /= 255;
+        g /= 255;
+        b /= 255;
+    }
+    double alpha = 1;
+    const QJsonValue av = o.value(QLatin1String("a"));
+    if (av.isDouble()) {
+        alpha = av.toDouble();
+        if (alpha > 1)
+            alpha /= 255;
+    }
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    return ColorValue(Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b), alpha,
+                      ColorProfile::sRGB);
+}
+
+bool isColorType(const QJsonValue& type) {
+    return !type.isString() || type.toString().toLower() == QLatin1String("color");
+}
+
+bool isWrapperKey(const QString& key) {
+    return key == QLatin1String("collections") || key == QLatin1String("modes") ||
+           key == QLatin1String("variables") || key == QLatin1String("meta");
+}
+
+class JSONReader {
+public:
+    void walk(const QJsonValue& value, QStringList& path) {
+        if (value.isObject())
+            walkObject(value.toObject(), path);
+        else if (value.isArray())
+            walkArray(value.toArray(), path);
+        else if (value.isString())
+            add(path.join(u'.'), value);
+    }
+
+    QList<DesignToken> tokens(const QString& set) const {
+        QList<DesignToken> result;
+        QSet<QString> produced;
+        for (const auto& [name, value] : m_entries) {
+            if (name.isEmpty() || produced.contains(name))
+                continue;
+            const auto color = resolve(value, 0);
+            if (!color)
+                continue;
+            produced.insert(name);
+            result.append(DesignToken{name, *color, set});
+        }
+        return result;
+    }
+
+private:
+    void add(const QString& name, const QJsonValue& value) {
+        m_entries.emplace_back(name, value);
+        if (!m_table.contains(name))
+            m_table.insert(name, value);
+    }
+
+    void walkObject(const QJsonObject& o, QStringList& path) {
+        const QJsonValue nameValue = o.value(QLatin1String("name"));
+        const bool hasValue = o.contains(QLatin1String("value"));
+        const bool hasModes = o.contains(QLatin1String("valuesByMode"));
+
+        // A design-tool variable: its own name, whatever the path.
+        if (nameValue.isString() && (hasValue || hasModes)) {
+            const QJsonValue type = o.contains(QLatin1String("type")) ? o.value(QLatin1String("type"))
+                                                                      : o.value(QLatin1String("resolvedType"));
+            if (!isColorType(type))
+                return;
+            std::optional<QJsonValue> value;
+            if (hasValue) {
+                value = o.value(QLatin1String("value"));
+            } else {
+                const QJsonValue modes = o.value(QLatin1String("valuesByMode"));
+                if (modes.isObject() && !modes.toObject().isEmpty())
+                    value = *modes.toObject().begin();
+            }
+            if (value)
+                add(nameValue.toString(), *value);
+            return;
+        }
+
+        // A token: "$value" or "value", unless that holds a plain object.
+        const bool hasDollarValue = o.contains(QLatin1String("$value"));
+        if (hasDollarValue || hasValue) {
+            const QJsonValue value = o.value(hasDollarValue ? QLatin1String("$value") : QLatin1String("value"));
+            if (!(value.isObject() && !isColorObject(value) && !isAliasObject(value))) {
+                const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
+                                                                           : o.value(QLatin1String("type"));
+                if (isColorType(type))
+                    add(path.join(u'.'), value);
+                return;
+            }
+        }
+
+        // A group. QJsonObject iterates its keys in ascending order.
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString key = it.key();
+            if (key.startsWith(u'$'))
+                continue;
+            const QJsonValue member = it.value();
+            if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
+                walk(member, path);
+            } else {
+                path.append(key);
+                walk(member, path);
+                path.removeLast();
+            }
+        }
+    }
+
+    void walkArray(const QJsonArray& array, QStringList& path) {
+        for (const QJsonValue element : array) {
+            if (element.isObject()) {
+                const QJsonObject o = element.toObject();
+                const QJsonValue name = o.value(QLatin1String("name"));
+                if (name.isString() && !o.contains(QLatin1String("value")) &&
+                    !o.contains(QLatin1String("valuesByMode"))) {
+                    path.append(name.toString());
+                    walk(element, path);
+                    path.removeLast();
+                    continue;
+                }
+            }
+            walk(element, path);
+        }
+    }
+
+    std::optional<ColorValue> follow(const QString& name, int depth) const {
+        const auto it = m_table.constFind(name);
+        if (it == m_table.constEnd())
+            return std::nullopt;
+        return resolve(*it, depth + 1);
+    }
+
+    std::optional<ColorValue> resolve(const QJsonValue& value, int depth) const {
+        if (depth >= 5)
+            return std::nullopt;
+        if (value.isString()) {
+            const QString text = value.toString();
+            if (text.startsWith(u'{') && text.endsWith(u'}') && text.size() >= 2)
+                return follow(text.mid(1, text.size() - 2), depth);
+            return CSSColorParser::parse(text);
+        }
+        if (value.isObject()) {
+            const QJsonObject o = value.toObject();
+            if (isColorObject(value))
+                return colorObject(o);
+            const QJsonValue name = o.value(QLatin1String("name"));
+            if (name.isString())
+                return follow(name.toString(), depth);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::pair<QString, QJsonValue>> m_entries;
+    QHash<QString, QJsonValue> m_table;
+};
+
+bool looksLikeJSON(const QString& text) {
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        return c == u'{' || c == u'[';
+    }
+    return false;
+}
+
+Swatch swatchFor(const DesignToken& token, const QDateTime& now) {
+    return Swatch(QUuid::createUuid(), token.color, token.name, QString(), now);
+}
+
+} // namespace
+
+QList<DesignToken> parseCSS(const QString& text, const QString& set) {
+    const std::vector<Declaration> found = declarations(text);
+
+    QHash<QString, QString> table; // the last declared value of each name
+    std::vector<QString> values;
+    values.reserve(found.size());
+    for (const Declaration& d : found) {
+        values.push_back(trimSpacesAndTabs(d.value).toString());
+        table.insert(d.name, values.back());
+    }
+
+    QList<DesignToken> tokens;
+    QSet<QString> produced;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        QString value = values[i];
+        if (value.startsWith(QLatin1String("var("))) {
+            const QStringView inner = trimSpacesAndTabs(QStringView(value).mid(4, value.size() - 5));
+            if (inner.startsWith(QLatin1String("--"))) {
+                const auto it = table.constFind(inner.mid(2).toString());
+                if (it != table.constEnd())
+                    value = *it;
+            }
+        }
+        const auto color = CSSColorParser::parse(value);
+        if (!color || produced.contains(found[i].name))
+            continue;
+        produced.insert(found[i].name);
+        tokens.append(DesignToken{QStringLiteral("--") + found[i].name, *color, set});
+    }
+    return tokens;
+}
+
+QList<DesignToken> parseTokensJSON(const QString& text, const QString& set) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
+        return {};
+    JSONReader reader;
+    QStringList path;
+    if (document.isObject())
+        reader.walk(document.object(), path);
+    else
+        reader.walk(document.array(), path);
+    return reader.tokens(set);
+}
+
+QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind) {
+    switch (kind) {
+    case Kind::css: return parseCSS(text, setName);
+    case Kind::tokensJSON: return parseTokensJSON(text, setName);
+    case Kind::auto_:
+        return looksLikeJSON(text) ? parseTokensJSON(text, setName) : parseCSS(text, setName);
+    }
+    return {};
+}
+
+std::optional<Palette> palette(const QString& text, const QString& name,
+                               const std::optional<QString>& sourcePath, Kind kind) {
+    const QList<DesignToken> tokens = importTokens(text, name, kind);
+    if (tokens.isEmpty())
+        return std::nullopt;
+    return palette(tokens, name, sourcePath, QUuid::createUuid());
+}
+
+Palette palette(const QList<DesignToken>& tokens, const QString& name, const std::optional<QString>& sourcePath,
+                const QUuid& id) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    QList<const DesignToken*> loose;
+    QStringList groupKeys;
+    QHash<QString, QList<const DesignToken*>> groups;
+    for (const DesignToken& token : tokens) {
+        if (token.name.startsWith(QLatin1String("--"))) {
+            loose.append(&token);
+            continue;
+        }
+        QStringList pieces;
+        for (const QString& dotted : token.name.split(u'.'))
+            for (const QString& piece : dotted.split(u'/'))
+                if (!piece.isEmpty())
+                    pieces.append(piece);
+        if (pieces.size() < 2) {
+            loose.append(&token);
+            continue;
+        }
+        pieces.removeLast();
+        const QString key = pieces.join(QLatin1String(" / "));
+        if (!groups.contains(key))
+            groupKeys.append(key);
+        groups[key].append(&token);
+    }
+
+    // A single group with nothing beside it is just the palette itself.
+    if (loose.isEmpty() && groupKeys.size() == 1) {
+        loose = groups.value(groupKeys.first());
+        groupKeys.clear();
+    }
+
+    QList<Swatch> swatches;
+    for (const DesignToken* token : loose)
+        swatches.append(swatchFor(*token, now));
+
+    QList<Palette> children;
+    for (const QString& key : groupKeys) {
+        QList<Swatch> groupSwatches;
+        for (const DesignToken* token : groups.value(key))
+            groupSwatches.append(swatchFor(*token, now));
+        children.append(Palette(QUuid::createUuid(), key, QString(), groupSwatches, {}, now, now));
+    }
+    return Palette(id, name, QString(), swatches, children, now, now, sourcePath);
+}
+
+} // namespace tessik::TokenImporter

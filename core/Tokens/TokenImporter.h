@@ -1,0 +1,45 @@
+#pragma once
+
+// Reads colour tokens from a stylesheet's custom properties or from a
+// design-token JSON file (W3C tokens and design-tool variable exports), and
+// turns a token list into a palette linked to the file it came from.
+// Pure functions: no state, no files, no exceptions.
+
+#include "Palettes/Palette.h"
+#include "Tokens/DesignTokens.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+namespace tessik::TokenImporter {
+
+// `auto_` is the case "auto" (a C++ keyword).
+enum class Kind { auto_, css, tokensJSON };
+
+QString toRawValue(Kind kind);
+std::optional<Kind> kindFromRawValue(const QString& raw);
+const std::array<Kind, 3>& allKinds();
+
+// Never fails; an empty list means no colour token was found.
+QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind);
+
+// CSS custom properties, with one level of var() followed.
+QList<DesignToken> parseCSS(const QString& text, const QString& set);
+
+// W3C design tokens and design-tool variable exports; references in braces
+// are followed at most four deep.
+QList<DesignToken> parseTokensJSON(const QString& text, const QString& set);
+
+// The tokens of the text as a palette with a new id, or nothing when the text
+// holds no colour token.
+std::optional<Palette> palette(const QString& text, const QString& name,
+                               const std::optional<QString>& sourcePath, Kind kind);
+
+// Tokens grouped by their dotted or slashed name, one level deep.
+Palette palette(const QList<DesignToken>& tokens, const QString& name,
+                const std::optional<QString>& sourcePath, const QUuid& id);
+
+} // namespace tessik::TokenImporter

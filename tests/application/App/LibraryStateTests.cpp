@@ -1,0 +1,274 @@
+// Loading, the starter palette, legacy token sets, the delayed save and the
+// custom formats.
+#include "LibraryTestSupport.h"
+
+#include "Palettes/SevrantaPalette.h"
+
+#include <QSignalSpy>
+
+using namespace tessik;
+using namespace tessik::testing;
+
+namespace {
+
+Palette made(const QString& name, std::optional<qint64> sortIndex = std::nullopt) {
+    const QDateTime at = QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    return Palette(QUuid::createUuid(), name, QString(), {}, {}, at, at, std::nullopt, sortIndex);
+}
+
+struct Flag {
+    bool value = false;
+    int writes = 0;
+    Library::StarterFlag starter() {
+        return {[this] { return value; }, [this] { value = true; ++writes; }};
+    }
+};
+
+} // namespace
+
+TEST_F(LibraryTest, LoadsWithTheGivenHistoryLimitAndKeepsSurplusEntries) {
+    History stored({}, 200);
+    for (int i = 0; i < 80; ++i)
+        stored.add(rgb(i, 0, 0));
+    store->save(stored);
+    Palette second = made("Second", 1);
+    Palette first = made("First", 0);
+    store->save(second);
+    store->save(first);
+
+    Library& lib = open(50);
+    EXPECT_EQ(lib.history().limit, 50);
+    EXPECT_EQ(lib.history().entries.size(), 80);
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_EQ(lib.palettes()[0].name, "First");
+    EXPECT_FALSE(lib.hasPendingSaves());
+
+    lib.recordPick(rgb(255, 255, 255)); // the next pick trims
+    EXPECT_EQ(lib.history().entries.size(), 50);
+}
+
+TEST_F(LibraryTest, StarterPaletteIsOfferedOncePerUser) {
+    Flag flag;
+    Library& lib = open(200, flag.starter());
+    ASSERT_EQ(lib.palettes().size(), 1);
+    const Palette starter = lib.palettes()[0];
+    EXPECT_EQ(starter.name, "Sevranta");
+    EXPECT_TRUE(flag.value);
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Restore Sevranta");
+    EXPECT_FALSE(hasFile(starter.id));
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(starter.id));
+
+    lib.deletePalette(starter.id);
+    Library& again = open(200, flag.starter());
+    EXPECT_TRUE(again.palettes().isEmpty());
+    EXPECT_FALSE(again.undoManager().canUndo());
+    EXPECT_EQ(flag.writes, 1);
+}
+
+TEST_F(LibraryTest, StarterPaletteNameMatchesCaseSensitively) {
+    struct Case {
+        QString existing;
+        qsizetype expectedCount;
+    };
+    for (const Case& c : {Case{"Sevranta", 1}, Case{"sevranta", 2}}) {
+        for (const Palette& p : store->loadPalettes())
+            store->deletePalette(p.id);
+        store->save(made(c.existing, 0));
+        Flag flag;
+        Library& lib = open(200, flag.starter());
+        EXPECT_TRUE(flag.value) << c.existing.toStdString();
+        EXPECT_EQ(lib.palettes().size(), c.expectedCount) << c.existing.toStdString();
+        EXPECT_EQ(lib.palettes()[0].name, c.expectedCount == 2 ? "Sevranta" : c.existing);
+        library.reset();
+    }
+}
+
+TEST_F(LibraryTest, LegacyTokenSetsBecomeLinkedPalettesUnlessTheIdIsTaken) {
+    QFile::copy(data("legacy-token-set.json"), store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
+    const auto sets = store->loadTokenSets();
+    ASSERT_EQ(sets.size(), 1);
+    const QUuid id = sets[0].id;
+
+    Library& lib = open();
+    ASSERT_EQ(lib.palettes().size(), 1);
+    EXPECT_EQ(lib.palettes()[0].id, id);
+    EXPECT_EQ(lib.palettes()[0].name, "Legacy Brand");
+    EXPECT_EQ(lib.palettes()[0].sourcePath, std::optional<QString>("/nonexistent/legacy.css"));
+    EXPECT_TRUE(store->loadTokenSets().isEmpty());
+    EXPECT_FALSE(lib.undoManager().canUndo());
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(id));
+
+    // A set whose id names a palette stays on disk and is skipped every time.
+    store->save(sets[0]);
+    for (int start = 0; start < 2; ++start) {
+        Library& next = open();
+        EXPECT_EQ(next.palettes().size(), 1);
+        EXPECT_EQ(store->loadTokenSets().size(), 1);
+    }
+}
+
+TEST_F(LibraryTest, ABurstOfEditsIsWrittenOnce04sAfterTheLastOne) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("Blues");
+    clock.advance(400);
+    ASSERT_TRUE(hasFile(p.id));
+    forget(p.id);
+    const int before = flushes();
+
+    for (int i = 0; i < 10; ++i) { // each change restarts the delay
+        lib.addSwatch(rgb(0, 0, 25 * i), QString(), p.id);
+        clock.advance(300);
+    }
+    EXPECT_FALSE(hasFile(p.id));
+    EXPECT_EQ(flushes(), before);
+    clock.advance(99);
+    EXPECT_FALSE(hasFile(p.id));
+    clock.advance(1);
+    EXPECT_TRUE(hasFile(p.id));
+    EXPECT_EQ(flushes(), before + 1);
+    EXPECT_EQ(store->loadPalettes()[0].swatches.size(), 10);
+
+    forget(p.id);
+    clock.advance(5000);
+    EXPECT_FALSE(hasFile(p.id)); // nothing was left to write
+    EXPECT_EQ(flushes(), before + 1);
+}
+
+TEST_F(LibraryTest, OnlyChangedTopLevelPalettesAndTheHistoryAreWritten) {
+    Library& lib = open();
+    const Palette a = lib.addPalette("A");
+    const Palette b = lib.addPalette("B");
+    const Palette child = lib.addPalette("Child", a.id);
+    clock.advance(400);
+    forget(a.id);
+    forget(b.id);
+
+    lib.addSwatch(rgb(1, 2, 3), "x", child.id);
+    lib.recordPick(rgb(9, 9, 9));
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(a.id));
+    EXPECT_FALSE(hasFile(b.id));
+    EXPECT_EQ(store->loadHistory().entries.size(), 1);
+}
+
+TEST_F(LibraryTest, APaletteDeletedBeforeTheFlushWritesNoFile) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("Short-lived");
+    lib.deletePalette(p.id);
+    clock.advance(400);
+    EXPECT_FALSE(hasFile(p.id));
+    EXPECT_FALSE(lib.hasPendingSaves());
+}
+
+TEST_F(LibraryTest, FlushOnDemandAndAtExitWritesPendingChanges) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("Quick");
+    lib.recordPick(rgb(1, 1, 1));
+    lib.flush();
+    EXPECT_TRUE(hasFile(p.id));
+    EXPECT_EQ(store->loadHistory().entries.size(), 1);
+    EXPECT_FALSE(lib.hasPendingSaves());
+
+    // Quitting within 0.4 s of an edit still writes it.
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "Renamed"; });
+    library.reset();
+    ASSERT_EQ(store->loadPalettes().size(), 1);
+    EXPECT_EQ(store->loadPalettes()[0].name, "Renamed");
+}
+
+TEST_F(LibraryTest, AFailedSaveStaysPendingAndIsRetried) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("Keep me");
+    const QString folder = store->palettesFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QDir(dir.path()).mkpath("history.json"); // a folder where the file belongs
+
+    lib.recordPick(rgb(5, 5, 5));
+    clock.advance(400);
+    EXPECT_FALSE(hasFile(p.id));
+    EXPECT_TRUE(lib.hasPendingSaves());
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir(dir.filePath("history.json")).removeRecursively());
+    // The next change to something else writes the failed records too.
+    const Palette other = lib.addPalette("Other");
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(p.id));
+    EXPECT_TRUE(hasFile(other.id));
+    EXPECT_EQ(store->loadHistory().entries.size(), 1);
+    EXPECT_FALSE(lib.hasPendingSaves());
+
+    // And at exit.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "Late"; });
+    lib.flush();
+    EXPECT_TRUE(lib.hasPendingSaves());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    library.reset();
+    EXPECT_TRUE(hasFile(p.id));
+}
+
+TEST_F(LibraryTest, ReloadFromStoreTakesTheStoredStateAndForgetsUndo) {
+    Library& lib = open(50);
+    lib.addPalette("Unsaved");
+    store->save(History({}, 120));
+    store->save(made("Stored", 0));
+    QSignalSpy spy(&lib, &Library::palettesChanged);
+
+    lib.reloadFromStore();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(lib.history().limit, 120);
+    ASSERT_EQ(lib.palettes().size(), 1);
+    EXPECT_EQ(lib.palettes()[0].name, "Stored");
+    EXPECT_FALSE(lib.undoManager().canUndo());
+    EXPECT_FALSE(lib.undoManager().canRedo());
+}
+
+TEST_F(LibraryTest, HistoryLimitIsSavedWithoutTrimming) {
+    Library& lib = open();
+    for (int i = 0; i < 5; ++i)
+        lib.recordPick(rgb(i, i, i));
+    clock.advance(400);
+    lib.setHistoryLimit(2);
+    EXPECT_EQ(lib.history().entries.size(), 5);
+    EXPECT_FALSE(lib.undoManager().canUndo());
+    clock.advance(400);
+    EXPECT_EQ(store->loadHistory().limit, 2);
+    EXPECT_EQ(store->loadHistory().entries.size(), 5);
+}
+
+TEST_F(LibraryTest, CustomFormatsAreSavedAtOnceInPlace) {
+    Library& lib = open();
+    const ColorFormat a{"custom-aaaaaaaa", "A", "{hex}", "Custom", false};
+    const ColorFormat b{"custom-bbbbbbbb", "B", "{HEX}", "Custom", false};
+    lib.saveCustomFormat(a);
+    lib.saveCustomFormat(b);
+    ColorFormat renamed = a;
+    renamed.name = "A2";
+    lib.saveCustomFormat(renamed);
+    ASSERT_EQ(store->loadCustomFormats().size(), 2);
+    EXPECT_EQ(store->loadCustomFormats()[0], renamed);
+    EXPECT_EQ(lib.format("custom-aaaaaaaa"), renamed);
+
+    lib.deleteCustomFormat("custom-aaaaaaaa");
+    EXPECT_EQ(store->loadCustomFormats(), std::vector<ColorFormat>{b});
+    EXPECT_FALSE(lib.undoManager().canUndo());
+
+    // Unknown ids fall back to hex; a custom format never shadows a built-in.
+    EXPECT_EQ(lib.format("no-such-format"), ColorFormat::hex());
+    lib.saveCustomFormat(ColorFormat{"css-rgb", "Mine", "{hex}", "Custom", false});
+    EXPECT_EQ(lib.format("css-rgb"), *ColorFormat::builtIn("css-rgb"));
+}
+
+TEST_F(LibraryTest, LookupsFindSubPalettesAtAnyDepth) {
+    Library& lib = open();
+    const Palette top = lib.addPalette("Top");
+    const Palette mid = lib.addPalette("Mid", top.id);
+    const Palette deep = lib.addPalette("Deep", mid.id);
+    EXPECT_EQ(lib.palette(deep.id)->name, "Deep");
+    EXPECT_EQ(lib.rootPalette(deep.id)->id, top.id);
+    EXPECT_EQ(lib.rootPalette(top.id)->id, top.id);
+    EXPECT_FALSE(lib.palette(QUuid::createUuid()));
+}

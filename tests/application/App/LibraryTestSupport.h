@@ -1,0 +1,65 @@
+#pragma once
+
+// A library over a temporary data folder, with a manual clock and save timer,
+// so tests move time by hand and count the delayed saves.
+
+#include "App/Clock.h"
+#include "App/DebounceTimer.h"
+#include "App/Library.h"
+#include "Palettes/FileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tessik::testing {
+
+class LibraryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<FileStore> store = std::make_unique<FileStore>(dir.path());
+    ManualClock clock;
+    ManualDebounceTimer* timer = nullptr; // owned by the library
+    std::unique_ptr<Library> library;
+
+    // A new library over the folder (the previous one, if any, goes first).
+    Library& open(int historyLimit = 200, Library::StarterFlag flag = {}) {
+        library.reset();
+        Library::Services services;
+        services.clock = &clock;
+        auto manual = std::make_unique<ManualDebounceTimer>(clock);
+        timer = manual.get();
+        services.flushTimer = std::move(manual);
+        services.starterFlag = std::move(flag);
+        library = std::make_unique<Library>(*store, historyLimit, std::move(services));
+        return *library;
+    }
+
+    QString fileOf(const QUuid& id) const { return store->palettePath(id); }
+    bool hasFile(const QUuid& id) const { return QFileInfo::exists(fileOf(id)); }
+    // Removes a palette's file so that a later write of it shows.
+    void forget(const QUuid& id) const { QFile::remove(fileOf(id)); }
+    int flushes() const { return timer->fireCount(); }
+
+    static QString data(const QString& name) {
+        return QStringLiteral(TESSIK_TEST_DATA_DIR "/library/") + name;
+    }
+    // A copy of a fixture in the temporary folder (for tests that change or
+    // delete the source file).
+    QString copyOf(const QString& name, const QString& as = QString()) const {
+        const QString target = dir.filePath(as.isEmpty() ? name : as);
+        QFile::remove(target);
+        QFile::copy(data(name), target);
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return target;
+    }
+    // The top-level palette with that id as the library has it now.
+    Palette top(const QUuid& id) const { return *library->rootPalette(id); }
+};
+
+inline ColorValue rgb(int r, int g, int b) { return ColorValue::sRGB8(r, g, b); }
+
+} // namespace tessik::testing

@@ -1,0 +1,200 @@
+// Named undo transactions: nesting, coalescing, exact restore, file effects.
+#include "LibraryTestSupport.h"
+
+#include <stdexcept>
+
+using namespace tessik;
+using namespace tessik::testing;
+
+namespace {
+
+void setRed(Library& lib, const Swatch& s, const Palette& p, int red) {
+    lib.updateSwatch(s.id, p.id, "Edit Color", [red](Swatch& x) { x.color = rgb(red, 0, 0); });
+}
+
+Swatch swatchIn(const Library& lib, const QUuid& palette, const QUuid& swatch) {
+    for (const Swatch& s : lib.palette(palette)->swatches)
+        if (s.id == swatch)
+            return s;
+    return {};
+}
+
+} // namespace
+
+TEST_F(LibraryTest, NestedTransactionsFormOneStepUnderTheOuterName) {
+    Library& lib = open();
+    const int result = lib.transaction("Save Design System", [&] {
+        const Palette p = lib.addPalette("System");
+        lib.addSwatch(rgb(1, 2, 3), "a", p.id);
+        lib.transaction("New Palette", std::optional<QString>("ignored"), [&] { lib.addPalette("Inner"); });
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(lib.undoManager().undoCount(), 1);
+    EXPECT_EQ(lib.undoManager().undoMenuItemTitle(), "Undo Save Design System");
+    lib.undoManager().undo();
+    EXPECT_TRUE(lib.palettes().isEmpty());
+}
+
+TEST_F(LibraryTest, AThrowingBodyStillClosesItsTransaction) {
+    Library& lib = open();
+    EXPECT_THROW(lib.transaction("Broken",
+                                 [&] {
+                                     lib.addPalette("Half done");
+                                     throw std::runtime_error("midway");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Broken");
+    // The next transaction is outermost again: it has its own name and step.
+    lib.addPalette("Next");
+    EXPECT_EQ(lib.undoManager().undoActionName(), "New Palette");
+    EXPECT_EQ(lib.undoManager().undoCount(), 2);
+    lib.undoManager().undo();
+    lib.undoManager().undo();
+    EXPECT_TRUE(lib.palettes().isEmpty());
+}
+
+TEST_F(LibraryTest, EditsOfOneSwatchFoldWhileTheGapsStayUnderOneSecond) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("P");
+    const Swatch s = lib.addSwatch(rgb(1, 0, 0), "s", p.id);
+    const qsizetype base = lib.undoManager().undoCount();
+
+    for (int i = 0; i < 10; ++i) { // every 0.5 s for 5 s
+        clock.advance(500);
+        setRed(lib, s, p, 10 + i);
+    }
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 1);
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Edit Color");
+    clock.advance(1000); // a gap of a full second starts a new step
+    setRed(lib, s, p, 99);
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 2);
+
+    lib.undoManager().undo();
+    EXPECT_EQ(swatchIn(lib, p.id, s.id).color, rgb(19, 0, 0));
+    lib.undoManager().undo();
+    EXPECT_EQ(swatchIn(lib, p.id, s.id).color, rgb(1, 0, 0));
+}
+
+TEST_F(LibraryTest, RunsOfEditsEndAtOtherKeysKeylessStepsAndUndo) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("P");
+    const Swatch a = lib.addSwatch(rgb(1, 0, 0), "a", p.id);
+    const Swatch b = lib.addSwatch(rgb(2, 0, 0), "b", p.id);
+    const qsizetype base = lib.undoManager().undoCount();
+
+    setRed(lib, a, p, 10);
+    setRed(lib, b, p, 20); // another swatch: a step of its own
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 2);
+
+    setRed(lib, a, p, 11);
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "Q"; });
+    setRed(lib, a, p, 12); // the keyless step ended the run
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+
+    // A transaction that changes nothing keeps the run going.
+    lib.transaction("Nothing", [] {});
+    setRed(lib, a, p, 13);
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+
+    // After an undo the next edit of the same swatch is a new step.
+    lib.undoManager().undo();
+    setRed(lib, a, p, 14);
+    EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
+    EXPECT_FALSE(lib.undoManager().canRedo());
+    lib.undoManager().undo();
+    EXPECT_EQ(swatchIn(lib, p.id, a.id).color, rgb(11, 0, 0));
+}
+
+TEST_F(LibraryTest, UndoThenRedoRestoresPalettesExactlyDatesIncluded) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("P");
+    const Palette child = lib.addPalette("Child", p.id);
+    lib.addSwatch(rgb(1, 2, 3), "one", child.id);
+    const QList<Palette> before = lib.palettes();
+    clock.advance(2000);
+    lib.addSwatch(rgb(4, 5, 6), "two", child.id);
+    const QList<Palette> after = lib.palettes();
+
+    lib.undoManager().undo();
+    EXPECT_TRUE(lib.palettes() == before);
+    EXPECT_EQ(lib.undoManager().redoMenuItemTitle(), "Redo Add Color");
+    lib.undoManager().redo();
+    EXPECT_TRUE(lib.palettes() == after);
+    EXPECT_EQ(lib.undoManager().undoMenuItemTitle(), "Undo Add Color");
+}
+
+TEST_F(LibraryTest, UndoingAnEditRewritesOnlyTheChangedTopLevelPalette) {
+    Library& lib = open();
+    const Palette a = lib.addPalette("A");
+    const Palette b = lib.addPalette("B");
+    const Palette child = lib.addPalette("Child", a.id);
+    lib.addSwatch(rgb(1, 2, 3), "x", child.id);
+    clock.advance(400);
+    forget(a.id);
+    forget(b.id);
+
+    lib.undoManager().undo();
+    EXPECT_TRUE(lib.palette(child.id)->swatches.isEmpty());
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(a.id));
+    EXPECT_FALSE(hasFile(b.id));
+}
+
+TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtOnce) {
+    Library& lib = open();
+    const Palette a = lib.addPalette("A");
+    const Palette b = lib.addPalette("B");
+    const Palette c = lib.addPalette("C");
+    clock.advance(400);
+
+    lib.deletePalette(b.id);
+    EXPECT_FALSE(hasFile(b.id)); // at once, before the delayed save
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Delete Palette");
+
+    lib.undoManager().undo();
+    ASSERT_EQ(lib.palettes().size(), 3);
+    EXPECT_EQ(lib.palettes()[1].id, b.id);
+    EXPECT_FALSE(hasFile(b.id));
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(b.id));
+
+    lib.undoManager().redo();
+    EXPECT_FALSE(hasFile(b.id));
+    EXPECT_EQ(lib.palettes().size(), 2);
+    clock.advance(400);
+    EXPECT_FALSE(hasFile(b.id));
+    EXPECT_TRUE(hasFile(a.id) && hasFile(c.id));
+}
+
+TEST_F(LibraryTest, HistoryStepsPutBackByIdAndKeepLaterPicks) {
+    Library& lib = open();
+    for (int i = 0; i < 3; ++i) {
+        lib.recordPick(rgb(10 * i, 0, 0));
+        clock.advance(1000);
+    }
+    lib.clearHistory();
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Clear Recent Picks");
+    EXPECT_EQ(lib.history().limit, 200);
+    lib.recordPick(rgb(0, 0, 255)); // not a step
+
+    lib.undoManager().undo();
+    ASSERT_EQ(lib.history().entries.size(), 4);
+    EXPECT_EQ(lib.history().entries[0].color, rgb(0, 0, 255));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GE(lib.history().entries[i - 1].createdAt, lib.history().entries[i].createdAt);
+
+    lib.undoManager().redo();
+    ASSERT_EQ(lib.history().entries.size(), 1);
+    EXPECT_EQ(lib.history().entries[0].color, rgb(0, 0, 255));
+
+    lib.undoManager().undo();
+    EXPECT_EQ(lib.history().entries.size(), 4);
+    clock.advance(400);
+    EXPECT_EQ(store->loadHistory().entries.size(), 4);
+
+    // Removing an entry that is not there forms no step.
+    const qsizetype steps = lib.undoManager().undoCount();
+    lib.removeFromHistory(QUuid::createUuid());
+    EXPECT_EQ(lib.undoManager().undoCount(), steps);
+}

@@ -1,0 +1,148 @@
+#include "Platform/UserDefaults.h"
+#include "Platform/UserDefaultsStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointF>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace tessik {
+namespace {
+
+struct FileStoreTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + "/app.tessik"; }
+    UserDefaults open(const QString& domain = "app.tessik") const {
+        return UserDefaults(std::make_shared<FileDefaultsStorage>(folder()), domain);
+    }
+};
+
+TEST_F(FileStoreTest, EveryKindSurvivesARestart) {
+    const QByteArray bytes("\x00\xff\x10 binary", 10);
+    const QVariantList array{true, qint64(3), 2.0, QString("x"), QVariantList{QString("nested")}};
+    const QVariantMap dictionary{{"a", qint64(1)}, {"b", QVariantMap{{"c", false}}}};
+    {
+        UserDefaults d = open();
+        d.setBool("bool", true);
+        d.setInteger("max", std::numeric_limits<qint64>::max());
+        d.setInteger("min", std::numeric_limits<qint64>::min());
+        d.setReal("whole", 2.0);
+        d.setReal("tenth", 0.1);
+        d.setReal("nan", std::nan(""));
+        d.setReal("inf", -std::numeric_limits<double>::infinity());
+        d.setText("text", QString::fromUtf8("Grüße ✓"));
+        d.setData("data", bytes);
+        d.setData("empty", QByteArray());
+        d.set("array", array);
+        d.set("dictionary", dictionary);
+        d.set("int", 7); // plain int is stored as an integer
+    }
+    UserDefaults d = open();
+    EXPECT_EQ(d.object("bool"), QVariant(true));
+    EXPECT_EQ(d.object("max"), QVariant(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(d.object("min"), QVariant(std::numeric_limits<qint64>::min()));
+    EXPECT_EQ(d.object("whole").typeId(), QMetaType::Double);
+    EXPECT_EQ(d.object("whole").toDouble(), 2.0);
+    EXPECT_EQ(d.object("tenth").toDouble(), 0.1);
+    EXPECT_TRUE(std::isnan(d.object("nan").toDouble()));
+    EXPECT_EQ(d.object("inf").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(d.string("text"), QString::fromUtf8("Grüße ✓"));
+    EXPECT_EQ(d.data("data"), bytes);
+    EXPECT_EQ(d.object("empty").typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(d.object("array"), QVariant(array));
+    EXPECT_EQ(d.object("array").toList()[1].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(d.object("dictionary"), QVariant(dictionary));
+    EXPECT_EQ(d.object("int").typeId(), QMetaType::LongLong);
+}
+
+TEST_F(FileStoreTest, OneFilePerDomainAndRemovingADomainLeavesTheOthers) {
+    UserDefaults app = open();
+    app.setText("k", "v");
+    auto other = app.suite("app.tessik.other");
+    ASSERT_TRUE(other);
+    other->setBool("k", true);
+    EXPECT_FALSE(other->contains("missing"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"app.tessik.json", "app.tessik.other.json"}));
+
+    app.removePersistentDomain("app.tessik.other");
+    EXPECT_FALSE(other->contains("k")); // same storage, same domain
+    EXPECT_EQ(app.string("k"), "v");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"app.tessik.json"});
+    EXPECT_FALSE(open("app.tessik.other").contains("k"));
+
+    app.remove("k");
+    EXPECT_FALSE(open().contains("k"));
+}
+
+TEST_F(FileStoreTest, DomainNamesCannotLeaveTheFolder) {
+    const UserDefaults d = open();
+    for (const char* name : {"", "../escape", "a/b", ".hidden", ".."})
+        EXPECT_EQ(d.suite(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(FileStoreTest, AnUnreadableFileReadsAsEmptyAndIsReplacedOnWrite) {
+    QDir().mkpath(folder());
+    QFile file(folder() + "/app.tessik.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    UserDefaults d = open();
+    EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+    d.setInteger("n", 1);
+    EXPECT_EQ(open().integer("n"), 1);
+}
+
+TEST_F(FileStoreTest, ValuesOfUnknownKindsAreSkipped) {
+    QDir().mkpath(folder());
+    QFile file(folder() + "/app.tessik.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"ok": {"integer": 4}, "plain": 4, "wrong": {"integer": "4"}, "frac": {"integer": 1.5},
+                  "two": {"text": "a", "boolean": true}, "bad64": {"data": "***"}})");
+    file.close();
+    const UserDefaults d = open();
+    EXPECT_EQ(d.dictionaryRepresentation().keys(), QStringList{"ok"});
+}
+
+TEST_F(FileStoreTest, ConfigFolderHonoursAnAbsoluteXdgConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    EXPECT_EQ(UserDefaults::configFolder(), dir.path() + "/app.tessik");
+    qputenv("XDG_CONFIG_HOME", "relative/path");
+    EXPECT_EQ(UserDefaults::configFolder(), QDir::homePath() + "/.config/app.tessik");
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(FileStoreTest, UnsupportedTypesAreRefused) {
+    UserDefaults d = open();
+    d.set("point", QPointF(1, 2));
+    d.set("list", QVariantList{QPointF(1, 2)});
+    d.set("huge", QVariant(std::numeric_limits<quint64>::max()));
+    EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+}
+
+TEST_F(FileStoreTest, BooleanReadingOfOtherKinds) {
+    UserDefaults d = open();
+    const struct {
+        QVariant stored;
+        bool expected;
+    } cases[] = {
+        {QVariant(true), true},          {QVariant(qint64(0)), false},   {QVariant(qint64(-3)), true},
+        {QVariant(0.0), false},          {QVariant(0.25), true},         {QVariant(QString("YES")), true},
+        {QVariant(QString("true")), true}, {QVariant(QString("no")), false}, {QVariant(QString("007")), true},
+        {QVariant(QString("000")), false}, {QVariant(QByteArray("1")), false},
+    };
+    for (const auto& c : cases) {
+        d.set("flag", c.stored);
+        EXPECT_EQ(d.boolValue("flag"), c.expected) << c.stored.toString().toStdString();
+    }
+    EXPECT_FALSE(d.boolValue("absent"));
+}
+
+} // namespace
+} // namespace tessik

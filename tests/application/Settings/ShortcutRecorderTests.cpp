@@ -1,0 +1,264 @@
+// The shortcut recorder: its label, the key handling rules, the application-
+// wide key watch that exists only while recording, and the refusal of a
+// combination another X client holds.
+
+#include "Platform/Dialogs.h"
+#include "Platform/HotKeyBackend.h"
+#include "Settings/HotKeyCenter.h"
+#include "Settings/ShortcutRecorder.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace tessik {
+namespace {
+
+constexpr std::uint16_t keyK = 40;
+constexpr std::uint16_t keyD = 2;
+constexpr std::uint16_t escapeKey = 53;
+constexpr std::uint16_t deleteKey = 51;
+constexpr std::uint64_t cmdOpt = KeyCombo::command | KeyCombo::option;
+
+class ShortcutRecorderTest : public ::testing::Test {
+protected:
+    FakeDialogs dialogs;
+    QList<KeyCombo> probed;
+    bool systemAccepts = true;
+    std::unique_ptr<ShortcutRecorder> recorder;
+
+    void SetUp() override {
+        Dialogs::setShared(&dialogs);
+        recorder = std::make_unique<ShortcutRecorder>();
+        recorder->setAvailabilityProbe([this](const KeyCombo& combo) {
+            probed << combo;
+            return systemAccepts;
+        });
+    }
+    void TearDown() override {
+        recorder.reset();
+        Dialogs::setShared(nullptr);
+    }
+};
+
+TEST_F(ShortcutRecorderTest, LabelStyleAndClearButtonFollowTheShortcut) {
+    EXPECT_EQ(recorder->label(), "Record Shortcut");
+    EXPECT_TRUE(recorder->labelIsSecondary());
+    EXPECT_FALSE(recorder->showsClearButton());
+    EXPECT_EQ(recorder->sizeHint(), QSize(150, 22));
+
+    const KeyCombo pick{8, cmdOpt};
+    recorder->setCombo(pick);
+    EXPECT_EQ(recorder->label(), pick.displayString());
+    EXPECT_FALSE(recorder->labelIsSecondary());
+    EXPECT_TRUE(recorder->showsClearButton());
+
+    recorder->press();
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->label(), "Type shortcut");
+    EXPECT_TRUE(recorder->labelIsSecondary());
+    EXPECT_FALSE(recorder->showsClearButton());
+    recorder->press();
+    EXPECT_FALSE(recorder->isRecording());
+
+    QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
+    recorder->clear();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0][0].value<std::optional<KeyCombo>>(), std::nullopt);
+    EXPECT_EQ(recorder->label(), "Record Shortcut");
+}
+
+TEST_F(ShortcutRecorderTest, KeyRules) {
+    const KeyCombo old{8, cmdOpt};
+    const struct {
+        const char* name;
+        std::optional<ShortcutRecorder::Key> key;
+        bool edits;
+        std::optional<KeyCombo> result;
+    } cases[] = {
+        {"no event", std::nullopt, false, old},
+        {"unknown key", ShortcutRecorder::Key{std::nullopt, cmdOpt}, false, old},
+        {"escape", ShortcutRecorder::Key{escapeKey, 0}, false, old},
+        {"command-escape", ShortcutRecorder::Key{escapeKey, KeyCombo::command}, false, old},
+        {"delete", ShortcutRecorder::Key{deleteKey, 0}, true, std::nullopt},
+        {"shift-delete", ShortcutRecorder::Key{deleteKey, KeyCombo::shift}, true, std::nullopt},
+        {"letter alone", ShortcutRecorder::Key{keyK, 0}, false, old},
+        {"same combination", ShortcutRecorder::Key{8, cmdOpt}, false, old},
+        {"new combination", ShortcutRecorder::Key{keyK, cmdOpt}, true, KeyCombo{keyK, cmdOpt}},
+        // Flags other than the four modifiers are dropped.
+        {"extra flags", ShortcutRecorder::Key{keyK, KeyCombo::shift | 0x800000}, true,
+         KeyCombo{keyK, KeyCombo::shift}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->setCombo(old);
+        recorder->setRecording(true);
+        QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
+        recorder->handleKey(c.key);
+        EXPECT_FALSE(recorder->isRecording());
+        EXPECT_EQ(recorder->combo(), c.result);
+        EXPECT_EQ(edits.size(), c.edits ? 1 : 0);
+    }
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    // Only the new combinations met the system probe.
+    EXPECT_EQ(probed, (QList<KeyCombo>{{keyK, cmdOpt}, {keyK, KeyCombo::shift}}));
+}
+
+TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {
+    const KeyCombo dock{keyD, cmdOpt};
+    recorder->setTaken({{dock, QStringLiteral("Toggle color dock")}});
+    QSignalSpy edits(recorder.get(), &ShortcutRecorder::comboEdited);
+
+    recorder->handleKey(ShortcutRecorder::Key{keyD, cmdOpt});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, dock.displayString() + " can’t be used");
+    EXPECT_EQ(dialogs.alerts[0].informativeText, "It’s already the shortcut for Toggle color dock.");
+    EXPECT_TRUE(probed.isEmpty());
+
+    systemAccepts = false;
+    recorder->handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    EXPECT_EQ(dialogs.alerts[1].message, KeyCombo{keyK, cmdOpt}.displayString() + " can’t be used");
+    EXPECT_EQ(dialogs.alerts[1].informativeText,
+              "The desktop or another app has already claimed it. Pick a different combination.");
+    EXPECT_EQ(dialogs.alerts[1].buttons, QStringList{});
+    EXPECT_EQ(edits.size(), 0);
+    EXPECT_EQ(recorder->combo(), std::nullopt);
+}
+
+// Keys typed anywhere in the application go to the recorder, not to the
+// focused field, and only while it records.
+TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* recorderInWindow = new ShortcutRecorder(&window);
+    recorderInWindow->setAvailabilityProbe([](const KeyCombo&) { return true; });
+    layout->addWidget(field);
+    layout->addWidget(recorderInWindow);
+    window.show();
+    field->setFocus();
+
+    recorderInWindow->press();
+    // Modifiers pressed on their own neither end recording nor reach the field.
+    QTest::keyPress(field, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorderInWindow->isRecording());
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyRelease(field, Qt::Key_Control);
+    EXPECT_TRUE(field->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recorderInWindow->isRecording());
+    EXPECT_EQ(recorderInWindow->combo(), (KeyCombo{keyK, cmdOpt}));
+
+    // Recording over: keys reach the field again.
+    QTest::keyClicks(field, "ab");
+    EXPECT_EQ(field->text(), "ab");
+}
+
+TEST_F(ShortcutRecorderTest, AClickElsewhereEndsRecordingAndStillTakesEffect) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* recorderInWindow = new ShortcutRecorder(&window);
+    layout->addWidget(field);
+    layout->addWidget(recorderInWindow);
+    window.show();
+
+    QTest::mouseClick(recorderInWindow, Qt::LeftButton);
+    EXPECT_TRUE(recorderInWindow->isRecording());
+    // A click on the field itself toggles recording off.
+    QTest::mouseClick(recorderInWindow, Qt::LeftButton);
+    EXPECT_FALSE(recorderInWindow->isRecording());
+
+    QTest::mouseClick(recorderInWindow, Qt::LeftButton);
+    field->setText("hello");
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recorderInWindow->isRecording());
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+// A recorder that goes away while recording must not leave the whole
+// application's keyboard swallowed behind it.
+TEST_F(ShortcutRecorderTest, GoingAwayWhileRecordingReleasesTheKeyboard) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    window.show();
+
+    {
+        ShortcutRecorder doomed;
+        doomed.show();
+        QCoreApplication::processEvents();
+        doomed.press();
+        QTest::keyClicks(field, "x");
+        EXPECT_TRUE(field->text().isEmpty());
+    }
+    QTest::keyClicks(field, "ok");
+    EXPECT_EQ(field->text(), "ok");
+
+    ShortcutRecorder hidden;
+    hidden.show();
+    QCoreApplication::processEvents();
+    hidden.press();
+    hidden.hide();
+    EXPECT_FALSE(hidden.isRecording());
+    QTest::keyClicks(field, "!");
+    EXPECT_EQ(field->text(), "ok!");
+}
+
+bool onX11() { return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == "xcb"; }
+
+// Another X client holds Ctrl+Alt+K; the recorder asks the real hot-key
+// registry and refuses it. A free combination is accepted and left free.
+TEST_F(ShortcutRecorderTest, CombinationHeldByAnotherClientIsRefused) {
+    if (!onX11())
+        GTEST_SKIP() << "needs an X display";
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    const KeyCode k = XKeysymToKeycode(other, XK_k);
+    XGrabKey(other, k, ControlMask | Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    ShortcutRecorder real;
+    real.handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
+    EXPECT_EQ(real.combo(), std::nullopt);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    const QString display = KeyCombo{keyK, cmdOpt}.displayString();
+    EXPECT_TRUE(display.contains("Ctrl") && display.contains("Alt")) << display.toStdString();
+    EXPECT_EQ(dialogs.alerts[0].message, display + " can’t be used");
+    EXPECT_EQ(dialogs.alerts[0].informativeText,
+              "The desktop or another app has already claimed it. Pick a different combination.");
+
+    XUngrabKey(other, k, ControlMask | Mod1Mask, root);
+    XSync(other, False);
+    real.handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
+    EXPECT_EQ(real.combo(), (KeyCombo{keyK, cmdOpt}));
+    EXPECT_EQ(dialogs.alerts.size(), 1);
+
+    // The probe left nothing grabbed: the other client can take it now.
+    static bool refused = false;
+    refused = false;
+    auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+        refused = true;
+        return 0;
+    });
+    XGrabKey(other, k, ControlMask | Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    XSetErrorHandler(previous);
+    EXPECT_FALSE(refused);
+    XCloseDisplay(other);
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,401 @@
+#include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+using namespace tessik;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const QString fixtureDir = QStringLiteral(TESSIK_TEST_DATA_DIR "/filestore/library");
+
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+QUuid uuid(const char* text) { return *JSONCoding::uuidFromText(QString::fromLatin1(text)); }
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct StoreFixture : ::testing::Test {
+    QTemporaryDir temp;
+    QStringList messages;
+    QString base() const { return temp.path() + QStringLiteral("/data"); }
+    FileStore::Diagnostics collector() {
+        return [this](const QString& m) { messages.append(m); };
+    }
+};
+
+Swatch swatch(const char* name, ColorValue color, QDateTime created = utc(2024, 1, 2, 3, 4, 5)) {
+    return Swatch(QUuid::createUuid(), color, QString::fromUtf8(name), QStringLiteral("note"), created);
+}
+
+// A library with nesting, both recipe kinds, optional keys present and absent.
+QList<Palette> sampleLibrary() {
+    DesignSystemGenerator::Spec spec({ColorValue::sRGB8(13, 117, 238), ColorValue::displayP3(1, 0, 0)}, 5,
+                                     DesignSystemGenerator::Curve::tailwind,
+                                     DesignSystemGenerator::StepNaming::hundreds, true,
+                                     DesignSystemGenerator::Gamut::displayP3, ScaleRange::around);
+    Palette blue(QUuid::createUuid(), QStringLiteral("Blue"), QString(),
+                 {swatch("500", ColorValue(0.1, 0.2, 0.3, 0.5, ColorProfile::displayICC))}, {}, utc(2024, 2, 1),
+                 utc(2024, 2, 2), std::nullopt, std::nullopt,
+                 PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::sRGB8(1, 2, 3), 9, ScaleRange::soft}});
+    Palette deep(QUuid::createUuid(), QStringLiteral("Deep"), QStringLiteral("nested twice"),
+                 {swatch("Ink", ColorValue(-0.1, 1.2, 0.3))}, {}, utc(2024, 2, 1), utc(2024, 2, 3));
+    blue.children.append(deep);
+    Swatch edited = swatch("Edited", ColorValue::sRGB8(200, 10, 10));
+    edited.edit(ColorValue::sRGB8(201, 10, 10));
+
+    Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("Ünïcödé ✓"), {edited, swatch("", ColorValue::black())},
+                  {blue}, utc(2024, 1, 1), utc(2024, 3, 1), QStringLiteral("/home/me/brand.css"),
+                  std::numeric_limits<qint64>::max() - 1, PaletteRecipe{spec});
+    Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), QString(), {}, {}, utc(2023, 1, 1), utc(2023, 1, 1),
+                  std::nullopt, -3,
+                  PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::white(), 11, std::nullopt}});
+    return {plain, brand};
+}
+
+} // namespace
+
+TEST_F(StoreFixture, InitCreatesFoldersAndMissingFilesGiveEmptyValues) {
+    FileStore store(base(), collector());
+    EXPECT_TRUE(QFileInfo(base() + "/palettes").isDir());
+    EXPECT_TRUE(QFileInfo(base() + "/tokens").isDir());
+    EXPECT_TRUE(store.loadPalettes().isEmpty());
+    EXPECT_TRUE(store.loadTokenSets().isEmpty());
+    EXPECT_EQ(store.loadHistory(), History({}, 200));
+    EXPECT_TRUE(store.loadCustomFormats().empty());
+    QDir(base() + "/tokens").removeRecursively();
+    EXPECT_TRUE(store.loadTokenSets().isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(StoreFixture, FullLibraryRoundTrips) {
+    FileStore store(base(), collector());
+    const QList<Palette> library = sampleLibrary();
+    for (const Palette& p : library)
+        store.save(p);
+
+    History history({}, 50);
+    history.add(ColorValue::sRGB8(10, 20, 30));
+    history.add(ColorValue::displayP3(0.2, 0.9, 0.1, 0.25));
+    history.entries[0].name = QStringLiteral("named");
+    // In-memory dates keep milliseconds; the file keeps whole seconds.
+    for (Swatch& e : history.entries)
+        e.createdAt = e.createdAt.addMSecs(-e.createdAt.time().msec());
+    store.save(history);
+
+    const std::vector<ColorFormat> formats{ColorFormat::newCustom(), ColorFormat::customCopy(ColorFormat::hex())};
+    store.saveCustomFormats(formats);
+
+    const TokenSet withPath(QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("/x/tokens.json"),
+                            {DesignToken(QStringLiteral("--primary"), ColorValue::sRGB8(1, 2, 3), QStringLiteral("Brand"))},
+                            utc(2022, 1, 1));
+    const TokenSet withoutPath(QUuid::createUuid(), QStringLiteral("Web"), std::nullopt, {}, utc(2021, 1, 1));
+    store.save(withPath);
+    store.save(withoutPath);
+
+    FileStore reopened(base());
+    EXPECT_EQ(reopened.loadPalettes(), library); // ordered by sortIndex: -3 first
+    EXPECT_EQ(reopened.loadHistory(), history);
+    EXPECT_EQ(reopened.loadCustomFormats(), formats);
+    EXPECT_THAT(reopened.loadTokenSets(), ElementsAre(withoutPath, withPath));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // Files are named by the upper-case id and hold pretty-printed, sorted JSON.
+    const QString brandPath = base() + "/palettes/" + JSONCoding::uuidText(library[1].id) + ".json";
+    const QByteArray text = readAll(brandPath);
+    EXPECT_TRUE(text.contains("\n    \"children\": ["));
+    EXPECT_LT(text.indexOf("\"children\""), text.indexOf("\"createdAt\""));
+    EXPECT_TRUE(text.contains("\"createdAt\": \"2024-01-01T00:00:00Z\""));
+    EXPECT_TRUE(text.contains("\"sortIndex\": 9223372036854775806"));
+    EXPECT_FALSE(readAll(base() + "/tokens/" + JSONCoding::uuidText(withoutPath.id) + ".json").contains("sourcePath"));
+    EXPECT_TRUE(readAll(base() + "/history.json").contains("\"limit\": 50"));
+}
+
+TEST_F(StoreFixture, SavedDatesAreTruncatedToWholeSeconds) {
+    FileStore store(base());
+    const QDateTime precise = QDateTime(QDate(2024, 7, 1), QTime(12, 30, 15, 987), QTimeZone("Europe/Berlin"));
+    Palette p(QUuid::createUuid(), QStringLiteral("P"), {}, {}, {}, precise, precise);
+    store.save(p);
+    const QList<Palette> loaded = store.loadPalettes();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0].createdAt, utc(2024, 7, 1, 10, 30, 15));
+}
+
+TEST_F(StoreFixture, FixtureLibraryLoadsLeniently) {
+    copyTree(fixtureDir, base());
+    FileStore store(base(), collector());
+    const QList<Palette> palettes = store.loadPalettes();
+    QStringList names;
+    for (const Palette& p : palettes)
+        names.append(p.name);
+    // sortIndex first (negative before zero, a missing one last), then creation.
+    EXPECT_THAT(names, ElementsAre("Negative", "Brand", "Both recipe keys", "Empty recipe", "Bad spec", "Max index",
+                                   "No index, late", "Only a name"));
+
+    const Palette& brand = palettes[1];
+    EXPECT_EQ(brand.note, QString());
+    EXPECT_EQ(brand.updatedAt, utc(2024, 5, 1, 8)); // missing updatedAt is createdAt
+    ASSERT_EQ(brand.swatches.size(), 2);
+    EXPECT_FALSE(brand.swatches[0].id.isNull());
+    EXPECT_TRUE(brand.swatches[0].name.isEmpty());
+    EXPECT_EQ(brand.swatches[1].id, uuid("9A1B0C2D-0000-4000-8000-0000000000AA"));
+    EXPECT_EQ(brand.swatches[1].createdAt, utc(2024, 5, 1, 8)); // "+02:00" offset
+    EXPECT_FALSE(brand.swatches[1].original.has_value());
+    ASSERT_TRUE(brand.recipe && brand.recipe->isSystem());
+    const auto& spec = std::get<DesignSystemGenerator::Spec>(brand.recipe->value);
+    EXPECT_EQ(spec.hueCount, 30); // stored counts are not clamped
+    EXPECT_EQ(spec.gamut, DesignSystemGenerator::Gamut::sRGB);
+    EXPECT_EQ(spec.range, ScaleRange::full);
+    ASSERT_EQ(brand.children.size(), 1);
+    ASSERT_TRUE(brand.children[0].recipe && brand.children[0].recipe->isScale());
+    EXPECT_FALSE(std::get<PaletteRecipe::ScaleRecipe>(brand.children[0].recipe->value).range.has_value());
+
+    const Palette& negative = palettes[0];
+    EXPECT_EQ(negative.sourcePath, QStringLiteral("/home/user/tokens.css"));
+    ASSERT_TRUE(negative.recipe.has_value()); // keys other than the two cases are not counted
+    EXPECT_EQ(std::get<PaletteRecipe::ScaleRecipe>(negative.recipe->value).range, ScaleRange::soft);
+    for (int i : {2, 3, 4})
+        EXPECT_FALSE(palettes[i].recipe.has_value()) << names[i].toStdString();
+    EXPECT_EQ(palettes[5].sortIndex, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(palettes[7].updatedAt, palettes[7].createdAt);
+
+    // Every unreadable ".json" file is reported; other extensions are ignored.
+    EXPECT_EQ(messages.size(), 8) << messages.join('\n').toStdString();
+    for (const char* skipped : {".hidden.json", "broken.json", "wrong-type.json", "bad-swatch.json", "bad-child.json",
+                                "fractional-index.json", "braced-id.json", "fractional-date.json"})
+        EXPECT_TRUE(messages.join('\n').contains(QString::fromLatin1(skipped))) << skipped;
+    EXPECT_EQ(entries(base() + "/palettes"), entries(fixtureDir + "/palettes")); // nothing touched
+
+    // A history over its limit loads whole.
+    const History history = store.loadHistory();
+    EXPECT_EQ(history.limit, 1);
+    EXPECT_EQ(history.entries.size(), 2);
+    ASSERT_EQ(store.loadCustomFormats().size(), 1u);
+    EXPECT_EQ(store.loadCustomFormats()[0].id, QStringLiteral("custom-1a2b3c4d"));
+
+    messages.clear();
+    const QList<TokenSet> sets = store.loadTokenSets();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0].name, QStringLiteral("Brand")); // oldest import first
+    EXPECT_EQ(sets[1].sourcePath, std::nullopt);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(StoreFixture, PalettesWithEqualKeysKeepFileNameOrder) {
+    FileStore store(base());
+    const QDateTime same = utc(2024, 1, 1);
+    for (const char* name : {"C", "A", "B"}) {
+        Palette p(QUuid::createUuid(), QString::fromLatin1(name), {}, {}, {}, same, same);
+        writeFile(base() + "/palettes/" + name + ".json", JSONCoding::encode(p.toJSON()));
+    }
+    QStringList names;
+    for (const Palette& p : store.loadPalettes())
+        names.append(p.name);
+    EXPECT_THAT(names, ElementsAre("A", "B", "C"));
+}
+
+TEST_F(StoreFixture, DuplicatePaletteIdLoadsOnceAndPrefersTheFileNamedByTheId) {
+    FileStore store(base(), collector());
+    Palette p(QUuid::createUuid(), QStringLiteral("Old copy"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    // "0-stray.json" sorts before the canonical name.
+    writeFile(base() + "/palettes/0-stray.json", JSONCoding::encode(p.toJSON()));
+    p.name = QStringLiteral("Current");
+    store.save(p);
+    Palette q = p;
+    q.name = QStringLiteral("Third copy");
+    writeFile(base() + "/palettes/zz.json", JSONCoding::encode(q.toJSON()));
+
+    const QList<Palette> loaded = store.loadPalettes();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0].name, QStringLiteral("Current"));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_THAT(messages.join('\n').toStdString(), HasSubstr("0-stray.json"));
+    EXPECT_THAT(messages.join('\n').toStdString(), HasSubstr("zz.json"));
+    EXPECT_EQ(entries(base() + "/palettes").size(), 3); // no file touched
+
+    // Without the canonical file the first by name wins.
+    store.deletePalette(p.id);
+    ASSERT_EQ(store.loadPalettes().size(), 1);
+    EXPECT_EQ(store.loadPalettes()[0].name, QStringLiteral("Old copy"));
+}
+
+TEST_F(StoreFixture, FailedWriteRaisesAndKeepsTheOldFile) {
+    FileStore store(base(), collector());
+    Palette p(QUuid::createUuid(), QStringLiteral("Kept"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QByteArray before = readAll(store.palettePath(p.id));
+
+    // A name that is a folder cannot be replaced by a file; this fails even for root.
+    Palette blocked(QUuid::createUuid(), QStringLiteral("Blocked"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    ASSERT_TRUE(QDir().mkpath(store.palettePath(blocked.id)));
+    EXPECT_THROW(store.save(blocked), FileStore::WriteError);
+    EXPECT_EQ(messages.size(), 1);
+
+    // A removed folder is not recreated by a save.
+    QDir(base() + "/tokens").removeRecursively();
+    EXPECT_THROW(store.save(TokenSet(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1))), FileStore::WriteError);
+    EXPECT_FALSE(QFileInfo::exists(base() + "/tokens"));
+
+    // A number JSON cannot hold fails the save before anything is written.
+    p.swatches.append(swatch("nan", ColorValue(std::nan(""), 0, 0)));
+    EXPECT_THROW(store.save(p), JSONEncodingError);
+    EXPECT_EQ(readAll(store.palettePath(p.id)), before);
+    // No temporary files are left behind.
+    EXPECT_EQ(entries(base() + "/palettes").size(), 2);
+    EXPECT_EQ(messages.size(), 3);
+}
+
+TEST_F(StoreFixture, ReadOnlyFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores permission bits; the folder-as-target case covers this";
+    FileStore store(base());
+    Palette p(QUuid::createUuid(), QStringLiteral("Kept"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QByteArray before = readAll(store.palettePath(p.id));
+    QFile::setPermissions(base() + "/palettes", QFile::ReadOwner | QFile::ExeOwner);
+    p.name = QStringLiteral("Changed");
+    EXPECT_THROW(store.save(p), FileStore::WriteError);
+    QFile::setPermissions(base() + "/palettes", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readAll(store.palettePath(p.id)), before);
+}
+
+TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
+    FileStore store(base(), collector());
+    writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
+    writeFile(store.formatsPath(), "[{\"id\": \"custom-x\"}]");
+
+    EXPECT_EQ(store.loadHistory(), History({}, 200));
+    EXPECT_TRUE(store.loadCustomFormats().empty());
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(entries(base()).size(), 4); // loading moves nothing
+
+    History h({}, 10);
+    h.add(ColorValue::white());
+    store.save(h);
+    store.saveCustomFormats({ColorFormat::newCustom()});
+    EXPECT_EQ(store.loadHistory().entries.size(), 1);
+    EXPECT_EQ(store.loadCustomFormats().size(), 1u);
+
+    QStringList aside = QDir(base()).entryList({"*.unreadable-*"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside[0].startsWith("formats.json.unreadable-"));
+    EXPECT_TRUE(aside[1].startsWith("history.json.unreadable-"));
+    EXPECT_EQ(readAll(base() + "/" + aside[1]), "{\"entries\": []}");
+    EXPECT_EQ(messages.size(), 4);
+
+    // A readable file is simply replaced.
+    store.save(h);
+    EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
+}
+
+TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
+    FileStore store(base(), collector());
+    TokenSet set(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1));
+    store.save(set);
+    store.deleteTokenSet(set.id);
+    EXPECT_FALSE(QFileInfo::exists(store.tokenSetPath(set.id)));
+    store.deletePalette(QUuid::createUuid());
+    EXPECT_TRUE(messages.isEmpty());
+
+    const QUuid blocked = QUuid::createUuid();
+    QDir().mkpath(store.palettePath(blocked) + "/inside");
+    store.deletePalette(blocked);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr(JSONCoding::uuidText(blocked).toStdString()));
+}
+
+TEST(FileStoreWithoutFolder, FolderThatCannotBeCreatedIsReportedAndSavesFail) {
+    QTemporaryDir temp;
+    const QString file = temp.path() + "/plain-file";
+    writeFile(file, "x");
+    QStringList messages;
+    FileStore store(file + "/data", [&](const QString& m) { messages.append(m); });
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_TRUE(store.loadPalettes().isEmpty());
+    EXPECT_THROW(store.save(History({}, 1)), FileStore::WriteError);
+}
+
+TEST(FileStoreDefaults, DefaultBaseURLEndsWithTheBundleID) {
+    EXPECT_TRUE(FileStore::defaultBaseURL("app.tessik").endsWith("/app.tessik"));
+}
+
+TEST(FileStoreBackupRecord, RoundTripsAndRejectsAnyUnreadablePart) {
+    FileStore::Backup backup;
+    backup.exportedAt = utc(2025, 1, 31, 9, 30);
+    backup.palettes = sampleLibrary();
+    backup.history = History({Swatch(QUuid::createUuid(), ColorValue::white(), "w", {}, utc(2024, 1, 1))}, 200);
+    backup.customFormats = {ColorFormat::newCustom()};
+
+    const QByteArray bytes = JSONCoding::encode(backup.toJSON());
+    EXPECT_FALSE(bytes.contains("tokenSets"));
+    EXPECT_LT(bytes.indexOf("\"customFormats\""), bytes.indexOf("\"exportedAt\""));
+    EXPECT_EQ(FileStore::Backup::fromJSON(*JSONCoding::decode(bytes)), backup);
+
+    QJsonObject o = backup.toJSON();
+    o.insert("tokenSets", QJsonValue::Null);
+    o.insert("version", 2);
+    const auto lenientKeys = FileStore::Backup::fromJSON(o);
+    ASSERT_TRUE(lenientKeys);
+    EXPECT_FALSE(lenientKeys->tokenSets);
+    EXPECT_EQ(lenientKeys->version, 2);
+
+    backup.tokenSets = QList<TokenSet>{TokenSet(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1))};
+    EXPECT_EQ(FileStore::Backup::fromJSON(backup.toJSON()), backup);
+
+    QJsonObject noLimit = backup.toJSON();
+    QJsonObject history = noLimit.value("history").toObject();
+    history.remove("limit");
+    noLimit.insert("history", history);
+    EXPECT_FALSE(FileStore::Backup::fromJSON(noLimit));
+    QJsonObject badPalette = backup.toJSON();
+    QJsonArray palettes = badPalette.value("palettes").toArray();
+    palettes.append(QJsonObject{{"note", "no name"}});
+    badPalette.insert("palettes", palettes);
+    EXPECT_FALSE(FileStore::Backup::fromJSON(badPalette));
+    for (const char* key : {"version", "exportedAt", "palettes", "history", "customFormats"}) {
+        QJsonObject missing = backup.toJSON();
+        missing.remove(QString::fromLatin1(key));
+        EXPECT_FALSE(FileStore::Backup::fromJSON(missing)) << key;
+    }
+}

@@ -1,0 +1,165 @@
+#include "Tokens/CSSColorCensus.h"
+
+#include "Color/CSSColorParser.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace tessik;
+using namespace tessik::CSSColorCensus;
+
+namespace {
+
+// hex8 -> count, for compact expectations.
+std::map<QString, int> counts(const QString& css) {
+    std::map<QString, int> out;
+    for (const Entry& e : census(css))
+        out[e.color.hex8()] = e.count;
+    return out;
+}
+
+Entry entry(const char* css, int count, QStringList names = {}) {
+    return Entry{*CSSColorParser::parse(QString::fromLatin1(css)), count, names};
+}
+
+} // namespace
+
+TEST(CSSColorCensusTest, IdSelectorsAreNotColours) {
+    struct Case {
+        const char* css;
+        std::map<QString, int> expected;
+    };
+    const Case cases[] = {
+        {"a { color: #3b82f6 }", {{"3b82f6ff", 1}}},
+        {"#fade:hover { color: red }", {}},
+        {"#add { }", {}},
+        {"#bad.x { }", {}},
+        {"#abc > p { }", {}},
+        {"#cafe, #b0b { }", {}},
+        {"#abc~p{} #abc+p{} #abc[x]{}", {}},
+        {"a { background: linear-gradient(#ff0000, #0000ff) }", {{"0000ffff", 1}}},
+        {"#abc\n{ }", {{"aabbccff", 1}}},
+        {"a{color:#abc}", {{"aabbccff", 1}}},
+        {"#abc", {{"aabbccff", 1}}}, // at the end of the text
+        {"a { color: RGB(0, 0, 0); background: red }", {}},
+        {"a { color: #12345; border-color: #1234567 }", {}}, // five and seven digits do not parse
+        {"/* a { color: #fff; --x: #000; } */ b { color: var(--x) }", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(counts(QString::fromLatin1(c.css)), c.expected) << c.css;
+}
+
+TEST(CSSColorCensusTest, NotationsOfOneColourAddUpButAlphaSeparates) {
+    EXPECT_EQ(counts("a { color: #fff; background: rgb(255 255 255); border-color: #ffffff80 }"),
+              (std::map<QString, int>{{"ffffffff", 2}, {"ffffff80", 1}}));
+    EXPECT_EQ(counts("a { color: hsl(0 100% 50%); fill: #ff0000 }"), (std::map<QString, int>{{"ff0000ff", 2}}));
+}
+
+TEST(CSSColorCensusTest, CustomPropertiesCountThroughTheirUses) {
+    const auto entries = census(":root { --brand: #f00; } a { color: var(--brand) } b { fill: var( --brand) }");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].color.hex8(), "ff0000ff");
+    EXPECT_EQ(entries[0].count, 3);
+    EXPECT_EQ(entries[0].names, QStringList{"--brand"});
+
+    // A named colour counts only through its uses.
+    EXPECT_TRUE(census(":root { --accent: red; }").empty());
+    const auto used = census(":root { --accent: red; } a { color: var(--accent) }");
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0].count, 1);
+    EXPECT_EQ(used[0].names, QStringList{"--accent"});
+}
+
+TEST(CSSColorCensusTest, OneLevelOfReferenceIsResolved) {
+    const QString css = ":root { --a: #00ff00; --b: var(--a) !important; --c: var(--b); --d: var(--a, blue); "
+                        "--e: var(--missing); }"
+                        "x { color: var(--b); fill: var(--c); stroke: var(--d); outline-color: var(--e) }";
+    const auto entries = census(css);
+    ASSERT_EQ(entries.size(), 1u);
+    // The literal in --a, the var(--a) inside --b and --d (uses in declarations count too) and the
+    // uses of --b in --c and in x. --c (a reference to a reference) and --d (a fallback) resolve to nothing.
+    EXPECT_EQ(entries[0].count, 5);
+    EXPECT_EQ(entries[0].names, (QStringList{"--a", "--b"}));
+}
+
+TEST(CSSColorCensusTest, LastDeclarationWinsAndNamesAreSorted) {
+    const QString css = ":root { --z: #111; --m: #222; --z: #222; --a: #222 }"
+                        "a { color: var(--z) }";
+    const auto entries = census(css);
+    // #111 once, #222 three times as literals plus one use of --z; --a lacks its ";" and is no declaration.
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].color.hex(), "222222");
+    EXPECT_EQ(entries[0].count, 4);
+    EXPECT_EQ(entries[0].names, (QStringList{"--m", "--z"}));
+    EXPECT_EQ(entries[1].color.hex(), "111111");
+    EXPECT_TRUE(entries[1].names.isEmpty());
+}
+
+TEST(CSSColorCensusTest, OrderIsByCountThenHex) {
+    const auto entries = census("a{color:#bbb; fill:#aaa; stroke:#ccc; border-color:#ccc}");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].color.hex(), "cccccc");
+    EXPECT_EQ(entries[1].color.hex(), "aaaaaa");
+    EXPECT_EQ(entries[2].color.hex(), "bbbbbb");
+}
+
+TEST(CSSColorCensusTest, SharedExpressionsAreSafeAcrossThreads) {
+    QString css;
+    for (int i = 0; i < 200; ++i)
+        css += QStringLiteral(":root{--c%1:#%2;} a{color:var(--c%1); fill: rgb(%3 10 20)}\n")
+                   .arg(i)
+                   .arg(i * 7919 % 0xffffff, 6, 16, QLatin1Char('0'))
+                   .arg(i % 256);
+    const auto expected = census(css);
+    std::vector<Entry> a, b;
+    std::thread t1([&] { a = census(css); });
+    std::thread t2([&] { b = census(css); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
+}
+
+TEST(CSSColorCensusTest, RankDropsTranslucentColoursAndMergesNearOnes) {
+    const std::vector<Entry> entries{entry("#ff0000", 5), entry("#fe0000", 3), entry("#ffffff80", 2),
+                                     entry("#ffffff7f", 9), entry("#0000ff", 2)};
+    const auto ranked = rank(entries, 10, false, false);
+    ASSERT_EQ(ranked.size(), 3u);
+    EXPECT_EQ(ranked[0].color.hex(), "ff0000"); // the census's first keeps its colour
+    EXPECT_DOUBLE_EQ(ranked[0].share, 8.0 / 12);
+    EXPECT_EQ(ranked[1].color.hex8(), "ffffff80");
+    EXPECT_EQ(ranked[2].color.hex(), "0000ff");
+}
+
+TEST(CSSColorCensusTest, RankCanLeaveOutBackgrounds) {
+    const std::vector<Entry> entries{entry("#ffffff", 10), entry("#000000", 8), entry("#f7f7f7", 1),
+                                     entry("oklch(0.97 0.025 350)", 4), entry("#3b82f6", 2)};
+    const auto kept = rank(entries, 10, true, false);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_GT(kept[0].color.oklab().l, 0.96);
+    EXPECT_GE(kept[0].color.oklch().c, 0.02); // pale, but its chroma reaches 0.02
+    EXPECT_DOUBLE_EQ(kept[0].share, 4.0 / 6);
+    EXPECT_EQ(rank(entries, 10, false, false).size(), 5u);
+}
+
+TEST(CSSColorCensusTest, VibrantRankingWeighsChroma) {
+    // (chroma 0.2 + 0.15) * 5 = 1.75 beats (0 + 0.15) * 10 = 1.5.
+    const std::vector<Entry> entries{entry("#808080", 10), entry("oklch(0.6 0.2 250)", 5)};
+    EXPECT_EQ(rank(entries, 2, false, false)[0].color.hex(), "808080");
+    const auto vibrant = rank(entries, 2, false, true);
+    EXPECT_NE(vibrant[0].color.hex(), "808080");
+}
+
+TEST(CSSColorCensusTest, RankCountAndSmallTotals) {
+    const std::vector<Entry> entries{entry("#ff0000", 1), entry("#00ff00", 1)};
+    EXPECT_TRUE(rank(entries, 0, false, false).empty());
+    EXPECT_EQ(rank(entries, 5, false, false).size(), 2u);
+    const auto single = rank({entry("#ff0000", 1)}, 3, false, false);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].share, 1.0);
+    // A wide-gamut colour comes back inside sRGB.
+    const auto wide = rank({entry("color(display-p3 1 0 0)", 2)}, 1, false, false);
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_TRUE(wide[0].color.isInSRGBGamut());
+}

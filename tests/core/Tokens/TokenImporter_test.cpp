@@ -1,0 +1,245 @@
+#include "Tokens/TokenImporter.h"
+
+#include "Color/CSSColorParser.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using TokenImporter::Kind;
+
+QString fixture(const char* name) {
+    QFile f(QStringLiteral(TESSIK_TEST_DATA_DIR "/tokens/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// "name=rrggbb" per token, the readable form of a result.
+QStringList summary(const QList<DesignToken>& tokens) {
+    QStringList out;
+    for (const DesignToken& t : tokens)
+        out.append(t.name + u'=' + t.color.hex());
+    return out;
+}
+
+TEST(TokenImporter, KindRawValues) {
+    EXPECT_EQ(TokenImporter::toRawValue(Kind::auto_), "auto");
+    EXPECT_EQ(TokenImporter::kindFromRawValue("tokensJSON"), Kind::tokensJSON);
+    EXPECT_EQ(TokenImporter::kindFromRawValue("css"), Kind::css);
+    EXPECT_FALSE(TokenImporter::kindFromRawValue("JSON"));
+    EXPECT_EQ(TokenImporter::allKinds(), (std::array<Kind, 3>{Kind::auto_, Kind::css, Kind::tokensJSON}));
+}
+
+TEST(TokenImporter, StylesheetDeclarations) {
+    const QList<DesignToken> tokens = TokenImporter::importTokens(fixture("cascade.css"), "Web", Kind::auto_);
+    // In text order. A comment counts; the first declaration of --a that parses
+    // wins, while var(--a) takes the last declared value; a var() chain is
+    // followed once; a fallback names nothing; a declaration without ";" is
+    // not found.
+    EXPECT_EQ(summary(tokens), (QStringList{"--commented=00ff00", "--a=ff0000", "--b=0000ff", "--chain-2=ffffff",
+                                            "--chain-3=ffffff", "--spaced=123456", "--media=008000"}));
+    for (const DesignToken& t : tokens)
+        EXPECT_EQ(t.set, "Web");
+}
+
+TEST(TokenImporter, StylesheetEdgeCases) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"--a: #fff", {}},                                       // no ";"
+        {"--a: ;", {}},                                          // nothing to parse
+        {"--a:\n  #abc;", {"--a=aabbcc"}},                       // line breaks before the value
+        {"--x: var(  --y  );--y: #010203;", {"--x=010203", "--y=010203"}},
+        {"---a: #fff;", {"---a=ffffff"}},                        // the name may begin with "-"
+        {"--a: #f00; --a: nonsense; --a: #0f0;", {"--a=ff0000"}},
+        {"--a: var(--a);", {}},                                  // a reference to itself stays text
+        {"--é: #fff; --ok: #000;", {"--ok=000000"}},             // names are ASCII only
+        {"--a\u00a0: #fff;", {"--a=ffffff"}},                    // Unicode white space
+        {"a { --x: #fff }", {}},
+    };
+    for (const auto& [css, expected] : cases)
+        EXPECT_EQ(summary(TokenImporter::parseCSS(QString::fromUtf8(css), "S")), expected) << css;
+}
+
+// The declaration scanner stands in for the pattern
+// --([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);  — this reads random text both ways.
+QList<DesignToken> parseCSSWithThePattern(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("--([A-Za-z0-9_-]+)\\s*:\\s*([^;{}]+);"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    QList<std::pair<QString, QString>> declarations;
+    QHash<QString, QString> table;
+    auto trim = [](QString s) {
+        while (!s.isEmpty() && (s.front() == u' ' || s.front() == u'\t'))
+            s.remove(0, 1);
+        while (!s.isEmpty() && (s.back() == u' ' || s.back() == u'\t'))
+            s.chop(1);
+        return s;
+    };
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        declarations.append({m.captured(1), trim(m.captured(2))});
+        table.insert(m.captured(1), declarations.back().second);
+    }
+    QList<DesignToken> tokens;
+    QSet<QString> seen;
+    for (auto [name, value] : declarations) {
+        if (value.startsWith("var(")) {
+            const QString inner = trim(value.mid(4, value.size() - 5));
+            if (inner.startsWith("--") && table.contains(inner.mid(2)))
+                value = table.value(inner.mid(2));
+        }
+        const auto color = CSSColorParser::parse(value);
+        if (!color || seen.contains(name))
+            continue;
+        seen.insert(name);
+        tokens.append(DesignToken("--" + name, *color, "S"));
+    }
+    return tokens;
+}
+
+TEST(TokenImporter, ScannerAgreesWithThePatternOnRandomText) {
+    const QStringList pieces = {"--", "-",   "a",    "Z9",   "_",       ":",     ";",      "{",    "}",
+                                " ",  "\t",  "\n",   "#fff", "red",     "#0a0b0c", "var(", ")",  "--a",
+                                "/*", "*/",  "\u00a0", "\u2028", "\u0085", "é",   "rgb(1 2 3)", ",", "\r\n"};
+    QRandomGenerator rng(20250131);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int n = int(rng.bounded(1, 40));
+        for (int i = 0; i < n; ++i)
+            text += pieces[rng.bounded(pieces.size())];
+        ASSERT_EQ(summary(TokenImporter::parseCSS(text, "S")), summary(parseCSSWithThePattern(text)))
+            << text.toStdString();
+    }
+}
+
+TEST(TokenImporter, DesignTokenDocument) {
+    const QList<DesignToken> tokens = TokenImporter::importTokens(fixture("w3c.tokens.json"), "DS", Kind::auto_);
+    // Groups in key order; "$" keys skipped; a dimension is no colour while
+    // COLOR is; a token without a type is kept when it resolves; four
+    // references resolve, a fifth, a cycle and an unknown name do not; a
+    // colour-space object makes its token a group with nothing in it.
+    EXPECT_EQ(summary(tokens), (QStringList{"color.brand.500=3b82f6", "color.brand.600=3b82f6",
+                                            "color.brand.loud=ff0000", "color.chain.c1=112233",
+                                            "color.chain.c2=112233", "color.chain.c3=112233",
+                                            "color.chain.c4=112233", "color.chain.c5=112233",
+                                            "color.plain=0a141e"}));
+}
+
+TEST(TokenImporter, DesignToolVariables) {
+    const QList<DesignToken> tokens = TokenImporter::importTokens(fixture("variables.json"), "Figma", Kind::auto_);
+    EXPECT_EQ(summary(tokens), (QStringList{"Brand/500=ff8000", "Brand/600=ff8000", "Text/Primary=222222"}));
+
+    const auto palette = TokenImporter::palette(fixture("variables.json"), "Figma", QString("/tmp/v.json"), Kind::auto_);
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->sourcePath, QString("/tmp/v.json"));
+    ASSERT_EQ(palette->children.size(), 2);
+    EXPECT_EQ(palette->children[0].name, "Brand");
+    EXPECT_EQ(palette->children[0].swatches[0].name, "Brand/500");
+    EXPECT_EQ(palette->children[1].name, "Text");
+}
+
+TEST(TokenImporter, ChoosingTheReader) {
+    const QString json = "\n  \t {\"color\": {\"brand\": {\"$value\": \"#3b82f6\", \"$type\": \"color\"}}}";
+    EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_)), QStringList{"color.brand=3b82f6"});
+    const auto p = TokenImporter::palette(json, "Brand", std::nullopt, Kind::auto_);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name, "Brand");
+    EXPECT_TRUE(p->children.isEmpty());
+    ASSERT_EQ(p->swatches.size(), 1);
+    EXPECT_EQ(p->swatches[0].name, "color.brand");
+
+    // Text starting with "[" is JSON only, even when it is not JSON.
+    EXPECT_TRUE(TokenImporter::importTokens("[ --a: #fff;", "S", Kind::auto_).isEmpty());
+    EXPECT_EQ(TokenImporter::importTokens("[ --a: #fff;", "S", Kind::css).size(), 1);
+    EXPECT_TRUE(TokenImporter::importTokens(":root { --a: #fff; }", "S", Kind::tokensJSON).isEmpty());
+    EXPECT_TRUE(TokenImporter::importTokens("\"#fff\"", "S", Kind::tokensJSON).isEmpty());
+    EXPECT_FALSE(TokenImporter::palette("body { color: red }", "S", std::nullopt, Kind::auto_));
+}
+
+TEST(TokenImporter, ColourObjects) {
+    struct Case {
+        const char* json;
+        std::array<int, 3> bytes;
+        double alpha;
+    };
+    const Case cases[] = {
+        {R"({"r": 255, "g": 128, "b": 0})", {255, 128, 0}, 1},
+        {R"({"r": 1, "g": 0.5, "b": 0, "a": 0.5})", {255, 128, 0}, 0.5},
+        {R"({"r": 0.2, "g": 0.4, "b": 0.6, "a": 128})", {51, 102, 153}, 128.0 / 255.0},
+        {R"({"r": 0.2, "g": 0.4, "b": 0.6, "a": -3})", {51, 102, 153}, 0},
+    };
+    for (const Case& c : cases) {
+        const QString doc = QString(R"({"x": {"$value": %1}})").arg(QString::fromUtf8(c.json));
+        const QList<DesignToken> tokens = TokenImporter::parseTokensJSON(doc, "S");
+        ASSERT_EQ(tokens.size(), 1) << c.json;
+        EXPECT_EQ(tokens[0].color.rgb8(), c.bytes) << c.json;
+        EXPECT_DOUBLE_EQ(tokens[0].color.alpha, c.alpha) << c.json;
+        EXPECT_EQ(tokens[0].color.source, ColorProfile::sRGB);
+    }
+    // A negative component keeps its sign through the curve.
+    const auto negative = TokenImporter::parseTokensJSON(R"({"x": {"$value": {"r": -0.5, "g": 0, "b": 0}}})", "S");
+    ASSERT_EQ(negative.size(), 1);
+    EXPECT_LT(negative[0].color.lr, -0.2);
+    EXPECT_NEAR(negative[0].color.lr, -0.21404114048223255, 1e-12);
+}
+
+TEST(TokenImporter, NamesRepeatedAndReferencedByObject) {
+    const QString doc = R"([
+        {"name": "dup", "value": "not a colour"},
+        {"name": "dup", "value": "#ff0000"},
+        {"name": "ref", "value": "{dup}"},
+        {"name": "alias", "value": {"name": "dup2"}},
+        {"name": "dup2", "value": "#00ff00"},
+        {"name": "missing", "value": {"name": "nowhere"}},
+        {"name": "float", "type": "FLOAT", "value": "#0000ff"},
+        {"name": "untyped", "value": "#0000ff", "type": 7}
+    ])";
+    // The first entry of a name that resolves becomes the token; references go
+    // to the first entry of the name.
+    EXPECT_EQ(summary(TokenImporter::parseTokensJSON(doc, "S")),
+              (QStringList{"dup=ff0000", "alias=00ff00", "dup2=00ff00", "untyped=0000ff"}));
+}
+
+TEST(TokenImporter, TokensToAPalette) {
+    auto tokens = [](const QStringList& names) {
+        QList<DesignToken> list;
+        for (const QString& n : names)
+            list.append(DesignToken(n, ColorValue::sRGB8(1, 2, 3), "S"));
+        return list;
+    };
+    auto shape = [](const Palette& p) {
+        QStringList out;
+        for (const Swatch& s : p.swatches)
+            out.append(s.name);
+        for (const Palette& c : p.children) {
+            QStringList names;
+            for (const Swatch& s : c.swatches)
+                names.append(s.name);
+            out.append(c.name + ": " + names.join(u','));
+        }
+        return out;
+    };
+    const QUuid id = QUuid::createUuid();
+    const std::pair<QStringList, QStringList> cases[] = {
+        {{"--a", "x.y", "x.z"}, {"--a", "x: x.y,x.z"}},
+        {{"a.b.c", "a.b.d"}, {"a.b.c", "a.b.d"}},
+        {{"color.brand.500", "color.neutral.100", "color.brand.600"},
+         {"color / brand: color.brand.500,color.brand.600", "color / neutral: color.neutral.100"}},
+        {{"Brand/500", "solo", "/lead", "a..b"}, {"solo", "/lead", "Brand: Brand/500", "a: a..b"}},
+        {{}, {}},
+    };
+    for (const auto& [names, expected] : cases) {
+        const Palette p = TokenImporter::palette(tokens(names), "Set", QString("/x.css"), id);
+        EXPECT_EQ(shape(p), expected) << names.join(u' ').toStdString();
+        EXPECT_EQ(p.id, id);
+        EXPECT_EQ(p.sourcePath, QString("/x.css"));
+        for (const Palette& c : p.children) {
+            EXPECT_FALSE(c.sourcePath.has_value());
+            EXPECT_TRUE(c.children.isEmpty());
+        }
+    }
+}
+
+} // namespace
+} // namespace tessik
