@@ -256,16 +256,19 @@ void AppState::handlePicked(const ColorValue& color, bool copyToken) {
 
 void AppState::copyColor(const QString& text, const ColorValue& color, const std::optional<QString>& detail) {
     Pasteboard::shared().setText(text);
+    const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
     m_lastCopied = text;
     m_lastCopiedColor = color;
-    emit lastCopiedChanged();
+    if (changed) emit lastCopiedChanged();
     if (m_settings.showHUD()) HUDPanel::shared().show(text, color, detail);
 }
 
 void AppState::copyText(const QString& text, bool announce, bool playSound) {
     Pasteboard::shared().setText(text);
-    m_lastCopied = text;
-    emit lastCopiedChanged();
+    if (m_lastCopied != text) {
+        m_lastCopied = text;
+        emit lastCopiedChanged();
+    }
     if (announce && m_settings.showHUD()) HUDPanel::shared().show(text);
     if (playSound && m_settings.playSound()) Sounds::shared().play(Sounds::Event::copy, m_settings.soundPack());
 }

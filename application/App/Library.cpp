@@ -5,6 +5,7 @@
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -691,8 +692,8 @@ QString Library::uniquePaletteName(const QString& name) const {
 // --- Import and linked palettes
 
 Palette Library::importPalette(const QString& path) {
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = info.filePath();
     const QString fileName = info.fileName();
 
     const auto linked = std::find_if(palettesList.cbegin(), palettesList.cend(), [&](const Palette& palette) {

@@ -105,6 +105,7 @@ MainMenu::MainMenu(AppState& state_, AppSettings& settings_, Library& library_, 
 MainMenu::~MainMenu() {
     if (installedMenu == this)
         installedMenu = nullptr;
+    delete viewAs;
     qDeleteAll(menuList);
 }
 

@@ -27,6 +27,14 @@ Options::Options(int count, Mode mode, bool ignoreBackground, double mergeDistan
     : count(std::clamp(count, 1, 32)), mode(mode), ignoreBackground(ignoreBackground), mergeDistance(mergeDistance),
       maxSamples(maxSamples) {}
 
+std::size_t qHash(const Extracted& value, std::size_t seed) noexcept {
+    return hashCombine(tessik::qHash(value.color, seed), hashDouble(value.share));
+}
+
+std::size_t qHash(const Lab& value, std::size_t seed) noexcept {
+    return hashCombine(hashCombine(hashCombine(seed, hashDouble(value.l)), hashDouble(value.a)), hashDouble(value.b));
+}
+
 namespace {
 
 // sRGB decoding of every byte value, so sampling never calls pow().

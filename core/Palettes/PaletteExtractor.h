@@ -58,6 +58,9 @@ struct Lab {
     bool operator==(const Lab&) const = default;
 };
 
+std::size_t qHash(const Extracted& value, std::size_t seed = 0) noexcept;
+std::size_t qHash(const Lab& value, std::size_t seed = 0) noexcept;
+
 // At most `options.count` colours, in result order. An image without usable
 // pixels (empty, or every pixel below half opacity) gives an empty list.
 std::vector<Extracted> extract(const Pixels& pixels, const Options& options);

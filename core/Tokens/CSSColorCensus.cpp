@@ -70,6 +70,13 @@ struct Counted {
 
 } // namespace
 
+std::size_t qHash(const Entry& entry, std::size_t seed) noexcept {
+    std::size_t h = hashCombine(tessik::qHash(entry.color, seed), static_cast<std::size_t>(entry.count));
+    for (const QString& name : entry.names)
+        h = hashCombine(h, ::qHash(name));
+    return h;
+}
+
 std::vector<Entry> census(const QString& input) {
     const Expressions& re = expressions();
     QString text = input;

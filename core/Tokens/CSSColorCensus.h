@@ -21,6 +21,8 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
+std::size_t qHash(const Entry& entry, std::size_t seed = 0) noexcept;
+
 // Ordered by count, larger first, then by six-digit hex ascending. Never fails.
 std::vector<Entry> census(const QString& text);
 

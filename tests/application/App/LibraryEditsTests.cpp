@@ -34,6 +34,8 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
     const Swatch a = lib.addSwatch(rgb(1, 0, 0), "a", p.id);
     const Swatch b = lib.addSwatch(rgb(2, 0, 0), "b", p.id);
     lib.recordPick(rgb(7, 7, 7));
+    QThread::msleep(2); // history entries carry the wall-clock time
+    lib.recordPick(rgb(6, 6, 6));
     clock.advance(2000);
 
     struct Case {
@@ -60,6 +62,7 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
         {"Restore Sevranta", [&] { lib.restoreStarterPalette(Palette(QUuid::createUuid(), "Sevranta", {}, {}, {}, clock.now(), clock.now())); }},
     };
     for (const Case& c : cases) {
+        QThread::msleep(2); // palettes stamp their own modification time
         const QList<Palette> palettes = lib.palettes();
         const QList<Swatch> history = lib.history().entries;
         const qsizetype steps = lib.undoManager().undoCount();
@@ -126,7 +129,7 @@ TEST_F(LibraryTest, AddingToASubPaletteRefreshesDatesUpThePath) {
     const Palette top = lib.addPalette("Top");
     const Palette mid = lib.addPalette("Mid", top.id);
     const QDateTime before = lib.palette(top.id)->updatedAt;
-    QThread::msleep(2); // Palette stamps its own modification time
+    QThread::msleep(2);
     lib.addSwatch(rgb(1, 2, 3), "x", mid.id);
     EXPECT_GT(lib.palette(mid.id)->updatedAt, before);
     EXPECT_GT(lib.palette(top.id)->updatedAt, before);
@@ -152,6 +155,7 @@ TEST_F(LibraryTest, MoveSwatchesKeepsPaletteOrderAndFallsBackToTheEnd) {
     };
     const QList<Swatch> original = lib.palette(p.id)->swatches;
     for (const Case& c : cases) {
+        QThread::msleep(2);
         const qsizetype steps = lib.undoManager().undoCount();
         lib.moveSwatches(c.moving, p.id, c.before);
         EXPECT_EQ(names(lib.palette(p.id)->swatches), c.expected);

@@ -83,7 +83,7 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
         {data("nocolors.css"), "No colors found in nocolors.css" + QString(noColorsTail)},
         {data("latin1.css"), "Could not read latin1.css."},
         {data("missing.css"), "Could not read missing.css."},
-        {data(""), "Could not read library."}, // a folder
+        {QStringLiteral(TESSIK_TEST_DATA_DIR "/library/"), "Could not read library."}, // a folder
     };
     for (const Case& c : cases)
         EXPECT_EQ(importFailure(lib, c.path), c.expected) << c.path.toStdString();

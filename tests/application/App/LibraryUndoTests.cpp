@@ -13,7 +13,8 @@ void setRed(Library& lib, const Swatch& s, const Palette& p, int red) {
 }
 
 Swatch swatchIn(const Library& lib, const QUuid& palette, const QUuid& swatch) {
-    for (const Swatch& s : lib.palette(palette)->swatches)
+    const auto found = lib.palette(palette);
+    for (const Swatch& s : found->swatches)
         if (s.id == swatch)
             return s;
     return {};

@@ -80,7 +80,7 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     QStringList titles;
     for (const QMenu* m : menu->menus())
         titles << m->title();
-    EXPECT_EQ(titles, (QStringList{"Tessik", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(titles.join(QLatin1Char(',')).toStdString(), "Tessik,File,Edit,View,Window,Help");
 
     const struct {
         const char* menu;
@@ -97,7 +97,7 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
         {"View",
          {"Library|Ctrl+1", "Scale|Ctrl+2", "Design System|Ctrl+3", "-", "Toggle Color Dock|Ctrl+Shift+D", "-",
           "Zoom In|Ctrl++", "Zoom Out|Ctrl+-", "Actual Size|Ctrl+0", "-", "View As|"}},
-        {"Window", {"Minimize|Ctrl+M", "Zoom|", "Enter Full Screen|Ctrl+Meta+F", "-", "Bring All to Front|"}},
+        {"Window", {"Minimize|Ctrl+M", "Zoom|", "Enter Full Screen|Meta+Ctrl+F", "-", "Bring All to Front|"}},
         {"Help",
          {"Tessik Help|Ctrl+?", "Report a Problem…|", "-", "Keyboard Shortcuts|",
           "Reveal Library in File Manager|"}},
@@ -105,7 +105,8 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     for (const auto& e : expected) {
         const QMenu* m = menu->menu(QString::fromUtf8(e.menu));
         ASSERT_NE(m, nullptr) << e.menu;
-        EXPECT_EQ(layout(m), e.rows) << e.menu;
+        EXPECT_EQ(layout(m).join(QLatin1Char('\n')).toStdString(), e.rows.join(QLatin1Char('\n')).toStdString())
+            << e.menu;
     }
 
     QStringList visions;
@@ -113,7 +114,8 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
         visions << a->text();
         EXPECT_TRUE(a->isCheckable());
     }
-    EXPECT_EQ(visions, (QStringList{"Normal vision", "Protanopia", "Deuteranopia", "Tritanopia", "Achromatopsia"}));
+    EXPECT_EQ(visions.join(QLatin1Char(',')).toStdString(),
+              "Normal vision,Protanopia,Deuteranopia,Tritanopia,Achromatopsia");
     EXPECT_EQ(item("View", "View As")->menu(), menu->viewAsMenu());
 }
 

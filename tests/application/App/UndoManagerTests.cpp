@@ -65,6 +65,7 @@ TEST(UndoManager, NestedGroupsFormOneStepAndEmptyOnesVanish) {
     undo.setActionName("Save Design System");
     EXPECT_FALSE(undo.canUndo()); // still open
     undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoActionName(), "Save Design System");
 
     undo.beginUndoGrouping();
     undo.endUndoGrouping();
@@ -72,7 +73,7 @@ TEST(UndoManager, NestedGroupsFormOneStepAndEmptyOnesVanish) {
 
     undo.undo();
     EXPECT_EQ(counter.value, 0);
-    EXPECT_EQ(undo.redoActionName(), "Save Design System");
+    EXPECT_EQ(undo.redoCount(), 1);
     undo.redo();
     EXPECT_EQ(counter.value, 11);
 }

@@ -125,12 +125,12 @@ TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {
     systemAccepts = false;
     recorder->handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
     ASSERT_EQ(dialogs.alerts.size(), 2);
-    EXPECT_EQ(dialogs.alerts[1].message, KeyCombo{keyK, cmdOpt}.displayString() + " can’t be used");
+    EXPECT_EQ(dialogs.alerts[1].message, (KeyCombo{keyK, cmdOpt}.displayString() + " can’t be used"));
     EXPECT_EQ(dialogs.alerts[1].informativeText,
               "The desktop or another app has already claimed it. Pick a different combination.");
     EXPECT_EQ(dialogs.alerts[1].buttons, QStringList{});
     EXPECT_EQ(edits.size(), 0);
-    EXPECT_EQ(recorder->combo(), std::nullopt);
+    EXPECT_FALSE(recorder->combo().has_value());
 }
 
 // Keys typed anywhere in the application go to the recorder, not to the
@@ -232,9 +232,9 @@ TEST_F(ShortcutRecorderTest, CombinationHeldByAnotherClientIsRefused) {
 
     ShortcutRecorder real;
     real.handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
-    EXPECT_EQ(real.combo(), std::nullopt);
+    EXPECT_FALSE(real.combo().has_value());
     ASSERT_EQ(dialogs.alerts.size(), 1);
-    const QString display = KeyCombo{keyK, cmdOpt}.displayString();
+    const QString display = (KeyCombo{keyK, cmdOpt}).displayString();
     EXPECT_TRUE(display.contains("Ctrl") && display.contains("Alt")) << display.toStdString();
     EXPECT_EQ(dialogs.alerts[0].message, display + " can’t be used");
     EXPECT_EQ(dialogs.alerts[0].informativeText,

@@ -79,7 +79,7 @@ TEST(FeedUpdateBackend, AnythingNotSignedByTheKeyIsAnError) {
 
 TEST(FeedUpdateBackend, SignedButMalformedFeedsAreErrors) {
     const KeyPair keys;
-    for (const QByteArray body : {
+    for (const QByteArray& body : {
              QByteArray("not json"),
              QByteArray(R"(["1.4.0"])"),
              QByteArray(R"({"url": "https://tessik.app/download"})"),
@@ -113,8 +113,9 @@ TEST(FeedUpdateBackend, BuildSettingsDecideWhetherUpdatesExist) {
     EXPECT_NE(FeedUpdateBackend::create(QStringLiteral("https://tessik.app/feed.json"), key), nullptr);
     EXPECT_NE(FeedUpdateBackend::create(QStringLiteral("http://127.0.0.1:8080/feed.json"), key), nullptr);
     // This build's own settings are empty by default: no updates.
-    if (QByteArray(TESSIK_UPDATE_FEED_URL).isEmpty())
+    if (QByteArray(TESSIK_UPDATE_FEED_URL).isEmpty()) {
         EXPECT_EQ(FeedUpdateBackend::createConfigured(), nullptr);
+    }
 
     EXPECT_EQ(FeedUpdateBackend::signatureURL(QUrl("https://tessik.app/updates/feed.json?x=1")),
               QUrl("https://tessik.app/updates/feed.json.sig?x=1"));

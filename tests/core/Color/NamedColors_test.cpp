@@ -80,8 +80,8 @@ TEST(NamedColors, NeutralCandidatesAreTheTwentyTwoNeutralNames) {
                                "silver",    "snow",     "white",    "whitesmoke"};
     EXPECT_EQ(neutral, expected);
 
-    // A faint pink grey stays among the neutral names even though "mistyrose"
-    // or "pink" may lie closer in OKLab.
+    // A faint pink grey is near-neutral, so only a neutral name describes it.
+    ASSERT_LT(ColorValue::sRGB8(255, 240, 240).oklch().c, 0.03);
     const auto faint = NamedColors::nearest(ColorValue::sRGB8(255, 240, 240));
     EXPECT_TRUE(expected.contains(faint.name)) << qPrintable(faint.name);
 }

@@ -99,18 +99,24 @@ QList<DesignToken> parseCSSWithThePattern(const QString& text) {
 }
 
 TEST(TokenImporter, ScannerAgreesWithThePatternOnRandomText) {
-    const QStringList pieces = {"--", "-",   "a",    "Z9",   "_",       ":",     ";",      "{",    "}",
-                                " ",  "\t",  "\n",   "#fff", "red",     "#0a0b0c", "var(", ")",  "--a",
-                                "/*", "*/",  "\u00a0", "\u2028", "\u0085", "é",   "rgb(1 2 3)", ",", "\r\n"};
+    // Noise, and pieces of declarations that the noise may cut or join.
+    const QStringList pieces = {"--",   "-",   "a",      "Z9",      "_",     ":",      ";",   "{",         "}",
+                                " ",    "\t",  "\n",     "#fff",    "red",   "#0a0b0c", "var(", ")",   "--a",
+                                "/*",   "*/",  "\u00a0", "\u2028",  "\u0085", "é",      ",",   "rgb(1 2 3)", "\r\n",
+                                "--a: #fff;", "--b:red;", "--a : var(--b);", "--c:\n #0a0b0c;", "--d: var(--a, red);",
+                                "--b: \u00a0blue\t;", "---e:var(--c);"};
     QRandomGenerator rng(20250131);
+    int withTokens = 0;
     for (int round = 0; round < 3000; ++round) {
         QString text;
         const int n = int(rng.bounded(1, 40));
         for (int i = 0; i < n; ++i)
             text += pieces[rng.bounded(pieces.size())];
-        ASSERT_EQ(summary(TokenImporter::parseCSS(text, "S")), summary(parseCSSWithThePattern(text)))
-            << text.toStdString();
+        const QStringList found = summary(TokenImporter::parseCSS(text, "S"));
+        ASSERT_EQ(found, summary(parseCSSWithThePattern(text))) << text.toStdString();
+        withTokens += found.isEmpty() ? 0 : 1;
     }
+    EXPECT_GT(withTokens, 100); // the comparison is not vacuous
 }
 
 TEST(TokenImporter, DesignTokenDocument) {

@@ -1,0 +1,341 @@
+// The central state's construction, the copy target it follows, and the
+// small services it offers views: formats, readout, display colour, sounds and
+// palette import.
+
+#include "AppStateTestSupport.h"
+
+#include "Vision/ColorVision.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace tessik::appstatetest {
+namespace {
+
+using Event = Sounds::Event;
+
+class AppStateServicesTest : public AppStateTest {};
+
+TEST_F(AppStateServicesTest, CurrentColourStartsAsTheDefaultBlueOrTheNewestPick) {
+    makeState();
+    EXPECT_EQ(state->currentColor(), ColorValue::sRGB8(13, 117, 238, 1));
+    EXPECT_EQ(state->pickSeq(), 0);
+    EXPECT_FALSE(state->isPicking());
+    EXPECT_FALSE(state->lastCopied());
+
+    library->recordPick(srgb8(1, 2, 3));
+    library->recordPick(srgb8(200, 100, 50));
+    makeState();
+    EXPECT_EQ(state->currentColor().hex(), QStringLiteral("c86432"));
+}
+
+TEST_F(AppStateServicesTest, CurrentColourNotifiesOnlyOnChange) {
+    makeState();
+    QSignalSpy spy(state.get(), &AppState::currentColorChanged);
+    state->setCurrentColor(ColorValue::sRGB8(13, 117, 238, 1));
+    EXPECT_EQ(spy.count(), 0);
+    state->setCurrentColor(srgb8(13, 117, 238).withSource(ColorProfile::displayICC)); // field by field
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(AppStateServicesTest, LastOtherAppFollowsOtherApplicationsOnly) {
+    workspace.frontmost = ourselves;
+    makeState();
+    EXPECT_FALSE(state->lastOtherApp()); // launched while we are in front
+
+    workspace.switchTo(figma);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->lastOtherApp(), figma);
+
+    workspace.switchTo(ourselves);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->lastOtherApp(), figma);
+
+    // Also while a pick runs.
+    state->startPicking();
+    ASSERT_TRUE(state->isPicking());
+    workspace.switchTo(editor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->lastOtherApp(), editor);
+}
+
+TEST_F(AppStateServicesTest, LastOtherAppStartsAsAnotherFrontmostApplication) {
+    workspace.frontmost = editor;
+    makeState();
+    EXPECT_EQ(state->lastOtherApp(), editor);
+}
+
+TEST_F(AppStateServicesTest, ResolvedFormat) {
+    settings.setDefaultFormatID(QStringLiteral("css-rgb"));
+    struct Case {
+        const char* name;
+        SmartFormatRules rules;
+        std::optional<QString> bundleID;
+        const char* formatID;
+    };
+    const Case cases[] = {
+        {"rule", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("tailwind")}}), figma.bundleID, "tailwind"},
+        {"rules off", SmartFormatRules(false, {{figma.bundleID, QStringLiteral("tailwind")}}), figma.bundleID,
+         "css-rgb"},
+        {"no rule", SmartFormatRules(true, {}), figma.bundleID, "css-rgb"},
+        {"no target", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("tailwind")}}), std::nullopt,
+         "css-rgb"},
+        {"rule to a deleted format", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("custom-gone1234")}}),
+         figma.bundleID, "hex"},
+    };
+    makeState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setSmartFormat(c.rules);
+        EXPECT_EQ(state->resolvedFormat(c.bundleID).id, QLatin1String(c.formatID));
+    }
+    settings.setSmartFormat(SmartFormatRules(true, {}));
+    settings.setDefaultFormatID(QStringLiteral("nonexistent"));
+    EXPECT_EQ(state->resolvedFormat(figma.bundleID).id, QStringLiteral("hex"));
+}
+
+TEST_F(AppStateServicesTest, ResolvedFormatFindsCustomFormats) {
+    ColorFormat custom;
+    custom.id = QStringLiteral("custom-abcd1234");
+    custom.name = QStringLiteral("Mine");
+    custom.templateText = QStringLiteral("0x{HEX}");
+    library->saveCustomFormat(custom);
+    settings.setDefaultFormatID(custom.id);
+    makeState();
+    EXPECT_EQ(state->resolvedFormat(std::nullopt).templateText, QStringLiteral("0x{HEX}"));
+}
+
+TEST_F(AppStateServicesTest, ReadoutFormatsKeepOrderRepeatsAndUnknownIdsAsHex) {
+    settings.setReadoutFormatIDs({QStringLiteral("css-rgb"), QStringLiteral("hex"), QStringLiteral("nope"),
+                                  QStringLiteral("css-rgb")});
+    makeState();
+    QStringList ids;
+    for (const ColorFormat& format : state->readoutFormats()) ids.append(format.id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("css-rgb"), QStringLiteral("hex"), QStringLiteral("hex"),
+                                QStringLiteral("css-rgb")}));
+}
+
+TEST_F(AppStateServicesTest, ShownFollowsTheVisionSimulation) {
+    makeState();
+    const ColorValue red = srgb8(220, 30, 30);
+    EXPECT_EQ(state->shown(red), red);
+    settings.setVisionSimulation(ColorVision::deuteranopia);
+    EXPECT_EQ(state->shown(red), simulate(ColorVision::deuteranopia, red));
+    EXPECT_NE(state->shown(red).hex(), red.hex());
+}
+
+TEST_F(AppStateServicesTest, SoundPlaysWithThePackOnlyWhenSoundsAreOn) {
+    settings.setSoundPack(QStringLiteral("glass"));
+    makeState();
+    state->sound(Event::delete_);
+    ASSERT_EQ(Sounds::shared().played.size(), 1);
+    EXPECT_EQ(Sounds::shared().played.first(), std::make_pair(Event::delete_, QStringLiteral("glass")));
+    settings.setPlaySound(false);
+    state->sound(Event::delete_);
+    EXPECT_EQ(Sounds::shared().played.size(), 1);
+}
+
+// --- Loupe readout
+
+TEST_F(AppStateServicesTest, ReadoutSecondaryLine) {
+    struct Case {
+        const char* name;
+        const char* defaultFormat;
+        bool showP3;
+        ColorValue color;
+        const char* primary;   // nullptr: not checked
+        const char* secondary; // a prefix for out-of-gamut colours
+    };
+    const Case cases[] = {
+        {"hex format", "hex", true, srgb8(13, 117, 238), "#0D75EE", ""},
+        {"other format", "css-rgb", true, srgb8(13, 117, 238), "rgb(13 117 238)", "#0d75ee"},
+        {"outside sRGB", "hex", true, ColorValue::displayP3(1, 0, 0), nullptr, "outside sRGB · color(display-p3 "},
+        {"outside sRGB, P3 line off, hex", "hex", false, ColorValue::displayP3(1, 0, 0), nullptr, ""},
+        {"outside sRGB, P3 line off, other", "css-rgb", false, ColorValue::displayP3(1, 0, 0), nullptr, "#ff0000"},
+    };
+    makeState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setDefaultFormatID(QLatin1String(c.defaultFormat));
+        settings.setShowP3Readout(c.showP3);
+        const PickerSession::Readout readout = state->readout(c.color);
+        if (c.primary) {
+            EXPECT_EQ(readout.primary, QLatin1String(c.primary));
+        }
+        const QString expected = QString::fromUtf8(c.secondary);
+        if (expected.startsWith(QLatin1String("outside"))) {
+            EXPECT_TRUE(readout.secondary.startsWith(expected)) << readout.secondary.toStdString();
+        } else {
+            EXPECT_EQ(readout.secondary, expected);
+        }
+        EXPECT_TRUE(readout.token.isEmpty());
+        EXPECT_TRUE(readout.tokenExact);
+    }
+}
+
+TEST_F(AppStateServicesTest, ReadoutUsesThePickTargetsFormat) {
+    settings.setSmartFormat(SmartFormatRules(true, {{figma.bundleID, QStringLiteral("css-rgb")}}));
+    settings.setPickerMode(PickerMode::loupe);
+    workspace.frontmost = figma;
+    makeState();
+    state->startPicking();
+    PickerSession* session = AppStateTestAccess::session(*state);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->formatter);
+    const auto formatter = session->formatter;
+    EXPECT_EQ(formatter(srgb8(13, 117, 238)).primary, QStringLiteral("rgb(13 117 238)"));
+    EXPECT_EQ(formatter(srgb8(13, 117, 238)).secondary, QStringLiteral("#0d75ee"));
+
+    // Once the state is gone the readout is the bare hex form.
+    state.reset();
+    const PickerSession::Readout orphan = formatter(srgb8(13, 117, 238));
+    EXPECT_EQ(orphan.primary, QStringLiteral("#0d75ee"));
+    EXPECT_TRUE(orphan.secondary.isEmpty());
+    EXPECT_TRUE(orphan.token.isEmpty());
+    EXPECT_TRUE(orphan.tokenExact);
+}
+
+TEST_F(AppStateServicesTest, ReadoutTokenLine) {
+    const ColorValue brand = srgb8(13, 117, 238);
+    addPalette(QStringLiteral("Brand"), QStringLiteral("--brand-primary"), brand);
+    settings.setMatchTokens(true);
+    makeState();
+
+    PickerSession::Readout exact = state->readout(brand);
+    EXPECT_EQ(exact.token, QStringLiteral("brand-primary · Brand"));
+    EXPECT_TRUE(exact.tokenExact);
+
+    const ColorValue near = srgb8(13, 117, 250);
+    const auto match = state->tokenMatch(near);
+    ASSERT_TRUE(match);
+    ASSERT_GE(match->deltaE, 0.005);
+    PickerSession::Readout close = state->readout(near);
+    EXPECT_EQ(close.token, QStringLiteral("brand-primary · Brand"));
+    EXPECT_FALSE(close.tokenExact);
+
+    settings.setMatchTokens(false);
+    EXPECT_FALSE(state->tokenMatch(brand));
+    EXPECT_TRUE(state->readout(brand).token.isEmpty());
+}
+
+// --- Palette import
+
+class AppStateImportTest : public AppStateTest {
+protected:
+    QString writeFile(const QString& name, const QByteArray& contents) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    }
+    QString cssFile(const QString& name) {
+        return writeFile(name, ":root {\n  --brand: #ff0000;\n  --accent: #00aa00;\n}\n");
+    }
+    std::optional<QUuid> paletteFrom(const QString& path) const {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        for (const Palette& palette : library->palettes())
+            if (palette.sourcePath == absolute) return palette.id;
+        return std::nullopt;
+    }
+
+    QList<MainWindowRoute> pages;
+    void SetUp() override {
+        AppStateTest::SetUp();
+        makeState();
+        state->showMainWindow = [this](std::optional<MainWindowRoute> route) {
+            if (route) pages.append(*route);
+        };
+    }
+};
+
+// Notes what had happened when the alert came up.
+class OrderedDialogs : public FakeDialogs {
+public:
+    std::function<void()> onAlert;
+    int runAlert(const Alert& alert) override {
+        if (onAlert) onAlert();
+        return FakeDialogs::runAlert(alert);
+    }
+};
+
+TEST_F(AppStateImportTest, SecondOfThreeFailing) {
+    OrderedDialogs ordered;
+    Dialogs::setShared(&ordered);
+    qsizetype soundsAtAlert = -1, pagesAtAlert = -1;
+    ordered.onAlert = [&] {
+        soundsAtAlert = Sounds::shared().played.size();
+        pagesAtAlert = pages.size();
+    };
+    const QString first = cssFile(QStringLiteral("first.css"));
+    const QString third = cssFile(QStringLiteral("third.css"));
+    state->importPalettes({first, dir.filePath(QStringLiteral("missing.css")), third});
+
+    EXPECT_EQ(soundsPlayed(), QList<Event>{Event::success});
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_TRUE(paletteFrom(third));
+    EXPECT_EQ(pages.first(), MainWindowRoute::palette(*paletteFrom(third)));
+    EXPECT_TRUE(paletteFrom(first));
+
+    ASSERT_EQ(ordered.alerts.size(), 1);
+    EXPECT_EQ(ordered.alerts.first().message, QStringLiteral("Import failed"));
+    EXPECT_EQ(ordered.alerts.first().informativeText, QStringLiteral("Could not read missing.css."));
+    EXPECT_TRUE(ordered.alerts.first().buttons.size() <= 1);
+    EXPECT_EQ(soundsAtAlert, 1);
+    EXPECT_EQ(pagesAtAlert, 1);
+}
+
+TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
+    const QString empty = writeFile(QStringLiteral("empty.css"), "body { margin: 0; }\n");
+    state->importPalettes({dir.filePath(QStringLiteral("gone.json")), empty});
+
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    EXPECT_TRUE(pages.isEmpty());
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("2 files couldn’t be imported"));
+    const QStringList lines = dialogs.alerts.first().informativeText.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Could not read gone.json."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("No colors found in empty.css. Tessik reads")));
+}
+
+TEST_F(AppStateImportTest, NothingToImportDoesNothing) {
+    state->importPalettes({});
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+}
+
+TEST_F(AppStateImportTest, SuccessWithSoundsOffChangesThePageSilently) {
+    settings.setPlaySound(false);
+    state->importPalettes({cssFile(QStringLiteral("a.css"))});
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+}
+
+TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
+    state->importPalettesFromPanel();
+    ASSERT_EQ(dialogs.panels.size(), 1);
+    const OpenPanel& panel = dialogs.panels.first();
+    EXPECT_EQ(panel.prompt, QStringLiteral("Import"));
+    EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a "
+                                            "Design Tokens JSON export (Figma, Tokens Studio, variables2json)."));
+    EXPECT_TRUE(panel.multiple);
+    EXPECT_TRUE(pages.isEmpty()); // cancelled
+    EXPECT_TRUE(library->palettes().isEmpty());
+
+    const QString a = cssFile(QStringLiteral("a.css"));
+    const QString b = cssFile(QStringLiteral("b.css"));
+    dialogs.nextFiles = {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)};
+    state->importPalettesFromPanel();
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_TRUE(paletteFrom(b));
+    EXPECT_EQ(pages.first(), MainWindowRoute::palette(*paletteFrom(b)));
+    EXPECT_TRUE(paletteFrom(a));
+}
+
+} // namespace
+} // namespace tessik::appstatetest

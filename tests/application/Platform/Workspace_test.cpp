@@ -1,0 +1,187 @@
+// Following the active window on a real X server (xvfb-run in the test
+// script). Xvfb runs no window manager, so the test plays one: it creates the
+// windows of two other applications on a connection of its own and sets
+// _NET_ACTIVE_WINDOW on the root window as a window manager would.
+#include "Platform/X11Workspace.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tessik {
+namespace {
+
+class FakeWindowManager {
+public:
+    FakeWindowManager() : display(XOpenDisplay(nullptr)) {}
+    ~FakeWindowManager() {
+        if (!display) return;
+        XDeleteProperty(display, root(), atom("_NET_ACTIVE_WINDOW"));
+        for (Window w : windows) XDestroyWindow(display, w);
+        XCloseDisplay(display);
+    }
+
+    Window root() const { return DefaultRootWindow(display); }
+    Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+
+    Window window(const char* wmClass) {
+        const Window w = XCreateSimpleWindow(display, root(), 0, 0, 40, 40, 0, 0, 0);
+        if (wmClass) {
+            XClassHint hint;
+            QByteArray instance = QByteArray(wmClass).toLower();
+            QByteArray cls(wmClass);
+            hint.res_name = instance.data();
+            hint.res_class = cls.data();
+            XSetClassHint(display, w, &hint);
+        }
+        windows.append(w);
+        XSync(display, False);
+        return w;
+    }
+    void setText(Window w, const char* property, const char* value) {
+        XChangeProperty(display, w, atom(property), atom("UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value), int(qstrlen(value)));
+        XSync(display, False);
+    }
+    void setPid(Window w, long pid) {
+        XChangeProperty(display, w, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        XSync(display, False);
+    }
+    void activate(Window w) {
+        const long value = long(w);
+        XChangeProperty(display, root(), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(display, False);
+    }
+
+    Display* display;
+    QList<Window> windows;
+};
+
+class X11WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        wm = std::make_unique<FakeWindowManager>();
+        ASSERT_NE(wm->display, nullptr);
+        workspace = std::make_unique<X11Workspace>();
+        ASSERT_TRUE(workspace->isValid());
+    }
+    void TearDown() override {
+        workspace.reset();
+        wm.reset();
+    }
+
+    // Waits for the next activation the workspace reports.
+    std::optional<RunningApplication> nextActivation(QSignalSpy& spy) {
+        if (spy.isEmpty() && !spy.wait(3000)) return std::nullopt;
+        return spy.takeFirst().at(0).value<RunningApplication>();
+    }
+
+    std::unique_ptr<FakeWindowManager> wm;
+    std::unique_ptr<X11Workspace> workspace;
+};
+
+TEST_F(X11WorkspaceTest, FollowsTheActiveWindowBetweenTwoApplications) {
+    const Window paint = wm->window("Inkscape");
+    const Window text = wm->window("Gedit");
+    wm->setText(text, "_GTK_APPLICATION_ID", "org.gnome.TextEditor");
+    QSignalSpy spy(workspace.get(), &Workspace::applicationActivated);
+
+    wm->activate(paint);
+    auto first = nextActivation(spy);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bundleID, QStringLiteral("Inkscape")); // WM_CLASS's class part
+    EXPECT_EQ(first->window, quint64(paint));
+    ASSERT_TRUE(workspace->frontmostApplication());
+    EXPECT_EQ(workspace->frontmostApplication()->bundleID, QStringLiteral("Inkscape"));
+
+    wm->activate(text);
+    auto second = nextActivation(spy);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bundleID, QStringLiteral("org.gnome.TextEditor")); // the desktop id wins over WM_CLASS
+    EXPECT_EQ(workspace->frontmostApplication()->bundleID, QStringLiteral("org.gnome.TextEditor"));
+
+    // Setting the same window again is no new activation.
+    wm->activate(text);
+    EXPECT_FALSE(spy.wait(300));
+
+    wm->activate(paint);
+    auto third = nextActivation(spy);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->bundleID, QStringLiteral("Inkscape"));
+}
+
+TEST_F(X11WorkspaceTest, ActivationIsReportedAlsoAfterAQueryReadTheEventEarly) {
+    const Window paint = wm->window("Inkscape");
+    QSignalSpy spy(workspace.get(), &Workspace::applicationActivated);
+    wm->activate(paint);
+    // A query before the event loop runs reads the X connection, and with it
+    // the property event, ahead of the socket notifier.
+    ASSERT_TRUE(workspace->frontmostApplication());
+    auto app = nextActivation(spy);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleID, QStringLiteral("Inkscape"));
+}
+
+TEST_F(X11WorkspaceTest, NamesApplications) {
+    const Window ours = wm->window("Tessik");
+    wm->setPid(ours, long(getpid()));
+    const Window kde = wm->window("Kate");
+    wm->setText(kde, "_KDE_NET_WM_DESKTOP_FILE", "org.kde.kate.desktop");
+    const Window bare = wm->window(nullptr);
+
+    EXPECT_EQ(workspace->applicationFor(ours).bundleID, ownBundleID());
+    EXPECT_EQ(workspace->applicationFor(ours).pid, qint64(getpid()));
+    EXPECT_EQ(workspace->applicationFor(kde).bundleID, QStringLiteral("org.kde.kate"));
+    EXPECT_TRUE(workspace->applicationFor(bare).bundleID.isEmpty());
+    // A window that vanished names nothing and raises no X error.
+    EXPECT_TRUE(workspace->applicationFor(0x7ffffff0).bundleID.isEmpty());
+
+    wm->activate(ours);
+    ASSERT_TRUE(workspace->frontmostApplication());
+    EXPECT_EQ(workspace->frontmostApplication()->bundleID, ownBundleID());
+}
+
+TEST_F(X11WorkspaceTest, NoActiveWindowMeansNoFrontmostApplication) {
+    XDeleteProperty(wm->display, wm->root(), wm->atom("_NET_ACTIVE_WINDOW"));
+    XSync(wm->display, False);
+    EXPECT_FALSE(workspace->frontmostApplication());
+    wm->activate(None);
+    EXPECT_FALSE(workspace->frontmostApplication());
+}
+
+TEST_F(X11WorkspaceTest, ActivateAsksTheWindowManager) {
+    // Play the window manager: only one client may redirect the root's children.
+    XSelectInput(wm->display, wm->root(), SubstructureRedirectMask);
+    XSync(wm->display, False);
+    const Window text = wm->window("Gedit");
+    RunningApplication app;
+    app.window = text;
+    workspace->activate(app);
+
+    XEvent event;
+    bool received = false;
+    for (int i = 0; i < 300 && !received; ++i) {
+        while (XPending(wm->display)) {
+            XNextEvent(wm->display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == wm->atom("_NET_ACTIVE_WINDOW")) {
+                received = true;
+                break;
+            }
+        }
+        if (!received) usleep(10000);
+    }
+    ASSERT_TRUE(received);
+    EXPECT_EQ(event.xclient.window, text);
+    EXPECT_EQ(event.xclient.format, 32);
+    XSelectInput(wm->display, wm->root(), NoEventMask);
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,246 @@
+#include "Palettes/FileStoreBackup.h"
+
+#include "Palettes/JSONCoding.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+QDateTime at(int day, int hour = 12) { return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC); }
+
+Swatch entry(const ColorValue& color, const QDateTime& when, const QUuid& id = QUuid::createUuid()) {
+    return Swatch(id, color, "", "", when);
+}
+
+Palette palette(const QString& name, std::optional<qint64> sortIndex = std::nullopt, QList<Palette> children = {},
+                const QUuid& id = QUuid::createUuid()) {
+    return Palette(id, name, "", {entry(ColorValue::sRGB8(10, 20, 30), at(1))}, children, at(1), at(2),
+                   std::nullopt, sortIndex);
+}
+
+ColorFormat custom(const QString& id, const QString& name) {
+    return ColorFormat(id, name, "rgb({r} {g} {b})", "Custom", false);
+}
+
+// Every file under the directory with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files.insert(QDir(root).relativeFilePath(path), f.readAll());
+    }
+    return files;
+}
+
+bool writeText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class Backup : public ::testing::Test {
+protected:
+    QTemporaryDir dirA, dirB;
+    FileStore a{dirA.path()};
+    FileStore b{dirB.path()};
+};
+
+TEST_F(Backup, ExportEncodeDecodeImportRoundTrip) {
+    const Palette first = palette("First", 0, {palette("Child")});
+    const Palette second = palette("Second");
+    a.save(first);
+    a.save(second);
+    a.save(History({entry(ColorValue::sRGB8(1, 2, 3), at(5)), entry(ColorValue::sRGB8(4, 5, 6), at(4))}, 50));
+    a.saveCustomFormats({custom("custom-aaaaaaaa", "Mine")});
+
+    const FileStore::Backup exported = a.exportBackup();
+    EXPECT_EQ(exported.version, 1);
+    EXPECT_FALSE(exported.tokenSets.has_value());
+    EXPECT_EQ(exported.palettes, a.loadPalettes());
+    EXPECT_EQ(exported.history, a.loadHistory());
+
+    const QByteArray bytes = a.encode(exported);
+    const QJsonObject json = QJsonDocument::fromJson(bytes).object();
+    EXPECT_EQ(json.keys(), (QStringList{"customFormats", "exportedAt", "history", "palettes", "version"}));
+    // Keys are written in sorted order.
+    EXPECT_LT(bytes.indexOf("\"customFormats\""), bytes.indexOf("\"exportedAt\""));
+    EXPECT_LT(bytes.indexOf("\"palettes\""), bytes.indexOf("\"version\""));
+
+    const FileStore::Backup decoded = a.decodeBackup(bytes);
+    EXPECT_EQ(decoded.palettes, exported.palettes);
+    EXPECT_EQ(decoded.history, exported.history);
+    EXPECT_EQ(decoded.customFormats, exported.customFormats);
+    EXPECT_EQ(decoded.exportedAt, JSONCoding::dateFromText(JSONCoding::dateText(exported.exportedAt)));
+
+    b.importBackup(decoded);
+    EXPECT_EQ(b.loadPalettes(), a.loadPalettes());
+    EXPECT_EQ(b.loadHistory().entries, a.loadHistory().entries);
+    // The empty store's limit (200) is the larger.
+    EXPECT_EQ(b.loadHistory().limit, 200);
+    EXPECT_EQ(b.loadCustomFormats(), a.loadCustomFormats());
+}
+
+TEST_F(Backup, ImportingTheSameBackupTwiceChangesNothing) {
+    a.save(palette("Mine"));
+    a.save(History({entry(ColorValue::sRGB8(9, 9, 9), at(3))}, 200));
+    const QUuid twice = QUuid::createUuid();
+    FileStore::Backup backup;
+    backup.palettes = {palette("Theirs", 1, {palette("Sub")})};
+    backup.history = History({entry(ColorValue::sRGB8(1, 1, 1), at(9), twice), entry(ColorValue::sRGB8(2, 2, 2), at(1)),
+                              entry(ColorValue::sRGB8(3, 3, 3), at(1), twice)},
+                             10);
+    backup.customFormats = {custom("custom-11111111", "One")};
+    backup.tokenSets = QList<TokenSet>{TokenSet(QUuid::createUuid(), "Web", QString("/a.css"),
+                                                {DesignToken("--a", ColorValue::sRGB8(1, 2, 3), "Web")}, at(2))};
+    const FileStore::Backup decoded = a.decodeBackup(a.encode(backup));
+
+    a.importBackup(decoded);
+    const auto afterFirst = snapshot(dirA.path());
+    a.importBackup(decoded);
+    EXPECT_EQ(snapshot(dirA.path()), afterFirst);
+
+    // Two backup entries with one id are both kept (the filter does not grow).
+    EXPECT_EQ(a.loadHistory().entries.size(), 4);
+    ASSERT_EQ(a.loadTokenSets().size(), 1);
+    EXPECT_EQ(a.loadTokenSets().first(), decoded.tokenSets->first());
+}
+
+TEST_F(Backup, MergeReplacesRecordsByIdAndNeverDeletes) {
+    const QUuid shared = QUuid::createUuid();
+    const Palette untouched = palette("Untouched", 0);
+    a.save(untouched);
+    a.save(palette("Old version", 1, {}, shared));
+    a.saveCustomFormats({custom("custom-00000001", "Kept"), custom("custom-00000002", "Old"),
+                         custom("custom-00000003", "Also kept")});
+    const QUuid sameEntry = QUuid::createUuid();
+    const Swatch storedEntry = entry(ColorValue::sRGB8(1, 1, 1), at(5), sameEntry);
+    a.save(History({storedEntry}, 20));
+
+    FileStore::Backup backup;
+    const Palette replacement = palette("New version", 1, {palette("Grown")}, shared);
+    const Palette added = palette("Added", 2);
+    backup.palettes = {replacement, added};
+    backup.customFormats = {custom("custom-00000002", "New"), custom("custom-00000004", "Appended")};
+    const Swatch newer = entry(ColorValue::sRGB8(2, 2, 2), at(7));
+    const Swatch older = entry(ColorValue::sRGB8(3, 3, 3), at(2));
+    const Swatch sameDate = entry(ColorValue::sRGB8(4, 4, 4), at(5));
+    backup.history = History({entry(ColorValue::sRGB8(200, 0, 0), at(6), sameEntry), newer, older, sameDate}, 30);
+    a.importBackup(backup);
+
+    EXPECT_EQ(a.loadPalettes(), (QList<Palette>{untouched, replacement, added}));
+    QStringList formatNames;
+    for (const ColorFormat& f : a.loadCustomFormats())
+        formatNames.append(f.name);
+    EXPECT_EQ(formatNames, (QStringList{"Kept", "New", "Also kept", "Appended"}));
+    // The stored entry stays as it was; equal dates keep stored entries first.
+    const History history = a.loadHistory();
+    EXPECT_EQ(history.entries, (QList<Swatch>{newer, storedEntry, sameDate, older}));
+    EXPECT_EQ(history.limit, 30);
+}
+
+TEST_F(Backup, MergedHistoryKeepsEveryEntry) {
+    QList<Swatch> stored, incoming;
+    for (int i = 0; i < 200; ++i)
+        stored.append(entry(ColorValue::sRGB8(i, 0, 0), at(20).addSecs(-i)));
+    for (int i = 0; i < 50; ++i)
+        incoming.append(entry(ColorValue::sRGB8(0, i, 0), at(10).addSecs(-i)));
+    a.save(History(stored, 200));
+    FileStore::Backup backup;
+    backup.history = History(incoming, 200);
+    a.importBackup(backup);
+    const History merged = a.loadHistory();
+    EXPECT_EQ(merged.entries.size(), 250);
+    EXPECT_EQ(merged.limit, 250);
+}
+
+TEST_F(Backup, ImportAlwaysWritesFormatsAndHistory) {
+    ASSERT_FALSE(QFile::exists(a.formatsPath()));
+    a.importBackup(FileStore::Backup{});
+    EXPECT_EQ(QJsonDocument::fromJson(snapshot(dirA.path()).value("formats.json")).array(), QJsonArray());
+    EXPECT_TRUE(QFile::exists(a.historyPath()));
+    EXPECT_EQ(a.loadHistory(), History({}, 200));
+}
+
+TEST_F(Backup, DecodingIsStrict) {
+    FileStore::Backup full;
+    full.palettes = {palette("P")};
+    full.history = History({entry(ColorValue(), at(1))}, 200);
+    const QJsonObject good = QJsonDocument::fromJson(a.encode(full)).object();
+
+    auto with = [&](const std::function<void(QJsonObject&)>& change) {
+        QJsonObject o = good;
+        change(o);
+        return QJsonDocument(o).toJson();
+    };
+    // Accepted: "tokenSets" null or missing means none; any version reads alike.
+    EXPECT_FALSE(a.decodeBackup(with([](QJsonObject& o) { o.insert("tokenSets", QJsonValue::Null); })).tokenSets);
+    EXPECT_EQ(a.decodeBackup(with([](QJsonObject& o) { o.insert("version", 2); })).palettes, full.palettes);
+
+    const std::pair<const char*, std::function<void(QJsonObject&)>> rejected[] = {
+        {"history without limit",
+         [](QJsonObject& o) {
+             QJsonObject h = o.value("history").toObject();
+             h.remove("limit");
+             o.insert("history", h);
+         }},
+        {"palette without name",
+         [](QJsonObject& o) {
+             QJsonArray p = o.value("palettes").toArray();
+             p.append(QJsonObject{{"note", "no name"}});
+             o.insert("palettes", p);
+         }},
+        {"missing customFormats", [](QJsonObject& o) { o.remove("customFormats"); }},
+        {"unreadable date", [](QJsonObject& o) { o.insert("exportedAt", "yesterday"); }},
+        {"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
+        {"tokenSets not a list", [](QJsonObject& o) { o.insert("tokenSets", QJsonObject()); }},
+        {"bad token set", [](QJsonObject& o) { o.insert("tokenSets", QJsonArray{QJsonObject{{"name", "x"}}}); }},
+    };
+    for (const auto& [what, change] : rejected)
+        EXPECT_THROW(a.decodeBackup(with(change)), BackupDecodingError) << what;
+    EXPECT_THROW(a.decodeBackup("{\"version\": 1,"), BackupDecodingError);
+    EXPECT_THROW(a.decodeBackup("[]"), BackupDecodingError);
+}
+
+TEST_F(Backup, ExportReplacesDamagedFilesWithEmptyValues) {
+    a.save(palette("Good"));
+    ASSERT_TRUE(writeText(a.palettesFolder() + "/broken.json", "{ not json"));
+    ASSERT_TRUE(writeText(a.historyPath(), "{\"entries\": []}"));
+    ASSERT_TRUE(writeText(a.formatsPath(), "[{\"id\": 1}]"));
+    const FileStore::Backup backup = a.exportBackup();
+    EXPECT_EQ(backup.palettes.size(), 1);
+    EXPECT_EQ(backup.history, History({}, 200));
+    EXPECT_TRUE(backup.customFormats.empty());
+}
+
+TEST_F(Backup, FirstFailedWriteStopsTheImport) {
+    ASSERT_TRUE(QDir(a.palettesFolder()).removeRecursively());
+    FileStore::Backup backup;
+    backup.palettes = {palette("Nowhere to go")};
+    backup.customFormats = {custom("custom-12345678", "Never written")};
+    EXPECT_ANY_THROW(a.importBackup(backup));
+    EXPECT_FALSE(QFile::exists(a.formatsPath()));
+    EXPECT_FALSE(QFile::exists(a.historyPath()));
+}
+
+TEST_F(Backup, NestedIdBecomesATopLevelFileToo) {
+    const Palette child = palette("Child");
+    a.save(palette("Parent", 0, {child}));
+    FileStore::Backup backup;
+    backup.palettes = {child};
+    a.importBackup(backup);
+    const QList<Palette> loaded = a.loadPalettes();
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_TRUE(QFile::exists(a.palettePath(child.id)));
+    EXPECT_EQ(loaded[0].children.first().id, child.id);
+}
+
+} // namespace
+} // namespace tessik
