@@ -18,7 +18,8 @@ const QString scratchSuite = QStringLiteral("app.tessik.reset-scratch");
 bool readFlag(const UserDefaults& d, const QString& key, bool fallback) {
     const QVariant v = d.object(key);
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Bool:
+        return v.toBool();
     case QMetaType::LongLong: {
         const qint64 n = v.toLongLong();
         return n == 0 || n == 1 ? n == 1 : fallback;
@@ -27,19 +28,20 @@ bool readFlag(const UserDefaults& d, const QString& key, bool fallback) {
         const double x = v.toDouble();
         return x == 0.0 || x == 1.0 ? x == 1.0 : fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
 // A number exactly representable as a 64-bit integer.
 qint64 readInteger(const UserDefaults& d, const QString& key, qint64 fallback) {
     const QVariant v = d.object(key);
-    if (v.typeId() == QMetaType::LongLong)
-        return v.toLongLong();
+    if (v.typeId() == QMetaType::LongLong) return v.toLongLong();
     if (v.typeId() == QMetaType::Double) {
         const double x = v.toDouble();
         // [-2^63, 2^63): the range in which a whole double converts exactly.
-        if (std::isfinite(x) && x == std::trunc(x) && x >= -9223372036854775808.0 && x < 9223372036854775808.0)
+        if (std::isfinite(x) && x == std::trunc(x) && x >= -9223372036854775808.0 &&
+            x < 9223372036854775808.0)
             return qint64(x);
     }
     return fallback;
@@ -48,13 +50,11 @@ qint64 readInteger(const UserDefaults& d, const QString& key, qint64 fallback) {
 // A number exactly representable as a 64-bit real.
 double readReal(const UserDefaults& d, const QString& key, double fallback) {
     const QVariant v = d.object(key);
-    if (v.typeId() == QMetaType::Double)
-        return v.toDouble();
+    if (v.typeId() == QMetaType::Double) return v.toDouble();
     if (v.typeId() == QMetaType::LongLong) {
         const qint64 n = v.toLongLong();
         const double x = double(n);
-        if (x < 9223372036854775808.0 && qint64(x) == n)
-            return x;
+        if (x < 9223372036854775808.0 && qint64(x) == n) return x;
     }
     return fallback;
 }
@@ -67,8 +67,7 @@ template <typename Enum>
 Enum readChoice(const UserDefaults& d, const QString& key, std::optional<Enum> (*fromRaw)(const QString&),
                 Enum fallback) {
     if (const auto text = d.string(key))
-        if (const auto value = fromRaw(*text))
-            return *value;
+        if (const auto value = fromRaw(*text)) return *value;
     return fallback;
 }
 
@@ -76,35 +75,31 @@ Enum readChoice(const UserDefaults& d, const QString& key, std::optional<Enum> (
 // data that is not a shortcut reads as none.
 std::optional<KeyCombo> readShortcut(const UserDefaults& d, const QString& key, const KeyCombo& fallback) {
     const auto data = d.data(key);
-    if (!data)
-        return fallback;
-    if (data->isEmpty())
-        return std::nullopt;
+    if (!data) return fallback;
+    if (data->isEmpty()) return std::nullopt;
     return KeyCombo::fromJson(*data);
 }
 
-QByteArray shortcutData(const std::optional<KeyCombo>& combo) { return combo ? combo->toJson() : QByteArray(); }
+QByteArray shortcutData(const std::optional<KeyCombo>& combo) {
+    return combo ? combo->toJson() : QByteArray();
+}
 
 bool samePoint(const std::optional<QPointF>& a, const std::optional<QPointF>& b) {
-    if (a.has_value() != b.has_value())
-        return false;
+    if (a.has_value() != b.has_value()) return false;
     // QPointF's own == is fuzzy; preferences compare exactly.
     return !a || (a->x() == b->x() && a->y() == b->y());
 }
 
 std::optional<double> parseReal(const QString& piece) {
     QByteArray text = piece.toLatin1();
-    if (piece.size() != text.size() || text.isEmpty())
-        return std::nullopt;
-    if (text.startsWith('+'))
-        text.remove(0, 1);
+    if (piece.size() != text.size() || text.isEmpty()) return std::nullopt;
+    if (text.startsWith('+')) text.remove(0, 1);
     if (text.isEmpty() || text.startsWith('+') || text.startsWith('-') != piece.startsWith(QLatin1Char('-')))
         return std::nullopt;
     double value = 0;
     const char* end = text.constData() + text.size();
     const auto [ptr, ec] = std::from_chars(text.constData(), end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
+    if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
 
@@ -115,24 +110,23 @@ QString shortestReal(double value) {
     // A whole number keeps its ".0", as reals are written everywhere else.
     bool whole = !text.isEmpty();
     for (QChar c : text)
-        if (!c.isDigit() && c != QLatin1Char('-'))
-            whole = false;
-    if (whole)
-        text += QLatin1String(".0");
+        if (!c.isDigit() && c != QLatin1Char('-')) whole = false;
+    if (whole) text += QLatin1String(".0");
     return text;
 }
 
 QList<QUuid> readUuidList(const UserDefaults& d, const QString& key) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     QList<QUuid> ids;
     for (const QString& text : d.stringArray(key).value_or(QStringList()))
-        if (pattern.match(text).hasMatch())
-            ids.append(QUuid::fromString(text));
+        if (pattern.match(text).hasMatch()) ids.append(QUuid::fromString(text));
     return ids;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 } // namespace
 
@@ -152,25 +146,29 @@ AppSettings& AppSettings::shared() {
 }
 
 QStringList AppSettings::defaultReadoutFormatIDs() {
-    return {QStringLiteral("hex"), QStringLiteral("css-rgb"), QStringLiteral("css-hsl"), QStringLiteral("css-oklch")};
+    return {QStringLiteral("hex"), QStringLiteral("css-rgb"), QStringLiteral("css-hsl"),
+            QStringLiteral("css-oklch")};
 }
 
-SmartFormatRules AppSettings::defaultSmartFormat() { return SmartFormatRules(true, SmartFormatRules::defaultRules()); }
+SmartFormatRules AppSettings::defaultSmartFormat() {
+    return SmartFormatRules(true, SmartFormatRules::defaultRules());
+}
 
 DockOrientation AppSettings::storedDockOrientation(const UserDefaults& d) {
     if (const auto text = d.string(QStringLiteral("dockOrientation")))
-        if (const auto value = dockOrientationFromRawValue(*text))
-            return *value;
+        if (const auto value = dockOrientationFromRawValue(*text)) return *value;
     const auto edge = d.string(QStringLiteral("dockEdge"));
     if (edge && (*edge == QLatin1String("left") || *edge == QLatin1String("right")))
         return DockOrientation::vertical;
     return DockOrientation::horizontal;
 }
 
-AppSettings::AppSettings(UserDefaults& defaults, LoginItem* loginItem_, Appearance* appearance, QObject* parent)
+AppSettings::AppSettings(UserDefaults& defaults, LoginItem* loginItem_, Appearance* appearance,
+                         QObject* parent)
     : QObject(parent), store(defaults), loginItem(loginItem_), appearanceService(appearance) {
     const UserDefaults& d = store;
-    appearance_ = readChoice(d, QStringLiteral("appearance"), &appAppearanceFromRawValue, AppAppearance::system);
+    appearance_ =
+        readChoice(d, QStringLiteral("appearance"), &appAppearanceFromRawValue, AppAppearance::system);
     pickHotKey_ = readShortcut(d, QStringLiteral("pickHotKey"), defaultPickHotKey());
     dockHotKey_ = readShortcut(d, QStringLiteral("dockHotKey"), defaultDockHotKey());
     launchAtLogin_ = d.boolValue(QStringLiteral("launchAtLogin"));
@@ -186,7 +184,7 @@ AppSettings::AppSettings(UserDefaults& defaults, LoginItem* loginItem_, Appearan
         const auto icon = text ? menuBarIconFromRawValue(*text) : std::nullopt;
         menuBarIcon_ = icon ? *icon
                             : (readFlag(d, QStringLiteral("menuBarChip"), false) ? MenuBarIcon::lastPick
-                                                                                  : MenuBarIcon::monochrome);
+                                                                                 : MenuBarIcon::monochrome);
     }
     popoverOpacity_ = readReal(d, QStringLiteral("popoverOpacity"), 0.0);
     pickerMode_ = readChoice(d, QStringLiteral("pickerMode"), &pickerModeFromRawValue, PickerMode::loupe);
@@ -205,8 +203,8 @@ AppSettings::AppSettings(UserDefaults& defaults, LoginItem* loginItem_, Appearan
         smartFormat_ = rules ? *rules : defaultSmartFormat();
     }
     readoutFormatIDs_ = d.stringArray(QStringLiteral("readoutFormatIDs")).value_or(defaultReadoutFormatIDs());
-    profileOverride_ =
-        readChoice(d, QStringLiteral("profileOverride"), &profileOverrideFromRawValue, ProfileOverride::display);
+    profileOverride_ = readChoice(d, QStringLiteral("profileOverride"), &profileOverrideFromRawValue,
+                                  ProfileOverride::display);
     showP3Readout_ = readFlag(d, QStringLiteral("showP3Readout"), true);
     dockEnabled_ = d.boolValue(QStringLiteral("dockEnabled"));
     dockOrientation_ = storedDockOrientation(d);
@@ -224,10 +222,8 @@ AppSettings::~AppSettings() = default;
 std::optional<QPointF> AppSettings::parseDockCenter(const QString& text) {
     QList<double> numbers;
     for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (const auto value = parseReal(piece))
-            numbers.append(*value);
-    if (numbers.size() != 2)
-        return std::nullopt;
+        if (const auto value = parseReal(piece)) numbers.append(*value);
+    if (numbers.size() != 2) return std::nullopt;
     return QPointF(numbers[0], numbers[1]);
 }
 
@@ -238,11 +234,12 @@ QString AppSettings::dockCenterText(const QPointF& point) {
 // The value is written before observers hear of it, so an observer that
 // assigns again in its slot is not overwritten by this older value.
 void AppSettings::finish(bool changed, void (AppSettings::*signal)()) {
-    if (changed)
-        emit(this->*signal)();
+    if (changed) emit(this->*signal)();
 }
 
-void AppSettings::writeBool(const char* key, bool value) { store.setBool(QLatin1String(key), value); }
+void AppSettings::writeBool(const char* key, bool value) {
+    store.setBool(QLatin1String(key), value);
+}
 
 void AppSettings::setAppearance(AppAppearance value) {
     const bool changed = appearance_ != value;
@@ -260,10 +257,8 @@ void AppSettings::setPickHotKey(std::optional<KeyCombo> value) {
 }
 
 void AppSettings::setDockHotKey(std::optional<KeyCombo> value) {
-    const bool changed = dockHotKey_ != value;
-    dockHotKey_ = value;
-    store.setData(QStringLiteral("dockHotKey"), shortcutData(value));
-    finish(changed, &AppSettings::dockHotKeyChanged);
+    assign(dockHotKey_, value, &AppSettings::dockHotKeyChanged,
+           [&] { store.setData(QStringLiteral("dockHotKey"), shortcutData(value)); });
 }
 
 void AppSettings::setLaunchAtLogin(bool value) {
@@ -282,115 +277,79 @@ void AppSettings::setCopyOnPick(bool value) {
 }
 
 void AppSettings::setShowHUD(bool value) {
-    const bool changed = showHUD_ != value;
-    showHUD_ = value;
-    writeBool("showHUD", value);
-    finish(changed, &AppSettings::showHUDChanged);
+    assign(showHUD_, value, &AppSettings::showHUDChanged, [&] { writeBool("showHUD", value); });
 }
 
 void AppSettings::setAddPicksToHistory(bool value) {
-    const bool changed = addPicksToHistory_ != value;
-    addPicksToHistory_ = value;
-    writeBool("addPicksToHistory", value);
-    finish(changed, &AppSettings::addPicksToHistoryChanged);
+    assign(addPicksToHistory_, value, &AppSettings::addPicksToHistoryChanged,
+           [&] { writeBool("addPicksToHistory", value); });
 }
 
 void AppSettings::setPlaySound(bool value) {
-    const bool changed = playSound_ != value;
-    playSound_ = value;
-    writeBool("playSound", value);
-    finish(changed, &AppSettings::playSoundChanged);
+    assign(playSound_, value, &AppSettings::playSoundChanged, [&] { writeBool("playSound", value); });
 }
 
 void AppSettings::setVisionSimulation(ColorVision value) {
-    const bool changed = visionSimulation_ != value;
-    visionSimulation_ = value;
-    store.setText(QStringLiteral("visionSimulation"), toRawValue(value));
-    finish(changed, &AppSettings::visionSimulationChanged);
+    assign(visionSimulation_, value, &AppSettings::visionSimulationChanged,
+           [&] { store.setText(QStringLiteral("visionSimulation"), toRawValue(value)); });
 }
 
 void AppSettings::setSoundPack(const QString& value) {
-    const bool changed = soundPack_ != value;
-    soundPack_ = value;
-    store.setText(QStringLiteral("soundPack"), value);
-    finish(changed, &AppSettings::soundPackChanged);
+    assign(soundPack_, value, &AppSettings::soundPackChanged,
+           [&] { store.setText(QStringLiteral("soundPack"), value); });
 }
 
 void AppSettings::setMenuBarIcon(MenuBarIcon value) {
-    const bool changed = menuBarIcon_ != value;
-    menuBarIcon_ = value;
-    store.setText(QStringLiteral("menuBarIcon"), toRawValue(value));
-    finish(changed, &AppSettings::menuBarIconChanged);
+    assign(menuBarIcon_, value, &AppSettings::menuBarIconChanged,
+           [&] { store.setText(QStringLiteral("menuBarIcon"), toRawValue(value)); });
 }
 
 void AppSettings::setPopoverOpacity(double value) {
-    const bool changed = popoverOpacity_ != value;
-    popoverOpacity_ = value;
-    store.setReal(QStringLiteral("popoverOpacity"), value);
-    finish(changed, &AppSettings::popoverOpacityChanged);
+    assign(popoverOpacity_, value, &AppSettings::popoverOpacityChanged,
+           [&] { store.setReal(QStringLiteral("popoverOpacity"), value); });
 }
 
 void AppSettings::setPickerMode(PickerMode value) {
-    const bool changed = pickerMode_ != value;
-    pickerMode_ = value;
-    store.setText(QStringLiteral("pickerMode"), toRawValue(value));
-    finish(changed, &AppSettings::pickerModeChanged);
+    assign(pickerMode_, value, &AppSettings::pickerModeChanged,
+           [&] { store.setText(QStringLiteral("pickerMode"), toRawValue(value)); });
 }
 
 void AppSettings::setLoupeZoom(qint64 value) {
-    const bool changed = loupeZoom_ != value;
-    loupeZoom_ = value;
-    store.setInteger(QStringLiteral("loupeZoom"), value);
-    finish(changed, &AppSettings::loupeZoomChanged);
+    assign(loupeZoom_, value, &AppSettings::loupeZoomChanged,
+           [&] { store.setInteger(QStringLiteral("loupeZoom"), value); });
 }
 
 void AppSettings::setLoupeScale(double value) {
-    const bool changed = loupeScale_ != value;
-    loupeScale_ = value;
-    store.setReal(QStringLiteral("loupeScale"), value);
-    finish(changed, &AppSettings::loupeScaleChanged);
+    assign(loupeScale_, value, &AppSettings::loupeScaleChanged,
+           [&] { store.setReal(QStringLiteral("loupeScale"), value); });
 }
 
 void AppSettings::setAperture(qint64 value) {
-    const bool changed = aperture_ != value;
-    aperture_ = value;
-    store.setInteger(QStringLiteral("aperture"), value);
-    finish(changed, &AppSettings::apertureChanged);
+    assign(aperture_, value, &AppSettings::apertureChanged,
+           [&] { store.setInteger(QStringLiteral("aperture"), value); });
 }
 
 void AppSettings::setShowLoupeGrid(bool value) {
-    const bool changed = showLoupeGrid_ != value;
-    showLoupeGrid_ = value;
-    writeBool("showLoupeGrid", value);
-    finish(changed, &AppSettings::showLoupeGridChanged);
+    assign(showLoupeGrid_, value, &AppSettings::showLoupeGridChanged,
+           [&] { writeBool("showLoupeGrid", value); });
 }
 
 void AppSettings::setLoupeChrome(bool value) {
-    const bool changed = loupeChrome_ != value;
-    loupeChrome_ = value;
-    writeBool("loupeChrome", value);
-    finish(changed, &AppSettings::loupeChromeChanged);
+    assign(loupeChrome_, value, &AppSettings::loupeChromeChanged, [&] { writeBool("loupeChrome", value); });
 }
 
 void AppSettings::setMatchTokens(bool value) {
-    const bool changed = matchTokens_ != value;
-    matchTokens_ = value;
-    writeBool("matchTokens", value);
-    finish(changed, &AppSettings::matchTokensChanged);
+    assign(matchTokens_, value, &AppSettings::matchTokensChanged, [&] { writeBool("matchTokens", value); });
 }
 
 void AppSettings::setTokenCopyStyle(TokenCopyStyle value) {
-    const bool changed = tokenCopyStyle_ != value;
-    tokenCopyStyle_ = value;
-    store.setText(QStringLiteral("tokenCopyStyle"), toRawValue(value));
-    finish(changed, &AppSettings::tokenCopyStyleChanged);
+    assign(tokenCopyStyle_, value, &AppSettings::tokenCopyStyleChanged,
+           [&] { store.setText(QStringLiteral("tokenCopyStyle"), toRawValue(value)); });
 }
 
 void AppSettings::setDefaultFormatID(const QString& value) {
-    const bool changed = defaultFormatID_ != value;
-    defaultFormatID_ = value;
-    store.setText(QStringLiteral("defaultFormatID"), value);
-    finish(changed, &AppSettings::defaultFormatIDChanged);
+    assign(defaultFormatID_, value, &AppSettings::defaultFormatIDChanged,
+           [&] { store.setText(QStringLiteral("defaultFormatID"), value); });
 }
 
 void AppSettings::setSmartFormat(const SmartFormatRules& value) {
@@ -401,38 +360,27 @@ void AppSettings::setSmartFormat(const SmartFormatRules& value) {
 }
 
 void AppSettings::setReadoutFormatIDs(const QStringList& value) {
-    const bool changed = readoutFormatIDs_ != value;
-    readoutFormatIDs_ = value;
-    store.setStringArray(QStringLiteral("readoutFormatIDs"), value);
-    finish(changed, &AppSettings::readoutFormatIDsChanged);
+    assign(readoutFormatIDs_, value, &AppSettings::readoutFormatIDsChanged,
+           [&] { store.setStringArray(QStringLiteral("readoutFormatIDs"), value); });
 }
 
 void AppSettings::setProfileOverride(ProfileOverride value) {
-    const bool changed = profileOverride_ != value;
-    profileOverride_ = value;
-    store.setText(QStringLiteral("profileOverride"), toRawValue(value));
-    finish(changed, &AppSettings::profileOverrideChanged);
+    assign(profileOverride_, value, &AppSettings::profileOverrideChanged,
+           [&] { store.setText(QStringLiteral("profileOverride"), toRawValue(value)); });
 }
 
 void AppSettings::setShowP3Readout(bool value) {
-    const bool changed = showP3Readout_ != value;
-    showP3Readout_ = value;
-    writeBool("showP3Readout", value);
-    finish(changed, &AppSettings::showP3ReadoutChanged);
+    assign(showP3Readout_, value, &AppSettings::showP3ReadoutChanged,
+           [&] { writeBool("showP3Readout", value); });
 }
 
 void AppSettings::setDockEnabled(bool value) {
-    const bool changed = dockEnabled_ != value;
-    dockEnabled_ = value;
-    writeBool("dockEnabled", value);
-    finish(changed, &AppSettings::dockEnabledChanged);
+    assign(dockEnabled_, value, &AppSettings::dockEnabledChanged, [&] { writeBool("dockEnabled", value); });
 }
 
 void AppSettings::setDockOrientation(DockOrientation value) {
-    const bool changed = dockOrientation_ != value;
-    dockOrientation_ = value;
-    store.setText(QStringLiteral("dockOrientation"), toRawValue(value));
-    finish(changed, &AppSettings::dockOrientationChanged);
+    assign(dockOrientation_, value, &AppSettings::dockOrientationChanged,
+           [&] { store.setText(QStringLiteral("dockOrientation"), toRawValue(value)); });
 }
 
 void AppSettings::setDockCenter(std::optional<QPointF> value) {
@@ -456,48 +404,35 @@ void AppSettings::setDockPaletteIDs(const QList<QUuid>& value) {
 }
 
 void AppSettings::setDockSwatchSize(double value) {
-    const bool changed = dockSwatchSize_ != value;
-    dockSwatchSize_ = value;
-    store.setReal(QStringLiteral("dockSwatchSize"), value);
-    finish(changed, &AppSettings::dockSwatchSizeChanged);
+    assign(dockSwatchSize_, value, &AppSettings::dockSwatchSizeChanged,
+           [&] { store.setReal(QStringLiteral("dockSwatchSize"), value); });
 }
 
 void AppSettings::setHistoryLimit(qint64 value) {
-    const bool changed = historyLimit_ != value;
-    historyLimit_ = value;
-    store.setInteger(QStringLiteral("historyLimit"), value);
-    finish(changed, &AppSettings::historyLimitChanged);
+    assign(historyLimit_, value, &AppSettings::historyLimitChanged,
+           [&] { store.setInteger(QStringLiteral("historyLimit"), value); });
 }
 
 void AppSettings::setHasCompletedOnboarding(bool value) {
-    const bool changed = hasCompletedOnboarding_ != value;
-    hasCompletedOnboarding_ = value;
-    writeBool("hasCompletedOnboarding", value);
-    finish(changed, &AppSettings::hasCompletedOnboardingChanged);
+    assign(hasCompletedOnboarding_, value, &AppSettings::hasCompletedOnboardingChanged,
+           [&] { writeBool("hasCompletedOnboarding", value); });
 }
 
 void AppSettings::setAutomaticUpdates(bool value) {
-    const bool changed = automaticUpdates_ != value;
-    automaticUpdates_ = value;
-    writeBool("automaticUpdates", value);
-    finish(changed, &AppSettings::automaticUpdatesChanged);
+    assign(automaticUpdates_, value, &AppSettings::automaticUpdatesChanged,
+           [&] { writeBool("automaticUpdates", value); });
 }
 
 void AppSettings::setFigmaBridge(bool value) {
-    const bool changed = figmaBridge_ != value;
-    figmaBridge_ = value;
-    writeBool("figmaBridge", value);
-    finish(changed, &AppSettings::figmaBridgeChanged);
+    assign(figmaBridge_, value, &AppSettings::figmaBridgeChanged, [&] { writeBool("figmaBridge", value); });
 }
 
 void AppSettings::applyAppearance() {
-    if (appearanceService)
-        appearanceService->apply(appearance_);
+    if (appearanceService) appearanceService->apply(appearance_);
 }
 
 void AppSettings::applyLaunchAtLogin() {
-    if (!loginItem)
-        return;
+    if (!loginItem) return;
     // The preference keeps the value the user chose even when the system
     // refuses; the failure is only logged.
     try {
@@ -514,8 +449,7 @@ std::unique_ptr<AppSettings::Factory> AppSettings::factory() const {
     auto made = std::make_unique<Factory>();
     made->suite = store.suite(scratchSuite);
     UserDefaults* source = made->suite ? made->suite.get() : &store;
-    if (made->suite)
-        made->suite->removePersistentDomain(scratchSuite);
+    if (made->suite) made->suite->removePersistentDomain(scratchSuite);
     made->settings = std::make_unique<AppSettings>(*source);
     return made;
 }
@@ -526,8 +460,7 @@ void AppSettings::resetToDefaults() {
     // preferences back over the reset.
     const bool migrated = store.boolValue(QStringLiteral("migratedBundleID"));
     store.removePersistentDomain(store.domainName());
-    if (migrated)
-        store.setBool(QStringLiteral("migratedBundleID"), true);
+    if (migrated) store.setBool(QStringLiteral("migratedBundleID"), true);
 
     const auto made = factory();
     const AppSettings& f = *made->settings;

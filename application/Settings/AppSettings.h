@@ -180,6 +180,14 @@ private:
     void applyLaunchAtLogin();
     void writeBool(const char* key, bool value);
     void finish(bool changed, void (AppSettings::*signal)());
+    // Stores the value, writes it (also when unchanged) and notifies on change.
+    template <typename T, typename Write>
+    void assign(T& field, const T& value, void (AppSettings::*signal)(), Write&& write) {
+        const bool changed = !(field == value);
+        field = value;
+        write();
+        finish(changed, signal);
+    }
 
     UserDefaults& store;
     LoginItem* loginItem;

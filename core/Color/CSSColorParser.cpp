@@ -310,3 +310,5 @@ std::optional<ColorValue> parse(const QString& input) {
 }
 
 } // namespace tessik::CSSColorParser
+
+std::optional<tessik::ColorValue> tessik::ColorValue::parse(const QString& text) { return CSSColorParser::parse(text); }

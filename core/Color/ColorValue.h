@@ -51,6 +51,9 @@ struct ColorValue {
     static ColorValue displayP3(double r, double g, double b, double alpha = 1); // source displayP3
     static ColorValue xyz(const XYZ& xyz, double alpha, ColorProfile source);
 
+    // CSS colour text to a colour, or nothing (the CSS colour parser).
+    static std::optional<ColorValue> parse(const QString& text);
+
     static const ColorValue& black();
     static const ColorValue& white();
 

@@ -1,0 +1,211 @@
+// The launch sequence, the URL queue, termination and the bridge and hot-key
+// wiring of the application delegate, each test in its own child process.
+
+#include "AppDelegateTestSupport.h"
+
+#include "Bridge/BridgeServer.h"
+#include "Color/CSSColorParser.h"
+#include "MainWindow/MainWindowController.h"
+#include "MenuBar/StatusItemController.h"
+#include "Settings/HotKeyCenter.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace tessik;
+using namespace tessik::apptest;
+
+namespace {
+
+class AppDelegateLaunch : public DelegateTest {
+protected:
+    bool mainWindowShown() {
+        return delegate->mainWindow()->window() && delegate->mainWindow()->window()->isVisible();
+    }
+    static QString paletteFile(const QUuid& id) {
+        return dataPath(QStringLiteral("palettes/") + id.toString(QUuid::WithoutBraces).toUpper() +
+                        QStringLiteral(".json"));
+    }
+};
+
+TEST_F(AppDelegateLaunch, FirstRunOpensTheLibraryWindowOnRecentPicksAndRecordsIt) {
+    TESSIK_RUN_ISOLATED();
+    EXPECT_FALSE(settings().hasCompletedOnboarding());
+    launch();
+    EXPECT_TRUE(settings().hasCompletedOnboarding());
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("hasCompletedOnboarding")));
+    EXPECT_TRUE(mainWindowShown());
+    EXPECT_EQ(delegate->mainWindow()->model().route(), MainWindowRoute::history());
+    // The first launch owes the install notification.
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("installPingPending")));
+}
+
+TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    EXPECT_FALSE(mainWindowShown());
+    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("installPingPending")));
+    EXPECT_EQ(AppDelegate::dataDirectory(), isolatedRoot() + QStringLiteral("/data"));
+    // The built-in palette was written into TESSIK_DATA_DIR.
+    ASSERT_FALSE(library().palettes().isEmpty());
+    EXPECT_TRUE(QFile::exists(paletteFile(library().palettes().first().id)));
+}
+
+TEST_F(AppDelegateLaunch, EmptyDataDirectoryVariableCountsAsUnset) {
+    TESSIK_RUN_ISOLATED();
+    qputenv("TESSIK_DATA_DIR", "");
+    EXPECT_EQ(AppDelegate::dataDirectory(), isolatedRoot() + QStringLiteral("/home/.local/share/app.tessik"));
+}
+
+TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFirstRunStep) {
+    TESSIK_RUN_ISOLATED();
+    delegate = std::make_unique<AppDelegate>();
+    delegate->handleGetURL(QStringLiteral("tessik://color/%23ff0000?copy=1&format=css-rgb"));
+    delegate->handleGetURL(QString()); // no URL: dropped
+    delegate->handleGetURL(QStringLiteral("tessik://color/%230000ff?copy=1&format=css-rgb"));
+    EXPECT_EQ(pasteboard.writes, 0);
+
+    // Each copy records whether the library window was already up.
+    struct RecordingPasteboard : MemoryPasteboard {
+        std::function<bool()> windowShown;
+        QList<std::pair<QString, bool>> log;
+        void setText(const QString& text) override {
+            MemoryPasteboard::setText(text);
+            log.append({text, windowShown()});
+        }
+    } recording;
+    recording.windowShown = [this] { return delegate->mainWindow() && mainWindowShown(); };
+    Pasteboard::setShared(&recording);
+    delegate->applicationDidFinishLaunching();
+    Pasteboard::setShared(&pasteboard);
+    const QList<std::pair<QString, bool>> expected{{QStringLiteral("rgb(255 0 0)"), true},
+                                                   {QStringLiteral("rgb(0 0 255)"), true}};
+    EXPECT_EQ(recording.log, expected);
+    pasteboard.contents = recording.contents;
+    pasteboard.writes = recording.writes;
+    EXPECT_EQ(pasteboard.writes, 2);
+    EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(0 0 255)"));
+    EXPECT_EQ(state().currentColor(), *CSSColorParser::parse(QStringLiteral("#0000ff")));
+    EXPECT_TRUE(mainWindowShown());
+
+    // After launch a URL is performed at once.
+    delegate->handleGetURL(QStringLiteral("tessik://color/%2300ff00?copy=1&format=css-rgb"));
+    EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(0 255 0)"));
+}
+
+TEST_F(AppDelegateLaunch, TerminationWritesAnEditAtOnce) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    const QUuid id = library().palettes().first().id;
+    const QByteArray before = [&] {
+        QFile f(paletteFile(id));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    delegate->handle(QStringLiteral("tessik://color/%23ff8800?palette=") + id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(library().hasPendingSaves());
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(library().hasPendingSaves());
+    QFile after(paletteFile(id));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_NE(after.readAll(), before);
+}
+
+TEST_F(AppDelegateLaunch, BridgeColourMovesCurrentAndSequenceAndHistoryOnlyWhenAsked) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    BridgeServer* bridge = state().bridge();
+    ASSERT_TRUE(bridge);
+    EXPECT_EQ(bridge->library, &library());
+    EXPECT_FALSE(bridge->isRunning);
+    EXPECT_EQ(bridge->requestCount, 0);
+
+    const ColorValue teal = *CSSColorParser::parse(QStringLiteral("teal"));
+    settings().setAddPicksToHistory(false);
+    settings().setPlaySound(true);
+    const auto historyBefore = library().history().entries;
+    const qint64 seq = state().pickSeq();
+    bridge->onColor(teal, QStringLiteral("Brand"));
+    EXPECT_EQ(state().currentColor(), teal);
+    EXPECT_EQ(state().pickSeq(), seq + 1);
+    EXPECT_EQ(library().history().entries, historyBefore);
+    EXPECT_EQ(pasteboard.writes, 0);
+    ASSERT_FALSE(Sounds::shared().played.isEmpty());
+    EXPECT_EQ(Sounds::shared().played.last().first, Sounds::Event::pick);
+    EXPECT_EQ(bridge->current(), std::pair(teal, seq + 1));
+
+    settings().setAddPicksToHistory(true);
+    const ColorValue navy = *CSSColorParser::parse(QStringLiteral("navy"));
+    bridge->onColor(navy, QString());
+    ASSERT_FALSE(library().history().entries.isEmpty());
+    EXPECT_EQ(library().history().entries.first().color, navy);
+    EXPECT_EQ(library().history().entries.first().name, QString());
+    bridge->onColor(teal, QStringLiteral("Brand"));
+    EXPECT_EQ(library().history().entries.first().name, QStringLiteral("Brand"));
+}
+
+TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    BridgeServer* bridge = state().bridge();
+    bridge->listeningPort = 0; // any free port: the real one may be taken
+    settings().setFigmaBridge(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isRunning, 2000);
+    ASSERT_TRUE(bridge->listener);
+    QPointer<QTcpServer> first = bridge->listener;
+    bridge->lastError = QStringLiteral("earlier failure");
+
+    settings().setFigmaBridge(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!bridge->isRunning, 2000);
+    EXPECT_FALSE(bridge->listener);
+    EXPECT_EQ(bridge->lastError, QStringLiteral("earlier failure"));
+
+    settings().setFigmaBridge(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bridge->isRunning, 2000);
+    ASSERT_TRUE(bridge->listener);
+    EXPECT_NE(bridge->listener.data(), first.data());
+}
+
+TEST_F(AppDelegateLaunch, ReopenWithoutVisibleWindowsOpensThePopoverOnce) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    StatusItemController& status = *delegate->statusItem();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_FALSE(status.panel());
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));
+    QWidget* panel = status.panel();
+    ASSERT_TRUE(panel);
+    delegate->applicationShouldHandleReopen(false);
+    EXPECT_EQ(status.panel(), panel);
+    state().closePopover();
+    EXPECT_FALSE(status.panel());
+}
+
+TEST_F(AppDelegateLaunch, HotKeysFollowTheirPreferences) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "global hot keys need X11";
+    launch();
+    HotKeyCenter& center = HotKeyCenter::shared();
+    ASSERT_TRUE(delegate->pickHotKeyID());
+    ASSERT_TRUE(delegate->dockHotKeyID());
+    const auto pickID = delegate->pickHotKeyID();
+
+    // Only the dock shortcut changes: the pick key keeps its registration.
+    settings().setDockHotKey(KeyCombo{3, KeyCombo::option | KeyCombo::command});
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID, 2000);
+    EXPECT_EQ(delegate->pickHotKeyID(), pickID);
+    EXPECT_TRUE(center.isRegistered(*pickID));
+
+    settings().setPickHotKey(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->pickHotKeyID(), 2000);
+    EXPECT_FALSE(center.isRegistered(*pickID));
+
+    settings().setPickHotKey(AppSettings::defaultPickHotKey());
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->pickHotKeyID().has_value(), 2000);
+    EXPECT_NE(delegate->pickHotKeyID(), pickID);
+    EXPECT_TRUE(center.isRegistered(*delegate->pickHotKeyID()));
+}
+
+} // namespace
