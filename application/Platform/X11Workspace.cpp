@@ -60,6 +60,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     const QByteArray active = readProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, 32);
     if (active.size() < int(sizeof(long))) return std::nullopt;
     const Window w = *reinterpret_cast<const unsigned long*>(active.constData());
+    readQueuedEventsLater();
     if (w == None) return std::nullopt;
     return applicationFor(w);
 }
@@ -89,10 +90,19 @@ RunningApplication X11Workspace::applicationFor(quint64 window) const {
     }
     XSync(d, False);
     XSetErrorHandler(oldHandler);
+    readQueuedEventsLater();
     return app;
 }
 
+void X11Workspace::readQueuedEventsLater() const {
+    if (m_readScheduled || XEventsQueued(dpy(m_display), QueuedAlready) == 0) return;
+    m_readScheduled = true;
+    auto* self = const_cast<X11Workspace*>(this);
+    QMetaObject::invokeMethod(self, [self] { self->readEvents(); }, Qt::QueuedConnection);
+}
+
 void X11Workspace::readEvents() {
+    m_readScheduled = false;
     Display* d = dpy(m_display);
     const Atom activeAtom = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     bool changed = false;

@@ -26,10 +26,14 @@ public:
 
 private:
     void readEvents();
+    // A query reads whatever the server sent so far into Xlib's queue, where
+    // the socket notifier no longer sees it: look at the queue once more.
+    void readQueuedEventsLater() const;
 
     void* m_display = nullptr; // Display*, kept opaque so no X11 header leaks out
     QSocketNotifier* m_notifier = nullptr;
     quint64 m_lastActive = 0;
+    mutable bool m_readScheduled = false;
 };
 
 } // namespace tessik

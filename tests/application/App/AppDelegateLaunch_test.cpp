@@ -10,9 +10,9 @@
 #include "Settings/HotKeyCenter.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QMainWindow>
 #include <QTcpServer>
-#include <QTest>
 
 using namespace tessik;
 using namespace tessik::apptest;
@@ -48,8 +48,9 @@ TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
     EXPECT_FALSE(mainWindowShown());
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("installPingPending")));
     EXPECT_EQ(AppDelegate::dataDirectory(), isolatedRoot() + QStringLiteral("/data"));
-    // The built-in palette was written into TESSIK_DATA_DIR.
+    // The built-in palette goes into TESSIK_DATA_DIR.
     ASSERT_FALSE(library().palettes().isEmpty());
+    delegate->applicationWillTerminate();
     EXPECT_TRUE(QFile::exists(paletteFile(library().palettes().first().id)));
 }
 
@@ -98,19 +99,23 @@ TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFi
 TEST_F(AppDelegateLaunch, TerminationWritesAnEditAtOnce) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
+    delegate->applicationWillTerminate();
     const QUuid id = library().palettes().first().id;
-    const QByteArray before = [&] {
-        QFile f(paletteFile(id));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    ASSERT_FALSE(before.isEmpty());
+    const auto swatchCount = [&] {
+        QFile file(paletteFile(id));
+        if (!file.open(QIODevice::ReadOnly)) return qsizetype(-1);
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("swatches")).toArray().size();
+    };
+    const qsizetype before = swatchCount();
+    ASSERT_GE(before, 0);
+
+    // Well inside the library's write delay.
     delegate->handle(QStringLiteral("tessik://color/%23ff8800?palette=") + id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(library().hasPendingSaves());
+    EXPECT_EQ(swatchCount(), before);
     delegate->applicationWillTerminate();
     EXPECT_FALSE(library().hasPendingSaves());
-    QFile after(paletteFile(id));
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_NE(after.readAll(), before);
+    EXPECT_EQ(swatchCount(), before + 1);
 }
 
 TEST_F(AppDelegateLaunch, BridgeColourMovesCurrentAndSequenceAndHistoryOnlyWhenAsked) {
@@ -152,18 +157,18 @@ TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
     BridgeServer* bridge = state().bridge();
     bridge->listeningPort = 0; // any free port: the real one may be taken
     settings().setFigmaBridge(true);
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isRunning, 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(bridge->isRunning); }, 2000));
     ASSERT_TRUE(bridge->listener);
     QPointer<QTcpServer> first = bridge->listener;
     bridge->lastError = QStringLiteral("earlier failure");
 
     settings().setFigmaBridge(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!bridge->isRunning, 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(!bridge->isRunning); }, 2000));
     EXPECT_FALSE(bridge->listener);
     EXPECT_EQ(bridge->lastError, QStringLiteral("earlier failure"));
 
     settings().setFigmaBridge(true);
-    QTRY_VERIFY_WITH_TIMEOUT(bridge->isRunning, 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(bridge->isRunning); }, 2000));
     ASSERT_TRUE(bridge->listener);
     EXPECT_NE(bridge->listener.data(), first.data());
 }
@@ -194,16 +199,16 @@ TEST_F(AppDelegateLaunch, HotKeysFollowTheirPreferences) {
 
     // Only the dock shortcut changes: the pick key keeps its registration.
     settings().setDockHotKey(KeyCombo{3, KeyCombo::option | KeyCombo::command});
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID, 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID); }, 2000));
     EXPECT_EQ(delegate->pickHotKeyID(), pickID);
     EXPECT_TRUE(center.isRegistered(*pickID));
 
     settings().setPickHotKey(std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(!delegate->pickHotKeyID(), 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(!delegate->pickHotKeyID()); }, 2000));
     EXPECT_FALSE(center.isRegistered(*pickID));
 
     settings().setPickHotKey(AppSettings::defaultPickHotKey());
-    QTRY_VERIFY_WITH_TIMEOUT(delegate->pickHotKeyID().has_value(), 2000);
+    EXPECT_TRUE(waitUntil([&] { return bool(delegate->pickHotKeyID().has_value()); }, 2000));
     EXPECT_NE(delegate->pickHotKeyID(), pickID);
     EXPECT_TRUE(center.isRegistered(*delegate->pickHotKeyID()));
 }

@@ -22,6 +22,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +36,18 @@
 #include <memory>
 
 namespace tessik::apptest {
+
+// Runs the event loop until the condition holds; false after the time-out.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 inline const char* const childMarker = "TESSIK_ISOLATED_TEST_ROOT";
 
@@ -72,6 +87,7 @@ inline void runCurrentTestInChild(const std::function<void(const QString& root)>
     EXPECT_TRUE(ended) << "child did not end:\n" << output.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    if (output.contains(QStringLiteral("[  SKIPPED ] 1 test"))) GTEST_SKIP() << output.toStdString();
     // A filter that matched nothing would also exit with 0.
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }

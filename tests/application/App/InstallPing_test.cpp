@@ -3,6 +3,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -1,6 +1,9 @@
 #include "Platform/SingleInstance.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <functional>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +18,18 @@
 using namespace tessik;
 
 namespace {
+
+// Runs the event loop until the condition holds; false after the time-out.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -46,11 +61,11 @@ TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstance) {
 
     const QString url = QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb&name=\u00e9 x");
     EXPECT_TRUE(forwardFromThread(url));
-    QTRY_COMPARE_WITH_TIMEOUT(urls.size(), 1, 3000);
+    EXPECT_TRUE(waitUntil([&] { return urls.size() == 1; }, 3000));
     EXPECT_EQ(urls.first().first().toString(), url);
 
     EXPECT_TRUE(forwardFromThread(QString()));
-    QTRY_COMPARE_WITH_TIMEOUT(reopens.size(), 1, 3000);
+    EXPECT_TRUE(waitUntil([&] { return reopens.size() == 1; }, 3000));
     EXPECT_EQ(urls.size(), 1);
 
     // A second instance cannot take the socket while the first answers.
@@ -85,7 +100,7 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceIsTakenOver) {
     ASSERT_TRUE(running.listen());
     QSignalSpy urls(&running, &SingleInstance::urlReceived);
     EXPECT_TRUE(forwardFromThread(QStringLiteral("tessik://dock")));
-    QTRY_COMPARE_WITH_TIMEOUT(urls.size(), 1, 3000);
+    EXPECT_TRUE(waitUntil([&] { return urls.size() == 1; }, 3000));
 }
 
 TEST(SingleInstancePath, OnePerDataFolderInTheRuntimeFolder) {

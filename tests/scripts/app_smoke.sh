@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Whole-program check of the tessik executable on an X display (Xvfb under
+# ctest): start-up and its folders, the first and a later run, one instance
+# handing a URL command to the running one, the clipboard, and a quit by
+# SIGTERM right after an edit. Usage: app_smoke.sh <path of tessik>
+# Exit code 77 means skipped (no display or no xclip).
+set -uo pipefail
+
+tessik="${1:?usage: app_smoke.sh <path of tessik>}"
+if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
+for tool in xclip python3; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+
+root="$(mktemp -d)"
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+palettes="$TESSIK_DATA_DIR/palettes"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+  local seconds="$1"; shift
+  local end=$((SECONDS + seconds))
+  until "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.05
+  done
+}
+
+pref() { # pref KEY -> the stored value, or "absent"
+  python3 - "$prefs" "$1" <<'PY'
+import json, sys
+try:
+    data = json.load(open(sys.argv[1]))
+except Exception:
+    data = {}
+entry = data.get(sys.argv[2])
+print("absent" if entry is None else json.dumps(list(entry.values())[0]))
+PY
+}
+
+swatches() { # swatches FILE -> number of top-level swatches
+  python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1"
+}
+
+socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
+starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
+library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' >/dev/null 2>&1; }
+
+start_app() { # start_app LOG
+  "$tessik" >"$1" 2>&1 &
+  app_pid=$!
+  wait_for 15 socket_ready || { fail "the app did not start listening"; cat "$1"; exit 1; }
+}
+
+stop_app() { # stop_app -> the app's exit code
+  kill -TERM "$app_pid"
+  local code=0
+  wait "$app_pid" || code=$?
+  app_pid=""
+  return "$code"
+}
+
+# --- First run. A value of the scroll-bar override in our own domain goes at every launch.
+printf '{"AppleShowScrollBars":{"text":"Always"}}\n' >"$prefs"
+start_app "$root/first.log"
+wait_for 10 starter_written || fail "the built-in palette was not written into TESSIK_DATA_DIR"
+[ -d "$palettes" ] && [ -d "$TESSIK_DATA_DIR/tokens" ] || fail "the data folders were not created"
+[ "$(pref hasCompletedOnboarding)" = "true" ] || fail "first run did not set hasCompletedOnboarding"
+[ "$(pref AppleShowScrollBars)" = "absent" ] || fail "AppleShowScrollBars was not removed"
+if command -v xdotool >/dev/null; then
+  wait_for 5 library_window || fail "first run did not open the library window"
+fi
+
+# A second process hands its URL to the running app and exits.
+timeout 10 "$tessik" 'tessik://color/%23ff8800?copy=1&format=css-rgb'
+code=$?
+[ "$code" -eq 0 ] || fail "the forwarding process ended with $code"
+clipboard_is() { [ "$(xclip -selection clipboard -o)" = "$1" ]; }
+wait_for 5 clipboard_is 'rgb(255 136 0)' || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
+
+# A second process without a URL asks for a reopen and exits too.
+timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
+kill -0 "$app_pid" 2>/dev/null || fail "the running app ended"
+
+# An edit, then SIGTERM at once (well inside the library's write delay).
+starter="$(ls "$palettes"/*.json | head -n 1)"
+id="$(basename "$starter" .json)"
+before="$(swatches "$starter")"
+timeout 10 "$tessik" "tessik://color/%23123456?palette=$id" || fail "forwarding the palette edit failed"
+handled() { grep -q "handling tessik://color/%23123456?palette=$id" "$root/first.log"; }
+wait_for 5 handled || fail "the running app did not receive the palette edit"
+stop_app
+code=$?
+[ "$code" -eq 0 ] || fail "the app ended with $code after SIGTERM"
+after="$(swatches "$starter")"
+[ "$after" -eq $((before + 1)) ] || fail "the palette has $after swatches after the quit, expected $((before + 1))"
+
+# --- A later run: no library window, the first-run mark unchanged.
+onboarding_before="$(pref hasCompletedOnboarding)"
+start_app "$root/later.log"
+sleep 1
+if command -v xdotool >/dev/null; then
+  library_window && fail "a later run opened the library window"
+fi
+[ "$(pref hasCompletedOnboarding)" = "$onboarding_before" ] || fail "a later run changed hasCompletedOnboarding"
+stop_app || fail "the later run did not quit cleanly"
+
+if grep -q "uncaught exception" "$root"/*.log; then fail "the app logged an uncaught exception"; fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- first run log"; cat "$root/first.log"
+  echo "--- later run log"; cat "$root/later.log" 2>/dev/null
+  exit 1
+fi
+echo "app smoke test passed"
