@@ -17,9 +17,13 @@ using namespace tessik;
 
 namespace {
 
+// Titled windows only: the popover, the dock and the heads-up panel are tool
+// windows, and tooltips and menus are popups.
 bool hasVisibleWindows() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->isWindow() && !(widget->windowFlags() & Qt::ToolTip)) return true;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return true;
+    }
     return false;
 }
 
@@ -46,7 +50,8 @@ int runApp(int argc, char** argv) {
 
     SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR")));
     if (instance.forward(url)) return 0;
-    instance.listen();
+    // Another instance that began listening in the meantime gets the URL instead.
+    if (!instance.listen() && instance.forward(url)) return 0;
 
     UserDefaults::standard().remove(QStringLiteral("AppleShowScrollBars"));
 

@@ -43,13 +43,17 @@ bool SingleInstance::forward(const QString& url) const {
 }
 
 bool SingleInstance::listen() {
+    // With access options Qt binds elsewhere and renames the socket into
+    // place, which would silently take the path from a running instance: ask first.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(300)) return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
         // A socket left by a crashed instance answers nobody: take it over.
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(300)) return false;
         QLocalServer::removeServer(m_path);
         if (!m_server->listen(m_path)) return false;
     }

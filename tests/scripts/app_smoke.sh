@@ -92,9 +92,16 @@ code=$?
 clipboard_is() { [ "$(xclip -selection clipboard -o)" = "$1" ]; }
 wait_for 5 clipboard_is 'rgb(255 136 0)' || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 
-# A second process without a URL asks for a reopen and exits too.
+# A second process without a URL asks for a reopen and exits too. With the
+# library window up it opens nothing more.
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" --classname '' 2>/dev/null | wc -l; }
+windows_before="$(visible_windows)"
 timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
 kill -0 "$app_pid" 2>/dev/null || fail "the running app ended"
+if command -v xdotool >/dev/null; then
+  sleep 0.5
+  [ "$(visible_windows)" -eq "$windows_before" ] || fail "a reopen with the library window shown opened another window"
+fi
 
 # An edit, then SIGTERM at once (well inside the library's write delay).
 starter="$(ls "$palettes"/*.json | head -n 1)"
@@ -117,6 +124,13 @@ if command -v xdotool >/dev/null; then
   library_window && fail "a later run opened the library window"
 fi
 [ "$(pref hasCompletedOnboarding)" = "$onboarding_before" ] || fail "a later run changed hasCompletedOnboarding"
+# Without a visible window a reopen opens the popover.
+if command -v xdotool >/dev/null; then
+  windows_before="$(visible_windows)"
+  timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
+  more_windows() { [ "$(visible_windows)" -gt "$windows_before" ]; }
+  wait_for 5 more_windows || fail "a reopen without visible windows opened no popover"
+fi
 stop_app || fail "the later run did not quit cleanly"
 
 if grep -q "uncaught exception" "$root"/*.log; then fail "the app logged an uncaught exception"; fi

@@ -9,6 +9,7 @@
 #include "Settings/SettingsWindowController.h"
 
 #include <QMainWindow>
+#include <ostream>
 
 using namespace tessik;
 using namespace tessik::apptest;
@@ -20,6 +21,8 @@ struct ZoomCase {
     int steps;
     double to;
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.from << " by " << c.steps; }
 
 class ZoomSteps : public ::testing::TestWithParam<ZoomCase> {};
 

@@ -1,6 +1,7 @@
 #include "App/URLCommand.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace tessik;
 
@@ -12,6 +13,8 @@ struct ParseCase {
     QStringList pathWords;
     QMap<QString, QString> options;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.url; }
 
 class URLCommandParse : public ::testing::TestWithParam<ParseCase> {};
 
