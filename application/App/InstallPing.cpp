@@ -16,8 +16,10 @@ const QString pendingKey = QStringLiteral("installPingPending");
 }
 
 QUrl url() {
-    static const QUrl endpoint(QStringLiteral(TESSIK_INSTALL_PING_URL));
-    return endpoint;
+    // The build setting, unless the environment names another endpoint (tests
+    // point it at a local address so no run of theirs reaches the service).
+    const QString override = qEnvironmentVariable("TESSIK_INSTALL_PING_URL");
+    return QUrl(override.isEmpty() ? QStringLiteral(TESSIK_INSTALL_PING_URL) : override);
 }
 
 QByteArray body(const QString& version, const QString& osVersion) {

@@ -22,6 +22,8 @@ trap cleanup EXIT
 
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
 export QT_QPA_PLATFORM=xcb
+# Never reach the install-notification service from a test run.
+export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"

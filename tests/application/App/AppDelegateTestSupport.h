@@ -72,6 +72,7 @@ inline void runCurrentTestInChild(const std::function<void(const QString& root)>
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("TESSIK_DATA_DIR"), root.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("TESSIK_INSTALL_PING_URL"), QStringLiteral("http://127.0.0.1:9/installed"));
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2")
