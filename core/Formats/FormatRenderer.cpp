@@ -71,7 +71,7 @@ const std::vector<TokenInfo>& tokens() {
             {"hex", "rrggbb lowercase"},
             {"HEX", "RRGGBB uppercase"},
             {"hex8", "rrggbbaa"},
-            {"ARGB", "AARRGGBB uppercase"},
+            {"ARGB", "AARRGGBB"},
             {"r", "red 0-255"},
             {"g", "green 0-255"},
             {"b", "blue 0-255"},

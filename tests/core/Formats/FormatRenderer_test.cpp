@@ -152,7 +152,7 @@ TEST(FormatRenderer, DocumentedTokens) {
                              "ok.a ok.b lab.l lab.a lab.b lch.l lch.c lch.h p3.r p3.g p3.b p3.hex P3.HEX c m y k "
                              "lum name"));
     EXPECT_EQ(tokens[0].description, QStringLiteral("rrggbb lowercase"));
-    EXPECT_EQ(tokens[3].description, QStringLiteral("AARRGGBB uppercase"));
+    EXPECT_EQ(tokens[3].description, QStringLiteral("AARRGGBB"));
     EXPECT_EQ(tokens[16].description, QStringLiteral("HSB hue"));
     EXPECT_EQ(tokens[33].description, QStringLiteral("rrggbb in Display P3, lowercase"));
     EXPECT_EQ(tokens[40].description, QStringLiteral("nearest CSS color name"));
