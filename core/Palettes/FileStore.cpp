@@ -260,7 +260,7 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     Backup backup;
-    const auto version = JSONCoding::readInt(o.value(QLatin1String("version")));
+    const auto version = JSONCoding::readInteger(o.value(QLatin1String("version")));
     const auto exportedAt = JSONCoding::readDate(o.value(QLatin1String("exportedAt")));
     const auto history = History::fromJSON(o.value(QLatin1String("history")));
     const QJsonValue palettes = o.value(QLatin1String("palettes"));

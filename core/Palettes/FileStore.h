@@ -46,7 +46,7 @@ public:
     // The whole library in one file. Read strictly: any missing key or
     // unreadable element rejects the whole backup ("tokenSets" is optional).
     struct Backup {
-        int version = 1;
+        qint64 version = 1; // any integer reads; only 1 is written
         QDateTime exportedAt = QDateTime::currentDateTimeUtc();
         QList<Palette> palettes;
         History history;

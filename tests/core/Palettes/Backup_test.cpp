@@ -183,6 +183,9 @@ TEST_F(Backup, DecodingIsStrict) {
     // Accepted: "tokenSets" null or missing means none; any version reads alike.
     EXPECT_FALSE(a.decodeBackup(with([](QJsonObject& o) { o.insert("tokenSets", QJsonValue::Null); })).tokenSets);
     EXPECT_EQ(a.decodeBackup(with([](QJsonObject& o) { o.insert("version", 2); })).palettes, full.palettes);
+    // Versions are whole numbers of any size, not only those that fit 32 bits.
+    EXPECT_EQ(a.decodeBackup(with([](QJsonObject& o) { o.insert("version", qint64(1) << 40); })).version,
+              qint64(1) << 40);
 
     const std::pair<const char*, std::function<void(QJsonObject&)>> rejected[] = {
         {"history without limit",
