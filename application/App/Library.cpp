@@ -146,8 +146,14 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
     palettesList = fileStore.loadPalettes();
     pickHistory = History(fileStore.loadHistory().entries, historyLimit);
     formats = fileStore.loadCustomFormats();
-    seedStarterPaletteIfNeeded();
+    // Whether to offer the starter palette is decided on the library as
+    // loaded, but it goes in after the token-set conversion: its undo step
+    // restores the whole palette list from before it, and undoing it must not
+    // drop (and delete the files of) palettes whose token sets are gone.
+    const bool seed = shouldSeedStarterPalette();
     migrateTokenSets();
+    if (seed)
+        restoreStarterPalette(SevrantaPalette::make());
 }
 
 Library::~Library() {
@@ -236,14 +242,12 @@ bool Library::hasStarterPalette() const {
                        [&](const Palette& palette) { return palette.name == name; });
 }
 
-void Library::seedStarterPaletteIfNeeded() {
+bool Library::shouldSeedStarterPalette() {
     if (!starterFlag.isSet || starterFlag.isSet())
-        return;
+        return false;
     if (starterFlag.set)
         starterFlag.set();
-    if (hasStarterPalette())
-        return;
-    restoreStarterPalette(SevrantaPalette::make());
+    return !hasStarterPalette();
 }
 
 void Library::restoreStarterPalette(const Palette& palette) {

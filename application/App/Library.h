@@ -193,7 +193,9 @@ private:
     void registerStep(const Step& step, const QString& name);
     Step apply(const Step& step);
 
-    void seedStarterPaletteIfNeeded();
+    // Reads and sets the once-per-user mark; true when the built-in palette
+    // is still to be offered.
+    bool shouldSeedStarterPalette();
     void migrateTokenSets();
     void markDirty(const QUuid& id);
     void markHistoryDirty();

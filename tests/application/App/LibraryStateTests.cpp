@@ -109,6 +109,25 @@ TEST_F(LibraryTest, LegacyTokenSetsBecomeLinkedPalettesUnlessTheIdIsTaken) {
     }
 }
 
+TEST_F(LibraryTest, UndoingTheFirstStartStarterPaletteKeepsMigratedTokenSets) {
+    // The token set's own file is gone once it became a palette, so undoing
+    // the starter palette must not take the converted palette with it.
+    QFile::copy(data("legacy-token-set.json"), store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
+    const QUuid legacy = store->loadTokenSets().at(0).id;
+    Flag flag;
+    Library& lib = open(200, flag.starter());
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_EQ(lib.palettes()[0].name, "Sevranta");
+    EXPECT_EQ(lib.palettes()[1].id, legacy);
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Restore Sevranta");
+
+    lib.undoManager().undo();
+    ASSERT_EQ(lib.palettes().size(), 1);
+    EXPECT_EQ(lib.palettes()[0].id, legacy);
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(legacy));
+}
+
 TEST_F(LibraryTest, ABurstOfEditsIsWrittenOnce04sAfterTheLastOne) {
     Library& lib = open();
     const Palette p = lib.addPalette("Blues");
