@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 namespace tessik {
 namespace {
@@ -138,7 +139,9 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 void AppDelegate::handleGetURL(const QString& url) {
-    if (url.isEmpty()) return;
+    // Text that is no URL (spaces, broken percent escapes, a stray argument) is
+    // dropped without a trace rather than read as a command without a host.
+    if (url.isEmpty() || !QUrl(url, QUrl::StrictMode).isValid()) return;
     if (m_state) handle(url);
     else m_pendingURLs.append(url);
 }

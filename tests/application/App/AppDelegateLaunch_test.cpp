@@ -96,6 +96,27 @@ TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFi
     EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(0 255 0)"));
 }
 
+TEST_F(AppDelegateLaunch, TextThatIsNoURLIsDroppedBeforeAndAfterLaunch) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    // Each would open the library window or switch the dock if it were taken for a URL.
+    const QStringList notURLs{QStringLiteral("tessik://palette/a b"), QStringLiteral("tessik://nothing/%zz"),
+                              QStringLiteral("tessik://dock?x=a b"), QStringLiteral("no url at all")};
+    delegate = std::make_unique<AppDelegate>();
+    for (const QString& text : notURLs)
+        delegate->handleGetURL(text);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(mainWindowShown());
+    EXPECT_FALSE(settings().dockEnabled());
+    for (const QString& text : notURLs) {
+        SCOPED_TRACE(text.toStdString());
+        delegate->handleGetURL(text);
+        EXPECT_FALSE(mainWindowShown());
+        EXPECT_FALSE(settings().dockEnabled());
+    }
+    delegate->handleGetURL(QStringLiteral("tessik://nothing"));
+    EXPECT_TRUE(mainWindowShown());
+}
+
 TEST_F(AppDelegateLaunch, TerminationWritesAnEditAtOnce) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
