@@ -1,8 +1,7 @@
 #include "Appearance.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
-#include <QStyle>
 
 namespace tessik {
 
@@ -71,10 +70,11 @@ void QtAppearance::apply(AppAppearance appearance) {
     case AppAppearance::light: QGuiApplication::setPalette(lightPalette()); break;
     case AppAppearance::dark: QGuiApplication::setPalette(darkPalette()); break;
     case AppAppearance::system:
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setPalette(QApplication::style()->standardPalette());
-        else
-            QGuiApplication::setPalette(QPalette());
+        // An empty palette sets no colour of its own: Qt fills every role from
+        // the desktop's theme and keeps following it when the theme changes.
+        // The style's standard palette would be an explicit choice that hides
+        // the desktop's colour scheme.
+        QGuiApplication::setPalette(QPalette());
         break;
     }
 }

@@ -16,8 +16,8 @@ public:
 };
 
 // Through Qt's palette: light and dark get a palette of their own; system
-// returns to the style's standard palette, which follows the desktop. Does
-// nothing before the application object exists.
+// sets none, so the desktop's theme decides. Does nothing before the
+// application object exists.
 class QtAppearance final : public Appearance {
 public:
     void apply(AppAppearance appearance) override;
