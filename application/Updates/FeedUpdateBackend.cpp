@@ -127,8 +127,11 @@ void FeedUpdateBackend::fetch(const QUrl& url, std::function<void(QNetworkReply*
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumFeedSize)
+        if (received > maximumFeedSize) {
+            // Qt reports a transfer time-out as a cancel too: mark ours.
+            reply->setProperty("tessikTooLarge", true);
             reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
         reply->deleteLater();
@@ -142,8 +145,10 @@ void FeedUpdateBackend::check(const QString& currentVersion, Completion completi
             completion(outcome);
     };
     auto networkFailure = [](QNetworkReply* reply) -> std::optional<QString> {
-        if (reply->error() == QNetworkReply::OperationCanceledError)
+        if (reply->property("tessikTooLarge").toBool())
             return QStringLiteral("The update information is larger than expected.");
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return QStringLiteral("The update server did not answer in time.");
         if (reply->error() != QNetworkReply::NoError)
             return reply->errorString();
         return std::nullopt;
