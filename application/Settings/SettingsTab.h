@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RawValue.h"
 #include <QString>
 #include <optional>
 
@@ -10,23 +11,31 @@ enum class SettingsTab { general, shortcuts, picker, formats, dock, color, libra
 
 inline QString toRawValue(SettingsTab tab) {
     switch (tab) {
-    case SettingsTab::general: return QStringLiteral("general");
-    case SettingsTab::shortcuts: return QStringLiteral("shortcuts");
-    case SettingsTab::picker: return QStringLiteral("picker");
-    case SettingsTab::formats: return QStringLiteral("formats");
-    case SettingsTab::dock: return QStringLiteral("dock");
-    case SettingsTab::color: return QStringLiteral("color");
-    case SettingsTab::library: return QStringLiteral("library");
-    case SettingsTab::about: return QStringLiteral("about");
+    case SettingsTab::general:
+        return QStringLiteral("general");
+    case SettingsTab::shortcuts:
+        return QStringLiteral("shortcuts");
+    case SettingsTab::picker:
+        return QStringLiteral("picker");
+    case SettingsTab::formats:
+        return QStringLiteral("formats");
+    case SettingsTab::dock:
+        return QStringLiteral("dock");
+    case SettingsTab::color:
+        return QStringLiteral("color");
+    case SettingsTab::library:
+        return QStringLiteral("library");
+    case SettingsTab::about:
+        return QStringLiteral("about");
     }
     return {};
 }
 
 inline std::optional<SettingsTab> settingsTabFromRawValue(const QString& raw) {
-    for (auto tab : {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::picker, SettingsTab::formats,
-                     SettingsTab::dock, SettingsTab::color, SettingsTab::library, SettingsTab::about})
-        if (toRawValue(tab) == raw) return tab;
-    return std::nullopt;
+    return caseWithRawValue({SettingsTab::general, SettingsTab::shortcuts, SettingsTab::picker,
+                             SettingsTab::formats, SettingsTab::dock, SettingsTab::color,
+                             SettingsTab::library, SettingsTab::about},
+                            raw);
 }
 
 } // namespace tessik

@@ -1,4 +1,5 @@
 #include "ColorValue.h"
+#include "RawValue.h"
 
 #include <cmath>
 
@@ -40,9 +41,7 @@ QString toRawValue(ColorProfile profile) {
 }
 
 std::optional<ColorProfile> colorProfileFromRawValue(const QString& raw) {
-    for (ColorProfile p : allColorProfiles())
-        if (toRawValue(p) == raw) return p;
-    return std::nullopt;
+    return caseWithRawValue(allColorProfiles(), raw);
 }
 
 QString displayName(ColorProfile profile) {

@@ -1,4 +1,5 @@
 #include "Contrast.h"
+#include "RawValue.h"
 
 #include <algorithm>
 #include <array>
@@ -10,18 +11,20 @@ namespace WCAG {
 
 QString toRawValue(Level level) {
     switch (level) {
-    case Level::fail: return QStringLiteral("Fail");
-    case Level::aaLarge: return QStringLiteral("AA Large");
-    case Level::aa: return QStringLiteral("AA");
-    case Level::aaa: return QStringLiteral("AAA");
+    case Level::fail:
+        return QStringLiteral("Fail");
+    case Level::aaLarge:
+        return QStringLiteral("AA Large");
+    case Level::aa:
+        return QStringLiteral("AA");
+    case Level::aaa:
+        return QStringLiteral("AAA");
     }
     return {};
 }
 
 std::optional<Level> levelFromRawValue(const QString& raw) {
-    for (Level l : {Level::fail, Level::aaLarge, Level::aa, Level::aaa})
-        if (toRawValue(l) == raw) return l;
-    return std::nullopt;
+    return caseWithRawValue({Level::fail, Level::aaLarge, Level::aa, Level::aaa}, raw);
 }
 
 double ratio(const ColorValue& first, const ColorValue& second) {
@@ -37,7 +40,9 @@ Level level(double ratio) {
     return Level::fail;
 }
 
-Level level(const ColorValue& first, const ColorValue& second) { return level(ratio(first, second)); }
+Level level(const ColorValue& first, const ColorValue& second) {
+    return level(ratio(first, second));
+}
 
 } // namespace WCAG
 
@@ -60,26 +65,32 @@ double softClampBlack(double y) {
 
 QString toRawValue(Rating rating) {
     switch (rating) {
-    case Rating::invisible: return QStringLiteral("Invisible");
-    case Rating::nonText: return QStringLiteral("Non-text only");
-    case Rating::large: return QStringLiteral("Large text");
-    case Rating::minimum: return QStringLiteral("Minimum");
-    case Rating::preferred: return QStringLiteral("Preferred");
-    case Rating::body: return QStringLiteral("Body text");
+    case Rating::invisible:
+        return QStringLiteral("Invisible");
+    case Rating::nonText:
+        return QStringLiteral("Non-text only");
+    case Rating::large:
+        return QStringLiteral("Large text");
+    case Rating::minimum:
+        return QStringLiteral("Minimum");
+    case Rating::preferred:
+        return QStringLiteral("Preferred");
+    case Rating::body:
+        return QStringLiteral("Body text");
     }
     return {};
 }
 
 std::optional<Rating> ratingFromRawValue(const QString& raw) {
-    for (Rating r : {Rating::invisible, Rating::nonText, Rating::large, Rating::minimum, Rating::preferred,
-                     Rating::body})
-        if (toRawValue(r) == raw) return r;
-    return std::nullopt;
+    return caseWithRawValue(
+        {Rating::invisible, Rating::nonText, Rating::large, Rating::minimum, Rating::preferred, Rating::body},
+        raw);
 }
 
 double screenY(const ColorValue& color) {
     const RGB c = color.srgbClipped();
-    return kRed * std::pow(c.r, kMainTRC) + kGreen * std::pow(c.g, kMainTRC) + kBlue * std::pow(c.b, kMainTRC);
+    return kRed * std::pow(c.r, kMainTRC) + kGreen * std::pow(c.g, kMainTRC) +
+           kBlue * std::pow(c.b, kMainTRC);
 }
 
 double contrast(const ColorValue& text, const ColorValue& background) {
@@ -114,8 +125,9 @@ namespace ContrastFixer {
 
 std::optional<ColorValue> fix(const ColorValue& foreground, const ColorValue& background, Target target) {
     auto meets = [&](const ColorValue& text) {
-        const double measure = target.kind == Target::Kind::wcag ? WCAG::ratio(text, background)
-                                                                 : std::fabs(APCA::contrast(text, background));
+        const double measure = target.kind == Target::Kind::wcag
+                                   ? WCAG::ratio(text, background)
+                                   : std::fabs(APCA::contrast(text, background));
         return measure >= target.value - 1e-9;
     };
     if (meets(foreground)) return foreground;

@@ -1,4 +1,5 @@
 #include "Palettes/DesignSystemSpec.h"
+#include "RawValue.h"
 
 #include "Palettes/JSONCoding.h"
 
@@ -9,42 +10,49 @@ namespace tessik::DesignSystemGenerator {
 
 QString toRawValue(Curve curve) {
     switch (curve) {
-    case Curve::sevranta: return QStringLiteral("sevranta");
-    case Curve::linear: return QStringLiteral("linear");
-    case Curve::tailwind: return QStringLiteral("tailwind");
+    case Curve::sevranta:
+        return QStringLiteral("sevranta");
+    case Curve::linear:
+        return QStringLiteral("linear");
+    case Curve::tailwind:
+        return QStringLiteral("tailwind");
     }
     return {};
 }
 
 QString toRawValue(StepNaming naming) {
     switch (naming) {
-    case StepNaming::tailwind: return QStringLiteral("tailwind");
-    case StepNaming::hundreds: return QStringLiteral("hundreds");
-    case StepNaming::tens: return QStringLiteral("tens");
-    case StepNaming::numeric: return QStringLiteral("numeric");
+    case StepNaming::tailwind:
+        return QStringLiteral("tailwind");
+    case StepNaming::hundreds:
+        return QStringLiteral("hundreds");
+    case StepNaming::tens:
+        return QStringLiteral("tens");
+    case StepNaming::numeric:
+        return QStringLiteral("numeric");
     }
     return {};
 }
 
 QString toRawValue(Gamut gamut) {
     switch (gamut) {
-    case Gamut::sRGB: return QStringLiteral("sRGB");
-    case Gamut::displayP3: return QStringLiteral("displayP3");
+    case Gamut::sRGB:
+        return QStringLiteral("sRGB");
+    case Gamut::displayP3:
+        return QStringLiteral("displayP3");
     }
     return {};
 }
 
-namespace {
-template <typename E> std::optional<E> fromRaw(const std::vector<E>& all, const QString& raw) {
-    for (E e : all)
-        if (toRawValue(e) == raw) return e;
-    return std::nullopt;
+std::optional<Curve> curveFromRawValue(const QString& raw) {
+    return caseWithRawValue(allCurves(), raw);
 }
-} // namespace
-
-std::optional<Curve> curveFromRawValue(const QString& raw) { return fromRaw(allCurves(), raw); }
-std::optional<StepNaming> stepNamingFromRawValue(const QString& raw) { return fromRaw(allStepNamings(), raw); }
-std::optional<Gamut> gamutFromRawValue(const QString& raw) { return fromRaw(allGamuts(), raw); }
+std::optional<StepNaming> stepNamingFromRawValue(const QString& raw) {
+    return caseWithRawValue(allStepNamings(), raw);
+}
+std::optional<Gamut> gamutFromRawValue(const QString& raw) {
+    return caseWithRawValue(allGamuts(), raw);
+}
 
 const std::vector<Curve>& allCurves() {
     static const std::vector<Curve> all{Curve::sevranta, Curve::linear, Curve::tailwind};
@@ -68,10 +76,18 @@ QStringList names(StepNaming naming) {
     for (int i = 0; i < 10; ++i) {
         int value = 0;
         switch (naming) {
-        case StepNaming::tailwind: value = i == 0 ? 50 : i * 100; break;
-        case StepNaming::hundreds: value = (i + 1) * 100; break;
-        case StepNaming::tens: value = (i + 1) * 10; break;
-        case StepNaming::numeric: value = i + 1; break;
+        case StepNaming::tailwind:
+            value = i == 0 ? 50 : i * 100;
+            break;
+        case StepNaming::hundreds:
+            value = (i + 1) * 100;
+            break;
+        case StepNaming::tens:
+            value = (i + 1) * 10;
+            break;
+        case StepNaming::numeric:
+            value = i + 1;
+            break;
         }
         result.append(QString::number(value));
     }
@@ -85,14 +101,16 @@ QString displayName(StepNaming naming) {
 
 QString displayName(Gamut gamut) {
     switch (gamut) {
-    case Gamut::sRGB: return QStringLiteral("sRGB");
-    case Gamut::displayP3: return QStringLiteral("Display P3");
+    case Gamut::sRGB:
+        return QStringLiteral("sRGB");
+    case Gamut::displayP3:
+        return QStringLiteral("Display P3");
     }
     return {};
 }
 
-Spec::Spec(std::vector<ColorValue> seeds, int hueCount, Curve curve, StepNaming steps, bool neutrals, Gamut gamut,
-           ScaleRange range)
+Spec::Spec(std::vector<ColorValue> seeds, int hueCount, Curve curve, StepNaming steps, bool neutrals,
+           Gamut gamut, ScaleRange range)
     : seeds(std::move(seeds)), hueCount(std::clamp(hueCount, 1, 24)), curve(curve), steps(steps),
       neutrals(neutrals), gamut(gamut), range(range) {}
 

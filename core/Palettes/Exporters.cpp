@@ -1,4 +1,5 @@
 #include "Palettes/Exporters.h"
+#include "RawValue.h"
 
 #include "Color/ColorSpaces.h"
 #include "Palettes/JSONCoding.h"
@@ -313,10 +314,7 @@ QString toRawValue(Group group) {
 }
 
 std::optional<Group> groupFromRawValue(const QString& raw) {
-    for (Group g : allGroups())
-        if (toRawValue(g) == raw)
-            return g;
-    return std::nullopt;
+    return caseWithRawValue(allGroups(), raw);
 }
 
 QList<Kind> kinds(Group g) {

@@ -1,4 +1,5 @@
 #include "ScaleRange.h"
+#include "RawValue.h"
 
 #include <QHashFunctions>
 #include <algorithm>
@@ -17,9 +18,7 @@ QString toRawValue(ScaleRange range) {
 }
 
 std::optional<ScaleRange> scaleRangeFromRawValue(const QString& raw) {
-    for (ScaleRange r : allScaleRanges())
-        if (toRawValue(r) == raw) return r;
-    return std::nullopt;
+    return caseWithRawValue(allScaleRanges(), raw);
 }
 
 const std::array<ScaleRange, 3>& allScaleRanges() {

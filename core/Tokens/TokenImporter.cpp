@@ -1,4 +1,5 @@
 #include "Tokens/TokenImporter.h"
+#include "RawValue.h"
 
 #include "Color/CSSColorParser.h"
 #include "Color/ColorSpaces.h"
@@ -26,10 +27,7 @@ QString toRawValue(Kind kind) {
 }
 
 std::optional<Kind> kindFromRawValue(const QString& raw) {
-    for (Kind kind : allKinds())
-        if (toRawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return caseWithRawValue(allKinds(), raw);
 }
 
 const std::array<Kind, 3>& allKinds() {

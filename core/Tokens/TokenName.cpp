@@ -1,4 +1,5 @@
 #include "Tokens/TokenName.h"
+#include "RawValue.h"
 
 namespace tessik {
 
@@ -13,9 +14,7 @@ QString toRawValue(TokenCopyStyle style) {
 }
 
 std::optional<TokenCopyStyle> tokenCopyStyleFromRawValue(const QString& raw) {
-    for (TokenCopyStyle style : allTokenCopyStyles())
-        if (toRawValue(style) == raw) return style;
-    return std::nullopt;
+    return caseWithRawValue(allTokenCopyStyles(), raw);
 }
 
 const std::array<TokenCopyStyle, 4>& allTokenCopyStyles() {

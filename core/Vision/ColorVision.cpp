@@ -1,4 +1,5 @@
 #include "ColorVision.h"
+#include "RawValue.h"
 
 namespace tessik {
 
@@ -49,9 +50,7 @@ QString toRawValue(ColorVision vision) {
 }
 
 std::optional<ColorVision> colorVisionFromRawValue(const QString& raw) {
-    for (ColorVision v : allColorVisions())
-        if (toRawValue(v) == raw) return v;
-    return std::nullopt;
+    return caseWithRawValue(allColorVisions(), raw);
 }
 
 const std::array<ColorVision, 5>& allColorVisions() {

@@ -7,6 +7,7 @@
 // data and runtime folders lie in a fresh temporary folder: the parent only
 // starts the child and checks that the test passed there.
 
+#include "support/WaitUntil.h"
 #include "App/AppDelegate.h"
 #include "App/AppState.h"
 #include "App/HUDPanel.h"
@@ -37,17 +38,7 @@
 
 namespace tessik::apptest {
 
-// Runs the event loop until the condition holds; false after the time-out.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using tessik::testing::waitUntil;
 
 inline const char* const childMarker = "TESSIK_ISOLATED_TEST_ROOT";
 

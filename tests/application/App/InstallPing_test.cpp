@@ -160,9 +160,15 @@ TEST(InstallPingBody, MembersAndOSVersion) {
     EXPECT_EQ(InstallPing::majorMinor(QStringLiteral("12")), QStringLiteral("12.0"));
 }
 
-TEST(InstallPingEndpoint, IsTheBuildSettingOnPathInstalled) {
+TEST(InstallPingEndpoint, IsTheBuildSettingUnlessTheEnvironmentNamesAnother) {
+    const QByteArray saved = qgetenv("TESSIK_INSTALL_PING_URL");
+    qunsetenv("TESSIK_INSTALL_PING_URL");
     EXPECT_EQ(InstallPing::url(), QUrl(QStringLiteral(TESSIK_INSTALL_PING_URL)));
     EXPECT_EQ(InstallPing::url().path(), QStringLiteral("/installed"));
+    qputenv("TESSIK_INSTALL_PING_URL", "http://127.0.0.1:9/installed");
+    EXPECT_EQ(InstallPing::url(), QUrl(QStringLiteral("http://127.0.0.1:9/installed")));
+    if (saved.isNull()) qunsetenv("TESSIK_INSTALL_PING_URL");
+    else qputenv("TESSIK_INSTALL_PING_URL", saved);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/WaitUntil.h"
 #include "Platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -19,17 +20,7 @@ using namespace tessik;
 
 namespace {
 
-// Runs the event loop until the condition holds; false after the time-out.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using tessik::testing::waitUntil;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
