@@ -241,16 +241,17 @@ void AppState::handlePicked(const ColorValue& color, bool copyToken) {
         handler(color);
         return;
     }
-    if (copyToken) {
-        if (const auto match = tokenMatch(color)) {
-            copyText(match->text(m_settings.tokenCopyStyle()), true, false);
-            return;
-        }
+    // The nearest-swatch search is the costly part: run it at most once per pick.
+    const bool wantsMatch = copyToken || m_settings.copyOnPick();
+    const std::optional<TokenName::Match> match = wantsMatch ? tokenMatch(color) : std::nullopt;
+    if (copyToken && match) {
+        copyText(match->text(m_settings.tokenCopyStyle()), true, false);
+        return;
     }
     if (!m_settings.copyOnPick()) return;
     const ColorFormat format = resolvedFormat(m_lastPickTargetBundleID);
     std::optional<QString> detail;
-    if (const auto match = tokenMatch(color)) detail = tokenLabel(*match);
+    if (match) detail = tokenLabel(*match);
     copyColor(FormatRenderer::render(format.templateText, color), color, detail);
 }
 

@@ -276,22 +276,24 @@ void AppSettings::setCopyOnPick(bool value) {
     finish(changed, &AppSettings::copyOnPickChanged);
 }
 
+void AppSettings::writeText(const char* key, const QString& value) {
+    store.setText(QLatin1String(key), value);
+}
+
 void AppSettings::setShowHUD(bool value) {
-    assign(showHUD_, value, &AppSettings::showHUDChanged, [&] { writeBool("showHUD", value); });
+    assignFlag(showHUD_, value, "showHUD", &AppSettings::showHUDChanged);
 }
 
 void AppSettings::setAddPicksToHistory(bool value) {
-    assign(addPicksToHistory_, value, &AppSettings::addPicksToHistoryChanged,
-           [&] { writeBool("addPicksToHistory", value); });
+    assignFlag(addPicksToHistory_, value, "addPicksToHistory", &AppSettings::addPicksToHistoryChanged);
 }
 
 void AppSettings::setPlaySound(bool value) {
-    assign(playSound_, value, &AppSettings::playSoundChanged, [&] { writeBool("playSound", value); });
+    assignFlag(playSound_, value, "playSound", &AppSettings::playSoundChanged);
 }
 
 void AppSettings::setVisionSimulation(ColorVision value) {
-    assign(visionSimulation_, value, &AppSettings::visionSimulationChanged,
-           [&] { store.setText(QStringLiteral("visionSimulation"), toRawValue(value)); });
+    assignRaw(visionSimulation_, value, "visionSimulation", &AppSettings::visionSimulationChanged);
 }
 
 void AppSettings::setSoundPack(const QString& value) {
@@ -300,8 +302,7 @@ void AppSettings::setSoundPack(const QString& value) {
 }
 
 void AppSettings::setMenuBarIcon(MenuBarIcon value) {
-    assign(menuBarIcon_, value, &AppSettings::menuBarIconChanged,
-           [&] { store.setText(QStringLiteral("menuBarIcon"), toRawValue(value)); });
+    assignRaw(menuBarIcon_, value, "menuBarIcon", &AppSettings::menuBarIconChanged);
 }
 
 void AppSettings::setPopoverOpacity(double value) {
@@ -310,8 +311,7 @@ void AppSettings::setPopoverOpacity(double value) {
 }
 
 void AppSettings::setPickerMode(PickerMode value) {
-    assign(pickerMode_, value, &AppSettings::pickerModeChanged,
-           [&] { store.setText(QStringLiteral("pickerMode"), toRawValue(value)); });
+    assignRaw(pickerMode_, value, "pickerMode", &AppSettings::pickerModeChanged);
 }
 
 void AppSettings::setLoupeZoom(qint64 value) {
@@ -330,21 +330,19 @@ void AppSettings::setAperture(qint64 value) {
 }
 
 void AppSettings::setShowLoupeGrid(bool value) {
-    assign(showLoupeGrid_, value, &AppSettings::showLoupeGridChanged,
-           [&] { writeBool("showLoupeGrid", value); });
+    assignFlag(showLoupeGrid_, value, "showLoupeGrid", &AppSettings::showLoupeGridChanged);
 }
 
 void AppSettings::setLoupeChrome(bool value) {
-    assign(loupeChrome_, value, &AppSettings::loupeChromeChanged, [&] { writeBool("loupeChrome", value); });
+    assignFlag(loupeChrome_, value, "loupeChrome", &AppSettings::loupeChromeChanged);
 }
 
 void AppSettings::setMatchTokens(bool value) {
-    assign(matchTokens_, value, &AppSettings::matchTokensChanged, [&] { writeBool("matchTokens", value); });
+    assignFlag(matchTokens_, value, "matchTokens", &AppSettings::matchTokensChanged);
 }
 
 void AppSettings::setTokenCopyStyle(TokenCopyStyle value) {
-    assign(tokenCopyStyle_, value, &AppSettings::tokenCopyStyleChanged,
-           [&] { store.setText(QStringLiteral("tokenCopyStyle"), toRawValue(value)); });
+    assignRaw(tokenCopyStyle_, value, "tokenCopyStyle", &AppSettings::tokenCopyStyleChanged);
 }
 
 void AppSettings::setDefaultFormatID(const QString& value) {
@@ -365,22 +363,19 @@ void AppSettings::setReadoutFormatIDs(const QStringList& value) {
 }
 
 void AppSettings::setProfileOverride(ProfileOverride value) {
-    assign(profileOverride_, value, &AppSettings::profileOverrideChanged,
-           [&] { store.setText(QStringLiteral("profileOverride"), toRawValue(value)); });
+    assignRaw(profileOverride_, value, "profileOverride", &AppSettings::profileOverrideChanged);
 }
 
 void AppSettings::setShowP3Readout(bool value) {
-    assign(showP3Readout_, value, &AppSettings::showP3ReadoutChanged,
-           [&] { writeBool("showP3Readout", value); });
+    assignFlag(showP3Readout_, value, "showP3Readout", &AppSettings::showP3ReadoutChanged);
 }
 
 void AppSettings::setDockEnabled(bool value) {
-    assign(dockEnabled_, value, &AppSettings::dockEnabledChanged, [&] { writeBool("dockEnabled", value); });
+    assignFlag(dockEnabled_, value, "dockEnabled", &AppSettings::dockEnabledChanged);
 }
 
 void AppSettings::setDockOrientation(DockOrientation value) {
-    assign(dockOrientation_, value, &AppSettings::dockOrientationChanged,
-           [&] { store.setText(QStringLiteral("dockOrientation"), toRawValue(value)); });
+    assignRaw(dockOrientation_, value, "dockOrientation", &AppSettings::dockOrientationChanged);
 }
 
 void AppSettings::setDockCenter(std::optional<QPointF> value) {
@@ -414,17 +409,16 @@ void AppSettings::setHistoryLimit(qint64 value) {
 }
 
 void AppSettings::setHasCompletedOnboarding(bool value) {
-    assign(hasCompletedOnboarding_, value, &AppSettings::hasCompletedOnboardingChanged,
-           [&] { writeBool("hasCompletedOnboarding", value); });
+    assignFlag(hasCompletedOnboarding_, value, "hasCompletedOnboarding",
+               &AppSettings::hasCompletedOnboardingChanged);
 }
 
 void AppSettings::setAutomaticUpdates(bool value) {
-    assign(automaticUpdates_, value, &AppSettings::automaticUpdatesChanged,
-           [&] { writeBool("automaticUpdates", value); });
+    assignFlag(automaticUpdates_, value, "automaticUpdates", &AppSettings::automaticUpdatesChanged);
 }
 
 void AppSettings::setFigmaBridge(bool value) {
-    assign(figmaBridge_, value, &AppSettings::figmaBridgeChanged, [&] { writeBool("figmaBridge", value); });
+    assignFlag(figmaBridge_, value, "figmaBridge", &AppSettings::figmaBridgeChanged);
 }
 
 void AppSettings::applyAppearance() {

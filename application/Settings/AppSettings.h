@@ -35,8 +35,8 @@ public:
     // An instance over a given store. loginItem and appearance receive the
     // side effects of launchAtLogin and appearance; null means none. The
     // store and both services must outlive the instance.
-    explicit AppSettings(UserDefaults& defaults, LoginItem* loginItem = nullptr, Appearance* appearance = nullptr,
-                         QObject* parent = nullptr);
+    explicit AppSettings(UserDefaults& defaults, LoginItem* loginItem = nullptr,
+                         Appearance* appearance = nullptr, QObject* parent = nullptr);
     ~AppSettings() override;
 
     UserDefaults& defaults() const { return store; }
@@ -180,6 +180,7 @@ private:
     void applyLaunchAtLogin();
     void writeBool(const char* key, bool value);
     void finish(bool changed, void (AppSettings::*signal)());
+    void writeText(const char* key, const QString& value);
     // Stores the value, writes it (also when unchanged) and notifies on change.
     template <typename T, typename Write>
     void assign(T& field, const T& value, void (AppSettings::*signal)(), Write&& write) {
@@ -187,6 +188,14 @@ private:
         field = value;
         write();
         finish(changed, signal);
+    }
+    void assignFlag(bool& field, bool value, const char* key, void (AppSettings::*signal)()) {
+        assign(field, value, signal, [&] { writeBool(key, value); });
+    }
+    // A string-valued enumeration, stored as its raw value.
+    template <typename Enum>
+    void assignRaw(Enum& field, Enum value, const char* key, void (AppSettings::*signal)()) {
+        assign(field, value, signal, [&] { writeText(key, toRawValue(value)); });
     }
 
     UserDefaults& store;
