@@ -1,9 +1,9 @@
 // One swatch edit as the colour editor makes it (a keyed transaction) and its
 // undo, on a library of 20,000 swatches. Runs on every slider move, so the
 // snapshot, the comparison and the undo must stay cheap.
-#include "App/Clock.h"
-#include "App/DebounceTimer.h"
-#include "App/Library.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "State/Library.h"
 #include "Palettes/FileStore.h"
 
 #include <QTemporaryDir>

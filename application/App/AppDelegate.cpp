@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
 
-#include "App/AppState.h"
+#include "State/AppState.h"
 #include "App/InstallPing.h"
-#include "App/Library.h"
-#include "App/Log.h"
+#include "State/Library.h"
+#include "Foundation/Log.h"
 #include "App/MainMenu.h"
 #include "App/RenameMigration.h"
 #include "Bridge/BridgeServer.h"
@@ -17,7 +17,7 @@
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Settings/HotKeyCenter.h"
-#include "Settings/SettingsWindowController.h"
+#include "SettingsWindow/SettingsWindowController.h"
 #include "Updates/UpdaterController.h"
 
 #include <QApplication>

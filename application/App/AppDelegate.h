@@ -8,7 +8,7 @@
 #include "App/URLCommand.h"
 #include "Color/ColorValue.h"
 #include "Formats/ColorFormat.h"
-#include "Settings/KeyCombo.h"
+#include "Platform/KeyCombo.h"
 
 #include <QObject>
 #include <QStringList>

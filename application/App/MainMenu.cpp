@@ -1,7 +1,9 @@
 #include "MainMenu.h"
 
-#include "App/AppState.h"
-#include "App/Library.h"
+#include "Foundation/Links.h"
+
+#include "State/AppState.h"
+#include "State/Library.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
@@ -339,54 +341,5 @@ void MainMenu::buildHelpMenu() {
         [lib] { Workspace::shared().openURL(QUrl::fromLocalFile(lib->store().baseURL())); });
 }
 
-namespace Links {
-namespace {
-QUrl page(const QString& path) { return QUrl(QStringLiteral("https://") + domain() + path); }
-} // namespace
-
-QString domain() { return QStringLiteral("tessik.app"); }
-
-const QUrl& site() {
-    static const QUrl url = page(QStringLiteral("/"));
-    return url;
-}
-const QUrl& help() {
-    static const QUrl url = page(QStringLiteral("/docs"));
-    return url;
-}
-const QUrl& shortcuts() {
-    static const QUrl url = page(QStringLiteral("/docs/keyboard-shortcuts"));
-    return url;
-}
-const QUrl& changelog() {
-    static const QUrl url = page(QStringLiteral("/changelog"));
-    return url;
-}
-const QUrl& privacy() {
-    static const QUrl url = page(QStringLiteral("/privacy"));
-    return url;
-}
-const QUrl& terms() {
-    static const QUrl url = page(QStringLiteral("/terms"));
-    return url;
-}
-const QUrl& support() {
-    static const QUrl url(QStringLiteral("mailto:support@tessik.app"));
-    return url;
-}
-const QUrl& author() {
-    static const QUrl url(QStringLiteral("https://kestrel.studio/"));
-    return url;
-}
-const QString& figmaPluginFolder() {
-    static const QString folder = [] {
-        const QString resources = QStringLiteral(TESSIK_RESOURCES_DIR);
-        if (!resources.isEmpty() && QFileInfo(resources).isDir())
-            return QDir(resources).filePath(QStringLiteral("FigmaPlugin"));
-        return QCoreApplication::applicationDirPath();
-    }();
-    return folder;
-}
-} // namespace Links
 
 } // namespace tessik

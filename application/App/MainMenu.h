@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Links.h"
+
 // The application's menus. X11 has no global menu bar, so the menus are one
 // shared set of actions, made once at launch, that each titled window (the
 // library and the settings window) shows in its own menu bar. Items run the
@@ -111,21 +113,5 @@ private:
     QAction* redoItem = nullptr;
     QAction* fullScreenItem = nullptr;
 };
-
-// The product's web addresses and the design-tool plug-in folder.
-namespace Links {
-QString domain(); // "tessik.app"
-const QUrl& site();
-const QUrl& help();
-const QUrl& shortcuts();
-const QUrl& changelog();
-const QUrl& privacy();
-const QUrl& terms();
-const QUrl& support();
-const QUrl& author();
-// The "FigmaPlugin" folder of the application's resources, or the
-// application's own folder when it has no resources folder.
-const QString& figmaPluginFolder();
-} // namespace Links
 
 } // namespace tessik

@@ -1,6 +1,6 @@
 #include "RenameMigration.h"
 
-#include "Log.h"
+#include "Foundation/Log.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>

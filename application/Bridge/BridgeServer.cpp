@@ -1,6 +1,6 @@
 #include "BridgeServer.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

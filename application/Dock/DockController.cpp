@@ -1,7 +1,7 @@
 #include "DockController.h"
 
-#include "App/AppState.h"
-#include "App/Library.h"
+#include "State/AppState.h"
+#include "State/Library.h"
 #include "Platform/Screens.h"
 #include "Settings/AppSettings.h"
 

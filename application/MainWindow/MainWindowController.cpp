@@ -1,8 +1,8 @@
 #include "MainWindowController.h"
 
-#include "App/AppState.h"
-#include "App/Library.h"
-#include "App/Sounds.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Picker/Sounds.h"
 #include "Platform/Dialogs.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "MainWindowModel.h"
 
-#include "App/Library.h"
+#include "State/Library.h"
 #include "Platform/UserDefaults.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // The main window's model: the shown page, the grid zoom and the sheets it
 // presents. The full library window builds on this.
 
-#include "Extract/ExtractRequest.h"
-#include "MainWindow/MainWindowRoute.h"
+#include "State/ExtractRequest.h"
+#include "State/MainWindowRoute.h"
 #include "Palettes/Palette.h"
 
 #include <QObject>

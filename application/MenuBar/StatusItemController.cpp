@@ -1,6 +1,6 @@
 #include "StatusItemController.h"
 
-#include "App/AppState.h"
+#include "State/AppState.h"
 #include "Platform/Screens.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "PickerSession.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 
 namespace tessik {
 

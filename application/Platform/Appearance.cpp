@@ -63,13 +63,13 @@ QPalette QtAppearance::darkPalette() {
     return p;
 }
 
-void QtAppearance::apply(AppAppearance appearance) {
+void QtAppearance::apply(ColorScheme appearance) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     switch (appearance) {
-    case AppAppearance::light: QGuiApplication::setPalette(lightPalette()); break;
-    case AppAppearance::dark: QGuiApplication::setPalette(darkPalette()); break;
-    case AppAppearance::system:
+    case ColorScheme::light: QGuiApplication::setPalette(lightPalette()); break;
+    case ColorScheme::dark: QGuiApplication::setPalette(darkPalette()); break;
+    case ColorScheme::system:
         // An empty palette sets no colour of its own: Qt fills every role from
         // the desktop's theme and keeps following it when the theme changes.
         // The style's standard palette would be an explicit choice that hides

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Settings/AppSettingsTypes.h"
 
 #include <QList>
 
@@ -8,11 +7,14 @@ class QPalette;
 
 namespace tessik {
 
+// Which palette the application asks for; the desktop decides under `system`.
+enum class ColorScheme { system, light, dark };
+
 // Applies the chosen appearance to the whole application.
 class Appearance {
 public:
     virtual ~Appearance();
-    virtual void apply(AppAppearance appearance) = 0;
+    virtual void apply(ColorScheme appearance) = 0;
 };
 
 // Through Qt's palette: light and dark get a palette of their own; system
@@ -20,7 +22,7 @@ public:
 // application object exists.
 class QtAppearance final : public Appearance {
 public:
-    void apply(AppAppearance appearance) override;
+    void apply(ColorScheme appearance) override;
 
     static QPalette lightPalette();
     static QPalette darkPalette();
@@ -29,8 +31,8 @@ public:
 // Test double: records what was applied, in order.
 class AppearanceDouble final : public Appearance {
 public:
-    void apply(AppAppearance appearance) override { applied.append(appearance); }
-    QList<AppAppearance> applied;
+    void apply(ColorScheme appearance) override { applied.append(appearance); }
+    QList<ColorScheme> applied;
 };
 
 } // namespace tessik

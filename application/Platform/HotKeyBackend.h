@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/KeyCombo.h"
+#include "Platform/KeyCombo.h"
 
 #include <cstdint>
 #include <functional>

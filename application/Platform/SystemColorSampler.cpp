@@ -1,6 +1,6 @@
 #include "SystemColorSampler.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

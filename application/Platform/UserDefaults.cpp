@@ -1,6 +1,6 @@
 #include "UserDefaults.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 #include "UserDefaultsStorage.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "UserDefaultsStorage.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 #include "UserDefaultsJson.h"
 
 #include <QDir>

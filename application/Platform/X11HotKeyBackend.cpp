@@ -1,6 +1,6 @@
 #include "X11HotKeyBackend.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 
 #include <QSocketNotifier>
 

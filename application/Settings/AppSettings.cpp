@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 #include "Platform/Appearance.h"
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
@@ -422,7 +422,12 @@ void AppSettings::setFigmaBridge(bool value) {
 }
 
 void AppSettings::applyAppearance() {
-    if (appearanceService) appearanceService->apply(appearance_);
+    if (!appearanceService) return;
+    switch (appearance_) {
+    case AppAppearance::light: appearanceService->apply(ColorScheme::light); break;
+    case AppAppearance::dark: appearanceService->apply(ColorScheme::dark); break;
+    case AppAppearance::system: appearanceService->apply(ColorScheme::system); break;
+    }
 }
 
 void AppSettings::applyLaunchAtLogin() {

@@ -2,7 +2,7 @@
 
 #include "AppSettingsTypes.h"
 #include "Formats/SmartFormat.h"
-#include "KeyCombo.h"
+#include "Platform/KeyCombo.h"
 #include "Tokens/TokenName.h"
 #include "Vision/ColorVision.h"
 

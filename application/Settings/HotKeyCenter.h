@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyCombo.h"
+#include "Platform/KeyCombo.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,8 @@
 #include "UpdaterController.h"
 
-#include "App/Log.h"
-#include "App/MainMenu.h"
+#include "Foundation/Links.h"
+
+#include "Foundation/Log.h"
 #include "FeedUpdateBackend.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Workspace.h"

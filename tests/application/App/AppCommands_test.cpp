@@ -6,7 +6,7 @@
 #include "Dock/DockController.h"
 #include "MainWindow/MainWindowController.h"
 #include "MainWindow/MainWindowModel.h"
-#include "Settings/SettingsWindowController.h"
+#include "SettingsWindow/SettingsWindowController.h"
 
 #include <QMainWindow>
 #include <ostream>

@@ -7,7 +7,7 @@
 #include "Dock/DockController.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
-#include "Settings/SettingsWindowController.h"
+#include "SettingsWindow/SettingsWindowController.h"
 
 #include <QMainWindow>
 

@@ -11,16 +11,16 @@ namespace {
 // the style's own, hides the desktop's colour scheme and its later changes.
 TEST(QtAppearance, SystemLeavesNoApplicationPaletteSet) {
     QtAppearance appearance;
-    appearance.apply(AppAppearance::system);
+    appearance.apply(ColorScheme::system);
     const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
 
-    appearance.apply(AppAppearance::dark);
+    appearance.apply(ColorScheme::dark);
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QtAppearance::darkPalette().color(QPalette::Window));
-    appearance.apply(AppAppearance::light);
+    appearance.apply(ColorScheme::light);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QtAppearance::lightPalette().color(QPalette::Window));
 
-    appearance.apply(AppAppearance::system);
+    appearance.apply(ColorScheme::system);
     EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
     EXPECT_EQ(QApplication::palette().resolveMask(), 0u);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopWindow);

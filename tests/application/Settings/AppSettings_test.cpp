@@ -321,7 +321,7 @@ TEST(AppSettings, EveryAssignmentWritesButOnlyChangesNotify) {
     a.setLaunchAtLogin(false);
     EXPECT_EQ(s.loginItem.unregisterCalls, 2);
     a.setAppearance(AppAppearance::system);
-    EXPECT_EQ(s.appearance.applied, QList<AppAppearance>{AppAppearance::system});
+    EXPECT_EQ(s.appearance.applied, QList<ColorScheme>{ColorScheme::system});
 }
 
 TEST(AppSettings, AnObserverAssigningAgainIsNotOverwritten) {
@@ -358,7 +358,7 @@ TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
     a.resetToDefaults();
 
     EXPECT_EQ(a.appearance(), AppAppearance::system);
-    EXPECT_EQ(s.appearance.applied, QList<AppAppearance>{AppAppearance::system});
+    EXPECT_EQ(s.appearance.applied, QList<ColorScheme>{ColorScheme::system});
     EXPECT_FALSE(a.launchAtLogin());
     EXPECT_FALSE(s.loginItem.registered);
     EXPECT_EQ(a.loupeZoom(), 6);

@@ -1,8 +1,8 @@
 // The shared menus: their titles, order and key equivalents, and what the
 // items do through the central state's command functions.
 
-#include "App/AppState.h"
-#include "App/Library.h"
+#include "State/AppState.h"
+#include "State/Library.h"
 #include "App/MainMenu.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "App/UndoManager.h"
+#include "Foundation/UndoManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

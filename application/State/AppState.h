@@ -4,11 +4,11 @@
 // colour, the pick counter, the last copy, the running pick, the one-shot pick
 // handler and the command functions that open windows. Main thread only.
 
-#include "App/Sounds.h"
+#include "Picker/Sounds.h"
 #include "Color/ColorValue.h"
-#include "Extract/ExtractRequest.h"
+#include "State/ExtractRequest.h"
 #include "Formats/ColorFormat.h"
-#include "MainWindow/MainWindowRoute.h"
+#include "State/MainWindowRoute.h"
 #include "Picker/PickerSession.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettingsTypes.h"

@@ -1,6 +1,6 @@
 #include "SettingsWindowController.h"
 
-#include "App/AppState.h"
+#include "State/AppState.h"
 
 #include <QListWidget>
 #include <QMainWindow>

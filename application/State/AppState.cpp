@@ -1,8 +1,8 @@
 #include "AppState.h"
 
-#include "App/HUDPanel.h"
-#include "App/Library.h"
-#include "App/Log.h"
+#include "Picker/HUDPanel.h"
+#include "State/Library.h"
+#include "Foundation/Log.h"
 #include "Formats/FormatRenderer.h"
 #include "Palettes/NearestSwatch.h"
 #include "Platform/Dialogs.h"

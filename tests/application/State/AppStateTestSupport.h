@@ -5,12 +5,12 @@
 // permission and dialogs. The shared heads-up panel and sound engine record
 // what they showed and played; the fixture clears both.
 
-#include "App/AppState.h"
-#include "App/Clock.h"
-#include "App/DebounceTimer.h"
-#include "App/HUDPanel.h"
-#include "App/Library.h"
-#include "App/Sounds.h"
+#include "State/AppState.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "Picker/HUDPanel.h"
+#include "State/Library.h"
+#include "Picker/Sounds.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Pasteboard.h"

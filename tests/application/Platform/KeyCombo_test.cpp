@@ -1,4 +1,4 @@
-#include "Settings/KeyCombo.h"
+#include "Platform/KeyCombo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // A library over a temporary data folder, with a manual clock and save timer,
 // so tests move time by hand and count the delayed saves.
 
-#include "App/Clock.h"
-#include "App/DebounceTimer.h"
-#include "App/Library.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "State/Library.h"
 #include "Palettes/FileStore.h"
 
 #include <QDir>

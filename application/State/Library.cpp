@@ -1,6 +1,6 @@
 #include "Library.h"
 
-#include "App/Log.h"
+#include "Foundation/Log.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"

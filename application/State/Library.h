@@ -6,9 +6,9 @@
 // the library's own undo manager; changed files are written 0.4 s after the
 // last change, per top-level palette. Main thread only.
 
-#include "App/Clock.h"
-#include "App/DebounceTimer.h"
-#include "App/UndoManager.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "Foundation/UndoManager.h"
 #include "Formats/ColorFormat.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
