@@ -157,8 +157,9 @@ TEST_F(X11WorkspaceTest, NoActiveWindowMeansNoFrontmostApplication) {
 }
 
 TEST_F(X11WorkspaceTest, ActivateAsksTheWindowManager) {
-    // Play the window manager: only one client may redirect the root's children.
-    XSelectInput(wm->display, wm->root(), SubstructureRedirectMask);
+    // Listen as a pager would: the request reaches every client that watches
+    // the root's children, with or without a window manager running.
+    XSelectInput(wm->display, wm->root(), SubstructureNotifyMask);
     XSync(wm->display, False);
     const Window text = wm->window("Gedit");
     RunningApplication app;
