@@ -18,6 +18,11 @@
 
 namespace tessik {
 
+// The deepest palette tree any reader accepts (files, backups, token imports,
+// bridge requests). Qt's JSON reader refuses documents nested past 1024
+// levels, so a deeper tree could be written but never read back.
+inline constexpr int maximumPaletteDepth = 64;
+
 struct Swatch {
     QUuid id;
     ColorValue color;
