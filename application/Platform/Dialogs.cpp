@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,7 +29,17 @@ public:
     }
 
     QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
-        QFileDialog dialog(nullptr, panel.message);
+        QFileDialog dialog(nullptr, panel.title);
+        // Qt's own dialog, so the message can stand inside it: a long message
+        // in the title bar would be cut off.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (!panel.message.isEmpty()) {
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+                auto* label = new QLabel(panel.message, &dialog);
+                label->setWordWrap(true);
+                grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+        }
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
         dialog.setNameFilters(panel.nameFilters);
         dialog.setFileMode(panel.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -153,7 +153,7 @@ void UpdaterController::showUpdate(const AvailableUpdate& update) {
     if (!self)
         return;
     if (choice == 0)
-        Workspace::shared().openURL(update.downloadURL);
+        openURLOrExplain(Workspace::shared(), update.downloadURL);
     // The offer is over either way; the next check starts afresh.
     pending.reset();
     remind(std::nullopt);

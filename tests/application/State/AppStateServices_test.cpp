@@ -320,6 +320,7 @@ TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     state->importPalettesFromPanel();
     ASSERT_EQ(dialogs.panels.size(), 1);
     const OpenPanel& panel = dialogs.panels.first();
+    EXPECT_EQ(panel.title, QStringLiteral("Import Palette"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Import"));
     EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a "
                                             "Design Tokens JSON export (Figma, Tokens Studio, variables2json)."));
