@@ -88,9 +88,7 @@ AllFormatsSheet::AllFormatsSheet(AppState& state, const ColorValue& color, QWidg
     hex->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* name = new QLabel(capitalisedWords(NamedColors::nearest(color).name), this);
     name->setFont(styledFont(TextStyle::caption));
-    QPalette secondary = name->palette();
-    secondary.setColor(QPalette::WindowText, secondaryInk(palette()));
-    name->setPalette(secondary);
+    useSecondaryInk(name);
     titles->addWidget(hex);
     titles->addWidget(name);
     header->addLayout(titles);
@@ -161,9 +159,7 @@ void AllFormatsSheet::rebuild() {
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
         none->setContentsMargins(8, 8, 8, 8);
-        QPalette secondary = none->palette();
-        secondary.setColor(QPalette::WindowText, secondaryInk(palette()));
-        none->setPalette(secondary);
+        useSecondaryInk(none);
         m_listLayout->addWidget(none);
     }
     m_listLayout->addStretch(1);

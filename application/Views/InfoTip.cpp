@@ -15,9 +15,7 @@ InfoTip::InfoTip(const QString& text, QWidget* parent)
     setAccessibleName(QStringLiteral("More information"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    QPalette palette = m_icon->palette();
-    palette.setColor(QPalette::WindowText, secondaryInk(this->palette()));
-    m_icon->setPalette(palette);
+    useSecondaryInk(m_icon);
     // The icon's bottom sits 2 points below the text baseline of a row.
     m_icon->move(0, 0);
     setFixedSize(sizeHint());
