@@ -6,9 +6,10 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QIODevice>
 #include <QMediaDevices>
+#include <QIODevice>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 namespace tessik {
@@ -50,40 +51,21 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-// What the sink pulls from, on the mixer thread: the mixer in the device's layout.
-class MixerDevice : public QIODevice {
-public:
-    MixerDevice(AudioMixer& mixer, const QAudioFormat& format, AudioMixer::SampleFormat sampleFormat)
-        : m_mixer(mixer), m_channels(format.channelCount()), m_sampleFormat(sampleFormat),
-          m_frameBytes(m_channels * AudioMixer::bytesPerSample(sampleFormat)) {}
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 1 << 16; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 frames = maxSize / m_frameBytes;
-        m_mixer.read(data, frames, m_channels, m_sampleFormat);
-        return frames * m_frameBytes;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    AudioMixer& m_mixer;
-    int m_channels;
-    AudioMixer::SampleFormat m_sampleFormat;
-    int m_frameBytes;
-};
-
-// QAudioSink in pull mode on a thread of its own, so the device's reads are
-// served by the mixer whatever the main thread is doing.
+// QAudioSink on a thread of its own. A timer there keeps the sink's short
+// buffer topped up from the mixer, whatever the main thread is doing. (Pushing
+// rather than letting the sink pull: the pulling backends read ahead in large
+// chunks or stall below their pre-buffer, both of which delay a click.)
 class QtAudioOutput final : public AudioOutput {
 public:
     QtAudioOutput() : m_devices((QuietAudioServerWarnings(), new QMediaDevices)) {
         m_thread.setObjectName(QStringLiteral("tessik-audio"));
         m_context.moveToThread(&m_thread);
-        QObject::connect(m_devices, &QMediaDevices::audioOutputsChanged, m_devices, [this] {
-            if (onConfigurationChange) onConfigurationChange();
+        QObject::connect(m_devices, &QMediaDevices::audioOutputsChanged, m_devices, [this] { configurationChanged(); });
+        // Not every backend reports plugged and unplugged devices: while set
+        // up, look at the device list now and then as well.
+        m_watch.setInterval(watchMilliseconds);
+        QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] {
+            if (deviceSignature() != m_signature) configurationChanged();
         });
     }
 
@@ -106,6 +88,8 @@ public:
         if (!format.isValid()) return false;
         m_format = format;
         m_mixer = std::make_unique<AudioMixer>(voices);
+        m_signature = deviceSignature();
+        m_watch.start();
         return true;
     }
 
@@ -137,6 +121,7 @@ public:
             m_thread.quit();
             m_thread.wait();
         }
+        m_watch.stop();
         m_mixer.reset();
     }
 
@@ -150,45 +135,80 @@ public:
     }
 
 private:
+    void configurationChanged() {
+        m_watch.stop();
+        if (onConfigurationChange) onConfigurationChange();
+    }
+
+    // The outputs and the default one, as far as a change of them matters here.
+    QByteArray deviceSignature() const {
+        QByteArray signature = QMediaDevices::defaultAudioOutput().id();
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs()) signature += '\n' + device.id();
+        return signature;
+    }
+
     QAudio::Error startOnMixerThread() {
+        const auto sampleFormat = mixerFormat(m_format.sampleFormat());
+        if (!sampleFormat) return QAudio::OpenError;
         if (!m_sink) {
-            const auto sampleFormat = mixerFormat(m_format.sampleFormat());
-            if (!sampleFormat) return QAudio::OpenError;
             m_sink = new QAudioSink(m_device, m_format, &m_context);
-            // Short enough that a click follows the click that made it.
-            m_sink->setBufferSize(m_format.bytesForDuration(40000));
-            m_source = new MixerDevice(*m_mixer, m_format, *sampleFormat);
-            m_source->setParent(&m_context);
-            m_source->open(QIODevice::ReadOnly);
+            m_sink->setBufferSize(m_format.bytesForDuration(bufferMicroseconds));
             QObject::connect(m_sink, &QAudioSink::stateChanged, &m_context, [this](QAudio::State state) {
                 m_running = state == QAudio::ActiveState || state == QAudio::IdleState;
             });
+            m_timer = new QTimer(&m_context);
+            m_timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(m_timer, &QTimer::timeout, &m_context, [this, sampleFormat] { feed(*sampleFormat); });
         }
-        m_sink->start(m_source);
+        m_target = m_sink->start();
         const QAudio::Error error = m_sink->error();
-        m_running = error == QAudio::NoError &&
-                    (m_sink->state() == QAudio::ActiveState || m_sink->state() == QAudio::IdleState);
-        return error;
+        m_running = m_target && error == QAudio::NoError;
+        if (!m_running) return error == QAudio::NoError ? QAudio::OpenError : error;
+        feed(*sampleFormat);
+        m_timer->start(feedMilliseconds);
+        return QAudio::NoError;
+    }
+
+    // Fills what the sink has room for.
+    void feed(AudioMixer::SampleFormat sampleFormat) {
+        if (!m_target || !m_sink) return;
+        const int frameBytes = m_format.channelCount() * AudioMixer::bytesPerSample(sampleFormat);
+        const qsizetype frames = m_sink->bytesFree() / frameBytes;
+        if (frames <= 0) return;
+        m_chunk.resize(frames * frameBytes);
+        m_mixer->read(m_chunk.data(), frames, m_format.channelCount(), sampleFormat);
+        m_target->write(m_chunk.constData(), m_chunk.size());
     }
 
     void stopOnMixerThread() {
         m_running = false;
+        if (m_timer) m_timer->stop();
         if (m_sink) m_sink->stop();
+        delete m_timer;
         delete m_sink;
-        delete m_source;
+        m_timer = nullptr;
         m_sink = nullptr;
-        m_source = nullptr;
+        m_target = nullptr;
     }
+
+    // Sounds start at most this late; the feed comes round a few times within it.
+    static constexpr int bufferMicroseconds = 50000;
+    static constexpr int feedMilliseconds = 10;
+    static constexpr int watchMilliseconds = 2000;
 
     QMediaDevices* m_devices;
     QThread m_thread;
-    QObject m_context; // lives on m_thread; parent of the sink and its source
+    QObject m_context; // lives on m_thread; parent of the sink and its timer
     QAudioDevice m_device;
     QAudioFormat m_format;
     std::unique_ptr<AudioMixer> m_mixer;
     QAudioSink* m_sink = nullptr;
-    MixerDevice* m_source = nullptr;
+    QIODevice* m_target = nullptr; // owned by the sink
+    QTimer* m_timer = nullptr;
+    QByteArray m_chunk;
     std::atomic<bool> m_running{false};
+    QTimer m_watch; // main thread
+    QByteArray m_signature;
 };
 
 QtAudioOutput* systemOutput = nullptr;
