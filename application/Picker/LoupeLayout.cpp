@@ -80,8 +80,6 @@ QRectF currentChipRect(const QRectF& pill) {
     return {pill.left() + 8, pill.center().y() - 4, 8, 8};
 }
 
-double sheenSide(const QRectF& plate) { return 1.5 * plate.width(); }
-
 double sheenAngle(QPointF origin) {
     return (origin.x() - origin.y()) * std::numbers::pi / 300;
 }

@@ -71,10 +71,6 @@ QRectF frozenCapsuleRect(const QRectF& pill, QSizeF textSize);
 // The current-colour chip at the pill's left.
 QRectF currentChipRect(const QRectF& pill);
 
-// Side of the square sheen bitmap: 1.5 × the plate, so it covers the ring at
-// every angle.
-double sheenSide(const QRectF& plate);
-
 // The sheen's rotation in radians for a frame origin: moving 300 points
 // along x turns it half a turn, along y half a turn back.
 double sheenAngle(QPointF origin);

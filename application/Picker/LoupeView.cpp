@@ -39,6 +39,47 @@ void strokeChipBorder(QPainter& painter, const QRectF& chip, const QColor& colou
     painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
+// The ring's colours round the centre, clockwise from 3 o'clock (Qt's
+// conical gradient runs counter-clockwise, so the stops are laid in reverse).
+const QConicalGradient& chromeGradient() {
+    static const QConicalGradient gradient = [] {
+        QConicalGradient conic(QPointF(0, 0), 0);
+        const QList<QColor> colours = LoupeChrome::colors();
+        const QList<double> stops = LoupeChrome::locations();
+        QGradientStops list;
+        list.reserve(colours.size() + 1);
+        for (qsizetype i = colours.size() - 1; i >= 1; --i) list.append({1 - stops[i], colours[i]});
+        list.append({1, colours.first()});
+        list.prepend({0, colours.first()});
+        conic.setStops(list);
+        return conic;
+    }();
+    return gradient;
+}
+
+// The pixel grid over the lens, as one path so crossings are not drawn twice.
+QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour, double ratio) {
+    QImage layer((lens.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainterPath lines;
+    for (double x = origin.x(); x < lens.right(); x += unit)
+        if (x >= lens.left() - lineWidth) {
+            lines.moveTo(x, lens.top());
+            lines.lineTo(x, lens.bottom());
+        }
+    for (double y = origin.y(); y < lens.bottom(); y += unit)
+        if (y >= lens.top() - lineWidth) {
+            lines.moveTo(lens.left(), y);
+            lines.lineTo(lens.right(), y);
+        }
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-lens.topLeft());
+    p.strokePath(lines, QPen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap));
+    return layer;
+}
+
 } // namespace
 
 const LoupeView::Palette LoupeView::Palette::dark{grey(0.12, 0.94), grey(1, 0.1), grey(1),
@@ -65,46 +106,8 @@ LoupeView::Palette LoupeView::loupePalette() const {
     return palette().color(QPalette::Window).lightnessF() < 0.5 ? Palette::dark : Palette::light;
 }
 
-double LoupeView::windowPixelRatio() const {
-    if (const QWidget* top = window(); top && top->windowHandle()) return top->windowHandle()->devicePixelRatio();
-    return 2;
-}
-
 void LoupeView::layoutBand() {
-    if (!chromeBand) return;
-    const QRectF plate = loupe::plateRect(scale, loupe::bandWidth(scale, chromeBand));
-    const double side = loupe::sheenSide(plate);
-    if (side != m_sheenSide) {
-        m_sheenSide = side;
-        renderSheen(side);
-    }
-    turnSheen();
-}
-
-void LoupeView::renderSheen(double side) {
-    const double k = windowPixelRatio();
-    m_sheenRatio = k;
-    const int n = int(std::ceil(side * k));
-    if (n < 1) return;
-    QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;
-    image.fill(Qt::transparent);
-
-    // Qt's conical gradient runs counter-clockwise from its start angle, so
-    // the ring is laid in reverse to run clockwise from 3 o'clock.
-    QConicalGradient conic(QPointF(side / 2, side / 2), 0);
-    const QList<QColor> colours = LoupeChrome::colors();
-    const QList<double> stops = LoupeChrome::locations();
-    conic.setColorAt(0, colours.first());
-    for (int i = 1; i < colours.size(); ++i) conic.setColorAt(1 - stops[i], colours[i]);
-    {
-        QPainter p(&image);
-        p.scale(k, k);
-        p.fillRect(QRectF(0, 0, side, side), conic);
-    }
-    image.setDevicePixelRatio(k);
-    m_sheen = image;
-    ++m_sheenRenders;
+    if (chromeBand) turnSheen();
 }
 
 double LoupeView::sheenAngle() const {
@@ -134,11 +137,6 @@ void LoupeView::resizeEvent(QResizeEvent* event) {
 }
 
 void LoupeView::paintEvent(QPaintEvent*) {
-    // A move to a screen of another pixel ratio renders the sheen again.
-    if (chromeBand && m_sheenSide > 0 && windowPixelRatio() != m_sheenRatio) {
-        m_sheenSide = 0;
-        layoutBand();
-    }
     QPainter painter(this);
     paintLoupe(painter);
 }
@@ -200,13 +198,15 @@ void LoupeView::drawLens(QPainter& painter, const Palette& colours) const {
     if (const auto grid = loupe::gridStyle(u, showGrid)) {
         QColor colour = colours.grid;
         colour.setAlphaF(colour.alphaF() * grid->alphaFactor);
-        QList<QLineF> lines;
-        for (double x = image.left(); x < lens.right(); x += u)
-            if (x >= lens.left() - u) lines.append(QLineF(x, lens.top(), x, lens.bottom()));
-        for (double y = image.top(); y < lens.bottom(); y += u)
-            if (y >= lens.top() - u) lines.append(QLineF(lens.left(), y, lens.right(), y));
-        painter.setPen(QPen(colour, grid->lineWidth));
-        painter.drawLines(lines);
+        const double k = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        // The grid only changes with the zoom, the capture's geometry and
+        // the appearance, so it is drawn once into a layer and blended after.
+        const GridKey key{u, image.topLeft(), lens, colour.rgba(), k};
+        if (m_gridLayer.isNull() || !(key == m_gridKey)) {
+            m_gridLayer = gridLayer(lens, image.topLeft(), u, grid->lineWidth, colour, k);
+            m_gridKey = key;
+        }
+        painter.drawImage(lens.topLeft(), m_gridLayer);
     }
 
     const QRectF box = loupe::apertureRect(lens, u, aperture);
@@ -258,8 +258,12 @@ void LoupeView::drawPill(QPainter& painter, const Palette& colours) const {
 
     const double k = painter.device() ? painter.device()->devicePixelRatioF() : 2;
     const double blur = 3 * scale;
-    painter.drawImage(pill.topLeft() - QPointF(blur, blur) + QPointF(0, -1),
-                      loupe::roundedShadow(pill.size(), 5, blur, grey(0, 0.15), k));
+    const std::tuple key{pill.width(), blur, k, 0.0};
+    if (m_pillShadow.isNull() || key != m_pillShadowKey) {
+        m_pillShadow = loupe::roundedShadow(pill.size(), 5, blur, grey(0, 0.15), k);
+        m_pillShadowKey = key;
+    }
+    painter.drawImage(pill.topLeft() - QPointF(blur, blur) + QPointF(0, -1), m_pillShadow);
     painter.fillPath(roundedPath(pill, 5), colours.pill);
     painter.setPen(QPen(colours.pillBorder, 1));
     painter.setBrush(Qt::NoBrush);
@@ -292,22 +296,24 @@ void LoupeView::drawPill(QPainter& painter, const Palette& colours) const {
 }
 
 void LoupeView::drawBand(QPainter& painter) const {
-    if (!chromeBand || m_sheen.isNull()) return;
+    if (!chromeBand) return;
     const double bw = loupe::bandWidth(scale, chromeBand);
-    const QRectF lens = loupe::lensRect(scale);
     const QRectF plate = loupe::plateRect(scale, bw);
+    const QRectF lens = loupe::lensRect(scale);
+    const QPointF centre = plate.center();
+
+    // Only the ring's own pixels are filled, each with the conic gradient at
+    // the sheen's angle: cheaper per paint than turning a bitmap of the
+    // whole band.
     QPainterPath ring;
     ring.setFillRule(Qt::OddEvenFill);
-    ring.addRoundedRect(plate, loupe::plateRadius(scale, bw), loupe::plateRadius(scale, bw));
-    ring.addRoundedRect(lens, loupe::lensRadius(scale), loupe::lensRadius(scale));
+    ring.addRoundedRect(plate.translated(-centre), loupe::plateRadius(scale, bw), loupe::plateRadius(scale, bw));
+    ring.addRoundedRect(lens.translated(-centre), loupe::lensRadius(scale), loupe::lensRadius(scale));
 
     painter.save();
-    painter.setClipPath(ring);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(plate.center());
+    painter.translate(centre);
     painter.rotate(sheenAngle() * 180 / std::numbers::pi);
-    const double side = m_sheenSide;
-    painter.drawImage(QRectF(-side / 2, -side / 2, side, side), m_sheen);
+    painter.fillPath(ring, chromeGradient());
     painter.restore();
 }
 

@@ -56,12 +56,9 @@ public:
     bool readoutAtTop = false;         // pill at the top of the lens
     bool chromeBand = true;
 
-    // Lays out the band for the current scale and chromeBand, renders the
-    // sheen again when its size changed, and turns it to the current origin.
+    // Brings the band up to date after a change of scale or chromeBand:
+    // turns its sheen to the angle of the current origin.
     void layoutBand();
-    // Renders the conic gradient into a square bitmap of `side` points at
-    // the window's pixel ratio (2 without a window).
-    void renderSheen(double side);
 
     // Dark when the widget's window colour is dark, else light.
     Palette loupePalette() const;
@@ -74,15 +71,11 @@ public:
     // left by the chips or the "Frozen" capsule.
     QString visibleReadout() const;
 
-    // The sheen: its side in points (0 until rendered), the angle it turns
-    // to, the angle shown now (it gets there over 0.35 s), and how often it
-    // was rendered.
-    double sheenSide() const { return m_sheenSide; }
+    // The sheen: the angle it turns to, and the angle shown now (it gets
+    // there over 0.35 s, easing out).
     double sheenTargetAngle() const { return m_sheenTarget; }
     double sheenAngle() const;
     bool isSheenTurning() const { return m_turn.state() == QAbstractAnimation::Running; }
-    int sheenRenderCount() const { return m_sheenRenders; }
-    double sheenPixelRatio() const { return m_sheenRatio; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,16 +94,23 @@ private:
     void drawPill(QPainter& painter, const Palette& colours) const;
     void drawBand(QPainter& painter) const;
     void turnSheen();
-    double windowPixelRatio() const;
 
-    double m_sheenSide = 0;
-    double m_sheenRatio = 0;
-    QImage m_sheen;
-    int m_sheenRenders = 0;
     double m_sheenTarget = 0;
     QVariantAnimation m_turn;
+    struct GridKey {
+        double unit = 0;
+        QPointF origin;
+        QRectF lens;
+        QRgb colour = 0;
+        double ratio = 0;
+        bool operator==(const GridKey&) const = default;
+    };
+    mutable QImage m_gridLayer;
+    mutable GridKey m_gridKey;
     mutable QImage m_plateShadow;
     mutable std::tuple<double, double, double, QRgb> m_plateShadowKey{}; // scale, band, ratio, colour
+    mutable QImage m_pillShadow;
+    mutable std::tuple<double, double, double, double> m_pillShadowKey{}; // width, blur, ratio
 };
 
 } // namespace tessik

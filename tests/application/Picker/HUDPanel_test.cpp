@@ -102,9 +102,11 @@ TEST(HUDPanel, HangsUnderTheAnchor) {
     hud.anchorFrame = [frame] { return std::optional<QRect>(QRect(frame.right() - 30, frame.top(), 24, 24)); };
     hud.show("a text without a colour", std::nullopt, QString("no indent"));
     QWidget* panel = hud.window();
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));
     EXPECT_EQ(panel->geometry().right(), frame.right()); // kept on the screen
     EXPECT_EQ(panel->geometry().top(), frame.top() + 24 - 6);
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
     screen->grabWindow(0, panel->x() - 40, panel->y(), panel->width() + 40, panel->height() + 20)
         .save(artifactPath("hud-anchored.png"));
     EXPECT_TRUE(waitUntil([&] { return !hud.isVisible(); }, 2500));

@@ -49,9 +49,6 @@ TEST(LoupeLayout, SheenTurnsWithTheDifferenceOfTheOriginsCoordinates) {
     EXPECT_DOUBLE_EQ(sheenAngle({400, 100}), std::numbers::pi);
     EXPECT_DOUBLE_EQ(sheenAngle({100, 400}), -std::numbers::pi);
     EXPECT_DOUBLE_EQ(sheenAngle({400, 400}), sheenAngle({100, 100}));
-    // The square bitmap covers the ring at every angle.
-    const QRectF plate = plateRect(1, 2);
-    EXPECT_GE(sheenSide(plate) / 2, std::hypot(plate.width() / 2, plate.height() / 2));
 }
 
 TEST(LoupeLayout, OriginCentresTheLensOnTheDevicePixelUnderThePoint) {

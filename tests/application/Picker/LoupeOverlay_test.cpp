@@ -94,6 +94,8 @@ TEST(LoupeOverlay, CoversItsScreenTakesKeysAndClicksAndHostsTheLoupe) {
     QCoreApplication::processEvents();
     const QImage shot = screen->grabWindow(0).toImage();
     shot.save(artifactPath("loupe-overlay.png"));
+    const QRect around = loupe->geometry().adjusted(-10, -10, 10, 10);
+    shot.copy(around).scaled(around.size() * 3).save(artifactPath("loupe-overlay-detail.png"));
     // Away from the loupe the overlay shows the snapshot; at the lens centre
     // the pixel under the cursor.
     EXPECT_EQ(shot.pixelColor(1000, 700).rgb(), snapshot.pixelColor(1000, 700).rgb());

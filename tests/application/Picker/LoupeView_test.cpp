@@ -291,19 +291,5 @@ TEST(LoupeViewSheen, TurnsWithMovesAlongOneAxisOnly) {
     EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
 }
 
-TEST(LoupeViewSheen, RenderedOnlyWhenItsSizeChanges) {
-    LoupeView view;
-    const int first = view.sheenRenderCount();
-    EXPECT_EQ(first, 1);
-    EXPECT_DOUBLE_EQ(view.sheenSide(), 1.5 * (180 + 4));
-    view.layoutBand();
-    view.resize(300, 300);
-    EXPECT_EQ(view.sheenRenderCount(), first);
-    view.scale = 2.6;
-    view.layoutBand();
-    EXPECT_EQ(view.sheenRenderCount(), first + 1);
-    EXPECT_DOUBLE_EQ(view.sheenSide(), 1.5 * (180 * 2.6 + 8));
-}
-
 } // namespace
 } // namespace tessik
