@@ -6,6 +6,7 @@
 #include "Picker/HUDView.h"
 #include "Platform/Compositor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -71,7 +72,7 @@ void HUDPanel::show(const QString& text, const std::optional<ColorValue>& color,
                     const std::optional<QString>& detail) {
     lastShown = Content{text, color, detail};
     ++showCount;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return; // widgets need one
     if (!m_parts) m_parts = new Parts;
     if (!m_parts->view) return;
 

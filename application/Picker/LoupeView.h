@@ -4,6 +4,8 @@
 // the pick session creates one per pick, moves it between the overlays and
 // across the screen, writes the fields below after every sample and then
 // calls update() (and layoutBand() after changing `scale` or `chromeBand`).
+// Moving it to another overlay is setParent() on that overlay's content view
+// followed by show(), since Qt hides a widget that changes parent.
 //
 // Drawn by hand: a rounded lens of the captured pixels enlarged without
 // smoothing, the pixel grid, the box of sampled pixels, a readout pill, and a

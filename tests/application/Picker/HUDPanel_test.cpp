@@ -1,5 +1,7 @@
 #include "Picker/HUDPanel.h"
 
+#include "Platform/Compositor.h"
+
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
@@ -110,6 +112,52 @@ TEST(HUDPanel, HangsUnderTheAnchor) {
     screen->grabWindow(0, panel->x() - 40, panel->y(), panel->width() + 40, panel->height() + 20)
         .save(artifactPath("hud-anchored.png"));
     EXPECT_TRUE(waitUntil([&] { return !hud.isVisible(); }, 2500));
+    hud.anchorFrame = savedAnchor;
+}
+
+// Runs a compositing manager for one test and stops it again.
+struct CompositorGuard {
+    QProcess process;
+    CompositorGuard() { process.start("xcompmgr", {}); }
+    ~CompositorGuard() {
+        process.terminate();
+        if (!process.waitForFinished(2000)) process.kill();
+        process.waitForFinished(2000);
+        waitUntil([] { return !compositorRunning(); }, 2000);
+    }
+};
+
+TEST(HUDPanel, FadesAndCastsASoftShadowWhereACompositorRuns) {
+    if (QGuiApplication::platformName() != "xcb" || QStandardPaths::findExecutable("xcompmgr").isEmpty())
+        GTEST_SKIP() << "needs X11 and xcompmgr";
+    if (compositorRunning()) GTEST_SKIP() << "a compositor runs already";
+    CompositorGuard compositor;
+    ASSERT_TRUE(waitUntil([] { return compositorRunning(); }));
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    ClickTarget below;
+    below.setGeometry(area.center().x() - 250, area.top(), 500, 160);
+    below.show();
+    ASSERT_TRUE(waitUntil([&] { return below.windowHandle() && below.windowHandle()->isExposed(); }));
+
+    HUDPanel& hud = HUDPanel::shared();
+    const auto savedAnchor = hud.anchorFrame;
+    hud.anchorFrame = [&] { return std::optional<QRect>(QRect(area.center().x() - 12, area.top(), 24, 24)); };
+    hud.show("oklch(0.62 0.19 259)", ColorValue::sRGB(0.2, 0.4, 0.8));
+    QWidget* panel = hud.window();
+    ASSERT_TRUE(panel);
+    EXPECT_LT(panel->windowOpacity(), 0.5); // fading in from clear
+    EXPECT_TRUE(panel->mask().isEmpty());   // the margin is clear, not cut away
+    ASSERT_TRUE(waitUntil([&] { return panel->windowOpacity() == 1.0; }, 1000));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    screen->grabWindow(0, panel->x() - 20, panel->y() - 10, panel->width() + 40, panel->height() + 20)
+        .save(artifactPath("hud-composited.png"));
+
+    // Fades out (still shown, less than opaque), then hides.
+    EXPECT_TRUE(waitUntil([&] { return panel->isVisible() && panel->windowOpacity() < 0.9; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !hud.isVisible(); }, 1000));
     hud.anchorFrame = savedAnchor;
 }
 
