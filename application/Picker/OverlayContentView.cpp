@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tessik {
 
 OverlayContentView::OverlayContentView(QWidget* parent) : QWidget(parent) {
@@ -23,9 +25,13 @@ void OverlayContentView::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    // Screen pixels back onto the screen: one to one, never smoothed.
+    // Screen pixels back onto the screen, never smoothed, and only where
+    // needed: the loupe repaints its own square on every sample.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRectF(rect()), m_snapshot);
+    const QRect area = event->rect();
+    const double sx = double(m_snapshot.width()) / std::max(1, width());
+    const double sy = double(m_snapshot.height()) / std::max(1, height());
+    painter.drawImage(QRectF(area), m_snapshot, QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
 }
 
 } // namespace tessik
