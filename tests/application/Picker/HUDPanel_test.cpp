@@ -1,5 +1,7 @@
 #include "Picker/HUDPanel.h"
 
+#include "Picker/OverlayContentView.h"
+#include "Picker/OverlayWindow.h"
 #include "Platform/Compositor.h"
 
 #include "support/Artifacts.h"
@@ -29,6 +31,14 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+struct ClickCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
 // A plain window that counts the clicks it gets.
 struct ClickTarget : QWidget {
     ClickTarget() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {}
@@ -50,9 +60,20 @@ TEST(HUDPanel, TransientCardThatTakesNoFocusNorClicks) {
     const QRect area = screen->availableGeometry();
     run("xdotool", {"mousemove", QString::number(area.center().x()), QString::number(area.center().y())});
 
-    ClickTarget below;
-    below.setGeometry(area.center().x() - 250, area.top(), 500, 160);
-    below.show();
+    // A pick overlay below, as when a copy is confirmed during a pick.
+    OverlayWindow below(screen);
+    QImage snapshot(screen->geometry().size(), QImage::Format_RGB32);
+    {
+        QPainter p(&snapshot);
+        QLinearGradient gradient(0, 0, snapshot.width(), 0);
+        gradient.setColorAt(0, QColor(40, 120, 200));
+        gradient.setColorAt(1, QColor(230, 140, 40));
+        p.fillRect(snapshot.rect(), gradient);
+    }
+    below.contentView()->setSnapshot(snapshot);
+    ClickCounter clicks;
+    below.contentView()->installEventFilter(&clicks);
+    below.orderFront();
     ASSERT_TRUE(waitUntil([&] { return below.windowHandle() && below.windowHandle()->isExposed(); }));
 
     HUDPanel& hud = HUDPanel::shared();
@@ -77,13 +98,16 @@ TEST(HUDPanel, TransientCardThatTakesNoFocusNorClicks) {
 
     QThread::msleep(200); // past the fade-in, where there is one
     QCoreApplication::processEvents();
-    screen->grabWindow(0, panel->x() - 40, panel->y() - 20, panel->width() + 80, panel->height() + 40)
-        .save(artifactPath("hud.png"));
+    const QImage shot =
+        screen->grabWindow(0, panel->x() - 40, panel->y() - 20, panel->width() + 80, panel->height() + 40).toImage();
+    shot.save(artifactPath("hud.png"));
+    // Above the overlay: the card's middle is not the overlay's snapshot.
+    const QPoint centre = panel->geometry().center();
+    EXPECT_NE(shot.pixelColor(centre - panel->pos() + QPoint(40, 20)).rgb(), snapshot.pixelColor(centre).rgb());
 
     // A click on the card lands on the window below it.
-    const QPoint centre = panel->geometry().center();
     run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-    EXPECT_TRUE(waitUntil([&] { return below.presses == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return clicks.presses == 1; }, 2000));
     EXPECT_NE(QGuiApplication::focusWindow(), panel->windowHandle());
 
     // Hidden 1.3 s after the show (plus a fade where a compositor runs),
@@ -93,6 +117,8 @@ TEST(HUDPanel, TransientCardThatTakesNoFocusNorClicks) {
 
     hud.anchorFrame = savedAnchor;
     hud.exclusion = savedExclusion;
+    below.orderOut();
+    below.close();
 }
 
 TEST(HUDPanel, HangsUnderTheAnchor) {
