@@ -91,7 +91,8 @@ int runApp(int argc, char** argv) {
             fputs(("tessik: " + outcome.problem + "\n").toLocal8Bit().constData(), stderr);
             return 1;
         }
-    } else if (!instance.tryLock() || !instance.holdsLock()) {
+    } else if (!instance.tryLock()) {
+        // Another instance holds the folder and there is no safe way to reach it.
         fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n").toLocal8Bit().constData(),
               stderr);
         return 1;
