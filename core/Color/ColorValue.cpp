@@ -214,6 +214,10 @@ std::optional<ColorValue> ColorValue::fromJSON(const QJsonValue& value) {
     c.lb = o.value(QLatin1String("lb")).toDouble();
     c.alpha = o.value(QLatin1String("alpha")).toDouble();
     c.source = *profile;
+    // JSON has no infinity, but a colour that is not finite could never be
+    // written back: refuse it with the record.
+    if (!std::isfinite(c.lr) || !std::isfinite(c.lg) || !std::isfinite(c.lb) || !std::isfinite(c.alpha))
+        return std::nullopt;
     return c;
 }
 
