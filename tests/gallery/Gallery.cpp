@@ -1,6 +1,6 @@
 // The widget gallery. Without arguments it opens the window; with
-// --screenshot it saves views-gallery.png and views-all-formats.png in the
-// artefacts folder and exits (77 without a display).
+// --screenshot it saves views-gallery.png and the all-formats sheet (whole,
+// searched, no match) in the artefacts folder and exits (77 without a display).
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -33,6 +33,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -248,8 +249,18 @@ int main(int argc, char** argv) {
         sheet->show();
         QTimer::singleShot(200, [&] {
             if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats.png")))) status = 1;
-            sheet->close();
-            app.quit();
+            sheet->searchField()->setText(QStringLiteral("  RGB  "));
+            QTimer::singleShot(100, [&] {
+                if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-search.png"))))
+                    status = 1;
+                sheet->searchField()->setText(QStringLiteral(" teal? "));
+                QTimer::singleShot(100, [&] {
+                    if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-none.png"))))
+                        status = 1;
+                    sheet->close();
+                    app.quit();
+                });
+            });
         });
     });
     app.exec();
