@@ -10,10 +10,10 @@ CaptureDisplay ScreenCaptureDouble::display(const QString& id, const QRect& fram
     return CaptureDisplay{id, frame, scale, std::make_shared<const QImage>(std::move(image))};
 }
 
-ScreenCapture::ContentResult ScreenCaptureDouble::content(const QSet<quint32>&, const ShareableContent*) {
+ScreenCapture::ContentResult ScreenCaptureDouble::content(const QSet<quint32>& excluded, const ShareableContent*) {
     ++contentCalls;
     if (!contentError.isEmpty()) return {std::nullopt, contentError};
-    return {ShareableContent{displays, knownWindows}, {}};
+    return {ShareableContent{displays, knowsExcludedWindows ? knownWindows + excluded : knownWindows}, {}};
 }
 
 ScreenCapture::ImageResult ScreenCaptureDouble::capture(const CaptureDisplay& display, const QRect& source,
