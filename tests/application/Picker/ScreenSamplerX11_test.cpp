@@ -9,6 +9,7 @@
 #include "support/WaitUntil.h"
 
 #include <QDir>
+#include <cmath>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -94,12 +95,15 @@ TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
 
     const QPoint onLeft = left->geometry().topLeft() + QPoint(200, 300);
     const QPoint onRight = right->geometry().topLeft() + QPoint(left->geometry().width() > 400 ? 300 : 100, 500);
-    // One patch right at the seam's left side, so the square is pushed inside the left monitor.
-    const QPoint atEdge = QPoint(right->geometry().x() - 2, 100);
-    const QRect all = left->geometry().united(right->geometry());
-    PatchWindow window(all, {onLeft, onRight, atEdge});
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    // One patch right at the left monitor's right edge, so the square is pushed inside it.
+    const QPoint atEdge = QPoint(left->geometry().right() - 1, 100);
+    // One window per monitor: each maps its own device-independent pixels.
+    PatchWindow leftWindow(left->geometry(), {onLeft, atEdge});
+    PatchWindow rightWindow(right->geometry(), {onRight});
+    for (PatchWindow* window : {&leftWindow, &rightWindow}) {
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath("root.png");
@@ -107,28 +111,41 @@ TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
     ASSERT_TRUE(waitUntil(
         [&] {
             root = importRoot(path);
-            return root && root->pixel(onRight) == qRgb(255, 0, 0) && root->pixel(onLeft) == qRgb(255, 0, 0);
+            const auto device = [](QScreen* screen, QPoint p) {
+                const QRect f = screen->geometry();
+                const double s = screen->devicePixelRatio();
+                return QPoint(f.x() + int(s * (p.x() - f.x() + 0.5)), f.y() + int(s * (p.y() - f.y() + 0.5)));
+            };
+            return root && root->pixel(device(right, onRight)) == qRgb(255, 0, 0) &&
+                   root->pixel(device(left, onLeft)) == qRgb(255, 0, 0);
         },
         8000));
     root->save(tessik::testing::artifactPath("x11-capture-two-monitors.png"));
 
     ScreenSampler sampler;
     ASSERT_FALSE(sampler.refreshContent());
-    window.hide(); // the snapshot stands; later captures crop from it
+    leftWindow.hide(); // the snapshot stands; later captures crop from it
+    rightWindow.hide();
     struct Point {
         QPoint at;
         const char* screen;
-        QRect monitor;
-    } points[] = {{onLeft, "tessik-left", left->geometry()},
-                  {onRight, "tessik-right", right->geometry()},
-                  {atEdge, "tessik-left", left->geometry()}};
-    for (const Point& p : points) {
+        QScreen* monitor;
+    } points[] = {{onLeft, "tessik-left", left}, {onRight, "tessik-right", right}, {atEdge, "tessik-left", left}};
+    for (Point& p : points) {
+        // The device pixel under the point: Qt keeps a screen's corner in
+        // device pixels and scales the rest.
+        const QRect frame = p.monitor->geometry();
+        const double s = p.monitor->devicePixelRatio();
+        const QPointF logical = QPointF(p.at) + QPointF(0.5, 0.5);
+        const QPoint device(frame.x() + int(std::floor(s * (logical.x() - frame.x()))),
+                            frame.y() + int(std::floor(s * (logical.y() - frame.y()))));
+        const QRect native = X11ScreenCapture::nativeRect(frame, s);
         for (ProfileOverride profile : {ProfileOverride::sRGB, ProfileOverride::display}) {
-            const ScreenSampler::Capture capture = sampler.capture(QPointF(p.at) + QPointF(0.5, 0.5), 13, profile, true);
+            const ScreenSampler::Capture capture = sampler.capture(logical, 13, profile, true);
             ASSERT_TRUE(capture.region) << p.screen;
             EXPECT_EQ(capture.region->screen, p.screen);
             for (int aperture : {1, 3, 5, 7}) {
-                const ColorValue expected = expectedMean(*root, p.at, aperture, p.monitor);
+                const ColorValue expected = expectedMean(*root, device, aperture, native);
                 const std::optional<ColorValue> got = capture.region->centerColor(aperture);
                 ASSERT_TRUE(got);
                 EXPECT_NEAR(got->lr, expected.lr, 1e-12) << p.screen << " aperture " << aperture;

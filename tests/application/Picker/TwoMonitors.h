@@ -20,7 +20,8 @@ public:
         if (QGuiApplication::screens().size() != 1) return;
         QScreen* screen = QGuiApplication::primaryScreen();
         output = screen->name();
-        const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+        const QSize size(qRound(screen->geometry().width() * screen->devicePixelRatio()),
+                         qRound(screen->geometry().height() * screen->devicePixelRatio()));
         const int half = size.width() / 2;
         const auto geometry = [&](int x) {
             return QStringLiteral("%1/100x%2/100+%3+0").arg(half).arg(size.height()).arg(x);
