@@ -125,33 +125,32 @@ start_pick() { # start_pick X Y
 start_pick 200 300 || exit 1
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+0+0" || fail "no overlay on the left monitor"
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+${half}+0" || fail "no overlay on the right monitor"
-import -window root "$artifacts/pick-loupe-left.png"
-import -window root -depth 8 "$root/left.ppm"
-xdotool mousemove $((half + 300)) 400
-sleep 0.15
-import -window root "$artifacts/pick-loupe-right.png"
-import -window root -depth 8 "$root/right.ppm"
-python3 - "$root/left.ppm" "$root/right.ppm" "$half" <<'PY' || fail "the loupe did not follow the pointer across monitors"
-import sys
-def load(path):
-    data = open(path, "rb").read()
-    parts = data.split(maxsplit=4)
-    return int(parts[1]), data[len(data) - int(parts[1]) * int(parts[2]) * 3:]
 # The loupe draws its pill and band (neither red nor blue) around the pointer.
-def odd_pixels(path, cx, cy):
-    w, px = load(path)
-    count = 0
-    for y in range(cy - 100, cy + 100):
-        for x in range(cx - 100, cx + 100):
-            p = px[(y * w + x) * 3:(y * w + x) * 3 + 3]
-            if p not in (b"\xff\x00\x00", b"\x00\x00\xff"):
-                count += 1
-    return count
-left, right, half = sys.argv[1], sys.argv[2], int(sys.argv[3])
-counts = odd_pixels(left, 200, 300), odd_pixels(right, half + 300, 400), odd_pixels(right, 200, 300)
-print("loupe pixels left/right/left-after-move:", counts)
-sys.exit(0 if counts[0] > 500 and counts[1] > 500 and counts[2] < 50 else 1)
+cat >"$root/loupe_at.py" <<'PY'
+import sys
+path, cx, cy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(path, "rb").read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+px = data[len(data) - w * h * 3:]
+odd = 0
+for y in range(cy - 100, cy + 100):
+    for x in range(cx - 100, cx + 100):
+        if px[(y * w + x) * 3:(y * w + x) * 3 + 3] not in (b"\xff\x00\x00", b"\x00\x00\xff"):
+            odd += 1
+print(odd)
 PY
+loupe_pixels() { # loupe_pixels X Y -> pixels of the loupe in a 200 x 200 box there
+  import -window root -depth 8 "$root/now.ppm" && python3 "$root/loupe_at.py" "$root/now.ppm" "$1" "$2"
+}
+loupe_shown() { [ "$(loupe_pixels "$1" "$2")" -gt 500 ]; }
+loupe_gone() { [ "$(loupe_pixels "$1" "$2")" -lt 50 ]; }
+wait_for 5 loupe_shown 200 300 || fail "no loupe around the pointer on the left monitor"
+import -window root "$artifacts/pick-loupe-left.png"
+xdotool mousemove $((half + 300)) 400
+wait_for 5 loupe_shown $((half + 300)) 400 || fail "the loupe did not follow the pointer to the right monitor"
+wait_for 5 loupe_gone 200 300 || fail "the loupe stayed on the left monitor"
+import -window root "$artifacts/pick-loupe-right.png"
 
 # --- Return over red: "#FF0000" on the clipboard, the pick in the history.
 before=$(history_count)
@@ -221,6 +220,7 @@ import -window root "$artifacts/pick-loupe-keys.png"
 xdotool key Escape
 wait_for 5 overlays_gone || fail "Escape did not end the pick"
 
+grep -q "picker could not grab" "$root/app.log" && fail "a pick ran without holding the keyboard and pointer"
 if [ "$failures" -gt 0 ]; then
   echo "--- app log"; cat "$root/app.log"
   exit 1

@@ -226,6 +226,31 @@ TEST_F(PickerSessionTest, FrozenKeepsItsColourWhileTheLoupeFollows) {
     EXPECT_EQ(picks[0].color, ColorValue::sRGB(1, 0, 0));
 }
 
+TEST_F(PickerSessionTest, AStillCursorAsksForExactCaptures) {
+    capture.nativeSpace = CaptureColorSpace::displayP3; // a wide-gamut screen
+    session->start();
+    const auto exactCaptures = [&] {
+        return std::count_if(capture.captures.begin(), capture.captures.end(),
+                             [](const ScreenCaptureDouble::Call& c) { return c.space == CaptureColorSpace::sRGB; });
+    };
+    EXPECT_EQ(exactCaptures(), 0); // the first tick has nothing to compare with
+    ASSERT_TRUE(waitUntil([&] { return exactCaptures() >= 2; }));
+    // Moving on every tick: plain captures only.
+    const long before = exactCaptures();
+    const size_t calls = capture.captures.size();
+    for (int i = 0; i < 5; ++i) {
+        desktop.cursor += QPointF(1, 0);
+        const size_t now = capture.captures.size();
+        ASSERT_TRUE(waitUntil([&] { return capture.captures.size() > now; }));
+    }
+    EXPECT_LE(exactCaptures() - before, 1); // at most the tick already under way
+    EXPECT_GT(capture.captures.size(), calls);
+    // The picked colour is byte-exact from the sRGB capture.
+    key(36);
+    ASSERT_TRUE(waitUntil([&] { return !picks.empty(); }));
+    EXPECT_EQ(picks[0].color, ColorValue::sRGB(1, 0, 0));
+}
+
 TEST_F(PickerSessionTest, ArrowsNudgeByDevicePixels) {
     desktop.scale = 2;
     session->start();
