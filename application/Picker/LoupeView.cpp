@@ -11,7 +11,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
