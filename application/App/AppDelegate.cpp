@@ -7,6 +7,8 @@
 #include "App/MainMenu.h"
 #include "App/RenameMigration.h"
 #include "Bridge/BridgeServer.h"
+#include "Picker/HUDPanel.h"
+#include "Picker/ScreenSampler.h"
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
 #include "Formats/FormatRenderer.h"
@@ -83,6 +85,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     InstallPing::run(defaults, !settings.hasCompletedOnboarding());
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+
+    // X11 can't leave our own windows out of a screen capture: the sampler
+    // keeps its earlier snapshot while the heads-up panel is on screen.
+    HUDPanel::shared().exclusion = [](quint32 window, bool shown) {
+        QSet<quint32>& excluded = ScreenSampler::excludedWindowIDs();
+        if (shown) excluded.insert(window);
+        else excluded.remove(window);
+    };
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state);
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
