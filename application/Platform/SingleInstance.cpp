@@ -111,11 +111,15 @@ SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* pa
     : QObject(parent), m_path(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-    }
+    close();
     if (m_lockFd >= 0) ::close(m_lockFd);
+}
+
+void SingleInstance::close() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
 }
 
 bool SingleInstance::tryLock() {
