@@ -128,8 +128,10 @@ bool SingleInstance::tryLock() {
     const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true; // no lock to be had: the socket alone decides
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        // A file system without locks (ENOLCK, EOPNOTSUPP): the socket decides.
+        return !held;
     }
     m_lockFd = fd;
     return true;
