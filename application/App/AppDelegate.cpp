@@ -97,6 +97,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_bridge = std::make_unique<BridgeServer>();
     m_bridge->library = m_library.get();
+    m_bridge->defaults = &defaults;
     QPointer<AppDelegate> self(this);
     m_bridge->onColor = [self](const ColorValue& color, const std::optional<QString>& name) {
         if (self) self->onBridgeColor(color, name);

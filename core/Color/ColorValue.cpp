@@ -132,7 +132,7 @@ XYZ ColorValue::xyz() const {
 HSL ColorValue::hsl() const { return ColorMath::rgbToHSL(srgbClipped()); }
 HSB ColorValue::hsb() const { return ColorMath::rgbToHSB(srgbClipped()); }
 CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
-Lab ColorValue::lab() const { return ColorMath::xyzToLab(xyz()); }
+Lab ColorValue::lab() const { return ColorMath::linearSRGBToLab(linear(*this)); }
 LCH ColorValue::lch() const { return ColorMath::labToLCH(lab()); }
 OKLab ColorValue::oklab() const { return ColorMath::linearSRGBToOKLab(linear(*this)); }
 OKLCH ColorValue::oklch() const { return ColorMath::okLabToOKLCH(oklab()); }
