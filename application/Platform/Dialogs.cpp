@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tessik {
 namespace {
@@ -23,6 +24,13 @@ public:
             if (i == 0) box.setDefaultButton(button);
             buttons.append(button);
         }
+        // The app lives in the tray: bring its alert in front of whatever the
+        // user is working in, or it could open unseen behind other windows.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
         box.exec();
         const int index = int(buttons.indexOf(box.clickedButton()));
         return index < 0 ? int(titles.size()) - 1 : index; // closing the box counts as the last button
