@@ -31,6 +31,10 @@
 #include <QUrl>
 
 namespace tessik {
+
+namespace {
+constexpr int installPingDelayMilliseconds = 2000;
+}
 namespace {
 const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
 
@@ -82,7 +86,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
     m_library = std::make_unique<Library>(*m_store, int(settings.historyLimit()), std::move(services));
 
-    InstallPing::run(defaults, !settings.hasCompletedOnboarding());
+    // The notification loads the network and TLS stack: it waits until the
+    // tray icon and any first window are up.
+    // The first launch is recorded at once, so a short first run still owes
+    // the notification to the next launch.
+    if (!settings.hasCompletedOnboarding()) InstallPing::markPending(defaults);
+    QTimer::singleShot(installPingDelayMilliseconds, this, [&defaults] { InstallPing::run(defaults, false); });
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
 
