@@ -2,6 +2,7 @@
 // (or a reopen) to the running one and exits.
 
 #include "App/AppDelegate.h"
+#include "App/CommandLine.h"
 #include "App/CrashLog.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 using namespace tessik;
 
@@ -28,6 +31,23 @@ bool hasVisibleWindows() {
 }
 
 int runApp(int argc, char** argv) {
+    // Help and version need neither a display nor the running instance.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(rawArguments);
+    switch (commandLine.action) {
+    case CommandLine::Action::help:
+        fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::version:
+        fputs(CommandLine::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::error:
+        fputs(("tessik: " + commandLine.error + "\n\n" + CommandLine::usage()).toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::run: break;
+    }
+
     CrashLog::install();
     // Without a display the library, URL commands and bridge still run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -45,8 +65,8 @@ int runApp(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
 
-    const QStringList args = QApplication::arguments();
-    const QString url = args.size() > 1 ? args.at(1) : QString();
+    // QApplication has taken its own options (-platform, -display …) out.
+    const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;
 
     SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR")));
     if (instance.forward(url)) return 0;

@@ -104,6 +104,7 @@ void AppState::sound(Sounds::Event event) const {
 
 void AppState::importPalettesFromPanel() {
     OpenPanel panel;
+    panel.title = QStringLiteral("Import Palette");
     panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a Design "
                                    "Tokens JSON export (Figma, Tokens Studio, variables2json).");
     panel.prompt = QStringLiteral("Import");
@@ -218,7 +219,7 @@ bool AppState::showPermissionPrompt() {
     alert.buttons = {QStringLiteral("Open Privacy Settings"), QStringLiteral("Use the desktop sampler"),
                      QStringLiteral("Cancel")};
     const int choice = Dialogs::shared().runAlert(alert);
-    if (choice == 0) m_workspace.openURL(QUrl(privacyPageURL));
+    if (choice == 0) openURLOrExplain(m_workspace, QUrl(privacyPageURL));
     return choice == 1;
 }
 

@@ -49,6 +49,7 @@ TEST_F(LibraryTest, ImportingTheSameFileAgainReloadsTheFirstImport) {
     lib.updatePalette(first.id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Brand colours"; });
     QFile::remove(path);
     QFile::copy(data("brand-v2.css"), path);
+    tessik::testing::nextEventLoopPass();
 
     const Palette again = lib.importPalette(path);
     EXPECT_EQ(again.id, first.id);
@@ -102,6 +103,7 @@ TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     const Palette plain = lib.addPalette("Plain");
     lib.updatePalette(linked.id, "Edit Palette", std::nullopt, [](Palette&) {});
     const QUuid sub = lib.addPalette("Sub", linked.id).id;
+    tessik::testing::nextEventLoopPass();
     const QList<Palette> before = lib.palettes();
     const qsizetype steps = lib.undoManager().undoCount();
 
