@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -204,7 +205,8 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     }
     if (palette.sourcePath) {
         // LINK ICON: Views' IconView(Icon::tokens, 11) once the shared views are in.
-        auto* link = new QLabel(QStringLiteral("⛓"), row);
+        auto* link = new QLabel(row);
+        link->setPixmap(style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(11, 11));
         link->setObjectName(QStringLiteral("linkIcon"));
         link->setForegroundRole(QPalette::PlaceholderText);
         link->setToolTip(QStringLiteral("Linked to ") + QUrl::fromLocalFile(*palette.sourcePath).fileName());
