@@ -5,6 +5,10 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/Badge.h"
+#include "Views/ViewStyle.h"
+
+#include <QHBoxLayout>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,23 +65,25 @@ QString ProfileBadge::textFor(ColorProfile source) {
     return {};
 }
 
-ProfileBadge::ProfileBadge(const ColorValue& color, QWidget* parent) : QLabel(parent) {
-    // BADGE: Views' Badge (caption 2, semibold, tinted capsule) once the shared views are in.
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.8);
-    small.setWeight(QFont::DemiBold);
-    setFont(small);
-    setContentsMargins(6, 2, 6, 2);
-    setForegroundRole(QPalette::PlaceholderText);
+ProfileBadge::ProfileBadge(const ColorValue& color, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setColor(color);
 }
 
+QString ProfileBadge::text() const { return m_badge ? m_badge->text() : QString(); }
+
 void ProfileBadge::setColor(const ColorValue& color) {
     const QString label = textFor(color.source);
-    setText(label);
-    // Never shown as a window of its own: only hidden or shown inside its parent.
-    if (label.isEmpty()) hide();
-    else if (parentWidget()) show();
+    if (label == text()) return;
+    delete m_badge;
+    m_badge = nullptr;
+    if (!label.isEmpty()) {
+        m_badge = new Badge(label, secondaryInk(palette()), this);
+        layout()->addWidget(m_badge);
+    }
+    updateGeometry();
 }
 
 } // namespace tessik

@@ -6,7 +6,6 @@
 
 #include "Color/ColorValue.h"
 
-#include <QLabel>
 #include <QWidget>
 
 namespace tessik {
@@ -37,13 +36,19 @@ private:
     ColorValue m_color;
 };
 
-// "Display P3" or "Display profile"; hidden for sRGB.
-class ProfileBadge final : public QLabel {
+class Badge;
+
+// "Display P3" or "Display profile"; takes no room for sRGB.
+class ProfileBadge final : public QWidget {
     Q_OBJECT
 public:
     explicit ProfileBadge(const ColorValue& color, QWidget* parent = nullptr);
     void setColor(const ColorValue& color);
-    static QString textFor(ColorProfile source); // empty for sRGB
+    QString text() const; // empty for sRGB
+    static QString textFor(ColorProfile source);
+
+private:
+    Badge* m_badge = nullptr;
 };
 
 } // namespace tessik

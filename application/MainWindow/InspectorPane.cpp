@@ -4,6 +4,8 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include "Views/EmptyState.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,26 +16,9 @@ bool sameContent(const InspectorRules::Content& a, const InspectorRules::Content
     return a.kind == b.kind && a.swatches == b.swatches && a.paletteID == b.paletteID && a.fromHistory == b.fromHistory;
 }
 
-// EMPTY STATE: Views' EmptyState (title, text, small) replaces this once the shared views are in.
-QWidget* emptyState(const QString& title, const QString& text, QWidget* parent) {
-    auto* box = new QWidget(parent);
+QWidget* emptyState(const std::optional<QString>& title, const QString& text, bool small, QWidget* parent) {
+    auto* box = new EmptyState(title, text, small, parent);
     box->setObjectName(QStringLiteral("inspector.empty"));
-    auto* layout = new QVBoxLayout(box);
-    layout->addStretch();
-    if (!title.isEmpty()) {
-        auto* heading = new QLabel(title, box);
-        heading->setAlignment(Qt::AlignCenter);
-        QFont font = heading->font();
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
-        layout->addWidget(heading);
-    }
-    auto* body = new QLabel(text, box);
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignCenter);
-    body->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(body);
-    layout->addStretch();
     return box;
 }
 
@@ -84,13 +69,13 @@ void InspectorPane::refresh() {
         m_content = placeholder(QStringLiteral("inspector.historyEntry"), QStringLiteral("Recent pick"), this);
         break;
     case Kind::noPaletteSelection:
-        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, this);
+        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, false, this);
         break;
     case Kind::noHistorySelection:
-        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noHistorySelectionText, this);
+        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noHistorySelectionText, false, this);
         break;
     case Kind::generator:
-        m_content = emptyState(QString(), InspectorRules::generatorText, this);
+        m_content = emptyState(std::nullopt, InspectorRules::generatorText, true, this);
         break;
     }
     layout()->addWidget(m_content);

@@ -4,6 +4,8 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include "Views/IconView.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,14 +29,17 @@ QWidget* placeholder(const QString& objectName, const QString& title, QWidget* p
 }
 
 QWidget* notFound(QWidget* parent) {
-    // LIBRARY ICON: IconView(Icon::library) at 40 above the label once the shared views are in.
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("page.paletteNotFound"));
     auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto* icon = new IconView(Icon::library, 40, page);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto* label = new QLabel(paletteNotFound, page);
     label->setAlignment(Qt::AlignCenter);
     label->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(label);
+    layout->addStretch();
     return page;
 }
 

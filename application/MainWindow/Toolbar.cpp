@@ -2,7 +2,10 @@
 
 #include "MainWindow/InspectorRules.h"
 #include "MainWindow/MainWindowModel.h"
+#include "Settings/AppSettings.h"
 #include "State/AppState.h"
+#include "Views/IconView.h"
+#include "Views/ViewAsMenu.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -12,8 +15,8 @@
 
 namespace tessik {
 namespace {
-QAction* button(QToolBar* bar, const QString& name, const QString& title, const QString& help) {
-    auto* action = bar->addAction(title);
+QAction* button(QToolBar* bar, const QString& name, const QString& title, const QString& help, Icon icon) {
+    auto* action = bar->addAction(makeIcon(icon), title);
     action->setObjectName(name);
     action->setToolTip(help);
     return action;
@@ -27,14 +30,13 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) :
     m_bar->setFloatable(false);
     m_bar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_bar->setIconSize(QSize(16, 16));
-    // TOOLBAR ICONS: Label(title, icon, 16) with Views' IconView once the shared views are in.
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     window.addToolBar(Qt::TopToolBarArea, m_bar);
 
     MainWindowModel* m = &model;
     AppState* s = &state;
     m_sidebar = button(m_bar, QStringLiteral("sidebarButton"), QStringLiteral("Sidebar"),
-                       QStringLiteral("Show or hide the sidebar"));
+                       QStringLiteral("Show or hide the sidebar"), Icon::sidebar);
     QObject::connect(m_sidebar, &QAction::triggered, m_bar, [m] {
         m->setColumns(m->columns() == ColumnVisibility::detailOnly ? ColumnVisibility::all
                                                                    : ColumnVisibility::detailOnly);
@@ -46,17 +48,19 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) :
     m_bar->addWidget(spacer);
 
     m_inspector = button(m_bar, QStringLiteral("inspectorButton"), QStringLiteral("Inspector"),
-                         QStringLiteral("Show or hide the inspector"));
+                         QStringLiteral("Show or hide the inspector"), Icon::inspector);
     QObject::connect(m_inspector, &QAction::triggered, m_bar, [m] { m->setInspectorShown(!m->inspectorShown()); });
 
-    m_layout = button(m_bar, QStringLiteral("layoutButton"), QString(), QString());
+    m_layout = button(m_bar, QStringLiteral("layoutButton"), QString(), QString(), Icon::list);
     QObject::connect(m_layout, &QAction::triggered, m_bar, [m] {
         m->setSwatchLayout(m->swatchLayout() == SwatchLayout::grid ? SwatchLayout::list : SwatchLayout::grid);
     });
 
-    // VIEW AS MENU: Views' ViewAsMenu in its full form goes here once the shared views are in.
+    auto* viewAs = new ViewAsMenu(state.settings(), false, m_bar);
+    viewAs->setObjectName(QStringLiteral("viewAsMenu"));
+    m_bar->addWidget(viewAs);
 
-    m_pick = button(m_bar, QStringLiteral("pickButton"), QStringLiteral("Pick"), QString());
+    m_pick = button(m_bar, QStringLiteral("pickButton"), QStringLiteral("Pick"), QString(), Icon::pick);
     QObject::connect(m_pick, &QAction::triggered, m_bar, [m, s] {
         const auto route = m->route();
         if (route && route->kind == MainWindowRoute::Kind::scale) {
@@ -68,7 +72,7 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) :
         s->startPicking();
     });
 
-    m_settings = button(m_bar, QStringLiteral("settingsButton"), QStringLiteral("Settings"), QStringLiteral("Settings"));
+    m_settings = button(m_bar, QStringLiteral("settingsButton"), QStringLiteral("Settings"), QStringLiteral("Settings"), Icon::settings);
     QObject::connect(m_settings, &QAction::triggered, m_bar, [s] {
         if (s->showSettings) s->showSettings(std::nullopt);
     });
@@ -86,6 +90,7 @@ void Toolbar::refresh() {
     const QString layoutTitle = m_model.swatchLayout() == SwatchLayout::list ? QStringLiteral("View as grid")
                                                                              : QStringLiteral("View as list");
     m_layout->setText(layoutTitle);
+    m_layout->setIcon(makeIcon(m_model.swatchLayout() == SwatchLayout::list ? Icon::grid : Icon::list));
     m_layout->setToolTip(layoutTitle);
     const auto route = m_model.route();
     m_pick->setToolTip(route && route->kind == MainWindowRoute::Kind::scale

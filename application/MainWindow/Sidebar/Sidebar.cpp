@@ -4,6 +4,10 @@
 #include "State/AppState.h"
 #include "State/ExtractRequest.h"
 #include "State/Library.h"
+#include "Views/Icon.h"
+#include "Views/IconView.h"
+#include "Views/SidebarRow.h"
+#include "Views/ViewStyle.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -25,6 +29,8 @@ namespace {
 constexpr int routeRole = Qt::UserRole;
 constexpr int paletteRole = Qt::UserRole + 1;
 constexpr int indentPerLevel = 16;
+// Palette rows start where the shared row look puts a route row's icon.
+constexpr int rowLeading = SidebarRowStyle::fillInset + 6;
 
 QVariant routeValue(const MainWindowRoute& route) { return int(route.kind); }
 
@@ -65,12 +71,15 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSpacing(1);
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
+    switchOffSelectionHighlight(m_list);
+    m_list->setMouseTracking(true);
     layout->addWidget(m_list);
 
     m_addButton = new QToolButton(this);
     m_addButton->setObjectName(QStringLiteral("newPaletteMenu"));
-    m_addButton->setText(QStringLiteral("+"));
+    m_addButton->setIcon(makeIcon(Icon::add));
+    m_addButton->setIconSize(QSize(14, 14));
     m_addButton->setAutoRaise(true);
     m_addButton->setPopupMode(QToolButton::InstantPopup);
     m_addButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -124,7 +133,7 @@ void Sidebar::addHeader(const QString& title, QWidget* trailing) {
     item->setFlags(Qt::NoItemFlags);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(5, 8, 12, 2);
+    layout->setContentsMargins(SidebarRowStyle::fillInset, 8, SidebarRowStyle::fillInset, 2);
     auto* label = new QLabel(title, row);
     label->setFont(headerFont(font()));
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -139,9 +148,9 @@ void Sidebar::addHeader(const QString& title, QWidget* trailing) {
     m_list->setItemWidget(item, row);
 }
 
-void Sidebar::addRouteRow(const QString& title, const MainWindowRoute& route) {
-    // ROW ICONS: Label with the history / generator / system icons at 13 once the shared views are in.
+void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route) {
     auto* item = new QListWidgetItem(title, m_list);
+    item->setData(SidebarRowDelegate::IconRole, toRawValue(icon));
     item->setData(routeRole, routeValue(route));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setSizeHint(QSize(0, 28));
@@ -152,7 +161,7 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     auto* row = new QWidget;
     row->setAccessibleName(accessibleLabel(palette));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4 + visible.depth * indentPerLevel, 0, 8, 0);
+    layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
 
     // DISCLOSURE: Views' SidebarDisclosure replaces this button once the shared views are in.
@@ -201,14 +210,17 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         auto* name = new QLabel(palette.name, row);
         name->setObjectName(QStringLiteral("paletteName"));
         name->setTextFormat(Qt::PlainText);
+        QFont title = name->font();
+        title.setPixelSize(SidebarRowStyle::titlePixelSize);
+        name->setFont(title);
         layout->addWidget(name, 1);
     }
     if (palette.sourcePath) {
-        // LINK ICON: Views' IconView(Icon::tokens, 11) once the shared views are in.
-        auto* link = new QLabel(row);
-        link->setPixmap(style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(11, 11));
+        auto* link = new IconView(Icon::tokens, 11, row);
         link->setObjectName(QStringLiteral("linkIcon"));
-        link->setForegroundRole(QPalette::PlaceholderText);
+        QPalette tertiary = link->palette();
+        tertiary.setColor(QPalette::WindowText, withOpacity(primaryInk(tertiary), 0.3));
+        link->setPalette(tertiary);
         link->setToolTip(QStringLiteral("Linked to ") + QUrl::fromLocalFile(*palette.sourcePath).fileName());
         layout->addWidget(link);
     }
@@ -234,7 +246,7 @@ void Sidebar::rebuild() {
     m_list->clear();
 
     addHeader(QStringLiteral("Library"));
-    addRouteRow(QStringLiteral("Recent picks"), MainWindowRoute::history());
+    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
 
     addHeader(QStringLiteral("Palettes"), m_addButton);
     m_firstPaletteRow = m_list->count();
@@ -250,8 +262,8 @@ void Sidebar::rebuild() {
     }
 
     addHeader(QStringLiteral("Tools"));
-    addRouteRow(QStringLiteral("Scale"), MainWindowRoute::scale());
-    addRouteRow(QStringLiteral("Design System"), MainWindowRoute::system());
+    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
+    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
     m_syncing = false;
     selectRoute();
     if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);

@@ -5,6 +5,7 @@
 // selected row is the window's route.
 
 #include "MainWindow/Sidebar/SidebarTree.h"
+#include "Views/Icon.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -50,7 +51,7 @@ private:
     void selectRoute();
     QWidget* paletteRow(const SidebarTree::VisiblePalette& row);
     void addHeader(const QString& title, QWidget* trailing = nullptr);
-    void addRouteRow(const QString& title, const MainWindowRoute& route);
+    void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
 
     AppState& m_state;
     MainWindowModel& m_model;

@@ -44,12 +44,12 @@ TEST(ProfileBadge, NamesProfilesOtherThanSRGB) {
     QWidget parent;
     ProfileBadge badge(ColorValue::displayP3(1, 0, 0), &parent);
     EXPECT_EQ(badge.text(), QStringLiteral("Display P3"));
-    EXPECT_FALSE(badge.isHidden());
+    EXPECT_FALSE(badge.text().isEmpty());
     badge.setColor(ColorValue::sRGB8(1, 2, 3));
-    EXPECT_TRUE(badge.isHidden());
+    EXPECT_TRUE(badge.text().isEmpty());
     badge.setColor(ColorValue::sRGB8(1, 2, 3).withSource(ColorProfile::displayICC));
     EXPECT_EQ(badge.text(), QStringLiteral("Display profile"));
-    EXPECT_FALSE(badge.isHidden());
+    EXPECT_FALSE(badge.text().isEmpty());
 }
 
 } // namespace

@@ -53,9 +53,7 @@ TEST_F(WindowTest, FirstShowFillsTheScreenAndTheNextStartRestoresTheSavedFrame) 
         << window().frameGeometry().x() << "," << window().frameGeometry().y() << " "
         << window().frameGeometry().width() << "x" << window().frameGeometry().height();
 
-    window().showNormal();
-    window().setGeometry(120, 90, 900, 600);
-    ASSERT_TRUE(testing::waitUntil([this] { return window().geometry().size() == QSize(900, 600); }));
+    ASSERT_TRUE(place(QRect(120, 90, 900, 600)));
     const QRect frame = window().geometry();
     controller->saveFrame();
     controller.reset();
@@ -224,9 +222,7 @@ TEST_F(WindowTest, PastedImagesAskForExtractionButPaletteFilesDoNot) {
 TEST_F(WindowTest, ADoubleClickOnTheToolbarBackgroundFollowsTheDesktop) {
     open().show();
     ASSERT_TRUE(shownAndExposed());
-    window().showNormal();
-    window().setGeometry(100, 100, 900, 600);
-    ASSERT_TRUE(testing::waitUntil([this] { return window().geometry().size() == QSize(900, 600); }));
+    ASSERT_TRUE(place(QRect(100, 100, 900, 600)));
     QToolBar* bar = window().findChild<QToolBar*>();
     const QPoint background(bar->width() / 2, bar->height() / 2);
     ASSERT_EQ(bar->childAt(background), nullptr);

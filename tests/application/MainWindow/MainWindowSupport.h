@@ -46,6 +46,16 @@ protected:
                                                   window().windowHandle()->isExposed() &&
                                                   !window().framePending(); });
     }
+    // Places the window and waits until the window manager has settled on it.
+    bool place(const QRect& geometry) {
+        testing::waitUntil([] { return false; }, 100); // lets earlier requests land first
+        window().showNormal();
+        window().setGeometry(geometry);
+        return testing::waitUntil([&] {
+            testing::waitUntil([] { return false; }, 50);
+            return window().geometry() == geometry;
+        });
+    }
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     static bool near(const QRect& a, const QRect& b, int slack = 4) {
         return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&

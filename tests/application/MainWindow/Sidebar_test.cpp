@@ -86,8 +86,8 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
                   rowWidget(web.id)->layout()->contentsMargins().left(),
               16);
     QWidget* linked = rowWidget(tokens.id);
-    ASSERT_NE(linked->findChild<QLabel*>(QStringLiteral("linkIcon")), nullptr);
-    EXPECT_EQ(linked->findChild<QLabel*>(QStringLiteral("linkIcon"))->toolTip(), QStringLiteral("Linked to tokens.json"));
+    ASSERT_NE(linked->findChild<QWidget*>(QStringLiteral("linkIcon")), nullptr);
+    EXPECT_EQ(linked->findChild<QWidget*>(QStringLiteral("linkIcon"))->toolTip(), QStringLiteral("Linked to tokens.json"));
     EXPECT_EQ(linked->accessibleName(), QStringLiteral("Design tokens, 5 colors, linked to a file"));
     EXPECT_EQ(rowWidget(brand.id)->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("6"));
     screenshot(QStringLiteral("sidebar-sections.png"));
