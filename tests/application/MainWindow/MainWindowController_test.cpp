@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QWindow>
 
@@ -280,6 +281,69 @@ TEST_F(WindowTest, EveryRouteHasItsPage) {
     model().setRoute(MainWindowRoute::palette(palette.id));
     library->deletePalette(palette.id);
     EXPECT_EQ(controller->view()->detail()->page()->objectName(), QStringLiteral("page.paletteNotFound"));
+}
+
+} // namespace
+} // namespace tessik::mainwindowtest
+
+namespace tessik::mainwindowtest {
+namespace {
+
+TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMade) {
+    MainWindowController& windowController = open();
+    std::function<void(const Palette&)> created;
+    MainWindowController::Sheets sheets;
+    sheets.extract = [&](const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent) {
+        created = std::move(onCreate);
+        auto* dialog = new QDialog(parent);
+        dialog->setObjectName(QStringLiteral("fakeExtractSheet"));
+        return dialog;
+    };
+    windowController.setSheets(std::move(sheets));
+    windowController.show();
+    ASSERT_TRUE(shownAndExposed());
+
+    // A field with the focus when the window closes is not being edited when it comes back.
+    auto* field = new QLineEdit(controller->view());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(testing::waitUntil([&] { return window().focusWidget() == field; }));
+    window().close();
+    controller->show();
+    ASSERT_TRUE(shownAndExposed());
+    EXPECT_TRUE(testing::waitUntil([&] { return window().focusWidget() != field; }));
+    delete field;
+
+    const Palette made = library->addPalette(QStringLiteral("From photo"));
+    model().setSelectedSwatchIDs({QUuid::createUuid()});
+    model().setExtractRequest(ExtractRequest{});
+    ASSERT_TRUE(controller->extractSheet());
+    EXPECT_EQ(controller->extractSheet()->objectName(), QStringLiteral("fakeExtractSheet"));
+    created(made);
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(made.id));
+    EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
+    controller->extractSheet()->reject();
+    EXPECT_FALSE(model().extractRequest());
+}
+
+TEST_F(WindowTest, ThePickButtonOnTheScalePageSetsTheBaseColour) {
+    open();
+    settings.setPickerMode(PickerMode::system);
+    const ColorValue picked = ColorValue::sRGB8(12, 200, 90);
+    sampler.next = picked;
+    model().setRoute(MainWindowRoute::scale());
+    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick the base color from the screen"));
+    controller->toolbar()->pickButton()->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return model().generatorBase() == picked; }));
+    EXPECT_FALSE(pasteboard.contents.contains(QStringLiteral("0CC85A"), Qt::CaseInsensitive));
+
+    // Elsewhere a pick is an ordinary pick that copies.
+    model().setRoute(MainWindowRoute::history());
+    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick a color from the screen"));
+    sampler.next = ColorValue::sRGB8(1, 2, 3);
+    controller->toolbar()->pickButton()->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.writes > 0; }));
+    EXPECT_EQ(model().generatorBase(), picked);
 }
 
 } // namespace

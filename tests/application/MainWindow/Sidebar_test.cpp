@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QTest>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace tessik::mainwindowtest {
@@ -171,6 +173,30 @@ TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParen
     testing::waitUntil([] { return false; }, 20);
     EXPECT_EQ(library->rootPalette(web.id)->id, brand.id);
     EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Design tokens", "Brand", "Web", "Print"}));
+}
+
+TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    window().raise();
+    window().activateWindow();
+    ASSERT_TRUE(testing::waitUntil([this] { return QApplication::activeWindow() == &window(); }));
+    QListWidget* list = sidebar->list();
+    const auto centre = [&](const QUuid& id) {
+        const QRect rect = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(id))));
+        return list->viewport()->mapToGlobal(rect.center());
+    };
+    const QPoint from = centre(tokens.id);
+    const QPoint onto = centre(brand.id) - QPoint(0, 6); // the upper half of "Brand"
+    const auto at = [](const QPoint& p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+    QStringList script = at(from) + QStringList{"mousedown", "1", "sleep", "0.1"} + at(from - QPoint(0, 12)) +
+                         QStringList{"sleep", "0.1"} + at(onto + QPoint(0, 2)) + QStringList{"sleep", "0.2"} + at(onto) +
+                         QStringList{"sleep", "0.2", "mouseup", "1"};
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"), script));
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palettes().first().id == tokens.id; }, 5000));
+    EXPECT_EQ(shownRows().mid(3, 3), (QStringList{"Design tokens", "Brand", "Print"}));
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
+    screenshot(QStringLiteral("sidebar-after-drag.png"));
 }
 
 } // namespace
