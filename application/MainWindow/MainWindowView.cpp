@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QVariantAnimation>
 
 namespace tessik {
 
@@ -29,6 +30,15 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     m_layout->addWidget(m_inspector);
     m_separator->hide();
     m_inspector->hide();
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(slideMilliseconds);
+    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_inspector->setFixedWidth(value.toInt()); });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
+        m_inspector->setVisible(m_inspectorVisible);
+    });
 
     connect(&model, &MainWindowModel::routeChanged, this, [this] {
         refreshPage();
@@ -59,10 +69,22 @@ void DetailColumn::refreshPage() {
 
 void DetailColumn::refreshInspector() {
     const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());
-    if (visible == m_inspectorVisible && m_inspector->isVisible() == visible) return;
+    if (visible == m_inspectorVisible) return;
     m_inspectorVisible = visible;
+    // The column slides in from the trailing edge and out again.
+    m_slide->stop();
+    const int from = m_inspector->isVisible() ? m_inspector->width() : 0;
+    const int to = visible ? InspectorRules::inspectorWidth : 0;
     m_separator->setVisible(visible);
-    m_inspector->setVisible(visible);
+    if (!isVisible()) {
+        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
+        m_inspector->setVisible(visible);
+        return;
+    }
+    m_inspector->setVisible(true);
+    m_slide->setStartValue(from);
+    m_slide->setEndValue(to);
+    m_slide->start();
 }
 
 void DetailColumn::resizeEvent(QResizeEvent* event) {

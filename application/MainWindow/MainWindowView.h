@@ -11,6 +11,7 @@
 class QFrame;
 class QSplitter;
 class QHBoxLayout;
+class QVariantAnimation;
 
 namespace tessik {
 
@@ -24,7 +25,9 @@ public:
     DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
     QWidget* page() const { return m_page; }
     InspectorPane* inspector() const { return m_inspector; }
+    // Whether the inspector column is wanted and fits (it may still be sliding).
     bool inspectorVisible() const { return m_inspectorVisible; }
+    static constexpr int slideMilliseconds = 250;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +44,7 @@ private:
     QFrame* m_separator = nullptr;
     InspectorPane* m_inspector = nullptr;
     bool m_inspectorVisible = false;
+    QVariantAnimation* m_slide = nullptr;
 };
 
 class MainWindowView final : public QWidget {

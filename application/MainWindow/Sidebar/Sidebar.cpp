@@ -74,6 +74,13 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     switchOffSelectionHighlight(m_list);
     m_list->setMouseTracking(true);
+    // The sidebar's ground: the control background with the text colour at 4 % over it.
+    QPalette ground = m_list->palette();
+    const QColor base = ground.color(QPalette::Base), ink = ground.color(QPalette::Text);
+    const auto mix = [](int a, int b) { return int(a * 0.96 + b * 0.04 + 0.5); };
+    ground.setColor(QPalette::Base, QColor(mix(base.red(), ink.red()), mix(base.green(), ink.green()),
+                                           mix(base.blue(), ink.blue())));
+    m_list->setPalette(ground);
     layout->addWidget(m_list);
 
     m_addButton = new QToolButton(this);
@@ -187,6 +194,9 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
+        QFont title = field->font();
+        title.setPixelSize(SidebarRowStyle::titlePixelSize);
+        field->setFont(title);
         field->installEventFilter(this);
         const QUuid id = palette.id;
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_tree.setRenameText(text); });

@@ -111,8 +111,12 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     controller->toolbar()->inspectorButton()->trigger();
     EXPECT_FALSE(model().inspectorShown());
     EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); })); // after sliding out
     controller->toolbar()->inspectorButton()->trigger();
     EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspector()->isVisible());
+    EXPECT_LT(detail->inspector()->width(), 340); // sliding in
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->width() == 340; }));
 
     // Narrowing hides the column without changing what the user asked for.
     window().resize(800, 700);

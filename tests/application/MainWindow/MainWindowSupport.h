@@ -62,7 +62,7 @@ protected:
                std::abs(a.width() - b.width()) <= slack && std::abs(a.height() - b.height()) <= slack;
     }
     void screenshot(const QString& name) {
-        QCoreApplication::processEvents();
+        testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50); // the inspector settles
         window().grab().save(testing::artifactPath(name));
     }
 };
