@@ -130,11 +130,17 @@ AllFormatsSheet::AllFormatsSheet(AppState& state, const ColorValue& color, QWidg
 }
 
 void AllFormatsSheet::rebuild() {
+    // Old rows go at once from view and later from memory (one of them may
+    // be the row whose click is being handled).
+    auto retire = [](QWidget* widget) {
+        widget->hide();
+        widget->deleteLater();
+    };
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) retire(widget);
         if (QLayout* layout = item->layout()) {
             while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
+                if (inner->widget()) retire(inner->widget());
                 delete inner;
             }
         }

@@ -75,6 +75,7 @@ void ViewAsMenu::refresh() {
     setAccessibleName(labelText());
     label()->adjustSize();
     updateGeometry();
+    if (!parentWidget() || !parentWidget()->layout()) adjustSize();
 }
 
 } // namespace tessik

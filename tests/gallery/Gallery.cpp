@@ -1,6 +1,6 @@
 // The widget gallery. Without arguments it opens the window; with
-// --screenshot it saves views-gallery.png and views-all-formats.png in the
-// artefacts folder and exits (77 without a display).
+// --screenshot it saves views-gallery.png and the all-formats sheet (whole,
+// searched, no match) in the artefacts folder and exits (77 without a display).
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -33,6 +33,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -48,6 +49,10 @@ struct Services {
     std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
     UserDefaults defaults{storage, QStringLiteral("app.tessik.gallery")};
     AppSettings settings{defaults};
+    // A second set of preferences with a simulation on, for the active looks.
+    std::shared_ptr<MemoryDefaultsStorage> simulatingStorage = std::make_shared<MemoryDefaultsStorage>();
+    UserDefaults simulatingDefaults{simulatingStorage, QStringLiteral("app.tessik.gallery.simulating")};
+    AppSettings simulating{simulatingDefaults};
     QTemporaryDir dataDir;
     FileStore store{dataDir.path()};
     std::unique_ptr<Library> library;
@@ -55,6 +60,7 @@ struct Services {
     std::unique_ptr<AppState> state;
 
     Services() {
+        simulating.setVisionSimulation(ColorVision::deuteranopia);
         Library::Services services;
         services.clock = &SystemClock::shared();
         services.flushTimer = std::make_unique<QtDebounceTimer>();
@@ -122,7 +128,7 @@ QWidget* sidebar() {
     return tree;
 }
 
-QWidget* panel(AppState& state, const QPalette& palette, const QString& name) {
+QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette, const QString& name) {
     auto* page = new QWidget;
     page->setPalette(palette);
     page->setAutoFillBackground(true);
@@ -180,9 +186,14 @@ QWidget* panel(AppState& state, const QPalette& palette, const QString& name) {
             return menu;
         },
         new IconView(Icon::more, 16));
-    addSection(column, QStringLiteral("Controls"),
-               row({valid, invalid, new ViewAsMenu(state.settings(), false), new ViewAsMenu(state.settings(), true),
-                    more}));
+    addSection(column, QStringLiteral("Controls"), row({valid, invalid, more}));
+    UIState<bool>* open = new UIState<bool>(true);
+    auto* disclosure = new SidebarDisclosure(open);
+    open->setParent(disclosure);
+    addSection(column, QStringLiteral("View as (normal, simulating) and disclosures"),
+               row({new ViewAsMenu(state.settings(), false), new ViewAsMenu(state.settings(), true),
+                    new ViewAsMenu(simulating, false), new ViewAsMenu(simulating, true), disclosure,
+                    new SidebarDisclosure(new UIState<bool>(false, disclosure))}));
 
     auto* flow = new QWidget;
     auto* flowLayout = new FlowLayout(flow, 6);
@@ -199,8 +210,8 @@ QWidget* panel(AppState& state, const QPalette& palette, const QString& name) {
     auto* empty = new EmptyState(QStringLiteral("No color selected"),
                                  QStringLiteral("Select a swatch to see its formats, contrast and names."));
     auto* small = new EmptyState(std::nullopt, QStringLiteral("Generate a scale to see it here."), true);
-    empty->setFixedHeight(210);
-    small->setFixedHeight(210);
+    empty->setFixedHeight(190);
+    small->setFixedHeight(190);
     addSection(column, QStringLiteral("Empty states"), row({empty, small}, 0));
     column->addStretch(1);
     return page;
@@ -220,8 +231,8 @@ int main(int argc, char** argv) {
     auto* sides = new QHBoxLayout(&window);
     sides->setContentsMargins(0, 0, 0, 0);
     sides->setSpacing(0);
-    sides->addWidget(panel(state, QtAppearance::lightPalette(), QStringLiteral("Light")));
-    sides->addWidget(panel(state, QtAppearance::darkPalette(), QStringLiteral("Dark")));
+    sides->addWidget(panel(state, services.simulating, QtAppearance::lightPalette(), QStringLiteral("Light")));
+    sides->addWidget(panel(state, services.simulating, QtAppearance::darkPalette(), QStringLiteral("Dark")));
 
     auto* sheet = new AllFormatsSheet(state, ColorValue::sRGB8(255, 127, 80), &window);
     if (!screenshot) {
@@ -238,8 +249,18 @@ int main(int argc, char** argv) {
         sheet->show();
         QTimer::singleShot(200, [&] {
             if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats.png")))) status = 1;
-            sheet->close();
-            app.quit();
+            sheet->searchField()->setText(QStringLiteral("  RGB  "));
+            QTimer::singleShot(100, [&] {
+                if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-search.png"))))
+                    status = 1;
+                sheet->searchField()->setText(QStringLiteral(" teal? "));
+                QTimer::singleShot(100, [&] {
+                    if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-none.png"))))
+                        status = 1;
+                    sheet->close();
+                    app.quit();
+                });
+            });
         });
     });
     app.exec();

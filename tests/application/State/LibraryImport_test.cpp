@@ -96,6 +96,21 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     EXPECT_EQ(error.fileName(), "a.css");
 }
 
+TEST_F(LibraryTest, ImportOfTokensNestedTooDeepSaysWhatWasLeftOut) {
+    Library& lib = open();
+    // The only colour sits below the deepest level a palette may have.
+    QString json = QStringLiteral("\"#ff0000\"");
+    for (int level = 0; level < 100; ++level)
+        json = QStringLiteral("{\"g%1\": %2}").arg(level).arg(json);
+    const QString path = dir.filePath(QStringLiteral("deep.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json.toUtf8());
+    file.close();
+    EXPECT_EQ(importFailure(lib, path), "No colors found in deep.json" + QString(noColorsTail) +
+                                            " Groups nested deeper than 64 levels were left out.");
+}
+
 TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     Library& lib = open();
     const QString path = copyOf("brand.css");
