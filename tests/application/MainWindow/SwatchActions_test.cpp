@@ -5,6 +5,11 @@
 #include "MainWindow/Swatches/SwatchActions.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "application/MainWindow/SwatchTestSupport.h"
+#include "support/Artifacts.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +268,32 @@ TEST_F(SwatchActionsTest, MenuCopyAsListsBuiltInsThenCustomAndItemsAct) {
     EXPECT_EQ(library->palettes().last().name, "New palette");
     EXPECT_EQ(library->palettes().last().swatches.size(), 2);
     EXPECT_EQ(undoName(), "New Palette");
+}
+
+TEST_F(SwatchActionsTest, ContextMenuOnScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    QMenu menu;
+    SwatchSelectionMenu::build(menu, *state, *model, {l1}, SwatchSource::palette(light.id));
+    menu.popup({100, 100});
+    ASSERT_TRUE(testing::waitUntil([&] { return menu.isVisible(); }));
+    // Opened from the keyboard, as a user would: the submenus then stay open together.
+    QMenu* move = item(menu, "Move to palette")->menu();
+    menu.setActiveAction(item(menu, "Move to palette"));
+    QTest::keyClick(&menu, Qt::Key_Right);
+    ASSERT_TRUE(testing::waitUntil([&] { return move->isVisible(); }));
+    QMenu* brandMenu = item(*move, "Brand")->menu();
+    move->setActiveAction(item(*move, "Brand"));
+    QTest::keyClick(move, Qt::Key_Right);
+    ASSERT_TRUE(testing::waitUntil([&] { return brandMenu->isVisible(); }));
+    testing::waitUntil([] { return false; }, 150);
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+        0, menu.x() - 10, menu.y() - 10,
+        brandMenu->geometry().right() - menu.x() + 20, std::max(menu.height(), brandMenu->height()) + 20);
+    EXPECT_TRUE(shot.save(testing::artifactPath("swatch-context-menu.png")));
+    brandMenu->close();
+    move->close();
+    menu.close();
+    EXPECT_TRUE(testing::waitUntil([&] { return !menu.isVisible(); }));
 }
 
 } // namespace
