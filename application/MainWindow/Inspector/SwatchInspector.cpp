@@ -11,7 +11,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -73,9 +75,15 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: rgba(128, 128, 128, 0.08); border-radius: 8px; padding: 10px; }"));
-    const int line = m_editor->fontMetrics().lineSpacing();
-    m_editor->setMinimumHeight(3 * line + 24);
-    m_editor->setMaximumHeight(8 * line + 24);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Grows with its text from 3 to 8 lines, then scrolls.
+    const auto fit = [editor = m_editor] {
+        const int lines = std::clamp(int(editor->document()->documentLayout()->documentSize().height()), 3, 8);
+        const int frame = 2 * (10 + editor->frameWidth()) + 2 * int(editor->document()->documentMargin());
+        editor->setFixedHeight(lines * editor->fontMetrics().lineSpacing() + frame);
+    };
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_editor, fit);
+    fit();
     box->addWidget(m_editor);
     auto* doneRow = new QHBoxLayout;
     doneRow->addStretch(1);

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,10 +219,19 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     note->trailingButton()->click();
     ASSERT_TRUE(*note->editing());
     ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
+    const int threeLines = note->editor()->height();
     QTest::keyClicks(note->editor(), QStringLiteral("Links"));
+    EXPECT_EQ(note->editor()->height(), threeLines);
     EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links"));
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Note"));
     EXPECT_TRUE(note->editor()->hasFocus()); // the editor was not rebuilt under the typing
+    for (int i = 0; i < 12; ++i) QTest::keyClick(note->editor(), Qt::Key_Return);
+    EXPECT_GT(note->editor()->height(), threeLines);
+    const int eightLines = note->editor()->height();
+    QTest::keyClick(note->editor(), Qt::Key_Return);
+    EXPECT_EQ(note->editor()->height(), eightLines);
+    EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links") + QString(13, QLatin1Char('\n')));
+    note->editor()->setPlainText(QStringLiteral("Links"));
     inspector.setSwatch(stored(otherID), bluesID);
     EXPECT_FALSE(*note->editing());
     EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Hover fills"));
@@ -247,6 +258,44 @@ TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatch
     EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
     EXPECT_EQ(inspector->nameField()->text(), QStringLiteral("Glass"));
     EXPECT_EQ(inspector->swatch().id, otherID);
+}
+
+bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0; }
+bool movePointerTo(const QPoint& global) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    SwatchInspector& inspector = open();
+    ASSERT_TRUE(showActive());
+    inspector.editor()->setMode(EditorChannels::Mode::oklch);
+    // The chroma track of a mid-light blue is mid-grey to blue: darker than the knob.
+    ChannelSlider* chroma = inspector.editor()->channelSliders()[1];
+    QWidget* track = chroma->track();
+    const int y = track->height() / 2;
+    const auto at = [&](int x) { return track->mapToGlobal(QPoint(x, y)); };
+    ASSERT_TRUE(movePointerTo(at(20)));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return *chroma->pressed(); }));
+    for (int x = 40; x <= 160; x += 30) {
+        ASSERT_TRUE(movePointerTo(at(x)));
+        testing::waitUntil([] { return false; }, 30);
+    }
+    ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScale() > 1.29; }));
+    inspector.editor()->grab().save(testing::artifactPath(QStringLiteral("color-editor-dragging.png")));
+    const QImage image = track->grab().toImage();
+    const int knobCentre = int(EditorChannels::knobOffset(chroma->channel().value, track->width(), 0, 0.4)) + 10;
+    EXPECT_GT(qGray(image.pixel(knobCentre, y)), 200); // the knob, not the track under it
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(testing::waitUntil([&] { return !*chroma->pressed(); }));
+    movePointerTo({0, 0});
+    testing::nextEventLoopPass();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Color"));
+    EXPECT_NEAR(stored(swatchID).color.oklch().c, EditorChannels::valueAt(160, track->width(), 0, 0.4), 1e-3);
 }
 
 TEST_F(SwatchInspectorTest, Screenshot) {
