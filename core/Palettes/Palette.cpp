@@ -7,6 +7,17 @@
 
 namespace tessik {
 
+OKLab Swatch::oklab() const {
+    // NaN never equals itself, so a new swatch (and a NaN colour) always computes.
+    if (!(okLabCache.lr == color.lr && okLabCache.lg == color.lg && okLabCache.lb == color.lb)) {
+        okLabCache.lab = color.oklab();
+        okLabCache.lr = color.lr;
+        okLabCache.lg = color.lg;
+        okLabCache.lb = color.lb;
+    }
+    return okLabCache.lab;
+}
+
 namespace {
 
 QDateTime now() { return QDateTime::currentDateTimeUtc(); }
@@ -236,6 +247,14 @@ const Palette* Palette::findNode(const QUuid& target) const {
 
 std::optional<Palette> Palette::find(const QUuid& target) const {
     if (const Palette* hit = findNode(target)) return *hit;
+    return std::nullopt;
+}
+
+std::optional<QUuid> Palette::owner(const QUuid& swatch) const {
+    for (const Swatch& own : swatches)
+        if (own.id == swatch) return id;
+    for (const Palette& child : children)
+        if (auto found = child.owner(swatch)) return found;
     return std::nullopt;
 }
 

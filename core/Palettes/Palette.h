@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -31,6 +32,12 @@ struct Swatch {
     QDateTime createdAt;
     std::optional<ColorValue> original;
 
+    // The colour's OKLab, kept from the last time it was asked for while the
+    // colour stays the same: the nearest-swatch search reads it for every
+    // swatch of the library on every pick. Main thread only; no part of the
+    // swatch's value (copies and comparisons ignore it).
+    OKLab oklab() const;
+
     Swatch() = default;
     Swatch(QUuid id, ColorValue color, QString name, QString note, QDateTime createdAt);
 
@@ -43,6 +50,15 @@ struct Swatch {
     static std::optional<Swatch> fromJSON(const QJsonValue& value);
     QJsonObject toJSON() const;
     bool operator==(const Swatch&) const = default;
+
+private:
+    struct OKLabCache {
+        double lr = std::numeric_limits<double>::quiet_NaN(), lg = 0, lb = 0;
+        OKLab lab;
+        bool operator==(const OKLabCache&) const { return true; }
+    };
+    mutable OKLabCache okLabCache;
+public:
 };
 
 struct PaletteRecipe {
@@ -97,6 +113,9 @@ struct Palette {
     bool remove(const QUuid& id);
     std::optional<QStringList> path(const QUuid& to) const;
     std::optional<Palette> parent(const QUuid& of) const;
+    // The palette of this tree whose own swatches hold `swatch`: this one,
+    // else the first hit among the children, depth first.
+    std::optional<QUuid> owner(const QUuid& swatch) const;
     // Every swatch of the subtree with the names of the palettes leading to it,
     // `path` being the names above this palette.
     QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;
