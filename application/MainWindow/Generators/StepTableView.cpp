@@ -108,14 +108,12 @@ StepTableView::StepTableView(AppState& state, std::function<void(const ColorValu
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("stepScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidgetResizable(true); // rows follow the viewport; the space below them takes clicks too
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_rows = new StepRows(*this);
     m_rows->setObjectName(QStringLiteral("stepRows"));
     m_scroll->setWidget(m_rows);
-    // A click on the empty space below the rows clears the selection.
-    m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, [this] { update(); m_rows->update(); });
     connect(&state.library(), &Library::customFormatsChanged, this, [this] { update(); m_rows->update(); });
@@ -129,21 +127,8 @@ void StepTableView::setScale(std::vector<ColorValue> colors, QStringList labels,
     m_labels = std::move(labels);
     m_baseIndex = baseIndex;
     m_selection.trim(int(m_colors.size()));
-    m_rows->resize(m_scroll->viewport()->width(), rowHeight * int(m_colors.size()));
+    m_rows->setMinimumHeight(rowHeight * int(m_colors.size()));
     m_rows->update();
-}
-
-void StepTableView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_rows->resize(m_scroll->viewport()->width(), rowHeight * int(m_colors.size()));
-}
-
-bool StepTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::MouseButtonPress) {
-        m_selection.clear();
-        m_rows->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QRect StepTableView::rowRect(int row) const {

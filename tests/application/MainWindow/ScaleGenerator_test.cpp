@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -275,6 +276,9 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     EXPECT_EQ(items[0]->text(), QStringLiteral("Update “") + library->palette(*id)->name + QStringLiteral("”"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Save as New Palette"));
     EXPECT_TRUE(page->editingLine()->isVisibleTo(page));
+    // The rows of a page made again span the table.
+    auto* scroll = page->table()->findChild<QScrollArea*>(QStringLiteral("stepScroll"));
+    EXPECT_TRUE(testing::waitUntil([&] { return scroll->widget()->width() == scroll->viewport()->width(); }));
     screenshot(QStringLiteral("scale-page-editing-1040.png"));
 
     page->editingLine()->startFreshButton()->click();
