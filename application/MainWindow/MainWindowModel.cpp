@@ -3,6 +3,7 @@
 #include "Palettes/DesignSystemGenerator.h"
 #include "Platform/UserDefaults.h"
 #include "State/Library.h"
+#include "State/ScaleRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,14 +151,9 @@ std::optional<Palette> MainWindowModel::exportable(const Library& library) const
     case MainWindowRoute::Kind::history:
         return std::nullopt;
     case MainWindowRoute::Kind::scale:
-        // SCALE RULES CALL SITE: the current scale as an unsaved palette,
-        // ScaleRules' scalePalette(...) from the generator fields, once
-        // State/ScaleRules.h is on main.
-        return std::nullopt;
+        return ScaleRules::scalePalette(m_generatorBase, m_generatorSteps, m_generatorRange, m_generatorName);
     case MainWindowRoute::Kind::system:
-        // SCALE RULES CALL SITE: name it with ScaleRules' systemName(...)
-        // once State/ScaleRules.h is on main; until then the typed name.
-        return DesignSystemGenerator::palette(systemSpec(), m_systemName);
+        return DesignSystemGenerator::palette(systemSpec(), ScaleRules::systemName(m_systemName, m_systemSeeds));
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "MainWindow/MainWindowModel.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
+#include "State/ScaleRules.h"
 #include "application/State/AppStateTestSupport.h"
 
 #include <QSignalSpy>
@@ -182,9 +183,21 @@ TEST_F(ModelTest, ExportableFollowsThePage) {
     EXPECT_EQ(model.exportable(*library)->id, palette.id);
     library->deletePalette(palette.id);
     EXPECT_FALSE(model.exportable(*library));
+    // The generators export what they show, unsaved and named as the page names it.
+    model.setRoute(MainWindowRoute::scale());
+    model.setGeneratorSteps(5);
+    model.setGeneratorName(QStringLiteral("  Ocean "));
+    const auto scale = model.exportable(*library);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->name, QStringLiteral("Ocean"));
+    ASSERT_EQ(scale->swatches.size(), 5);
+    EXPECT_EQ(scale->swatches.first().name, QStringLiteral("100"));
+    EXPECT_FALSE(library->palette(scale->id));
     model.setRoute(MainWindowRoute::system());
-    ASSERT_TRUE(model.exportable(*library));
-    EXPECT_FALSE(model.exportable(*library)->swatches.isEmpty() && model.exportable(*library)->children.isEmpty());
+    const auto system = model.exportable(*library);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->name, ScaleRules::systemName(QString(), model.systemSeeds()));
+    EXPECT_FALSE(system->swatches.isEmpty() && system->children.isEmpty());
 }
 
 TEST_F(ModelTest, ANewExtractRequestReplacesAPendingOne) {

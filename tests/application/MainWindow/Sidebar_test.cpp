@@ -122,6 +122,28 @@ TEST_F(SidebarTest, TwoNewPalettesGetUniqueNamesAndAFocusedField) {
     screenshot(QStringLiteral("sidebar-new-palette.png"));
 }
 
+TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
+    QListWidget* list = sidebar->list();
+    const QRect row = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(print.id))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(print.id)); // the first click still selects
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("Print"));
+    EXPECT_EQ(sidebar->renameField()->placeholderText(), QStringLiteral("Name"));
+
+    EXPECT_EQ(sidebar->addButton()->toolTip(), QStringLiteral("New palette, or import a CSS/tokens file"));
+    menuItem(QStringLiteral("From Image, Camera or Website…"))->trigger();
+    ASSERT_TRUE(model().extractRequest());
+    EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
+    EXPECT_FALSE(model().extractRequest()->image);
+    EXPECT_FALSE(model().extractRequest()->imageName);
+    EXPECT_FALSE(model().extractRequest()->url);
+    model().setExtractRequest(std::nullopt);
+    ASSERT_NE(menuItem(QStringLiteral("Import from File…")), nullptr);
+}
+
 TEST_F(SidebarTest, RenamingByKeyboard) {
     sidebar->tree().startRename(print.id);
     ASSERT_TRUE(editorFocused());
