@@ -9,7 +9,11 @@
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -158,6 +162,31 @@ TEST_F(ScaleStripWidget, ScreenshotsAtTheThreeTiers) {
     frame.show();
     ASSERT_TRUE(testing::waitUntil([&] { return frame.isVisible(); }));
     frame.grab().save(testing::artifactPath(QStringLiteral("scale-strip-tiers.png")));
+}
+
+bool movePointerTo(const QPoint& global) {
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                         QString::number(global.y())}) == 0;
+}
+
+// The hover follows the real pointer on the X display; a click copies.
+TEST_F(ScaleStripWidget, ThePointerHoversAndClicksTiles) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    auto strip = makeStrip(132);
+    strip->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    const auto centre = [&](int tile) { return strip->mapToGlobal(strip->tileRect(tile).center().toPoint()); };
+    ASSERT_TRUE(movePointerTo(centre(3)));
+    EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 3; }));
+    strip->grab().save(testing::artifactPath(QStringLiteral("scale-strip-hover.png")));
+    ASSERT_TRUE(movePointerTo(centre(4)));
+    EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 4; }));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.contents == QLatin1Char('#') + colors[4].hex().toUpper(); }));
+    movePointerTo({0, 0});
+    EXPECT_TRUE(testing::waitUntil([&] { return !strip->hovered(); }));
 }
 
 } // namespace
