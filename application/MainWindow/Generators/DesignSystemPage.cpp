@@ -233,6 +233,7 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     connect(&m_page.pasteError(), &UIStateBase::changed, this,
             [this] { m_pasteErrorLabel->setVisible(m_page.pasteError().value()); });
     connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, &DesignSystemPage::refreshSeeds);
+    connect(&state.settings(), &AppSettings::visionSimulationChanged, this, &DesignSystemPage::refreshSeeds);
     m_pasteErrorLabel->setVisible(false);
     refreshSeeds();
     refreshSettings();

@@ -116,6 +116,7 @@ StepTableView::StepTableView(AppState& state, std::function<void(const ColorValu
     m_scroll->setWidget(m_rows);
     layout->addWidget(m_scroll, 1);
     connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, [this] { update(); m_rows->update(); });
+    connect(&state.settings(), &AppSettings::visionSimulationChanged, this, [this] { m_rows->update(); });
     connect(&state.library(), &Library::customFormatsChanged, this, [this] { update(); m_rows->update(); });
     setMinimumHeight(headerHeight() + 2 + rowHeight * 2);
 }
