@@ -1,5 +1,7 @@
 #include "Pages.h"
 
+#include "MainWindow/Generators/DesignSystemPage.h"
+#include "MainWindow/Generators/ScaleGeneratorPage.h"
 #include "MainWindow/MainWindowModel.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -64,9 +66,9 @@ QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* 
         return placeholder(QStringLiteral("page.palette"), palette->name, parent);
     }
     case MainWindowRoute::Kind::scale:
-        return placeholder(QStringLiteral("page.scale"), QStringLiteral("Scale"), parent);
+        return new ScaleGeneratorPage(state, model, parent);
     case MainWindowRoute::Kind::system:
-        return placeholder(QStringLiteral("page.system"), QStringLiteral("Design System"), parent);
+        return new DesignSystemPage(state, model, parent);
     }
     return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
 }

@@ -1,0 +1,145 @@
+#include "GeneratorParts.h"
+
+#include "Views/IconView.h"
+#include "Views/MenuAction.h"
+#include "Views/ViewStyle.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <algorithm>
+
+namespace tessik {
+
+TwoArrangements::TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
+                                 int rowSpacing, int stackedSpacing, QWidget* parent)
+    : QWidget(parent), m_groups(std::move(groups)), m_narrowLines(std::move(narrowLines)), m_gap(flexibleGap),
+      m_rowSpacing(rowSpacing),
+      m_stackedSpacing(stackedSpacing) {
+    for (QWidget* group : m_groups) group->setParent(this);
+    arrange(true);
+}
+
+int TwoArrangements::wideWidth() const {
+    int width = 0;
+    for (QWidget* group : m_groups) width += group->sizeHint().width();
+    width += m_rowSpacing * int(std::max<qsizetype>(m_groups.size() - 1, 0));
+    if (m_gap) width += *m_gap - m_rowSpacing;
+    return width;
+}
+
+void TwoArrangements::arrange(bool wide) {
+    m_wide = wide;
+    delete m_layout;
+    if (wide) {
+        auto* row = new QHBoxLayout(this);
+        row->setSpacing(m_rowSpacing);
+        for (int i = 0; i < m_groups.size(); ++i) {
+            if (m_gap && i == m_groups.size() - 1 && m_groups.size() > 1) {
+                row->addStretch(1);
+                row->addSpacing(*m_gap - m_rowSpacing);
+            }
+            row->addWidget(m_groups[i], 0, Qt::AlignVCenter);
+        }
+        if (!m_gap) row->addStretch(1);
+        m_layout = row;
+    } else {
+        auto* column = new QVBoxLayout(this);
+        column->setSpacing(m_stackedSpacing);
+        int next = 0;
+        for (int count : m_narrowLines) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(m_rowSpacing);
+            for (int i = 0; i < count && next < m_groups.size(); ++i) line->addWidget(m_groups[next++], 0, Qt::AlignVCenter);
+            line->addStretch(1);
+            column->addLayout(line);
+        }
+        m_layout = column;
+    }
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    updateGeometry();
+}
+
+void TwoArrangements::resizeEvent(QResizeEvent* event) {
+    const bool fits = event->size().width() >= wideWidth();
+    if (fits != m_wide) arrange(fits);
+    QWidget::resizeEvent(event);
+}
+
+EditingLine::EditingLine(std::function<void()> startFresh, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("editingText"));
+    m_text->setWordWrap(true);
+    useSecondaryInk(m_text);
+    row->addWidget(m_text, 1);
+    m_button = new QPushButton(QStringLiteral("Start Fresh"), this);
+    m_button->setObjectName(QStringLiteral("startFreshButton"));
+    m_button->setToolTip(QStringLiteral("Stop editing the saved palette; Save makes a new one"));
+    m_button->setFont(styledFont(TextStyle::callout));
+    connect(m_button, &QPushButton::clicked, this, [startFresh = std::move(startFresh)] { startFresh(); });
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+}
+
+QString EditingLine::textFor(const QString& paletteName) {
+    return QStringLiteral("Editing “") + paletteName +
+           QStringLiteral("”. Save writes the changes back into that palette.");
+}
+
+void EditingLine::setPaletteName(const QString& name) { m_text->setText(textFor(name)); }
+
+QToolButton* actionButton(const QString& objectName, const QString& title, Icon icon, const QString& help,
+                          std::function<void()> action, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(title);
+    button->setIcon(makeIcon(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setToolTip(help);
+    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] { action(); });
+    return button;
+}
+
+SaveControl::SaveControl(const QString& saveHelp, std::function<void()> save, std::function<void()> update,
+                         QWidget* parent)
+    : QWidget(parent), m_saveHelp(saveHelp), m_save(std::move(save)), m_update(std::move(update)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_button = actionButton(QStringLiteral("saveButton"), QString(), Icon::save, QString(), [this] {
+        // Both the plain button and the update menu's main part land here.
+        if (m_button->menu())
+            m_update();
+        else
+            m_save();
+    }, this);
+    m_menu = new QMenu(this);
+    row->addWidget(m_button);
+    setSource(std::nullopt);
+}
+
+void SaveControl::setSource(const std::optional<QString>& paletteName) {
+    if (!paletteName) {
+        m_button->setMenu(nullptr);
+        m_button->setPopupMode(QToolButton::DelayedPopup);
+        m_button->setText(QStringLiteral("Save as palette"));
+        m_button->setToolTip(m_saveHelp);
+        return;
+    }
+    m_button->setText(QStringLiteral("Update palette"));
+    m_button->setToolTip(QStringLiteral("Save the changes back into “") + *paletteName + QStringLiteral("”"));
+    m_menu->clear();
+    m_menu->addAction(new MenuAction(QStringLiteral("Update “") + *paletteName + QStringLiteral("”"),
+                                     [this] { m_update(); }, m_menu));
+    m_menu->addAction(new MenuAction(QStringLiteral("Save as New Palette"), [this] { m_save(); }, m_menu));
+    m_button->setMenu(m_menu);
+    m_button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+} // namespace tessik
