@@ -148,6 +148,10 @@ void AppDelegate::applicationWillTerminate() {
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows && m_statusItem && !m_statusItem->panel()) m_statusItem->togglePopover();
+    // A minimised library window comes back on a reopen.
+    if (m_mainWindow && m_mainWindow->window() && m_mainWindow->window()->isVisible() &&
+        m_mainWindow->window()->isMinimized())
+        m_mainWindow->show(std::nullopt);
     return hasVisibleWindows;
 }
 
