@@ -6,6 +6,7 @@
 // it do nothing.
 
 #include "Color/ColorValue.h"
+#include "MainWindow/Palette/DroppedSwatches.h"
 #include "Palettes/Palette.h"
 
 #include <QString>
@@ -71,7 +72,7 @@ SampleTiles sampleTiles(double width);
 
 // The page's drop: swatches and colours not yet in the tree are appended to
 // the palette's own swatches ("Add Color", "Add 3 Colors").
-bool dropOnPage(Library& library, const QUuid& id, const QList<struct DroppedSwatch>& entries);
+bool dropOnPage(Library& library, const QUuid& id, const QList<DroppedSwatch>& entries);
 
 } // namespace PalettePage
 } // namespace tessik
