@@ -140,7 +140,7 @@ EmptyPaletteView::EmptyPaletteView(AppState& state, QWidget* parent) : QWidget(p
         QStringLiteral("Pick one from the screen, add the current color, or drop a hex value anywhere here."), this);
     m_textLabel->setWordWrap(true);
     m_textLabel->setAlignment(Qt::AlignCenter);
-    m_textLabel->setMaximumWidth(340);
+    m_textLabel->setFixedWidth(340);
     m_textLabel->setForegroundRole(QPalette::PlaceholderText);
     outer->addWidget(m_textLabel, 0, Qt::AlignHCenter);
     outer->addSpacing(24);
@@ -156,6 +156,11 @@ EmptyPaletteView::EmptyPaletteView(AppState& state, QWidget* parent) : QWidget(p
     buttons->addStretch();
     outer->addLayout(buttons);
     outer->addStretch();
+}
+
+void EmptyPaletteView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_textLabel->setFixedWidth(std::clamp(width() - 80, 120, 340));
 }
 
 void EmptyPaletteView::showEvent(QShowEvent* event) {
@@ -175,25 +180,17 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("paletteHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 8, 12, 8);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(12, 6, 12, 8);
+    headerLayout->setSpacing(2);
+    // The page's own buttons on a bar of their own, so the title and its
+    // summary keep the whole width.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
     m_back = pageButton(QString(), Icon::chevronLeft, QString(), header);
     m_back->setObjectName(QStringLiteral("backButton"));
-    row->addWidget(m_back, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new QLabel(header);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    m_subtitle = new QLabel(header);
-    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    row->addLayout(titles, 1);
+    row->addWidget(m_back);
+    row->addStretch(1);
     m_pick = pageButton(QStringLiteral("Pick into palette"), Icon::pickInto,
                         QStringLiteral("Pick a color from the screen into this palette"), header);
     m_export = pageButton(QStringLiteral("Export"), Icon::export_,
@@ -203,7 +200,22 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_moreMenu = new QMenu(m_more);
     m_more->setMenu(m_moreMenu);
-    for (QToolButton* button : {m_pick, m_export, m_edit, m_more}) row->addWidget(button, 0, Qt::AlignTop);
+    for (QToolButton* button : {m_pick, m_export, m_edit, m_more}) row->addWidget(button);
+    headerLayout->addLayout(row);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    QFont font = m_title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setWeight(QFont::DemiBold);
+    m_title->setFont(font);
+    m_subtitle = new QLabel(header);
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_subtitle->setMinimumWidth(0);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerLayout->addWidget(m_title);
+    headerLayout->addWidget(m_subtitle);
     layout->addWidget(header);
 
     m_content = new QStackedWidget(this);
