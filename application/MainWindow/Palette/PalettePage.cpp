@@ -284,7 +284,8 @@ void PaletteView::refresh() {
         return;
     }
     // The grid layout comes with the swatch grid; until then the list serves both.
-    m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette));
+    m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
+                       SwatchSource::palette(m_paletteID));
     m_content->setCurrentWidget(m_list);
 }
 

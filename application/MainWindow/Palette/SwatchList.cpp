@@ -3,6 +3,7 @@
 #include "Color/NamedColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -11,6 +12,7 @@
 #include "Views/SwatchTile.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
@@ -126,7 +128,7 @@ private:
 } // namespace
 
 SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
-    : QListWidget(parent), m_state(state), m_model(model) {
+    : QListWidget(parent), m_state(state), m_model(model), m_selection(state, model) {
     setObjectName(QStringLiteral("swatchList"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
@@ -136,6 +138,9 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
     setUniformItemSizes(false);
     setItemDelegate(new RowDelegate(*this, state));
     setContextMenuPolicy(Qt::CustomContextMenu);
+    fillContextMenu = [this](QMenu& menu, const QList<Swatch>& targets) {
+        SwatchSelectionMenu::build(menu, m_state, m_model, targets, m_source);
+    };
     connect(this, &QListWidget::itemSelectionChanged, this, &SwatchList::selectionFromList);
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &SwatchList::selectionFromModel);
     connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, &SwatchList::rebuild);
@@ -152,8 +157,10 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
 }
 
 void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
-                            const std::optional<QList<SwatchTableGroup>>& groups) {
+                            const std::optional<QList<SwatchTableGroup>>& groups, const SwatchSource& source) {
     m_swatches = swatches;
+    m_source = source;
+    m_selection.setSwatches(swatches, source);
     m_showsNames = showsNames;
     m_groups = groups;
     setProperty("showsNames", showsNames);
@@ -194,6 +201,30 @@ QList<Swatch> SwatchList::menuTargets(int row) const {
     for (const Swatch& swatch : m_swatches)
         if (ids.contains(swatch.id)) targets.append(swatch);
     return targets;
+}
+
+void SwatchList::keyPressEvent(QKeyEvent* event) {
+    // The list moves through its rows itself; the selection's other keys
+    // (delete, copy, Return, Escape) act as on the grid.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QListWidget::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    if (m_selection.keyPress(*event)) {
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void SwatchList::rebuild() {

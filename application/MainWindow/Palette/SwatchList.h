@@ -5,6 +5,8 @@
 // and a warning when it lies outside sRGB. Rows may be grouped under titled
 // sections. The list's selection is the window model's swatch selection.
 
+#include "MainWindow/Swatches/SwatchSelection.h"
+#include "MainWindow/Swatches/SwatchSource.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
 
@@ -54,10 +56,11 @@ public:
     // and the current-colour update resolve ids against it, also for swatches
     // of deeper palettes that have no row.
     void setContent(const QList<Swatch>& swatches, bool showsNames,
-                    const std::optional<QList<SwatchTableGroup>>& groups);
+                    const std::optional<QList<SwatchTableGroup>>& groups, const SwatchSource& source);
     const QList<Swatch>& swatches() const { return m_swatches; }
 
-    // Fills the context menu for the swatches it applies to (page order).
+    // Fills the context menu for the swatches it applies to (page order);
+    // the swatch selection menu unless set otherwise.
     std::function<void(QMenu& menu, const QList<Swatch>& swatches)> fillContextMenu;
 
     SwatchRowText rowText(const Swatch& swatch) const;
@@ -66,6 +69,9 @@ public:
     // The swatches a context menu at this row applies to: the selection when
     // the row is selected, else the row alone.
     QList<Swatch> menuTargets(int row) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void rebuild();
@@ -77,10 +83,12 @@ private:
     MainWindowModel& m_model;
     QList<Swatch> m_swatches;
     bool m_showsNames = true;
+    SwatchSource m_source = SwatchSource::history();
     std::optional<QList<SwatchTableGroup>> m_groups;
     QList<std::optional<SwatchRowText>> m_rows; // per list row; none for headers
     QList<ColorValue> m_rowColors;
     bool m_syncing = false;
+    SwatchSelection m_selection;
 };
 
 } // namespace tessik

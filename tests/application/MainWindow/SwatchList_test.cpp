@@ -48,7 +48,7 @@ protected:
         }
         return out;
     }
-    void show(const Palette& p) { list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p)); }
+    void show(const Palette& p) { list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id)); }
 };
 
 TEST_F(SwatchListTest, GroupsFollowTheDirectSubPalettes) {
@@ -78,7 +78,7 @@ TEST_F(SwatchListTest, RowTexts) {
     const Swatch untitled = swatch({}, ColorValue::sRGB8(255, 0, 0));
     const ColorValue p3Red = ColorValue::displayP3(1, 0, 0);
     const Swatch wide = swatch("Wide", p3Red);
-    list->setContent({untitled, wide}, true, std::nullopt);
+    list->setContent({untitled, wide}, true, std::nullopt, SwatchSource::history());
     EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Untitled"));
     EXPECT_TRUE(list->rowTextAt(0)->placeholder);
     EXPECT_EQ(list->rowTextAt(0)->value, QStringLiteral("#FF0000"));
@@ -86,7 +86,7 @@ TEST_F(SwatchListTest, RowTexts) {
     EXPECT_TRUE(list->rowTextAt(1)->outsideSRGB);
     EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("Outside the sRGB gamut"));
 
-    list->setContent({untitled}, false, std::nullopt); // the recent picks: nearest CSS names
+    list->setContent({untitled}, false, std::nullopt, SwatchSource::history()); // the recent picks: nearest CSS names
     EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Red"));
     EXPECT_FALSE(list->rowTextAt(0)->placeholder);
 }
@@ -96,7 +96,7 @@ TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
     const Swatch a = swatch("A", ColorValue::sRGB8(200, 10, 10));
     const Swatch b = swatch("B", ColorValue::sRGB8(10, 200, 10));
     const Swatch hidden = swatch("Hidden", ColorValue::sRGB8(10, 10, 200));
-    list->setContent({a, b, hidden}, true, QList<SwatchTableGroup>{{"g", std::nullopt, {a, b}}});
+    list->setContent({a, b, hidden}, true, QList<SwatchTableGroup>{{"g", std::nullopt, {a, b}}}, SwatchSource::history());
     list->resize(420, 200);
     list->show();
     ASSERT_TRUE(testing::waitUntil([&] { return list->isVisible(); }));
@@ -125,6 +125,25 @@ TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
     ASSERT_EQ(list->menuTargets(0).size(), 1);
     EXPECT_EQ(list->menuTargets(0)[0].id, a.id);
     list->grab().save(testing::artifactPath("swatch-list.png"));
+}
+
+TEST_F(SwatchListTest, KeysActOnTheSelectionLikeTheGrid) {
+    const Palette stored = library->addPalette(QStringLiteral("Brand"));
+    const Swatch red = library->addSwatch(ColorValue::sRGB8(255, 0, 0), QStringLiteral("Red"), stored.id);
+    const Swatch blue = library->addSwatch(ColorValue::sRGB8(0, 0, 255), QStringLiteral("Blue"), stored.id);
+    const auto reload = [&] {
+        const Palette p = *library->palette(stored.id);
+        list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id));
+    };
+    reload();
+    model->setSelectedSwatchIDs({blue.id});
+    QTest::keyClick(list.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("#0000FF"));
+    QTest::keyClick(list.get(), Qt::Key_Delete);
+    ASSERT_EQ(library->palette(stored.id)->swatches.size(), 1);
+    EXPECT_EQ(library->palette(stored.id)->swatches[0].id, red.id);
+    reload();
+    EXPECT_EQ(list->count(), 1);
 }
 
 } // namespace
