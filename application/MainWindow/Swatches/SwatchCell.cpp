@@ -1,0 +1,54 @@
+#include "MainWindow/Swatches/SwatchCell.h"
+
+#include "Views/IconImage.h"
+#include "Views/SwatchTile.h"
+#include "Views/ViewStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tessik {
+
+QString SwatchCell::caption(const Swatch& swatch) {
+    if (!swatch.name.isEmpty()) return swatch.name;
+    return QLatin1Char('#') + swatch.color.hex().toUpper();
+}
+
+bool SwatchCell::outOfGamut(const ColorValue& color) {
+    const auto rgb = color.srgb();
+    for (double c : {rgb.r, rgb.g, rgb.b})
+        if (!(c >= -1e-6 && c <= 1.000001)) return true;
+    return false;
+}
+
+QRectF SwatchCell::badgeRect(const QRectF& tile) {
+    const double side = badgeIcon + 2 * badgePadding;
+    return QRectF(tile.right() - side, tile.top(), side, side);
+}
+
+void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
+                       const ColorValue& shown, bool selected, const QPalette& palette) {
+    paintSwatchTile(painter, tile, swatch.color, shown, cornerRadius, selected, palette);
+    if (outOfGamut(swatch.color))
+        IconCache::shared()
+            .image(Icon::warning, badgeIcon)
+            .paint(painter, badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
+                   QColor(255, 149, 0));
+
+    // One line, shrinking to three quarters of the caption size before it is cut short.
+    static const QFont base = styledFont(TextStyle::caption);
+    const QString text = caption(swatch);
+    QFont font = base;
+    const double natural = QFontMetricsF(base).horizontalAdvance(text);
+    if (natural > captionRect.width() && natural > 0) {
+        const double scale = std::max(captionMinimumScale, captionRect.width() / natural);
+        font.setPointSizeF(base.pointSizeF() * scale);
+    }
+    painter.setFont(font);
+    painter.setPen(secondaryInk(palette));
+    const QString shownText =
+        QFontMetricsF(font).elidedText(text, Qt::ElideRight, captionRect.width());
+    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
+}
+
+} // namespace tessik

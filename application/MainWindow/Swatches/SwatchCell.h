@@ -1,0 +1,37 @@
+#pragma once
+
+// One swatch of the grid, painted: the colour tile, a warning badge at its
+// top-right corner when the colour lies outside sRGB, and the caption (the
+// name, or the hex when unnamed) below it.
+
+#include "Color/ColorValue.h"
+#include "Palettes/Palette.h"
+
+#include <QPalette>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace tessik {
+
+struct SwatchCell {
+    static constexpr double cornerRadius = 10;
+    static constexpr double badgeIcon = 12;
+    static constexpr double badgePadding = 6;
+    static constexpr double captionMinimumScale = 0.75;
+
+    // "#0D75EE" for an unnamed swatch.
+    static QString caption(const Swatch& swatch);
+    // A gamma-encoded sRGB component beyond the rounding slack.
+    static bool outOfGamut(const ColorValue& color);
+    // The warning badge's square for a tile (its hit area for the help text).
+    static QRectF badgeRect(const QRectF& tile);
+    static QString badgeHelp() { return QStringLiteral("Outside the sRGB gamut"); }
+
+    // `shown` is the colour after the colour-vision simulation.
+    static void paint(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
+                      const ColorValue& shown, bool selected, const QPalette& palette);
+};
+
+} // namespace tessik

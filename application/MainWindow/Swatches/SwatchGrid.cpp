@@ -1,0 +1,303 @@
+#include "MainWindow/Swatches/SwatchGrid.h"
+
+#include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/SwatchCell.h"
+#include "MainWindow/Swatches/SwatchDrag.h"
+#include "MainWindow/Swatches/SwatchDragPreview.h"
+#include "MainWindow/Swatches/SwatchDragStarter.h"
+#include "MainWindow/Swatches/SwatchGridPaint.h"
+#include "MainWindow/Swatches/SwatchGridSelection.h"
+#include "MainWindow/Swatches/SwatchSelectionMenu.h"
+#include "MainWindow/Swatches/SwatchTileDrop.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/ViewStyle.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <cmath>
+
+namespace tessik {
+
+
+SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
+    : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setMouseTracking(true);
+
+    connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, [this] {
+        // After a click on a tile the grid takes the keys that follow.
+        if (!m_model.selectedSwatchIDs().isEmpty() && !hasFocus()) setFocus(Qt::OtherFocusReason);
+        viewport()->update();
+    });
+    connect(&model, &MainWindowModel::selectionAnchorChanged, this, &SwatchGrid::scrollToAnchor);
+    connect(&model, &MainWindowModel::gridZoomChanged, this, &SwatchGrid::relayout);
+    connect(&state.settings(), &AppSettings::visionSimulationChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+SwatchGrid::~SwatchGrid() = default;
+
+void SwatchGrid::setPalette(const Palette& palette) {
+    QList<Section> sections{{palette.id, std::nullopt, palette.swatches}};
+    for (const Palette& child : palette.children) sections.append({child.id, child.name, child.swatches});
+    setSections(palette.id, sections, palette.allSwatches());
+}
+
+void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all) {
+    m_rootID = rootID;
+    m_sections = sections;
+    m_all = all;
+    m_selection.setSwatches(m_all, m_rootID);
+    relayout();
+}
+
+void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
+
+void SwatchGrid::relayout() {
+    // Measured against the viewport: the scroll bar's room is already taken off.
+    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
+    m_frames = swatchGridFrames(m_layout, m_sections);
+    m_selection.setFrames(m_frames);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void SwatchGrid::updateScrollBars() {
+    const int content = int(std::ceil(m_layout.contentSize().height()));
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(24);
+}
+
+QPointF SwatchGrid::toContent(const QPoint& viewportPos) const {
+    return QPointF(viewportPos) + QPointF(0, verticalScrollBar()->value());
+}
+
+const Swatch* SwatchGrid::swatchOf(const SwatchGridLayout::Cell& cell) const {
+    if (cell.section < 0 || cell.section >= m_sections.size()) return nullptr;
+    const auto& swatches = m_sections[cell.section].swatches;
+    if (cell.index < 0 || cell.index >= swatches.size()) return nullptr;
+    return &swatches[cell.index];
+}
+
+std::optional<QRectF> SwatchGrid::tileInViewport(const QUuid& id) const {
+    for (qsizetype s = 0; s < m_sections.size(); ++s)
+        for (qsizetype i = 0; i < m_sections[s].swatches.size(); ++i)
+            if (m_sections[s].swatches[i].id == id)
+                return m_layout.tileRect(s, i).translated(0, -verticalScrollBar()->value());
+    return std::nullopt;
+}
+
+std::optional<Swatch> SwatchGrid::swatchAt(const QPoint& viewportPos) const {
+    const auto cell = m_layout.cellAt(toContent(viewportPos));
+    if (!cell) return std::nullopt;
+    if (const Swatch* swatch = swatchOf(*cell)) return *swatch;
+    return std::nullopt;
+}
+
+void SwatchGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double offset = verticalScrollBar()->value();
+    painter.translate(0, -offset);
+    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    const QPalette& colors = palette();
+
+    m_lastPainted = paintSwatchGrid(
+        painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors);
+
+    if (const auto marquee = m_selection.marquee()) {
+        const QColor primary = primaryInk(colors);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(*marquee, withOpacity(primary, 0.06));
+        painter.setPen(QPen(withOpacity(primary, 0.4), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(marquee->adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void SwatchGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void SwatchGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void SwatchGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) relayout();
+}
+
+void SwatchGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const QPointF at = toContent(event->position().toPoint());
+    Press press{event->position().toPoint(), std::nullopt, std::nullopt, false};
+    if (const auto cell = m_layout.cellAt(at)) {
+        if (const Swatch* swatch = swatchOf(*cell)) press.swatch = *swatch;
+    } else if (const auto header = m_layout.headerAt(at);
+               header && SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
+        press.header = header;
+    } else {
+        m_selection.press(at);
+    }
+    m_press = press;
+    event->accept();
+}
+
+void SwatchGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_press || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    if (m_press->swatch) {
+        if (!m_press->dragging && (pos - m_press->at).manhattanLength() >= QApplication::startDragDistance()) {
+            m_press->dragging = true;
+            const Swatch swatch = *m_press->swatch;
+            startDrag(swatch);
+            // The desktop's drag loop ate the release.
+            m_press.reset();
+        }
+    } else if (!m_press->header) {
+        m_selection.dragTo(toContent(pos), event->modifiers());
+        viewport()->update();
+    }
+    event->accept();
+}
+
+void SwatchGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_press) return QAbstractScrollArea::mouseReleaseEvent(event);
+    const Press press = *m_press;
+    m_press.reset();
+    const QPointF at = toContent(event->position().toPoint());
+    if (press.swatch) {
+        if (!press.dragging) m_selection.clickTile(press.swatch->id, event->modifiers());
+    } else if (press.header) {
+        const auto& section = m_layout.sections()[*press.header];
+        if (SwatchGridLayout::openButton(section.header).contains(at)) m_model.setRoute(MainWindowRoute::palette(section.paletteID));
+    } else {
+        m_selection.release();
+    }
+    viewport()->update();
+    event->accept();
+}
+
+void SwatchGrid::startDrag(const Swatch& swatch) {
+    const QList<Swatch> targets = m_selection.targets(swatch);
+    const SwatchDrag drag = SwatchDrag::fromSwatches(
+        targets, m_rootID, m_state.library().format(m_state.settings().defaultFormatID()));
+    QList<ColorValue> colors;
+    for (const Swatch& s : targets) colors.append(s.color);
+    const QPixmap preview = SwatchDragPreview::render(m_state, colors, palette(), devicePixelRatioF());
+    // The pointer holds the first tile by its middle.
+    const int middle = int(SwatchDragPreview::padding + SwatchDragPreview::tileSize / 2);
+    const QPoint hotSpot(middle, middle);
+    (m_dragStarter ? *m_dragStarter : SwatchDragStarter::desktop()).start(viewport(), drag, preview, hotSpot);
+}
+
+void SwatchGrid::keyPressEvent(QKeyEvent* event) {
+    if (m_selection.keyPress(*event)) {
+        event->accept();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void SwatchGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const auto swatch = swatchAt(event->pos());
+    if (!swatch) return QAbstractScrollArea::contextMenuEvent(event);
+    const QList<Swatch> targets = m_selection.targets(*swatch);
+    event->accept();
+    if (m_contextMenu) return m_contextMenu(targets, event->globalPos());
+    // The source is the page's palette, also for tiles of a sub-palette's section.
+    QMenu menu(this);
+    SwatchSelectionMenu::build(menu, m_state, m_model, targets, SwatchSource::palette(m_rootID));
+    menu.exec(event->globalPos());
+}
+
+void SwatchGrid::dragEnterEvent(QDragEnterEvent* event) {
+    if (SwatchDrag::canRead(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void SwatchGrid::dragMoveEvent(QDragMoveEvent* event) {
+    // Only tiles take drops; the grid draws no highlight while one hovers.
+    if (SwatchDrag::canRead(*event->mimeData()) && swatchAt(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SwatchGrid::dropEvent(QDropEvent* event) {
+    const auto drag = SwatchDrag::fromMimeData(*event->mimeData());
+    if (drag && dropAt(event->position().toPoint(), *drag)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool SwatchGrid::dropAt(const QPoint& viewportPos, const SwatchDrag& drag) {
+    const auto cell = m_layout.cellAt(toContent(viewportPos));
+    if (!cell) return false;
+    const Swatch* target = swatchOf(*cell);
+    if (!target) return false;
+    // Copies: the library's change notices rebuild the sections under us.
+    const QUuid paletteID = m_sections[cell->section].paletteID;
+    const QUuid targetID = target->id;
+    return dropOnSwatch(m_state.library(), paletteID, targetID, drag);
+}
+
+bool SwatchGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPointF at = toContent(help->pos());
+        QString text;
+        if (const auto cell = m_layout.cellAt(at)) {
+            const Swatch* swatch = swatchOf(*cell);
+            if (swatch && SwatchCell::outOfGamut(swatch->color) &&
+                SwatchCell::badgeRect(m_layout.tileRect(cell->section, cell->index)).contains(at))
+                text = SwatchCell::badgeHelp();
+        } else if (const auto header = m_layout.headerAt(at)) {
+            const auto& section = m_layout.sections()[*header];
+            if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;
+        }
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void SwatchGrid::scrollToAnchor() {
+    const auto anchor = m_model.selectionAnchor();
+    if (!anchor) return;
+    const auto frame = m_frames.constFind(*anchor);
+    if (frame == m_frames.cend()) return;
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    if (frame->top() < top) verticalScrollBar()->setValue(int(std::floor(frame->top() - SwatchGridLayout::gap)));
+    else if (frame->bottom() > bottom)
+        verticalScrollBar()->setValue(int(std::ceil(frame->bottom() + SwatchGridLayout::gap - viewport()->height())));
+}
+
+} // namespace tessik

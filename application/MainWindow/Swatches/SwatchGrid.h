@@ -1,0 +1,106 @@
+#pragma once
+
+// The grid layout of a palette page: the page palette's own swatches, then
+// one titled section per direct sub-palette, in one scroll area. Tiles are
+// placed by SwatchGridLayout and only those in view are painted, so large
+// palettes scroll smoothly. Clicks, the marquee and the selection keys go to
+// the page's selection logic; a tile can be dragged (the whole selection
+// when it is selected) and takes drops of swatches and colour text.
+
+#include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "Palettes/Palette.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace tessik {
+
+class AppState;
+class MainWindowModel;
+class SwatchDragStarter;
+class SwatchGridSelection;
+struct SwatchDrag;
+
+class SwatchGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using Section = SwatchGridSection;
+
+    SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent = nullptr);
+    ~SwatchGrid() override;
+
+    // The page palette's own section and one per direct sub-palette;
+    // `all` is every swatch of the tree, depth first.
+    void setPalette(const Palette& palette);
+    void setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all);
+
+    void setDragStarter(SwatchDragStarter* starter); // null: the desktop's drag
+    // Replaces the tile's context menu (the swatch actions menu), for the swatches it acts on.
+    void setContextMenuHandler(std::function<void(const QList<Swatch>&, const QPoint& globalPos)> handler) {
+        m_contextMenu = std::move(handler);
+    }
+
+    const SwatchGridLayout& gridLayout() const { return m_layout; }
+    // Tile frames in content coordinates, as the selection sees them.
+    const QHash<QUuid, QRectF>& frames() const { return m_frames; }
+    // Where a swatch's tile is in viewport coordinates (for tests and drags).
+    std::optional<QRectF> tileInViewport(const QUuid& id) const;
+    std::optional<Swatch> swatchAt(const QPoint& viewportPos) const;
+
+    // Applies a drop on the tile at `viewportPos`; true when the library changed.
+    bool dropAt(const QPoint& viewportPos, const SwatchDrag& drag);
+
+    // How many tiles the last paint drew.
+    qsizetype lastPaintedTiles() const { return m_lastPainted; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void relayout();
+    void updateScrollBars();
+    QPointF toContent(const QPoint& viewportPos) const;
+    const Swatch* swatchOf(const SwatchGridLayout::Cell& cell) const;
+    void startDrag(const Swatch& swatch);
+    void scrollToAnchor();
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    SwatchGridSelection& m_selection;
+    SwatchDragStarter* m_dragStarter = nullptr;
+    std::function<void(const QList<Swatch>&, const QPoint&)> m_contextMenu;
+
+    QUuid m_rootID;
+    QList<Section> m_sections;
+    QList<Swatch> m_all;
+    SwatchGridLayout m_layout;
+    QHash<QUuid, QRectF> m_frames;
+    qsizetype m_lastPainted = 0;
+
+    // A press on a tile becomes a click on release, or a drag once it moves far enough.
+    struct Press {
+        QPoint at;
+        std::optional<Swatch> swatch;
+        std::optional<qsizetype> header;
+        bool dragging = false;
+    };
+    std::optional<Press> m_press;
+};
+
+} // namespace tessik

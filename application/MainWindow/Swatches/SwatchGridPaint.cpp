@@ -1,0 +1,55 @@
+#include "MainWindow/Swatches/SwatchGridPaint.h"
+
+#include "MainWindow/Swatches/SwatchCell.h"
+#include "Views/IconImage.h"
+#include "Views/ViewStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tessik {
+
+qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
+                          const QRectF& area, const QSet<QUuid>& selected,
+                          const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette) {
+    const QFont headline = styledFont(TextStyle::headline);
+    for (const auto& section : layout.sections()) {
+        if (!section.title || !section.header.intersects(area)) continue;
+        painter.setFont(headline);
+        painter.setPen(primaryInk(palette));
+        const QRectF button = SwatchGridLayout::openButton(section.header);
+        const QRectF text = section.header.adjusted(0, 0, -button.width() - 8, 0);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(headline).elidedText(*section.title, Qt::ElideRight, text.width()));
+        const double icon = SwatchGridLayout::openIconSize;
+        IconCache::shared()
+            .image(Icon::arrowRight, icon)
+            .paint(painter, QRectF(button.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+                   secondaryInk(palette));
+    }
+
+    qsizetype painted = 0;
+    for (const auto& range : layout.visible(area)) {
+        const auto& swatches = sections[range.section].swatches;
+        for (qsizetype i = range.begin; i < range.end; ++i) {
+            const Swatch& swatch = swatches[i];
+            SwatchCell::paint(painter, layout.tileRect(range.section, i), layout.captionRect(range.section, i), swatch,
+                              shown(swatch.color), selected.contains(swatch.id), palette);
+            ++painted;
+        }
+    }
+    return painted;
+}
+
+QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections) {
+    QHash<QUuid, QRectF> frames;
+    qsizetype total = 0;
+    for (const auto& section : sections) total += section.swatches.size();
+    frames.reserve(total);
+    for (qsizetype s = 0; s < sections.size(); ++s)
+        for (qsizetype i = 0; i < sections[s].swatches.size(); ++i)
+            frames.insert(sections[s].swatches[i].id, layout.cellRect(s, i));
+    return frames;
+}
+
+} // namespace tessik

@@ -1,0 +1,38 @@
+#include "MainWindow/Swatches/SwatchGridSelection.h"
+
+#include "MainWindow/Swatches/SwatchSelection.h"
+
+namespace tessik {
+
+namespace {
+
+class PageSelection final : public SwatchGridSelection {
+public:
+    PageSelection(SwatchSelection& selection, const MainWindowModel& model) : m_selection(selection), m_model(model) {}
+
+    void setSwatches(const QList<Swatch>& all, const QUuid& rootID) override {
+        m_selection.setSwatches(all, SwatchSource::palette(rootID));
+    }
+    void setFrames(const QHash<QUuid, QRectF>& frames) override { m_selection.setFrames(frames); }
+    void clickTile(const QUuid& id, Qt::KeyboardModifiers modifiers) override { m_selection.clickTile(id, modifiers); }
+    void press(const QPointF& at) override { m_selection.press(at); }
+    void dragTo(const QPointF& at, Qt::KeyboardModifiers modifiers) override { m_selection.dragTo(at, modifiers); }
+    void release() override { m_selection.release(); }
+    std::optional<QRectF> marquee() const override { return m_selection.marquee(); }
+    bool keyPress(const QKeyEvent& event) override { return m_selection.keyPress(event); }
+    QList<Swatch> targets(const Swatch& swatch) const override {
+        return SwatchSelection::menuTargets(m_model, swatch, m_selection.swatches());
+    }
+
+private:
+    SwatchSelection& m_selection;
+    const MainWindowModel& m_model;
+};
+
+} // namespace
+
+std::unique_ptr<SwatchGridSelection> gridSelection(SwatchSelection& selection, const MainWindowModel& model) {
+    return std::make_unique<PageSelection>(selection, model);
+}
+
+} // namespace tessik

@@ -1,0 +1,327 @@
+#include "MainWindow/Swatches/SwatchGrid.h"
+
+#include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/SwatchCell.h"
+#include "MainWindow/Swatches/SwatchDrag.h"
+#include "MainWindow/Swatches/SwatchDragStarter.h"
+#include "MainWindow/Swatches/SwatchGridSelection.h"
+#include "MainWindow/Swatches/SwatchSelection.h"
+#include "MainWindow/Swatches/SwatchTileDrop.h"
+#include "Formats/ColorFormat.h"
+#include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tessik {
+namespace {
+
+class RecordingDragStarter final : public SwatchDragStarter {
+public:
+    std::optional<SwatchDrag> drag;
+    QPixmap preview;
+    void start(QWidget*, const SwatchDrag& started, const QPixmap& picture, const QPoint&) override {
+        drag = started;
+        preview = picture;
+    }
+};
+
+TEST(SwatchCellTest, UnnamedSwatchesShowTheirHexAndTheBadgeAllowsRoundingSlack) {
+    Swatch unnamed(QUuid::createUuid(), ColorValue::sRGB8(13, 117, 238), {}, {}, {});
+    EXPECT_EQ(SwatchCell::caption(unnamed), "#0D75EE");
+    unnamed.name = QStringLiteral("Sky");
+    EXPECT_EQ(SwatchCell::caption(unnamed), "Sky");
+
+    const struct {
+        double r;
+        bool outside;
+    } cases[] = {{1.0000005, false}, {1.0000011, true}, {-0.0000009, false}, {-0.0000011, true}, {0.5, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SwatchCell::outOfGamut(ColorValue::sRGB(c.r, 0.5, 0.5)), c.outside) << c.r;
+    EXPECT_TRUE(SwatchCell::outOfGamut(ColorValue::displayP3(0, 1, 0)));
+}
+
+class SwatchGridTest : public appstatetest::AppStateTest {
+protected:
+    std::unique_ptr<MainWindowModel> model;
+    std::unique_ptr<SwatchSelection> logic;
+    std::unique_ptr<SwatchGridSelection> selection;
+    std::unique_ptr<SwatchGrid> grid;
+    RecordingDragStarter starter;
+    Palette root;
+    QList<QUuid> own;   // the page palette's six swatches
+    QList<QUuid> child; // the sub-palette's three
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+        makeState();
+        model = std::make_unique<MainWindowModel>(defaults);
+        logic = std::make_unique<SwatchSelection>(*state, *model);
+        selection = gridSelection(*logic, *model);
+
+        const QDateTime at = clock.now();
+        QList<Swatch> swatches;
+        const QStringList names{"Ink", "Sky", "", "Leaf", "Sun", "Rose"};
+        for (int i = 0; i < 6; ++i)
+            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(40 * i, 120, 255 - 40 * i), names[i], {}, at));
+        // An unnamed Display P3 green lies outside sRGB: captioned by its hex, with the badge.
+        swatches[2].color = ColorValue::displayP3(0.1, 0.9, 0.2);
+        QList<Swatch> inner;
+        for (int i = 0; i < 3; ++i)
+            inner.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(250, 60 * i, 80), QStringLiteral("Warm %1").arg(i + 1), {}, at));
+        const Palette sub(QUuid::createUuid(), QStringLiteral("Warm"), {}, inner, {}, at, at);
+        root = Palette(QUuid::createUuid(), QStringLiteral("Brand"), {}, swatches, {sub}, at, at);
+        library->insert(root, QStringLiteral("Add"));
+        for (const Swatch& s : swatches) own.append(s.id);
+        for (const Swatch& s : inner) child.append(s.id);
+        testing::nextEventLoopPass();
+
+        grid = std::make_unique<SwatchGrid>(*state, *model, *selection);
+        grid->setDragStarter(&starter);
+        QObject::connect(library.get(), &Library::palettesChanged, grid.get(), [this] { reload(); });
+        reload();
+        grid->resize(740, 460);
+        grid->show();
+        ASSERT_TRUE(testing::waitUntil([this] { return grid->windowHandle() && grid->windowHandle()->isExposed(); }));
+    }
+    void TearDown() override {
+        grid.reset();
+        selection.reset();
+        logic.reset();
+        model.reset();
+        AppStateTest::TearDown();
+    }
+
+    void reload() {
+        if (const auto palette = library->palette(root.id)) grid->setPalette(*palette);
+    }
+    QPoint center(const QUuid& id) { return grid->tileInViewport(id)->center().toPoint(); }
+    void mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    }
+    void click(const QUuid& id, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, center(id), modifiers);
+        mouse(QEvent::MouseButtonRelease, center(id), modifiers);
+        testing::nextEventLoopPass();
+    }
+    bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(grid.get(), &event);
+        testing::nextEventLoopPass();
+        return event.isAccepted();
+    }
+    QSet<QUuid> selected() const { return model->selectedSwatchIDs(); }
+    QList<QUuid> ownOrder() const {
+        QList<QUuid> ids;
+        const auto palette = library->palette(root.id);
+        for (const Swatch& s : palette->swatches) ids.append(s.id);
+        return ids;
+    }
+    QString undoName() { return library->undoManager().undoActionName(); }
+};
+
+TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
+    model->setInspectorShown(false);
+    click(own[1]);
+    EXPECT_EQ(selected(), QSet<QUuid>{own[1]});
+    EXPECT_EQ(state->currentColor(), root.swatches[1].color);
+    EXPECT_TRUE(model->inspectorShown());
+    EXPECT_TRUE(grid->hasFocus());
+
+    click(own[3], Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QSet<QUuid>{own[1], own[3]}));
+    // Shift extends from the anchor (the Ctrl-clicked tile) across into the sub-palette's section.
+    click(child[1], Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (QSet<QUuid>{own[1], own[3], own[4], own[5], child[0], child[1]}));
+    click(own[1], Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(selected().contains(own[1]));
+    click(child[2]);
+    EXPECT_EQ(selected(), QSet<QUuid>{child[2]});
+}
+
+TEST_F(SwatchGridTest, AMarqueeOverEmptySpaceSelectsTheTilesItCrosses) {
+    click(child[0]);
+    const QRectF first = *grid->tileInViewport(own[0]);
+    const QPoint start(5, 5); // the padding above the first row
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start + QPoint(2, 1)); // under the minimum distance: no marquee yet
+    EXPECT_EQ(selected(), QSet<QUuid>{child[0]});
+    mouse(QEvent::MouseMove, center(own[2]));
+    EXPECT_EQ(selected(), (QSet<QUuid>{own[0], own[1], own[2]}));
+    grid->viewport()->grab().save(testing::artifactPath("swatch-grid-marquee.png"));
+    mouse(QEvent::MouseMove, first.center().toPoint()); // shrinking drops what it left
+    EXPECT_EQ(selected(), QSet<QUuid>{own[0]});
+    mouse(QEvent::MouseButtonRelease, first.center().toPoint());
+
+    // With Ctrl the marquee adds to what was selected.
+    mouse(QEvent::MouseButtonPress, start, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, center(own[5]) + QPoint(0, -20), Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, center(own[5]), Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QSet<QUuid>{own[0], own[1], own[2], own[3], own[4], own[5]}));
+
+    // A click on empty space clears the selection.
+    mouse(QEvent::MouseButtonPress, {700, 5});
+    mouse(QEvent::MouseButtonRelease, {700, 5});
+    EXPECT_TRUE(selected().isEmpty());
+}
+
+TEST_F(SwatchGridTest, KeysMoveSelectAllClearCopyAndDelete) {
+    EXPECT_FALSE(key(Qt::Key_Return)) << "nothing selected: Return is passed on";
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_EQ(selected(), QSet<QUuid>{own[0]});
+    key(Qt::Key_Right);
+    EXPECT_EQ(selected(), QSet<QUuid>{own[1]});
+    EXPECT_EQ(state->currentColor(), root.swatches[1].color);
+    // Down crosses into the next section's row, to the horizontally closest tile.
+    key(Qt::Key_Down);
+    EXPECT_EQ(selected(), QSet<QUuid>{child[1]});
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (QSet<QUuid>{child[1], own[1]}));
+
+    EXPECT_TRUE(key(Qt::Key_Return));
+    EXPECT_EQ(pasteboard.text(), root.swatches[1].color.hex().toUpper().prepend('#') + "\n#FA3C50")
+        << "page order";
+
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected().size(), 9);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_EQ(model->selectionAnchor(), own[1]);
+
+    click(own[4]);
+    click(own[5], Qt::ControlModifier);
+    testing::nextEventLoopPass();
+    key(Qt::Key_Delete);
+    EXPECT_EQ(undoName(), "Delete 2 Colors");
+    EXPECT_EQ(ownOrder(), own.mid(0, 4));
+    EXPECT_FALSE(grid->tileInViewport(own[4])) << "the grid follows the library";
+}
+
+TEST_F(SwatchGridTest, DraggingASelectedTileCarriesTheSelectionAndAnUnselectedOneOnlyItself) {
+    click(own[0]);
+    click(own[3], Qt::ControlModifier);
+    mouse(QEvent::MouseButtonPress, center(own[3]));
+    mouse(QEvent::MouseMove, center(own[3]) + QPoint(30, 30));
+    ASSERT_TRUE(starter.drag);
+    EXPECT_EQ(starter.drag->sourcePaletteID, root.id);
+    ASSERT_EQ(starter.drag->entries.size(), 2);
+    EXPECT_EQ(starter.drag->entries[0].id, own[0]) << "page order, not click order";
+    EXPECT_EQ(starter.drag->entries[1].name, "Leaf");
+    EXPECT_EQ(starter.drag->text.count('\n'), 1);
+    EXPECT_FALSE(starter.preview.isNull());
+
+    starter.drag.reset();
+    mouse(QEvent::MouseButtonPress, center(child[2]));
+    mouse(QEvent::MouseMove, center(child[2]) + QPoint(0, 30));
+    ASSERT_TRUE(starter.drag);
+    ASSERT_EQ(starter.drag->entries.size(), 1);
+    EXPECT_EQ(starter.drag->entries[0].id, child[2]);
+    EXPECT_EQ(starter.drag->sourcePaletteID, root.id) << "the page's palette, also from a sub-palette";
+    EXPECT_EQ(selected(), (QSet<QUuid>{own[0], own[3]}));
+}
+
+TEST_F(SwatchGridTest, DropsMoveWithinTheSectionAndCopyEverythingElse) {
+    const auto payload = [&](const QList<QUuid>& ids, const Palette& from) {
+        QList<Swatch> swatches;
+        for (const QUuid& id : ids)
+            for (const Swatch& s : from.allSwatches())
+                if (s.id == id) swatches.append(s);
+        return SwatchDrag::fromSwatches(swatches, from.id, ColorFormat::hex());
+    };
+
+    // Three selected tiles onto a fourth: one move step; they keep their order before the target.
+    EXPECT_TRUE(grid->dropAt(center(own[4]), payload({own[2], own[0], own[1]}, root)));
+    EXPECT_EQ(ownOrder(), (QList<QUuid>{own[3], own[0], own[1], own[2], own[4], own[5]}));
+    EXPECT_EQ(undoName(), "Move 3 Colors");
+    library->undoManager().undo();
+    EXPECT_EQ(ownOrder(), own) << "one step";
+    testing::nextEventLoopPass();
+
+    // Nothing changes: onto itself, or a tile already just before its target.
+    const QString before = undoName();
+    EXPECT_FALSE(grid->dropAt(center(own[4]), payload({own[4]}, root)));
+    EXPECT_FALSE(grid->dropAt(center(own[4]), payload({own[3]}, root)));
+    EXPECT_FALSE(grid->dropAt({2, 2}, payload({own[0]}, root))) << "not on a tile";
+    EXPECT_EQ(ownOrder(), own);
+    EXPECT_EQ(undoName(), before);
+
+    // Two swatches of another palette: copies with new ids before the target, the other palette unchanged.
+    const QDateTime at = clock.now();
+    const Palette other(QUuid::createUuid(), QStringLiteral("Other"), {},
+                        {Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "A", "note", at),
+                         Swatch(QUuid::createUuid(), ColorValue::sRGB8(4, 5, 6), "B", {}, at)},
+                        {}, at, at);
+    library->insert(other, QStringLiteral("Add"));
+    testing::nextEventLoopPass();
+    EXPECT_TRUE(grid->dropAt(center(own[1]), payload({other.swatches[0].id, other.swatches[1].id}, other)));
+    EXPECT_EQ(undoName(), "Add 2 Colors");
+    const auto after = library->palette(root.id)->swatches;
+    ASSERT_EQ(after.size(), 8);
+    EXPECT_EQ(after[1].name, "A");
+    EXPECT_EQ(after[2].name, "B");
+    EXPECT_EQ(after[3].id, own[1]);
+    EXPECT_NE(after[1].id, other.swatches[0].id);
+    EXPECT_TRUE(after[1].note.isEmpty());
+    EXPECT_EQ(library->palette(other.id)->swatches, other.swatches);
+    testing::nextEventLoopPass();
+
+    // A tile of the sub-palette's section copies into the page palette's section: a mixed drop moves, then
+    // adds, and as one user action it undoes in one go.
+    const QList<QUuid> beforeMixed = ownOrder();
+    EXPECT_TRUE(grid->dropAt(center(own[0]), payload({own[5], child[0]}, root)));
+    const auto mixed = library->palette(root.id)->swatches;
+    ASSERT_EQ(mixed.size(), 9);
+    EXPECT_EQ(mixed[0].id, own[5]);
+    EXPECT_EQ(mixed[1].name, "Warm 1");
+    EXPECT_EQ(mixed[2].id, own[0]);
+    library->undoManager().undo();
+    EXPECT_EQ(ownOrder(), beforeMixed);
+    EXPECT_EQ(undoName(), "Add 2 Colors");
+    testing::nextEventLoopPass();
+
+    // One legacy colour dropped as text stays one colour.
+    EXPECT_TRUE(grid->dropAt(center(child[0]), *SwatchDrag::fromText(QStringLiteral("rgb(10, 20, 30)"))));
+    const auto sub = library->palette(root.children[0].id)->swatches;
+    ASSERT_EQ(sub.size(), 4);
+    EXPECT_EQ(sub[0].color.hex(), "0a141e");
+    EXPECT_TRUE(sub[0].name.isEmpty());
+
+    // A palette that has gone takes nothing and says so.
+    EXPECT_FALSE(dropOnSwatch(*library, QUuid::createUuid(), own[0], *SwatchDrag::fromText(QStringLiteral("red"))));
+}
+
+TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
+    click(own[1]);
+    click(own[2], Qt::ControlModifier);
+    grid->viewport()->repaint();
+    EXPECT_EQ(grid->gridLayout().sections()[0].tile, 59);
+    grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.0.png"));
+    model->setGridZoom(1.5);
+    EXPECT_EQ(grid->gridLayout().sections()[0].tile, 88);
+    grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.5.png"));
+
+    const QDateTime at = clock.now();
+    QList<Swatch> many;
+    for (int i = 0; i < 10000; ++i)
+        many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 128), {}, {}, at));
+    const Palette big(QUuid::createUuid(), QStringLiteral("Big"), {}, many, {}, at, at);
+    grid->setPalette(big);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    grid->viewport()->repaint();
+    EXPECT_GT(grid->lastPaintedTiles(), 0);
+    EXPECT_LT(grid->lastPaintedTiles(), 100);
+}
+
+} // namespace
+} // namespace tessik
