@@ -1,21 +1,17 @@
 #include "PaletteDropData.h"
 
-#include "Color/CSSColorParser.h"
+#include "MainWindow/Swatches/SwatchDrag.h"
 
 #include <QMimeData>
-#include <QRegularExpression>
 
 namespace tessik::PaletteDropData {
 
-bool canRead(const QMimeData& data) { return data.hasText(); }
+bool canRead(const QMimeData& data) { return SwatchDrag::canRead(data); }
 
 QList<DroppedSwatch> entries(const QMimeData& data) {
     QList<DroppedSwatch> list;
-    const QString text = data.text();
-    if (const auto whole = CSSColorParser::parse(text.trimmed())) return {{std::nullopt, *whole, QString()}};
-    static const QRegularExpression separators(QStringLiteral("[\\n,;]"));
-    for (const QString& piece : text.split(separators))
-        if (const auto color = CSSColorParser::parse(piece.trimmed())) list.append({std::nullopt, *color, QString()});
+    if (const auto drag = SwatchDrag::fromMimeData(data))
+        for (const SwatchDrag::Entry& entry : drag->entries) list.append({entry.id, entry.color, entry.name});
     return list;
 }
 

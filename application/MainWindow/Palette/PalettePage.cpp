@@ -6,6 +6,10 @@
 #include "MainWindow/Palette/PaletteDropData.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/PaletteDeletion.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
+#include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "MainWindow/Swatches/SwatchGridSelection.h"
+#include "MainWindow/Swatches/SwatchSelection.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconView.h"
@@ -221,8 +225,12 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     m_content = new QStackedWidget(this);
     m_empty = new EmptyPaletteView(state, m_content);
     m_list = new SwatchList(state, model, m_content);
+    m_selection = std::make_unique<SwatchSelection>(state, model);
+    m_gridSelection = gridSelection(*m_selection, model);
+    m_grid = new SwatchGrid(state, model, *m_gridSelection, m_content);
     m_content->addWidget(m_empty);
     m_content->addWidget(m_list);
+    m_content->addWidget(m_grid);
     layout->addWidget(m_content, 1);
 
     connect(m_back, &QToolButton::clicked, this, [this] {
@@ -249,7 +257,15 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     refresh();
 }
 
+PaletteView::~PaletteView() {
+    // The grid holds on to the selection adapter: it goes first.
+    delete m_grid;
+    m_grid = nullptr;
+}
+
 bool PaletteView::showsEmptyState() const { return m_content->currentWidget() == m_empty; }
+
+bool PaletteView::showsList() const { return m_content->currentWidget() == m_list; }
 
 void PaletteView::pickIntoPalette() {
     Library* library = &m_state.library();
@@ -283,10 +299,15 @@ void PaletteView::refresh() {
         m_content->setCurrentWidget(m_empty);
         return;
     }
-    // The grid layout comes with the swatch grid; until then the list serves both.
-    m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
-                       SwatchSource::palette(m_paletteID));
-    m_content->setCurrentWidget(m_list);
+    if (SwatchGridRules::showsList(width(), m_model.swatchLayout())) {
+        m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
+                           SwatchSource::palette(m_paletteID));
+        m_content->setCurrentWidget(m_list);
+    } else {
+        m_selection->setSwatches(palette.allSwatches(), SwatchSource::palette(m_paletteID));
+        m_grid->setPalette(palette);
+        m_content->setCurrentWidget(m_grid);
+    }
 }
 
 void PaletteView::rebuildMoreMenu() {
@@ -327,6 +348,7 @@ void PaletteView::rebuildMoreMenu() {
 void PaletteView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (showsEmptyState()) static_cast<SampleTilesView*>(m_empty->tiles())->setPageWidth(width());
+    else if (showsList() != SwatchGridRules::showsList(width(), m_model.swatchLayout())) refresh();
 }
 
 void PaletteView::dragEnterEvent(QDragEnterEvent* event) {

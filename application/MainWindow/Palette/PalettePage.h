@@ -2,12 +2,13 @@
 
 // The page of one palette: its name and a one-line summary, the page's own
 // buttons (back to the parent, pick into the palette, export, reopen in its
-// generator, "More"), and its swatches in the list layout, or an empty state
+// generator, "More"), and its swatches in the grid or the list layout, or an empty state
 // with sample tiles when the tree holds no colour. Everything is re-read
 // from the library whenever it changes; the page keeps no palette data.
 
 #include <QUuid>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -21,14 +22,15 @@ class AppState;
 class MainWindowModel;
 class SwatchList;
 class EmptyPaletteView;
+class SwatchGrid;
+class SwatchGridSelection;
+class SwatchSelection;
 
 class PaletteView final : public QWidget {
     Q_OBJECT
 public:
-    // Below this width the list is shown whatever the chosen layout.
-    static constexpr int listBelowWidth = 440;
-
     PaletteView(AppState& state, MainWindowModel& model, const QUuid& paletteID, QWidget* parent = nullptr);
+    ~PaletteView() override;
 
     QUuid paletteID() const { return m_paletteID; }
     QLabel* titleLabel() const { return m_title; }
@@ -39,6 +41,8 @@ public:
     QToolButton* editButton() const { return m_edit; }
     QToolButton* moreButton() const { return m_more; }
     SwatchList* list() const { return m_list; }
+    SwatchGrid* grid() const { return m_grid; }
+    bool showsList() const;
     EmptyPaletteView* emptyState() const { return m_empty; }
     // What the content shows now: the empty state or the list.
     bool showsEmptyState() const;
@@ -72,6 +76,9 @@ private:
     QMenu* m_moreMenu = nullptr;
     QStackedWidget* m_content = nullptr;
     SwatchList* m_list = nullptr;
+    std::unique_ptr<SwatchSelection> m_selection;
+    std::unique_ptr<SwatchGridSelection> m_gridSelection;
+    SwatchGrid* m_grid = nullptr;
     EmptyPaletteView* m_empty = nullptr;
 };
 

@@ -40,7 +40,8 @@ protected:
         testing::nextEventLoopPass();
         open().show(MainWindowRoute::palette(root.id));
         ASSERT_TRUE(shownAndExposed());
-        window().resize(1000, 620);
+        window().resize(1200, 640);
+        testing::waitUntil([this] { return page() && page()->width() >= 480; });
     }
     PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->page()); }
 };
@@ -52,7 +53,8 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
     EXPECT_FALSE(page()->backButton()->isVisibleTo(page()));
     EXPECT_FALSE(page()->editButton()->isVisibleTo(page()));
     EXPECT_FALSE(page()->showsEmptyState());
-    screenshot(QStringLiteral("palette-page-list.png"));
+    EXPECT_FALSE(page()->showsList()); // wide enough for the grid
+    screenshot(QStringLiteral("palette-page-grid.png"));
 
     model().setRoute(MainWindowRoute::palette(grandchild.id));
     ASSERT_TRUE(page());
@@ -113,6 +115,13 @@ TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {
 TEST_F(PalettePageTest, NarrowOrListChoiceShowsTheListWithSections) {
     ASSERT_TRUE(page());
     model().setSwatchLayout(SwatchLayout::list);
+    EXPECT_TRUE(page()->showsList());
+    model().setSwatchLayout(SwatchLayout::grid);
+    EXPECT_FALSE(page()->showsList());
+    window().resize(820, 640); // narrow pages always list
+    EXPECT_TRUE(testing::waitUntil([&] { return page()->showsList(); })) << page()->width();
+    window().resize(1200, 640);
+    model().setSwatchLayout(SwatchLayout::list);
     SwatchList* list = page()->list();
     testing::waitUntil([] { return false; }, 50);
     QStringList headers;
@@ -131,6 +140,7 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
     const QString path = dir.filePath(QStringLiteral("tokens.css"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    model().setSwatchLayout(SwatchLayout::list);
     file.write(":root {\n  --ink: #112233;\n  --paper: #fafafa;\n}\n");
     file.close();
 
@@ -169,6 +179,25 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
     window().grab().save(testing::artifactPath(QStringLiteral("sidebar-row-menu-window.png")));
     menu->grab().save(testing::artifactPath(QStringLiteral("sidebar-row-menu-linked.png")));
     menu->close();
+}
+
+TEST_F(PalettePageTest, PageDropCopiesSwatchesAndColourText) {
+    ASSERT_TRUE(page());
+    model().setSwatchLayout(SwatchLayout::list); // the drop lands on the page, not on a tile
+    QMimeData data;
+    data.setText(QStringLiteral("#102030, not a colour; rgb(1 2 3)"));
+    QWidget* target = page();
+    QDragEnterEvent enter(QPoint(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    const auto swatches = library->palette(root.id)->swatches;
+    ASSERT_EQ(swatches.size(), 5);
+    EXPECT_EQ(swatches[3].color.hex(), QStringLiteral("102030"));
+    EXPECT_TRUE(swatches[4].name.isEmpty());
+    testing::nextEventLoopPass();
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Add 2 Colors"));
 }
 
 } // namespace
