@@ -3,6 +3,7 @@
 #include "MainWindow/Generators/DesignSystemPage.h"
 #include "MainWindow/Generators/ScaleGeneratorPage.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Palette/PalettePage.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 
@@ -63,7 +64,7 @@ QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* 
     case MainWindowRoute::Kind::palette: {
         const auto palette = state.library().palette(key.route->paletteID);
         if (!key.found || !palette) return notFound(parent);
-        return placeholder(QStringLiteral("page.palette"), palette->name, parent);
+        return new PaletteView(state, model, palette->id, parent);
     }
     case MainWindowRoute::Kind::scale:
         return new ScaleGeneratorPage(state, model, parent);

@@ -10,6 +10,11 @@
 #include "Views/ViewStyle.h"
 
 #include <QDropEvent>
+#include <QMimeData>
+#include "MainWindow/Palette/PaletteDropData.h"
+#include "MainWindow/Palette/PaletteRowMenu.h"
+#include "MainWindow/Palette/SidebarDrop.h"
+#include "MainWindow/WindowImport.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,7 +48,28 @@ QFont headerFont(const QFont& base) {
 
 } // namespace
 
+void SidebarList::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->source() != this && acceptsExternal && acceptsExternal(*event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QListWidget::dragEnterEvent(event);
+}
+
+void SidebarList::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->source() != this && acceptsExternal && acceptsExternal(*event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QListWidget::dragMoveEvent(event);
+}
+
 void SidebarList::dropEvent(QDropEvent* event) {
+    if (event->source() != this && onExternalDrop) {
+        if (onExternalDrop(*event)) event->acceptProposedAction();
+        else event->ignore();
+        return;
+    }
     // Rows never move themselves: the library reorders and the list is rebuilt.
     if (event->source() != this || !onMove) {
         event->ignore();
@@ -104,6 +130,35 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     menu->addSeparator();
     menu->addAction(QStringLiteral("Import from File…"), this, [s] { s->importPalettesFromPanel(); });
     m_addButton->setMenu(menu);
+
+    m_list->acceptsExternal = [](const QMimeData& data) {
+        return SidebarDrop::accepts(data) || PaletteDropData::canRead(data);
+    };
+    m_list->onExternalDrop = [this](const QDropEvent& event) {
+        const QMimeData& data = *event.mimeData();
+        const QListWidgetItem* item = m_list->itemAt(event.position().toPoint());
+        const bool onRow = item && item->data(routeRole).toInt() == int(MainWindowRoute::Kind::palette) &&
+                           !item->data(paletteRole).toString().isEmpty();
+        // Files always go to the import, wherever they land.
+        if (onRow && WindowImport::localFiles(data).isEmpty())
+            return SidebarDrop::dropOnRow(QUuid(item->data(paletteRole).toString()), PaletteDropData::entries(data),
+                                          m_state);
+        return SidebarDrop::dropOnList(data, m_state, m_model);
+    };
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QListWidgetItem* item = m_list->itemAt(at);
+        if (!item || item->data(routeRole).toInt() != int(MainWindowRoute::Kind::palette)) return;
+        const auto palette = m_state.library().palette(QUuid(item->data(paletteRole).toString()));
+        if (!palette) return;
+        PaletteRowMenu::Hooks hooks;
+        hooks.rename = [this](const QUuid& id) { m_tree.startRename(id); };
+        hooks.newSubPalette = [this](const QUuid& id) { newPalette(id); };
+        QMenu* menu = PaletteRowMenu::build(*palette, m_state, m_model, hooks, this);
+        menu->setObjectName(QStringLiteral("paletteRowMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
 
     m_list->onMove = [this](int sourceRow, int destinationRow) {
         const int source = sourceRow - m_firstPaletteRow;

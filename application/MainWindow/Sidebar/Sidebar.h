@@ -24,8 +24,13 @@ public:
     using QListWidget::QListWidget;
     // A palette row was dropped at this position among the palette rows.
     std::function<void(int sourceRow, int destinationRow)> onMove;
+    // Data dragged in from elsewhere: whether it is taken, and the drop.
+    std::function<bool(const QMimeData& data)> acceptsExternal;
+    std::function<bool(const QDropEvent& event)> onExternalDrop;
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
 

@@ -1,0 +1,150 @@
+// The list layout: its sections, what each row says, and its selection kept
+// in step with the window model's.
+
+#include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Palette/SwatchList.h"
+#include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+class SwatchListTest : public appstatetest::AppStateTest {
+protected:
+    std::unique_ptr<MainWindowModel> model;
+    std::unique_ptr<SwatchList> list;
+    QDateTime at;
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        makeState();
+        model = std::make_unique<MainWindowModel>(defaults);
+        list = std::make_unique<SwatchList>(*state, *model);
+        at = clock.now();
+    }
+    void TearDown() override {
+        list.reset();
+        model.reset();
+        AppStateTest::TearDown();
+    }
+    Swatch swatch(const QString& name, const ColorValue& color) const {
+        return Swatch(QUuid::createUuid(), color, name, {}, at);
+    }
+    Palette palette(const QString& name, QList<Swatch> swatches, QList<Palette> children = {}) const {
+        return Palette(QUuid::createUuid(), name, {}, swatches, children, at, at);
+    }
+    // Each list row as "# Title" for a header or the row's name.
+    QStringList rows() const {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row) {
+            if (const auto* text = list->rowTextAt(row)) out.append(text->name);
+            else out.append("# " + list->item(row)->text());
+        }
+        return out;
+    }
+    void show(const Palette& p) { list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id)); }
+};
+
+TEST_F(SwatchListTest, GroupsFollowTheDirectSubPalettes) {
+    const Palette flat = palette("Flat", {swatch("A", ColorValue::sRGB8(1, 1, 1)), swatch("B", ColorValue::sRGB8(2, 2, 2))});
+    EXPECT_FALSE(SwatchTableGroup::palette(flat));
+    show(flat);
+    EXPECT_EQ(rows(), (QStringList{"A", "B"}));
+
+    const Palette deep = palette("Deep", {swatch("D", ColorValue::sRGB8(3, 3, 3))});
+    const Palette blues = palette("Blues", {swatch("Sky", ColorValue::sRGB8(0, 0, 200))}, {deep});
+    const Palette empty = palette("Empty", {});
+    const Palette onlyChildren = palette("Root", {}, {blues, empty});
+    show(onlyChildren);
+    EXPECT_EQ(rows(), (QStringList{"# Blues", "Sky", "# Empty"})); // no untitled group, no row for D
+    EXPECT_EQ(list->swatches().size(), 2); // D is still among the swatches the list resolves ids against
+
+    const Palette both = palette("Root", {swatch("Own", ColorValue::sRGB8(5, 5, 5))}, {blues});
+    const auto groups = *SwatchTableGroup::palette(both);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].id, both.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_FALSE(groups[0].title);
+    EXPECT_EQ(groups[1].title, QStringLiteral("Blues"));
+}
+
+TEST_F(SwatchListTest, RowTexts) {
+    settings.setDefaultFormatID(QStringLiteral("hex"));
+    const Swatch untitled = swatch({}, ColorValue::sRGB8(255, 0, 0));
+    const ColorValue p3Red = ColorValue::displayP3(1, 0, 0);
+    const Swatch wide = swatch("Wide", p3Red);
+    list->setContent({untitled, wide}, true, std::nullopt, SwatchSource::history());
+    EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Untitled"));
+    EXPECT_TRUE(list->rowTextAt(0)->placeholder);
+    EXPECT_EQ(list->rowTextAt(0)->value, QStringLiteral("#FF0000"));
+    EXPECT_FALSE(list->rowTextAt(0)->outsideSRGB);
+    EXPECT_TRUE(list->rowTextAt(1)->outsideSRGB);
+    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("Outside the sRGB gamut"));
+
+    list->setContent({untitled}, false, std::nullopt, SwatchSource::history()); // the recent picks: nearest CSS names
+    EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Red"));
+    EXPECT_FALSE(list->rowTextAt(0)->placeholder);
+}
+
+TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    const Swatch a = swatch("A", ColorValue::sRGB8(200, 10, 10));
+    const Swatch b = swatch("B", ColorValue::sRGB8(10, 200, 10));
+    const Swatch hidden = swatch("Hidden", ColorValue::sRGB8(10, 10, 200));
+    list->setContent({a, b, hidden}, true, QList<SwatchTableGroup>{{"g", std::nullopt, {a, b}}}, SwatchSource::history());
+    list->resize(420, 200);
+    list->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return list->isVisible(); }));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{a.id});
+    EXPECT_EQ(state->currentColor(), a.color);
+    EXPECT_FALSE(model->selectionAnchor()); // the list never sets the anchor
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(model->selectedSwatchIDs(), (QSet<QUuid>{a.id, b.id}));
+    EXPECT_EQ(state->currentColor(), a.color); // two selected: the colour stays
+
+    // From elsewhere: a swatch without a row still becomes the current colour.
+    model->setSelectedSwatchIDs({hidden.id});
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_EQ(state->currentColor(), hidden.color);
+    model->setSelectedSwatchIDs({b.id});
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->row(list->selectedItems()[0]), 1);
+
+    // The menu applies to the selection when the row is selected, else to the row.
+    model->setSelectedSwatchIDs({a.id, b.id});
+    EXPECT_EQ(list->menuTargets(1).size(), 2);
+    model->setSelectedSwatchIDs({b.id});
+    ASSERT_EQ(list->menuTargets(0).size(), 1);
+    EXPECT_EQ(list->menuTargets(0)[0].id, a.id);
+    list->grab().save(testing::artifactPath("swatch-list.png"));
+}
+
+TEST_F(SwatchListTest, KeysActOnTheSelectionLikeTheGrid) {
+    const Palette stored = library->addPalette(QStringLiteral("Brand"));
+    const Swatch red = library->addSwatch(ColorValue::sRGB8(255, 0, 0), QStringLiteral("Red"), stored.id);
+    const Swatch blue = library->addSwatch(ColorValue::sRGB8(0, 0, 255), QStringLiteral("Blue"), stored.id);
+    const auto reload = [&] {
+        const Palette p = *library->palette(stored.id);
+        list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id));
+    };
+    reload();
+    model->setSelectedSwatchIDs({blue.id});
+    QTest::keyClick(list.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("#0000FF"));
+    QTest::keyClick(list.get(), Qt::Key_Delete);
+    ASSERT_EQ(library->palette(stored.id)->swatches.size(), 1);
+    EXPECT_EQ(library->palette(stored.id)->swatches[0].id, red.id);
+    reload();
+    EXPECT_EQ(list->count(), 1);
+}
+
+} // namespace
+} // namespace tessik
