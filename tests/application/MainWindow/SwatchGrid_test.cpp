@@ -93,6 +93,9 @@ protected:
         grid->resize(740, 460);
         grid->show();
         ASSERT_TRUE(testing::waitUntil([this] { return grid->windowHandle() && grid->windowHandle()->isExposed(); }));
+        // Focus follows the active window; another test's window may still hold it.
+        grid->activateWindow();
+        testing::waitUntil([this] { return grid->isActiveWindow(); });
     }
     void TearDown() override {
         grid.reset();
@@ -138,7 +141,7 @@ TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
     EXPECT_EQ(selected(), QSet<QUuid>{own[1]});
     EXPECT_EQ(state->currentColor(), root.swatches[1].color);
     EXPECT_TRUE(model->inspectorShown());
-    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(testing::waitUntil([this] { return grid->hasFocus(); }));
 
     click(own[3], Qt::ControlModifier);
     EXPECT_EQ(selected(), (QSet<QUuid>{own[1], own[3]}));
