@@ -18,13 +18,16 @@ void paintSwatchTile(QPainter& painter, const QRectF& rect, const ColorValue& co
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(rect, cornerRadius, cornerRadius);
-    painter.setClipPath(shape);
+    // Clipping to a rounded path is slow in the raster engine: only the
+    // checkerboard of a translucent colour needs it; the fill is the shape.
     if (color.alpha < 1) {
+        painter.save();
+        painter.setClipPath(shape);
         painter.setOpacity(0.5);
         paintCheckerboard(painter, rect);
-        painter.setOpacity(1);
+        painter.restore();
     }
-    painter.fillRect(rect, toQColor(shown));
+    painter.fillPath(shape, toQColor(shown));
 
     const QColor primary = palette.color(QPalette::WindowText);
     painter.setBrush(Qt::NoBrush);
@@ -37,9 +40,13 @@ void paintSwatchTile(QPainter& painter, const QRectF& rect, const ColorValue& co
         const QRectF inner = rect.adjusted(2.75, 2.75, -2.75, -2.75);
         painter.drawRoundedRect(inner, std::max(0.0, cornerRadius - 2.75), std::max(0.0, cornerRadius - 2.75));
     } else {
-        painter.setPen(QPen(withOpacity(primary, 0.12), 1));
-        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, cornerRadius - 0.5),
-                                std::max(0.0, cornerRadius - 0.5));
+        // The hairline as a filled ring: far cheaper than stroking, and grids draw many.
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(rect, cornerRadius, cornerRadius);
+        ring.addRoundedRect(rect.adjusted(1, 1, -1, -1), std::max(0.0, cornerRadius - 1),
+                            std::max(0.0, cornerRadius - 1));
+        painter.fillPath(ring, withOpacity(primary, 0.12));
     }
     painter.restore();
 }

@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -92,6 +93,9 @@ protected:
         grid->resize(740, 460);
         grid->show();
         ASSERT_TRUE(testing::waitUntil([this] { return grid->windowHandle() && grid->windowHandle()->isExposed(); }));
+        // Focus follows the active window; another test's window may still hold it.
+        grid->activateWindow();
+        testing::waitUntil([this] { return grid->isActiveWindow(); });
     }
     void TearDown() override {
         grid.reset();
@@ -137,7 +141,7 @@ TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
     EXPECT_EQ(selected(), QSet<QUuid>{own[1]});
     EXPECT_EQ(state->currentColor(), root.swatches[1].color);
     EXPECT_TRUE(model->inspectorShown());
-    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(testing::waitUntil([this] { return grid->hasFocus(); }));
 
     click(own[3], Qt::ControlModifier);
     EXPECT_EQ(selected(), (QSet<QUuid>{own[1], own[3]}));
@@ -296,6 +300,28 @@ TEST_F(SwatchGridTest, DropsMoveWithinTheSectionAndCopyEverythingElse) {
     ASSERT_EQ(sub.size(), 4);
     EXPECT_EQ(sub[0].color.hex(), "0a141e");
     EXPECT_TRUE(sub[0].name.isEmpty());
+
+    // Through the desktop's drop event: plain text is read as colours, and the answer follows the change.
+    const auto drop = [&](const QUuid& onto, QMimeData& data) {
+        // The drop goes to the widget the drag entered last.
+        QDragEnterEvent enter(center(onto), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent event(QPointF(center(onto)), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                         Qt::NoModifier);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+        testing::nextEventLoopPass();
+        return event.isAccepted();
+    };
+    QMimeData text;
+    text.setText(QStringLiteral("red; #00ff00"));
+    EXPECT_TRUE(drop(child[1], text));
+    EXPECT_EQ(undoName(), "Add 2 Colors");
+    std::unique_ptr<QMimeData> self(payload({child[1]}, root).toMimeData());
+    EXPECT_FALSE(drop(child[1], *self));
+    QMimeData broken;
+    broken.setData(QString::fromLatin1(SwatchDrag::mimeType), "{\"entries\":[]}");
+    EXPECT_FALSE(drop(child[1], broken));
 
     // A palette that has gone takes nothing and says so.
     EXPECT_FALSE(dropOnSwatch(*library, QUuid::createUuid(), own[0], *SwatchDrag::fromText(QStringLiteral("red"))));
