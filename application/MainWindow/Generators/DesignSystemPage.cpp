@@ -198,13 +198,14 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     auto* footnoteBox = new QWidget(content);
     m_footnoteSlot = new QHBoxLayout(footnoteBox);
     m_footnoteSlot->setContentsMargins(0, 0, 0, 0);
-    QWidget* parameters =
-        row(content, 12,
-            {row(content, 6, {title(QStringLiteral("Range"), content), m_range}),
-             row(content, 6, {title(QStringLiteral("Shades"), content), m_shades}),
-             row(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}), m_neutrals, footnoteBox});
+    // The parameters are separate groups so that a narrow page wraps them.
+    const QList<QWidget*> parameters{row(content, 6, {title(QStringLiteral("Range"), content), m_range}),
+                                     row(content, 6, {title(QStringLiteral("Shades"), content), m_shades}),
+                                     row(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}),
+                                     m_neutrals, footnoteBox};
 
-    m_controls = new TwoArrangements({seedsRow, hueBox, parameters}, {2, 1}, std::nullopt, 12, 10, content);
+    m_controls = new TwoArrangements(QList<QWidget*>{seedsRow, hueBox} + parameters, {2, int(parameters.size())},
+                                     std::nullopt, 12, 10, content);
     m_controls->setObjectName(QStringLiteral("controlsRow"));
     column->addWidget(m_controls);
 

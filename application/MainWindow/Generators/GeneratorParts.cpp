@@ -1,5 +1,6 @@
 #include "GeneratorParts.h"
 
+#include "Views/FlowLayout.h"
 #include "Views/IconView.h"
 #include "Views/MenuAction.h"
 #include "Views/ViewStyle.h"
@@ -33,7 +34,11 @@ int TwoArrangements::wideWidth() const {
 
 void TwoArrangements::arrange(bool wide) {
     m_wide = wide;
+    // Take the groups back before the old lines go.
+    for (QWidget* group : m_groups) group->setParent(this);
     delete m_layout;
+    qDeleteAll(m_lines);
+    m_lines.clear();
     if (wide) {
         auto* row = new QHBoxLayout(this);
         row->setSpacing(m_rowSpacing);
@@ -45,21 +50,30 @@ void TwoArrangements::arrange(bool wide) {
             row->addWidget(m_groups[i], 0, Qt::AlignVCenter);
         }
         if (!m_gap) row->addStretch(1);
+        // The one row must not hold the width up: narrower, it gives way to the lines.
+        row->setSizeConstraint(QLayout::SetNoConstraint);
+        setMinimumWidth(0);
         m_layout = row;
     } else {
         auto* column = new QVBoxLayout(this);
         column->setSpacing(m_stackedSpacing);
         int next = 0;
         for (int count : m_narrowLines) {
-            auto* line = new QHBoxLayout;
-            line->setSpacing(m_rowSpacing);
-            for (int i = 0; i < count && next < m_groups.size(); ++i) line->addWidget(m_groups[next++], 0, Qt::AlignVCenter);
-            line->addStretch(1);
-            column->addLayout(line);
+            // Each line wraps its groups when even it is too wide.
+            auto* line = new QWidget(this);
+            auto* flow = new FlowLayout(line, m_rowSpacing);
+            flow->setContentsMargins(0, 0, 0, 0);
+            for (int i = 0; i < count && next < m_groups.size(); ++i) {
+                m_groups[next]->setParent(line);
+                flow->addWidget(m_groups[next++]);
+            }
+            m_lines.append(line);
+            column->addWidget(line);
         }
         m_layout = column;
     }
     m_layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* group : m_groups) group->show();
     updateGeometry();
 }
 

@@ -45,6 +45,7 @@ private:
     int m_rowSpacing, m_stackedSpacing;
     bool m_wide = true;
     QBoxLayout* m_layout = nullptr;
+    QList<QWidget*> m_lines; // the narrow arrangement's wrapping lines
 };
 
 // "Editing “name”. Save writes the changes back into that palette." and a

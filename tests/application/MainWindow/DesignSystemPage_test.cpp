@@ -279,6 +279,16 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-1040.png"));
 
+    // Narrower: the lines wrap and every control stays on the page.
+    ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(720, 760))));
+    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWide(); }));
+    const QRect content = page->rect();
+    for (QWidget* control : std::initializer_list<QWidget*>{page->nameField(), page->hues()->button(16)}) {
+        const QRect at(control->mapTo(page, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(content.contains(at)) << control->objectName().toStdString();
+    }
+    screenshot(QStringLiteral("design-system-page-720.png"));
+
     // The brand chip's menu cannot remove the last seed.
     model().setSystemSeeds({srgb8(13, 117, 238)});
     EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page)); // only adding a seed clears it
