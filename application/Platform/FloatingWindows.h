@@ -1,0 +1,18 @@
+#pragma once
+
+// What floating tool windows (the dock, the popover) need of the X11 desktop
+// beyond Qt's window flags. Both do nothing off X11.
+
+class QWidget;
+
+namespace tessik {
+
+// Puts a top-level window on every virtual desktop (EWMH _NET_WM_DESKTOP
+// 0xFFFFFFFF), before and after it is mapped.
+void showOnAllDesktops(QWidget* window);
+
+// Whether a compositing manager runs, so translucent windows blend with
+// what is behind them; without one they would show black.
+bool compositorRunning();
+
+} // namespace tessik
