@@ -1,0 +1,25 @@
+#pragma once
+
+// The small upper-case heading above a group of an inspector card or of the
+// all-formats sheet: caption size, semibold, secondary ink.
+
+#include <QLabel>
+
+namespace tessik {
+
+class SectionTitle : public QLabel {
+    Q_OBJECT
+public:
+    explicit SectionTitle(const QString& text, QWidget* parent = nullptr);
+    // The text as given (the label shows it in capitals).
+    QString sourceText() const { return m_text; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyInk();
+    QString m_text;
+};
+
+} // namespace tessik

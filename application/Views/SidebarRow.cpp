@@ -1,0 +1,160 @@
+#include "Views/SidebarRow.h"
+
+#include "Views/Icon.h"
+#include "Views/IconImage.h"
+#include "Views/ViewStyle.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace tessik {
+
+namespace SidebarRowStyle {
+
+double fillOpacity(bool selected, bool hovering) { return selected ? 0.07 : hovering ? 0.035 : 0; }
+
+QColor ink(const QPalette& palette, bool selected) {
+    const QColor primary = palette.color(QPalette::Text);
+    return selected ? primary : withOpacity(primary, 0.6);
+}
+
+} // namespace SidebarRowStyle
+
+void switchOffSelectionHighlight(QAbstractItemView* view) {
+    QPalette palette = view->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Highlight, Qt::transparent);
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    view->setPalette(palette);
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    using namespace SidebarRowStyle;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    // The fill spans the row across the whole sidebar, inset from its edges.
+    QRect fill = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        fill = QRect(fillInset, option.rect.top(), view->viewport()->width() - 2 * fillInset, option.rect.height());
+    if (const double opacity = fillOpacity(selected, hovering); opacity > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(fill), cornerRadius, cornerRadius);
+        painter->fillPath(shape, withOpacity(option.palette.color(QPalette::Text), opacity));
+    }
+
+    const QColor rowInk = ink(option.palette, selected);
+    QRect content = option.rect.adjusted(qMax(0, fillInset - option.rect.left()) + 6, 0, -fillInset - 6, 0);
+    const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+    bool hasIcon = false;
+    if (const auto icon = iconFromRawValue(index.data(IconRole).toString())) {
+        paintIcon(*painter, *icon, iconRect, rowInk);
+        hasIcon = true;
+    } else if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.canConvert<QIcon>()) {
+        const QIcon icon = decoration.value<QIcon>();
+        if (!icon.isNull()) {
+            icon.paint(painter, iconRect);
+            hasIcon = true;
+        }
+    }
+    if (hasIcon) content.setLeft(iconRect.right() + 1 + iconSpacing);
+
+    QFont font = option.font;
+    font.setPixelSize(titlePixelSize);
+    font.setWeight(QFont::Normal);
+    painter->setFont(font);
+    painter->setPen(rowInk);
+    const QString title = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                          content.width());
+    painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter->restore();
+}
+
+QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    QFont font = option.font;
+    font.setPixelSize(SidebarRowStyle::titlePixelSize);
+    size.setHeight(qMax(SidebarRowStyle::minimumHeight, QFontMetrics(font).height() + 8));
+    return size;
+}
+
+SidebarTreeView::SidebarTreeView(QWidget* parent) : QTreeView(parent) {
+    setItemDelegate(new SidebarRowDelegate(this));
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setIndentation(SidebarRowStyle::chevronFrame + 4);
+    setAnimated(false);
+    setFrameShape(QFrame::NoFrame);
+    setUniformRowHeights(true);
+    setExpandsOnDoubleClick(true);
+    switchOffSelectionHighlight(this);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { turn(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { turn(index, false); });
+}
+
+void SidebarTreeView::setModel(QAbstractItemModel* model) {
+    qDeleteAll(m_turns);
+    m_turns.clear();
+    QTreeView::setModel(model);
+}
+
+double SidebarTreeView::chevronAngle(const QModelIndex& index) const {
+    if (const auto found = m_turns.constFind(QPersistentModelIndex(index)); found != m_turns.constEnd())
+        return (*found)->currentValue().toDouble();
+    return isExpanded(index) ? 0 : -90;
+}
+
+QString SidebarTreeView::disclosureText(const QModelIndex& index) const {
+    if (!model() || !model()->hasChildren(index)) return {};
+    return isExpanded(index) ? QStringLiteral("Collapse") : QStringLiteral("Expand");
+}
+
+void SidebarTreeView::turn(const QModelIndex& index, bool open) {
+    // A turn under way continues from where it is; else from the other end.
+    const auto running = m_turns.constFind(QPersistentModelIndex(index));
+    const double from = running != m_turns.constEnd() ? (*running)->currentValue().toDouble() : (open ? -90.0 : 0.0);
+    QVariantAnimation*& animation = m_turns[QPersistentModelIndex(index)];
+    if (!animation) {
+        animation = new QVariantAnimation(this);
+        connect(animation, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    }
+    animation->stop();
+    animation->setStartValue(from);
+    animation->setEndValue(open ? 0.0 : -90.0);
+    animation->setDuration(SidebarRowStyle::chevronDurationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->start();
+}
+
+void SidebarTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem row = option;
+    // No focus frame: the row's own fill shows where the selection is.
+    row.state &= ~QStyle::State_HasFocus;
+    QTreeView::drawRow(painter, row, index);
+}
+
+void SidebarTreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    // Only the chevron: no branch lines, no style highlight.
+    if (!model() || !model()->hasChildren(index)) return;
+    using namespace SidebarRowStyle;
+    const QRectF frame(rect.right() + 1 - chevronFrame, rect.center().y() - chevronFrame / 2.0 + 0.5, chevronFrame,
+                       chevronFrame);
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(frame.center());
+    painter->rotate(chevronAngle(index));
+    const QRectF icon(-chevronIconSize / 2.0, -chevronIconSize / 2.0, chevronIconSize, chevronIconSize);
+    paintIcon(*painter, Icon::chevronDown, icon, ink(palette(), selected));
+    painter->restore();
+}
+
+} // namespace tessik

@@ -1,0 +1,33 @@
+#pragma once
+
+// The text styles and inks the shared views draw with, derived from the
+// application font and palette so that light, dark and the desktop's own
+// themes all work. Sizes follow the usual ladder around the body font.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace tessik {
+
+enum class TextStyle { body, callout, headline, caption, caption2 };
+
+// The application font in the given style (headline is semibold).
+QFont styledFont(TextStyle style);
+QFont styledFont(TextStyle style, QFont::Weight weight);
+
+// Primary ink: the palette's text colour.
+QColor primaryInk(const QPalette& palette);
+// Secondary ink: the text colour at half strength.
+QColor secondaryInk(const QPalette& palette);
+// The desktop's accent (highlight) colour.
+QColor accentInk(const QPalette& palette);
+// The neutral gray of checkerboards and placeholders.
+QColor systemGray();
+
+// `color` at the given opacity (multiplied into its own alpha).
+QColor withOpacity(QColor color, double opacity);
+
+} // namespace tessik
