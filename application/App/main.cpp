@@ -17,16 +17,6 @@ using namespace tessik;
 
 namespace {
 
-// Titled windows only: the popover, the dock and the heads-up panel are tool
-// windows, and tooltips and menus are popups.
-bool hasVisibleWindows() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return true;
-    }
-    return false;
-}
-
 int runApp(int argc, char** argv) {
     CrashLog::install();
     // Without a display the library, URL commands and bridge still run offscreen.
@@ -58,7 +48,7 @@ int runApp(int argc, char** argv) {
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
+                     [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });

@@ -7,6 +7,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/IconImage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,17 +24,6 @@ namespace {
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-// Three dots: stands in until the shared icon set is available.
-void drawMoreIcon(QPainter& painter, const QRectF& rect, const QColor& color) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    const double r = rect.width() * 0.1;
-    for (int i = -1; i <= 1; ++i)
-        painter.drawEllipse(QPointF(rect.center().x() + i * rect.width() * 0.32, rect.center().y()), r, r);
-    painter.restore();
 }
 
 } // namespace
@@ -360,7 +350,7 @@ void DockView::drawBar(QPainter& painter, bool dark) {
         }
         const double side = std::min(g.c() * 0.7, 14.0);
         const QRectF iconRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-        drawMoreIcon(painter, iconRect, palette().color(QPalette::WindowText));
+        IconCache::shared().image(Icon::more, side).paint(painter, iconRect, palette().color(QPalette::WindowText));
     }
 }
 
