@@ -264,6 +264,13 @@ void AppState::copyColor(const QString& text, const ColorValue& color, const std
     if (m_settings.showHUD()) HUDPanel::shared().show(text, color, detail);
 }
 
+void AppState::noteCopied(const QString& text, const ColorValue& color) {
+    const bool changed = m_lastCopied != text || m_lastCopiedColor != color;
+    m_lastCopied = text;
+    m_lastCopiedColor = color;
+    if (changed) emit lastCopiedChanged();
+}
+
 void AppState::copyText(const QString& text, bool announce, bool playSound) {
     Pasteboard::shared().setText(text);
     if (m_lastCopied != text) {

@@ -92,6 +92,9 @@ public:
     // Copies a rendered colour: pasteboard, lastCopied and lastCopiedColor,
     // and the heads-up panel with the colour when showHUD is on. No sound.
     void copyColor(const QString& text, const ColorValue& color, const std::optional<QString>& detail);
+    // Records a copy that the caller has put on the clipboard itself:
+    // lastCopied and lastCopiedColor, without the heads-up panel.
+    void noteCopied(const QString& text, const ColorValue& color);
     PickerSession::Readout readout(const ColorValue& color) const;
     // The application a pick copies for: the frontmost one unless it is us,
     // else the last other application that was active.

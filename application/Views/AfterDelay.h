@@ -1,0 +1,35 @@
+#pragma once
+
+// Runs an action once, a delay from now, on the main thread. Every call
+// schedules its own run and none replaces another (unlike DebounceTimer).
+// An action whose context object is gone by then does not run. Views use
+// the shared instance; tests install the manual one and move its clock.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace tessik {
+
+class ManualClock;
+
+class AfterDelay {
+public:
+    virtual ~AfterDelay() = default;
+    virtual void schedule(int milliseconds, QObject* context, std::function<void()> action) = 0;
+
+    static AfterDelay& shared();                 // Qt's event loop
+    static void setShared(AfterDelay* override); // nullptr restores
+};
+
+// Runs when its clock is advanced past each deadline.
+class ManualAfterDelay final : public AfterDelay {
+public:
+    explicit ManualAfterDelay(ManualClock& clock) : clock(clock) {}
+    void schedule(int milliseconds, QObject* context, std::function<void()> action) override;
+
+private:
+    ManualClock& clock;
+};
+
+} // namespace tessik

@@ -1,0 +1,140 @@
+#include "Views/FormatRow.h"
+
+#include "Platform/Pasteboard.h"
+#include "State/AppState.h"
+#include "Views/AfterDelay.h"
+#include "Views/IconView.h"
+#include "Views/ViewStyle.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessik {
+
+namespace {
+void setInk(QWidget* widget, const QColor& ink) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    widget->setPalette(palette);
+}
+// One line of text that may shrink to 90 % of its size before it is cut at
+// the tail.
+class FittedText final : public QWidget {
+public:
+    FittedText(QString text, QWidget* parent) : QWidget(parent), text(std::move(text)) {
+        setFont(styledFont(TextStyle::callout));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(20);
+        setToolTip(this->text);
+        setAccessibleName(this->text);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text), metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont used = font();
+        if (QFontMetrics(used).horizontalAdvance(text) > width()) used.setPointSizeF(used.pointSizeF() * 0.9);
+        painter.setFont(used);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(used).elidedText(text, Qt::ElideRight, width()));
+    }
+
+private:
+    QString text;
+};
+
+} // namespace
+
+FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
+                     QWidget* parent)
+    : QAbstractButton(parent), m_state(state), m_format(format), m_color(color) {
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Copy ") + format.name);
+    setAccessibleName(QStringLiteral("Copy ") + format.name);
+    setAttribute(Qt::WA_Hover);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 5, 8, 5);
+    row->setSpacing(6);
+
+    m_name = new QLabel(format.name, this);
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(styledFont(TextStyle::callout));
+    m_name->setFixedWidth(int(labelWidth));
+    setInk(m_name, secondaryInk(palette()));
+    row->addWidget(m_name);
+
+    m_value = new FittedText(renderedValue(), this);
+    row->addWidget(m_value, 1);
+    row->addSpacing(4);
+
+    m_copiedLabel = new QLabel(QStringLiteral("Copied"), this);
+    m_copiedLabel->setFont(styledFont(TextStyle::caption));
+    setInk(m_copiedLabel, secondaryInk(palette()));
+    row->addWidget(m_copiedLabel);
+
+    m_copyIcon = new IconView(Icon::copy, 14, this);
+    setInk(m_copyIcon, secondaryInk(palette()));
+    // Transparent while not hovered, still taking its place.
+    auto* fade = new QGraphicsOpacityEffect(m_copyIcon);
+    m_copyIcon->setGraphicsEffect(fade);
+    row->addWidget(m_copyIcon);
+
+    connect(this, &QAbstractButton::clicked, this, &FormatRow::copy);
+    connect(&m_hovering, &UIStateBase::changed, this, &FormatRow::refresh);
+    connect(&m_copied, &UIStateBase::changed, this, &FormatRow::refresh);
+    refresh();
+}
+
+QString FormatRow::renderedValue() const { return m_format.render(m_color); }
+
+void FormatRow::copy() {
+    const QString value = renderedValue();
+    Pasteboard::shared().setText(value);
+    m_state.noteCopied(value, m_color);
+    m_state.sound(Sounds::Event::copy);
+    m_copied.set(true);
+    AfterDelay::shared().schedule(copiedMarkMs, this, [this] { m_copied.set(false); });
+}
+
+void FormatRow::refresh() {
+    m_copiedLabel->setVisible(m_copied.value());
+    m_copyIcon->setVisible(!m_copied.value());
+    static_cast<QGraphicsOpacityEffect*>(m_copyIcon->graphicsEffect())->setOpacity(m_hovering.value() ? 1 : 0);
+    update();
+}
+
+QSize FormatRow::sizeHint() const {
+    const QSize hint = layout()->sizeHint();
+    return {hint.width() + QFontMetrics(styledFont(TextStyle::callout)).horizontalAdvance(renderedValue()),
+            hint.height()};
+}
+
+void FormatRow::paintEvent(QPaintEvent*) {
+    if (!m_hovering.value()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(shape, withOpacity(palette().color(QPalette::WindowText), 0.06));
+}
+
+void FormatRow::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    m_hovering.set(true);
+}
+
+void FormatRow::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    m_hovering.set(false);
+}
+
+} // namespace tessik

@@ -1,0 +1,61 @@
+#pragma once
+
+// One line of a format list: the format's name, the colour rendered in it,
+// and a copy mark. A click copies the rendered value: the clipboard,
+// AppState's lastCopied and lastCopiedColor, the copy sound when sounds are
+// on, and "Copied" in place of the mark until 1.0 s after the click (each
+// click schedules its own reset, none is cancelled). No heads-up panel.
+
+#include "Color/ColorValue.h"
+#include "Formats/ColorFormat.h"
+#include "Views/UIState.h"
+
+#include <QAbstractButton>
+
+class QLabel;
+
+namespace tessik {
+
+class AppState;
+class IconView;
+
+class FormatRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
+              QWidget* parent = nullptr);
+
+    const ColorFormat& format() const { return m_format; }
+    // The value as shown and copied.
+    QString renderedValue() const;
+
+    UIState<bool>& hovering() { return m_hovering; }
+    UIState<bool>& copied() { return m_copied; }
+
+    // What a click does.
+    void copy();
+
+    static constexpr int copiedMarkMs = 1000;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    AppState& m_state;
+    ColorFormat m_format;
+    ColorValue m_color;
+    QLabel* m_name;
+    QWidget* m_value;
+    QLabel* m_copiedLabel;
+    IconView* m_copyIcon;
+    UIState<bool> m_hovering{false};
+    UIState<bool> m_copied{false};
+};
+
+} // namespace tessik
