@@ -1,10 +1,6 @@
 #include "StatusItemController.h"
 
-#if __has_include("Views/SwatchTile.h") // TEMP
 #include "MenuBar/MenuBarView.h"
-#define HAS_VIEW 1
-#endif
-#include <QLabel>
 #include "Platform/ColorBridging.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
@@ -64,13 +60,8 @@ void StatusItemController::togglePopover() {
         closePopover();
         return;
     }
-#ifdef HAS_VIEW
     auto* content = new MenuBarView(m_state);
     content->checkForUpdates = checkForUpdates;
-#else
-    auto* content = new QLabel(QStringLiteral("#") + m_state.currentColor().hex());
-    content->setFixedSize(300, 200);
-#endif
     auto* panel = new MenuBarPanel(content, m_state.settings().popoverOpacity());
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     QPointer<StatusItemController> self(this);
