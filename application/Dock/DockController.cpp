@@ -91,8 +91,11 @@ void DockController::show() {
     m_view->reload(); // also closes an open card; runs layout through onLayoutChange
     layout();
     if (!m_panel->isVisible()) {
+        showOnAllDesktops(m_panel);
+        keepOutOfTaskbar(m_panel);
         m_panel->show();
         showOnAllDesktops(m_panel);
+        keepOutOfTaskbar(m_panel);
     }
     m_panel->raise();
 }

@@ -72,26 +72,30 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
 
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) m_previousApp = m_workspace.frontmostApplication();
     m_open = true;
+    showOnAllDesktops(this);
+    keepOutOfTaskbar(this);
     show();
     showOnAllDesktops(this);
+    keepOutOfTaskbar(this);
     raise();
     activateWindow();
     installMonitors();
 }
 
 void MenuBarPanel::closePanel() {
+    // Read before hiding: on X11 hiding our only window makes the application inactive.
+    const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
     removeMonitors();
     const bool wasOpen = std::exchange(m_open, false);
     hide();
     if (onClose) onClose();
     const std::optional<RunningApplication> previous = std::exchange(m_previousApp, std::nullopt);
-    if (!wasOpen || !previous) return;
-    // After the closing has finished: give the focus back only while we still
-    // hold it and no other window of ours can take it.
+    // Closed by a click into another application: that one has the focus already.
+    if (!wasOpen || !previous || !wasActive) return;
+    // After the closing has finished, unless another window of ours can take the focus.
     Workspace* workspace = &m_workspace;
     QPointer<MenuBarPanel> self(this);
     QTimer::singleShot(0, qApp, [workspace, previous, self] {
-        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
         if (otherWindowCanTakeFocus(self.data())) return;
         workspace->activate(*previous);
     });

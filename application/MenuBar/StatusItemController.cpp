@@ -46,7 +46,9 @@ StatusItemController::~StatusItemController() {
 }
 
 void StatusItemController::clicked(int reason) {
-    if (reason != QSystemTrayIcon::Trigger) return; // the right click shows the context menu itself
+    // Qt turns a second press soon after the first into a double click: it toggles all the same.
+    // The right click shows the context menu itself.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
         closePopover();
         m_menu->popup(QCursor::pos());

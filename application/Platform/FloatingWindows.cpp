@@ -40,6 +40,32 @@ void showOnAllDesktops(QWidget* window) {
     XFlush(display);
 }
 
+void keepOutOfTaskbar(QWidget* window) {
+    Display* display = x11Display();
+    if (!display || !window) return;
+    const Window id = Window(window->winId());
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom skip[] = {XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                         XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
+    if (!window->isVisible()) {
+        // Before mapping: Qt keeps states it does not handle itself when it maps the window.
+        XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(skip), 2);
+    } else {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = id;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // add
+        event.xclient.data.l[1] = long(skip[0]);
+        event.xclient.data.l[2] = long(skip[1]);
+        event.xclient.data.l[3] = 1; // a normal application
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+    XFlush(display);
+}
+
 bool compositorRunning() {
     Display* display = x11Display();
     if (!display) return false;

@@ -8,8 +8,12 @@ class QWidget;
 namespace tessik {
 
 // Puts a top-level window on every virtual desktop (EWMH _NET_WM_DESKTOP
-// 0xFFFFFFFF), before and after it is mapped.
+// 0xFFFFFFFF): call it before showing the window and again after.
 void showOnAllDesktops(QWidget* window);
+
+// Leaves a window out of taskbars and pagers (EWMH _NET_WM_STATE_SKIP_TASKBAR
+// and _SKIP_PAGER): call it before showing the window and again after.
+void keepOutOfTaskbar(QWidget* window);
 
 // Whether a compositing manager runs, so translucent windows blend with
 // what is behind them; without one they would show black.

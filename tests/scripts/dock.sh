@@ -88,6 +88,9 @@ read -r dx dy dw dh <<<"$(geometry "$(dock_window)")"
 centre=$((dx + dw / 2))
 [ $((centre - sw / 2)) -ge -1 ] && [ $((centre - sw / 2)) -le 1 ] || fail "dock centred at $centre, screen middle $((sw / 2))"
 import -window root -crop "$((dw + 20))x60+$((dx - 10))+$((dy - 20))" "$artifacts/dock-bar.png"
+# On every desktop, and no taskbar entry.
+xprop -id "$(dock_window)" _NET_WM_DESKTOP | grep -q '= 4294967295' || fail "the dock is not on every desktop: $(xprop -id "$(dock_window)" _NET_WM_DESKTOP)"
+xprop -id "$(dock_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the dock would show in a taskbar"
 
 # Hovering the third swatch opens the card above the bar; the bar stays put.
 sx=$((dx + 7 + 2 * 16 + 8)); sy=$((dy + 15))

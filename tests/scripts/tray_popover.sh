@@ -91,6 +91,7 @@ if [ -n "$icon" ]; then
     screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
     [ $((px + pw)) -le $((screen_width - 8)) ] || fail "popover reaches past the screen's right edge ($px+$pw)"
     sleep 0.3
+    xprop -id "$panel" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the popover would show in a taskbar"
     import -window root -crop 340x$((py + ph + 10))+$((px - 20))+0 "$artifacts/tray-popover.png"
   fi
 
@@ -98,11 +99,23 @@ if [ -n "$icon" ]; then
   xdotool key Escape
   wait_for 3 popover_closed || fail "Escape did not close the popover"
 
-  # A click in another application's window closes it.
+  # Opened from another application and closed with Escape: that one gets the focus back.
   xmessage -geometry +100+300 "another application" &
   other=$!
   pids+=("$other")
-  sleep 0.5
+  other_window() { xdotool search --onlyvisible --pid "$other" 2>/dev/null | head -n 1; }
+  wait_for 5 other_window
+  xdotool mousemove 140 310 click 1
+  sleep 0.3
+  focused_other="$(xdotool getactivewindow 2>/dev/null)"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+  wait_for 5 popover_open || fail "the popover did not open from another application"
+  xdotool key Escape
+  wait_for 3 popover_closed || fail "Escape did not close the popover"
+  back_to_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$focused_other" ]; }
+  wait_for 3 back_to_other || fail "the application in front before the popover did not get the focus back"
+
+  # A click in another application's window closes it.
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
   wait_for 5 popover_open || fail "the popover did not open again"
   xdotool mousemove 140 310 click 1
