@@ -168,6 +168,33 @@ TEST_F(DockTest, DragFromAGapMovesTheDockAndARestartRestoresIt) {
     EXPECT_EQ(QRectF(dock->panel()->geometry()).center(), saved);
 }
 
+TEST_F(DockTest, ASavedCentreOffEveryScreenIsIgnoredButKept) {
+    picks(3);
+    const QPointF lost(-5000, -5000);
+    settings.setDockCenter(lost);
+    open();
+    const QRect frame = dock->panel()->geometry();
+    EXPECT_EQ(frame.bottom() + 1, visibleFrame().bottom() + 1 - 8);
+    EXPECT_EQ(settings.dockCenter(), lost);
+
+    // Near a corner: the bar is pushed inside, the saved centre stays as it was.
+    const QPointF corner(visibleFrame().right() - 2, visibleFrame().top() + 2);
+    settings.setDockCenter(corner);
+    dock->layout();
+    EXPECT_TRUE(waitUntil([&] { return dock->panel()->geometry().topRight() == visibleFrame().topRight(); }));
+    EXPECT_EQ(settings.dockCenter(), corner);
+}
+
+TEST_F(DockTest, ARefreshClosesTheCard) {
+    picks(3);
+    open();
+    hover(view().itemCenter(0));
+    ASSERT_TRUE(view().card().has_value());
+    settings.setDockOrientation(DockOrientation::vertical);
+    ASSERT_TRUE(waitUntil([&] { return !view().card().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 30; }));
+}
+
 TEST_F(DockTest, WheelScrollsOverflowingSwatches) {
     const Palette big = library->addPalette(QStringLiteral("Big"));
     for (int i = 0; i < 60; ++i) library->addSwatch(srgb8(i * 4, 10, 10), QString(), big.id);
