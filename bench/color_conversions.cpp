@@ -1,7 +1,11 @@
 // Conversions per second from the stored linear RGB to the spaces the
 // inspectors show, and the gamut mapping every generated colour goes through.
+// Each fast path runs beside its plain C-library form ("Libm"), so one run
+// shows both.
 
 #include "Color/ColorValue.h"
+#include "Color/GamutMapping.h"
+#include "support/LibmColorMath.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -34,13 +38,32 @@ template <typename F> void run(benchmark::State& state, F convert) {
 } // namespace
 
 static void BM_ToOKLCH(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.oklch(); }); }
+static void BM_ToOKLCH_Libm(benchmark::State& s) { run(s, [](const ColorValue& c) { return libm::oklch(c); }); }
 static void BM_ToLab(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.lab(); }); }
+static void BM_ToLab_Libm(benchmark::State& s) { run(s, [](const ColorValue& c) { return libm::lab(c); }); }
+
+// CIEDE2000 on Lab values: pairs of neighbours in the sample list.
+template <typename F> void runPairs(benchmark::State& state, F difference) {
+    static const std::vector<Lab> labs = [] {
+        std::vector<Lab> out;
+        for (const ColorValue& c : samples()) out.push_back(c.lab());
+        return out;
+    }();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(difference(labs[i], labs[(i + 1) % labs.size()]));
+        i = (i + 1) % labs.size();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+static void BM_DeltaE2000(benchmark::State& s) { runPairs(s, ColorMath::deltaE2000); }
+static void BM_DeltaE2000_Libm(benchmark::State& s) { runPairs(s, libm::deltaE2000); }
 static void BM_ToHSL(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.hsl(); }); }
 static void BM_GamutMapToSRGB(benchmark::State& s) {
     run(s, [](const ColorValue& c) { return c.gamutMappedToSRGB(); });
 }
 // Only colours that need the chroma search, the expensive path.
-static void BM_GamutMapToSRGBOutOfGamut(benchmark::State& s) {
+template <typename F> void runOutOfGamut(benchmark::State& s, F map) {
     static const std::vector<ColorValue> wide = [] {
         std::vector<ColorValue> out;
         for (int h = 0; h < 360; h += 5)
@@ -49,14 +72,25 @@ static void BM_GamutMapToSRGBOutOfGamut(benchmark::State& s) {
     }();
     std::size_t i = 0;
     for (auto _ : s) {
-        benchmark::DoNotOptimize(wide[i].gamutMappedToSRGB());
+        benchmark::DoNotOptimize(map(wide[i]));
         i = (i + 1) % wide.size();
     }
     s.SetItemsProcessed(static_cast<int64_t>(s.iterations()));
 }
+static void BM_GamutMapToSRGBOutOfGamut(benchmark::State& s) {
+    runOutOfGamut(s, [](const ColorValue& c) { return c.gamutMappedToSRGB(); });
+}
+static void BM_GamutMapToSRGBOutOfGamut_Libm(benchmark::State& s) {
+    runOutOfGamut(s, [](const ColorValue& c) { return libm::gamutMappedToSRGB(c); });
+}
 
 BENCHMARK(BM_ToOKLCH);
+BENCHMARK(BM_ToOKLCH_Libm);
 BENCHMARK(BM_ToLab);
+BENCHMARK(BM_ToLab_Libm);
+BENCHMARK(BM_DeltaE2000);
+BENCHMARK(BM_DeltaE2000_Libm);
 BENCHMARK(BM_ToHSL);
 BENCHMARK(BM_GamutMapToSRGB);
 BENCHMARK(BM_GamutMapToSRGBOutOfGamut);
+BENCHMARK(BM_GamutMapToSRGBOutOfGamut_Libm);

@@ -73,6 +73,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     settings.applyAppearance();
 
     m_store = std::make_unique<FileStore>(dataDirectory(), [](const QString& message) { Log::error(message); });
+    // This process holds the data folder's instance lock: no other save can be under way.
+    m_store->removeStaleTemporaryFiles();
     Library::Services services;
     services.starterFlag.isSet = [&defaults] { return defaults.boolValue(seededStarterKey); };
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
@@ -96,6 +98,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_bridge = std::make_unique<BridgeServer>();
     m_bridge->library = m_library.get();
+    m_bridge->defaults = &defaults;
     QPointer<AppDelegate> self(this);
     m_bridge->onColor = [self](const ColorValue& color, const std::optional<QString>& name) {
         if (self) self->onBridgeColor(color, name);

@@ -330,15 +330,15 @@ void MainMenu::buildHelpMenu() {
     AppState* s = &state;
     Library* lib = &library;
     add(m, QStringLiteral("Tessik Help"), QKeySequence(Qt::CTRL | Qt::Key_Question),
-        [] { Workspace::shared().openURL(Links::help()); });
-    add(m, QStringLiteral("Report a Problem…"), {}, [] { Workspace::shared().openURL(Links::support()); });
+        [] { openURLOrExplain(Workspace::shared(), Links::help()); });
+    add(m, QStringLiteral("Report a Problem…"), {}, [] { openURLOrExplain(Workspace::shared(), Links::support()); });
     m->addSeparator();
     add(m, QStringLiteral("Keyboard Shortcuts"), {}, [s] {
         if (s->showSettings)
             s->showSettings(SettingsTab::shortcuts);
     });
     add(m, QStringLiteral("Reveal Library in File Manager"), {},
-        [lib] { Workspace::shared().openURL(QUrl::fromLocalFile(lib->store().baseURL())); });
+        [lib] { openURLOrExplain(Workspace::shared(), QUrl::fromLocalFile(lib->store().baseURL())); });
 }
 
 

@@ -1,6 +1,7 @@
 #include "RenameMigration.h"
 
 #include "Foundation/Log.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ bool itemExists(const QString& path) {
 }
 
 // A missing folder is empty. A folder whose listing fails (no permission, not
-// a folder) may hold the user's data: it counts as not empty.
+// a folder) may hold the user's data: it counts as not empty. The running
+// instance's lock file is no data.
 bool isEmptyOrMissing(const QString& path) {
     if (!itemExists(path))
         return true;
@@ -37,7 +39,11 @@ bool isEmptyOrMissing(const QString& path) {
     fs::directory_iterator it(toPath(path), error);
     if (error)
         return false;
-    return it == fs::directory_iterator();
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error || it->path().filename() != toPath(SingleInstance::lockFileName))
+            return false;
+    }
+    return !error;
 }
 
 bool hasPreferences(const UserDefaults& defaults, const QString& bundleID) {
@@ -48,13 +54,19 @@ bool hasPreferences(const UserDefaults& defaults, const QString& bundleID) {
 void moveLibrary(const QString& oldFolder, const QString& newFolder, const QString& legacyID) {
     if (!itemExists(oldFolder) || !isEmptyOrMissing(newFolder))
         return;
+    std::error_code error;
     // rmdir only ever removes an empty folder: if something appeared in the
     // meantime it stays, and the move below fails harmlessly.
-    if (itemExists(newFolder))
+    if (itemExists(newFolder)) {
+        // The lock file goes with the library (the same file, so the lock this
+        // process holds stays held), then the emptied folder makes room.
+        const QString lock = QDir(newFolder).filePath(SingleInstance::lockFileName);
+        if (itemExists(lock))
+            fs::rename(toPath(lock), toPath(QDir(oldFolder).filePath(SingleInstance::lockFileName)), error);
         QDir().rmdir(newFolder);
-    else
+    } else {
         QDir().mkpath(QFileInfo(newFolder).absolutePath());
-    std::error_code error;
+    }
     fs::rename(toPath(oldFolder), toPath(newFolder), error);
     if (!error)
         Log::info(QStringLiteral("migrated library from ") + legacyID);

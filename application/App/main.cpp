@@ -1,23 +1,93 @@
-// The tessik executable: one instance per user; a later launch hands its URL
-// (or a reopen) to the running one and exits.
+// The tessik executable: one instance per data folder; a later launch hands
+// its URL (or a reopen) to the running one and exits.
 
 #include "App/AppDelegate.h"
+#include "App/CommandLine.h"
 #include "App/CrashLog.h"
+#include "Foundation/Log.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 using namespace tessik;
 
 namespace {
 
+// The URL argument as it will be once QApplication has taken its own options
+// out, read before there is one: forwarding needs neither Qt nor a display.
+QString urlArgument(const QStringList& arguments) {
+    // Qt's options that take a value (QGuiApplication and the xcb platform).
+    static const QStringList withValue{
+        QStringLiteral("-platform"),       QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+        QStringLiteral("-plugin"),         QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"),   QStringLiteral("-display"),            QStringLiteral("-geometry"),
+        QStringLiteral("-title"),          QStringLiteral("-name"),               QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"),     QStringLiteral("-session"),            QStringLiteral("-qmljsdebugger")};
+    QStringList rest;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (withValue.contains(arguments[i])) ++i;
+        else rest << arguments[i];
+    }
+    return CommandLine::parse(rest).url;
+}
+
 int runApp(int argc, char** argv) {
+    // Help and version need neither a display nor the running instance.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(rawArguments);
+    switch (commandLine.action) {
+    case CommandLine::Action::help:
+        fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::version:
+        fputs(CommandLine::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::error:
+        fputs(("tessik: " + commandLine.error + "\n\n" + CommandLine::usage()).toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::run: break;
+    }
+
+    // The first launch on a data folder becomes the instance; a later one hands
+    // its command over and ends, saying so when that fails.
+    const QString commandURL = urlArgument(rawArguments);
+    if (!commandURL.isEmpty() && !SingleInstance::isCommandURL(commandURL)) {
+        fputs(("tessik: not a tessik: URL: " + commandURL + "\n").toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (commandURL.toUtf8().size() > SingleInstance::maximumURLSize) {
+        fputs("tessik: the URL is longer than 64 KB\n", stderr);
+        return 2;
+    }
+    const QString dataDir = AppDelegate::dataDirectory();
+    QDir().mkpath(dataDir);
+    QString channelProblem;
+    SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem),
+                            QDir(dataDir).filePath(SingleInstance::lockFileName));
+    if (channelProblem.isEmpty()) {
+        const SingleInstance::Outcome outcome = instance.claimOrForward(commandURL);
+        if (outcome.role == SingleInstance::Role::forwarded) return 0;
+        if (outcome.role == SingleInstance::Role::failed) {
+            fputs(("tessik: " + outcome.problem + "\n").toLocal8Bit().constData(), stderr);
+            return 1;
+        }
+    } else if (!instance.tryLock()) {
+        // Another instance holds the folder and there is no safe way to reach it.
+        fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n").toLocal8Bit().constData(),
+              stderr);
+        return 1;
+    }
+
     CrashLog::install();
     // Without a display the library, URL commands and bridge still run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -35,13 +105,13 @@ int runApp(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
 
-    const QStringList args = QApplication::arguments();
-    const QString url = args.size() > 1 ? args.at(1) : QString();
+    // QApplication has taken its own options (-platform, -display …) out.
+    const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;
 
-    SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR")));
-    if (instance.forward(url)) return 0;
-    // Another instance that began listening in the meantime gets the URL instead.
-    if (!instance.listen() && instance.forward(url)) return 0;
+    if (!channelProblem.isEmpty())
+        Log::error(QStringLiteral("URL commands from later launches cannot reach this instance: ") + channelProblem);
+    else if (!instance.listen())
+        Log::error(QStringLiteral("Could not listen for URL commands from later launches"));
 
     UserDefaults::standard().remove(QStringLiteral("AppleShowScrollBars"));
 

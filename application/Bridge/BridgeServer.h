@@ -1,11 +1,18 @@
 #pragma once
 
-// The design-tool bridge on the loopback interface. PLACEHOLDER: the JSON
-// routes replace the answer; the server already listens on 127.0.0.1:48123
-// while its setting is on and answers every request with 503.
+// The design-tool bridge: a small HTTP/1.1 server on the loopback addresses
+// 127.0.0.1 and ::1 (never on other interfaces) that answers one JSON request
+// per connection while its preference is on. Everything runs on the main
+// thread. Connections are bounded: at most maximumConnections at a time, and
+// one that has not sent a whole request within the deadline is dropped, so
+// idle or trickling clients cannot use up the descriptors the library needs.
 
+#include "Bridge/BridgeAnswer.h"
+#include "Bridge/HTTPRequest.h"
 #include "Color/ColorValue.h"
+#include "Palettes/Palette.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,31 +21,87 @@
 #include <utility>
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace tessik {
 
 class Library;
+class UserDefaults;
 
 class BridgeServer : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 port = 48123;
+    static constexpr int maximumConnections = 64;
+    static constexpr int requestDeadlineMilliseconds = 10'000;
+
+    // Listens on `listeningPort` once started (0: any free port, for tests).
+    explicit BridgeServer(quint16 listeningPort = port, QObject* parent = nullptr);
+    ~BridgeServer() override;
 
     Library* library = nullptr;
+    // The hidden-palette list lives here; the standard store when unset.
+    UserDefaults* defaults = nullptr;
     std::function<void(const ColorValue&, const std::optional<QString>&)> onColor;
     std::function<std::pair<ColorValue, qint64>()> current;
 
-    QPointer<QTcpServer> listener;
+    QPointer<QTcpServer> listener;   // 127.0.0.1, present while started
+    QPointer<QTcpServer> listenerV6; // ::1, when the machine has it
     bool isRunning = false;
     std::optional<QString> lastError;
     qint64 requestCount = 0;
 
-    // Opens the listener when there is none; a failure is kept in lastError and logged.
+    quint16 listeningPort = port;
+    int requestDeadline = requestDeadlineMilliseconds;
+
+    // Random, upper-case, made once per run.
+    static const QString& launchID();
+
+    // Opens the listeners when there are none; a failure is kept in lastError
+    // and logged, and the server stays stopped.
     void start();
-    // Cancels the listener; lastError and requestCount stay.
+    // Closes the listeners; lastError and requestCount stay, and connections
+    // already accepted are still answered.
     void stop();
 
-    quint16 listeningPort = port; // tests listen elsewhere
+    // The port actually listened on (listeningPort unless that was 0); 0 when stopped.
+    quint16 serverPort() const;
+    int openConnections() const { return connectionCount; }
+
+    // The answer to one trusted request.
+    BridgeAnswer handle(const HTTPRequest& request);
+
+    static void applyRenames(const QJsonValue& renames, Palette& palette);
+
+private:
+    class Connection;
+    friend class Connection;
+
+    void accept(QTcpServer* from);
+    void listenerFailed(QTcpServer* from);
+    QByteArray respond(const HTTPRequest& request);
+    UserDefaults& store() const;
+
+    // Library, colours and hidden palettes.
+    BridgeAnswer ping() const;
+    BridgeAnswer getPalettes(const QStringList& segments) const;
+    BridgeAnswer deletePalette(const QStringList& segments);
+    BridgeAnswer postColors(const std::optional<QJsonObject>& body);
+    BridgeAnswer postPalettes(const std::optional<QJsonObject>& body);
+    BridgeAnswer getCurrent() const;
+    BridgeAnswer getHidden() const;
+    BridgeAnswer putHidden(const std::optional<QJsonObject>& body);
+    // Generators, dark variants and export.
+    BridgeAnswer getGenerate() const;
+    BridgeAnswer postGenerate(const std::optional<QJsonObject>& body);
+    BridgeAnswer postScale(const std::optional<QJsonObject>& body);
+    BridgeAnswer postDark(const std::optional<QJsonObject>& body) const;
+    BridgeAnswer getExport() const;
+    BridgeAnswer postExport(const std::optional<QJsonObject>& body) const;
+    // Saves a generated palette when the body asks for it; the "saved" entry.
+    std::optional<QJsonObject> saveIfAsked(const QJsonObject& body, Palette& palette);
+
+    int connectionCount = 0;
 };
 
 } // namespace tessik

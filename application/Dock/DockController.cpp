@@ -2,6 +2,7 @@
 
 #include "Dock/DockView.h"
 #include "Platform/ColorBridging.h"
+#include "Platform/Compositor.h"
 #include "Platform/FloatingWindows.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"

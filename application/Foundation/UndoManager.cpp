@@ -1,5 +1,7 @@
 #include "UndoManager.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace tessik {
@@ -24,7 +26,19 @@ void UndoManager::registerUndo(Handler handler) {
         open.handlers.append(std::move(handler));
         return;
     }
-    undoStack.append(Group{QString(), {std::move(handler)}});
+    file(Group{QString(), {std::move(handler)}});
+}
+
+void UndoManager::file(Group group) {
+    if (passOpen && !undoStack.isEmpty()) {
+        Group& top = undoStack.last();
+        top.handlers.append(std::move(group.handlers));
+        if (!group.name.isEmpty()) top.name = group.name;
+    } else {
+        undoStack.append(std::move(group));
+        passOpen = true;
+        QTimer::singleShot(0, this, &UndoManager::closePass);
+    }
     emit changed();
 }
 
@@ -52,8 +66,7 @@ void UndoManager::endUndoGrouping() {
     Group group = std::exchange(open, Group{});
     if (group.handlers.isEmpty())
         return;
-    undoStack.append(std::move(group));
-    emit changed();
+    file(std::move(group));
 }
 
 QString UndoManager::undoActionName() const { return undoStack.isEmpty() ? QString() : undoStack.last().name; }
@@ -65,11 +78,13 @@ QString UndoManager::undoMenuItemTitle() const { return title(QStringLiteral("Un
 QString UndoManager::redoMenuItemTitle() const { return title(QStringLiteral("Redo"), redoActionName()); }
 
 void UndoManager::undo() {
+    closePass();
     if (canUndo())
         run(undoStack, redoStack, Mode::undoing);
 }
 
 void UndoManager::redo() {
+    closePass();
     if (canRedo())
         run(redoStack, undoStack, Mode::redoing);
 }
@@ -97,6 +112,7 @@ void UndoManager::run(QList<Group>& from, QList<Group>& to, Mode as) {
 }
 
 void UndoManager::removeAllActions() {
+    closePass();
     undoStack.clear();
     redoStack.clear();
     emit changed();

@@ -4,9 +4,12 @@
 // Running a group's handlers undoes it; whatever the handlers register while
 // undoing forms the matching redo group (and while redoing, the undo group),
 // so undo and redo alternate for as long as the handlers re-register their
-// inverse. A registration outside any explicit grouping forms a group of its
-// own; a new registration that is neither an undo nor a redo drops the redo
-// stack. Levels are unlimited. Main thread only.
+// inverse. Everything registered during one pass of the event loop (outside
+// an undo or redo) is one group: registrations outside any explicit grouping
+// and whole explicit groups alike, so a command that makes several changes is
+// undone in one step. The pass's group closes when the event loop next runs
+// (or at the next undo or redo). A new registration that is neither an undo
+// nor a redo drops the redo stack. Levels are unlimited. Main thread only.
 
 #include <QList>
 #include <QObject>
@@ -64,6 +67,10 @@ private:
     enum class Mode { idle, undoing, redoing };
 
     void run(QList<Group>& from, QList<Group>& to, Mode as);
+    // Files a finished group: into the pass's group when one is open, else as
+    // a new group that stays open until the event loop runs again.
+    void file(Group group);
+    void closePass() { passOpen = false; }
 
     QList<Group> undoStack;
     QList<Group> redoStack;
@@ -71,6 +78,7 @@ private:
     Group collecting; // inverse group being formed while undoing or redoing
     int level = 0;
     Mode mode = Mode::idle;
+    bool passOpen = false; // the top undo group still takes this pass's registrations
 };
 
 } // namespace tessik

@@ -1,5 +1,6 @@
 #include "MenuBarPanel.h"
 
+#include "Platform/Compositor.h"
 #include "Platform/FloatingWindows.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "StatusItemController.h"
 
 #include "MenuBar/MenuBarView.h"
+#include "Picker/HUDPanel.h"
 #include "Platform/ColorBridging.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
@@ -36,6 +37,15 @@ StatusItemController::StatusItemController(AppState& state, QObject* parent)
     rebuildMenu();
     updateButton();
     m_tray->show();
+
+    // Copy confirmations show under the tray icon while it has a place on screen.
+    QPointer<StatusItemController> self(this);
+    HUDPanel::shared().anchorFrame = [self]() -> std::optional<QRect> {
+        if (!self || !self->m_tray || !self->m_tray->isVisible()) return std::nullopt;
+        const QRect frame = self->m_tray->geometry();
+        if (frame.isEmpty()) return std::nullopt;
+        return frame;
+    };
 }
 
 StatusItemController::~StatusItemController() {

@@ -1,48 +1,100 @@
 #include "HUDPanel.h"
 
+#include "Foundation/DebounceTimer.h"
+#include "Picker/HUDLayout.h"
+#include "Picker/HUDTimeline.h"
+#include "Picker/HUDView.h"
+#include "Platform/Compositor.h"
+
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPropertyAnimation>
 #include <QScreen>
-#include "Platform/Screens.h"
-#include <QTimer>
 
 namespace tessik {
 
+// The real window under the timeline: opacity animated through Qt.
+struct HUDPanel::Parts final : HUDTimeline::Window {
+    QPointer<HUDView> view;
+    QPointer<QPropertyAnimation> fade;
+    QtDebounceTimer hideTimer;
+    QtDebounceTimer fadeTimer;
+    HUDTimeline timeline{*this, hideTimer, fadeTimer, true};
+
+    Parts() {
+        view = new HUDView;
+        view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                             Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                             Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+        view->setAttribute(Qt::WA_ShowWithoutActivating);
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        view->setWindowTitle(QStringLiteral("Tessik HUD"));
+        fade = new QPropertyAnimation(view, "windowOpacity", view);
+    }
+
+    void setAlpha(double alpha, int milliseconds) override {
+        if (!view) return;
+        fade->stop();
+        if (milliseconds <= 0) {
+            view->setWindowOpacity(alpha);
+            return;
+        }
+        fade->setDuration(milliseconds);
+        fade->setStartValue(view->windowOpacity());
+        fade->setEndValue(alpha);
+        fade->start();
+    }
+    void orderFront() override {
+        if (!view) return;
+        view->show();
+        view->raise(); // above the pick overlays, which are shown earlier
+    }
+    void orderOut() override {
+        if (view) view->hide();
+    }
+    quint32 windowNumber() override { return view ? quint32(view->winId()) : 0; }
+};
+
 HUDPanel& HUDPanel::shared() {
-    static HUDPanel panel;
-    return panel;
+    static HUDPanel* panel = new HUDPanel; // outlives the application object on purpose
+    return *panel;
 }
 
-bool HUDPanel::isVisible() const { return m_label && m_label->isVisible(); }
+HUDPanel::HUDPanel() = default;
+HUDPanel::~HUDPanel() = default;
+
+bool HUDPanel::isVisible() const { return m_parts && m_parts->view && m_parts->view->isVisible(); }
+
+QWidget* HUDPanel::window() const { return m_parts ? m_parts->view.data() : nullptr; }
 
 void HUDPanel::show(const QString& text, const std::optional<ColorValue>& color,
                     const std::optional<QString>& detail) {
     lastShown = Content{text, color, detail};
     ++showCount;
-    if (!m_label) {
-        m_label = new QLabel;
-        m_label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        m_label->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_label->setMargin(12);
-        m_timer = new QTimer(m_label);
-        m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_label, &QLabel::hide);
-    }
-    QString html = text.toHtmlEscaped();
-    if (color) {
-        const QString hex = QStringLiteral("#") + color->hex();
-        html = QStringLiteral("<span style='color:%1'>&#9632;</span> ").arg(hex) + html;
-    }
-    if (detail) html += QStringLiteral("<br><small>") + detail->toHtmlEscaped() + QStringLiteral("</small>");
-    m_label->setText(html);
-    m_label->adjustSize();
-    if (QScreen* screen = screenUnderMouse()) {
-        const QRect area = screen->availableGeometry();
-        m_label->move(area.center().x() - m_label->width() / 2, area.top() + 40);
-    }
-    m_label->show();
-    m_timer->start(1300);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return; // widgets need one
+    if (!m_parts) m_parts = new Parts;
+    if (!m_parts->view) return;
+
+    const bool composited = compositorRunning();
+    HUDView& view = *m_parts->view;
+    view.setComposited(composited);
+    view.setContent(text, color, detail);
+
+    QList<hud::Screen> screens;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) screens.append({QRectF(primary->geometry()), QRectF(primary->availableGeometry())});
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+    std::optional<QRectF> anchor;
+    if (anchorFrame)
+        if (const auto rect = anchorFrame()) anchor = QRectF(*rect);
+    if (const auto origin = hud::panelOrigin(QSizeF(view.size()), anchor, screens, QPointF(QCursor::pos())))
+        view.move(origin->toPoint());
+
+    m_parts->timeline.exclusion = exclusion;
+    m_parts->timeline.setAnimated(composited);
+    m_parts->timeline.show();
 }
 
 } // namespace tessik

@@ -1,8 +1,11 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tessik {
 namespace {
@@ -21,13 +24,30 @@ public:
             if (i == 0) box.setDefaultButton(button);
             buttons.append(button);
         }
+        // The app lives in the tray: bring its alert in front of whatever the
+        // user is working in, or it could open unseen behind other windows.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
         box.exec();
         const int index = int(buttons.indexOf(box.clickedButton()));
         return index < 0 ? int(titles.size()) - 1 : index; // closing the box counts as the last button
     }
 
     QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
-        QFileDialog dialog(nullptr, panel.message);
+        QFileDialog dialog(nullptr, panel.title);
+        // Qt's own dialog, so the message can stand inside it: a long message
+        // in the title bar would be cut off.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (!panel.message.isEmpty()) {
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+                auto* label = new QLabel(panel.message, &dialog);
+                label->setWordWrap(true);
+                grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+        }
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
         dialog.setNameFilters(panel.nameFilters);
         dialog.setFileMode(panel.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

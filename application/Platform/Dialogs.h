@@ -19,7 +19,8 @@ struct Alert {
 };
 
 struct OpenPanel {
-    QString message;
+    QString title;           // the window's title
+    QString message;         // shown inside the panel, above the files
     QString prompt;          // the confirm button's title
     QStringList nameFilters; // e.g. "JSON (*.json)"
     bool multiple = false;

@@ -66,11 +66,4 @@ void keepOutOfTaskbar(QWidget* window) {
     XFlush(display);
 }
 
-bool compositorRunning() {
-    Display* display = x11Display();
-    if (!display) return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-    return XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
-}
-
 } // namespace tessik

@@ -15,8 +15,4 @@ void showOnAllDesktops(QWidget* window);
 // and _SKIP_PAGER): call it before showing the window and again after.
 void keepOutOfTaskbar(QWidget* window);
 
-// Whether a compositing manager runs, so translucent windows blend with
-// what is behind them; without one they would show black.
-bool compositorRunning();
-
 } // namespace tessik

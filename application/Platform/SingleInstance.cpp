@@ -2,76 +2,309 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QUrl>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tessik {
+
+const QString SingleInstance::lockFileName = QStringLiteral(".instance.lock");
+
 namespace {
+
 const QByteArray reopenLine = "reopen";
 const QByteArray urlPrefix = "url ";
-constexpr qsizetype maxMessage = 64 * 1024;
-} // namespace
+const QByteArray okLine = "ok";
+const QByteArray errorPrefix = "error ";
+// Percent-encoding at most triples a URL.
+constexpr qsizetype maximumLine = 4 + 3 * SingleInstance::maximumURLSize;
 
-QString SingleInstance::socketPath(const QString& dataDir) {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir(runtime).exists()) runtime = QDir::tempPath();
-    QString name = QStringLiteral("app.tessik-%1").arg(getuid());
-    if (!dataDir.isEmpty()) {
-        // A separate instance per data folder, so test runs never meet the user's app.
-        const QByteArray hash = QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(),
-                                                         QCryptographicHash::Sha256);
-        name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(12));
-    }
-    return QDir(runtime).filePath(name + QStringLiteral(".socket"));
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+std::optional<uid_t> peerUID(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
+    return credentials.uid;
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(parent), m_path(std::move(socketPath)) {}
+using Clock = std::chrono::steady_clock;
 
-SingleInstance::~SingleInstance() = default;
+int millisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
 
-bool SingleInstance::forward(const QString& url) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(1000)) return false;
-    const QByteArray message = (url.isEmpty() ? reopenLine : urlPrefix + url.toUtf8()) + '\n';
-    socket.write(message);
-    if (!socket.waitForBytesWritten(2000)) return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+// A folder that only we can enter: a real folder (not a link), ours, and
+// closed to group and others.
+bool isPrivateFolder(const QString& path, bool followLinks) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    const int rc = followLinks ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info);
+    return rc == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
+std::optional<QString> SingleInstance::runtimeFolder(QString* problem) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, true)) return runtime;
+
+    // A shared temporary folder: anyone could have made our name first, so
+    // the folder must be ours and private before a socket goes into it.
+    const QString folder = QDir::tempPath() + QStringLiteral("/app.tessik-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (problem) *problem = QStringLiteral("Could not create the folder ") + folder + QStringLiteral(": ") + errorText(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        if (problem)
+            *problem = QStringLiteral("The folder ") + folder +
+                       QStringLiteral(" is not a folder of this user; another user may have made it. "
+                                      "Remove it, or set XDG_RUNTIME_DIR.");
+        return std::nullopt;
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        if (problem) *problem = QStringLiteral("Could not make the folder ") + folder + QStringLiteral(" private");
+        return std::nullopt;
+    }
+    return folder;
+}
+
+QString SingleInstance::socketPath(const QString& dataDir, QString* problem) {
+    const auto runtime = runtimeFolder(problem);
+    if (!runtime) return {};
+    QString name = QStringLiteral("app.tessik-%1").arg(::getuid());
+    if (!dataDir.isEmpty()) {
+        // A separate instance per data folder, so test runs never meet the
+        // user's app; two spellings of one folder meet the same instance.
+        const QFileInfo info(dataDir);
+        const QString canonical = info.canonicalFilePath();
+        const QString folder = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+        const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
+        name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(12));
+    }
+    return QDir(*runtime).filePath(name + QStringLiteral(".socket"));
+}
+
+bool SingleInstance::isCommandURL(const QString& text) {
+    return text.startsWith(QLatin1String("tessik:"), Qt::CaseInsensitive) && QUrl(text, QUrl::StrictMode).isValid();
+}
+
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
+    : QObject(parent), m_path(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+    }
+    if (m_lockFd >= 0) ::close(m_lockFd);
+}
+
+bool SingleInstance::tryLock() {
+    if (m_lockFd >= 0 || m_lockPath.isEmpty()) return true;
+    // Close-on-exec: a program we start must not keep the folder locked after we end.
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return true; // no lock to be had: the socket alone decides
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
     return true;
 }
 
+// MARK: Sending
+
+SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs) const {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const QByteArray utf8 = url.toUtf8();
+    if (utf8.size() > maximumURLSize)
+        return {Delivery::failed, QStringLiteral("The URL is longer than 64 KB; it was not sent.")};
+    const QByteArray message = (url.isEmpty() ? reopenLine : urlPrefix + utf8.toPercentEncoding()) + '\n';
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(m_path);
+    if (native.isEmpty() || std::size_t(native.size()) >= sizeof address.sun_path)
+        return {Delivery::failed, QStringLiteral("The socket path is too long: ") + m_path};
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+
+    // Non-blocking: a full listen queue answers EAGAIN at once instead of
+    // blocking, and the caller tries again.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return {Delivery::failed, QStringLiteral("Could not make a socket: ") + errorText(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ECONNREFUSED || error == EAGAIN) return {Delivery::noInstance, {}};
+        return {Delivery::failed, QStringLiteral("Could not connect to ") + m_path + QStringLiteral(": ") + errorText(error)};
+    }
+    const auto owner = peerUID(fd);
+    if (!owner || *owner != ::getuid())
+        return {Delivery::failed, QStringLiteral("The socket ") + m_path +
+                                      QStringLiteral(" belongs to another user; nothing was sent to it.")};
+
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(fd, message.constData() + sent, std::size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd waiting{fd, POLLOUT, 0};
+            if (::poll(&waiting, 1, millisecondsLeft(deadline)) > 0) continue;
+            return {Delivery::failed, QStringLiteral("The running instance did not take the message in time.")};
+        }
+        return {Delivery::failed, QStringLiteral("Could not send the message: ") + errorText(errno)};
+    }
+
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, millisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0)
+            return {Delivery::failed, QStringLiteral("The running instance did not answer in time; the command may "
+                                                     "not have been carried out.")};
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0)
+            return {Delivery::failed, QStringLiteral("The running instance closed the connection without an answer.")};
+        answer.append(buffer, n);
+        if (answer.size() > 4096) break;
+    }
+    const QByteArray line = answer.left(answer.indexOf('\n'));
+    if (line == okLine) return {Delivery::delivered, {}};
+    if (line.startsWith(errorPrefix))
+        return {Delivery::failed, QStringLiteral("The running instance refused the command: ") +
+                                      QString::fromUtf8(line.mid(errorPrefix.size()))};
+    return {Delivery::failed, QStringLiteral("The running instance gave an answer that was not understood.")};
+}
+
+SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int deadlineMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    for (;;) {
+        if (tryLock()) {
+            if (holdsLock()) return {Role::first, {}};
+            // No lock to be had: whoever answers on the socket is the running instance.
+            const Result result = forward(url, std::max(millisecondsLeft(deadline), 1));
+            if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
+            if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
+            return {Role::first, {}};
+        }
+        // Another process holds the folder: it is starting, or running and
+        // listening. Wait for it to answer; never take over while it lives.
+        const Result result = forward(url, std::max(millisecondsLeft(deadline), 1));
+        if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
+        if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
+        if (millisecondsLeft(deadline) == 0)
+            return {Role::failed, QStringLiteral("Tessik is running but did not start listening in time; the "
+                                                 "command was not delivered.")};
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// MARK: Receiving
+
 bool SingleInstance::listen() {
-    // With access options Qt binds elsewhere and renames the socket into
-    // place, which would silently take the path from a running instance: ask first.
-    {
+    if (m_server) return true;
+    if (m_path.isEmpty()) return false;
+    if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
+    if (!holdsLock()) {
+        // Without a lock, a socket that answers belongs to a live instance.
         QLocalSocket probe;
         probe.connectToServer(m_path);
         if (probe.waitForConnected(300)) return false;
     }
+    // The lock holder owns the path: a socket left there is a crashed instance's.
+    QLocalServer::removeServer(m_path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A burst of launches queues up instead of being refused.
+    m_server->setListenBacklogSize(1024);
+    m_server->setMaxPendingConnections(1024);
     if (!m_server->listen(m_path)) {
-        // A socket left by a crashed instance answers nobody: take it over.
-        QLocalServer::removeServer(m_path);
-        if (!m_server->listen(m_path)) return false;
+        delete m_server;
+        m_server = nullptr;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                while (socket->canReadLine()) {
-                    QByteArray line = socket->readLine(maxMessage);
-                    line.chop(line.endsWith('\n') ? 1 : 0);
-                    if (line == reopenLine) emit reopenRequested();
-                    else if (line.startsWith(urlPrefix)) emit urlReceived(QString::fromUtf8(line.mid(urlPrefix.size())));
-                }
-                if (socket->bytesAvailable() > maxMessage) socket->abort();
-            });
-        }
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            serve(socket);
     });
     return true;
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const auto peer = peerUID(int(socket->socketDescriptor()));
+    if (!peer || *peer != ::getuid()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    // Whatever a peer sends, no more than one message is kept in memory.
+    socket->setReadBufferSize(maximumLine + 1);
+    auto answer = [socket](const QByteArray& line) {
+        socket->write(line + '\n');
+        socket->flush();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, answer] {
+        while (socket->canReadLine()) {
+            QByteArray line = socket->readLine();
+            line.chop(1);
+            if (line.size() > maximumLine) {
+                answer(errorPrefix + "the message is too long");
+                socket->disconnectFromServer();
+                return;
+            }
+            if (line == reopenLine) {
+                emit reopenRequested();
+                answer(okLine);
+            } else if (line.startsWith(urlPrefix)) {
+                const QByteArray url = QByteArray::fromPercentEncoding(line.mid(urlPrefix.size()));
+                if (url.size() > maximumURLSize) {
+                    answer(errorPrefix + "the URL is longer than 64 KB");
+                } else {
+                    emit urlReceived(QString::fromUtf8(url));
+                    answer(okLine);
+                }
+            } else {
+                answer(errorPrefix + "unknown message");
+            }
+        }
+        // A line that cannot end within the limit is refused whole.
+        if (socket->bytesAvailable() > maximumLine) {
+            answer(errorPrefix + "the message is too long");
+            socket->disconnectFromServer();
+        }
+    });
+    if (socket->bytesAvailable() > 0) emit socket->readyRead();
 }
 
 } // namespace tessik

@@ -1,29 +1,82 @@
 #pragma once
 
-// One running instance per user and data folder. The first process listens on
-// a user-only local socket in $XDG_RUNTIME_DIR; a later launch hands its URL
-// (or a reopen when it has none) to it and exits. This is how URL commands and
-// "reopen" arrive.
+// One running instance per data folder. The first process takes an exclusive
+// lock on a file in the data folder and holds it for its whole life; it then
+// listens on a user-only local socket in the runtime folder. A later launch
+// that finds the lock taken hands its URL (or a reopen when it has none) to
+// the holder over that socket and waits for the answer, so it either knows
+// the command arrived or says that it did not.
+//
+// Messages are one line each, "url <percent-encoded UTF-8>" or "reopen", so no
+// byte of a URL can end a message or start another; the receiver answers "ok"
+// once it has passed the message on, or "error <why>". Both ends check that
+// the peer runs as the same user.
 
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QLocalServer;
+class QLocalSocket;
 
 namespace tessik {
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket path for a data folder; an empty folder means the default one.
-    static QString socketPath(const QString& dataDir);
+    // The longest URL a message may carry, in UTF-8 bytes; a longer one is refused whole.
+    static constexpr qsizetype maximumURLSize = 64 * 1024;
+    // The name of the lock file in the data folder.
+    static const QString lockFileName;
 
-    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+    // The folder for the socket: $XDG_RUNTIME_DIR when it is a private folder
+    // of ours, else "app.tessik-<uid>" in the temporary folder, created with
+    // mode 0700. Nothing when that is taken by someone else (another user, a
+    // link); `problem` then says why.
+    static std::optional<QString> runtimeFolder(QString* problem = nullptr);
+    // The socket path for a data folder; an empty folder means the default
+    // one. Empty when there is no safe runtime folder.
+    static QString socketPath(const QString& dataDir, QString* problem = nullptr);
+    // Whether `text` is a URL of our scheme that a running instance would act on.
+    static bool isCommandURL(const QString& text);
+
+    // `lockPath` empty: no lock (tests of the channel alone).
+    explicit SingleInstance(QString socketPath, QString lockPath = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Sends the message to a running instance; false when none answers.
-    bool forward(const QString& url) const;
-    // Starts listening as the running instance; false when the socket is taken or cannot be made.
+    // Takes the lock without waiting; true when this process holds it now.
+    // Also true when there is no lock path, or the lock file cannot be made
+    // (the folder is not writable): then the socket alone decides.
+    bool tryLock();
+    bool holdsLock() const { return m_lockFd >= 0; }
+
+    enum class Delivery {
+        delivered,  // the running instance answered "ok"
+        noInstance, // nobody listens (yet): no socket, or a stale one
+        failed,     // it was refused, the peer is not ours, or no answer came
+    };
+    struct Result {
+        Delivery delivery = Delivery::noInstance;
+        QString problem; // for `failed`: a sentence for standard error
+    };
+    // One attempt to hand the message to the instance listening on the
+    // socket, waiting up to `timeoutMs` for its answer. Does not need an event loop.
+    Result forward(const QString& url, int timeoutMs = 5000) const;
+
+    enum class Role { first, forwarded, failed };
+    struct Outcome {
+        Role role = Role::failed;
+        QString problem; // for `failed`
+    };
+    // Becomes the first instance (taking the lock), or hands the message to
+    // the one that holds the lock, waiting up to `deadlineMs` for it to
+    // listen and answer. Never takes over from a live instance.
+    Outcome claimOrForward(const QString& url, int deadlineMs = 15000);
+
+    // Starts listening as the running instance; false when the socket cannot
+    // be made. A socket left at the path is removed only while this process
+    // holds the lock (or, without one, when nobody answers on it).
     bool listen();
 
 signals:
@@ -31,7 +84,11 @@ signals:
     void reopenRequested();
 
 private:
+    void serve(QLocalSocket* socket);
+
     QString m_path;
+    QString m_lockPath;
+    int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
 };
 

@@ -78,8 +78,10 @@ PortalColorSampler::PortalColorSampler(QDBusConnection bus, QString service)
     : m_bus(std::move(bus)), m_service(std::move(service)) {}
 
 void PortalColorSampler::pick(Completion completion) {
+    m_unavailable.clear();
     auto* request = new PortalRequest(m_bus, std::move(completion));
     if (!m_bus.isConnected()) {
+        m_unavailable = QStringLiteral("no session bus");
         Log::error(QStringLiteral("colour sampler: no session bus"));
         request->finish(std::nullopt);
         return;
@@ -95,10 +97,11 @@ void PortalColorSampler::pick(Completion completion) {
                                                        QStringLiteral("PickColor"));
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), request);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request, [request, expected](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request, [this, request, expected](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<QDBusObjectPath> reply = *w;
         w->deleteLater();
         if (reply.isError()) {
+            m_unavailable = reply.error().message();
             Log::error(QStringLiteral("colour sampler unavailable: ") + reply.error().message());
             request->finish(std::nullopt);
             return;

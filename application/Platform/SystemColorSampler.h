@@ -19,6 +19,9 @@ public:
     // Shows the sampler; the completion runs once on the main thread with the
     // chosen colour (source displayICC) or nothing when cancelled or unavailable.
     virtual void pick(Completion completion) = 0;
+    // Why the last pick could not show a sampler at all (no portal, no
+    // bus); empty after a pick or a cancel.
+    virtual QString unavailableReason() const { return {}; }
 
     static SystemColorSampler& shared();
     static void setShared(SystemColorSampler* override);
@@ -30,17 +33,21 @@ public:
     explicit PortalColorSampler(QDBusConnection bus = QDBusConnection::sessionBus(),
                                 QString service = QStringLiteral("org.freedesktop.portal.Desktop"));
     void pick(Completion completion) override;
+    QString unavailableReason() const override { return m_unavailable; }
 
 private:
     QDBusConnection m_bus;
     QString m_service;
+    QString m_unavailable;
 };
 
 // Answers every pick with a scripted colour, for tests.
 class FakeColorSampler : public SystemColorSampler {
 public:
     std::optional<ColorValue> next;
+    QString unavailable; // set: the sampler "cannot be shown"
     int picks = 0;
+    QString unavailableReason() const override { return unavailable; }
     void pick(Completion completion) override {
         ++picks;
         completion(next);

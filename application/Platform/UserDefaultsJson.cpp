@@ -122,16 +122,19 @@ QByteArray encodeDomain(const QVariantMap& values) {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QVariantMap> decodeDomain(const QByteArray& json) {
+std::optional<QVariantMap> decodeDomain(const QByteArray& json, int* skipped) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     QVariantMap values;
     const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (const auto decoded = decode(it.value()))
             values.insert(it.key(), *decoded);
+        else if (skipped)
+            ++*skipped;
+    }
     return values;
 }
 

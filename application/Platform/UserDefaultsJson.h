@@ -23,7 +23,7 @@ std::optional<QVariant> decode(const QJsonValue& json);
 // The whole domain as an object of key -> tagged value, indented.
 QByteArray encodeDomain(const QVariantMap& values);
 // Nothing when the text is not a JSON object; entries that don't decode are
-// left out.
-std::optional<QVariantMap> decodeDomain(const QByteArray& json);
+// left out and counted in `skipped`.
+std::optional<QVariantMap> decodeDomain(const QByteArray& json, int* skipped = nullptr);
 
 } // namespace tessik::UserDefaultsJson

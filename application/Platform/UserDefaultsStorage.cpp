@@ -2,6 +2,7 @@
 
 #include "Foundation/Log.h"
 #include "UserDefaultsJson.h"
+#include "Palettes/DataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,23 +44,43 @@ QString FileDefaultsStorage::filePath(const QString& domain) const {
 }
 
 QVariantMap FileDefaultsStorage::load(const QString& domain) {
-    QFile file(filePath(domain));
-    if (!file.exists())
+    const QString path = filePath(domain);
+    const DataFile::ReadResult read = DataFile::read(path);
+    if (read.missing)
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::error(QStringLiteral("Could not read preferences ") + file.fileName() + QStringLiteral(": ") +
-                   file.errorString());
-        return {};
+    int skipped = 0;
+    const auto values = read.bytes ? UserDefaultsJson::decodeDomain(*read.bytes, &skipped) : std::nullopt;
+    if (values && skipped == 0)
+        return *values;
+    if (values) {
+        // The readable entries are used; the file as it was is kept, since the
+        // next change writes only those.
+        const QString copy = DataFile::asidePath(path);
+        if (QFile::copy(path, copy))
+            Log::error(QStringLiteral("Some preferences in ") + path + QStringLiteral(" could not be read; the file was copied to ") + copy);
+        else
+            Log::error(QStringLiteral("Some preferences in ") + path + QStringLiteral(" could not be read"));
+        return *values;
     }
-    const auto values = UserDefaultsJson::decodeDomain(file.readAll());
-    if (!values) {
-        Log::error(QStringLiteral("Preferences file is not valid and was ignored: ") + file.fileName());
-        return {};
+    // A fresh file will be written at the first change: the user's settings
+    // must not be lost with the damaged one.
+    const QString why = read.bytes ? QStringLiteral("not valid") : read.problem;
+    if (const auto aside = DataFile::moveAside(path)) {
+        Log::error(QStringLiteral("Could not read preferences ") + path + QStringLiteral(" (") + why +
+                   QStringLiteral("); moved aside to ") + *aside);
+    } else {
+        unwritable.insert(domain);
+        Log::error(QStringLiteral("Could not read preferences ") + path + QStringLiteral(" (") + why +
+                   QStringLiteral(") nor move it aside; it will not be replaced"));
     }
-    return *values;
+    return {};
 }
 
 void FileDefaultsStorage::persist(const QString& domain, const QVariantMap& values, const QString&) {
+    if (unwritable.contains(domain)) {
+        Log::error(QStringLiteral("Preferences not saved: ") + filePath(domain) + QStringLiteral(" could not be read"));
+        return;
+    }
     if (!QDir().mkpath(dir)) {
         Log::error(QStringLiteral("Could not create the preferences folder ") + dir);
         return;

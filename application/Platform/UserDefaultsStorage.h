@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -48,6 +49,8 @@ protected:
 
 private:
     QString dir;
+    // Domains whose file could neither be read nor moved aside: never overwritten.
+    QSet<QString> unwritable;
 };
 
 } // namespace tessik

@@ -1,5 +1,7 @@
 #include "HotKeyCenter.h"
 
+#include "Foundation/Log.h"
+
 #include "Platform/HotKeyBackend.h"
 
 #include <QCoreApplication>
@@ -25,17 +27,37 @@ HotKeyCenter::~HotKeyCenter() {
 
 std::optional<std::uint32_t> HotKeyCenter::registerHotKey(const KeyCombo& combo, std::function<void()> handler) {
     const std::uint32_t id = next++;
-    if (!backend->registerHotKey(id, combo))
+    // While suspended the combination is only checked; resume() grabs it.
+    if (suspensions > 0 ? !backend->canRegister(combo) : !backend->registerHotKey(id, combo))
         return std::nullopt;
     handlers.insert(id, std::move(handler));
+    combos.insert(id, combo);
     return id;
+}
+
+void HotKeyCenter::suspend() {
+    if (suspensions++ > 0)
+        return;
+    for (auto it = combos.constBegin(); it != combos.constEnd(); ++it)
+        backend->unregisterHotKey(it.key());
+}
+
+void HotKeyCenter::resume() {
+    if (suspensions == 0 || --suspensions > 0)
+        return;
+    for (auto it = combos.constBegin(); it != combos.constEnd(); ++it)
+        if (!backend->registerHotKey(it.key(), it.value()))
+            Log::error(QStringLiteral("Couldn't grab ") + it.value().displayString() +
+                       QStringLiteral(" again after recording a shortcut"));
 }
 
 void HotKeyCenter::unregisterHotKey(std::optional<std::uint32_t> id) {
     if (!id || !handlers.contains(*id))
         return;
-    backend->unregisterHotKey(*id);
+    if (suspensions == 0)
+        backend->unregisterHotKey(*id);
     handlers.remove(*id);
+    combos.remove(*id);
 }
 
 bool HotKeyCenter::isAvailable(const KeyCombo& combo) { return backend->canRegister(combo); }

@@ -39,6 +39,14 @@ public:
     // registered and uses no id.
     bool isAvailable(const KeyCombo& combo);
 
+    // Lets go of every grab while the user records a new shortcut, so the
+    // keys reach the recorder instead of running our own actions; resume()
+    // grabs them again under the same ids. Calls nest. Registrations made
+    // while suspended are grabbed at the resume.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return suspensions > 0; }
+
     // The id the next registration attempt takes.
     std::uint32_t nextID() const { return next; }
     bool isRegistered(std::uint32_t id) const { return handlers.contains(id); }
@@ -48,6 +56,8 @@ private:
 
     std::unique_ptr<HotKeyBackend> backend;
     QHash<std::uint32_t, std::function<void()>> handlers;
+    QHash<std::uint32_t, KeyCombo> combos;
+    int suspensions = 0;
     std::uint32_t next = 1;
 };
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QToolTip>
+#include <QKeySequence>
 #include <QWindow>
 
 namespace tessik {
@@ -84,10 +86,21 @@ ShortcutRecorder::ShortcutRecorder(QWidget* parent) : QWidget(parent) {
     connect(clearButton, &QToolButton::clicked, this, &ShortcutRecorder::clear);
 
     availability = [](const KeyCombo& combo) { return HotKeyCenter::shared().isAvailable(combo); };
+    grabSuspension = [](bool suspend) {
+        if (suspend)
+            HotKeyCenter::shared().suspend();
+        else
+            HotKeyCenter::shared().resume();
+    };
     refresh();
 }
 
-ShortcutRecorder::~ShortcutRecorder() { removeMonitor(); }
+ShortcutRecorder::~ShortcutRecorder() {
+    removeMonitor();
+    // A recorder that goes away while recording gives the grabs back.
+    if (grabsSuspended && grabSuspension)
+        grabSuspension(false);
+}
 
 void ShortcutRecorder::setCombo(const std::optional<KeyCombo>& combo) {
     current = combo;
@@ -106,10 +119,16 @@ void ShortcutRecorder::setRecording(bool on) {
     if (recording == on)
         return;
     recording = on;
+    keyHint.clear();
     if (on)
         installMonitor();
     else
         removeMonitor();
+    if (on != grabsSuspended) {
+        grabsSuspended = on;
+        if (grabSuspension)
+            grabSuspension(on);
+    }
     refresh();
     emit recordingChanged(on);
 }
@@ -123,9 +142,19 @@ QString ShortcutRecorder::label() const {
 }
 
 void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
-    // Every key press ends recording, whatever follows.
+    // A key that stored shortcuts have no code for can't be kept: recording
+    // goes on, and the hint says why, instead of ending without a word.
+    if (key && !key->keyCode) {
+        const QString name = key->name.isEmpty() ? QStringLiteral("This key") : QStringLiteral("“%1”").arg(key->name);
+        keyHint = name + QStringLiteral(" can’t be part of a shortcut. Use a letter, digit, function, arrow or "
+                                        "editing key.");
+        if (recording && isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), keyHint, this);
+        return;
+    }
+    // Every other key press ends recording, whatever follows.
     setRecording(false);
-    if (!key || !key->keyCode || *key->keyCode == escapeKeyCode)
+    if (!key || *key->keyCode == escapeKeyCode)
         return;
     if (*key->keyCode == deleteKeyCode) {
         setComboAndEmit(std::nullopt);
@@ -188,7 +217,8 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
         // Modifiers on their own are part of the combination being typed.
         if (isModifierKey(keyEvent->key()))
             return true;
-        const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()), KeyCombo::modifiersForQt(keyEvent->modifiers())};
+        const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()), KeyCombo::modifiersForQt(keyEvent->modifiers()),
+                      QKeySequence(keyEvent->key()).toString(QKeySequence::NativeText)};
         // Handled after the current event, like every other key of the
         // recording; a recorder destroyed meanwhile drops it.
         QMetaObject::invokeMethod(this, [this, key] { handleKey(key); }, Qt::QueuedConnection);

@@ -36,6 +36,7 @@ public:
     struct Key {
         std::optional<std::uint16_t> keyCode;
         std::uint64_t modifiers = 0;
+        QString name; // the key as the desktop names it, for the hint
     };
 
     // Whether the system would let the application grab the combination now.
@@ -75,6 +76,17 @@ public:
     // Default: the shared hot-key registry's probe.
     void setAvailabilityProbe(AvailabilityProbe probe) { availability = std::move(probe); }
 
+    // Called with true when recording starts and false when it ends. Default:
+    // the shared hot-key registry lets go of the app's own grabs meanwhile, so
+    // pressing one of our shortcuts reaches the recorder (and its "already the
+    // shortcut for" answer) instead of running the action.
+    using GrabSuspension = std::function<void(bool suspend)>;
+    void setGrabSuspension(GrabSuspension suspension) { grabSuspension = std::move(suspension); }
+
+    // Why the last key could not be used, shown while recording goes on;
+    // empty otherwise.
+    QString hint() const { return keyHint; }
+
     // Fixed size of the field.
     static constexpr int fieldWidth = 150;
     static constexpr int fieldHeight = 22;
@@ -104,6 +116,9 @@ private:
     bool recording = false;
     bool monitoring = false;
     AvailabilityProbe availability;
+    GrabSuspension grabSuspension;
+    bool grabsSuspended = false;
+    QString keyHint;
     QToolButton* clearButton = nullptr;
     QMetaObject::Connection focusWatch;
 };

@@ -19,6 +19,11 @@
 
 namespace tessik {
 
+const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a colour here");
+const QString AppState::noPickerInformative = QStringLiteral(
+    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own colour "
+    "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install xdg-desktop-portal with "
+    "a backend for your desktop.");
 const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
 const QString AppState::permissionInformative =
     QStringLiteral("The loupe reads pixels from your screen, which the desktop classes as screen recording. "
@@ -104,6 +109,7 @@ void AppState::sound(Sounds::Event event) const {
 
 void AppState::importPalettesFromPanel() {
     OpenPanel panel;
+    panel.title = QStringLiteral("Import Palette");
     panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a Design "
                                    "Tokens JSON export (Figma, Tokens Studio, variables2json).");
     panel.prompt = QStringLiteral("Import");
@@ -173,11 +179,18 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
     m_pickDelivered = false;
     QPointer<AppState> self(this);
     if (mode == PickerMode::system) {
-        SystemColorSampler::shared().pick([self](std::optional<ColorValue> color) {
+        const bool loupeUnavailable = m_loupeUnavailable;
+        m_loupeUnavailable = false;
+        SystemColorSampler::shared().pick([self, loupeUnavailable](std::optional<ColorValue> color) {
             if (!self) return;
             self->setPicking(false);
-            if (color) self->handlePicked(*color, false);
-            else self->pickEndedWithoutColour();
+            if (color) {
+                self->handlePicked(*color, false);
+                return;
+            }
+            self->pickEndedWithoutColour();
+            const QString reason = SystemColorSampler::shared().unavailableReason();
+            if (loupeUnavailable && !reason.isEmpty()) self->showNoPickerAlert(reason);
         });
         return;
     }
@@ -199,6 +212,7 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
         if (!self) return;
         self->setPicking(false);
         if (self->m_session) self->m_session.release()->deleteLater();
+        self->m_loupeUnavailable = true;
         self->startPicking(PickerMode::system);
     };
     session->formatter = [self](const ColorValue& color) {
@@ -218,8 +232,15 @@ bool AppState::showPermissionPrompt() {
     alert.buttons = {QStringLiteral("Open Privacy Settings"), QStringLiteral("Use the desktop sampler"),
                      QStringLiteral("Cancel")};
     const int choice = Dialogs::shared().runAlert(alert);
-    if (choice == 0) m_workspace.openURL(QUrl(privacyPageURL));
+    if (choice == 0) openURLOrExplain(m_workspace, QUrl(privacyPageURL));
     return choice == 1;
+}
+
+void AppState::showNoPickerAlert(const QString& reason) {
+    Alert alert;
+    alert.message = noPickerMessage;
+    alert.informativeText = noPickerInformative + QStringLiteral("\n\n(") + reason + QStringLiteral(")");
+    Dialogs::shared().runAlert(alert);
 }
 
 void AppState::pickEndedWithoutColour() {

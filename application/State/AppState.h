@@ -111,6 +111,8 @@ private:
     void setPicking(bool picking);
     void pickEndedWithoutColour();
     bool showPermissionPrompt();
+    // Neither the loupe nor the desktop's sampler can pick: say why.
+    void showNoPickerAlert(const QString& reason);
 
     AppSettings& m_settings;
     Library& m_library;
@@ -128,11 +130,14 @@ private:
     std::optional<RunningApplication> m_lastOtherApp;
     BridgeServer* m_bridge = nullptr;
     bool m_pickDelivered = false;
+    bool m_loupeUnavailable = false; // the next system pick stands in for a loupe that could not start
 
     friend class AppStateTestAccess;
 
 public:
     // Shown by the permission prompt; public so tests compare them.
+    static const QString noPickerMessage;
+    static const QString noPickerInformative;
     static const QString permissionMessage;
     static const QString permissionInformative;
     static const QString privacyPageURL;

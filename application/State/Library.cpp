@@ -1,6 +1,7 @@
 #include "Library.h"
 
 #include "Foundation/Log.h"
+#include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
@@ -33,25 +34,11 @@ QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpp
 // and reading one would hang or never end. The check runs on the open
 // descriptor, so the path cannot be swapped for something else in between.
 std::optional<QString> readRegularUTF8File(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const auto bytes = DataFile::read(path).bytes;
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -116,20 +103,23 @@ std::optional<QList<qsizetype>> validOffsets(const QList<qsizetype>& offsets, qs
 
 // --- ImportError
 
-Library::ImportError::ImportError(Kind kind, QString fileName) : which(kind), name(std::move(fileName)) {
+Library::ImportError::ImportError(Kind kind, QString fileName, QString note)
+    : which(kind), name(std::move(fileName)), extra(std::move(note)) {
     text = errorDescription().toUtf8();
 }
 
 QString Library::ImportError::errorDescription() const {
+    const QString note = extra.isEmpty() ? QString() : QLatin1Char(' ') + extra;
     switch (which) {
     case Kind::unreadable:
-        return QStringLiteral("Could not read ") + name + QStringLiteral(".");
+        return QStringLiteral("Could not read ") + name + QStringLiteral(".") + note;
     case Kind::noColors:
         break;
     }
     return QStringLiteral("No colors found in ") + name +
            QStringLiteral(". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, "
-                          "variables2json).");
+                          "variables2json).") +
+           note;
 }
 
 // --- Construction, loading and saving
@@ -719,9 +709,16 @@ Palette Library::importPalette(const QString& path) {
     QString base = info.completeBaseName();
     if (base.isEmpty())
         base = fileName; // ".css": a dot file has no extension to drop
-    auto imported = TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_);
+    TokenImporter::Notes notes;
+    auto imported =
+        TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_, &notes);
+    QString cut;
+    if (notes.leftOutDeeperThan) {
+        cut = QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan);
+        Log::info(fileName + QStringLiteral(": ") + cut);
+    }
     if (!imported)
-        throw ImportError(ImportError::Kind::noColors, fileName);
+        throw ImportError(ImportError::Kind::noColors, fileName, cut);
     insert(*imported, QStringLiteral("Import Palette"));
     return *imported;
 }

@@ -38,7 +38,8 @@ public:
     class ImportError : public std::exception {
     public:
         enum class Kind { unreadable, noColors };
-        ImportError(Kind kind, QString fileName);
+        // `note`, when given, follows the description (what the reader left out).
+        ImportError(Kind kind, QString fileName, QString note = {});
         Kind kind() const { return which; }
         const QString& fileName() const { return name; }
         QString errorDescription() const;
@@ -47,6 +48,7 @@ public:
     private:
         Kind which;
         QString name;
+        QString extra;
         QByteArray text;
     };
 

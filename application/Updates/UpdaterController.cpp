@@ -5,10 +5,14 @@
 #include "Foundation/Log.h"
 #include "FeedUpdateBackend.h"
 #include "Platform/Dialogs.h"
+#include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
 
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessik {
 namespace {
@@ -21,12 +25,13 @@ UpdaterController::UpdaterController(AppSettings& settings_, QObject* parent)
     : UpdaterController(settings_, FeedUpdateBackend::createConfigured(), QStringLiteral(TESSIK_VERSION), parent) {}
 
 UpdaterController::UpdaterController(AppSettings& settings_, std::unique_ptr<UpdateBackend> backend_,
-                                     QString version_, QObject* parent)
-    : QObject(parent), settings(settings_), backend(std::move(backend_)), version(std::move(version_)) {
+                                     QString version_, QObject* parent, const Clock* clock_)
+    : QObject(parent), settings(settings_), clock(clock_ ? *clock_ : SystemClock::shared()),
+      backend(std::move(backend_)), version(std::move(version_)) {
     sharedController = this;
     if (!backend)
         return;
-    timer.setInterval(checkIntervalSeconds * 1000);
+    timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &UpdaterController::runScheduledCheck);
     applySchedule();
     // Re-read on every change of the preference, one event-loop turn later,
@@ -43,13 +48,36 @@ UpdaterController::~UpdaterController() {
 
 UpdaterController* UpdaterController::shared() { return sharedController; }
 
+std::optional<QDateTime> UpdaterController::lastCheck() const {
+    const QVariant stored = settings.defaults().object(lastCheckTimeKey());
+    bool ok = false;
+    const double seconds = stored.toDouble(&ok);
+    if (!stored.isValid() || !ok || !std::isfinite(seconds)) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
+}
+
+void UpdaterController::recordCheck() {
+    settings.defaults().set(lastCheckTimeKey(), double(clock.now().toMSecsSinceEpoch()) / 1000.0);
+}
+
 void UpdaterController::applySchedule() {
-    if (settings.automaticUpdates()) {
-        if (!timer.isActive())
-            timer.start();
-    } else {
+    if (!settings.automaticUpdates()) {
         timer.stop();
+        return;
     }
+    if (timer.isActive())
+        return;
+    // The day counts from the last check, across restarts. With none yet, it
+    // counts from now, and that moment is kept for the next launch.
+    std::optional<QDateTime> last = lastCheck();
+    if (!last) {
+        recordCheck();
+        last = clock.now();
+    }
+    const qint64 elapsed = last->msecsTo(clock.now());
+    const qint64 remaining = std::clamp<qint64>(qint64(checkIntervalSeconds) * 1000 - elapsed, 0,
+                                                qint64(checkIntervalSeconds) * 1000);
+    timer.start(int(remaining));
 }
 
 void UpdaterController::checkForUpdates() {
@@ -95,6 +123,10 @@ void UpdaterController::startCheck(Origin origin) {
 
 void UpdaterController::checkFinished(const UpdateBackend::Outcome& outcome) {
     checking = false;
+    recordCheck();
+    // The next scheduled check is a full day after this one.
+    timer.stop();
+    applySchedule();
     const bool wasProbe = probing;
     probing = false;
     if (wasProbe) {
@@ -153,7 +185,7 @@ void UpdaterController::showUpdate(const AvailableUpdate& update) {
     if (!self)
         return;
     if (choice == 0)
-        Workspace::shared().openURL(update.downloadURL);
+        openURLOrExplain(Workspace::shared(), update.downloadURL);
     // The offer is over either way; the next check starts afresh.
     pending.reset();
     remind(std::nullopt);

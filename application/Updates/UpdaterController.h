@@ -2,6 +2,9 @@
 
 #include "UpdateBackend.h"
 
+#include "Foundation/Clock.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,18 +25,25 @@ class AppSettings;
 // check for updates". Nothing is downloaded or installed here: the offer
 // opens the release's download page in the browser.
 //
+// The time of the last check is kept in the preferences, so a day counts
+// across restarts: someone who logs out every evening still gets a check at
+// the first launch after the day has passed.
+//
 // A build without an update source (no backend) has no updates; its checks
 // only say so. Main thread only.
 class UpdaterController final : public QObject {
     Q_OBJECT
 public:
     static constexpr int checkIntervalSeconds = 86400;
+    // Seconds since 1970 (UTC) of the last check, or of the moment automatic
+    // checks were first scheduled when there was none yet.
+    static QString lastCheckTimeKey() { return QStringLiteral("lastUpdateCheckTime"); }
 
     // Over this build's configured feed, if any.
     explicit UpdaterController(AppSettings& settings, QObject* parent = nullptr);
     // Over a given backend (null: no updates in this build) and version.
     UpdaterController(AppSettings& settings, std::unique_ptr<UpdateBackend> backend, QString version,
-                      QObject* parent = nullptr);
+                      QObject* parent = nullptr, const Clock* clock = nullptr);
     ~UpdaterController() override;
 
     // The controller most recently created, or nothing before launch made one.
@@ -70,8 +80,11 @@ private:
     void showUpdate(const AvailableUpdate& update);
     void remind(const std::optional<QString>& version);
     void applySchedule();
+    void recordCheck();
+    std::optional<QDateTime> lastCheck() const;
 
     AppSettings& settings;
+    const Clock& clock;
     std::unique_ptr<UpdateBackend> backend;
     QString version;
     std::function<void(std::optional<QString>)> onReminder;

@@ -88,9 +88,7 @@ AllFormatsSheet::AllFormatsSheet(AppState& state, const ColorValue& color, QWidg
     hex->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* name = new QLabel(capitalisedWords(NamedColors::nearest(color).name), this);
     name->setFont(styledFont(TextStyle::caption));
-    QPalette secondary = name->palette();
-    secondary.setColor(QPalette::WindowText, secondaryInk(palette()));
-    name->setPalette(secondary);
+    useSecondaryInk(name);
     titles->addWidget(hex);
     titles->addWidget(name);
     header->addLayout(titles);
@@ -132,11 +130,17 @@ AllFormatsSheet::AllFormatsSheet(AppState& state, const ColorValue& color, QWidg
 }
 
 void AllFormatsSheet::rebuild() {
+    // Old rows go at once from view and later from memory (one of them may
+    // be the row whose click is being handled).
+    auto retire = [](QWidget* widget) {
+        widget->hide();
+        widget->deleteLater();
+    };
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) retire(widget);
         if (QLayout* layout = item->layout()) {
             while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
+                if (inner->widget()) retire(inner->widget());
                 delete inner;
             }
         }
@@ -161,9 +165,7 @@ void AllFormatsSheet::rebuild() {
         none->setTextFormat(Qt::PlainText);
         none->setWordWrap(true);
         none->setContentsMargins(8, 8, 8, 8);
-        QPalette secondary = none->palette();
-        secondary.setColor(QPalette::WindowText, secondaryInk(palette()));
-        none->setPalette(secondary);
+        useSecondaryInk(none);
         m_listLayout->addWidget(none);
     }
     m_listLayout->addStretch(1);

@@ -14,6 +14,8 @@ AnchoredMenuButton::AnchoredMenuButton(std::function<QMenu*()> menu, QWidget* la
     : QAbstractButton(parent), m_menu(std::move(menu)), m_label(nullptr) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // As large as its label and no larger.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLabel(label);
     connect(this, &QAbstractButton::clicked, this, &AnchoredMenuButton::openMenu);
 }

@@ -3,6 +3,7 @@
 #include "Color/CSSColorParser.h"
 
 #include <QFocusEvent>
+#include <utility>
 
 namespace tessik {
 
@@ -19,7 +20,10 @@ QString ColorInputField::displayText(const ColorValue& color) { return QStringLi
 
 void ColorInputField::setColor(const ColorValue& color) {
     m_color = color;
-    if (!hasFocus()) showColor();
+    if (hasFocus())
+        m_staleWhileFocused = true;
+    else
+        showColor();
 }
 
 void ColorInputField::showColor() {
@@ -59,7 +63,12 @@ void ColorInputField::setInvalid(bool invalid) {
 void ColorInputField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // A menu or a tooltip taking focus for a moment is not leaving the field.
-    if (event->reason() != Qt::PopupFocusReason) commit();
+    if (event->reason() == Qt::PopupFocusReason) return;
+    const bool stale = std::exchange(m_staleWhileFocused, false);
+    if (m_edited)
+        commit();
+    else if (stale)
+        showColor(); // the colour changed while the field was focused and nothing was typed
 }
 
 void ColorInputField::showEvent(QShowEvent* event) {

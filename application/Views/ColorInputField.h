@@ -53,6 +53,7 @@ private:
     ColorValue m_color;
     bool m_invalid = false;
     bool m_edited = false;
+    bool m_staleWhileFocused = false;
 };
 
 } // namespace tessik

@@ -106,13 +106,12 @@ EmptyState::EmptyState(std::optional<QString> title, const QString& text, bool s
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_text->setMaximumWidth(240);
     QFont font = m_text->font();
     font.setPixelSize(small ? 11 : 12);
     m_text->setFont(font);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, secondaryInk(this->palette()));
-    m_text->setPalette(palette);
+    // At most 240 wide: a short text keeps its own width, a long one wraps.
+    m_text->setFixedWidth(std::min(240, QFontMetrics(font).horizontalAdvance(text) + 2));
+    useSecondaryInk(m_text);
     column->addWidget(m_text, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

@@ -15,16 +15,12 @@
 namespace tessik {
 
 namespace {
-void setInk(QWidget* widget, const QColor& ink) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    widget->setPalette(palette);
-}
-// One line of text that may shrink to 90 % of its size before it is cut at
-// the tail.
+// One line of text cut at the tail with an ellipsis when it does not fit;
+// with `shrink` it may first get down to 90 % of its size.
 class FittedText final : public QWidget {
 public:
-    FittedText(QString text, QWidget* parent) : QWidget(parent), text(std::move(text)) {
+    FittedText(QString text, bool shrink, QWidget* parent)
+        : QWidget(parent), text(std::move(text)), shrink(shrink) {
         setFont(styledFont(TextStyle::callout));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(20);
@@ -40,15 +36,16 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QFont used = font();
-        if (QFontMetrics(used).horizontalAdvance(text) > width()) used.setPointSizeF(used.pointSizeF() * 0.9);
+        if (shrink && QFontMetrics(used).horizontalAdvance(text) > width()) used.setPointSizeF(used.pointSizeF() * 0.9);
         painter.setFont(used);
-        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setPen(palette().color(foregroundRole()));
         painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetrics(used).elidedText(text, Qt::ElideRight, width()));
     }
 
 private:
     QString text;
+    bool shrink;
 };
 
 } // namespace
@@ -65,24 +62,23 @@ FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValu
     row->setContentsMargins(8, 5, 8, 5);
     row->setSpacing(6);
 
-    m_name = new QLabel(format.name, this);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(styledFont(TextStyle::callout));
+    m_name = new FittedText(format.name, false, this);
     m_name->setFixedWidth(int(labelWidth));
-    setInk(m_name, secondaryInk(palette()));
+    m_name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    useSecondaryInk(m_name);
     row->addWidget(m_name);
 
-    m_value = new FittedText(renderedValue(), this);
+    m_value = new FittedText(renderedValue(), true, this);
     row->addWidget(m_value, 1);
     row->addSpacing(4);
 
     m_copiedLabel = new QLabel(QStringLiteral("Copied"), this);
     m_copiedLabel->setFont(styledFont(TextStyle::caption));
-    setInk(m_copiedLabel, secondaryInk(palette()));
+    useSecondaryInk(m_copiedLabel);
     row->addWidget(m_copiedLabel);
 
     m_copyIcon = new IconView(Icon::copy, 14, this);
-    setInk(m_copyIcon, secondaryInk(palette()));
+    useSecondaryInk(m_copyIcon);
     // Transparent while not hovered, still taking its place.
     auto* fade = new QGraphicsOpacityEffect(m_copyIcon);
     m_copyIcon->setGraphicsEffect(fade);

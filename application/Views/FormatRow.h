@@ -50,7 +50,7 @@ private:
     AppState& m_state;
     ColorFormat m_format;
     ColorValue m_color;
-    QLabel* m_name;
+    QWidget* m_name;
     QWidget* m_value;
     QLabel* m_copiedLabel;
     IconView* m_copyIcon;

@@ -31,6 +31,19 @@ void IconImage::paint(QPainter& painter, const QRectF& target, const QColor& col
 
 QPixmap IconImage::pixmap(const QSizeF& logicalSize, qreal devicePixelRatio, const QColor& color) const {
     const QSize pixels = (logicalSize * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    const QString key = QStringLiteral("%1x%2@%3#%4")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(devicePixelRatio)
+                            .arg(color.rgba64(), 0, 16);
+    if (const auto found = m_renderings.constFind(key); found != m_renderings.constEnd()) return *found;
+    if (m_renderings.size() >= 8) m_renderings.clear();
+    QPixmap result = render(pixels, devicePixelRatio, color);
+    m_renderings.insert(key, result);
+    return result;
+}
+
+QPixmap IconImage::render(const QSize& pixels, qreal devicePixelRatio, const QColor& color) const {
     // The drawing becomes an alpha mask; the colour fills what it covers.
     QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);

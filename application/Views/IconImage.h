@@ -43,7 +43,12 @@ public:
     QPixmap pixmap(const QSizeF& logicalSize, qreal devicePixelRatio, const QColor& color) const;
 
 private:
+    QPixmap render(const QSize& pixels, qreal devicePixelRatio, const QColor& color) const;
+
     std::unique_ptr<QSvgRenderer> m_renderer;
+    // The last few tinted renderings: a list or the dock redraws the same
+    // icon at the same size in the same ink many times.
+    mutable QHash<QString, QPixmap> m_renderings;
     QSizeF m_size;
     bool m_template;
     QString m_description;

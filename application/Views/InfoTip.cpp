@@ -9,15 +9,31 @@
 
 namespace tessik {
 
+namespace {
+// The popup tells its button when it goes away, however it was closed.
+class TipPopup final : public QFrame {
+public:
+    TipPopup(QWidget* owner, std::function<void()> onHide)
+        : QFrame(owner, Qt::Popup), onHide(std::move(onHide)) {}
+
+protected:
+    void hideEvent(QHideEvent* event) override {
+        QFrame::hideEvent(event);
+        if (onHide) onHide();
+    }
+
+private:
+    std::function<void()> onHide;
+};
+} // namespace
+
 InfoTip::InfoTip(const QString& text, QWidget* parent)
     : QAbstractButton(parent), m_text(text), m_icon(new IconView(Icon::info, 14, this)) {
     setToolTip(text);
     setAccessibleName(QStringLiteral("More information"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    QPalette palette = m_icon->palette();
-    palette.setColor(QPalette::WindowText, secondaryInk(this->palette()));
-    m_icon->setPalette(palette);
+    useSecondaryInk(m_icon);
     // The icon's bottom sits 2 points below the text baseline of a row.
     m_icon->move(0, 0);
     setFixedSize(sizeHint());
@@ -27,14 +43,15 @@ InfoTip::InfoTip(const QString& text, QWidget* parent)
 QSize InfoTip::sizeHint() const { return {14, 14}; }
 
 void InfoTip::toggle() {
-    // A click while the popup is open first closes it (Qt passes that click to
-    // the popup, which closes itself); so a second click never reopens it.
     if (m_popup) {
         m_popup->close();
         return;
     }
-    auto* popup = new QFrame(this, Qt::Popup);
+    auto* popup = new TipPopup(this, [this] { m_shown.set(false); });
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    // A click on this button while the popup is open only closes the popup;
+    // it must not reach the button again and reopen it.
+    popup->setAttribute(Qt::WA_NoMouseReplay);
     popup->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -50,6 +67,7 @@ void InfoTip::toggle() {
     popup->move(below);
     m_popup = popup;
     popup->show();
+    m_shown.set(true);
 }
 
 } // namespace tessik

@@ -3,6 +3,8 @@
 // A small plain "i" button: its tooltip is the text, and a click opens (or
 // closes) a popup with the text wrapped in a 260-point column below it.
 
+#include "Views/UIState.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 
@@ -18,7 +20,9 @@ public:
     explicit InfoTip(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    bool isShown() const { return m_popup != nullptr; }
+    // True while the popup is open; the popup closing by itself (a click
+    // outside, Escape) sets it back to false.
+    UIState<bool>& shown() { return m_shown; }
     // The open popup, or null.
     QFrame* popup() const { return m_popup; }
 
@@ -35,6 +39,7 @@ private:
     QString m_text;
     IconView* m_icon;
     QPointer<QFrame> m_popup;
+    UIState<bool> m_shown{false};
 };
 
 } // namespace tessik

@@ -14,11 +14,7 @@ public:
     // The text as given (the label shows it in capitals).
     QString sourceText() const { return m_text; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyInk();
     QString m_text;
 };
 

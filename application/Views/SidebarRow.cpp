@@ -34,6 +34,60 @@ void switchOffSelectionHighlight(QAbstractItemView* view) {
     view->viewport()->setAttribute(Qt::WA_Hover);
 }
 
+void styleAsSidebar(QAbstractItemView* view) {
+    view->setItemDelegate(new SidebarRowDelegate(view));
+    view->setFrameShape(QFrame::NoFrame);
+    switchOffSelectionHighlight(view);
+}
+
+SidebarDisclosure::SidebarDisclosure(UIState<bool>* open, QWidget* parent) : QAbstractButton(parent), m_open(open) {
+    setFixedSize(SidebarRowStyle::chevronFrame, SidebarRowStyle::chevronFrame);
+    setFocusPolicy(Qt::NoFocus);
+    if (!open) {
+        setEnabled(false);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] { m_open->set(!m_open->value()); });
+    connect(open, &UIStateBase::changed, this, [this] { follow(true); });
+    follow(false);
+}
+
+void SidebarDisclosure::follow(bool animated) {
+    const bool open = m_open->value();
+    setAccessibleName(open ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    const double target = open ? 0 : -90;
+    if (!animated) {
+        m_angle = target;
+        update();
+        return;
+    }
+    if (!m_turn) {
+        m_turn = new QVariantAnimation(this);
+        m_turn->setDuration(SidebarRowStyle::chevronDurationMs);
+        m_turn->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_angle = value.toDouble();
+            update();
+        });
+    }
+    m_turn->stop();
+    m_turn->setStartValue(m_angle);
+    m_turn->setEndValue(target);
+    m_turn->start();
+}
+
+void SidebarDisclosure::paintEvent(QPaintEvent*) {
+    if (!m_open) return; // a leaf's spacer
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(QRectF(rect()).center());
+    painter.rotate(m_angle);
+    const double edge = SidebarRowStyle::chevronIconSize;
+    paintIcon(painter, Icon::chevronDown, QRectF(-edge / 2, -edge / 2, edge, edge),
+              palette().color(foregroundRole()));
+}
+
 void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     using namespace SidebarRowStyle;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -61,7 +115,15 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     } else if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.canConvert<QIcon>()) {
         const QIcon icon = decoration.value<QIcon>();
         if (!icon.isNull()) {
-            icon.paint(painter, iconRect);
+            // Any icon follows the row's ink, whatever tint it has of its own.
+            const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            QPixmap shape = icon.pixmap(iconRect.size(), dpr);
+            {
+                QPainter tint(&shape);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(shape.rect(), rowInk);
+            }
+            painter->drawPixmap(iconRect, shape);
             hasIcon = true;
         }
     }

@@ -9,6 +9,9 @@
 // `Icon` raw value in SidebarRowDelegate::IconRole, else a QIcon in
 // DecorationRole.
 
+#include "Views/UIState.h"
+
+#include <QAbstractButton>
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -36,8 +39,35 @@ double fillOpacity(bool selected, bool hovering);
 QColor ink(const QPalette& palette, bool selected);
 } // namespace SidebarRowStyle
 
-// Switches a view's own selection highlight off (the rows draw their own).
+// Switches a view's own selection highlight off (the rows draw their own)
+// and lets it track the pointer for the hover fill.
 void switchOffSelectionHighlight(QAbstractItemView* view);
+// Gives a list (the settings panes, a page list) the sidebar look: the row
+// delegate and no style highlight.
+void styleAsSidebar(QAbstractItemView* view);
+
+// The expand and collapse chevron of a tree row built from widgets: a plain
+// button that never takes focus, pointing down when open and turned −90°
+// (to the trailing side) when closed, turning in 0.15 s. Without a binding it
+// is an empty 16 × 16 spacer, so leaf titles line up with parent titles.
+class SidebarDisclosure : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SidebarDisclosure(UIState<bool>* open, QWidget* parent = nullptr);
+
+    double angle() const { return m_angle; }
+    QSize sizeHint() const override { return {SidebarRowStyle::chevronFrame, SidebarRowStyle::chevronFrame}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow(bool animated);
+
+    UIState<bool>* m_open;
+    double m_angle = -90;
+    QVariantAnimation* m_turn = nullptr;
+};
 
 class SidebarRowDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -61,18 +61,21 @@ QMenu* ViewAsMenu::buildMenu() {
 void ViewAsMenu::refresh() {
     const ColorVision mode = m_settings.visionSimulation();
     m_text->setText(labelText());
-    const QColor ink = labelInk();
-    for (QWidget* part : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_icon)}) {
-        QPalette palette = part->palette();
-        palette.setColor(QPalette::WindowText, ink);
-        part->setPalette(palette);
-    }
+    // Roles rather than colours, so the label follows the palette.
+    const QPalette::ColorRole role = mode != ColorVision::normal ? QPalette::Highlight
+                                     : m_compact                 ? QPalette::PlaceholderText
+                                                                 : QPalette::WindowText;
+    m_text->setForegroundRole(role);
+    m_icon->setForegroundRole(role);
+    m_text->update();
+    m_icon->update();
     setToolTip(mode != ColorVision::normal
                    ? QStringLiteral("Viewing as ") + displayName(mode) + QStringLiteral(". Copied values are unchanged.")
                    : QStringLiteral("Simulate how people with a color vision deficiency see these colors"));
     setAccessibleName(labelText());
     label()->adjustSize();
     updateGeometry();
+    if (!parentWidget() || !parentWidget()->layout()) adjustSize();
 }
 
 } // namespace tessik

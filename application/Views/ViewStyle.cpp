@@ -1,6 +1,7 @@
 #include "Views/ViewStyle.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace tessik {
 
@@ -31,7 +32,9 @@ QFont styledFont(TextStyle style, QFont::Weight weight) {
 
 QColor primaryInk(const QPalette& palette) { return palette.color(QPalette::WindowText); }
 
-QColor secondaryInk(const QPalette& palette) { return withOpacity(primaryInk(palette), 0.5); }
+QColor secondaryInk(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+
+void useSecondaryInk(QWidget* widget) { widget->setForegroundRole(QPalette::PlaceholderText); }
 
 QColor accentInk(const QPalette& palette) { return palette.color(QPalette::Highlight); }
 

@@ -20,8 +20,11 @@ QFont styledFont(TextStyle style, QFont::Weight weight);
 
 // Primary ink: the palette's text colour.
 QColor primaryInk(const QPalette& palette);
-// Secondary ink: the text colour at half strength.
+// Secondary ink: the palette's muted text (its placeholder-text colour).
 QColor secondaryInk(const QPalette& palette);
+// Draws the widget's text (and icons) in the secondary ink of whatever
+// palette it has, so it follows light, dark and theme changes.
+void useSecondaryInk(QWidget* widget);
 // The desktop's accent (highlight) colour.
 QColor accentInk(const QPalette& palette);
 // The neutral gray of checkerboards and placeholders.

@@ -296,18 +296,26 @@ std::optional<ColorValue> parseHex(const QString& text) {
     return ColorValue::sRGB8(byte(0), byte(1), byte(2), alpha);
 }
 
-std::optional<ColorValue> parse(const QString& input) {
+namespace {
+
+std::optional<ColorValue> parseText(const QString& input, bool typedText) {
     QString text = input.trimmed().toLower();
     if (text.isEmpty()) return std::nullopt;
     if (text.endsWith(u';')) text.chop(1);
-    if (text.startsWith(QLatin1String("0x"))) text.replace(0, 2, QStringLiteral("#"));
+    if (typedText && text.startsWith(QLatin1String("0x"))) text.replace(0, 2, QStringLiteral("#"));
     if (text.startsWith(u'#')) return parseHex(text.mid(1));
     if (const auto hex = NamedColors::hex(text)) return parseHex(*hex);
     if (const auto color = parseFunction(text)) return color;
     const qsizetype n = text.size();
-    if ((n == 3 || n == 6 || n == 8) && allHexDigits(text)) return parseHex(text);
+    if (typedText && (n == 3 || n == 6 || n == 8) && allHexDigits(text)) return parseHex(text);
     return std::nullopt;
 }
+
+} // namespace
+
+std::optional<ColorValue> parse(const QString& input) { return parseText(input, true); }
+
+std::optional<ColorValue> parseStylesheetValue(const QString& input) { return parseText(input, false); }
 
 } // namespace tessik::CSSColorParser
 

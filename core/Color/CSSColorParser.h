@@ -12,6 +12,10 @@
 namespace tessik::CSSColorParser {
 
 std::optional<ColorValue> parse(const QString& text);
+// As parse(), for values read out of a stylesheet: CSS has no bare or "0x"
+// hexadecimal, so "400" (a font weight) or "221" (a hue) is no colour there;
+// a hexadecimal colour needs its "#".
+std::optional<ColorValue> parseStylesheetValue(const QString& text);
 std::optional<ColorValue> parseHex(const QString& text);
 
 // One component of a colour function: "none" is 0, "n%" is n * percentBase / 100,

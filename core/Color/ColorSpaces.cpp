@@ -1,5 +1,7 @@
 #include "ColorSpaces.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -115,9 +117,9 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
 }
 
 OKLab linearSRGBToOKLab(const Vec3& c) {
-    const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
-    const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
-    const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
+    const double l = FastMath::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
+    const double m = FastMath::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
+    const double s = FastMath::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
     return {0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s,
             1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s,
             0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s};
@@ -135,13 +137,35 @@ Vec3 okLabToLinearSRGB(const OKLab& lab) {
             -0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s};
 }
 
+namespace {
+// From D50 XYZ relative to the white point to Lab.
+Lab labFromRelativeD50(double x, double y, double z) {
+    auto f = [](double t) { return t > kEpsilon ? FastMath::cbrt(t) : (kKappa * t + 16) / 116; };
+    const double fx = f(x), fy = f(y), fz = f(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+} // namespace
+
 Lab xyzToLab(const XYZ& xyzD65) {
     const Vec3 d50 = multiply(bradfordD65ToD50, {xyzD65.x, xyzD65.y, xyzD65.z});
-    auto f = [](double t) { return t > kEpsilon ? std::cbrt(t) : (kKappa * t + 16) / 116; };
-    const double fx = f(d50[0] / whiteD50[0]);
-    const double fy = f(d50[1]);
-    const double fz = f(d50[2] / whiteD50[2]);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+    return labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
+}
+
+Lab linearSRGBToLab(const Vec3& c) {
+    // sRGB → XYZ → Bradford to D50 → relative to the white, as one matrix
+    // (the same numbers to within rounding).
+    static const Mat3 combined = [] {
+        Mat3 m{};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                double sum = 0;
+                for (int i = 0; i < 3; ++i) sum += bradfordD65ToD50[row][i] * linearSRGBToXYZ[i][col];
+                m[row][col] = sum / whiteD50[row];
+            }
+        return m;
+    }();
+    const Vec3 d50 = multiply(combined, c);
+    return labFromRelativeD50(d50[0], d50[1], d50[2]);
 }
 
 XYZ labToXYZ(const Lab& lab) {
@@ -163,7 +187,13 @@ namespace {
 template <typename Polar, typename Cartesian>
 Polar toPolar(const Cartesian& lab, double threshold) {
     const double c = std::sqrt(lab.a * lab.a + lab.b * lab.b);
-    const double h = c < threshold ? 0.0 : normalizeHue(std::atan2(lab.b, lab.a) * kDegrees);
+    if (c < threshold) return {lab.l, c, 0.0};
+    // atan2 lies in [-180°, 180°]: one turn added to the negative half is
+    // what the general hue normalisation gives there, without its fmod.
+    double h = std::atan2(lab.b, lab.a) * kDegrees;
+    if (h < 0) h += 360.0;
+    if (h >= 360.0) h -= 360.0;
+    if (std::isnan(h)) h = 0;
     return {lab.l, c, h};
 }
 template <typename Cartesian, typename Polar>

@@ -98,6 +98,8 @@ OKLab linearSRGBToOKLab(const Vec3& rgb);
 Vec3 okLabToLinearSRGB(const OKLab& lab);
 
 Lab xyzToLab(const XYZ& xyzD65);
+// The same from linear sRGB, through one combined matrix.
+Lab linearSRGBToLab(const Vec3& linearSRGB);
 XYZ labToXYZ(const Lab& lab); // result relative to D65
 
 LCH labToLCH(const Lab& lab);

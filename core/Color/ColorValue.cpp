@@ -132,7 +132,7 @@ XYZ ColorValue::xyz() const {
 HSL ColorValue::hsl() const { return ColorMath::rgbToHSL(srgbClipped()); }
 HSB ColorValue::hsb() const { return ColorMath::rgbToHSB(srgbClipped()); }
 CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
-Lab ColorValue::lab() const { return ColorMath::xyzToLab(xyz()); }
+Lab ColorValue::lab() const { return ColorMath::linearSRGBToLab(linear(*this)); }
 LCH ColorValue::lch() const { return ColorMath::labToLCH(lab()); }
 OKLab ColorValue::oklab() const { return ColorMath::linearSRGBToOKLab(linear(*this)); }
 OKLCH ColorValue::oklch() const { return ColorMath::okLabToOKLCH(oklab()); }
@@ -214,6 +214,10 @@ std::optional<ColorValue> ColorValue::fromJSON(const QJsonValue& value) {
     c.lb = o.value(QLatin1String("lb")).toDouble();
     c.alpha = o.value(QLatin1String("alpha")).toDouble();
     c.source = *profile;
+    // JSON has no infinity, but a colour that is not finite could never be
+    // written back: refuse it with the record.
+    if (!std::isfinite(c.lr) || !std::isfinite(c.lg) || !std::isfinite(c.lb) || !std::isfinite(c.alpha))
+        return std::nullopt;
     return c;
 }
 

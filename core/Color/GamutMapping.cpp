@@ -1,8 +1,11 @@
 #include "GamutMapping.h"
 #include "ColorValue.h"
+#include "FastMath.h"
 
 #include <cmath>
 #include <numbers>
+
+#include "ColorSpaces.h"
 
 namespace tessik {
 
@@ -13,15 +16,15 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
     constexpr double kDeg = 180.0 / std::numbers::pi;
     constexpr double kRad = std::numbers::pi / 180.0;
 
-    const double cab1 = std::hypot(c1.a, c1.b);
-    const double cab2 = std::hypot(c2.a, c2.b);
-    const double cabMean7 = std::pow((cab1 + cab2) / 2, 7);
+    const double cab1 = std::sqrt(c1.a * c1.a + c1.b * c1.b);
+    const double cab2 = std::sqrt(c2.a * c2.a + c2.b * c2.b);
+    const double cabMean7 = FastMath::pow7((cab1 + cab2) / 2);
     const double g = 0.5 * (1 - std::sqrt(cabMean7 / (cabMean7 + kPow25To7)));
 
     const double a1 = (1 + g) * c1.a;
     const double a2 = (1 + g) * c2.a;
-    const double cp1 = std::hypot(a1, c1.b);
-    const double cp2 = std::hypot(a2, c2.b);
+    const double cp1 = std::sqrt(a1 * a1 + c1.b * c1.b);
+    const double cp2 = std::sqrt(a2 * a2 + c2.b * c2.b);
 
     auto hueAngle = [kDeg](double b, double ap) {
         if (b == 0 && ap == 0) return 0.0;
@@ -51,10 +54,20 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
         else hMean = (hMean - 360) / 2;
     }
 
-    const double t = 1 - 0.17 * std::cos((hMean - 30) * kRad) + 0.24 * std::cos(2 * hMean * kRad) +
-                     0.32 * std::cos((3 * hMean + 6) * kRad) - 0.20 * std::cos((4 * hMean - 63) * kRad);
-    const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
-    const double cMean7 = std::pow(cMean, 7);
+    // The four cosines of the hue weighting from one sine and cosine, by the
+    // multiple-angle and sum formulas.
+    const double ch = std::cos(hMean * kRad), sh1 = std::sin(hMean * kRad);
+    const double c2h = 2 * ch * ch - 1, s2h = 2 * sh1 * ch;
+    const double c3h = ch * (4 * ch * ch - 3), s3h = sh1 * (3 - 4 * sh1 * sh1);
+    const double c4h = 2 * c2h * c2h - 1, s4h = 2 * s2h * c2h;
+    static const double cos30 = std::cos(30 * kRad), sin30 = std::sin(30 * kRad);
+    static const double cos6 = std::cos(6 * kRad), sin6 = std::sin(6 * kRad);
+    static const double cos63 = std::cos(63 * kRad), sin63 = std::sin(63 * kRad);
+    const double t = 1 - 0.17 * (ch * cos30 + sh1 * sin30) + 0.24 * c2h + 0.32 * (c3h * cos6 - s3h * sin6) -
+                     0.20 * (c4h * cos63 + s4h * sin63);
+    const double hOff = (hMean - 275) / 25;
+    const double dTheta = 30 * std::exp(-(hOff * hOff));
+    const double cMean7 = FastMath::pow7(cMean);
     const double rc = 2 * std::sqrt(cMean7 / (cMean7 + kPow25To7));
     const double lShift = (lMean - 50) * (lMean - 50);
     const double sl = 1 + 0.015 * lShift / std::sqrt(20 + lShift);
@@ -73,64 +86,98 @@ namespace {
 constexpr double kJND = 0.02;
 constexpr double kEpsilon = 0.0001;
 
-// What the chroma search needs to know about a target gamut.
+using ColorMath::Vec3;
+
+// What the chroma search needs to know about a target gamut. Everything
+// works on linear light: the transfer curve is monotonic and odd, so the
+// gamut test against the encoded bounds is a test against their linear
+// images, and clipping the encoded value to 0…1 is clipping the linear one.
 struct Gamut {
-    bool (*contains)(const ColorValue&);
-    ColorValue (*clip)(const ColorValue&);
-    bool candidatesKeepSource; // sRGB candidates may be returned, P3 ones never are
+    Vec3 (*toTarget)(const Vec3& linearSRGB);   // linear components of the target space
+    Vec3 (*fromTarget)(const Vec3& linearTarget);
+    bool keepsSource;          // a clipped colour keeps the input's profile, else records Display P3
 };
 
-ColorValue clipSRGB(const ColorValue& c) {
-    const RGB e = c.srgb().clipped();
-    return {Transfer::srgbToLinear(e.r), Transfer::srgbToLinear(e.g), Transfer::srgbToLinear(e.b), c.alpha,
-            c.source};
+Vec3 identity(const Vec3& v) { return v; }
+Vec3 srgbToP3(const Vec3& v) {
+    return ColorMath::multiply(ColorMath::xyzToLinearP3, ColorMath::multiply(ColorMath::linearSRGBToXYZ, v));
+}
+Vec3 p3ToSRGB(const Vec3& v) {
+    return ColorMath::multiply(ColorMath::xyzToLinearSRGB, ColorMath::multiply(ColorMath::linearP3ToXYZ, v));
 }
 
-ColorValue clipP3(const ColorValue& c) {
-    const RGB e = c.displayP3().clipped();
-    return ColorValue::displayP3(e.r, e.g, e.b, c.alpha);
+const Gamut kSRGB{identity, identity, true};
+const Gamut kP3{srgbToP3, p3ToSRGB, false};
+
+// The encoded gamut test allows 0.000001 of slack on either side.
+const double kLowLinear = Transfer::srgbToLinear(-0.000001);
+const double kHighLinear = Transfer::srgbToLinear(1.000001);
+
+bool inside(const Vec3& target) {
+    for (double v : target)
+        if (!(v >= kLowLinear && v <= kHighLinear)) return false;
+    return true;
 }
 
-const Gamut kSRGB{[](const ColorValue& c) { return c.isInSRGBGamut(); }, clipSRGB, true};
-const Gamut kP3{[](const ColorValue& c) { return c.isInP3Gamut(); }, clipP3, false};
+Vec3 clipped(const Gamut& gamut, const Vec3& linearSRGB) {
+    Vec3 t = gamut.toTarget(linearSRGB);
+    for (double& v : t) v = clamped01(v);
+    return gamut.fromTarget(t);
+}
+
+double distance(const OKLab& a, const OKLab& b) {
+    const double dl = a.l - b.l, da = a.a - b.a, db = a.b - b.b;
+    return std::sqrt(dl * dl + da * da + db * db);
+}
 
 // Binary search on OKLCH chroma at constant lightness and hue: keep reducing
 // chroma until clipping the candidate moves it by less than a just-noticeable
 // difference. The answer is always a clipped colour, so it is always in gamut.
 ColorValue mapIntoGamut(const ColorValue& color, const Gamut& gamut) {
-    if (gamut.contains(color)) return color;
+    const Vec3 input{color.lr, color.lg, color.lb};
+    if (inside(gamut.toTarget(input))) return color;
     const OKLCH o = color.oklch();
     const double alpha = clamped01(color.alpha);
     if (o.l >= 1) return {1, 1, 1, alpha, color.source};
     if (o.l <= 0) return {0, 0, 0, alpha, color.source};
 
-    ColorValue clipped = gamut.clip(color);
-    if (o.c <= kEpsilon) return clipped;
+    // The input's own clip keeps its alpha as given; clips of candidates carry the clamped one.
+    double clipAlpha = color.alpha;
+    const auto finish = [&](const Vec3& linear) {
+        return ColorValue(linear[0], linear[1], linear[2], clipAlpha,
+                          gamut.keepsSource ? color.source : ColorProfile::displayP3);
+    };
+    Vec3 clip = clipped(gamut, input);
+    if (o.c <= kEpsilon) return finish(clip);
     // Non-finite components give a NaN or infinite chroma the halving below
     // never narrows; the clip is the only in-gamut answer there is.
-    if (!std::isfinite(o.l) || !std::isfinite(o.c)) return clipped;
+    if (!std::isfinite(o.l) || !std::isfinite(o.c)) return finish(clip);
 
-    const ColorProfile candidateSource = gamut.candidatesKeepSource ? color.source : ColorProfile::sRGB;
+    // Lightness and hue stay fixed: their sine and cosine are taken once.
+    const double hue = normalizeHue(o.h) * (std::numbers::pi / 180.0);
+    const double cosH = std::cos(hue), sinH = std::sin(hue);
     double min = 0, max = o.c;
     bool minInGamut = true;
     while (true) {
         const double chroma = (min + max) / 2;
-        const ColorValue candidate = ColorValue::oklch({o.l, chroma, o.h}, alpha).withSource(candidateSource);
-        if (minInGamut && gamut.contains(candidate)) {
+        const OKLab candidate{o.l, chroma * cosH, chroma * sinH};
+        const Vec3 linear = ColorMath::okLabToLinearSRGB(candidate);
+        if (minInGamut && inside(gamut.toTarget(linear))) {
             min = chroma;
             if (max - min > kEpsilon) continue;
-            return clipped;
+            return finish(clip);
         }
-        clipped = gamut.clip(candidate);
-        const double e = clipped.deltaEOK(candidate);
+        clip = clipped(gamut, linear);
+        clipAlpha = alpha;
+        const double e = distance(ColorMath::linearSRGBToOKLab(clip), candidate);
         if (e < kJND) {
             minInGamut = false;
             min = chroma;
-            if (kJND - e < kEpsilon) return clipped;
+            if (kJND - e < kEpsilon) return finish(clip);
         } else {
             max = chroma;
         }
-        if (!(max - min > kEpsilon)) return clipped;
+        if (!(max - min > kEpsilon)) return finish(clip);
     }
 }
 

@@ -142,7 +142,8 @@ std::optional<Spec> Spec::fromJSON(const QJsonValue& value) {
         seeds.push_back(*color);
     }
 
-    const auto hueCount = JSONCoding::readInt(o.value(QLatin1String("hueCount")));
+    // The generator bounds the number of scales it makes; a count past int is as good as the largest.
+    const auto hueCount = JSONCoding::readSaturatedInt(o.value(QLatin1String("hueCount")));
     if (!hueCount) return std::nullopt;
 
     const QJsonValue curveValue = o.value(QLatin1String("curve"));

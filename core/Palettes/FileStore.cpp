@@ -1,5 +1,6 @@
 #include "Palettes/FileStore.h"
 
+#include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
 
 #include <QDir>
@@ -62,7 +63,9 @@ void FileStore::report(const QString& message) const {
 QStringList FileStore::jsonFiles(const QString& folder) const {
     const QDir dir(folder);
     if (!dir.exists()) return {};
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // System entries too (FIFOs, sockets, dangling links): they are reported
+    // as unreadable rather than passed over in silence.
+    QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     // The extension must be exactly "json"; ".json" alone is a hidden name
     // without one.
     names.removeIf([](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
@@ -71,11 +74,22 @@ QStringList FileStore::jsonFiles(const QString& folder) const {
     return names;
 }
 
-std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return JSONCoding::decode(file.readAll());
+std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const { return readJSON(path, nullptr); }
+
+std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem) const {
+    const DataFile::ReadResult read = DataFile::read(path);
+    if (!read.bytes) {
+        if (problem) *problem = read.problem;
+        return std::nullopt;
+    }
+    auto json = JSONCoding::decode(*read.bytes);
+    if (!json && problem) *problem = QStringLiteral("not JSON");
+    return json;
 }
+
+namespace {
+QString because(const QString& problem) { return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')'; }
+} // namespace
 
 QList<Palette> FileStore::loadPalettes() const {
     struct Loaded {
@@ -86,10 +100,11 @@ QList<Palette> FileStore::loadPalettes() const {
     const QString folder = palettesFolder();
     for (const QString& fileName : jsonFiles(folder)) {
         const QString path = folder + QLatin1Char('/') + fileName;
-        const auto json = readJSONFile(path);
+        QString problem;
+        const auto json = readJSON(path, &problem);
         auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
         if (!palette) {
-            report(QStringLiteral("Skipped the unreadable palette file ") + path);
+            report(QStringLiteral("Skipped the unreadable palette file ") + path + because(problem));
             continue;
         }
         loaded.append(Loaded{std::move(*palette), fileName});
@@ -139,10 +154,11 @@ QList<TokenSet> FileStore::loadTokenSets() const {
     const QString folder = tokensFolder();
     for (const QString& fileName : jsonFiles(folder)) {
         const QString path = folder + QLatin1Char('/') + fileName;
-        const auto json = readJSONFile(path);
+        QString problem;
+        const auto json = readJSON(path, &problem);
         auto set = json ? TokenSet::fromJSON(*json) : std::nullopt;
         if (!set) {
-            report(QStringLiteral("Skipped the unreadable token-set file ") + path);
+            report(QStringLiteral("Skipped the unreadable token-set file ") + path + because(problem));
             continue;
         }
         sets.append(std::move(*set));
@@ -154,24 +170,28 @@ QList<TokenSet> FileStore::loadTokenSets() const {
 
 History FileStore::loadHistory() const {
     const QString path = historyPath();
-    if (!QFileInfo::exists(path)) return History({}, History::defaultLimit);
-    const auto json = readJSONFile(path);
+    if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
+    QString problem;
+    const auto json = readJSON(path, &problem);
     if (auto history = json ? History::fromJSON(*json) : std::nullopt) return *history;
-    report(QStringLiteral("Could not read the history file ") + path + QStringLiteral("; starting an empty history"));
+    report(QStringLiteral("Could not read the history file ") + path + because(problem) +
+           QStringLiteral("; starting an empty history"));
     return History({}, History::defaultLimit);
 }
 
 std::vector<ColorFormat> FileStore::loadCustomFormats() const {
     const QString path = formatsPath();
-    if (!QFileInfo::exists(path)) return {};
-    const auto json = readJSONFile(path);
+    if (!DataFile::occupied(path)) return {};
+    QString problem;
+    const auto json = readJSON(path, &problem);
     if (json && isReadableFormatList(*json)) {
         std::vector<ColorFormat> formats;
         for (const QJsonValue& element : json->toArray())
             formats.push_back(*ColorFormat::fromJSON(element));
         return formats;
     }
-    report(QStringLiteral("Could not read the custom formats file ") + path + QStringLiteral("; starting with none"));
+    report(QStringLiteral("Could not read the custom formats file ") + path + because(problem) +
+           QStringLiteral("; starting with none"));
     return {};
 }
 
@@ -179,23 +199,21 @@ std::vector<ColorFormat> FileStore::loadCustomFormats() const {
 
 void FileStore::moveAsideIfUnreadable(const QString& path,
                                       const std::function<bool(const QJsonValue&)>& isReadable) const {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) return;
+    // Anything at the path that does not read, a FIFO, a device, a dangling
+    // link or a link loop included; only a folder is left for the save to fail on.
+    if (!DataFile::occupied(path) || QFileInfo(path).isDir()) return;
     const auto json = readJSONFile(path);
     if (json && isReadable(*json)) return;
     // The file could not be loaded, so the caller's data does not include it:
     // writing over it would lose whatever it holds.
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, aside)) {
+    const auto aside = DataFile::moveAside(path);
+    if (!aside) {
         const QString message = QStringLiteral("Could not move the unreadable file ") + path +
                                 QStringLiteral(" aside; it was not replaced");
         report(message);
         throw WriteError(message.toStdString());
     }
-    report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + aside);
+    report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + *aside);
 }
 
 void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
@@ -327,7 +345,32 @@ void removeFile(const FileStore& store, const QString& path) {
 }
 } // namespace
 
-void FileStore::deletePalette(const QUuid& id) const { removeFile(*this, palettePath(id)); }
+void FileStore::deletePalette(const QUuid& id) const {
+    removeFile(*this, palettePath(id));
+    // A copy of the palette under another name (loaded once and reported as a
+    // duplicate) would bring it back at the next start.
+    const QString folder = palettesFolder();
+    for (const QString& fileName : jsonFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        const auto json = readJSONFile(path);
+        if (!json || !json->isObject() || JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) != id)
+            continue;
+        if (Palette::fromJSON(*json)) removeFile(*this, path);
+    }
+}
+
+// MARK: Leftovers
+
+void FileStore::removeStaleTemporaryFiles() const {
+    // QSaveFile names its temporary file "<target>.XXXXXX"; a crash or power
+    // loss during a save leaves it behind.
+    const QString uuid = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.json");
+    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, QStringLiteral("history\\.json|formats\\.json"));
+    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), uuid);
+    removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), uuid);
+    for (const QString& path : removed)
+        report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
+}
 
 void FileStore::deleteTokenSet(const QUuid& id) const { removeFile(*this, tokenSetPath(id)); }
 

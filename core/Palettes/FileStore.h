@@ -80,6 +80,8 @@ public:
     // by the id, else the first by file name; the other is reported and left alone.
     QList<Palette> loadPalettes() const;
     void save(const Palette& palette) const;
+    // Removes the palette's file and every other palette file that holds a
+    // palette with that id.
     void deletePalette(const QUuid& id) const;
 
     // The stored history, or an empty one with the default limit.
@@ -108,14 +110,20 @@ public:
     // lock. Raises JSONEncodingError or WriteError.
     void write(const QJsonObject& record, const QString& path) const;
     void write(const QJsonArray& records, const QString& path) const;
-    // Reads a whole JSON file; nothing when it is missing, unreadable or not JSON.
+    // Reads a whole JSON file; nothing when it is missing, unreadable or not
+    // JSON. Only a regular file within DataFile::maximumSize is read.
     std::optional<QJsonValue> readJSONFile(const QString& path) const;
+
+    // Removes, and reports, the temporary files that interrupted saves left
+    // in the data folder. Only the one instance that owns the folder calls it.
+    void removeStaleTemporaryFiles() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
 
 private:
     QStringList jsonFiles(const QString& folder) const;
+    std::optional<QJsonValue> readJSON(const QString& path, QString* problem) const;
     void writeBytes(const QByteArray& bytes, const QString& path,
                     const std::function<bool(const QJsonValue&)>& keepsReadable = {}) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;

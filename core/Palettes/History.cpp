@@ -5,8 +5,57 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 namespace tessik {
+
+namespace {
+
+// Month and year in the locale's own order and wording ("January 2025",
+// "2025年1月", "2025. január"): ICU's pattern for the skeleton "MMMMyyyy".
+class MonthYearFormatter {
+public:
+    explicit MonthYearFormatter(const QLocale& locale) {
+        const icu::Locale icuLocale = locale.language() == QLocale::C
+                                          ? icu::Locale("en_US_POSIX")
+                                          : icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), m_status);
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icuLocale, m_status));
+        if (U_FAILURE(m_status)) return;
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMMyyyy"), m_status);
+        if (U_FAILURE(m_status)) return;
+        m_format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, m_status);
+        if (U_FAILURE(m_status)) {
+            m_format.reset();
+            return;
+        }
+        m_format->setTimeZone(*icu::TimeZone::getGMT());
+    }
+
+    // Falls back to month name and year when ICU has no data for the locale.
+    QString title(const QDate& day, const QLocale& locale) const {
+        if (m_format) {
+            // Midday on the 15th in UTC is in the same month in every reading.
+            const QDateTime middle(QDate(day.year(), day.month(), 15), QTime(12, 0), Qt::UTC);
+            icu::UnicodeString text;
+            m_format->format(static_cast<UDate>(middle.toMSecsSinceEpoch()), text);
+            return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+        }
+        return locale.standaloneMonthName(day.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+               QString::number(day.year());
+    }
+
+private:
+    UErrorCode m_status = U_ZERO_ERROR;
+    std::unique_ptr<icu::SimpleDateFormat> m_format;
+};
+
+} // namespace
 
 void History::add(const ColorValue& color) {
     const QString hex = color.hex();
@@ -37,6 +86,7 @@ QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
 
+    std::unique_ptr<MonthYearFormatter> monthYear; // made on first use: ICU's set-up is not free
     auto titleFor = [&](const QDateTime& created) -> QString {
         if (created >= today) return QStringLiteral("Today");
         if (created >= yesterday) return QStringLiteral("Yesterday");
@@ -44,8 +94,8 @@ QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone
         if (created >= monthStart) return QStringLiteral("Previous 30 Days");
         const QDate day = created.toTimeZone(timeZone).date();
         if (day.year() == thisYear) return locale.standaloneMonthName(day.month(), QLocale::LongFormat);
-        return locale.standaloneMonthName(day.month(), QLocale::LongFormat) + QLatin1Char(' ') +
-               QString::number(day.year());
+        if (!monthYear) monthYear = std::make_unique<MonthYearFormatter>(locale);
+        return monthYear->title(day, locale);
     };
 
     QList<DateGroup> groups;
@@ -63,7 +113,7 @@ std::optional<History> History::fromJSON(const QJsonValue& value) {
     const QJsonObject o = value.toObject();
     const QJsonValue list = o.value(QLatin1String("entries"));
     if (!list.isArray()) return std::nullopt;
-    const auto limit = JSONCoding::readInt(o.value(QLatin1String("limit")));
+    const auto limit = JSONCoding::readSaturatedInt(o.value(QLatin1String("limit")));
     if (!limit) return std::nullopt;
     History history({}, *limit);
     const QJsonArray array = list.toArray();

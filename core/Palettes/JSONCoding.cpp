@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessik::JSONCoding {
 
@@ -128,6 +130,12 @@ std::optional<int> readInt(const QJsonValue& value) {
     const auto i = readInteger(value);
     if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(*i);
+}
+
+std::optional<int> readSaturatedInt(const QJsonValue& value) {
+    const auto i = readInteger(value);
+    if (!i) return std::nullopt;
+    return static_cast<int>(std::clamp<qint64>(*i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace tessik::JSONCoding

@@ -57,6 +57,10 @@ std::optional<QUuid> readUUID(const QJsonValue& value);
 std::optional<qint64> readInteger(const QJsonValue& value);
 // As readInteger, restricted to the range of int.
 std::optional<int> readInt(const QJsonValue& value);
+// As readInteger, with a value beyond the range of int brought to its nearest
+// end: for counts and limits whose callers clamp them further anyway, so that
+// a huge stored number does not make the whole record unreadable.
+std::optional<int> readSaturatedInt(const QJsonValue& value);
 
 // A key whose value is JSON null counts as missing.
 inline bool isMissing(const QJsonObject& object, QLatin1String key) {

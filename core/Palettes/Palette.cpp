@@ -300,8 +300,12 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
     return result;
 }
 
-std::optional<Palette> Palette::fromJSON(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
+std::optional<Palette> Palette::fromJSON(const QJsonValue& value) { return fromJSON(value, 1); }
+
+std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
+    // A tree deeper than any writer makes is refused whole rather than cut,
+    // so nothing of it is lost by a later save.
+    if (!value.isObject() || level > maximumPaletteDepth) return std::nullopt;
     const QJsonObject o = value.toObject();
     Palette p;
 
@@ -333,7 +337,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value) {
         const QJsonValue list = o.value(QLatin1String("children"));
         if (!list.isArray()) return std::nullopt;
         for (const QJsonValue& element : list.toArray()) {
-            auto child = Palette::fromJSON(element);
+            auto child = Palette::fromJSON(element, level + 1);
             if (!child) return std::nullopt;
             p.children.append(std::move(*child));
         }

@@ -102,6 +102,7 @@ struct Palette {
     QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;
 
     // Lenient: only "name" is required; a recipe that cannot be read is dropped.
+    // A tree of more than maximumPaletteDepth levels is unreadable.
     static std::optional<Palette> fromJSON(const QJsonValue& value);
     QJsonObject toJSON() const;
     // Written out: a defaulted comparison cannot see through QList<Palette>
@@ -109,6 +110,8 @@ struct Palette {
     bool operator==(const Palette& other) const;
 
 private:
+    // `level` is 1 for a top-level palette; deeper than maximumPaletteDepth reads nothing.
+    static std::optional<Palette> fromJSON(const QJsonValue& value, int level);
     const Palette* findNode(const QUuid& id) const;
     void forEachSwatch(const std::function<void(const Swatch&)>& visit) const;
 };

@@ -18,13 +18,19 @@ struct Expressions {
 };
 
 // Compiled once and only read afterwards, so any thread may match with them.
+// White space and word boundaries as Unicode has them: a no-break space is
+// white space, and a letter such as "é" right after hex digits ends no word.
+constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+
 const Expressions& expressions() {
     static const Expressions shared = [] {
         Expressions e{
-            QRegularExpression(QStringLiteral(
-                R"(#[0-9a-fA-F]{3,8}\b|\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\((?:[^()]|\([^()]*\))*\))")),
-            QRegularExpression(QStringLiteral(R"(--([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);)")),
-            QRegularExpression(QStringLiteral(R"(var\(\s*--([A-Za-z0-9_-]+))")),
+            QRegularExpression(
+                QStringLiteral(
+                    R"(#[0-9a-fA-F]{3,8}\b|\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\((?:[^()]|\([^()]*\))*\))"),
+                unicode),
+            QRegularExpression(QStringLiteral(R"(--([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);)"), unicode),
+            QRegularExpression(QStringLiteral(R"(var\(\s*--([A-Za-z0-9_-]+))"), unicode),
         };
         e.literal.optimize();
         e.property.optimize();
@@ -80,7 +86,7 @@ std::size_t qHash(const Entry& entry, std::size_t seed) noexcept {
 std::vector<Entry> census(const QString& input) {
     const Expressions& re = expressions();
     QString text = input;
-    text.replace(QRegularExpression(QStringLiteral(R"(/\*[\s\S]*?\*/)")), QStringLiteral(" "));
+    text.replace(QRegularExpression(QStringLiteral(R"(/\*[\s\S]*?\*/)"), unicode), QStringLiteral(" "));
 
     QHash<QString, QString> values;
     QStringList declared;
@@ -108,7 +114,7 @@ std::vector<Entry> census(const QString& input) {
                 }
             }
         }
-        if (const auto color = CSSColorParser::parse(value)) {
+        if (const auto color = CSSColorParser::parseStylesheetValue(value)) {
             resolved.insert(name, Counted{*color, color->hex8()});
             resolvedOrder.push_back(name);
         }
@@ -131,7 +137,7 @@ std::vector<Entry> census(const QString& input) {
         auto parsed = parsedLiterals.constFind(literal);
         if (parsed == parsedLiterals.constEnd()) {
             std::optional<Counted> counted;
-            if (const auto color = CSSColorParser::parse(literal))
+            if (const auto color = CSSColorParser::parseStylesheetValue(literal))
                 counted = Counted{*color, color->hex8()};
             parsed = parsedLiterals.insert(literal, counted);
         }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringView>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -194,8 +195,13 @@ std::optional<ColorValue> colorObject(const QJsonObject& o) {
             alpha /= 255;
     }
     alpha = std::clamp(alpha, 0.0, 1.0);
-    return ColorValue(Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b), alpha,
-                      ColorProfile::sRGB);
+    const ColorValue color(Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b), alpha,
+                           ColorProfile::sRGB);
+    // A huge component (1e300) turns infinite through the transfer curve; such
+    // a colour could never be saved, so it is no colour.
+    if (!std::isfinite(color.lr) || !std::isfinite(color.lg) || !std::isfinite(color.lb) || std::isnan(alpha))
+        return std::nullopt;
+    return color;
 }
 
 bool isColorType(const QJsonValue& type) {
@@ -209,14 +215,23 @@ bool isWrapperKey(const QString& key) {
 
 class JSONReader {
 public:
-    void walk(const QJsonValue& value, QStringList& path) {
+    // `level` counts the containers around the value, the document itself
+    // being level 1. Deeper groups are left out: no palette may be deeper
+    // than maximumPaletteDepth, and each level lengthens every name below it.
+    void walk(const QJsonValue& value, QStringList& path, int level = 1) {
+        if ((value.isObject() || value.isArray()) && level > maximumPaletteDepth) {
+            m_cut = true;
+            return;
+        }
         if (value.isObject())
-            walkObject(value.toObject(), path);
+            walkObject(value.toObject(), path, level);
         else if (value.isArray())
-            walkArray(value.toArray(), path);
+            walkArray(value.toArray(), path, level);
         else if (value.isString())
             add(path.join(u'.'), value);
     }
+
+    bool cut() const { return m_cut; }
 
     QList<DesignToken> tokens(const QString& set) const {
         QList<DesignToken> result;
@@ -240,7 +255,7 @@ private:
             m_table.insert(name, value);
     }
 
-    void walkObject(const QJsonObject& o, QStringList& path) {
+    void walkObject(const QJsonObject& o, QStringList& path, int level) {
         const QJsonValue nameValue = o.value(QLatin1String("name"));
         const bool hasValue = o.contains(QLatin1String("value"));
         const bool hasModes = o.contains(QLatin1String("valuesByMode"));
@@ -284,16 +299,16 @@ private:
                 continue;
             const QJsonValue member = it.value();
             if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
-                walk(member, path);
+                walk(member, path, level + 1);
             } else {
                 path.append(key);
-                walk(member, path);
+                walk(member, path, level + 1);
                 path.removeLast();
             }
         }
     }
 
-    void walkArray(const QJsonArray& array, QStringList& path) {
+    void walkArray(const QJsonArray& array, QStringList& path, int level) {
         for (const QJsonValue element : array) {
             if (element.isObject()) {
                 const QJsonObject o = element.toObject();
@@ -301,12 +316,12 @@ private:
                 if (name.isString() && !o.contains(QLatin1String("value")) &&
                     !o.contains(QLatin1String("valuesByMode"))) {
                     path.append(name.toString());
-                    walk(element, path);
+                    walk(element, path, level + 1);
                     path.removeLast();
                     continue;
                 }
             }
-            walk(element, path);
+            walk(element, path, level + 1);
         }
     }
 
@@ -339,6 +354,7 @@ private:
 
     std::vector<std::pair<QString, QJsonValue>> m_entries;
     QHash<QString, QJsonValue> m_table;
+    bool m_cut = false;
 };
 
 bool looksLikeJSON(const QString& text) {
@@ -379,7 +395,7 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
                     value = *it;
             }
         }
-        const auto color = CSSColorParser::parse(value);
+        const auto color = CSSColorParser::parseStylesheetValue(value);
         if (!color || produced.contains(found[i].name))
             continue;
         produced.insert(found[i].name);
@@ -388,7 +404,7 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
     return tokens;
 }
 
-QList<DesignToken> parseTokensJSON(const QString& text, const QString& set) {
+QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
@@ -399,22 +415,24 @@ QList<DesignToken> parseTokensJSON(const QString& text, const QString& set) {
         reader.walk(document.object(), path);
     else
         reader.walk(document.array(), path);
+    if (notes && reader.cut())
+        notes->leftOutDeeperThan = maximumPaletteDepth;
     return reader.tokens(set);
 }
 
-QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind) {
+QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes) {
     switch (kind) {
     case Kind::css: return parseCSS(text, setName);
-    case Kind::tokensJSON: return parseTokensJSON(text, setName);
+    case Kind::tokensJSON: return parseTokensJSON(text, setName, notes);
     case Kind::auto_:
-        return looksLikeJSON(text) ? parseTokensJSON(text, setName) : parseCSS(text, setName);
+        return looksLikeJSON(text) ? parseTokensJSON(text, setName, notes) : parseCSS(text, setName);
     }
     return {};
 }
 
 std::optional<Palette> palette(const QString& text, const QString& name,
-                               const std::optional<QString>& sourcePath, Kind kind) {
-    const QList<DesignToken> tokens = importTokens(text, name, kind);
+                               const std::optional<QString>& sourcePath, Kind kind, Notes* notes) {
+    const QList<DesignToken> tokens = importTokens(text, name, kind, notes);
     if (tokens.isEmpty())
         return std::nullopt;
     return palette(tokens, name, sourcePath, QUuid::createUuid());

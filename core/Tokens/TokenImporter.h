@@ -23,20 +23,28 @@ QString toRawValue(Kind kind);
 std::optional<Kind> kindFromRawValue(const QString& raw);
 const std::array<Kind, 3>& allKinds();
 
-// Never fails; an empty list means no colour token was found.
-QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind);
+// What a reader had to leave out, for the message that reports the import.
+struct Notes {
+    // Set when groups nested deeper than this many levels were not read.
+    std::optional<int> leftOutDeeperThan;
+};
 
-// CSS custom properties, with one level of var() followed.
+// Never fails; an empty list means no colour token was found.
+QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes = nullptr);
+
+// CSS custom properties, with one level of var() followed. A hexadecimal
+// colour needs its "#" here, as in CSS.
 QList<DesignToken> parseCSS(const QString& text, const QString& set);
 
 // W3C design tokens and design-tool variable exports; references in braces
-// are followed at most four deep.
-QList<DesignToken> parseTokensJSON(const QString& text, const QString& set);
+// are followed at most four deep. Groups nested deeper than
+// maximumPaletteDepth levels are left out (and noted).
+QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes = nullptr);
 
 // The tokens of the text as a palette with a new id, or nothing when the text
 // holds no colour token.
 std::optional<Palette> palette(const QString& text, const QString& name,
-                               const std::optional<QString>& sourcePath, Kind kind);
+                               const std::optional<QString>& sourcePath, Kind kind, Notes* notes = nullptr);
 
 // Tokens grouped by their dotted or slashed name, one level deep.
 Palette palette(const QList<DesignToken>& tokens, const QString& name,

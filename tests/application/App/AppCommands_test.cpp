@@ -133,6 +133,7 @@ TEST_F(AppCommands, DeleteCurrentPaletteAsksAndOnlyThenDeletes) {
     launch();
     const Palette parent = library().addPalette(QStringLiteral("Brand"));
     const Palette child = library().addPalette(QStringLiteral("Greys"), parent.id);
+    tessik::testing::nextEventLoopPass();
 
     // Not a palette page, or a gone palette: no question, nothing deleted.
     for (const auto& route : {MainWindowRoute::scale(), MainWindowRoute::history(),

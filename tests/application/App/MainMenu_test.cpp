@@ -1,6 +1,7 @@
 // The shared menus: their titles, order and key equivalents, and what the
 // items do through the central state's command functions.
 
+#include "support/WaitUntil.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "App/MainMenu.h"
@@ -64,6 +65,7 @@ protected:
         QAction* a = item(menuTitle, title);
         ASSERT_NE(a, nullptr) << menuTitle.toStdString() << " / " << title.toStdString();
         a->trigger();
+        tessik::testing::nextEventLoopPass(); // each choice is an event of its own
     }
 };
 

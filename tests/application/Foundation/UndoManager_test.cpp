@@ -1,4 +1,5 @@
 #include "Foundation/UndoManager.h"
+#include "support/WaitUntil.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -12,9 +13,14 @@ namespace {
 struct Counter {
     UndoManager& undo;
     int value = 0;
+    // One user action: it ends the event loop's pass, so it is a step of its own.
     void add(int amount, const QString& name) {
+        change(amount, name);
+        tessik::testing::nextEventLoopPass();
+    }
+    void change(int amount, const QString& name) {
         value += amount;
-        undo.registerUndo([this, amount, name] { add(-amount, name); });
+        undo.registerUndo([this, amount, name] { change(-amount, name); });
         undo.setActionName(name);
     }
 };
@@ -54,13 +60,35 @@ TEST(UndoManager, RegistrationsDuringUndoBecomeRedoAndBackAgain) {
     EXPECT_EQ(undo.undoCount(), 1);
 }
 
+TEST(UndoManager, EverythingRegisteredInOnePassIsOneStep) {
+    UndoManager undo;
+    Counter counter{undo};
+    // Two imports in one command: a plain registration and a whole explicit group.
+    counter.change(1, "Import Palette");
+    undo.beginUndoGrouping();
+    counter.change(10, "Import Palette");
+    undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoCount(), 1);
+    tessik::testing::nextEventLoopPass();
+    counter.change(100, "Add Color");
+    EXPECT_EQ(undo.undoCount(), 2);
+    undo.undo();
+    EXPECT_EQ(counter.value, 11);
+    undo.undo();
+    EXPECT_EQ(counter.value, 0);
+    // An undo ends the pass: what follows in the same pass is a step of its own.
+    undo.redo();
+    counter.change(1000, "Add Color");
+    EXPECT_EQ(undo.undoCount(), 2);
+}
+
 TEST(UndoManager, NestedGroupsFormOneStepAndEmptyOnesVanish) {
     UndoManager undo;
     Counter counter{undo};
     undo.beginUndoGrouping();
-    counter.add(1, "Inner");
+    counter.change(1, "Inner");
     undo.beginUndoGrouping();
-    counter.add(10, "Inner");
+    counter.change(10, "Inner");
     undo.endUndoGrouping();
     undo.setActionName("Save Design System");
     EXPECT_FALSE(undo.canUndo()); // still open
@@ -83,6 +111,7 @@ TEST(UndoManager, AThrowingHandlerLeavesTheManagerUsable) {
     Counter counter{undo};
     counter.add(1, "Fine");
     undo.registerUndo([] { throw std::runtime_error("boom"); });
+    tessik::testing::nextEventLoopPass();
     EXPECT_THROW(undo.undo(), std::runtime_error);
     EXPECT_FALSE(undo.isUndoing());
     undo.undo();

@@ -135,6 +135,7 @@ TEST_F(MenuBarContentState, CopyUsesTheDefaultFormatNotTheApplicationRules) {
 
 TEST_F(MenuBarContentState, NewPaletteWithThisColorIsOneUndoStep) {
     library->addPalette(QStringLiteral("New palette"));
+    QCoreApplication::processEvents(); // undo steps group per turn of the event loop
     std::optional<MainWindowRoute> shown;
     state->showMainWindow = [&](std::optional<MainWindowRoute> route) { shown = route; };
     const Palette made = MenuBarContent::newPaletteWithColor(*state, srgb8(1, 2, 3));
@@ -142,6 +143,7 @@ TEST_F(MenuBarContentState, NewPaletteWithThisColorIsOneUndoStep) {
     ASSERT_EQ(library->palette(made.id)->swatches.size(), 1);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->paletteID, made.id);
+    QCoreApplication::processEvents();
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("New Palette"));
     library->undoManager().undo();
     EXPECT_FALSE(library->palette(made.id));

@@ -2,115 +2,360 @@
 #include "Platform/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <functional>
-#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
+#include <vector>
 
 using namespace tessik;
 
 namespace {
 
 using tessik::testing::waitUntil;
+using Delivery = SingleInstance::Delivery;
+
+// Runs `work` on another thread while this one serves the event loop, as a
+// second process would run beside the first.
+template <typename Work> void besideTheEventLoop(Work work) {
+    QThread* thread = QThread::create(std::move(work));
+    thread->start();
+    while (!thread->wait(5))
+        QCoreApplication::processEvents();
+    delete thread;
+}
+
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), std::min(sizeof address.sun_path - 1, size_t(native.size())));
+    return address;
+}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
     QTemporaryDir runtime;
     QString path() const { return runtime.filePath(QStringLiteral("test.socket")); }
+    QString lock() const { return runtime.filePath(QStringLiteral("data.lock")); }
 
-    // forward() blocks until the message is written, so the running instance
-    // must be served by the event loop meanwhile: forward from another thread.
-    bool forwardFromThread(const QString& url) {
-        bool result = false;
-        QThread* thread = QThread::create([&] { result = SingleInstance(path()).forward(url); });
-        thread->start();
-        while (!thread->wait(5))
-            QCoreApplication::processEvents();
-        delete thread;
+    SingleInstance::Result forwardFromThread(const QString& url) {
+        SingleInstance::Result result;
+        besideTheEventLoop([&] { result = SingleInstance(path()).forward(url, 5000); });
         return result;
     }
 };
 
-TEST_F(SingleInstanceTest, ForwardWithoutARunningInstanceFails) {
-    EXPECT_FALSE(SingleInstance(path()).forward(QStringLiteral("tessik://dock")));
-}
+TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstanceAndAreAnswered) {
+    EXPECT_EQ(SingleInstance(path()).forward(QStringLiteral("tessik://dock")).delivery, Delivery::noInstance);
 
-TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstance) {
     SingleInstance running(path());
     ASSERT_TRUE(running.listen());
     QSignalSpy urls(&running, &SingleInstance::urlReceived);
     QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
 
-    const QString url = QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb&name=\u00e9 x");
-    EXPECT_TRUE(forwardFromThread(url));
-    EXPECT_TRUE(waitUntil([&] { return urls.size() == 1; }, 3000));
+    const QString url = QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb&name=\u00e9 x+%0A");
+    EXPECT_EQ(forwardFromThread(url).delivery, Delivery::delivered); // delivered means already passed on
+    ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(urls.first().first().toString(), url);
 
-    EXPECT_TRUE(forwardFromThread(QString()));
-    EXPECT_TRUE(waitUntil([&] { return reopens.size() == 1; }, 3000));
+    EXPECT_EQ(forwardFromThread(QString()).delivery, Delivery::delivered);
+    EXPECT_EQ(reopens.size(), 1);
     EXPECT_EQ(urls.size(), 1);
 
-    // A second instance cannot take the socket while the first answers.
-    SingleInstance second(path());
-    EXPECT_FALSE(second.listen());
-}
-
-TEST_F(SingleInstanceTest, SocketIsForItsOwnerOnly) {
-    SingleInstance running(path());
-    ASSERT_TRUE(running.listen());
     struct stat info {};
-    ASSERT_EQ(::stat(path().toLocal8Bit().constData(), &info), 0);
-    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << (info.st_mode & 0777);
 }
 
-TEST_F(SingleInstanceTest, StaleSocketOfACrashedInstanceIsTakenOver) {
-    // A bound socket file that nobody listens on any more.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = path().toLocal8Bit();
-    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd);
-    ASSERT_TRUE(QFileInfo::exists(path()));
-
-    EXPECT_FALSE(SingleInstance(path()).forward(QStringLiteral("tessik://dock")));
+TEST_F(SingleInstanceTest, NoByteOfAURLCanEndItsMessage) {
     SingleInstance running(path());
     ASSERT_TRUE(running.listen());
     QSignalSpy urls(&running, &SingleInstance::urlReceived);
-    EXPECT_TRUE(forwardFromThread(QStringLiteral("tessik://dock")));
-    EXPECT_TRUE(waitUntil([&] { return urls.size() == 1; }, 3000));
+    QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
+    for (const QString& injected : {QStringLiteral("tessik://color/red\nreopen"),
+                                    QStringLiteral("tessik://color/red\r\nurl tessik://dock\n"),
+                                    QString::fromUtf8("tessik://x\0reopen\n", 18)}) {
+        urls.clear();
+        EXPECT_EQ(forwardFromThread(injected).delivery, Delivery::delivered);
+        ASSERT_EQ(urls.size(), 1);
+        EXPECT_EQ(urls.first().first().toString(), injected);
+    }
+    EXPECT_EQ(reopens.size(), 0);
 }
 
-TEST(SingleInstancePath, OnePerDataFolderInTheRuntimeFolder) {
+TEST_F(SingleInstanceTest, AURLOverTheLimitIsRefusedWhole) {
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    const QString prefix = QStringLiteral("tessik://color/");
+    const QString atLimit = prefix + QString(SingleInstance::maximumURLSize - prefix.size(), u'a');
+    EXPECT_EQ(forwardFromThread(atLimit).delivery, Delivery::delivered);
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls.first().first().toString(), atLimit);
+
+    const SingleInstance::Result over = forwardFromThread(atLimit + u'a');
+    EXPECT_EQ(over.delivery, Delivery::failed);
+    EXPECT_FALSE(over.problem.isEmpty());
+
+    // A sender that ignores the limit gets an error and nothing is acted on,
+    // neither the line cut short nor its tail.
+    QByteArray answer;
+    besideTheEventLoop([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(path());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+        const QByteArray line = "url " + QByteArray(4 * SingleInstance::maximumURLSize, 'a') + "\nreopen\n";
+        for (qsizetype sent = 0; sent < line.size();) {
+            const ssize_t n = ::send(fd, line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += n;
+        }
+        char buffer[256];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+        ::close(fd);
+    });
+    EXPECT_TRUE(answer.startsWith("error ")) << answer.constData();
+    EXPECT_EQ(urls.size(), 1);
+}
+
+TEST_F(SingleInstanceTest, ABurstOfLaunchesIsDeliveredInFull) {
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    constexpr int launches = 300;
+    std::atomic<int> delivered = 0;
+    besideTheEventLoop([&] {
+        std::vector<std::thread> senders;
+        for (int i = 0; i < launches; ++i)
+            senders.emplace_back([&, i] {
+                SingleInstance sender(path());
+                if (sender.claimOrForward(QStringLiteral("tessik://color/%1").arg(i), 20000).role ==
+                    SingleInstance::Role::forwarded)
+                    ++delivered;
+            });
+        for (std::thread& t : senders) t.join();
+    });
+    EXPECT_EQ(delivered.load(), launches);
+    EXPECT_EQ(urls.size(), launches);
+}
+
+TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) {
+    SingleInstance first(path(), lock());
+    ASSERT_TRUE(first.tryLock());
+    ASSERT_TRUE(first.holdsLock());
+    // A socket file left by a crash: the lock holder may remove it, nobody else.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(path());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+
+    // While the first is still starting, a second launch gives up in the end
+    // but never listens itself.
+    SingleInstance::Outcome early;
+    besideTheEventLoop([&] { early = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 300); });
+    EXPECT_EQ(early.role, SingleInstance::Role::failed);
+    EXPECT_FALSE(early.problem.isEmpty());
+    SingleInstance intruder(path(), lock());
+    EXPECT_FALSE(intruder.listen());
+
+    // The first starts listening a little later; a waiting launch is delivered.
+    QSignalSpy urls(&first, &SingleInstance::urlReceived);
+    QTimer::singleShot(300, &first, [&] { ASSERT_TRUE(first.listen()); });
+    SingleInstance::Outcome later;
+    besideTheEventLoop([&] { later = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 10000); });
+    EXPECT_EQ(later.role, SingleInstance::Role::forwarded) << later.problem.toStdString();
+    EXPECT_EQ(urls.size(), 1);
+}
+
+TEST_F(SingleInstanceTest, TheLockIsFreedWhenTheHolderEnds) {
+    {
+        SingleInstance first(path(), lock());
+        ASSERT_TRUE(first.tryLock() && first.holdsLock());
+        SingleInstance second(path(), lock());
+        EXPECT_FALSE(second.tryLock());
+    }
+    SingleInstance next(path(), lock());
+    EXPECT_EQ(next.claimOrForward(QString(), 1000).role, SingleInstance::Role::first);
+    EXPECT_TRUE(next.holdsLock());
+}
+
+TEST(SingleInstanceURL, OnlyURLsOfOurSchemeAreCommands) {
+    for (const char* good : {"tessik://dock", "TESSIK://color/%23ff8800?copy=1", "tessik:settings"})
+        EXPECT_TRUE(SingleInstance::isCommandURL(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "dock", "https://example.com", "tessik", "/tmp/tessik:x", "tessik://a b"})
+        EXPECT_FALSE(SingleInstance::isCommandURL(QString::fromLatin1(bad))) << bad;
+}
+
+// MARK: the channel's folder and its peers
+
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const char* name) : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~EnvironmentGuard() {
+        if (m_set) qputenv(m_name, m_value);
+        else qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
+TEST(SingleInstancePath, OnePerDataFolderInAPrivateRuntimeFolder) {
     QTemporaryDir runtime;
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    EnvironmentGuard guard("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const QString standard = SingleInstance::socketPath(QString());
     const QString a = SingleInstance::socketPath(QStringLiteral("/tmp/a"));
-    const QString aAgain = SingleInstance::socketPath(QStringLiteral("/tmp/a"));
     const QString b = SingleInstance::socketPath(QStringLiteral("/tmp/b"));
-    if (wasSet) qputenv("XDG_RUNTIME_DIR", saved);
-    else qunsetenv("XDG_RUNTIME_DIR");
-
     for (const QString& p : {standard, a, b})
         EXPECT_EQ(QFileInfo(p).path(), runtime.path()) << p.toStdString();
     EXPECT_NE(standard, a);
     EXPECT_NE(a, b);
-    EXPECT_EQ(a, aAgain);
+    EXPECT_EQ(a, SingleInstance::socketPath(QStringLiteral("/tmp/a")));
+}
+
+TEST(SingleInstancePath, WithoutARuntimeFolderAPrivateOneOfOursIsUsed) {
+    QTemporaryDir temp;
+    EnvironmentGuard runtime("XDG_RUNTIME_DIR");
+    EnvironmentGuard tmpdir("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString own = temp.path() + QStringLiteral("/app.tessik-") + QString::number(::getuid());
+
+    // Made private when missing, and closed again when opened up.
+    auto folder = SingleInstance::runtimeFolder();
+    ASSERT_EQ(folder, own);
+    ::chmod(QFile::encodeName(own).constData(), 0777);
+    ASSERT_EQ(SingleInstance::runtimeFolder(), own);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A runtime folder others can enter is not used.
+    QTemporaryDir open;
+    ::chmod(QFile::encodeName(open.path()).constData(), 0755);
+    qputenv("XDG_RUNTIME_DIR", open.path().toUtf8());
+    EXPECT_EQ(SingleInstance::runtimeFolder(), own);
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    // Someone made our name first, as a link to a folder of theirs: refused.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), own));
+    QString problem;
+    EXPECT_FALSE(SingleInstance::runtimeFolder(&problem));
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_TRUE(SingleInstance::socketPath(QString()).isEmpty());
+    QFile::remove(own);
+
+    // As another user's folder (only root can make one).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::runtimeFolder());
+    }
+}
+
+// A process of another user (uid 65534), made by dropping privileges in a
+// child; only root can do that.
+constexpr uid_t otherUser = 65534;
+
+bool canActAsAnotherUser() { return ::geteuid() == 0; }
+
+TEST_F(SingleInstanceTest, ASocketSquattedByAnotherUserGetsNothing) {
+    if (!canActAsAnotherUser()) GTEST_SKIP() << "needs root to run a listener as another user";
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const QByteArray native = QFile::encodeName(path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        if (::setgid(otherUser) != 0 || ::setuid(otherUser) != 0) ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(path());
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) ::_exit(3);
+        ::chmod(native.constData(), 0777);
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        ssize_t total = 0;
+        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) total += n;
+        const char received = total > 0 ? 'y' : 'n';
+        (void)::write(report[1], &received, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path()).isWritable() || QFileInfo::exists(path()); }, 3000));
+    QThread::msleep(50);
+    const SingleInstance::Result result = SingleInstance(path()).forward(QStringLiteral("tessik://color/secret"), 2000);
+    EXPECT_EQ(result.delivery, Delivery::failed);
+    EXPECT_NE(result.problem.indexOf(QStringLiteral("another user")), -1) << result.problem.toStdString();
+    char received = '?';
+    EXPECT_EQ(::read(report[0], &received, 1), 1);
+    EXPECT_EQ(received, 'n');
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(SingleInstanceTest, MessagesFromAnotherUserAreNotActedOn) {
+    if (!canActAsAnotherUser()) GTEST_SKIP() << "needs root to connect as another user";
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    // Opened up on purpose, so the peer check is what stands in the way.
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    ::chmod(QFile::encodeName(path()).constData(), 0777);
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(otherUser) != 0 || ::setuid(otherUser) != 0) ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(path());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+        const char message[] = "reopen\nurl tessik%3A%2F%2Fdock\n";
+        (void)::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const char answered = n > 0 ? 'y' : 'n';
+        (void)::write(report[1], &answered, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    ASSERT_TRUE(waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    char answered = '?';
+    EXPECT_EQ(::read(report[0], &answered, 1), 1);
+    EXPECT_EQ(answered, 'n');
+    ::close(report[0]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopens.size(), 0);
+    EXPECT_EQ(urls.size(), 0);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QPointF>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -83,16 +86,56 @@ TEST_F(FileStoreTest, DomainNamesCannotLeaveTheFolder) {
         EXPECT_EQ(d.suite(QString::fromLatin1(name)), nullptr) << name;
 }
 
-TEST_F(FileStoreTest, AnUnreadableFileReadsAsEmptyAndIsReplacedOnWrite) {
+// Whatever sits in place of the preferences file, reading returns at once,
+// and the user's file is kept aside before a fresh one is written.
+TEST_F(FileStoreTest, AnUnreadableFileIsMovedAsideBeforeAFreshOneIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QByteArray keptContent; // empty: not compared
+    };
+    const std::vector<Case> cases{
+        {"damaged", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("{ \"volume\": {\"real\": 0.3"); },
+         "{ \"volume\": {\"real\": 0.3"},
+        {"fifo", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, {}},
+        {"link to /dev/zero", [](const QString& p) { QFile::link("/dev/zero", p); }, {}},
+        {"link loop", [](const QString& p) { QFile::link(p, p); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        const QString path = folder() + "/app.tessik.json";
+        c.make(path);
+        UserDefaults d = open();
+        EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+        const QStringList aside = QDir(folder()).entryList({"app.tessik.json.unreadable-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        if (!c.keptContent.isEmpty()) {
+            QFile kept(folder() + "/" + aside[0]);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.keptContent);
+        }
+        d.setInteger("n", 1);
+        EXPECT_EQ(open().integer("n"), 1);
+    }
+}
+
+TEST_F(FileStoreTest, APartlyUnreadableFileIsCopiedAsideAndItsGoodValuesKept) {
     QDir().mkpath(folder());
     QFile file(folder() + "/app.tessik.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
+    const QByteArray original = R"({"ok": {"integer": 4}, "newer": {"colour": "from a later version"}})";
+    file.write(original);
     file.close();
     UserDefaults d = open();
-    EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
-    d.setInteger("n", 1);
-    EXPECT_EQ(open().integer("n"), 1);
+    EXPECT_EQ(d.integer("ok"), 4);
+    d.setBool("b", true);
+    const QStringList aside = QDir(folder()).entryList({"app.tessik.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
 }
 
 TEST_F(FileStoreTest, ValuesOfUnknownKindsAreSkipped) {

@@ -6,6 +6,7 @@
 #include "Platform/HotKeyBackend.h"
 #include "Settings/HotKeyCenter.h"
 #include "Settings/ShortcutRecorder.h"
+#include "Platform/HotKeyBackendDouble.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,6 +38,7 @@ protected:
     void SetUp() override {
         Dialogs::setShared(&dialogs);
         recorder = std::make_unique<ShortcutRecorder>();
+        recorder->setGrabSuspension([](bool) {});
         recorder->setAvailabilityProbe([this](const KeyCombo& combo) {
             probed << combo;
             return systemAccepts;
@@ -84,7 +86,6 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
         std::optional<KeyCombo> result;
     } cases[] = {
         {"no event", std::nullopt, false, old},
-        {"unknown key", ShortcutRecorder::Key{std::nullopt, cmdOpt}, false, old},
         {"escape", ShortcutRecorder::Key{escapeKey, 0}, false, old},
         {"command-escape", ShortcutRecorder::Key{escapeKey, KeyCombo::command}, false, old},
         {"delete", ShortcutRecorder::Key{deleteKey, 0}, true, std::nullopt},
@@ -109,6 +110,49 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // Only the new combinations met the system probe.
     EXPECT_EQ(probed, (QList<KeyCombo>{{keyK, cmdOpt}, {keyK, KeyCombo::shift}}));
+}
+
+TEST_F(ShortcutRecorderTest, OurOwnGrabsAreLetGoWhileRecording) {
+    auto owned = std::make_unique<HotKeyBackendDouble>();
+    HotKeyBackendDouble* backend = owned.get();
+    HotKeyCenter center(std::move(owned));
+    const KeyCombo dock{keyD, cmdOpt};
+    int toggles = 0;
+    const auto id = center.registerHotKey(dock, [&] { ++toggles; });
+    ASSERT_TRUE(id);
+    recorder->setGrabSuspension([&center](bool suspend) { suspend ? center.suspend() : center.resume(); });
+    recorder->setAvailabilityProbe([&center](const KeyCombo& c) { return center.isAvailable(c); });
+    recorder->setTaken({{dock, QStringLiteral("Toggle color dock")}});
+
+    recorder->setRecording(true);
+    EXPECT_TRUE(backend->grabbed.isEmpty()); // the dock's key now reaches the recorder
+    recorder->handleKey(ShortcutRecorder::Key{keyD, cmdOpt});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].informativeText, "It’s already the shortcut for Toggle color dock.");
+    EXPECT_EQ(backend->grabbed.value(*id), dock); // grabbed again once recording ended
+    EXPECT_EQ(toggles, 0);
+
+    // A recorder destroyed while recording gives the grabs back too.
+    recorder->setRecording(true);
+    EXPECT_TRUE(backend->grabbed.isEmpty());
+    recorder.reset();
+    EXPECT_EQ(backend->grabbed.value(*id), dock);
+}
+
+TEST_F(ShortcutRecorderTest, AKeyWithoutACodeKeepsRecordingAndSaysWhy) {
+    recorder->setCombo(KeyCombo{8, cmdOpt});
+    recorder->setRecording(true);
+    recorder->handleKey(ShortcutRecorder::Key{std::nullopt, cmdOpt, QStringLiteral("Menu")});
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->hint(), QStringLiteral("“Menu” can’t be part of a shortcut. Use a letter, digit, function, "
+                                               "arrow or editing key."));
+    EXPECT_EQ(recorder->combo(), (KeyCombo{8, cmdOpt}));
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    // The next usable key is taken as usual, and the hint goes.
+    recorder->handleKey(ShortcutRecorder::Key{keyK, cmdOpt});
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_TRUE(recorder->hint().isEmpty());
+    EXPECT_EQ(recorder->combo(), (KeyCombo{keyK, cmdOpt}));
 }
 
 TEST_F(ShortcutRecorderTest, TakenAndClaimedCombinationsAreRefusedWithAnAlert) {

@@ -240,6 +240,27 @@ TEST_F(AppStatePickTest, LoupeCaptureFailureFallsBackToTheSystemSamplerWithTheHa
     EXPECT_EQ(received.first().hex(), QStringLiteral("0d75ee"));
 }
 
+TEST_F(AppStatePickTest, WhenNothingCanPickAnAlertSaysWhy) {
+    makeState();
+    sampler.unavailable = QStringLiteral("no portal");
+    state->startPicking(); // the loupe cannot read the screen, the portal is missing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sampler.picks, 1);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Tessik can't pick a colour here"));
+    EXPECT_TRUE(dialogs.alerts[0].informativeText.contains(QStringLiteral("(no portal)")));
+    EXPECT_FALSE(state->isPicking());
+
+    // A cancelled fallback, or a plain system pick without a portal, shows nothing.
+    sampler.unavailable.clear();
+    state->startPicking();
+    QCoreApplication::processEvents();
+    sampler.unavailable = QStringLiteral("no portal");
+    state->startPicking(PickerMode::system);
+    EXPECT_EQ(sampler.picks, 3);
+    EXPECT_EQ(dialogs.alerts.size(), 1);
+}
+
 TEST_F(AppStatePickTest, StartWhilePickingChangesNothing) {
     makeState();
     int popoverCloses = 0;

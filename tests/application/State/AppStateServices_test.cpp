@@ -287,6 +287,15 @@ TEST_F(AppStateImportTest, SecondOfThreeFailing) {
     EXPECT_EQ(pagesAtAlert, 1);
 }
 
+TEST_F(AppStateImportTest, FilesImportedInOneGoAreUndoneInOneStep) {
+    const QString a = cssFile(QStringLiteral("a.css"));
+    const QString b = cssFile(QStringLiteral("b.css"));
+    state->importPalettes({a, b});
+    ASSERT_EQ(library->palettes().size(), 2);
+    library->undoManager().undo();
+    EXPECT_TRUE(library->palettes().isEmpty());
+}
+
 TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
     const QString empty = writeFile(QStringLiteral("empty.css"), "body { margin: 0; }\n");
     state->importPalettes({dir.filePath(QStringLiteral("gone.json")), empty});
@@ -320,6 +329,7 @@ TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     state->importPalettesFromPanel();
     ASSERT_EQ(dialogs.panels.size(), 1);
     const OpenPanel& panel = dialogs.panels.first();
+    EXPECT_EQ(panel.title, QStringLiteral("Import Palette"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Import"));
     EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a "
                                             "Design Tokens JSON export (Figma, Tokens Studio, variables2json)."));

@@ -18,6 +18,8 @@
 #include "Platform/SystemColorSampler.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
+#include "Platform/PickDesktop.h"
+#include "Platform/ScreenCaptureDouble.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
 
@@ -55,6 +57,10 @@ protected:
     FakeColorSampler sampler;
     FakeScreenCaptureAccess access;
     FakeDialogs dialogs;
+    // The loupe cannot read this screen unless a test says otherwise, so a
+    // loupe pick falls back to the system sampler.
+    ScreenCaptureDouble capture;
+    FakePickDesktop pickDesktop;
     std::unique_ptr<AppState> state;
 
     void SetUp() override {
@@ -62,6 +68,9 @@ protected:
         SystemColorSampler::setShared(&sampler);
         ScreenCaptureAccess::setShared(&access);
         Dialogs::setShared(&dialogs);
+        capture.contentError = QStringLiteral("no screen capture in tests");
+        ScreenCapture::setShared(&capture);
+        PickDesktop::setShared(&pickDesktop);
         Sounds::shared().played.clear();
         HUDPanel::shared().lastShown.reset();
         HUDPanel::shared().showCount = 0;
@@ -75,6 +84,8 @@ protected:
         SystemColorSampler::setShared(nullptr);
         ScreenCaptureAccess::setShared(nullptr);
         Dialogs::setShared(nullptr);
+        ScreenCapture::setShared(nullptr);
+        PickDesktop::setShared(nullptr);
     }
 
     // A new, empty library in a data folder of its own.

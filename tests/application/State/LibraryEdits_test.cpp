@@ -37,6 +37,7 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
     QThread::msleep(2); // history entries carry the wall-clock time
     lib.recordPick(rgb(6, 6, 6));
     clock.advance(2000);
+    tessik::testing::nextEventLoopPass();
 
     struct Case {
         QString name;
@@ -67,6 +68,7 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
         const QList<Swatch> history = lib.history().entries;
         const qsizetype steps = lib.undoManager().undoCount();
         c.edit();
+        tessik::testing::nextEventLoopPass();
         EXPECT_EQ(lib.undoManager().undoCount(), steps + 1) << c.name.toStdString();
         EXPECT_EQ(lib.undoManager().undoActionName(), c.name);
         const QList<Palette> editedPalettes = lib.palettes();
@@ -153,11 +155,13 @@ TEST_F(LibraryTest, MoveSwatchesKeepsPaletteOrderAndFallsBackToTheEnd) {
         {{id["a"], id["b"]}, id["b"], {"c", "d", "a", "b"}}, // the target moves itself
         {{QUuid::createUuid()}, id["a"], {"a", "b", "c", "d"}},
     };
+    tessik::testing::nextEventLoopPass();
     const QList<Swatch> original = lib.palette(p.id)->swatches;
     for (const Case& c : cases) {
         QThread::msleep(2);
         const qsizetype steps = lib.undoManager().undoCount();
         lib.moveSwatches(c.moving, p.id, c.before);
+        tessik::testing::nextEventLoopPass();
         EXPECT_EQ(names(lib.palette(p.id)->swatches), c.expected);
         EXPECT_EQ(lib.undoManager().undoCount(), steps + 1); // the date changed even when nothing moved
         lib.undoManager().undo();

@@ -49,6 +49,7 @@ TEST_F(LibraryTest, ImportingTheSameFileAgainReloadsTheFirstImport) {
     lib.updatePalette(first.id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Brand colours"; });
     QFile::remove(path);
     QFile::copy(data("brand-v2.css"), path);
+    tessik::testing::nextEventLoopPass();
 
     const Palette again = lib.importPalette(path);
     EXPECT_EQ(again.id, first.id);
@@ -95,6 +96,21 @@ TEST_F(LibraryTest, ImportErrorsCarryTheUserFacingTexts) {
     EXPECT_EQ(error.fileName(), "a.css");
 }
 
+TEST_F(LibraryTest, ImportOfTokensNestedTooDeepSaysWhatWasLeftOut) {
+    Library& lib = open();
+    // The only colour sits below the deepest level a palette may have.
+    QString json = QStringLiteral("\"#ff0000\"");
+    for (int level = 0; level < 100; ++level)
+        json = QStringLiteral("{\"g%1\": %2}").arg(level).arg(json);
+    const QString path = dir.filePath(QStringLiteral("deep.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json.toUtf8());
+    file.close();
+    EXPECT_EQ(importFailure(lib, path), "No colors found in deep.json" + QString(noColorsTail) +
+                                            " Groups nested deeper than 64 levels were left out.");
+}
+
 TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     Library& lib = open();
     const QString path = copyOf("brand.css");
@@ -102,6 +118,7 @@ TEST_F(LibraryTest, ReloadRefusesWhatItCannotRead) {
     const Palette plain = lib.addPalette("Plain");
     lib.updatePalette(linked.id, "Edit Palette", std::nullopt, [](Palette&) {});
     const QUuid sub = lib.addPalette("Sub", linked.id).id;
+    tessik::testing::nextEventLoopPass();
     const QList<Palette> before = lib.palettes();
     const qsizetype steps = lib.undoManager().undoCount();
 

@@ -7,6 +7,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "State/Library.h"
 #include "Palettes/FileStore.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>

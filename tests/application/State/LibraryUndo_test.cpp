@@ -10,6 +10,7 @@ namespace {
 
 void setRed(Library& lib, const Swatch& s, const Palette& p, int red) {
     lib.updateSwatch(s.id, p.id, "Edit Color", [red](Swatch& x) { x.color = rgb(red, 0, 0); });
+    tessik::testing::nextEventLoopPass(); // each edit is a user action of its own
 }
 
 Swatch swatchIn(const Library& lib, const QUuid& palette, const QUuid& swatch) {
@@ -46,6 +47,7 @@ TEST_F(LibraryTest, AThrowingBodyStillClosesItsTransaction) {
                                  }),
                  std::runtime_error);
     EXPECT_EQ(lib.undoManager().undoActionName(), "Broken");
+    tessik::testing::nextEventLoopPass();
     // The next transaction is outermost again: it has its own name and step.
     lib.addPalette("Next");
     EXPECT_EQ(lib.undoManager().undoActionName(), "New Palette");
@@ -59,6 +61,7 @@ TEST_F(LibraryTest, EditsOfOneSwatchFoldWhileTheGapsStayUnderOneSecond) {
     Library& lib = open();
     const Palette p = lib.addPalette("P");
     const Swatch s = lib.addSwatch(rgb(1, 0, 0), "s", p.id);
+    tessik::testing::nextEventLoopPass();
     const qsizetype base = lib.undoManager().undoCount();
 
     for (int i = 0; i < 10; ++i) { // every 0.5 s for 5 s
@@ -82,6 +85,7 @@ TEST_F(LibraryTest, RunsOfEditsEndAtOtherKeysKeylessStepsAndUndo) {
     const Palette p = lib.addPalette("P");
     const Swatch a = lib.addSwatch(rgb(1, 0, 0), "a", p.id);
     const Swatch b = lib.addSwatch(rgb(2, 0, 0), "b", p.id);
+    tessik::testing::nextEventLoopPass();
     const qsizetype base = lib.undoManager().undoCount();
 
     setRed(lib, a, p, 10);
@@ -90,11 +94,13 @@ TEST_F(LibraryTest, RunsOfEditsEndAtOtherKeysKeylessStepsAndUndo) {
 
     setRed(lib, a, p, 11);
     lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "Q"; });
+    tessik::testing::nextEventLoopPass();
     setRed(lib, a, p, 12); // the keyless step ended the run
     EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
 
     // A transaction that changes nothing keeps the run going.
     lib.transaction("Nothing", [] {});
+    tessik::testing::nextEventLoopPass();
     setRed(lib, a, p, 13);
     EXPECT_EQ(lib.undoManager().undoCount(), base + 5);
 
@@ -112,6 +118,7 @@ TEST_F(LibraryTest, UndoThenRedoRestoresPalettesExactlyDatesIncluded) {
     const Palette p = lib.addPalette("P");
     const Palette child = lib.addPalette("Child", p.id);
     lib.addSwatch(rgb(1, 2, 3), "one", child.id);
+    tessik::testing::nextEventLoopPass();
     const QList<Palette> before = lib.palettes();
     clock.advance(2000);
     lib.addSwatch(rgb(4, 5, 6), "two", child.id);
@@ -130,6 +137,7 @@ TEST_F(LibraryTest, UndoingAnEditRewritesOnlyTheChangedTopLevelPalette) {
     const Palette a = lib.addPalette("A");
     const Palette b = lib.addPalette("B");
     const Palette child = lib.addPalette("Child", a.id);
+    tessik::testing::nextEventLoopPass();
     lib.addSwatch(rgb(1, 2, 3), "x", child.id);
     clock.advance(400);
     forget(a.id);
@@ -148,6 +156,7 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     const Palette b = lib.addPalette("B");
     const Palette c = lib.addPalette("C");
     clock.advance(400);
+    tessik::testing::nextEventLoopPass();
 
     lib.deletePalette(b.id);
     EXPECT_FALSE(hasFile(b.id)); // at once, before the delayed save

@@ -1,5 +1,6 @@
 // The update controller's flows over a scripted update source.
 
+#include "Foundation/Clock.h"
 #include "Platform/Dialogs.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
@@ -203,6 +204,42 @@ TEST_F(UpdaterTest, AutomaticChecksFollowThePreference) {
     AppSettings off(offDefaults);
     UpdaterController quiet(off, std::make_unique<ScriptedBackend>(), QStringLiteral("1.0"));
     EXPECT_FALSE(quiet.automaticChecksScheduled());
+}
+
+TEST_F(UpdaterTest, TheDayCountsAcrossRestartsFromTheStoredLastCheck) {
+    settings.setAutomaticUpdates(true);
+    ManualClock clock;
+    const auto secondsAgo = [&](qint64 seconds) {
+        return double(clock.now().toMSecsSinceEpoch()) / 1000.0 - double(seconds);
+    };
+    const auto launch = [&] {
+        auto scripted = std::make_unique<ScriptedBackend>();
+        backend = scripted.get();
+        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), QStringLiteral("1.2.3"), nullptr,
+                                                      &clock);
+    };
+
+    // Never checked: the day starts now, and that moment is kept.
+    launch();
+    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
+    EXPECT_DOUBLE_EQ(defaults.object(UpdaterController::lastCheckTimeKey()).toDouble(), secondsAgo(0));
+
+    // Last checked an hour ago (before a restart): the rest of the day.
+    defaults.set(UpdaterController::lastCheckTimeKey(), secondsAgo(3600));
+    launch();
+    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400 - 3600);
+    EXPECT_TRUE(backend->checkedVersions.isEmpty());
+
+    // Last checked 25 hours ago: a check at launch, its time stored, the next a day later.
+    defaults.set(UpdaterController::lastCheckTimeKey(), secondsAgo(25 * 3600));
+    launch();
+    EXPECT_EQ(updater->scheduleIntervalSeconds(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(backend->checkedVersions.size(), 1);
+    clock.advance(5000);
+    backend->answer(UpdateBackend::Outcome{});
+    EXPECT_DOUBLE_EQ(defaults.object(UpdaterController::lastCheckTimeKey()).toDouble(), secondsAgo(0));
+    EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400);
 }
 
 TEST_F(UpdaterTest, AnswerAfterTheControllerWentIsDropped) {

@@ -114,5 +114,17 @@ TEST_F(ColorInputFieldTest, OutsideChangesRewriteTheTextOnlyWhileTheFieldIsNotFo
     EXPECT_EQ(field->text(), QStringLiteral("#12"));
 }
 
+TEST_F(ColorInputFieldTest, LeavingWithoutTypingShowsAColourThatChangedMeanwhileInsteadOfWritingTheOldOneBack) {
+    make(ColorValue::sRGB8(0, 0, 0));
+    focusField();
+    const ColorValue slider = ColorValue::sRGB8(10, 20, 30, 0.5);
+    field->setColor(slider);
+    EXPECT_EQ(field->text(), QStringLiteral("#000000"));
+    leave();
+    EXPECT_EQ(commits->count(), 0);
+    EXPECT_EQ(field->color(), slider);
+    EXPECT_EQ(field->text(), QStringLiteral("#0a141e"));
+}
+
 } // namespace
 } // namespace tessik

@@ -60,7 +60,10 @@ TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
     EXPECT_EQ(regular.art()->height(), 47); // 46.52 rounded up
     EXPECT_EQ(small.art()->width(), 7 * 13 + 6 * 3);
     EXPECT_EQ(regular.art()->width(), 7 * 20 + 6 * 5);
-    EXPECT_EQ(regular.textLabel()->maximumWidth(), 240);
+    EXPECT_EQ(regular.textLabel()->maximumWidth(), QFontMetrics(regular.textLabel()->font()).horizontalAdvance(
+                                                       QStringLiteral("Generate a scale.")) + 2);
+    EmptyState wide(std::nullopt, QStringLiteral("A long explanation ").repeated(10), false, nullptr, nullptr, &motion);
+    EXPECT_EQ(wide.textLabel()->width(), 240);
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST(SectionTitleTest, ShowsItsTextInCapitalsInSmallSemiboldSecondaryInk) {
     EXPECT_EQ(title.sourceText(), QStringLiteral("Web formats"));
     EXPECT_EQ(title.font().weight(), QFont::DemiBold);
     EXPECT_LT(title.font().pointSizeF(), QFont().pointSizeF());
-    EXPECT_LT(title.palette().color(QPalette::WindowText).alphaF(), 1.0);
+    EXPECT_NE(title.palette().color(title.foregroundRole()), title.palette().color(QPalette::WindowText));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/WaitUntil.h"
 
+#include <QListView>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,62 @@ TEST(SidebarRowTest, TreeRowsAreTallEnoughHaveNoHighlightAndTurnTheirChevron) {
     EXPECT_TRUE(testing::waitUntil([&] { return tree.chevronAngle(brand) == 0; }, 1000));
     tree.collapse(brand);
     EXPECT_TRUE(testing::waitUntil([&] { return tree.chevronAngle(brand) == -90; }, 1000));
+}
+
+TEST(SidebarRowTest, RowsDrawTheirOwnQuietFillAndInk) {
+    QStandardItemModel model;
+    for (const char* title : {"General", "Formats", "Shortcuts"}) {
+        auto* item = new QStandardItem(QString::fromLatin1(title));
+        item->setData(QStringLiteral("settings"), SidebarRowDelegate::IconRole);
+        model.appendRow(item);
+    }
+    QListView list;
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    list.setPalette(palette);
+    styleAsSidebar(&list);
+    list.setModel(&model);
+    list.resize(220, 120);
+    list.show();
+    list.setCurrentIndex(model.index(1, 0));
+
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect selected = list.visualRect(model.index(1, 0));
+    const QRect plain = list.visualRect(model.index(2, 0));
+    // Near the right end of the row, clear of the title: the fill alone.
+    const QColor selectedFill = image.pixelColor(200, selected.center().y());
+    EXPECT_NEAR(selectedFill.lightness(), 255 * (1 - 0.07), 3);
+    EXPECT_EQ(image.pixelColor(200, plain.center().y()), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(5, selected.center().y()), QColor(Qt::white)); // inset from the edge
+
+    // Text and icon ink: the selected row's darkest pixel is black, others are muted.
+    auto darkest = [&](const QRect& row) {
+        int best = 255;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < 150; ++x) best = std::min(best, image.pixelColor(x, y).lightness());
+        return best;
+    };
+    EXPECT_LT(darkest(selected), 40);
+    EXPECT_GT(darkest(plain), 70);
+}
+
+TEST(SidebarRowTest, TheDisclosureTogglesItsBindingTurnsAndNeverTakesFocus) {
+    UIState<bool> open(false);
+    SidebarDisclosure chevron(&open);
+    SidebarDisclosure leaf(nullptr);
+    EXPECT_EQ(chevron.size(), QSize(16, 16));
+    EXPECT_EQ(leaf.size(), QSize(16, 16)); // a spacer of the same size
+    EXPECT_EQ(chevron.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(chevron.angle(), -90);
+    EXPECT_EQ(chevron.accessibleName(), QStringLiteral("Expand"));
+
+    chevron.click();
+    EXPECT_TRUE(open.value());
+    EXPECT_EQ(chevron.accessibleName(), QStringLiteral("Collapse"));
+    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angle() == 0; }, 1000));
+    open.set(false); // changed by its owner
+    EXPECT_TRUE(testing::waitUntil([&] { return chevron.angle() == -90; }, 1000));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tessik {
 namespace {
 
@@ -205,6 +207,25 @@ TEST_F(Backup, DecodingIsStrict) {
         {"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
         {"tokenSets not a list", [](QJsonObject& o) { o.insert("tokenSets", QJsonObject()); }},
         {"bad token set", [](QJsonObject& o) { o.insert("tokenSets", QJsonArray{QJsonObject{{"name", "x"}}}); }},
+        {"palette deeper than any reader keeps",
+         [](QJsonObject& o) {
+             QJsonObject node{{"name", "leaf"}};
+             for (int level = 1; level <= maximumPaletteDepth; ++level)
+                 node = QJsonObject{{"name", "level"}, {"children", QJsonArray{node}}};
+             o.insert("palettes", QJsonArray{node});
+         }},
+        {"swatch colour beyond double range",
+         [](QJsonObject& o) {
+             QJsonArray p = o.value("palettes").toArray();
+             QJsonObject first = p[0].toObject();
+             QJsonObject swatch = first.value("swatches").toArray()[0].toObject();
+             QJsonObject color = swatch.value("color").toObject();
+             color.insert("lr", std::numeric_limits<double>::infinity());
+             swatch.insert("color", color);
+             first.insert("swatches", QJsonArray{swatch});
+             p[0] = first;
+             o.insert("palettes", p);
+         }},
     };
     for (const auto& [what, change] : rejected)
         EXPECT_THROW(a.decodeBackup(with(change)), BackupDecodingError) << what;

@@ -268,6 +268,17 @@ TEST(DesignSystemGeneratorTest, AHugeDecodedHueCountIsBounded) {
                 360.0 / maxGeneratedHueScales, 1e-3);
 }
 
+TEST(DesignSystemGeneratorTest, AHueCountBeyondIntReadsAsTheLargest) {
+    // A count no 32-bit integer holds must not make the spec (and the palette
+    // recipe holding it) unreadable.
+    QJsonObject json = spec({ColorValue::sRGB8(13, 117, 238)}, 1, Curve::tailwind).toJSON();
+    json["hueCount"] = qint64(1) << 40;
+    const auto decoded = Spec::fromJSON(json);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->hueCount, std::numeric_limits<int>::max());
+    EXPECT_EQ(generate(*decoded).size(), static_cast<std::size_t>(maxGeneratedHueScales));
+}
+
 TEST(DesignSystemGeneratorTest, GreyPrimaryUsesHueZeroAndTheFittedPeak) {
     const ColorValue grey = ColorValue::sRGB8(120, 120, 120);
     const auto scales = generate(spec({grey}, 4, Curve::tailwind));

@@ -1,3 +1,4 @@
+#include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
 
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tessik;
@@ -255,10 +257,15 @@ TEST_F(StoreFixture, DuplicatePaletteIdLoadsOnceAndPrefersTheFileNamedByTheId) {
     EXPECT_THAT(messages.join('\n').toStdString(), HasSubstr("zz.json"));
     EXPECT_EQ(entries(base() + "/palettes").size(), 3); // no file touched
 
-    // Without the canonical file the first by name wins.
+    // Deleting the palette removes every file that holds it, so no older
+    // copy comes back at the next start; other palettes' files stay.
+    Palette other(QUuid::createUuid(), QStringLiteral("Other"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(other);
+    writeFile(base() + "/palettes/broken.json", "{");
     store.deletePalette(p.id);
+    EXPECT_THAT(entries(base() + "/palettes"), ElementsAre(JSONCoding::uuidText(other.id) + ".json", "broken.json"));
     ASSERT_EQ(store.loadPalettes().size(), 1);
-    EXPECT_EQ(store.loadPalettes()[0].name, QStringLiteral("Old copy"));
+    EXPECT_EQ(store.loadPalettes()[0].name, QStringLiteral("Other"));
 }
 
 TEST_F(StoreFixture, FailedWriteRaisesAndKeepsTheOldFile) {
@@ -398,4 +405,104 @@ TEST(FileStoreBackupRecord, RoundTripsAndRejectsAnyUnreadablePart) {
         missing.remove(QString::fromLatin1(key));
         EXPECT_FALSE(FileStore::Backup::fromJSON(missing)) << key;
     }
+}
+
+// A data folder as an attacker or an unlucky user leaves it. Every load
+// returns at once, reports the bad file and keeps the good ones; saves move
+// the bad single files aside instead of failing or writing through them.
+TEST_F(StoreFixture, HostileDataFolderLoadsWhatIsGoodAndReportsTheRest) {
+    FileStore store(base(), collector());
+    Palette good(QUuid::createUuid(), QStringLiteral("Good"), {}, {swatch("a", ColorValue::white())}, {},
+                 utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(good);
+    const QString palettes = base() + "/palettes/";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(palettes + "fifo.json").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", palettes + "zero.json"));
+    ASSERT_TRUE(QFile::link(palettes + "loop.json", palettes + "loop.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store.historyPath()).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(store.formatsPath(), store.formatsPath())); // a link to itself: a loop
+
+    const QList<Palette> loaded = store.loadPalettes();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0], good);
+    EXPECT_EQ(store.loadHistory(), History({}, History::defaultLimit));
+    EXPECT_TRUE(store.loadCustomFormats().empty());
+    const std::string log = messages.join('\n').toStdString();
+    for (const char* name : {"fifo.json", "zero.json", "loop.json", "history.json", "formats.json"})
+        EXPECT_THAT(log, HasSubstr(name));
+    EXPECT_THAT(log, HasSubstr("not a regular file"));
+
+    History h({}, 10);
+    h.add(ColorValue::black());
+    store.save(h);
+    store.saveCustomFormats({ColorFormat::newCustom()});
+    EXPECT_EQ(store.loadHistory().entries.size(), 1);
+    EXPECT_EQ(store.loadCustomFormats().size(), 1u);
+    const QStringList aside = QDir(base()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System, QDir::Name);
+    ASSERT_EQ(aside.size(), 2);
+    EXPECT_TRUE(aside[0].startsWith("formats.json.unreadable-")); // the loop itself, moved
+    EXPECT_TRUE(aside[1].startsWith("history.json.unreadable-")); // the FIFO itself, moved
+    EXPECT_TRUE(QFileInfo(palettes + "fifo.json").exists()); // skipped palette files stay untouched
+}
+
+TEST(DataFileRead, OnlyRegularFilesWithinTheLimit) {
+    QTemporaryDir temp;
+    const QString dir = temp.path() + "/";
+    writeFile(dir + "small", "12345");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "fifo").constData(), 0600), 0);
+    QFile::link("/dev/zero", dir + "zero");
+    QFile::link(dir + "loop", dir + "loop");
+    QFile::link(dir + "nowhere", dir + "dangling");
+    QDir().mkpath(dir + "folder");
+
+    EXPECT_EQ(DataFile::read(dir + "small").bytes, QByteArray("12345"));
+    EXPECT_FALSE(DataFile::read(dir + "small", 4).bytes); // over the limit
+    const DataFile::ReadResult missing = DataFile::read(dir + "absent");
+    EXPECT_TRUE(missing.missing);
+    for (const char* name : {"fifo", "zero", "loop", "dangling", "folder"}) {
+        const DataFile::ReadResult result = DataFile::read(dir + name);
+        EXPECT_FALSE(result.bytes) << name;
+        EXPECT_FALSE(result.missing) << name; // something is there: it must not be written over unseen
+        EXPECT_FALSE(result.problem.isEmpty()) << name;
+    }
+}
+
+TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
+    FileStore store(base(), collector());
+    Palette p(QUuid::createUuid(), QStringLiteral("P"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QString id = JSONCoding::uuidText(p.id);
+    const QStringList stale{base() + "/history.json.a1B2c3", base() + "/formats.json.ZZZZZZ",
+                            base() + "/palettes/" + id + ".json.Xy12Ab"};
+    const QStringList kept{base() + "/history.json.unreadable-20240101T000000Z", base() + "/notes.txt.abcdef",
+                           base() + "/palettes/" + id + ".json", base() + "/palettes/mine.json.abcdef",
+                           base() + "/history.json.abc"};
+    for (const QString& path : stale + kept)
+        if (!QFileInfo::exists(path)) writeFile(path, "x");
+
+    store.removeStaleTemporaryFiles();
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(store.loadPalettes().size(), 1);
+}
+
+TEST_F(StoreFixture, PaletteTreesDeeperThanTheMaximumAreUnreadableWhole) {
+    auto chain = [](int levels) {
+        QJsonObject node{{"name", "leaf"}};
+        for (int i = 1; i < levels; ++i)
+            node = QJsonObject{{"name", QString::number(i)}, {"children", QJsonArray{node}}};
+        return node;
+    };
+    const auto deepest = Palette::fromJSON(chain(maximumPaletteDepth));
+    ASSERT_TRUE(deepest);
+    EXPECT_TRUE(Palette::fromJSON(deepest->toJSON())); // what we write at the maximum reads back
+    EXPECT_FALSE(Palette::fromJSON(chain(maximumPaletteDepth + 1)));
+
+    FileStore store(base(), collector());
+    writeFile(base() + "/palettes/deep.json", QJsonDocument(chain(maximumPaletteDepth + 1)).toJson());
+    EXPECT_TRUE(store.loadPalettes().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
 }

@@ -151,3 +151,34 @@ TEST(History, JSONNeedsBothKeys) {
     ASSERT_TRUE(lenient);
     EXPECT_EQ(lenient->entries.size(), 1); // not trimmed to its limit
 }
+
+TEST(History, MonthAndYearTitlesFollowTheLocalesOwnPattern) {
+    const QDateTime now = inBerlin(2025, 3, 15, 10);
+    const History h({entry(inBerlin(2025, 1, 20, 12)), entry(inBerlin(2024, 1, 20, 12))}, 10);
+    struct Case {
+        QLocale locale;
+        const char* thisYear;
+        const char* lastYear;
+    };
+    for (const Case& c : {Case{QLocale(QLocale::Japanese, QLocale::Japan), "1月", "2024年1月"},
+                          Case{QLocale(QLocale::Hungarian, QLocale::Hungary), "január", "2024. január"},
+                          Case{QLocale(QLocale::German, QLocale::Germany), "Januar", "Januar 2024"},
+                          Case{english, "January", "January 2024"}}) {
+        const auto groups = h.grouped(now, berlin, c.locale);
+        ASSERT_EQ(groups.size(), 2) << c.locale.name().toStdString();
+        EXPECT_EQ(groups[0].title, QString::fromUtf8(c.thisYear));
+        EXPECT_EQ(groups[1].title, QString::fromUtf8(c.lastYear));
+    }
+}
+
+TEST(History, StoredLimitOfAnySizeReads) {
+    // Beyond int: read, then held at the largest limit there is.
+    const auto big = History::fromJSON(QJsonDocument::fromJson(R"({"entries": [], "limit": 1099511627776})").object());
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->limit, std::numeric_limits<int>::max());
+    const auto negative =
+        History::fromJSON(QJsonDocument::fromJson(R"({"entries": [], "limit": -1099511627776})").object());
+    ASSERT_TRUE(negative);
+    EXPECT_LT(negative->limit, 0);
+    EXPECT_FALSE(History::fromJSON(QJsonDocument::fromJson(R"({"entries": [], "limit": 1.5})").object()));
+}

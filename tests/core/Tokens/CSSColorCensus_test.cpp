@@ -163,3 +163,18 @@ TEST(CSSColorCensusTest, RankCountAndSmallTotals) {
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_TRUE(wide[0].color.isInSRGBGamut());
 }
+
+TEST(CSSColorCensusTest, UnicodeWhiteSpaceAndWordBoundaries) {
+    // A no-break space between a property name and its colon still declares it.
+    EXPECT_EQ(counts(QStringLiteral("a { --brand\u00a0: #ff0000; color: var(--brand) }")),
+              (std::map<QString, int>{{"ff0000ff", 2}}));
+    // A letter after the digits continues the word: "#abcé" is not a literal.
+    EXPECT_TRUE(counts(QStringLiteral("a { content: \"#abc\u00e9\" }")).empty());
+}
+
+TEST(CSSColorCensusTest, NumbersInStylesheetsAreNotColours) {
+    const QString css = QStringLiteral(":root { --weight: 400; --scheme-h: 221; --hex: 0xabcdef; --ink: #123456; }\n"
+                                       "p { font-weight: var(--weight); color: hsl(var(--scheme-h) 50% 50%); "
+                                       "border-color: var(--ink); }");
+    EXPECT_EQ(counts(css), (std::map<QString, int>{{"123456ff", 2}}));
+}

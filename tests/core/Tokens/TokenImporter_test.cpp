@@ -3,6 +3,7 @@
 #include "Color/CSSColorParser.h"
 
 #include <QFile>
+#include <cmath>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -245,6 +246,48 @@ TEST(TokenImporter, TokensToAPalette) {
             EXPECT_TRUE(c.children.isEmpty());
         }
     }
+}
+
+TEST(TokenImporter, StylesheetValuesNeedTheHashForHexadecimal) {
+    // CSS has no bare hexadecimal: a font weight or a hue is no colour there.
+    const QString css = QStringLiteral(":root { --font-weight: 400; --scheme-h: 221; --z: 0xff0000; "
+                                       "--ink: #123; --accent: abcdef; --red: red; }");
+    EXPECT_EQ(summary(TokenImporter::importTokens(css, "S", Kind::css)),
+              QStringList({"--ink=112233", "--red=ff0000"}));
+    // Token JSON keeps the forms designers paste.
+    EXPECT_EQ(summary(TokenImporter::importTokens(R"({"a": {"$value": "abcdef"}})", "S", Kind::auto_)),
+              QStringList({"a=abcdef"}));
+}
+
+TEST(TokenImporter, HugeColourComponentsAreNoColour) {
+    const QString json = QStringLiteral(
+        R"({"huge": {"$value": {"r": 1e300, "g": 0, "b": 0}}, "alpha": {"$value": {"r": 1, "g": 1, "b": 1, "a": 1e300}},
+            "fine": {"$value": {"r": 255, "g": 0, "b": 0}}})");
+    const QList<DesignToken> tokens = TokenImporter::importTokens(json, "S", Kind::tokensJSON);
+    // The alpha is clamped into 0 ... 1 and stays a colour; the component overflows and does not.
+    EXPECT_EQ(summary(tokens), QStringList({"alpha=ffffff", "fine=ff0000"}));
+    for (const DesignToken& t : tokens)
+        EXPECT_TRUE(std::isfinite(t.color.lr) && std::isfinite(t.color.alpha));
+}
+
+TEST(TokenImporter, GroupsDeeperThanThePaletteDepthAreLeftOutAndNoted) {
+    // 200 levels of long keys with a colour at every level.
+    const QString key(1000, u'k');
+    QString json = QStringLiteral("\"#ff0000\"");
+    for (int level = 200; level >= 1; --level)
+        json = QStringLiteral("{\"c\": \"#00ff00\", \"%1%2\": %3}").arg(key).arg(level).arg(json);
+    TokenImporter::Notes notes;
+    const QList<DesignToken> tokens = TokenImporter::importTokens(json, "S", Kind::auto_, &notes);
+    ASSERT_EQ(notes.leftOutDeeperThan, maximumPaletteDepth);
+    ASSERT_EQ(tokens.size(), maximumPaletteDepth);
+    qsizetype longest = 0;
+    for (const DesignToken& t : tokens)
+        longest = std::max(longest, t.name.size());
+    EXPECT_LT(longest, maximumPaletteDepth * (key.size() + 5));
+
+    TokenImporter::Notes shallow;
+    TokenImporter::importTokens(R"({"a": {"b": "#fff"}})", "S", Kind::auto_, &shallow);
+    EXPECT_FALSE(shallow.leftOutDeeperThan);
 }
 
 } // namespace

@@ -1,0 +1,319 @@
+#include "LoupeView.h"
+
+#include "Picker/LoupeChrome.h"
+#include "Picker/LoupeLayout.h"
+#include "Picker/LoupeShadow.h"
+#include "Platform/ColorBridging.h"
+
+#include <QConicalGradient>
+#include <QFontMetricsF>
+#include <QMoveEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tessik {
+
+namespace {
+
+QColor grey(double white, double alpha = 1) { return QColor::fromRgbF(white, white, white, alpha); }
+
+QPainterPath roundedPath(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+const QColor darkGrey = grey(1.0 / 3);              // the lens before the first capture
+const QColor systemOrange = QColor(255, 149, 0);    // the "Frozen" capsule
+const QString frozenText = QStringLiteral("Frozen");
+
+void strokeChipBorder(QPainter& painter, const QRectF& chip, const QColor& colour) {
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+// The ring's colours round the centre, clockwise from 3 o'clock (Qt's
+// conical gradient runs counter-clockwise, so the stops are laid in reverse).
+const QConicalGradient& chromeGradient() {
+    static const QConicalGradient gradient = [] {
+        QConicalGradient conic(QPointF(0, 0), 0);
+        const QList<QColor> colours = LoupeChrome::colors();
+        const QList<double> stops = LoupeChrome::locations();
+        QGradientStops list;
+        list.reserve(colours.size() + 1);
+        for (qsizetype i = colours.size() - 1; i >= 1; --i) list.append({1 - stops[i], colours[i]});
+        list.append({1, colours.first()});
+        list.prepend({0, colours.first()});
+        conic.setStops(list);
+        return conic;
+    }();
+    return gradient;
+}
+
+// The pixel grid over the lens, as one path so crossings are not drawn twice.
+QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour, double ratio) {
+    QImage layer((lens.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainterPath lines;
+    for (double x = origin.x(); x < lens.right(); x += unit)
+        if (x >= lens.left() - lineWidth) {
+            lines.moveTo(x, lens.top());
+            lines.lineTo(x, lens.bottom());
+        }
+    for (double y = origin.y(); y < lens.bottom(); y += unit)
+        if (y >= lens.top() - lineWidth) {
+            lines.moveTo(lens.left(), y);
+            lines.lineTo(lens.right(), y);
+        }
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-lens.topLeft());
+    p.strokePath(lines, QPen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap));
+    return layer;
+}
+
+} // namespace
+
+const LoupeView::Palette LoupeView::Palette::dark{grey(0.12, 0.94), grey(1, 0.1), grey(1),
+                                                  grey(1, 0.2),     grey(0, 0.25), grey(0, 0.35)};
+const LoupeView::Palette LoupeView::Palette::light{grey(1, 0.96), grey(0, 0.08), grey(0, 0.85),
+                                                   grey(0, 0.15), grey(0, 0.15), grey(0, 0.28)};
+
+LoupeView::LoupeView(QWidget* parent) : QWidget(parent) {
+    resize(244, 244);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+
+    // Ease-out, as a cubic Bézier from (0, 0) through (0.58, 1).
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_turn.setDuration(loupe::sheenTurnMilliseconds);
+    m_turn.setEasingCurve(easeOut);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+
+    layoutBand();
+}
+
+LoupeView::Palette LoupeView::loupePalette() const {
+    return palette().color(QPalette::Window).lightnessF() < 0.5 ? Palette::dark : Palette::light;
+}
+
+void LoupeView::layoutBand() {
+    if (chromeBand) turnSheen();
+}
+
+double LoupeView::sheenAngle() const {
+    if (m_turn.state() == QAbstractAnimation::Running) return m_turn.currentValue().toDouble();
+    return m_sheenTarget;
+}
+
+void LoupeView::turnSheen() {
+    const double target = loupe::sheenAngle(pos());
+    if (target == m_sheenTarget) return;
+    const double from = sheenAngle();
+    m_turn.stop();
+    m_sheenTarget = target;
+    m_turn.setStartValue(from);
+    m_turn.setEndValue(target);
+    m_turn.start();
+}
+
+void LoupeView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (chromeBand && event->pos() != event->oldPos()) turnSheen();
+}
+
+void LoupeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutBand();
+}
+
+void LoupeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintLoupe(painter);
+}
+
+void LoupeView::paintLoupe(QPainter& painter) const {
+    const double s = scale;
+    const double bw = loupe::bandWidth(s, chromeBand);
+    const QRectF lens = loupe::lensRect(s);
+    const QRectF plate = loupe::plateRect(s, bw);
+    const Palette colours = loupePalette();
+    const double k = painter.device() ? painter.device()->devicePixelRatioF() : 2;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Plate with its shadow. The shadow sits 4 × s above the plate: the
+    // offset is meant in y-up units, which is how the loupe has always looked.
+    const double blur = 18 * s;
+    const std::tuple key{s, bw, k, colours.shadow.rgba()};
+    if (m_plateShadow.isNull() || key != m_plateShadowKey) {
+        m_plateShadow = loupe::roundedShadow(plate.size(), loupe::plateRadius(s, bw), blur, colours.shadow, k);
+        m_plateShadowKey = key;
+    }
+    painter.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), m_plateShadow);
+    painter.fillPath(roundedPath(plate, loupe::plateRadius(s, bw)), Qt::black);
+
+    painter.save();
+    painter.setClipPath(roundedPath(lens, loupe::lensRadius(s)));
+    drawLens(painter, colours);
+    drawPill(painter, colours);
+    painter.restore();
+
+    // Hairline, one device pixel wide.
+    painter.setPen(QPen(grey(0.6, 0.7), 1 / k));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = 0.5 / k;
+    painter.drawRoundedRect(lens.adjusted(inset, inset, -inset, -inset), loupe::lensRadius(s), loupe::lensRadius(s));
+
+    drawBand(painter);
+    painter.restore();
+}
+
+void LoupeView::drawLens(QPainter& painter, const Palette& colours) const {
+    const QRectF lens = loupe::lensRect(scale);
+    const double u = scale * zoom;
+    if (!region || region->image.isNull()) {
+        painter.fillRect(lens, darkGrey);
+        return;
+    }
+
+    // Captured pixels as squares, never resampled.
+    const QRectF image = loupe::imageRect(lens, u, region->center, region->image.size());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawImage(image, region->image);
+    painter.restore();
+
+    if (const auto grid = loupe::gridStyle(u, showGrid)) {
+        QColor colour = colours.grid;
+        colour.setAlphaF(colour.alphaF() * grid->alphaFactor);
+        const double k = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        // The grid only changes with the zoom, the capture's geometry and
+        // the appearance, so it is drawn once into a layer and blended after.
+        const GridKey key{u, image.topLeft(), lens, colour.rgba(), k};
+        if (m_gridLayer.isNull() || !(key == m_gridKey)) {
+            m_gridLayer = gridLayer(lens, image.topLeft(), u, grid->lineWidth, colour, k);
+            m_gridKey = key;
+        }
+        painter.drawImage(lens.topLeft(), m_gridLayer);
+    }
+
+    const QRectF box = loupe::apertureRect(lens, u, aperture);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(grey(0, 0.45), 3));
+    painter.drawRoundedRect(box, 2 * scale, 2 * scale);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawRoundedRect(box, 2 * scale, 2 * scale);
+}
+
+LoupeView::PillPlan LoupeView::planPill() const {
+    PillPlan plan;
+    const QRectF lens = loupe::lensRect(scale);
+    plan.readoutFont = font();
+    plan.readoutFont.setPixelSize(10);
+    plan.readoutFont.setWeight(QFont::Medium);
+    plan.frozenFont = font();
+    plan.frozenFont.setPixelSize(9);
+    plan.frozenFont.setWeight(QFont::Medium);
+    const QFontMetricsF readoutMetrics(plan.readoutFont);
+    const QFontMetricsF frozenMetrics(plan.frozenFont);
+
+    plan.chipCount = isFrozen ? 0 : int(std::min<qsizetype>(loupe::maxChips, pickedColors.size()));
+    const QSizeF frozenSize(frozenMetrics.horizontalAdvance(frozenText), frozenMetrics.height());
+    const double content = loupe::pillContentWidth(
+        currentColor.has_value(), readoutMetrics.horizontalAdvance(readout),
+        isFrozen ? std::optional<double>(frozenSize.width()) : std::nullopt, plan.chipCount);
+    plan.pill = loupe::pillRect(lens, scale, content, readoutAtTop);
+
+    double right = plan.pill.right() - 8;
+    if (isFrozen) {
+        plan.capsule = loupe::frozenCapsuleRect(plan.pill, frozenSize);
+        right = plan.capsule.left() - 6;
+    } else {
+        right = loupe::rightEdgeAfterChips(plan.pill, plan.chipCount);
+    }
+    const double left = plan.pill.left() + 8 + (currentColor ? 13 : 0);
+    const double textHeight = std::ceil(readoutMetrics.height());
+    plan.textRect = QRectF(left, plan.pill.center().y() - textHeight / 2, std::max(right - left, 0.0), textHeight);
+    plan.text = readoutMetrics.elidedText(readout, Qt::ElideRight, plan.textRect.width());
+    return plan;
+}
+
+QString LoupeView::visibleReadout() const { return planPill().text; }
+
+void LoupeView::drawPill(QPainter& painter, const Palette& colours) const {
+    const PillPlan plan = planPill();
+    const QRectF& pill = plan.pill;
+
+    const double k = painter.device() ? painter.device()->devicePixelRatioF() : 2;
+    const double blur = 3 * scale;
+    const std::tuple key{pill.width(), blur, k, 0.0};
+    if (m_pillShadow.isNull() || key != m_pillShadowKey) {
+        m_pillShadow = loupe::roundedShadow(pill.size(), 5, blur, grey(0, 0.15), k);
+        m_pillShadowKey = key;
+    }
+    painter.drawImage(pill.topLeft() - QPointF(blur, blur) + QPointF(0, -1), m_pillShadow);
+    painter.fillPath(roundedPath(pill, 5), colours.pill);
+    painter.setPen(QPen(colours.pillBorder, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+
+    if (isFrozen) {
+        const QRectF& capsule = plan.capsule;
+        painter.fillPath(roundedPath(capsule, capsule.height() / 2), systemOrange);
+        painter.setFont(plan.frozenFont);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(capsule.left() + 5, capsule.top() + 2 + QFontMetricsF(plan.frozenFont).ascent()),
+                         frozenText);
+    } else {
+        for (int i = 0; i < plan.chipCount; ++i) {
+            const QRectF chip = loupe::pickedChipRect(pill, i);
+            painter.fillPath(roundedPath(chip, 2), toQColor(pickedColors[pickedColors.size() - 1 - i]));
+            strokeChipBorder(painter, chip, colours.chipBorder);
+        }
+    }
+
+    if (currentColor) {
+        const QRectF chip = loupe::currentChipRect(pill);
+        painter.fillPath(roundedPath(chip, 2), toQColor(*currentColor));
+        strokeChipBorder(painter, chip, colours.chipBorder);
+    }
+
+    painter.setFont(plan.readoutFont);
+    painter.setPen(colours.text);
+    painter.drawText(plan.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, plan.text);
+}
+
+void LoupeView::drawBand(QPainter& painter) const {
+    if (!chromeBand) return;
+    const double bw = loupe::bandWidth(scale, chromeBand);
+    const QRectF plate = loupe::plateRect(scale, bw);
+    const QRectF lens = loupe::lensRect(scale);
+    const QPointF centre = plate.center();
+
+    // Only the ring's own pixels are filled, each with the conic gradient at
+    // the sheen's angle: cheaper per paint than turning a bitmap of the
+    // whole band.
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(plate.translated(-centre), loupe::plateRadius(scale, bw), loupe::plateRadius(scale, bw));
+    ring.addRoundedRect(lens.translated(-centre), loupe::lensRadius(scale), loupe::lensRadius(scale));
+
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(sheenAngle() * 180 / std::numbers::pi);
+    painter.fillPath(ring, chromeGradient());
+    painter.restore();
+}
+
+} // namespace tessik

@@ -1,0 +1,114 @@
+#include "Palettes/DataFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessik::DataFile {
+
+namespace {
+
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool lstatPath(const QString& path, struct stat& info) {
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
+
+bool occupied(const QString& path) {
+    struct stat info {};
+    return lstatPath(path, info);
+}
+
+ReadResult read(const QString& path, qint64 limit) {
+    ReadResult result;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        // A dangling link is something at the path, not nothing.
+        result.missing = error == ENOENT && !occupied(path);
+        result.problem = errorText(error);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.problem = errorText(errno);
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.problem = QStringLiteral("not a regular file");
+        ::close(fd);
+        return result;
+    }
+    if (info.st_size > limit) {
+        result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+        ::close(fd);
+        return result;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.problem = errorText(errno);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (bytes.size() + n > limit) {
+            result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
+            ::close(fd);
+            return result;
+        }
+        bytes.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+QString asidePath(const QString& path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; occupied(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    return aside;
+}
+
+std::optional<QString> moveAside(const QString& path) {
+    const QString aside = asidePath(path);
+    // rename(2) moves a link itself, never what it points to.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return std::nullopt;
+    return aside;
+}
+
+QStringList removeStaleTemporaryFiles(const QString& folder, const QString& namePattern) {
+    const QRegularExpression temporary(QStringLiteral("^(?:") + namePattern +
+                                       QStringLiteral(")\\.[A-Za-z0-9]{6}$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+        if (!temporary.match(name).hasMatch()) continue;
+        const QString path = dir.filePath(name);
+        struct stat info {};
+        if (!lstatPath(path, info) || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+        if (::unlink(QFile::encodeName(path).constData()) == 0) removed << path;
+    }
+    return removed;
+}
+
+} // namespace tessik::DataFile

@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading and tidying the files of a data or preferences folder that anyone
+// could have put there. A FIFO would block a read for ever, a link to
+// /dev/zero would never end, and a huge file would exhaust memory, so only a
+// regular file of sane size is read, and the check is made on the open
+// descriptor so the path cannot be swapped in between.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tessik::DataFile {
+
+// Larger files are refused: no library, history or preferences file comes near it.
+inline constexpr qint64 maximumSize = qint64(256) * 1024 * 1024;
+
+struct ReadResult {
+    std::optional<QByteArray> bytes; // nothing when the file could not be read
+    bool missing = false;            // nothing at the path (a dangling link included)
+    QString problem;                 // why it could not be read, for a log line
+};
+
+// The whole file, when it is a regular file (after following links) of at
+// most `limit` bytes. Opening never blocks.
+ReadResult read(const QString& path, qint64 limit = maximumSize);
+
+// Something is at the path, whatever it is (a dangling link or a loop included).
+bool occupied(const QString& path);
+
+// "<path>.unreadable-<UTC time>", numbered when that is taken: where an
+// unreadable file is kept.
+QString asidePath(const QString& path);
+// Renames the item at `path` (not what a link points to) to asidePath(path).
+// The new path, or nothing when the rename failed.
+std::optional<QString> moveAside(const QString& path);
+
+// Removes the temporary files that interrupted atomic saves of `fileNames`
+// (or of any name matching `namePattern`, a regular expression of the whole
+// name) left in `folder`: "<name>.XXXXXX". Only regular files and links are
+// removed. Returns the paths removed.
+QStringList removeStaleTemporaryFiles(const QString& folder, const QString& namePattern);
+
+} // namespace tessik::DataFile

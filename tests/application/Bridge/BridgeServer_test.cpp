@@ -1,0 +1,191 @@
+// The bridge server through real sockets: one answer per connection, trust,
+// the limits on size, time and number of connections, and start failures.
+
+#include "BridgeTestSupport.h"
+
+#include <QTcpServer>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace tessik::testing {
+namespace {
+
+const QByteArray fixedHeaders[] = {"access-control-allow-origin", "access-control-allow-methods",
+                                   "access-control-allow-headers", "connection", "cache-control"};
+
+TEST_F(BridgeTest, ARequestSplitOverTwoWritesIsAnsweredOnceAndPipelinedOnesAreIgnored) {
+    RawClient client(port());
+    const QByteArray body = R"({"hex":"#ff8800"})";
+    const QByteArray whole = requestBytes("POST", "/colors", host(), body);
+    ASSERT_TRUE(client.send(whole.left(whole.size() - 5)));
+    EXPECT_FALSE(client.closedWithin(150)); // still waiting for the body
+    EXPECT_TRUE(colorsSent.isEmpty());
+    ASSERT_TRUE(client.send(whole.right(5) + requestBytes("POST", "/colors", host(), body)));
+    const auto outcome = client.readToEnd();
+    EXPECT_TRUE(outcome.closed);
+    EXPECT_EQ(outcome.bytes.count("HTTP/1.1"), 1);
+    EXPECT_EQ(Response::from(outcome.bytes).object(), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(colorsSent.size(), 1);
+    EXPECT_EQ(bridge->requestCount, 1);
+}
+
+TEST_F(BridgeTest, AClientThatShutsDownItsSendingSideStillGetsItsAnswer) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send(requestBytes("GET", "/ping", host())));
+    client.shutdownWrite();
+    const Response response = Response::from(client.readToEnd().bytes);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.object().value("app"), "Tessik");
+}
+
+TEST_F(BridgeTest, ConnectionsClosedWithoutAnAnswer) {
+    // A single word, a head never finished, a body never finished: the
+    // client's end of sending closes the connection silently.
+    for (const QByteArray& bytes : {QByteArray("GET\r\n\r\n"), QByteArray("GET /ping HTTP/1.1\r\nHost: x\r\n"),
+                                    requestBytes("POST", "/colors", host(), "{}").chopped(1)}) {
+        RawClient client(port());
+        ASSERT_TRUE(client.send(bytes));
+        client.shutdownWrite();
+        const auto outcome = client.readToEnd();
+        EXPECT_TRUE(outcome.closed) << bytes.toStdString();
+        EXPECT_TRUE(outcome.bytes.isEmpty()) << bytes.toStdString();
+    }
+    // 1,000,001 bytes without a whole request.
+    RawClient flood(port());
+    flood.send(QByteArray(1'000'001, 'x'));
+    const auto outcome = flood.readToEnd();
+    EXPECT_TRUE(outcome.closed);
+    EXPECT_TRUE(outcome.bytes.isEmpty());
+    EXPECT_EQ(bridge->requestCount, 0);
+}
+
+TEST_F(BridgeTest, SlowOrIdleClientsAreDroppedAtTheirDeadline) {
+    bridge->requestDeadline = 300;
+    RawClient idle(port());
+    RawClient malformed(port()); // "GET" alone while the peer keeps the line open
+    ASSERT_TRUE(malformed.send("GET\r\n\r\n"));
+    RawClient trickle(port());
+    const QByteArray request = requestBytes("GET", "/ping", host());
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype sent = 0;
+    bool trickleClosed = false;
+    // One byte every 40 ms: the whole request would take far longer than the deadline.
+    while (!trickleClosed && timer.elapsed() < 3000 && sent < request.size()) {
+        trickleClosed = !trickle.send(request.mid(sent++, 1)) || trickle.closedWithin(40);
+    }
+    EXPECT_TRUE(trickleClosed || trickle.closedWithin(500));
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_TRUE(idle.closedWithin(500));
+    const auto outcome = malformed.readToEnd(500);
+    EXPECT_TRUE(outcome.closed);
+    EXPECT_TRUE(outcome.bytes.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; }));
+    EXPECT_EQ(bridge->requestCount, 0);
+}
+
+TEST_F(BridgeTest, IdleConnectionsBeyondTheCapMakeRoomForNewClients) {
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<RawClient>(port()));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    ASSERT_TRUE(waitUntil([&] { return bridge->openConnections() == BridgeServer::maximumConnections; }));
+    // Serving goes on while the cap holds; the oldest idle clients gave way.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(call("GET", "/ping").status, 200);
+    EXPECT_LE(bridge->openConnections(), BridgeServer::maximumConnections);
+    EXPECT_TRUE(idle.front()->closedWithin(1000));
+    EXPECT_FALSE(idle.back()->closedWithin(50));
+}
+
+TEST_F(BridgeTest, TrustThroughTheSocket) {
+    const QByteArray portText = QByteArray::number(port());
+    struct Case {
+        QByteArray headers;
+        int status;
+    } cases[] = {
+        {"Host: LOCALHOST:" + portText + "\r\n", 200},
+        {"Host: [::1]:" + portText + "\r\n", 200},
+        {"Host: localhost\r\n", 403},
+        {"Host: localhost:" + portText + "\r\nOrigin: null\r\n", 200},
+        {"Host: localhost:" + portText + "\r\nOrigin: https://www.example.com\r\n", 403},
+        {"Host: localhost:" + portText + "\r\nOrigin:   \r\n", 403},
+    };
+    for (const Case& c : cases) {
+        const Response response = Response::from(exchange("GET /ping HTTP/1.1\r\n" + c.headers + "\r\n").bytes);
+        EXPECT_EQ(response.status, c.status) << c.headers.toStdString();
+        for (const QByteArray& name : fixedHeaders)
+            EXPECT_TRUE(response.headers.contains(name)) << name.toStdString();
+        if (c.status == 403) {
+            EXPECT_TRUE(response.head.startsWith("HTTP/1.1 403 Forbidden\r\n"));
+            EXPECT_EQ(response.object(), (QJsonObject{{"error", "not allowed"}}));
+        }
+    }
+    EXPECT_EQ(bridge->requestCount, std::size(cases));
+}
+
+TEST_F(BridgeTest, OptionsIsNoContentAndIPv6LoopbackIsServed) {
+    const auto outcome = exchange("OPTIONS /anything/at/all HTTP/1.1\r\nHost: localhost:" +
+                                  QByteArray::number(port()) + "\r\n\r\n");
+    const Response response = Response::from(outcome.bytes);
+    EXPECT_TRUE(response.head.startsWith("HTTP/1.1 204 No Content\r\n"));
+    EXPECT_EQ(response.headers.value("content-length"), "0");
+    EXPECT_FALSE(response.headers.contains("content-type"));
+    EXPECT_TRUE(response.body.isEmpty());
+
+    if (!bridge->listenerV6) GTEST_SKIP() << "no IPv6 loopback here";
+    RawClient v6(port(), true);
+    ASSERT_TRUE(v6.connected);
+    v6.send(requestBytes("GET", "/ping", "[::1]:" + QByteArray::number(port())));
+    EXPECT_EQ(Response::from(v6.readToEnd().bytes).status, 200);
+}
+
+// Standard error of this process into a file while the body runs.
+QByteArray capturedStandardError(const std::function<void()>& body) {
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(file.handle(), 2);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+TEST_F(BridgeTest, APortInUseIsReportedAndStopKeepsTheError) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    BridgeServer second(squatter.serverPort());
+    const QByteArray log = capturedStandardError([&] { second.start(); });
+    EXPECT_FALSE(second.isRunning);
+    EXPECT_FALSE(second.listener);
+    ASSERT_TRUE(second.lastError);
+    EXPECT_FALSE(second.lastError->isEmpty());
+    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " + second.lastError->toUtf8())) << log.toStdString();
+
+    squatter.close();
+    second.stop();
+    EXPECT_TRUE(second.lastError); // survives the stop
+    second.start();
+    EXPECT_TRUE(second.isRunning);
+    EXPECT_FALSE(second.lastError); // cleared by the next successful start
+    second.stop();
+    EXPECT_FALSE(second.isRunning);
+
+    // The running bridge of the fixture stops and starts again on a new listener.
+    QPointer<QTcpServer> first = bridge->listener;
+    bridge->start(); // already started: nothing happens
+    EXPECT_EQ(bridge->listener.data(), first.data());
+    bridge->stop();
+    EXPECT_FALSE(bridge->isRunning);
+    bridge->start();
+    EXPECT_TRUE(bridge->isRunning);
+    EXPECT_EQ(call("GET", "/ping").status, 200);
+}
+
+} // namespace
+} // namespace tessik::testing

@@ -1,0 +1,295 @@
+#include "Picker/LoupeView.h"
+
+#include "Picker/LoupeLayout.h"
+#include "Platform/ColorBridging.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+
+namespace tessik {
+namespace {
+
+using testing::artifactPath;
+using testing::waitUntil;
+
+// A region of one colour with a marked pixel under the cursor, which is
+// off the image's middle so the placement is really tested.
+SampledRegion regionOf(QColor fill, QPoint center = {5, 20}, QColor marked = Qt::red, int side = 27) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(fill);
+    image.setPixelColor(center, marked);
+    SampledRegion region;
+    region.image = image;
+    region.center = center;
+    return region;
+}
+
+QPalette appearance(bool dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(240, 240, 240));
+    return palette;
+}
+
+// The loupe painted offscreen at a pixel ratio; read it in points with at().
+struct Painted {
+    QImage image;
+    double ratio;
+    QColor at(double x, double y) const { return image.pixelColor(int(x * ratio), int(y * ratio)); }
+};
+
+Painted paint(const LoupeView& view, double ratio = 1) {
+    const double side = loupe::viewSide(view.scale);
+    QImage image(QSize(int(side * ratio), int(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view.paintLoupe(painter);
+    painter.end();
+    return {image, ratio};
+}
+
+void expectNear(const QColor& actual, const QColor& expected, int tolerance = 2) {
+    EXPECT_NEAR(actual.red(), expected.red(), tolerance) << actual.name().toStdString();
+    EXPECT_NEAR(actual.green(), expected.green(), tolerance) << actual.name().toStdString();
+    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << actual.name().toStdString();
+}
+
+// The pill of a loupe with a readout and no chips, as the view lays it out.
+QRectF readoutPill(const LoupeView& view) {
+    QFont font = view.font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    const double width = QFontMetricsF(font).horizontalAdvance(view.readout);
+    return loupe::pillRect(loupe::lensRect(view.scale), view.scale,
+                           loupe::pillContentWidth(view.currentColor.has_value(), width, std::nullopt, 0),
+                           view.readoutAtTop);
+}
+
+struct LoupeViewTest : ::testing::Test {
+    LoupeView view;
+    void SetUp() override {
+        view.setPalette(appearance(false));
+        view.showGrid = false;
+        view.resize(int(loupe::viewSide(1)), int(loupe::viewSide(1)));
+    }
+};
+
+TEST_F(LoupeViewTest, PixelUnderTheCursorLiesOnTheLensCentreDrawnAsSquares) {
+    view.region = regionOf(Qt::blue);
+    view.aperture = 1;
+    const Painted p = paint(view);
+    // Lens centre (122, 122); one captured pixel is 8 points wide.
+    expectNear(p.at(122, 122), Qt::red);
+    expectNear(p.at(121, 123), Qt::red);
+    // Its neighbours, a whole pixel away, are the fill: the marked pixel is
+    // a square, not smoothed into them.
+    expectNear(p.at(122 + 8, 122), Qt::blue);
+    expectNear(p.at(122, 122 - 8), Qt::blue);
+    expectNear(p.at(122 + 5, 122 + 5), Qt::blue);
+    p.image.save(artifactPath("loupe-region.png"));
+}
+
+TEST_F(LoupeViewTest, WithoutARegionTheLensIsDarkGreyWithoutGridOrBox) {
+    view.showGrid = true;
+    const Painted p = paint(view);
+    for (QPointF point : {QPointF(122, 122), QPointF(118, 122), QPointF(60, 60), QPointF(126, 100)})
+        expectNear(p.at(point.x(), point.y()), QColor::fromRgbF(1.0 / 3, 1.0 / 3, 1.0 / 3), 1);
+}
+
+TEST_F(LoupeViewTest, GridAppearsFromTwoAndAHalfPointsWithItsAlphaFactor) {
+    // At pixel ratio 2 every line covers whole device pixels, so the darkest
+    // pixel of a row shows the line's own alpha on the white fill.
+    struct Case {
+        double zoom;
+        double alpha; // 0: no grid
+    };
+    const Case cases[] = {{2, 0}, {2.5, 0.15 * 0.45}, {5, 0.15 * 0.7}, {8, 0.15}, {12, 0.15}};
+    // Wide enough to fill the lens at zoom 2, as the session captures it.
+    view.region = regionOf(Qt::white, {46, 46}, Qt::white, 93);
+    view.showGrid = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        view.zoom = c.zoom;
+        const Painted p = paint(view, 2);
+        int darkest = 255;
+        for (int x = 2 * 45; x < 2 * 200; ++x) darkest = std::min(darkest, p.image.pixelColor(x, 2 * 60).red());
+        EXPECT_NEAR(darkest, 255 * (1 - c.alpha), 1.5);
+    }
+    view.showGrid = false;
+    view.zoom = 8;
+    const Painted off = paint(view, 2);
+    for (int x = 2 * 45; x < 2 * 200; ++x) ASSERT_EQ(off.image.pixelColor(x, 2 * 60).red(), 255) << x;
+}
+
+TEST_F(LoupeViewTest, ApertureBoxOutlinesTheSampledPixels) {
+    view.region = regionOf(QColor(0, 90, 0), {13, 13}, Qt::red);
+    const auto isWhite = [](QColor c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; };
+    for (int aperture : {1, 7}) {
+        SCOPED_TRACE(aperture);
+        view.aperture = aperture;
+        const Painted p = paint(view, 2);
+        const double half = 4.0 * aperture; // u × a / 2 with u = 8
+        // The white stroke sits on the box's edges, left, right, top, bottom…
+        for (double edge : {122 - half, 122 + half}) {
+            EXPECT_TRUE(isWhite(p.at(edge, 122))) << edge;
+            EXPECT_TRUE(isWhite(p.at(122, edge))) << edge;
+        }
+        // …and nowhere inside: the centre pixel and the pixels round it show.
+        expectNear(p.at(122, 122), Qt::red);
+        if (aperture == 7) {
+            expectNear(p.at(122 + 4 + 2, 122), QColor(0, 90, 0));
+            EXPECT_FALSE(isWhite(p.at(122 + 4, 122)));
+        }
+        // Outside the box lies the fill again.
+        expectNear(p.at(122 + half + 3, 122), QColor(0, 90, 0));
+    }
+}
+
+TEST_F(LoupeViewTest, SixNewestPickedChipsShowNewestOnTheRightUnlessFrozen) {
+    view.region = regionOf(Qt::black);
+    QList<QColor> colours;
+    for (int i = 0; i < 8; ++i) {
+        colours.append(QColor::fromHsv(i * 45, 255, 230));
+        view.pickedColors.append(colorValueFrom(colours.last(), ColorProfile::sRGB));
+    }
+    // Empty readout, no current colour: content 74, pill 90 wide from x 77;
+    // chip i is centred at (155 − 12 i, 198).
+    const Painted p = paint(view);
+    for (int i = 0; i < 6; ++i) expectNear(p.at(155 - 12 * i, 198), colours[7 - i]);
+    const QColor pill = p.at(155 - 12 * 6, 198);
+    for (const QColor& c : colours) EXPECT_GT(std::abs(pill.hue() - c.hue()) + std::abs(pill.saturation() - c.saturation()), 40);
+    p.image.save(artifactPath("loupe-chips.png"));
+
+    view.isFrozen = true;
+    const Painted frozen = paint(view);
+    QFont font = view.font();
+    font.setPixelSize(9);
+    font.setWeight(QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QRectF lens = loupe::lensRect(1);
+    const QRectF pillRect = loupe::pillRect(lens, 1, loupe::pillContentWidth(false, 0, metrics.horizontalAdvance("Frozen"), 0), false);
+    const QRectF capsule = loupe::frozenCapsuleRect(pillRect, {metrics.horizontalAdvance("Frozen"), metrics.height()});
+    expectNear(frozen.at(capsule.right() - 3, capsule.center().y()), QColor(255, 149, 0), 3);
+    for (int i = 0; i < 6; ++i) {
+        const QColor c = frozen.at(155 - 12 * i, 198);
+        EXPECT_FALSE(std::abs(c.red() - colours[7 - i].red()) < 3 && std::abs(c.green() - colours[7 - i].green()) < 3 &&
+                     std::abs(c.blue() - colours[7 - i].blue()) < 3)
+            << i;
+    }
+    frozen.image.save(artifactPath("loupe-frozen.png"));
+}
+
+TEST_F(LoupeViewTest, LongReadoutIsCutWithAnEllipsisInsideTheLens) {
+    view.region = regionOf(Qt::black, {13, 13}, Qt::black);
+    view.currentColor = ColorValue::sRGB(0.2, 0.6, 0.9);
+    view.readout = QString("oklch(0.7012 0.1234 245.67) ").repeated(8);
+    const Painted long_ = paint(view);
+
+    // The pill spans the lens less 8 points: 36…208.
+    expectNear(long_.at(34, 198), Qt::black);
+    expectNear(long_.at(38, 198), QColor(245, 245, 245), 12);
+    expectNear(long_.at(206, 198), QColor(245, 245, 245), 12);
+    expectNear(long_.at(210, 198), Qt::black);
+
+    // The text is cut to the room between the chip and the pill's right
+    // edge, ending in an ellipsis.
+    QFont font = view.font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    const QString shown = view.visibleReadout();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_GT(shown.size(), 10);
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(shown), (208 - 8) - (36 + 8 + 13));
+    long_.image.save(artifactPath("loupe-long-readout.png"));
+}
+
+TEST_F(LoupeViewTest, PillFollowsTheAppearance) {
+    view.region = regionOf(Qt::black, {13, 13}, Qt::black);
+    view.readout = "MMMMMMMM";
+    struct Case {
+        bool dark;
+        int fill;
+    };
+    for (const Case c : {Case{false, 245}, Case{true, 29}}) {
+        SCOPED_TRACE(c.dark);
+        view.setPalette(appearance(c.dark));
+        const Painted p = paint(view);
+        const QRectF pill = readoutPill(view);
+        EXPECT_NEAR(p.at(pill.left() - 4, pill.center().y()).red(), 0, 2); // left of the pill: the region
+        // Text extremes: black at 0.85 on white, or white on dark grey.
+        int darkest = 255, brightest = 0;
+        for (double x = pill.left() + 3; x < pill.right() - 3; x += 0.5) {
+            const int v = p.at(x, pill.center().y()).red();
+            darkest = std::min(darkest, v);
+            brightest = std::max(brightest, v);
+        }
+        if (c.dark) {
+            EXPECT_NEAR(darkest, c.fill, 2);
+            EXPECT_GT(brightest, 170);
+        } else {
+            EXPECT_NEAR(brightest, c.fill, 2);
+            EXPECT_LT(darkest, 110);
+        }
+    }
+}
+
+TEST_F(LoupeViewTest, ChromeBandWidthFollowsTheScale) {
+    view.region = regionOf(Qt::black, {13, 13}, Qt::black);
+    struct Case {
+        double scale;
+        double band;
+    };
+    for (const Case c : {Case{0.6, 1.5}, Case{1, 2}, Case{2.6, 4}}) {
+        SCOPED_TRACE(c.scale);
+        view.scale = c.scale;
+        view.layoutBand();
+        const Painted p = paint(view);
+        const double mid = loupe::lensRect(c.scale).center().y();
+        // Opaque chrome right outside the lens; only shadow past the band.
+        EXPECT_EQ(p.at(31, mid).alpha(), 255);
+        EXPECT_GT(qGray(p.at(31, mid).rgb()), 60);
+        EXPECT_LT(p.at(32 - std::ceil(c.band) - 1, mid).alpha(), 200);
+        if (c.scale == 2.6) p.image.save(artifactPath("loupe-scale-2.6.png"));
+    }
+    view.chromeBand = false;
+    view.scale = 1;
+    const Painted bare = paint(view);
+    EXPECT_LT(bare.at(31, 122).alpha(), 200); // the plate is the lens
+}
+
+TEST(LoupeViewSheen, TurnsWithMovesAlongOneAxisOnly) {
+    QWidget overlay;
+    overlay.resize(800, 800);
+    auto* view = new LoupeView(&overlay);
+    view->move(100, 100);
+    overlay.show();
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }));
+    const double start = view->sheenAngle();
+    EXPECT_DOUBLE_EQ(start, 0);
+
+    view->move(400, 100);
+    EXPECT_DOUBLE_EQ(view->sheenTargetAngle(), std::numbers::pi);
+    EXPECT_TRUE(view->isSheenTurning());
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+    EXPECT_DOUBLE_EQ(view->sheenAngle(), std::numbers::pi);
+
+    view->move(400, 400);
+    ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+    EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
+
+    // Without the band the sheen is left alone.
+    view->chromeBand = false;
+    view->move(700, 100);
+    EXPECT_FALSE(view->isSheenTurning());
+    EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Whole-program check: the app starts on data folders an attacker or an
+# unlucky user left behind (FIFOs, links to /dev/zero and in loops, damaged
+# preferences, temporary files of interrupted saves), reports each, keeps
+# every good file and loses no preference. Runs on Qt's offscreen platform.
+# Usage: app_bad_data.sh <path of tessik>
+set -uo pipefail
+
+tessik="${1:?usage: app_bad_data.sh <path of tessik>}"
+command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
+
+root="$(mktemp -d)"
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+export QT_QPA_PLATFORM=offscreen
+export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+
+good_id="0C3D5A36-5F2E-4B7B-9C7E-1A2B3C4D5E6F"
+good_palette='{"id": "'"$good_id"'", "name": "Good", "swatches": [{"color": {"alpha": 1, "lb": 0, "lg": 0, "lr": 1, "source": "sRGB"}, "name": "Red"}]}'
+good_prefs='{"hasCompletedOnboarding": {"boolean": true}, "historyLimit": {"integer": 57}, "seededSevrantaPalette": {"boolean": true}}'
+
+# new_case NAME: a fresh home with one good palette and the user's preferences.
+new_case() {
+  case_name="$1"
+  local dir="$root/$1"
+  export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/run" TESSIK_DATA_DIR="$dir/data"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR" "$TESSIK_DATA_DIR/palettes"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+  data="$TESSIK_DATA_DIR"
+  printf '%s\n' "$good_palette" >"$data/palettes/$good_id.json"
+  printf '%s\n' "$good_prefs" >"$prefs"
+  log="$dir/app.log"
+}
+
+# run_app: starts the app, waits until it answers a second launch (so
+# start-up has finished), then quits it.
+run_app() {
+  cp "$data/palettes/$good_id.json" "$root/good-before.json"
+  "$tessik" >"$log" 2>&1 &
+  app_pid=$!
+  # The second launch must not race the first for the data folder.
+  local end=$((SECONDS + 20))
+  until compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && break
+    sleep 0.05
+  done
+  local code=0
+  timeout 30 "$tessik" >>"$log.second" 2>&1 || code=$?
+  [ "$code" -eq 0 ] || fail "the app did not finish starting (a second launch ended with $code)"
+  kill -TERM "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+  cmp -s "$root/good-before.json" "$data/palettes/$good_id.json" || fail "the good palette file changed or went"
+}
+
+logged() { grep -qF -- "$1" "$log" || fail "no log line with '$1'"; }
+
+# pref_in FILE KEY -> the stored value
+pref_in() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+try:
+    data = json.load(open(sys.argv[1]))
+except Exception:
+    data = {}
+entry = data.get(sys.argv[2])
+print("absent" if entry is None else json.dumps(list(entry.values())[0]))
+PY
+}
+
+prefs_kept() {
+  [ "$(pref_in "$prefs" historyLimit)" = "57" ] || fail "the history size preference was lost"
+}
+
+new_case fifo-history
+mkfifo "$data/history.json"
+run_app
+logged "history.json (not a regular file)"
+prefs_kept
+
+new_case fifo-formats
+mkfifo "$data/formats.json"
+run_app
+logged "formats.json (not a regular file)"
+prefs_kept
+
+new_case fifo-preferences
+rm "$prefs"
+mkfifo "$prefs"
+run_app
+logged "app.tessik.json (not a regular file); moved aside"
+[ -p "$(ls -d "$prefs".unreadable-* | head -n 1)" ] || fail "the FIFO was not moved aside"
+
+new_case zero-palette-and-history
+ln -s /dev/zero "$data/palettes/zero.json"
+ln -s /dev/zero "$data/history.json"
+run_app
+logged "zero.json (not a regular file)"
+logged "history.json (not a regular file)"
+prefs_kept
+
+new_case history-link-loop
+ln -s "$data/history.json" "$data/history.json"
+run_app
+logged "history.json (Too many levels of symbolic links)"
+prefs_kept
+
+new_case damaged-preferences
+printf '{"historyLimit": {"integer": 57}, "hasCompletedOnboarding": {"boolean": tr' >"$prefs"
+cp "$prefs" "$root/damaged-before"
+run_app
+logged "moved aside"
+aside="$(ls "$prefs".unreadable-* 2>/dev/null | head -n 1)"
+if [ -z "$aside" ]; then fail "the damaged preferences were not kept"; else
+  cmp -s "$aside" "$root/damaged-before" || fail "the kept preferences differ from the damaged file"
+fi
+
+new_case leftover-temporary-files
+printf 'half' >"$data/history.json.Ab12Cd"
+printf 'half' >"$data/palettes/$good_id.json.Zz99Yy"
+printf 'mine' >"$data/notes.txt"
+run_app
+logged "Removed the temporary file $data/history.json.Ab12Cd"
+logged "Removed the temporary file $data/palettes/$good_id.json.Zz99Yy"
+[ ! -e "$data/history.json.Ab12Cd" ] && [ ! -e "$data/palettes/$good_id.json.Zz99Yy" ] || fail "leftovers remain"
+[ -e "$data/notes.txt" ] || fail "a file that is not ours was removed"
+prefs_kept
+
+# What a launch hands over must be a URL of ours; it says so otherwise.
+case_name="command line"
+code=0
+err="$("$tessik" 'not a url' 2>&1 >/dev/null)" || code=$?
+[ "$code" -eq 2 ] || fail "text that is no tessik: URL ended with $code"
+case "$err" in *"not a tessik: URL"*) ;; *) fail "no message for text that is no URL: '$err'" ;; esac
+
+if [ "$failures" -gt 0 ]; then
+  for f in "$root"/*/app.log; do echo "--- $f"; cat "$f"; done
+  exit 1
+fi
+echo "bad data folders handled"
