@@ -193,6 +193,13 @@ TEST_F(DockTest, ARefreshClosesTheCard) {
     settings.setDockOrientation(DockOrientation::vertical);
     ASSERT_TRUE(waitUntil([&] { return !view().card().has_value(); }));
     EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 30; }));
+
+    // Beside a vertical bar the card is 260 wide and follows its swatch.
+    hover(view().itemCenter(1));
+    ASSERT_TRUE(view().card().has_value());
+    EXPECT_TRUE(waitUntil([&] { return dock->panel()->width() == 290; }));
+    QTest::qWait(50);
+    view().grab().save(artifactPath(QStringLiteral("dock-vertical-card.png")));
 }
 
 TEST_F(DockTest, WheelScrollsOverflowingSwatches) {
