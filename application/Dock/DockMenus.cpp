@@ -7,6 +7,7 @@
 #include "Settings/SettingsTab.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/MenuAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +41,8 @@ QIcon markIcon(bool mixed) {
 }
 
 QAction* addAction(QMenu* menu, const QString& title, std::function<void()> handler) {
-    QAction* action = menu->addAction(title);
-    QObject::connect(action, &QAction::triggered, menu, [handler = std::move(handler)] { handler(); });
+    auto* action = new MenuAction(title, std::move(handler), menu);
+    menu->addAction(action);
     return action;
 }
 

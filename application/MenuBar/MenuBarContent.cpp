@@ -5,6 +5,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/MenuAction.h"
 #include "State/MainWindowRoute.h"
 
 #include <QMenu>
@@ -15,8 +16,8 @@ namespace tessik::MenuBarContent {
 namespace {
 
 QAction* addAction(QMenu* menu, const QString& title, std::function<void()> handler) {
-    QAction* action = menu->addAction(title);
-    QObject::connect(action, &QAction::triggered, menu, [handler = std::move(handler)] { handler(); });
+    auto* action = new MenuAction(title, std::move(handler), menu);
+    menu->addAction(action);
     return action;
 }
 
