@@ -7,6 +7,8 @@
 #include "App/MainMenu.h"
 #include "App/RenameMigration.h"
 #include "Bridge/BridgeServer.h"
+#include "Picker/HUDPanel.h"
+#include "Picker/ScreenSampler.h"
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
 #include "Formats/FormatRenderer.h"
@@ -29,6 +31,10 @@
 #include <QUrl>
 
 namespace tessik {
+
+namespace {
+constexpr int installPingDelayMilliseconds = 2000;
+}
 namespace {
 const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
 
@@ -80,9 +86,22 @@ void AppDelegate::applicationDidFinishLaunching() {
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
     m_library = std::make_unique<Library>(*m_store, int(settings.historyLimit()), std::move(services));
 
-    InstallPing::run(defaults, !settings.hasCompletedOnboarding());
+    // The notification loads the network and TLS stack: it waits until the
+    // tray icon and any first window are up.
+    // The first launch is recorded at once, so a short first run still owes
+    // the notification to the next launch.
+    if (!settings.hasCompletedOnboarding()) InstallPing::markPending(defaults);
+    QTimer::singleShot(installPingDelayMilliseconds, this, [&defaults] { InstallPing::run(defaults, false); });
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+
+    // X11 can't leave our own windows out of a screen capture: the sampler
+    // keeps its earlier snapshot while the heads-up panel is on screen.
+    HUDPanel::shared().exclusion = [](quint32 window, bool shown) {
+        QSet<quint32>& excluded = ScreenSampler::excludedWindowIDs();
+        if (shown) excluded.insert(window);
+        else excluded.remove(window);
+    };
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state);
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
@@ -139,6 +158,10 @@ void AppDelegate::applicationWillTerminate() {
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows && m_statusItem && !m_statusItem->panel()) m_statusItem->togglePopover();
+    // A minimised library window comes back on a reopen.
+    if (m_mainWindow && m_mainWindow->window() && m_mainWindow->window()->isVisible() &&
+        m_mainWindow->window()->isMinimized())
+        m_mainWindow->show(std::nullopt);
     return hasVisibleWindows;
 }
 

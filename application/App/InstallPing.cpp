@@ -34,9 +34,11 @@ QString majorMinor(const QString& version) {
     return major + QLatin1Char('.') + minor;
 }
 
+void markPending(UserDefaults& defaults) { defaults.setBool(pendingKey, true); }
+
 void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, QNetworkAccessManager* network,
          std::function<void()> finished) {
-    if (isFirstLaunch) defaults.setBool(pendingKey, true);
+    if (isFirstLaunch) markPending(defaults);
     if (!defaults.boolValue(pendingKey) || !endpoint.isValid() || endpoint.isEmpty()) {
         if (finished) finished();
         return;

@@ -27,6 +27,8 @@ QString majorMinor(const QString& version);
 
 // Runs once per launch: marks the ping owed on the first launch, and while it
 // is owed sends it in the background; a 2xx answer removes "installPingPending".
+// Records that the notification is owed (what a first launch does first).
+void markPending(UserDefaults& defaults);
 // `finished` (tests) runs on the main thread once the exchange is over.
 void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint = url(),
          QNetworkAccessManager* network = nullptr, std::function<void()> finished = {});

@@ -127,6 +127,7 @@ int runApp(int argc, char** argv) {
     delegate.handleGetURL(url);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     app.exec();
+    instance.close();
     return 0;
 }
 

@@ -126,6 +126,7 @@ void BridgeServer::start() {
     }
     listener = v4;
     listenerV6 = v6;
+    boundPort = v4->serverPort();
     isRunning = true;
     lastError.reset();
     Log::info(QStringLiteral("bridge listening on 127.0.0.1:") + QString::number(v4->serverPort()));
@@ -178,8 +179,7 @@ void BridgeServer::listenerFailed(QTcpServer* from) {
 
 QByteArray BridgeServer::respond(const HTTPRequest& request) {
     ++requestCount;
-    const quint16 trustedPort = serverPort() ? serverPort() : listeningPort;
-    if (!BridgeTrust::isTrusted(request, trustedPort))
+    if (!BridgeTrust::isTrusted(request, boundPort))
         return BridgeAnswer::error(403, QStringLiteral("not allowed")).bytes();
     return handle(request).bytes();
 }

@@ -102,6 +102,9 @@ private:
     std::optional<QJsonObject> saveIfAsked(const QJsonObject& body, Palette& palette);
 
     int connectionCount = 0;
+    // The port of the last start: the Host a trusted request names, also for
+    // connections still being answered after a stop.
+    quint16 boundPort = port;
 };
 
 } // namespace tessik

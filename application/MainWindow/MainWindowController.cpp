@@ -1,80 +1,225 @@
 #include "MainWindowController.h"
 
+#include "MainWindow/LibraryWindow.h"
+#include "MainWindow/MainWindowView.h"
+#include "MainWindow/Toolbar.h"
+#include "MainWindow/WindowGeometry.h"
+#include "MainWindow/WindowImport.h"
+#include "Platform/Screens.h"
+#include "Platform/TitleBarPreference.h"
+#include "Platform/UserDefaults.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Picker/Sounds.h"
-#include "Platform/Dialogs.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMainWindow>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
-#include "Platform/Screens.h"
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace tessik {
+namespace {
+
+// Stands for a sheet that is still to come: its title and a Close button.
+QDialog* placeholderSheet(const QString& objectName, const QString& title, const QString& detail, QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    if (!detail.isEmpty()) layout->addWidget(new QLabel(detail, dialog));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog->resize(420, 160);
+    return dialog;
+}
+
+bool isTextEditor(QWidget* widget) {
+    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+           qobject_cast<QPlainTextEdit*>(widget);
+}
+
+} // namespace
 
 MainWindowController::MainWindowController(AppState& state, QObject* parent)
     : QObject(parent), m_state(state), m_model(state.defaults()) {
-    connect(&m_model, &MainWindowModel::routeChanged, this, &MainWindowController::refresh);
-    connect(&m_state.library(), &Library::palettesChanged, this, &MainWindowController::refresh);
+    m_window = new LibraryWindow;
+    m_window->setObjectName(QStringLiteral("libraryWindow"));
+    m_window->setWindowTitle(QStringLiteral("Tessik"));
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->resize(WindowGeometry::initialContentSize);
+    m_window->doubleClickPreference = [] { return titleBarDoubleClickPreference(); };
+
+    m_toolbar = std::make_unique<Toolbar>(*m_window, state, m_model);
+    m_toolbar->bar()->installEventFilter(m_window);
+
+    m_view = new MainWindowView(state, m_model, m_window);
+    // The content below the toolbar keeps 640 x 400 at least.
+    m_view->setMinimumSize(WindowGeometry::minimumContentSize);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_window->setCentralWidget(m_view);
+
+    QPointer<MainWindowController> self(this);
+    m_window->acceptsDrop = [](const QMimeData& data) { return WindowImport::acceptsDrop(data); };
+    m_window->onDrop = [self](const QMimeData& data) {
+        if (!self) return false;
+        AppState* state = &self->m_state;
+        return WindowImport::drop(data, self->m_model, [state](const QStringList& files) { state->importPalettes(files); });
+    };
+    m_window->onPaste = [self] {
+        if (!self) return;
+        if (const QMimeData* data = QApplication::clipboard()->mimeData()) WindowImport::paste(*data, self->m_model);
+    };
+
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(300);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindowController::saveFrame);
+
+    const auto saved = state.defaults().data(WindowGeometry::autosaveName);
+    if (saved && m_window->restoreGeometry(*saved)) {
+        m_window->onFrameChanged = [self] {
+            if (self) self->m_saveTimer->start();
+        };
+    } else {
+        m_fillScreenOnFirstShow = true;
+    }
+
+    connect(&m_model, &MainWindowModel::extractRequestChanged, this, &MainWindowController::presentExtract);
+    connect(&m_model, &MainWindowModel::exportPaletteChanged, this, &MainWindowController::presentExport);
 }
 
-MainWindowController::~MainWindowController() { delete m_window; }
+MainWindowController::~MainWindowController() {
+    if (m_saveTimer->isActive()) saveFrame();
+    delete m_window;
+}
+
+QMainWindow* MainWindowController::window() const { return m_window; }
+
+void MainWindowController::bindEditing() {
+    if (m_editingBound) return;
+    m_editingBound = true;
+    if (m_state.installMenuBar) {
+        // The menu bar's Edit menu undoes library steps and reaches paste() through the focus chain.
+        m_state.installMenuBar(m_window);
+        return;
+    }
+    // Without the application's menus the window keeps the same keys itself.
+    Library* library = &m_state.library();
+    auto* undo = new QAction(QStringLiteral("Undo"), m_window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(undo, &QAction::triggered, m_window, [library] { library->undoManager().undo(); });
+    auto* redo = new QAction(QStringLiteral("Redo"), m_window);
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    connect(redo, &QAction::triggered, m_window, [library] { library->undoManager().redo(); });
+    auto* paste = new QAction(QStringLiteral("Paste"), m_window);
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(paste, &QAction::triggered, m_window.data(), &LibraryWindow::paste);
+    m_window->addActions({undo, redo, paste});
+}
 
 void MainWindowController::show(std::optional<MainWindowRoute> route) {
     if (route) m_model.setRoute(route);
-    if (!m_window) {
-        m_window = new QMainWindow;
-        m_window->setWindowTitle(QStringLiteral("Tessik"));
-        m_page = new QLabel(m_window);
-        m_page->setAlignment(Qt::AlignCenter);
-        m_window->setCentralWidget(m_page);
-        if (m_state.installMenuBar) m_state.installMenuBar(m_window);
+    bindEditing();
+    m_shownOnce = true;
+
+    if (m_fillScreenOnFirstShow) {
+        m_fillScreenOnFirstShow = false;
+        if (QScreen* screen = screenUnderMouse()) m_window->setFrame(screen->availableGeometry());
+        QPointer<MainWindowController> self(this);
+        m_window->onFrameChanged = [self] {
+            if (self) self->m_saveTimer->start();
+        };
     }
-    refresh();
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        if (QScreen* screen = screenUnderMouse())
-            m_window->setGeometry(screen->availableGeometry().adjusted(40, 40, -40, -40));
-    }
+
+    // A minimised window comes back as it was before (maximised or not).
+    if (m_window->windowState() & Qt::WindowMinimized)
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    m_saveTimer->start();
+
+    // The window never opens with a text field being edited.
+    QPointer<MainWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_window) return;
+        QWidget* focus = self->m_window->focusWidget();
+        if (focus && isTextEditor(focus)) self->m_view->setFocus(Qt::OtherFocusReason);
+        else if (!focus) self->m_view->setFocus(Qt::OtherFocusReason);
+    });
 }
 
-void MainWindowController::refresh() {
-    if (!m_page) return;
-    const auto route = m_model.route();
-    QString text = QStringLiteral("Recent picks");
-    if (route && route->kind == MainWindowRoute::Kind::palette) {
-        const auto palette = m_state.library().palette(route->paletteID);
-        text = palette ? palette->name : QStringLiteral("Palette not found");
-    } else if (route && route->kind == MainWindowRoute::Kind::scale) {
-        text = QStringLiteral("Scale");
-    } else if (route && route->kind == MainWindowRoute::Kind::system) {
-        text = QStringLiteral("Design System");
-    }
-    m_page->setText(text);
+void MainWindowController::saveFrame() {
+    if (!m_window || !m_shownOnce) return;
+    m_state.defaults().setData(WindowGeometry::autosaveName, m_window->saveGeometry());
 }
 
-void deletePaletteWithConfirmation(const Palette& palette, AppState& state, MainWindowModel& model) {
-    Alert alert;
-    alert.message = QStringLiteral("Delete “") + palette.name + QStringLiteral("”?");
-    alert.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
-    if (Dialogs::shared().runAlert(alert) != 0) return;
-
-    // The page goes when it showed the palette or one of its direct children.
-    bool leavePage = false;
-    if (const auto route = model.route(); route && route->kind == MainWindowRoute::Kind::palette) {
-        leavePage = route->paletteID == palette.id;
-        for (const Palette& child : palette.children)
-            leavePage = leavePage || route->paletteID == child.id;
+void MainWindowController::presentExtract() {
+    const auto& request = m_model.extractRequest();
+    if (m_extractSheet) {
+        // A new request replaces the pending sheet; clearing the field closes it.
+        QDialog* old = m_extractSheet;
+        m_extractSheet = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
     }
-    state.library().deletePalette(palette.id);
-    state.sound(Sounds::Event::delete_);
-    if (leavePage) model.setRoute(MainWindowRoute::history());
+    if (!request) return;
+    QPointer<MainWindowController> self(this);
+    const auto onCreate = [self](const Palette& palette) {
+        if (!self) return;
+        self->m_model.setRoute(MainWindowRoute::palette(palette.id));
+        self->m_model.setSelectedSwatchIDs({});
+    };
+    QDialog* sheet = m_sheets.extract
+                         ? m_sheets.extract(*request, onCreate, m_window)
+                         : placeholderSheet(QStringLiteral("extractSheet"), QStringLiteral("New Palette from Image"),
+                                            request->imageName.value_or(QString()), m_window);
+    m_extractSheet = sheet;
+    const QUuid id = request->id;
+    connect(sheet, &QDialog::finished, this, [self, id] {
+        if (!self) return;
+        const auto& current = self->m_model.extractRequest();
+        if (current && current->id == id) self->m_model.setExtractRequest(std::nullopt);
+    });
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void MainWindowController::presentExport() {
+    const auto& palette = m_model.exportPalette();
+    if (m_exportSheet) {
+        QDialog* old = m_exportSheet;
+        m_exportSheet = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    if (!palette) return;
+    QDialog* sheet = m_sheets.exportSheet ? m_sheets.exportSheet(*palette, m_window)
+                                          : placeholderSheet(QStringLiteral("exportSheet"),
+                                                             QStringLiteral("Export Palette"), palette->name, m_window);
+    m_exportSheet = sheet;
+    QPointer<MainWindowController> self(this);
+    connect(sheet, &QDialog::finished, this, [self] {
+        if (self) self->m_model.setExportPalette(std::nullopt);
+    });
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }
 
 } // namespace tessik

@@ -1,46 +1,85 @@
 #pragma once
 
-// The single library window. PLACEHOLDER: the palette library window (sidebar,
-// pages, inspector) replaces its contents; the controller already owns the
-// model, shows the window on a page and brings it to the front.
+// Owns the single library window: builds it with its model, shows it on a
+// page (restoring it when minimised), keeps its frame between runs, binds
+// Undo and Redo to the library and presents the export and extract sheets.
+// The window is hidden on close, never destroyed, so every field of the model
+// survives closing and reopening.
 
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/PaletteDeletion.h"
+#include "MainWindow/LibraryWindow.h"
 
+#include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 #include <optional>
 
-class QLabel;
-#include <QMainWindow>
+#include <QDialog>
+class QMainWindow;
+class QTimer;
 
 namespace tessik {
 
 class AppState;
 
+class MainWindowView;
+class Toolbar;
+
 class MainWindowController : public QObject {
     Q_OBJECT
 public:
+    // The sheets come from features above this one; start-up installs them.
+    // Until then plain placeholder dialogs stand in.
+    struct Sheets {
+        // `onCreate` is called with the palette the sheet saved.
+        std::function<QDialog*(const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent)>
+            extract;
+        std::function<QDialog*(const Palette&, QWidget* parent)> exportSheet;
+    };
+
     explicit MainWindowController(AppState& state, QObject* parent = nullptr);
     ~MainWindowController() override;
 
     MainWindowModel& model() { return m_model; }
-    QMainWindow* window() const { return m_window; }
+    QMainWindow* window() const;
+    LibraryWindow* libraryWindow() const { return m_window; }
+    MainWindowView* view() const { return m_view; }
+    Toolbar* toolbar() const { return m_toolbar.get(); }
+    QDialog* extractSheet() const { return m_extractSheet; }
+    QDialog* exportSheet() const { return m_exportSheet; }
+    void setSheets(Sheets sheets) { m_sheets = std::move(sheets); }
 
-    // Selects the page when one is given, then shows the window and brings it
-    // to the front; on its first showing it fills the screen under the mouse.
+    // Selects the page when one is given, then shows the window (restored if
+    // minimised), raised and active. Without a saved frame the first showing
+    // fills the available area of the screen under the mouse.
     void show(std::optional<MainWindowRoute> route = std::nullopt);
 
+    // Writes the window's frame now (it is otherwise written shortly after it changes).
+    void saveFrame();
+
 private:
-    void refresh();
+    void presentExtract();
+    void presentExport();
+    void bindEditing();
 
     AppState& m_state;
     MainWindowModel m_model;
-    QPointer<QMainWindow> m_window;
-    QPointer<QLabel> m_page;
+    QPointer<LibraryWindow> m_window;
+    MainWindowView* m_view = nullptr;
+    std::unique_ptr<Toolbar> m_toolbar;
+    QTimer* m_saveTimer = nullptr;
+    bool m_fillScreenOnFirstShow = false;
+    bool m_editingBound = false;
     bool m_shownOnce = false;
+    Sheets m_sheets;
+    QPointer<QDialog> m_extractSheet;
+    QPointer<QDialog> m_exportSheet;
 };
 
-// Asks for confirmation, then deletes the palette with its sub-palettes as one
-// undo step, plays the delete sound and leaves a page that showed it.
-void deletePaletteWithConfirmation(const Palette& palette, AppState& state, MainWindowModel& model);
+
+
+
 
 } // namespace tessik

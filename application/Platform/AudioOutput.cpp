@@ -78,6 +78,7 @@ public:
     }
 
     bool setUp(int sampleRate, int voices) override {
+        tearDown(); // the mixer thread must let go of the old mixer first
         if (m_device.isNull()) return false;
         QAudioFormat format = m_device.preferredFormat();
         format.setSampleRate(sampleRate);

@@ -111,11 +111,15 @@ SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* pa
     : QObject(parent), m_path(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-    }
+    close();
     if (m_lockFd >= 0) ::close(m_lockFd);
+}
+
+void SingleInstance::close() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
 }
 
 bool SingleInstance::tryLock() {
@@ -124,8 +128,10 @@ bool SingleInstance::tryLock() {
     const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true; // no lock to be had: the socket alone decides
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        // A file system without locks (ENOLCK, EOPNOTSUPP): the socket decides.
+        return !held;
     }
     m_lockFd = fd;
     return true;

@@ -78,6 +78,9 @@ public:
     // be made. A socket left at the path is removed only while this process
     // holds the lock (or, without one, when nobody answers on it).
     bool listen();
+    // Stops listening (before the application object goes); the lock stays
+    // held until this object is destroyed.
+    void close();
 
 signals:
     void urlReceived(const QString& url);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include <unicode/dtptngen.h>
@@ -55,6 +56,15 @@ private:
     std::unique_ptr<icu::SimpleDateFormat> m_format;
 };
 
+// ICU's set-up takes milliseconds and the views group on every change: one
+// formatter per locale and thread (an ICU formatter is not shared between threads).
+const MonthYearFormatter& monthYearFormatter(const QLocale& locale) {
+    thread_local std::map<QString, std::unique_ptr<MonthYearFormatter>> formatters;
+    std::unique_ptr<MonthYearFormatter>& formatter = formatters[locale.bcp47Name()];
+    if (!formatter) formatter = std::make_unique<MonthYearFormatter>(locale);
+    return *formatter;
+}
+
 } // namespace
 
 void History::add(const ColorValue& color) {
@@ -86,7 +96,6 @@ QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
 
-    std::unique_ptr<MonthYearFormatter> monthYear; // made on first use: ICU's set-up is not free
     auto titleFor = [&](const QDateTime& created) -> QString {
         if (created >= today) return QStringLiteral("Today");
         if (created >= yesterday) return QStringLiteral("Yesterday");
@@ -94,8 +103,7 @@ QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone
         if (created >= monthStart) return QStringLiteral("Previous 30 Days");
         const QDate day = created.toTimeZone(timeZone).date();
         if (day.year() == thisYear) return locale.standaloneMonthName(day.month(), QLocale::LongFormat);
-        if (!monthYear) monthYear = std::make_unique<MonthYearFormatter>(locale);
-        return monthYear->title(day, locale);
+        return monthYearFormatter(locale).title(day, locale);
     };
 
     QList<DateGroup> groups;

@@ -40,7 +40,9 @@ struct History {
 
     // Entries in titled runs ("Today", "Yesterday", "Previous 7 Days",
     // "Previous 30 Days", then month names), newest group first. Days are
-    // calendar days in `timeZone`; month names come from `locale`.
+    // calendar days in `timeZone`; month names come from `locale`, and a month
+    // of another year is written in the locale's own pattern for month and
+    // year ("January 2024", "2024年1月", "2024. január").
     QList<DateGroup> grouped(const QDateTime& now, const QTimeZone& timeZone = QTimeZone::systemTimeZone(),
                              const QLocale& locale = QLocale()) const;
 

@@ -30,7 +30,7 @@ void collect(const Palette& palette, QStringList& path, const OKLab& target, con
         paths.append(path);
         for (const Swatch& swatch : palette.swatches) {
             if (excluding && swatch.id == *excluding) continue;
-            const OKLab lab = swatch.color.oklab();
+            const OKLab lab = swatch.oklab();
             const double dl = lab.l - target.l;
             const double da = lab.a - target.a;
             const double db = lab.b - target.b;

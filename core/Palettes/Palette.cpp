@@ -7,6 +7,17 @@
 
 namespace tessik {
 
+OKLab Swatch::oklab() const {
+    // NaN never equals itself, so a new swatch (and a NaN colour) always computes.
+    if (!(okLabCache.lr == color.lr && okLabCache.lg == color.lg && okLabCache.lb == color.lb)) {
+        okLabCache.lab = color.oklab();
+        okLabCache.lr = color.lr;
+        okLabCache.lg = color.lg;
+        okLabCache.lb = color.lb;
+    }
+    return okLabCache.lab;
+}
+
 namespace {
 
 QDateTime now() { return QDateTime::currentDateTimeUtc(); }

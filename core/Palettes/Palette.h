@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -31,6 +32,12 @@ struct Swatch {
     QDateTime createdAt;
     std::optional<ColorValue> original;
 
+    // The colour's OKLab, kept from the last time it was asked for while the
+    // colour stays the same: the nearest-swatch search reads it for every
+    // swatch of the library on every pick. Main thread only; no part of the
+    // swatch's value (copies and comparisons ignore it).
+    OKLab oklab() const;
+
     Swatch() = default;
     Swatch(QUuid id, ColorValue color, QString name, QString note, QDateTime createdAt);
 
@@ -43,6 +50,15 @@ struct Swatch {
     static std::optional<Swatch> fromJSON(const QJsonValue& value);
     QJsonObject toJSON() const;
     bool operator==(const Swatch&) const = default;
+
+private:
+    struct OKLabCache {
+        double lr = std::numeric_limits<double>::quiet_NaN(), lg = 0, lb = 0;
+        OKLab lab;
+        bool operator==(const OKLabCache&) const { return true; }
+    };
+    mutable OKLabCache okLabCache;
+public:
 };
 
 struct PaletteRecipe {

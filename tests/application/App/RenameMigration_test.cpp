@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "Platform/SingleInstance.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -75,6 +76,21 @@ TEST_F(RenameMigrationTest, MovesTheLegacyFolderIntoAMissingOrEmptyNewFolder) {
         EXPECT_NE(log.find("[Tessik] migrated library from " + first.toStdString() + "\n"), std::string::npos) << log;
         EXPECT_TRUE(prefs().boolValue("migratedBundleID"));
     }
+}
+
+// The running instance locks the new folder before the migration runs: the
+// lock file is no data, and it travels with the library, still locked.
+TEST_F(RenameMigrationTest, TheInstanceLockFileMovesWithTheLibrary) {
+    makeLibrary(folderOf(first));
+    SingleInstance instance(QString(), QDir(folders.current).filePath(SingleInstance::lockFileName));
+    QDir().mkpath(folders.current);
+    ASSERT_TRUE(instance.tryLock() && instance.holdsLock());
+
+    run();
+    EXPECT_FALSE(QFileInfo::exists(folderOf(first)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folders.current).filePath("history.json")));
+    SingleInstance second(QString(), QDir(folders.current).filePath(SingleInstance::lockFileName));
+    EXPECT_FALSE(second.tryLock()); // the moved file is the one this process holds
 }
 
 TEST_F(RenameMigrationTest, NewFolderWithDataIsLeftAloneButPreferencesAreCopied) {

@@ -67,3 +67,22 @@ TEST(NearestSwatches, ThresholdsAreStrict) {
     m.deltaE = 0.02;
     EXPECT_FALSE(m.isClose());
 }
+
+namespace tessik {
+namespace {
+
+TEST(SwatchOKLab, FollowsTheColourAndIsNoPartOfTheValue) {
+    Swatch swatch(QUuid::createUuid(), ColorValue::sRGB(1, 0, 0), QStringLiteral("red"), {}, {});
+    const Swatch copy = swatch;
+    EXPECT_EQ(swatch.oklab().l, ColorValue::sRGB(1, 0, 0).oklab().l);
+    EXPECT_EQ(swatch, copy); // asking filled the cache; the value is unchanged
+    swatch.color = ColorValue::sRGB(0, 0, 1);
+    EXPECT_EQ(swatch.oklab().b, ColorValue::sRGB(0, 0, 1).oklab().b);
+    const QList<Palette> library{Palette(QUuid::createUuid(), QStringLiteral("P"), {}, {swatch}, {}, {}, {})};
+    const QList<SwatchMatch> matches = nearestSwatches(library, ColorValue::sRGB(0, 0, 0.9), 1);
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].swatch.name, QStringLiteral("red"));
+}
+
+} // namespace
+} // namespace tessik

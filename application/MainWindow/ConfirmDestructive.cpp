@@ -1,0 +1,15 @@
+#include "ConfirmDestructive.h"
+
+#include "Platform/Dialogs.h"
+
+namespace tessik {
+
+bool confirmDestructive(const QString& title, const QString& message, const QString& button) {
+    Alert alert;
+    alert.message = title;
+    alert.informativeText = message;
+    alert.buttons = {button, QStringLiteral("Cancel")};
+    return Dialogs::shared().runAlert(alert) == 0;
+}
+
+} // namespace tessik

@@ -1,0 +1,84 @@
+#include "InspectorPane.h"
+
+#include "MainWindow/MainWindowModel.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+
+#include "Views/EmptyState.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessik {
+namespace {
+
+bool sameContent(const InspectorRules::Content& a, const InspectorRules::Content& b) {
+    return a.kind == b.kind && a.swatches == b.swatches && a.paletteID == b.paletteID && a.fromHistory == b.fromHistory;
+}
+
+QWidget* emptyState(const std::optional<QString>& title, const QString& text, bool small, QWidget* parent) {
+    auto* box = new EmptyState(title, text, small, parent);
+    box->setObjectName(QStringLiteral("inspector.empty"));
+    return box;
+}
+
+// Stands for an inspector that is still to come.
+QWidget* placeholder(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+InspectorPane::InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state), m_model(model) {
+    setObjectName(QStringLiteral("inspectorPane"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    connect(&model, &MainWindowModel::routeChanged, this, &InspectorPane::refresh);
+    connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &InspectorPane::refresh);
+    connect(&state.library(), &Library::palettesChanged, this, &InspectorPane::refresh);
+    connect(&state.library(), &Library::historyChanged, this, &InspectorPane::refresh);
+    refresh();
+}
+
+void InspectorPane::refresh() {
+    using Kind = InspectorRules::Content::Kind;
+    const auto content = InspectorRules::content(m_model.route(), m_model.selectedSwatchIDs(), m_state.library());
+    if (m_hasShown && sameContent(content, m_shown)) return;
+    m_shown = content;
+    m_hasShown = true;
+    delete m_content;
+    switch (content.kind) {
+    case Kind::multiSelection:
+        m_content = placeholder(QStringLiteral("inspector.multiSelection"),
+                                QString::number(content.swatches.size()) + QStringLiteral(" colors selected"), this);
+        break;
+    case Kind::swatch:
+        m_content = placeholder(QStringLiteral("inspector.swatch"),
+                                content.swatches.value(0).name.isEmpty() ? QStringLiteral("Color")
+                                                                         : content.swatches.value(0).name,
+                                this);
+        break;
+    case Kind::historyEntry:
+        m_content = placeholder(QStringLiteral("inspector.historyEntry"), QStringLiteral("Recent pick"), this);
+        break;
+    case Kind::noPaletteSelection:
+        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, false, this);
+        break;
+    case Kind::noHistorySelection:
+        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noHistorySelectionText, false, this);
+        break;
+    case Kind::generator:
+        m_content = emptyState(std::nullopt, InspectorRules::generatorText, true, this);
+        break;
+    }
+    layout()->addWidget(m_content);
+}
+
+} // namespace tessik

@@ -1,0 +1,75 @@
+#include "InspectorRules.h"
+
+#include "State/Library.h"
+
+namespace tessik::InspectorRules {
+
+bool routeHasInspector(const std::optional<MainWindowRoute>& route) {
+    return route && (route->kind == MainWindowRoute::Kind::palette || route->kind == MainWindowRoute::Kind::history);
+}
+
+bool inspectorVisible(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown) {
+    return detailWidth >= detailWidthNeeded && routeHasInspector(route) && inspectorShown;
+}
+
+std::optional<std::pair<Swatch, QUuid>> selected(const QUuid& paletteID, const QSet<QUuid>& selection,
+                                                 const Library& library) {
+    if (selection.size() != 1) return std::nullopt;
+    const auto palette = library.palette(paletteID);
+    if (!palette) return std::nullopt;
+    const QUuid id = *selection.begin();
+    for (const Swatch& swatch : palette->swatches)
+        if (swatch.id == id) return std::pair{swatch, palette->id};
+    for (const Palette& child : palette->children)
+        for (const Swatch& swatch : child.swatches)
+            if (swatch.id == id) return std::pair{swatch, child.id};
+    return std::nullopt;
+}
+
+Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& selection, const Library& library) {
+    Content result;
+    if (route && (route->kind == MainWindowRoute::Kind::scale || route->kind == MainWindowRoute::Kind::system)) {
+        result.kind = Content::Kind::generator;
+        return result;
+    }
+    if (route && route->kind == MainWindowRoute::Kind::palette) {
+        const auto palette = library.palette(route->paletteID);
+        if (selection.size() >= 2 && palette) {
+            result.kind = Content::Kind::multiSelection;
+            result.paletteID = route->paletteID;
+            for (const Swatch& swatch : palette->allSwatches())
+                if (selection.contains(swatch.id)) result.swatches.append(swatch);
+            return result;
+        }
+        if (const auto found = selected(route->paletteID, selection, library)) {
+            result.kind = Content::Kind::swatch;
+            result.swatches = {found->first};
+            result.paletteID = found->second;
+            return result;
+        }
+        result.kind = Content::Kind::noPaletteSelection;
+        return result;
+    }
+    // No route and the recent picks.
+    const QList<Swatch>& entries = library.history().entries;
+    if (selection.size() >= 2) {
+        result.kind = Content::Kind::multiSelection;
+        result.fromHistory = true;
+        for (const Swatch& entry : entries)
+            if (selection.contains(entry.id)) result.swatches.append(entry);
+        return result;
+    }
+    if (selection.size() == 1) {
+        for (const Swatch& entry : entries) {
+            if (entry.id == *selection.begin()) {
+                result.kind = Content::Kind::historyEntry;
+                result.swatches = {entry};
+                return result;
+            }
+        }
+    }
+    result.kind = Content::Kind::noHistorySelection;
+    return result;
+}
+
+} // namespace tessik::InspectorRules

@@ -1,0 +1,121 @@
+#include "MainWindowView.h"
+
+#include "MainWindow/InspectorPane.h"
+#include "MainWindow/InspectorRules.h"
+#include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Sidebar/Sidebar.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVariantAnimation>
+
+namespace tessik {
+
+DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state), m_model(model) {
+    setObjectName(QStringLiteral("detailColumn"));
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_separator = new QFrame(this);
+    m_separator->setFrameShape(QFrame::VLine);
+    m_separator->setFixedWidth(1);
+    m_separator->setForegroundRole(QPalette::Mid);
+    m_inspector = new InspectorPane(state, model, this);
+    m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
+    m_layout->addWidget(m_separator);
+    m_layout->addWidget(m_inspector);
+    m_separator->hide();
+    m_inspector->hide();
+    m_slide = new QVariantAnimation(this);
+    m_slide->setDuration(slideMilliseconds);
+    m_slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_inspector->setFixedWidth(value.toInt()); });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] {
+        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
+        m_inspector->setVisible(m_inspectorVisible);
+    });
+
+    connect(&model, &MainWindowModel::routeChanged, this, [this] {
+        refreshPage();
+        refreshInspector();
+    });
+    connect(&model, &MainWindowModel::inspectorShownChanged, this, &DetailColumn::refreshInspector);
+    connect(&state.library(), &Library::palettesChanged, this, &DetailColumn::refreshPage);
+    refreshPage();
+}
+
+void DetailColumn::refreshPage() {
+    const Pages::Key key = Pages::keyFor(m_model.route(), m_state);
+    if (m_page && key == m_pageKey) return;
+    m_pageKey = key;
+    QWidget* page = Pages::make(key, m_state, m_model, this);
+    page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Narrow pages must not hold the window wide: the inspector gives way instead.
+    page->setMinimumWidth(0);
+    if (m_page) {
+        m_layout->replaceWidget(m_page, page);
+        delete m_page;
+    } else {
+        m_layout->insertWidget(0, page, 1);
+    }
+    m_page = page;
+    if (window()) window()->setWindowTitle(Pages::windowTitle(m_model.route()));
+}
+
+void DetailColumn::refreshInspector() {
+    const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());
+    if (visible == m_inspectorVisible) return;
+    m_inspectorVisible = visible;
+    // The column slides in from the trailing edge and out again.
+    m_slide->stop();
+    const int from = m_inspector->isVisible() ? m_inspector->width() : 0;
+    const int to = visible ? InspectorRules::inspectorWidth : 0;
+    m_separator->setVisible(visible);
+    if (!isVisible()) {
+        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
+        m_inspector->setVisible(visible);
+        return;
+    }
+    m_inspector->setVisible(true);
+    m_slide->setStartValue(from);
+    m_slide->setEndValue(to);
+    m_slide->start();
+}
+
+void DetailColumn::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshInspector();
+}
+
+MainWindowView::MainWindowView(AppState& state, MainWindowModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    setObjectName(QStringLiteral("mainWindowView"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(false);
+    m_split->setHandleWidth(1);
+    m_sidebar = new Sidebar(state, model, m_split);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_detail = new DetailColumn(state, model, m_split);
+    m_split->addWidget(m_sidebar);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({sidebarIdealWidth, 10000});
+    layout->addWidget(m_split);
+    connect(&model, &MainWindowModel::columnsChanged, this, &MainWindowView::refreshColumns);
+    refreshColumns();
+}
+
+void MainWindowView::refreshColumns() {
+    m_sidebar->setVisible(m_model.columns() == ColumnVisibility::all);
+}
+
+} // namespace tessik

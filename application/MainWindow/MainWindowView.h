@@ -1,0 +1,70 @@
+#pragma once
+
+// The window's content: the sidebar, then the page chosen by the route with
+// the inspector column at its trailing edge. The inspector is shown while the
+// detail column is at least 700 wide, the route has one and the user wants it.
+
+#include "MainWindow/Pages.h"
+
+#include <QWidget>
+
+class QFrame;
+class QSplitter;
+class QHBoxLayout;
+class QVariantAnimation;
+
+namespace tessik {
+
+class AppState;
+class InspectorPane;
+class MainWindowModel;
+
+class DetailColumn final : public QWidget {
+    Q_OBJECT
+public:
+    DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+    QWidget* page() const { return m_page; }
+    InspectorPane* inspector() const { return m_inspector; }
+    // Whether the inspector column is wanted and fits (it may still be sliding).
+    bool inspectorVisible() const { return m_inspectorVisible; }
+    static constexpr int slideMilliseconds = 250;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshPage();
+    void refreshInspector();
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    QHBoxLayout* m_layout = nullptr;
+    QWidget* m_page = nullptr;
+    Pages::Key m_pageKey;
+    QFrame* m_separator = nullptr;
+    InspectorPane* m_inspector = nullptr;
+    bool m_inspectorVisible = false;
+    QVariantAnimation* m_slide = nullptr;
+};
+
+class MainWindowView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sidebarMinimumWidth = 200;
+    static constexpr int sidebarIdealWidth = 230;
+    static constexpr int sidebarMaximumWidth = 300;
+
+    MainWindowView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+    QWidget* sidebar() const { return m_sidebar; }
+    DetailColumn* detail() const { return m_detail; }
+
+private:
+    void refreshColumns();
+
+    MainWindowModel& m_model;
+    QSplitter* m_split = nullptr;
+    QWidget* m_sidebar = nullptr;
+    DetailColumn* m_detail = nullptr;
+};
+
+} // namespace tessik

@@ -1,0 +1,80 @@
+#include "Pages.h"
+
+#include "MainWindow/MainWindowModel.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+
+#include "Views/IconView.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessik::Pages {
+namespace {
+
+// Stands for a page that is still to come: its title in the middle.
+QWidget* placeholder(const QString& objectName, const QString& title, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(title, page);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    layout->addWidget(label);
+    return page;
+}
+
+QWidget* notFound(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("page.paletteNotFound"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto* icon = new IconView(Icon::library, 40, page);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* label = new QLabel(paletteNotFound, page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(label);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+Key keyFor(const std::optional<MainWindowRoute>& route, AppState& state) {
+    Key key{route, true};
+    if (route && route->kind == MainWindowRoute::Kind::palette)
+        key.found = state.library().palette(route->paletteID).has_value();
+    return key;
+}
+
+QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* parent) {
+    Q_UNUSED(model);
+    if (!key.route) return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+    switch (key.route->kind) {
+    case MainWindowRoute::Kind::history:
+        return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+    case MainWindowRoute::Kind::palette: {
+        const auto palette = state.library().palette(key.route->paletteID);
+        if (!key.found || !palette) return notFound(parent);
+        return placeholder(QStringLiteral("page.palette"), palette->name, parent);
+    }
+    case MainWindowRoute::Kind::scale:
+        return placeholder(QStringLiteral("page.scale"), QStringLiteral("Scale"), parent);
+    case MainWindowRoute::Kind::system:
+        return placeholder(QStringLiteral("page.system"), QStringLiteral("Design System"), parent);
+    }
+    return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+}
+
+QString windowTitle(const std::optional<MainWindowRoute>& route) {
+    if (route && route->kind == MainWindowRoute::Kind::scale) return QStringLiteral("Scale");
+    if (route && route->kind == MainWindowRoute::Kind::system) return QStringLiteral("Design System");
+    return QStringLiteral("Tessik");
+}
+
+} // namespace tessik::Pages

@@ -1,0 +1,318 @@
+#include "Sidebar.h"
+
+#include "MainWindow/MainWindowModel.h"
+#include "State/AppState.h"
+#include "State/ExtractRequest.h"
+#include "State/Library.h"
+#include "Views/Icon.h"
+#include "Views/IconView.h"
+#include "Views/SidebarRow.h"
+#include "Views/ViewStyle.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tessik {
+namespace {
+
+constexpr int routeRole = Qt::UserRole;
+constexpr int paletteRole = Qt::UserRole + 1;
+constexpr int indentPerLevel = 16;
+// Palette rows start where the shared row look puts a route row's icon.
+constexpr int rowLeading = SidebarRowStyle::fillInset + 6;
+
+QVariant routeValue(const MainWindowRoute& route) { return int(route.kind); }
+
+QFont headerFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 12.0 / 13.0);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+} // namespace
+
+void SidebarList::dropEvent(QDropEvent* event) {
+    // Rows never move themselves: the library reorders and the list is rebuilt.
+    if (event->source() != this || !onMove) {
+        event->ignore();
+        return;
+    }
+    const int source = currentRow();
+    QListWidgetItem* target = itemAt(event->position().toPoint());
+    int destination = target ? row(target) : count();
+    if (target && dropIndicatorPosition() == QAbstractItemView::BelowItem) ++destination;
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    const auto move = onMove;
+    QTimer::singleShot(0, this, [move, source, destination] { move(source, destination); });
+}
+
+Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state), m_model(model), m_tree(state.library(), model) {
+    setObjectName(QStringLiteral("sidebar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new SidebarList(this);
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegate(new SidebarRowDelegate(m_list));
+    switchOffSelectionHighlight(m_list);
+    m_list->setMouseTracking(true);
+    // The sidebar's ground: the control background with the text colour at 4 % over it.
+    QPalette ground = m_list->palette();
+    const QColor base = ground.color(QPalette::Base), ink = ground.color(QPalette::Text);
+    const auto mix = [](int a, int b) { return int(a * 0.96 + b * 0.04 + 0.5); };
+    ground.setColor(QPalette::Base, QColor(mix(base.red(), ink.red()), mix(base.green(), ink.green()),
+                                           mix(base.blue(), ink.blue())));
+    m_list->setPalette(ground);
+    layout->addWidget(m_list);
+
+    m_addButton = new QToolButton(this);
+    m_addButton->setObjectName(QStringLiteral("newPaletteMenu"));
+    m_addButton->setIcon(makeIcon(Icon::add));
+    m_addButton->setIconSize(QSize(14, 14));
+    m_addButton->setAutoRaise(true);
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    m_addButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_addButton->setToolTip(QStringLiteral("New palette, or import a CSS/tokens file"));
+    auto* menu = new QMenu(m_addButton);
+    AppState* s = &state;
+    MainWindowModel* m = &model;
+    menu->addAction(QStringLiteral("New Palette"), this, [this] { newPalette(std::nullopt); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("From Image, Camera or Website…"), this, [m] {
+        ExtractRequest request;
+        request.source = ExtractRequest::Source::image;
+        m->setExtractRequest(request);
+    });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Import from File…"), this, [s] { s->importPalettesFromPanel(); });
+    m_addButton->setMenu(menu);
+
+    m_list->onMove = [this](int sourceRow, int destinationRow) {
+        const int source = sourceRow - m_firstPaletteRow;
+        const int destination = std::clamp(destinationRow - m_firstPaletteRow, 0, int(m_visible.size()));
+        if (source < 0 || source >= m_visible.size()) return;
+        m_tree.moveVisible(m_visible, {source}, destination);
+    };
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (m_syncing || !item || !(item->flags() & Qt::ItemIsSelectable)) return;
+        const auto kind = MainWindowRoute::Kind(item->data(routeRole).toInt());
+        if (kind == MainWindowRoute::Kind::palette)
+            m_model.setRoute(MainWindowRoute::palette(QUuid(item->data(paletteRole).toString())));
+        else
+            m_model.setRoute(MainWindowRoute{kind, {}});
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (item && item->data(routeRole).toInt() == int(MainWindowRoute::Kind::palette))
+            m_tree.startRename(QUuid(item->data(paletteRole).toString()));
+    });
+
+    connect(&state.library(), &Library::palettesChanged, this, &Sidebar::rebuild);
+    connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::rebuild);
+    connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::rebuild);
+    connect(&model, &MainWindowModel::routeChanged, this, [this] {
+        m_tree.revealSelection(m_model.route()); // rebuilds when it opened something
+        selectRoute();
+    });
+    m_tree.revealSelection(model.route());
+    rebuild();
+}
+
+void Sidebar::addHeader(const QString& title, QWidget* trailing) {
+    auto* item = new QListWidgetItem(m_list);
+    item->setFlags(Qt::NoItemFlags);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(SidebarRowStyle::fillInset, 8, SidebarRowStyle::fillInset, 2);
+    auto* label = new QLabel(title, row);
+    label->setFont(headerFont(font()));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(label);
+    layout->addStretch();
+    if (trailing) {
+        trailing->setParent(row);
+        trailing->show();
+        layout->addWidget(trailing);
+    }
+    item->setSizeHint(row->sizeHint());
+    m_list->setItemWidget(item, row);
+}
+
+void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route) {
+    auto* item = new QListWidgetItem(title, m_list);
+    item->setData(SidebarRowDelegate::IconRole, toRawValue(icon));
+    item->setData(routeRole, routeValue(route));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setSizeHint(QSize(0, 28));
+}
+
+QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
+    const Palette& palette = visible.palette;
+    auto* row = new QWidget;
+    row->setAccessibleName(accessibleLabel(palette));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
+    layout->setSpacing(8);
+
+    // DISCLOSURE: Views' SidebarDisclosure replaces this button once the shared views are in.
+    auto* disclosure = new QToolButton(row);
+    disclosure->setObjectName(QStringLiteral("disclosure"));
+    disclosure->setAutoRaise(true);
+    disclosure->setFixedSize(16, 16);
+    disclosure->setFocusPolicy(Qt::NoFocus);
+    if (palette.children.isEmpty()) {
+        disclosure->setEnabled(false);
+        disclosure->setArrowType(Qt::NoArrow);
+    } else {
+        const bool open = m_tree.isExpanded(palette.id);
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        disclosure->setAccessibleName(open ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+        const QUuid id = palette.id;
+        connect(disclosure, &QToolButton::clicked, this, [this, id] { m_tree.setExpanded(id, !m_tree.isExpanded(id)); });
+    }
+    layout->addWidget(disclosure);
+
+    if (m_tree.renamingID() == palette.id) {
+        auto* field = new QLineEdit(m_tree.renameText(), row);
+        field->setObjectName(QStringLiteral("renameField"));
+        field->setPlaceholderText(QStringLiteral("Name"));
+        field->setFrame(false);
+        QFont title = field->font();
+        title.setPixelSize(SidebarRowStyle::titlePixelSize);
+        field->setFont(title);
+        field->installEventFilter(this);
+        const QUuid id = palette.id;
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_tree.setRenameText(text); });
+        // Return and losing the focus both store the name.
+        // A field left over from the previous build (the list deletes them
+        // later) must not end the rename when the new field takes the focus.
+        QPointer<QLineEdit> self(field);
+        connect(field, &QLineEdit::editingFinished, this, [this, id, self] {
+            if (!self || self != m_renameField) return;
+            QTimer::singleShot(0, this, [this, id] { m_tree.commitRename(id); });
+        });
+        layout->addWidget(field, 1);
+        m_renameField = field;
+        QPointer<QLineEdit> guard(field);
+        QTimer::singleShot(0, field, [guard] {
+            if (!guard) return;
+            guard->setFocus(Qt::OtherFocusReason);
+            guard->selectAll();
+        });
+    } else {
+        auto* name = new QLabel(palette.name, row);
+        name->setObjectName(QStringLiteral("paletteName"));
+        name->setTextFormat(Qt::PlainText);
+        QFont title = name->font();
+        title.setPixelSize(SidebarRowStyle::titlePixelSize);
+        name->setFont(title);
+        layout->addWidget(name, 1);
+    }
+    if (palette.sourcePath) {
+        auto* link = new IconView(Icon::tokens, 11, row);
+        link->setObjectName(QStringLiteral("linkIcon"));
+        QPalette tertiary = link->palette();
+        tertiary.setColor(QPalette::WindowText, withOpacity(primaryInk(tertiary), 0.3));
+        link->setPalette(tertiary);
+        link->setToolTip(QStringLiteral("Linked to ") + QUrl::fromLocalFile(*palette.sourcePath).fileName());
+        layout->addWidget(link);
+    }
+    auto* count = new QLabel(QString::number(palette.totalCount()), row);
+    count->setObjectName(QStringLiteral("paletteCount"));
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.85);
+    small.setStyleHint(QFont::Monospace);
+    count->setFont(small);
+    count->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(count);
+    for (QWidget* child : row->findChildren<QLabel*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return row;
+}
+
+void Sidebar::rebuild() {
+    m_syncing = true;
+    const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    m_renameField = nullptr;
+    m_addButton->setParent(this);
+    m_addButton->hide();
+    m_list->clear();
+
+    addHeader(QStringLiteral("Library"));
+    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
+
+    addHeader(QStringLiteral("Palettes"), m_addButton);
+    m_firstPaletteRow = m_list->count();
+    m_visible = m_tree.visiblePalettes();
+    for (const auto& visible : m_visible) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(routeRole, int(MainWindowRoute::Kind::palette));
+        item->setData(paletteRole, visible.palette.id.toString());
+        item->setData(Qt::AccessibleTextRole, accessibleLabel(visible.palette));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+        item->setSizeHint(QSize(0, 28));
+        m_list->setItemWidget(item, paletteRow(visible));
+    }
+
+    addHeader(QStringLiteral("Tools"));
+    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
+    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
+    m_syncing = false;
+    selectRoute();
+    if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
+}
+
+int Sidebar::rowOf(const MainWindowRoute& route) const {
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem* item = m_list->item(i);
+        if (!(item->flags() & Qt::ItemIsSelectable) || item->data(routeRole).toInt() != int(route.kind)) continue;
+        if (route.kind != MainWindowRoute::Kind::palette ||
+            QUuid(item->data(paletteRole).toString()) == route.paletteID)
+            return i;
+    }
+    return -1;
+}
+
+void Sidebar::selectRoute() {
+    m_syncing = true;
+    const auto route = m_model.route();
+    const int row = route ? rowOf(*route) : -1;
+    if (row < 0) {
+        m_list->clearSelection();
+        m_list->setCurrentRow(-1);
+    } else {
+        m_list->setCurrentRow(row);
+        m_list->scrollToItem(m_list->item(row));
+    }
+    m_syncing = false;
+}
+
+void Sidebar::newPalette(const std::optional<QUuid>& parent) { m_tree.newPalette(parent); }
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_renameField && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_tree.cancelRename();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tessik

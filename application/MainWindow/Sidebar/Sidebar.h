@@ -1,0 +1,67 @@
+#pragma once
+
+// The first column of the library window: "Library" with the recent picks,
+// "Palettes" with the palette tree, "Tools" with the two generators. The
+// selected row is the window's route.
+
+#include "MainWindow/Sidebar/SidebarTree.h"
+#include "Views/Icon.h"
+
+#include <QListWidget>
+#include <QPointer>
+
+#include <QLineEdit>
+class QToolButton;
+
+namespace tessik {
+
+class AppState;
+class MainWindowModel;
+
+class SidebarList final : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+    // A palette row was dropped at this position among the palette rows.
+    std::function<void(int sourceRow, int destinationRow)> onMove;
+
+protected:
+    void dropEvent(QDropEvent* event) override;
+};
+
+class Sidebar final : public QWidget {
+    Q_OBJECT
+public:
+    Sidebar(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+
+    SidebarTree& tree() { return m_tree; }
+    SidebarList* list() const { return m_list; }
+    QToolButton* addButton() const { return m_addButton; }
+    // The row of a route's item, -1 when none.
+    int rowOf(const MainWindowRoute& route) const;
+    QLineEdit* renameField() const { return m_renameField; }
+
+    void newPalette(const std::optional<QUuid>& parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void selectRoute();
+    QWidget* paletteRow(const SidebarTree::VisiblePalette& row);
+    void addHeader(const QString& title, QWidget* trailing = nullptr);
+    void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    SidebarTree m_tree;
+    SidebarList* m_list = nullptr;
+    QToolButton* m_addButton = nullptr;
+    QPointer<QLineEdit> m_renameField;
+    int m_firstPaletteRow = 0;
+    QList<SidebarTree::VisiblePalette> m_visible;
+    bool m_syncing = false;
+};
+
+} // namespace tessik

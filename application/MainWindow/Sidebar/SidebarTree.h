@@ -1,0 +1,76 @@
+#pragma once
+
+// The sidebar's palette tree as plain state: which palettes are open, the
+// rows that are visible, which palette is being renamed, and the edits the
+// sidebar makes (new palette, rename, reorder). The widget only draws it.
+
+#include "Palettes/Palette.h"
+#include "State/MainWindowRoute.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace tessik {
+
+class Library;
+class MainWindowModel;
+
+class SidebarTree final : public QObject {
+    Q_OBJECT
+public:
+    struct VisiblePalette {
+        Palette palette;
+        int depth = 0;
+        std::optional<QUuid> parentID;
+    };
+
+    SidebarTree(Library& library, MainWindowModel& model, QObject* parent = nullptr);
+
+    // Depth first; a closed palette hides everything below it, also the
+    // descendants that are open themselves (they show again with it).
+    QList<VisiblePalette> visiblePalettes() const;
+    static QList<VisiblePalette> visiblePalettes(const QList<Palette>& palettes, const QSet<QUuid>& expanded);
+
+    const QSet<QUuid>& expanded() const { return m_expanded; }
+    bool isExpanded(const QUuid& id) const { return m_expanded.contains(id); }
+    void setExpanded(const QUuid& id, bool open);
+    // Opens every ancestor of a routed palette (never the palette itself, never closes).
+    void revealSelection(const std::optional<MainWindowRoute>& route);
+
+    // Moves the first source row among its siblings only, as one "Move
+    // Palette" step; `destination` is a position in `visible` (0...count).
+    void moveVisible(const QList<VisiblePalette>& visible, const QList<qsizetype>& source, qsizetype destination);
+
+    // A new palette ("New palette", or "Sub-palette" under `parent`), routed
+    // to and being renamed.
+    Palette newPalette(const std::optional<QUuid>& parent);
+
+    std::optional<QUuid> renamingID() const { return m_renamingID; }
+    const QString& renameText() const { return m_renameText; }
+    void setRenameText(const QString& text) { m_renameText = text; }
+    void startRename(const QUuid& id);
+    // Stores the trimmed name ("Untitled" when empty) as "Rename Palette";
+    // nothing when that rename is no longer running.
+    void commitRename(const QUuid& id);
+    void cancelRename();
+
+signals:
+    void expandedChanged();
+    void renamingChanged();
+
+private:
+    Library& m_library;
+    MainWindowModel& m_model;
+    QSet<QUuid> m_expanded;
+    std::optional<QUuid> m_renamingID;
+    QString m_renameText;
+};
+
+// "Brand, 3 colors", "Brand, 1 color, linked to a file".
+QString accessibleLabel(const Palette& palette);
+
+} // namespace tessik

@@ -1,0 +1,41 @@
+#pragma once
+
+// The library window's toolbar: sidebar and inspector toggles, the layout
+// switch, the colour-vision menu, pick and settings.
+
+#include <QString>
+
+class QAction;
+class QMainWindow;
+class QToolBar;
+
+namespace tessik {
+
+class AppState;
+class MainWindowModel;
+
+class Toolbar {
+public:
+    Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model);
+
+    QToolBar* bar() const { return m_bar; }
+    QAction* sidebarButton() const { return m_sidebar; }
+    QAction* inspectorButton() const { return m_inspector; }
+    QAction* layoutButton() const { return m_layout; }
+    QAction* pickButton() const { return m_pick; }
+    QAction* settingsButton() const { return m_settings; }
+
+private:
+    void refresh();
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    QToolBar* m_bar = nullptr;
+    QAction* m_sidebar = nullptr;
+    QAction* m_inspector = nullptr;
+    QAction* m_layout = nullptr;
+    QAction* m_pick = nullptr;
+    QAction* m_settings = nullptr;
+};
+
+} // namespace tessik

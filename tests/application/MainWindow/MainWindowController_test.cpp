@@ -1,0 +1,354 @@
+// The library window on the virtual display with openbox: where it opens, its
+// size limits, restoring it, the inspector column, Undo, drop and paste.
+
+#include "MainWindow/InspectorPane.h"
+#include "MainWindow/Pages.h"
+#include "MainWindow/Toolbar.h"
+#include "MainWindowSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QWindow>
+
+namespace tessik::mainwindowtest {
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+QString writePNG(const QTemporaryDir& dir, const QString& name) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+bool dropFiles(QWidget& target, const QList<QUrl>& urls, const QString& text = {}) {
+    QMimeData data;
+    if (!urls.isEmpty()) data.setUrls(urls);
+    if (!text.isEmpty()) data.setText(text);
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(WindowTest, FirstShowFillsTheScreenAndTheNextStartRestoresTheSavedFrame) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }))
+        << window().frameGeometry().x() << "," << window().frameGeometry().y() << " "
+        << window().frameGeometry().width() << "x" << window().frameGeometry().height();
+
+    ASSERT_TRUE(place(QRect(120, 90, 900, 600)));
+    const QRect frame = window().geometry();
+    controller->saveFrame();
+    controller.reset();
+
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    EXPECT_TRUE(testing::waitUntil([&] { return near(window().geometry(), frame); }));
+}
+
+TEST_F(WindowTest, TheContentKeepsItsMinimumSize) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    window().resize(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window().width(), 640);
+    EXPECT_GE(controller->view()->height(), 400);
+    EXPECT_GE(window().height(), 400 + window().findChild<QToolBar*>()->height());
+}
+
+TEST_F(WindowTest, ShowingAMinimisedWindowRestoresAndRaisesIt) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    window().showMinimized();
+    ASSERT_TRUE(testing::waitUntil([this] { return window().isMinimized(); }));
+    controller->show(std::nullopt);
+    EXPECT_TRUE(testing::waitUntil([this] { return !window().isMinimized() && window().windowHandle()->isExposed(); }));
+
+    // Hidden (closed) comes back too, on the page asked for.
+    window().close();
+    ASSERT_FALSE(window().isVisible());
+    controller->show(MainWindowRoute::scale());
+    EXPECT_TRUE(shownAndExposed());
+    EXPECT_EQ(model().route(), MainWindowRoute::scale());
+}
+
+TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    DetailColumn* detail = controller->view()->detail();
+    window().showNormal();
+    window().resize(1200, 700);
+    ASSERT_TRUE(testing::waitUntil([&] { return detail->width() >= 900; }));
+    EXPECT_TRUE(detail->inspectorVisible());
+
+    model().setRoute(MainWindowRoute::scale());
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(controller->toolbar()->inspectorButton()->isEnabled());
+    model().setRoute(std::nullopt);
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(controller->toolbar()->layoutButton()->isEnabled());
+    const Palette palette = library->addPalette(QStringLiteral("Brand"));
+    model().setRoute(MainWindowRoute::palette(palette.id));
+    EXPECT_TRUE(detail->inspectorVisible());
+    controller->toolbar()->inspectorButton()->trigger();
+    EXPECT_FALSE(model().inspectorShown());
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); })); // after sliding out
+    controller->toolbar()->inspectorButton()->trigger();
+    EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspector()->isVisible());
+    EXPECT_LT(detail->inspector()->width(), 340); // sliding in
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->width() == 340; }));
+
+    // Narrowing hides the column without changing what the user asked for.
+    window().resize(800, 700);
+    ASSERT_TRUE(testing::waitUntil([&] { return detail->width() < 700; }));
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_TRUE(model().inspectorShown());
+    window().resize(1200, 700);
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisible(); }));
+}
+
+TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
+    open();
+    QAction* layout = controller->toolbar()->layoutButton();
+    EXPECT_EQ(layout->text(), QStringLiteral("View as list"));
+    layout->trigger();
+    EXPECT_EQ(model().swatchLayout(), SwatchLayout::list);
+    EXPECT_EQ(layout->text(), QStringLiteral("View as grid"));
+    EXPECT_EQ(layout->toolTip(), QStringLiteral("View as grid"));
+    controller->toolbar()->sidebarButton()->trigger();
+    EXPECT_EQ(model().columns(), ColumnVisibility::detailOnly);
+    EXPECT_FALSE(controller->view()->sidebar()->isVisibleTo(controller->view()));
+}
+
+TEST_F(WindowTest, CtrlZInTheWindowUndoesTheLastLibraryStep) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    library->addPalette(QStringLiteral("Brand"));
+    ASSERT_EQ(library->undoManager().undoActionName(), QStringLiteral("New Palette"));
+    window().activateWindow();
+    ASSERT_TRUE(testing::waitUntil([this] { return QApplication::activeWindow() == &window(); }));
+    QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(library->palettes().isEmpty());
+    QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(library->palettes().size(), 1);
+}
+
+TEST_F(WindowTest, ADroppedImageAsksForExtractionAndOtherFilesAreImported) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    const QString png = writePNG(dir, QStringLiteral("sunset.png"));
+    EXPECT_TRUE(dropFiles(window(), {QUrl::fromLocalFile(png)}));
+    EXPECT_FALSE(model().extractRequest()); // handled on a later turn, outside the drop
+    ASSERT_TRUE(testing::waitUntil([this] { return model().extractRequest().has_value(); }));
+    EXPECT_EQ(model().extractRequest()->imageName, QStringLiteral("sunset.png"));
+    EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
+    ASSERT_TRUE(model().extractRequest()->image);
+    EXPECT_EQ(model().extractRequest()->image->size(), QSize(8, 8));
+    ASSERT_TRUE(controller->extractSheet());
+    controller->extractSheet()->reject();
+    EXPECT_FALSE(model().extractRequest());
+
+    const QString css = writeFile(dir, QStringLiteral("brand.css"), ":root { --brand: #ff5500; --ink: #112233; }");
+    EXPECT_TRUE(dropFiles(window(), {QUrl::fromLocalFile(css)}));
+    ASSERT_TRUE(testing::waitUntil([this] { return library->palettes().size() == 1; }));
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(library->palettes().first().id));
+    EXPECT_FALSE(model().extractRequest());
+
+    // A broken image file goes to the import, whose alert says it failed.
+    const QString broken = writeFile(dir, QStringLiteral("broken.png"), "not a picture");
+    EXPECT_TRUE(dropFiles(window(), {QUrl::fromLocalFile(broken)}));
+    EXPECT_TRUE(testing::waitUntil([this] { return dialogs.alerts.size() == 1; }));
+    EXPECT_FALSE(model().extractRequest());
+
+    // Text and web addresses are refused.
+    EXPECT_FALSE(dropFiles(window(), {}, QStringLiteral("#ff0000")));
+    EXPECT_FALSE(dropFiles(window(), {QUrl(QStringLiteral("https://example.com/a.png"))}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library->palettes().size(), 1);
+}
+
+TEST_F(WindowTest, PastedImagesAskForExtractionButPaletteFilesDoNot) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    QClipboard* clipboard = QApplication::clipboard();
+    const auto paste = [&](QMimeData* data) {
+        clipboard->setMimeData(data);
+        window().paste();
+    };
+
+    auto* css = new QMimeData;
+    css->setUrls({QUrl::fromLocalFile(writeFile(dir, QStringLiteral("brand.css"), ":root { --a: #ff0000; }"))});
+    paste(css);
+    EXPECT_FALSE(model().extractRequest());
+    EXPECT_TRUE(library->palettes().isEmpty());
+
+    auto* screenshot = new QMimeData;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    screenshot->setImageData(image);
+    paste(screenshot);
+    ASSERT_TRUE(model().extractRequest());
+    EXPECT_EQ(model().extractRequest()->imageName, QStringLiteral("Pasted image"));
+
+    // While a request waits, a paste changes nothing.
+    const QUuid pending = model().extractRequest()->id;
+    auto* file = new QMimeData;
+    file->setUrls({QUrl::fromLocalFile(writePNG(dir, QStringLiteral("logo.png")))});
+    paste(file);
+    EXPECT_EQ(model().extractRequest()->id, pending);
+    model().setExtractRequest(std::nullopt);
+    window().paste();
+    ASSERT_TRUE(model().extractRequest());
+    EXPECT_EQ(model().extractRequest()->imageName, QStringLiteral("logo.png"));
+    model().setExtractRequest(std::nullopt);
+    clipboard->clear();
+}
+
+TEST_F(WindowTest, ADoubleClickOnTheToolbarBackgroundFollowsTheDesktop) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    ASSERT_TRUE(place(QRect(100, 100, 900, 600)));
+    QToolBar* bar = window().findChild<QToolBar*>();
+    const QPoint background(bar->width() / 2, bar->height() / 2);
+    ASSERT_EQ(bar->childAt(background), nullptr);
+
+    std::optional<QString> preference = QStringLiteral("None");
+    window().doubleClickPreference = [&] { return preference; };
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, background);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window().geometry().size(), QSize(900, 600));
+
+    preference = std::nullopt; // zooms to fill the screen, then back
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, background);
+    EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, background);
+    EXPECT_TRUE(testing::waitUntil([this] { return window().geometry().size() == QSize(900, 600); }));
+
+    // A double click on a button only presses the button.
+    const QAction* layout = controller->toolbar()->layoutButton();
+    model().setRoute(MainWindowRoute::history());
+    preference = QStringLiteral("Minimize");
+    QTest::mouseDClick(bar->widgetForAction(const_cast<QAction*>(layout)), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window().isMinimized());
+
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, background);
+    EXPECT_TRUE(testing::waitUntil([this] { return window().isMinimized(); }));
+}
+
+TEST_F(WindowTest, EveryRouteHasItsPage) {
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    window().showNormal();
+    window().resize(1200, 760);
+    Palette palette = library->addPalette(QStringLiteral("Brand"));
+    library->addSwatch(ColorValue::sRGB8(200, 30, 30), QStringLiteral("Red"), palette.id);
+    struct Case {
+        std::optional<MainWindowRoute> route;
+        QString page;
+        QString title;
+        QString file;
+    };
+    for (const Case& c : {Case{MainWindowRoute::history(), "page.history", "Tessik", "route-history.png"},
+                          Case{std::nullopt, "page.history", "Tessik", "route-none.png"},
+                          Case{MainWindowRoute::palette(palette.id), "page.palette", "Tessik", "route-palette.png"},
+                          Case{MainWindowRoute::palette(QUuid::createUuid()), "page.paletteNotFound", "Tessik",
+                               "route-palette-not-found.png"},
+                          Case{MainWindowRoute::scale(), "page.scale", "Scale", "route-scale.png"},
+                          Case{MainWindowRoute::system(), "page.system", "Design System", "route-system.png"}}) {
+        model().setRoute(c.route);
+        EXPECT_EQ(controller->view()->detail()->page()->objectName(), c.page);
+        EXPECT_EQ(window().windowTitle(), c.title);
+        screenshot(c.file);
+    }
+    // The page of a palette that goes away turns into "Palette not found".
+    model().setRoute(MainWindowRoute::palette(palette.id));
+    library->deletePalette(palette.id);
+    EXPECT_EQ(controller->view()->detail()->page()->objectName(), QStringLiteral("page.paletteNotFound"));
+}
+
+} // namespace
+} // namespace tessik::mainwindowtest
+
+namespace tessik::mainwindowtest {
+namespace {
+
+TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMade) {
+    MainWindowController& windowController = open();
+    std::function<void(const Palette&)> created;
+    MainWindowController::Sheets sheets;
+    sheets.extract = [&](const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent) {
+        created = std::move(onCreate);
+        auto* dialog = new QDialog(parent);
+        dialog->setObjectName(QStringLiteral("fakeExtractSheet"));
+        return dialog;
+    };
+    windowController.setSheets(std::move(sheets));
+    windowController.show();
+    ASSERT_TRUE(shownAndExposed());
+
+    // A field with the focus when the window closes is not being edited when it comes back.
+    auto* field = new QLineEdit(controller->view());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(testing::waitUntil([&] { return window().focusWidget() == field; }));
+    window().close();
+    controller->show();
+    ASSERT_TRUE(shownAndExposed());
+    EXPECT_TRUE(testing::waitUntil([&] { return window().focusWidget() != field; }));
+    delete field;
+
+    const Palette made = library->addPalette(QStringLiteral("From photo"));
+    model().setSelectedSwatchIDs({QUuid::createUuid()});
+    model().setExtractRequest(ExtractRequest{});
+    ASSERT_TRUE(controller->extractSheet());
+    EXPECT_EQ(controller->extractSheet()->objectName(), QStringLiteral("fakeExtractSheet"));
+    created(made);
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(made.id));
+    EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
+    controller->extractSheet()->reject();
+    EXPECT_FALSE(model().extractRequest());
+}
+
+TEST_F(WindowTest, ThePickButtonOnTheScalePageSetsTheBaseColour) {
+    open();
+    settings.setPickerMode(PickerMode::system);
+    const ColorValue picked = ColorValue::sRGB8(12, 200, 90);
+    sampler.next = picked;
+    model().setRoute(MainWindowRoute::scale());
+    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick the base color from the screen"));
+    controller->toolbar()->pickButton()->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return model().generatorBase() == picked; }));
+    EXPECT_FALSE(pasteboard.contents.contains(QStringLiteral("0CC85A"), Qt::CaseInsensitive));
+
+    // Elsewhere a pick is an ordinary pick that copies.
+    model().setRoute(MainWindowRoute::history());
+    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick a color from the screen"));
+    sampler.next = ColorValue::sRGB8(1, 2, 3);
+    controller->toolbar()->pickButton()->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.writes > 0; }));
+    EXPECT_EQ(model().generatorBase(), picked);
+}
+
+} // namespace
+} // namespace tessik::mainwindowtest

@@ -1,0 +1,225 @@
+// The sidebar on the virtual display: sections, disclosure and reveal,
+// selection as route, new palettes with their focused name field, renaming
+// by keyboard and reordering.
+
+#include "MainWindow/Sidebar/Sidebar.h"
+#include "MainWindowSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QTest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace tessik::mainwindowtest {
+namespace {
+
+class SidebarTest : public WindowTest {
+protected:
+    Sidebar* sidebar = nullptr;
+    Palette brand, web, webDark, print, tokens;
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        const QDateTime at = clock.now();
+        const auto swatches = [&](int n) {
+            QList<Swatch> list;
+            for (int i = 0; i < n; ++i)
+                list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(40 * i, 90, 200), {}, {}, at));
+            return list;
+        };
+        webDark = Palette(QUuid::createUuid(), "Web dark", {}, swatches(2), {}, at, at);
+        web = Palette(QUuid::createUuid(), "Web", {}, swatches(3), {webDark}, at, at);
+        brand = Palette(QUuid::createUuid(), "Brand", {}, swatches(1), {web}, at, at);
+        print = Palette(QUuid::createUuid(), "Print", {}, {}, {Palette(QUuid::createUuid(), "Paper", {}, swatches(4), {}, at, at)}, at, at);
+        tokens = Palette(QUuid::createUuid(), "Design tokens", {}, swatches(5), {}, at, at);
+        tokens.sourcePath = QStringLiteral("/home/me/site/tokens.json");
+        for (const Palette& p : {brand, print, tokens})
+            library->insert(p, QStringLiteral("Add"));
+        open().show();
+        ASSERT_TRUE(shownAndExposed());
+        window().showNormal();
+        window().resize(1100, 720);
+        sidebar = controller->view()->findChild<Sidebar*>();
+        ASSERT_NE(sidebar, nullptr);
+    }
+    QStringList shownRows() const {
+        QStringList names;
+        for (int i = 0; i < sidebar->list()->count(); ++i) {
+            QListWidgetItem* item = sidebar->list()->item(i);
+            if (QWidget* row = sidebar->list()->itemWidget(item)) {
+                if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName"))) names.append(name->text());
+                else if (row->findChild<QLineEdit*>()) names.append(QStringLiteral("[editing]"));
+                else names.append(row->findChild<QLabel*>()->text()); // a section header
+            } else {
+                names.append(item->text());
+            }
+        }
+        return names;
+    }
+    QWidget* rowWidget(const QUuid& id) {
+        return sidebar->list()->itemWidget(sidebar->list()->item(sidebar->rowOf(MainWindowRoute::palette(id))));
+    }
+    QAction* menuItem(const QString& title) {
+        for (QAction* action : sidebar->addButton()->menu()->actions())
+            if (action->text() == title) return action;
+        return nullptr;
+    }
+    bool editorFocused() {
+        return testing::waitUntil([this] {
+            return sidebar->renameField() && QApplication::focusWidget() == sidebar->renameField();
+        });
+    }
+};
+
+TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
+    EXPECT_EQ(shownRows(), (QStringList{"Library", "Recent picks", "Palettes", "Brand", "Print", "Design tokens",
+                                        "Tools", "Scale", "Design System"}));
+    // Routing to a palette two levels down opens its ancestors and selects it.
+    model().setRoute(MainWindowRoute::palette(webDark.id));
+    EXPECT_EQ(shownRows().mid(3, 5), (QStringList{"Brand", "Web", "Web dark", "Print", "Design tokens"}));
+    EXPECT_EQ(sidebar->list()->currentRow(), sidebar->rowOf(MainWindowRoute::palette(webDark.id)));
+    EXPECT_EQ(rowWidget(webDark.id)->layout()->contentsMargins().left() -
+                  rowWidget(web.id)->layout()->contentsMargins().left(),
+              16);
+    QWidget* linked = rowWidget(tokens.id);
+    ASSERT_NE(linked->findChild<QWidget*>(QStringLiteral("linkIcon")), nullptr);
+    EXPECT_EQ(linked->findChild<QWidget*>(QStringLiteral("linkIcon"))->toolTip(), QStringLiteral("Linked to tokens.json"));
+    EXPECT_EQ(linked->accessibleName(), QStringLiteral("Design tokens, 5 colors, linked to a file"));
+    EXPECT_EQ(rowWidget(brand.id)->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("6"));
+    screenshot(QStringLiteral("sidebar-sections.png"));
+
+    // Closing Brand hides Web dark too; opening it brings it back.
+    rowWidget(brand.id)->findChild<QToolButton*>(QStringLiteral("disclosure"))->click();
+    EXPECT_EQ(shownRows().mid(3, 3), (QStringList{"Brand", "Print", "Design tokens"}));
+    rowWidget(brand.id)->findChild<QToolButton*>(QStringLiteral("disclosure"))->click();
+    EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Brand", "Web", "Web dark", "Print"}));
+
+    // Choosing a row routes; no route selects nothing.
+    sidebar->list()->setCurrentRow(sidebar->rowOf(MainWindowRoute::scale()));
+    EXPECT_EQ(model().route(), MainWindowRoute::scale());
+    model().setRoute(std::nullopt);
+    EXPECT_TRUE(sidebar->list()->selectedItems().isEmpty());
+}
+
+TEST_F(SidebarTest, TwoNewPalettesGetUniqueNamesAndAFocusedField) {
+    menuItem(QStringLiteral("New Palette"))->trigger();
+    ASSERT_TRUE(editorFocused());
+    const Palette first = library->palettes().last();
+    EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("New palette"));
+    menuItem(QStringLiteral("New Palette"))->trigger();
+    ASSERT_TRUE(editorFocused());
+    const Palette second = library->palettes().last();
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(second.name, QStringLiteral("New palette 2"));
+    EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("New palette 2"));
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(second.id));
+    screenshot(QStringLiteral("sidebar-new-palette.png"));
+}
+
+TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
+    QListWidget* list = sidebar->list();
+    const QRect row = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(print.id))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(print.id)); // the first click still selects
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("Print"));
+    EXPECT_EQ(sidebar->renameField()->placeholderText(), QStringLiteral("Name"));
+
+    EXPECT_EQ(sidebar->addButton()->toolTip(), QStringLiteral("New palette, or import a CSS/tokens file"));
+    menuItem(QStringLiteral("From Image, Camera or Website…"))->trigger();
+    ASSERT_TRUE(model().extractRequest());
+    EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
+    EXPECT_FALSE(model().extractRequest()->image);
+    EXPECT_FALSE(model().extractRequest()->imageName);
+    EXPECT_FALSE(model().extractRequest()->url);
+    model().setExtractRequest(std::nullopt);
+    ASSERT_NE(menuItem(QStringLiteral("Import from File…")), nullptr);
+}
+
+TEST_F(SidebarTest, RenamingByKeyboard) {
+    sidebar->tree().startRename(print.id);
+    ASSERT_TRUE(editorFocused());
+    QLineEdit* field = sidebar->renameField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("  Posters "));
+    // A library change meanwhile (an import, a bridge edit) keeps the field and the text.
+    library->addSwatch(ColorValue::sRGB8(1, 2, 3), QStringLiteral("x"), brand.id);
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("  Posters "));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
+    EXPECT_FALSE(sidebar->tree().renamingID());
+
+    // Escape keeps the name.
+    sidebar->tree().startRename(print.id);
+    ASSERT_TRUE(editorFocused());
+    sidebar->renameField()->selectAll();
+    QTest::keyClicks(sidebar->renameField(), QStringLiteral("Gone"));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitUntil([&] { return !sidebar->renameField(); }));
+    EXPECT_EQ(library->palette(print.id)->name, QStringLiteral("Posters"));
+
+    // Emptied and Return: "Untitled".
+    sidebar->tree().startRename(print.id);
+    ASSERT_TRUE(editorFocused());
+    sidebar->renameField()->selectAll();
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Backspace);
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Untitled"); }));
+}
+
+TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParent) {
+    model().setRoute(MainWindowRoute::palette(web.id)); // Brand open: Brand, Web, Print, Design tokens
+    testing::waitUntil([] { return false; }, 20);
+    const qsizetype steps = library->undoManager().undoCount();
+    const int first = sidebar->rowOf(MainWindowRoute::palette(brand.id));
+    // "Design tokens" dropped above the first palette row.
+    sidebar->list()->onMove(sidebar->rowOf(MainWindowRoute::palette(tokens.id)), first);
+    ASSERT_TRUE(testing::waitUntil([&] { return library->palettes().first().id == tokens.id; }));
+    for (qsizetype i = 0; i < library->palettes().size(); ++i)
+        EXPECT_EQ(library->palettes()[i].sortIndex, i);
+    testing::waitUntil([] { return false; }, 20);
+    EXPECT_EQ(library->undoManager().undoCount(), steps + 1);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
+
+    // Web dropped at the very end stays Brand's child.
+    sidebar->list()->onMove(sidebar->rowOf(MainWindowRoute::palette(web.id)), sidebar->list()->count());
+    testing::waitUntil([] { return false; }, 20);
+    EXPECT_EQ(library->rootPalette(web.id)->id, brand.id);
+    EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Design tokens", "Brand", "Web", "Print"}));
+}
+
+TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+    window().raise();
+    window().activateWindow();
+    ASSERT_TRUE(testing::waitUntil([this] { return QApplication::activeWindow() == &window(); }));
+    QListWidget* list = sidebar->list();
+    const auto centre = [&](const QUuid& id) {
+        const QRect rect = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(id))));
+        return list->viewport()->mapToGlobal(rect.center());
+    };
+    const QPoint from = centre(tokens.id);
+    const QPoint onto = centre(brand.id) - QPoint(0, 6); // the upper half of "Brand"
+    const auto at = [](const QPoint& p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+    QStringList script = at(from) + QStringList{"mousedown", "1", "sleep", "0.1"} + at(from - QPoint(0, 12)) +
+                         QStringList{"sleep", "0.1"} + at(onto + QPoint(0, 2)) + QStringList{"sleep", "0.2"} + at(onto) +
+                         QStringList{"sleep", "0.2", "mouseup", "1"};
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"), script));
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palettes().first().id == tokens.id; }, 5000));
+    EXPECT_EQ(shownRows().mid(3, 3), (QStringList{"Design tokens", "Brand", "Print"}));
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
+    screenshot(QStringLiteral("sidebar-after-drag.png"));
+}
+
+} // namespace
+} // namespace tessik::mainwindowtest

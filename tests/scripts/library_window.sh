@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The library window of the running program under a window manager: a
+# minimised window comes back on a second launch and on a tessik:// URL that
+# shows a palette. Usage: library_window.sh <path of tessik>
+# Exit code 77 means skipped (no display, no xdotool or xprop).
+set -uo pipefail
+
+tessik="${1:?usage: library_window.sh <path of tessik>}"
+if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
+for tool in xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "no window manager: skipped"; exit 77; }
+
+root="$(mktemp -d)"
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
+export QT_QPA_PLATFORM=xcb
+export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wait_for() {
+  local seconds="$1"; shift
+  local end=$((SECONDS + seconds))
+  until "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.05
+  done
+}
+
+window=""
+find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+iconic() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
+normal() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'Normal'; }
+minimise() {
+  xdotool windowminimize "$window"
+  wait_for 5 iconic || fail "the window did not minimise ($1)"
+}
+
+# The first run opens the library window.
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 15 find_window || { fail "the first run showed no library window"; cat "$root/app.log"; exit 1; }
+wait_for 5 normal || fail "the library window is not in the normal state"
+
+# A second launch without arguments restores it.
+minimise "second launch"
+timeout 10 "$tessik" || fail "the second launch did not end cleanly"
+wait_for 5 normal || fail "a second launch left the library window minimised"
+
+# A URL that shows a palette restores it too.
+minimise "palette URL"
+id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
+timeout 10 "$tessik" "tessik://palette/$id" || fail "forwarding the palette URL failed"
+wait_for 5 normal || fail "tessik://palette/… left the library window minimised"
+
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "the app did not quit cleanly"
+app_pid=""
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "library window checks passed"
