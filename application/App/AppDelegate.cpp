@@ -108,6 +108,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
     m_dock = std::make_unique<DockController>(*m_state);
     m_updater = std::make_unique<UpdaterController>(settings);
+    m_statusItem->checkForUpdates = [updater = m_updater.get()] { updater->checkForUpdates(); };
 
     QPointer<AppState> weakState(m_state.get());
     m_updater->setOnReminder([weakState](std::optional<QString> version) {
@@ -162,6 +163,16 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
         m_mainWindow->window()->isMinimized())
         m_mainWindow->show(std::nullopt);
     return hasVisibleWindows;
+}
+
+bool AppDelegate::hasVisibleWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog) &&
+            !(widget->windowFlags() & (Qt::FramelessWindowHint | Qt::BypassWindowManagerHint)))
+            return true;
+    }
+    return false;
 }
 
 void AppDelegate::handleGetURL(const QString& url) {

@@ -45,6 +45,10 @@ public:
     void applicationWillTerminate();
     // Opens the popover when no window is visible and none is open.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Whether one of our titled windows (library, settings, dialogs) is visible.
+    // Tool windows (popover, dock, heads-up panel), menus, tooltips and the
+    // frameless window Qt embeds in an X11 tray do not count.
+    static bool hasVisibleWindows();
 
     // A URL delivered from outside: performed at once once the state exists, else queued.
     void handleGetURL(const QString& url);

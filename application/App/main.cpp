@@ -22,16 +22,6 @@ using namespace tessik;
 
 namespace {
 
-// Titled windows only: the popover, the dock and the heads-up panel are tool
-// windows, and tooltips and menus are popups.
-bool hasVisibleWindows() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return true;
-    }
-    return false;
-}
-
 // The URL argument as it will be once QApplication has taken its own options
 // out, read before there is one: forwarding needs neither Qt nor a display.
 QString urlArgument(const QStringList& arguments) {
@@ -128,7 +118,7 @@ int runApp(int argc, char** argv) {
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(hasVisibleWindows()); });
+                     [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });

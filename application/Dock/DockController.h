@@ -1,17 +1,25 @@
 #pragma once
 
-// The floating colour dock. PLACEHOLDER: the hand-drawn edge dock replaces the
-// window; the controller already shows it while "dockEnabled" is on and
-// toggles it with the switch sounds.
+// Owns the colour dock: a frameless floating tool window on every desktop
+// that never takes the focus and has no taskbar entry, the hand-drawn view
+// inside it, the choice of screen and the placement from the saved centre.
+// It follows the nine values the dock's look depends on and refreshes once
+// per turn of the event loop however many of them changed.
+
+#include "Dock/DockView.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace tessik {
 
 class AppState;
+
 
 class DockController : public QObject {
     Q_OBJECT
@@ -19,14 +27,31 @@ public:
     explicit DockController(AppState& state, QObject* parent = nullptr);
     ~DockController() override;
 
+    // Turns the dock preference over and plays the switch sound.
     void toggle();
+    // Makes the panel and view when missing, reloads, places and raises the panel.
+    void show();
+    // Places the panel from the bar's size and the saved centre.
+    void layout();
+
     bool isShown() const;
+    QWidget* panel() const { return m_panel; }
+    DockView* view() const { return m_view; }
+    // How many refreshes ran (tests check that a burst of changes makes one).
+    int refreshCount() const { return m_refreshes; }
 
 private:
-    void sync();
+    void scheduleRefresh();
+    void refresh();
+    void watchScreen(QScreen* screen);
+    double maxLength() const;
+    QScreen* screen() const;
 
     AppState& m_state;
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_panel;
+    QPointer<DockView> m_view;
+    bool m_refreshPending = false;
+    int m_refreshes = 0;
 };
 
 } // namespace tessik

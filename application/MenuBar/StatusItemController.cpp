@@ -1,45 +1,70 @@
 #include "StatusItemController.h"
 
+#include "MenuBar/MenuBarView.h"
+#include "Picker/HUDPanel.h"
+#include "Platform/ColorBridging.h"
+#include "Settings/AppSettings.h"
 #include "State/AppState.h"
-#include "Platform/Screens.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
-#include <QPushButton>
+#include <QCursor>
+#include <QMenu>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace tessik {
 
-StatusItemController::StatusItemController(AppState& state, QObject* parent) : QObject(parent), m_state(state) {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger) togglePopover();
-        });
-        refreshIcon();
-        m_tray->show();
-    }
-    connect(&m_state, &AppState::currentColorChanged, this, &StatusItemController::refreshIcon);
+StatusItemController::StatusItemController(AppState& state, QObject* parent)
+    : QObject(parent), m_state(state), m_menu(std::make_unique<QMenu>()) {
+    // The icon is made even without a tray host: Qt embeds it when one appears.
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setContextMenu(m_menu.get());
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        closePopover();
+        rebuildMenu();
+    });
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        clicked(int(reason));
+    });
+
+    AppSettings& settings = m_state.settings();
+    connect(&m_state, &AppState::currentColorChanged, this, &StatusItemController::updateButton);
+    connect(&m_state, &AppState::availableUpdateChanged, this, &StatusItemController::updateButton);
+    connect(&settings, &AppSettings::visionSimulationChanged, this, &StatusItemController::updateButton);
+    connect(&settings, &AppSettings::menuBarIconChanged, this, &StatusItemController::updateButton);
+    connect(&settings, &AppSettings::popoverOpacityChanged, this, [this] {
+        if (m_panel) m_panel->setOpacity(m_state.settings().popoverOpacity());
+    });
+    rebuildMenu();
+    updateButton();
+    m_tray->show();
+
+    // Copy confirmations show under the tray icon while it has a place on screen.
+    QPointer<StatusItemController> self(this);
+    HUDPanel::shared().anchorFrame = [self]() -> std::optional<QRect> {
+        if (!self || !self->m_tray || !self->m_tray->isVisible()) return std::nullopt;
+        const QRect frame = self->m_tray->geometry();
+        if (frame.isEmpty()) return std::nullopt;
+        return frame;
+    };
 }
 
-StatusItemController::~StatusItemController() { delete m_panel; }
+StatusItemController::~StatusItemController() {
+    if (m_panel) {
+        m_panel->onClose = nullptr;
+        delete m_panel;
+    }
+}
 
-void StatusItemController::refreshIcon() {
-    if (!m_tray) return;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ColorValue shown = m_state.shown(m_state.currentColor());
-    painter.setBrush(QColor(QStringLiteral("#") + shown.hex()));
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawEllipse(QRectF(3, 3, 26, 26));
-    painter.end();
-    m_tray->setIcon(QIcon(pixmap));
-    m_tray->setToolTip(QStringLiteral("Tessik #") + shown.hex());
+void StatusItemController::clicked(int reason) {
+    // Qt turns a second press soon after the first into a double click: it toggles all the same.
+    // The right click shows the context menu itself.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+        closePopover();
+        m_menu->popup(QCursor::pos());
+        return;
+    }
+    togglePopover();
 }
 
 void StatusItemController::togglePopover() {
@@ -47,40 +72,92 @@ void StatusItemController::togglePopover() {
         closePopover();
         return;
     }
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(new QLabel(QStringLiteral("#") + m_state.currentColor().hex(), panel));
-    auto* pick = new QPushButton(QStringLiteral("Pick Color"), panel);
-    connect(pick, &QPushButton::clicked, &m_state, [this] { m_state.startPicking(); });
-    layout->addWidget(pick);
-    auto* library = new QPushButton(QStringLiteral("Open Library"), panel);
-    connect(library, &QPushButton::clicked, &m_state, [this] {
-        closePopover();
-        if (m_state.showMainWindow) m_state.showMainWindow(std::nullopt);
-    });
-    layout->addWidget(library);
-    auto* quit = new QPushButton(QStringLiteral("Quit Tessik"), panel);
-    connect(quit, &QPushButton::clicked, qApp, &QApplication::quit);
-    layout->addWidget(quit);
-    panel->adjustSize();
-    QPoint at = QCursor::pos();
-    if (m_tray && m_tray->geometry().isValid()) at = m_tray->geometry().bottomLeft();
-    if (QScreen* screen = screenUnderMouse()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), area.right() - panel->width()));
-        at.setY(qBound(area.top(), at.y(), area.bottom() - panel->height()));
-    }
-    panel->move(at);
+    auto* content = new MenuBarView(m_state);
+    content->checkForUpdates = checkForUpdates;
+    auto* panel = new MenuBarPanel(content, m_state.settings().popoverOpacity());
+    panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<StatusItemController> self(this);
+    panel->onClose = [self, panel] {
+        if (!self || self->m_panel != panel) return;
+        self->m_panel = nullptr;
+        panel->deleteLater();
+    };
     m_panel = panel;
-    panel->show();
+    panel->showUnder(m_tray && m_tray->isVisible() ? m_tray->geometry() : QRect());
 }
 
 void StatusItemController::closePopover() {
-    if (!m_panel) return;
-    QWidget* panel = m_panel;
-    m_panel = nullptr;
-    panel->close();
+    if (MenuBarPanel* panel = m_panel) {
+        panel->closePanel();
+        m_panel = nullptr;
+    }
+}
+
+StatusGlyph::Style StatusItemController::glyphStyle() const {
+    const QPalette palette = QApplication::palette();
+    StatusGlyph::Style style;
+    style.ink = palette.color(QPalette::WindowText);
+    style.accent = palette.color(QPalette::Highlight);
+    style.badge = m_state.availableUpdate().has_value();
+    if (m_state.settings().menuBarIcon() == MenuBarIcon::lastPick)
+        style.color = toQColor(m_state.shown(m_state.currentColor()));
+    return style;
+}
+
+QString StatusItemController::toolTip() const {
+    if (const auto& version = m_state.availableUpdate())
+        return QStringLiteral("Tessik · ") + *version + QStringLiteral(" is available");
+    // The true colour's value, as every text shows; only the glyph is simulated.
+    if (m_state.settings().menuBarIcon() == MenuBarIcon::lastPick)
+        return QStringLiteral("Tessik · #") + m_state.currentColor().hex();
+    return QStringLiteral("Tessik");
+}
+
+void StatusItemController::updateButton() {
+    m_tray->setIcon(StatusGlyph::icon(glyphStyle()));
+    m_tray->setToolTip(toolTip());
+}
+
+void StatusItemController::rebuildMenu() {
+    QMenu* menu = m_menu.get();
+    menu->clear();
+    auto add = [menu, this](const QString& title, void (StatusItemController::*slot)()) {
+        QAction* action = menu->addAction(title);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    if (const auto& version = m_state.availableUpdate()) {
+        add(QStringLiteral("Update to Tessik ") + *version + QStringLiteral("…"), &StatusItemController::installUpdate);
+        menu->addSeparator();
+    }
+    add(QStringLiteral("Pick Color"), &StatusItemController::pickColor);
+    add(QStringLiteral("Open Tessik"), &StatusItemController::openMain);
+    add(m_state.settings().dockEnabled() ? QStringLiteral("Hide Color Dock") : QStringLiteral("Show Color Dock"),
+        &StatusItemController::toggleDock);
+    menu->addSeparator();
+    add(QStringLiteral("Settings…"), &StatusItemController::openSettings)->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Quit Tessik"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+}
+
+void StatusItemController::pickColor() { m_state.startPicking(); }
+
+void StatusItemController::openMain() {
+    if (m_state.showMainWindow) m_state.showMainWindow(std::nullopt);
+}
+
+void StatusItemController::openSettings() {
+    if (m_state.showSettings) m_state.showSettings(std::nullopt);
+}
+
+void StatusItemController::toggleDock() {
+    if (m_state.toggleDock) m_state.toggleDock();
+}
+
+void StatusItemController::installUpdate() {
+    if (checkForUpdates) checkForUpdates();
 }
 
 } // namespace tessik

@@ -1,15 +1,21 @@
 #pragma once
 
-// The tray icon and its popover. PLACEHOLDER: the designed popover (recent
-// colours, formats, actions) replaces the panel's contents; the controller
-// already opens and closes it under the tray icon, or at the mouse where the
-// tray gives no position.
+// The application's tray icon: the glyph in the current colour (or the
+// panel's text colour) with a dot while an update waits, its tooltip, a left
+// click that opens or closes the popover, and the right-click menu, built
+// anew each time it opens. Without a tray host the popover still opens at
+// the pointer on a reopen.
+
+#include "MenuBar/MenuBarPanel.h"
+#include "MenuBar/StatusGlyph.h"
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
+class QMenu;
 class QSystemTrayIcon;
-class QWidget;
 
 namespace tessik {
 
@@ -22,16 +28,33 @@ public:
     ~StatusItemController() override;
 
     // The open popover, present exactly while it is open.
-    QWidget* panel() const { return m_panel; }
+    MenuBarPanel* panel() const { return m_panel; }
     void togglePopover();
     void closePopover();
 
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // The right-click menu as it was built last.
+    QMenu* menu() const { return m_menu.get(); }
+    void rebuildMenu();
+    StatusGlyph::Style glyphStyle() const;
+    QString toolTip() const;
+
+    // Runs the update controller's check; set by the start-up.
+    std::function<void()> checkForUpdates;
+
 private:
-    void refreshIcon();
+    void clicked(int reason);
+    void updateButton();
+    void pickColor();
+    void openMain();
+    void openSettings();
+    void toggleDock();
+    void installUpdate();
 
     AppState& m_state;
     QSystemTrayIcon* m_tray = nullptr;
-    QPointer<QWidget> m_panel;
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<MenuBarPanel> m_panel;
 };
 
 } // namespace tessik

@@ -96,7 +96,8 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     Sounds::shared().played.clear();
     state().toggleDock();
     EXPECT_EQ(settings().dockEnabled(), !dock);
-    EXPECT_EQ(delegate->dock()->isShown(), !dock);
+    // The dock follows its preference on the next turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return delegate->dock()->isShown() == !dock; }));
     ASSERT_EQ(Sounds::shared().played.size(), 1);
     EXPECT_EQ(Sounds::shared().played.last().first, dock ? Sounds::Event::toggleOff : Sounds::Event::toggleOn);
     state().toggleDock();

@@ -235,3 +235,16 @@ TEST_F(AppDelegateLaunch, HotKeysFollowTheirPreferences) {
 }
 
 } // namespace
+
+TEST(AppDelegateWindows, OnlyTitledWindowsCountAsVisible) {
+    if (AppDelegate::hasVisibleWindows()) GTEST_SKIP() << "another test left a window open";
+    // Qt embeds a tray icon in a frameless window that bypasses the window manager.
+    QWidget trayLike(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    trayLike.show();
+    QWidget tool(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    tool.show();
+    EXPECT_FALSE(AppDelegate::hasVisibleWindows());
+    QWidget titled;
+    titled.show();
+    EXPECT_TRUE(AppDelegate::hasVisibleWindows());
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The popover window: a frameless, rounded, stay-on-top tool window under the
+// tray icon (or at the pointer where the tray gives no place), clamped to the
+// screen. It is no Qt::Popup, so clicks in our own windows leave it open. It
+// closes on Escape anywhere in the application, when the application turns
+// inactive (a click in another application) and when its owner closes it;
+// then it hands activation back to the window that was active before it
+// opened.
+
+#include "Platform/Workspace.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace tessik {
+
+class MenuBarPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double cornerRadius = 12;
+
+    // Takes ownership of the content; builds the panel closed.
+    MenuBarPanel(QWidget* content, double opacity, Workspace& workspace = Workspace::shared());
+    ~MenuBarPanel() override;
+
+    // Where a panel of this size goes for a tray icon at `anchor` (global
+    // coordinates) on a screen with this visible area: centred under the
+    // icon, 8 from the screen's sides, 6 below the icon, or 6 above it when a
+    // bottom panel leaves no room below.
+    static QPoint origin(const QRect& anchor, const QSize& size, const QRect& visible);
+
+    // Sizes, places, activates and shows the panel under the anchor (the
+    // tray icon's geometry; an empty one means the pointer).
+    void showUnder(const QRect& anchor);
+    // Closes the panel, calls onClose and hands activation back. Harmless when closed.
+    void closePanel();
+
+    double opacity() const { return m_opacity; }
+    void setOpacity(double value);
+    // The tint alpha: the opacity clamped to 0...1.
+    double tintAlpha() const { return m_tint; }
+    QWidget* content() const { return m_content; }
+    std::optional<QRect> anchorFrame() const { return m_anchor; }
+    const std::optional<RunningApplication>& previousApp() const { return m_previousApp; }
+    bool isOpen() const { return m_open; }
+
+    std::function<void()> onClose;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void installMonitors();
+    void removeMonitors();
+
+    Workspace& m_workspace;
+    QWidget* m_content;
+    double m_opacity;
+    double m_tint;
+    bool m_translucent;
+    bool m_open = false;
+    bool m_monitoring = false;
+    QMetaObject::Connection m_stateConnection;
+    std::optional<QRect> m_anchor;
+    std::optional<RunningApplication> m_previousApp;
+};
+
+} // namespace tessik

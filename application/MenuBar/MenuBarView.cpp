@@ -1,0 +1,471 @@
+#include "MenuBarView.h"
+
+#include "Formats/FormatRenderer.h"
+#include "Platform/ColorBridging.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/AnchoredMenuButton.h"
+#include "Views/IconView.h"
+#include "Views/SwatchTile.h"
+#include "Views/ViewAsMenu.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessik {
+namespace {
+
+QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QColor secondaryColor(const QWidget* widget) {
+    QColor color = widget->palette().color(QPalette::WindowText);
+    color.setAlphaF(0.6f);
+    return color;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.12f);
+    palette.setColor(QPalette::WindowText, color);
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget* padded(QWidget* content, int horizontal, int vertical, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    layout->addWidget(content);
+    return box;
+}
+
+QToolButton* footerButton(Icon icon, const QString& tooltip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(makeIcon(icon));
+    button->setIconSize(QSize(15, 15));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Copies the current colour when the tile is clicked.
+class ClickFilter final : public QObject {
+public:
+    ClickFilter(std::function<void()> action, QObject* parent) : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// --- History chip
+
+HistoryChip::HistoryChip(AppState& state, const Swatch& entry, bool first, bool last, QWidget* parent)
+    : QAbstractButton(parent), m_state(state), m_entry(entry), m_first(first), m_last(last) {
+    setFixedHeight(22);
+    setMinimumWidth(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(entry.color.roughDescription() + QStringLiteral(", #") + entry.color.hex());
+    setAccessibleDescription(QStringLiteral("Copies the color"));
+}
+
+void HistoryChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The strip is a rounded rectangle of radius 4: only its two ends are rounded.
+    const QRectF r = QRectF(rect()).adjusted(0, 0, m_last ? 0 : 0.5, 0);
+    QPainterPath path;
+    path.addRoundedRect(r, 4, 4);
+    if (!m_first) path.addRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
+    if (!m_last) path.addRect(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()));
+    path.setFillRule(Qt::WindingFill);
+    painter.fillPath(path.simplified(), toQColor(m_state.shown(m_entry.color)));
+}
+
+void HistoryChip::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    emit entered(m_entry.color);
+}
+
+void HistoryChip::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    emit left(m_entry.color);
+}
+
+void HistoryChip::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    AppState& state = m_state;
+    const Swatch entry = m_entry;
+    menu.addAction(QStringLiteral("Use as current"), [&state, entry] { state.setCurrentColor(entry.color); });
+    menu.addAction(QStringLiteral("Remove"), [&state, entry] {
+        state.library().removeFromHistory(entry.id);
+        state.sound(Sounds::Event::delete_);
+    });
+    menu.exec(event->globalPos());
+}
+
+// --- View
+
+MenuBarView::MenuBarView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("MenuBarView"));
+    setFixedWidth(width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeCurrentRow());
+    m_historyDivider = divider(this);
+    column->addWidget(m_historyDivider);
+    column->addWidget(makeHistory());
+    column->addWidget(divider(this));
+    column->addWidget(makeCopyAs());
+    column->addWidget(divider(this));
+    column->addWidget(makeUpdateRow());
+    m_updateDivider = divider(this);
+    column->addWidget(m_updateDivider);
+    column->addWidget(makeFooter());
+
+    AppSettings& settings = state.settings();
+    Library& library = state.library();
+    connect(&state, &AppState::currentColorChanged, this, &MenuBarView::refreshCurrent);
+    connect(&state, &AppState::availableUpdateChanged, this, &MenuBarView::refresh);
+    connect(&library, &Library::historyChanged, this, &MenuBarView::refreshHistory);
+    connect(&library, &Library::palettesChanged, this, &MenuBarView::refreshCurrent);
+    connect(&library, &Library::customFormatsChanged, this, &MenuBarView::refreshFormats);
+    connect(&settings, &AppSettings::defaultFormatIDChanged, this, &MenuBarView::refresh);
+    connect(&settings, &AppSettings::visionSimulationChanged, this, &MenuBarView::refresh);
+    connect(&settings, &AppSettings::matchTokensChanged, this, &MenuBarView::refreshCurrent);
+    connect(&settings, &AppSettings::tokenCopyStyleChanged, this, &MenuBarView::refreshCurrent);
+    connect(&settings, &AppSettings::dockEnabledChanged, this, &MenuBarView::refreshFooter);
+    connect(&settings, &AppSettings::pickHotKeyChanged, this, &MenuBarView::refreshFooter);
+    connect(&m_readout, &HistoryReadout::changed, this, &MenuBarView::refreshReadout);
+    refresh();
+}
+
+QString MenuBarView::render(const ColorValue& color) const {
+    return FormatRenderer::render(m_state.library().format(m_state.settings().defaultFormatID()).templateText, color);
+}
+
+void MenuBarView::refresh() {
+    refreshCurrent();
+    refreshHistory();
+    refreshFormats();
+    refreshFooter();
+    const auto& version = m_state.availableUpdate();
+    m_updateRow->setVisible(version.has_value());
+    m_updateDivider->setVisible(version.has_value());
+    if (version) m_updateText->setText(QStringLiteral("Tessik ") + *version + QStringLiteral(" is available"));
+    adjustSize();
+}
+
+QWidget* MenuBarView::makeCurrentRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(10);
+
+    m_tile = new SwatchTile(m_state, m_state.currentColor(), 30, 7, false, row);
+    m_tile->setToolTip(QStringLiteral("Copy"));
+    m_tile->setCursor(Qt::PointingHandCursor);
+    m_tile->installEventFilter(new ClickFilter([this] { MenuBarContent::copy(m_state, m_state.currentColor()); }, m_tile));
+    layout->addWidget(m_tile);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_hex = new QLabel(row);
+    m_hex->setFont(sized(font(), 13, QFont::Medium));
+    m_hex->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(m_hex);
+    m_token = new QPushButton(row);
+    m_token->setFlat(true);
+    m_token->setFont(sized(font(), 11));
+    m_token->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    setTextColor(m_token, secondaryColor(this));
+    m_token->setCursor(Qt::PointingHandCursor);
+    connect(m_token, &QPushButton::clicked, this, [this] {
+        if (const auto match = m_state.tokenMatch(m_state.currentColor()))
+            m_state.copyText(match->text(m_state.settings().tokenCopyStyle()), true, true);
+    });
+    texts->addWidget(m_token);
+    m_name = new QLabel(row);
+    m_name->setFont(sized(font(), 11));
+    setTextColor(m_name, secondaryColor(this));
+    texts->addWidget(m_name);
+    layout->addLayout(texts);
+    layout->addStretch(1);
+
+    m_warning = new QWidget(row);
+    auto* warningLayout = new QHBoxLayout(m_warning);
+    warningLayout->setContentsMargins(0, 0, 0, 0);
+    warningLayout->setSpacing(4);
+    const QColor orange(255, 149, 0);
+    auto* warningIcon = new IconView(Icon::warning, 12, m_warning);
+    setTextColor(warningIcon, orange);
+    warningLayout->addWidget(warningIcon);
+    auto* warningText = new QLabel(QStringLiteral("Outside sRGB"), m_warning);
+    warningText->setFont(sized(font(), 11));
+    setTextColor(warningText, orange);
+    warningLayout->addWidget(warningText);
+    m_warning->setToolTip(
+        QStringLiteral("This color can't be expressed in sRGB. Hex and RGB clip it; the Display P3 formats keep it."));
+    layout->addWidget(m_warning);
+
+    auto* save = new AnchoredMenuButton([this] { return buildSaveMenu(); }, new IconView(Icon::addToPalette, 16), row);
+    save->setFixedSize(24, 24);
+    save->setToolTip(QStringLiteral("Save to a palette"));
+    save->setAccessibleName(QStringLiteral("Save to a palette"));
+    layout->addWidget(save);
+    return row;
+}
+
+QMenu* MenuBarView::buildSaveMenu() {
+    auto* menu = new QMenu;
+    MenuBarContent::fillSaveMenu(menu, m_state, m_state.currentColor());
+    return menu;
+}
+
+void MenuBarView::refreshCurrent() {
+    const ColorValue color = m_state.currentColor();
+    m_tile->setColor(color);
+    m_tile->update();
+    m_hex->setText(QLatin1Char('#') + color.hex());
+    if (const auto match = m_state.tokenMatch(color)) {
+        m_token->setText(MenuBarContent::tokenLabel(*match));
+        m_token->setToolTip(QStringLiteral("Copy ") + match->text(m_state.settings().tokenCopyStyle()));
+        m_token->show();
+        m_name->hide();
+    } else {
+        m_name->setText(MenuBarContent::colorName(color));
+        m_name->show();
+        m_token->hide();
+    }
+    m_warning->setVisible(MenuBarContent::isOutsideSRGB(color));
+}
+
+QWidget* MenuBarView::makeHistory() {
+    m_historySection = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_historySection);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("History"), m_historySection);
+    title->setFont(sized(font(), 11));
+    setTextColor(title, secondaryColor(this));
+    header->addWidget(title);
+    header->addWidget(new ViewAsMenu(m_state.settings(), true, m_historySection));
+    header->addStretch(1);
+    m_readoutLabel = new QLabel(m_historySection);
+    m_readoutLabel->setFont(sized(font(), 11));
+    header->addWidget(m_readoutLabel);
+    layout->addLayout(header);
+
+    m_strip = new QWidget(m_historySection);
+    auto* strip = new QHBoxLayout(m_strip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    layout->addWidget(m_strip);
+    return m_historySection;
+}
+
+void MenuBarView::refreshHistory() {
+    const QList<Swatch> entries = MenuBarContent::historyChips(m_state.library().history());
+    m_historySection->setVisible(!entries.isEmpty());
+    m_historyDivider->setVisible(!entries.isEmpty());
+    QLayout* strip = m_strip->layout();
+    while (QLayoutItem* item = strip->takeAt(0)) {
+        // Later: the chip may be the one whose own menu removed its entry.
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto* chip = new HistoryChip(m_state, entries[i], i == 0, i == entries.size() - 1, m_strip);
+        const ColorValue color = entries[i].color;
+        connect(chip, &HistoryChip::entered, &m_readout, &HistoryReadout::enter);
+        connect(chip, &HistoryChip::left, &m_readout, &HistoryReadout::leave);
+        connect(chip, &QAbstractButton::clicked, this, [this, color] {
+            MenuBarContent::copy(m_state, color);
+            m_readout.copied(color);
+        });
+        strip->addWidget(chip);
+    }
+    refreshReadout();
+    adjustSize();
+}
+
+QList<HistoryChip*> MenuBarView::chips() const {
+    QList<HistoryChip*> list;
+    for (int i = 0; i < m_strip->layout()->count(); ++i)
+        if (auto* chip = qobject_cast<HistoryChip*>(m_strip->layout()->itemAt(i)->widget())) list.append(chip);
+    return list;
+}
+
+QString MenuBarView::readoutText() const { return m_readoutLabel->text(); }
+
+void MenuBarView::refreshReadout() {
+    bool copied = false;
+    const QString text = m_readout.text([this](const ColorValue& color) { return render(color); }, &copied);
+    m_readoutLabel->setText(text);
+    setTextColor(m_readoutLabel, copied ? palette().color(QPalette::WindowText) : secondaryColor(this));
+}
+
+QWidget* MenuBarView::makeCopyAs() {
+    m_copyAs = new QPushButton(this);
+    m_copyAs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_copyAs->setMenu(new QMenu(m_copyAs));
+    connect(m_copyAs->menu(), &QMenu::aboutToShow, this, &MenuBarView::fillFormatMenu);
+    return padded(m_copyAs, 12, 10, this);
+}
+
+MenuBarContent::FormatGroups MenuBarView::formatGroups() const {
+    std::vector<ColorFormat> formats = ColorFormat::builtIn();
+    for (const ColorFormat& custom : m_state.library().customFormats()) formats.push_back(custom);
+    return MenuBarContent::groupedFormats(formats);
+}
+
+void MenuBarView::refreshFormats() {
+    m_copyAs->setText(MenuBarContent::copyAsTitle(formatGroups(), m_state.settings().defaultFormatID()));
+}
+
+// Built when it opens, so that choosing an item never deletes the menu it sits in.
+void MenuBarView::fillFormatMenu() {
+    const QString selection = m_state.settings().defaultFormatID();
+    QMenu* menu = m_copyAs->menu();
+    menu->clear();
+    bool first = true;
+    for (const auto& [title, members] : formatGroups()) {
+        if (!first) menu->addSeparator();
+        first = false;
+        menu->addSection(title);
+        for (const ColorFormat& format : members) {
+            QAction* action = menu->addAction(format.name);
+            action->setData(format.id);
+            action->setCheckable(true);
+            action->setChecked(format.id == selection);
+            const QString id = format.id;
+            connect(action, &QAction::triggered, this, [this, id] { m_state.settings().setDefaultFormatID(id); });
+        }
+    }
+}
+
+QWidget* MenuBarView::makeUpdateRow() {
+    m_updateRow = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_updateRow);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(6);
+    auto* dot = new QLabel(m_updateRow);
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                           .arg(palette().color(QPalette::Highlight).name()));
+    layout->addWidget(dot);
+    m_updateText = new QLabel(m_updateRow);
+    m_updateText->setFont(sized(font(), 11));
+    layout->addWidget(m_updateText);
+    layout->addStretch(1);
+    auto* update = new QPushButton(QStringLiteral("Update…"), m_updateRow);
+    update->setFont(sized(font(), 11));
+    connect(update, &QPushButton::clicked, this, [this] {
+        if (m_state.closePopover) m_state.closePopover();
+        if (checkForUpdates) checkForUpdates();
+    });
+    layout->addWidget(update);
+    return m_updateRow;
+}
+
+QWidget* MenuBarView::makeFooter() {
+    auto* footer = new QWidget(this);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(12);
+
+    m_pickButton = footerButton(Icon::pick, QStringLiteral("Pick a color from the screen"), footer);
+    m_pickButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pickButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(m_pickButton, &QToolButton::clicked, this, [this] { m_state.startPicking(); });
+    layout->addWidget(m_pickButton);
+    layout->addStretch(1);
+
+    m_dockButton = footerButton(Icon::dock, QString(), footer);
+    connect(m_dockButton, &QToolButton::clicked, this, [this] {
+        if (m_state.toggleDock) m_state.toggleDock();
+    });
+    layout->addWidget(m_dockButton);
+
+    QToolButton* library = footerButton(Icon::library, QStringLiteral("Library"), footer);
+    connect(library, &QToolButton::clicked, this, [this] {
+        if (m_state.showMainWindow) m_state.showMainWindow(std::nullopt);
+    });
+    layout->addWidget(library);
+
+    QToolButton* settings = footerButton(Icon::settings, QStringLiteral("Settings"), footer);
+    connect(settings, &QToolButton::clicked, this, [this] {
+        if (m_state.showSettings) m_state.showSettings(std::nullopt);
+    });
+    layout->addWidget(settings);
+
+    QToolButton* quit = footerButton(Icon::power, QStringLiteral("Quit"), footer);
+    connect(quit, &QToolButton::clicked, qApp, &QApplication::quit, Qt::QueuedConnection);
+    layout->addWidget(quit);
+    return footer;
+}
+
+void MenuBarView::refreshFooter() {
+    const AppSettings& settings = m_state.settings();
+    const auto hotKey = settings.pickHotKey();
+    m_pickButton->setText(hotKey ? hotKey->displayString() : QString());
+    m_pickButton->setToolButtonStyle(hotKey ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    setTextColor(m_pickButton, secondaryColor(this));
+    const bool on = settings.dockEnabled();
+    m_dockButton->setIcon(on ? makeIcon(Icon::dock, palette().color(QPalette::Highlight)) : makeIcon(Icon::dock));
+    m_dockButton->setToolTip(on ? QStringLiteral("Hide Color Dock") : QStringLiteral("Show Color Dock"));
+    m_dockButton->setProperty("accented", on);
+}
+
+QString MenuBarView::hexText() const { return m_hex->text(); }
+
+QString MenuBarView::nameText() const { return m_token->isVisibleTo(this) ? m_token->text() : m_name->text(); }
+
+bool MenuBarView::showsOutsideWarning() const { return m_warning->isVisibleTo(this); }
+
+} // namespace tessik

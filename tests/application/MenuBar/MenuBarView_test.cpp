@@ -1,0 +1,134 @@
+#include "MenuBar/MenuBarPanel.h"
+#include "MenuBar/MenuBarView.h"
+#include "Formats/FormatRenderer.h"
+
+#include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using appstatetest::AppStateTest;
+using appstatetest::srgb8;
+using testing::artifactPath;
+using testing::waitUntil;
+
+class MenuBarViewTest : public AppStateTest {
+protected:
+    void SetUp() override {
+        AppStateTest::SetUp();
+        makeState();
+    }
+};
+
+TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
+    for (int i = 0; i < 30; ++i) library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
+    state->setCurrentColor(library->history().entries[0].color);
+    MenuBarView view(*state);
+    const QList<HistoryChip*> chips = view.chips();
+    ASSERT_EQ(chips.size(), 24);
+    EXPECT_EQ(chips.first()->entry().color, srgb8(8 * 29, 100, 255 - 8 * 29));
+    EXPECT_EQ(chips.last()->entry().color, srgb8(8 * 6, 100, 255 - 8 * 6));
+    EXPECT_EQ(chips.first()->accessibleDescription(), QStringLiteral("Copies the color"));
+
+    settings.setDefaultFormatID(QStringLiteral("css-rgb"));
+    chips[2]->click();
+    const QString text = FormatRenderer::render(ColorFormat::builtIn(QStringLiteral("css-rgb"))->templateText,
+                                                chips[2]->entry().color);
+    EXPECT_EQ(pasteboard.contents, text);
+    EXPECT_EQ(view.readoutText(), QStringLiteral("Copied ") + text);
+
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        MenuBarPanel panel(new MenuBarView(*state), 0);
+        panel.showUnder(QRect(500, 0, 20, 22));
+        ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+        QTest::qWait(50);
+        panel.grab().save(artifactPath(QStringLiteral("popover.png")));
+        EXPECT_EQ(panel.width(), 300);
+        panel.closePanel();
+    }
+}
+
+TEST_F(MenuBarViewTest, AnEmptyHistoryShowsNoStripNorItsDivider) {
+    MenuBarView view(*state);
+    view.show();
+    EXPECT_FALSE(view.historySection()->isVisible());
+    library->recordPick(srgb8(1, 2, 3));
+    EXPECT_TRUE(view.historySection()->isVisible());
+    EXPECT_EQ(view.chips().size(), 1);
+}
+
+TEST_F(MenuBarViewTest, CurrentColourRowNamesAndWarns) {
+    MenuBarView view(*state);
+    state->setCurrentColor(srgb8(255, 0, 0));
+    EXPECT_EQ(view.hexText(), QStringLiteral("#ff0000"));
+    EXPECT_EQ(view.nameText(), QStringLiteral("Red"));
+    EXPECT_FALSE(view.showsOutsideWarning());
+    state->setCurrentColor(ColorValue::displayP3(1, 0, 0));
+    EXPECT_TRUE(view.showsOutsideWarning());
+
+    // A design token near the colour replaces the name; "≈ " marks an inexact match.
+    addPalette(QStringLiteral("Brand"), QStringLiteral("blue-500"), srgb8(0, 0, 200));
+    settings.setMatchTokens(true);
+    state->setCurrentColor(srgb8(0, 0, 200));
+    EXPECT_EQ(view.nameText(), QStringLiteral("blue-500 · Brand"));
+    state->setCurrentColor(srgb8(0, 0, 203));
+    EXPECT_TRUE(view.nameText().startsWith(QStringLiteral("≈ blue-500"))) << view.nameText().toStdString();
+}
+
+TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
+    MenuBarView view(*state);
+    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as Hex"));
+    settings.setDefaultFormatID(QStringLiteral("no-such-format"));
+    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as Hex"));
+    QMenu* menu = view.copyAsButton()->menu();
+    emit menu->aboutToShow();
+    QAction* rgb = nullptr;
+    int checked = 0;
+    QStringList sections;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && !action->text().isEmpty()) sections << action->text();
+        if (action->isChecked()) ++checked;
+        if (action->data().toString() == QLatin1String("css-rgb")) rgb = action;
+    }
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(sections.first(), QStringLiteral("Web"));
+    ASSERT_TRUE(rgb);
+    const QString name = rgb->text();
+    rgb->trigger();
+    EXPECT_EQ(settings.defaultFormatID(), QStringLiteral("css-rgb"));
+    EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as ") + name);
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        EXPECT_EQ(action->isChecked(), action->data().toString() == QLatin1String("css-rgb"));
+}
+
+TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {
+    MenuBarView view(*state);
+    EXPECT_EQ(view.dockButton()->toolTip(), QStringLiteral("Show Color Dock"));
+    settings.setDockEnabled(true);
+    EXPECT_EQ(view.dockButton()->toolTip(), QStringLiteral("Hide Color Dock"));
+    EXPECT_EQ(view.pickButton()->text(), AppSettings::defaultPickHotKey().displayString());
+    settings.setPickHotKey(std::nullopt);
+    EXPECT_EQ(view.pickButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    int toggles = 0;
+    state->toggleDock = [&] { ++toggles; };
+    view.dockButton()->click();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_FALSE(view.updateRow()->isVisibleTo(&view));
+    state->setAvailableUpdate(QStringLiteral("2.1"));
+    EXPECT_TRUE(view.updateRow()->isVisibleTo(&view));
+}
+
+} // namespace
+} // namespace tessik

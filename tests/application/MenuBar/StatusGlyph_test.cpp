@@ -1,0 +1,80 @@
+#include "MenuBar/StatusGlyph.h"
+
+#include "support/Artifacts.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using testing::artifactPath;
+
+StatusGlyph::Style monochrome(bool badge = false) {
+    StatusGlyph::Style style;
+    style.ink = Qt::black;
+    style.accent = QColor(0, 122, 255);
+    style.badge = badge;
+    return style;
+}
+
+int alphaAt(const QImage& image, double x, double y) { return qAlpha(image.pixel(int(x), int(y))); }
+
+TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
+    const QImage glyph = StatusGlyph::image(131, monochrome());
+    glyph.save(artifactPath(QStringLiteral("glyph-131.png")));
+    // gap 1.6, petal squares 64.7, second row and column at 66.3, hole inset 18.75.
+    for (int y = 0; y < 131; ++y) EXPECT_EQ(alphaAt(glyph, 65, y), 0) << "row " << y; // the gap
+    for (int x = 0; x < 131; ++x) EXPECT_EQ(alphaAt(glyph, x, 65), 0) << "column " << x;
+    struct Probe {
+        double x, y;
+        bool ink;
+    };
+    const Probe probes[] = {
+        {32, 4, true},   // the ring's outer band, top of the first petal
+        {32, 32, false}, // its hole
+        {2, 2, false},   // the rounded outer corner
+        {62, 62, true},  // the square corner facing the centre
+        {98, 4, true},   {98, 32, false}, {128, 128, false}, {69, 69, true}, // the other petals
+        {4, 98, true},   {32, 98, false},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(alphaAt(glyph, p.x, p.y) > 200, p.ink) << p.x << "," << p.y;
+}
+
+TEST(StatusGlyph, TheBadgeSitsTopRightInsideAClearedRing) {
+    const QImage plain = StatusGlyph::image(131, monochrome());
+    const QImage badged = StatusGlyph::image(131, monochrome(true));
+    badged.save(artifactPath(QStringLiteral("glyph-131-badge.png")));
+    // Dot: radius 26.2 around (104.8, 26.2); cleared ring out to 27.2.
+    EXPECT_EQ(QColor(badged.pixel(104, 26)), QColor(0, 122, 255));
+    EXPECT_EQ(QColor(badged.pixel(104, 2)), QColor(0, 122, 255));
+    EXPECT_GT(alphaAt(plain, 78, 26), 200); // petal ink where the ring is cut
+    // The cut is one point wide, so no pixel lies wholly inside it: the one across it is half clear.
+    EXPECT_LT(std::min(alphaAt(badged, 77, 26), alphaAt(badged, 78, 26)), 128);
+    EXPECT_GT(alphaAt(badged, 75, 26), 200); // beyond the ring the petal goes on
+    EXPECT_EQ(plain.pixel(20, 100), badged.pixel(20, 100));
+}
+
+TEST(StatusGlyph, At14PixelsThePetalsKeepTheirHoles) {
+    const QImage glyph = StatusGlyph::image(14, monochrome());
+    glyph.save(artifactPath(QStringLiteral("glyph-14.png")));
+    // Petal squares 6.75 with a hole inset of about 1.96: each centre is open, each band is inked.
+    for (const QPoint centre : {QPoint(3, 3), QPoint(10, 3), QPoint(10, 10), QPoint(3, 10)})
+        EXPECT_LT(alphaAt(glyph, centre.x(), centre.y()), 60) << centre.x() << "," << centre.y();
+    for (const QPoint band : {QPoint(3, 0), QPoint(10, 0), QPoint(10, 13), QPoint(3, 13)})
+        EXPECT_GT(alphaAt(glyph, band.x(), band.y()), 120) << band.x() << "," << band.y();
+    const QImage badged = StatusGlyph::image(14, monochrome(true));
+    EXPECT_EQ(QColor(badged.pixel(11, 2)).blue(), 255); // the dot of radius 2.8
+}
+
+TEST(StatusGlyph, AColourFillsThePetalsWithAFaintOutline) {
+    StatusGlyph::Style style = monochrome();
+    style.color = QColor(255, 255, 255);
+    const QImage glyph = StatusGlyph::image(131, style);
+    EXPECT_EQ(QColor(glyph.pixel(32, 4)), QColor(255, 255, 255));
+    // The outer edge carries the 0.5-wide outline in the ink colour at 22 %.
+    EXPECT_LT(QColor(glyph.pixel(0, 32)).red(), 255);
+}
+
+} // namespace
+} // namespace tessik

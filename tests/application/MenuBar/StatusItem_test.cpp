@@ -1,0 +1,147 @@
+#include "MenuBar/StatusItemController.h"
+
+#include "application/State/AppStateTestSupport.h"
+#include "support/WaitUntil.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using appstatetest::AppStateTest;
+using appstatetest::srgb8;
+using testing::waitUntil;
+
+QStringList titles(const QMenu* menu) {
+    QStringList list;
+    for (const QAction* action : menu->actions()) list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return list;
+}
+
+class StatusItemTest : public AppStateTest {
+protected:
+    std::unique_ptr<StatusItemController> status;
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+        Workspace::setShared(&workspace);
+        makeState();
+        status = std::make_unique<StatusItemController>(*state);
+    }
+    void TearDown() override {
+        status.reset();
+        Workspace::setShared(nullptr);
+        AppStateTest::TearDown();
+    }
+    QStringList menuAsShown() {
+        emit status->menu()->aboutToShow();
+        return titles(status->menu());
+    }
+};
+
+TEST_F(StatusItemTest, MenuIsRebuiltWithItsTitlesEachTimeItOpens) {
+    EXPECT_EQ(menuAsShown(), (QStringList{"Pick Color", "Open Tessik", "Show Color Dock", "-", "Settings…", "-",
+                                          "Quit Tessik"}));
+    settings.setDockEnabled(true);
+    state->setAvailableUpdate(QStringLiteral("2.1"));
+    EXPECT_EQ(menuAsShown(), (QStringList{"Update to Tessik 2.1…", "-", "Pick Color", "Open Tessik", "Hide Color Dock",
+                                          "-", "Settings…", "-", "Quit Tessik"}));
+    EXPECT_EQ(status->menu()->actions()[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+
+    int toggles = 0, checks = 0;
+    state->toggleDock = [&] { ++toggles; };
+    status->checkForUpdates = [&] { ++checks; };
+    status->menu()->actions()[4]->trigger();
+    status->menu()->actions()[0]->trigger();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(checks, 1);
+
+    // A right click while the popover is open closes it before the menu shows.
+    status->togglePopover();
+    ASSERT_TRUE(status->panel());
+    menuAsShown();
+    EXPECT_FALSE(status->panel());
+}
+
+TEST_F(StatusItemTest, GlyphAndTooltipFollowColourVisionAndUpdates) {
+    state->setCurrentColor(srgb8(255, 0, 0));
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Tessik"));
+    EXPECT_FALSE(status->glyphStyle().color); // monochrome: the panel's text colour
+    EXPECT_FALSE(status->glyphStyle().badge);
+
+    settings.setMenuBarIcon(MenuBarIcon::lastPick);
+    EXPECT_EQ(status->glyphStyle().color, QColor(255, 0, 0));
+    settings.setVisionSimulation(ColorVision::achromatopsia);
+    // The glyph shows the simulation at once; the tooltip keeps the colour's own value.
+    EXPECT_NE(status->glyphStyle().color, QColor(255, 0, 0));
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Tessik · #ff0000"));
+
+    state->setAvailableUpdate(QStringLiteral("2.1"));
+    EXPECT_TRUE(status->glyphStyle().badge);
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Tessik · 2.1 is available"));
+}
+
+TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
+    settings.setPopoverOpacity(0.4);
+    status->togglePopover();
+    MenuBarPanel* panel = status->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 0.4);
+    settings.setPopoverOpacity(3);
+    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 1.0);
+    settings.setPopoverOpacity(-1);
+    EXPECT_DOUBLE_EQ(panel->tintAlpha(), 0.0);
+    status->togglePopover();
+    EXPECT_FALSE(status->panel());
+
+    // A new panel each time; Escape in it closes it and goes no further.
+    status->togglePopover();
+    QPointer<MenuBarPanel> second = status->panel();
+    ASSERT_TRUE(second);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(QCoreApplication::sendEvent(second->content(), &escape) || !status->panel());
+    EXPECT_FALSE(status->panel());
+    EXPECT_TRUE(waitUntil([&] { return second.isNull(); })); // released once closed
+}
+
+TEST_F(StatusItemTest, EscapeInAnotherWindowClosesThePopoverAndStillReachesThatWindow) {
+    QWidget other;
+    other.show();
+    int seen = 0;
+    class Counter : public QObject {
+    public:
+        explicit Counter(int& n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) ++n;
+            return false;
+        }
+        int& n;
+    } counter(seen);
+    other.installEventFilter(&counter);
+    status->togglePopover();
+    ASSERT_TRUE(status->panel());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&other, &escape);
+    EXPECT_FALSE(status->panel());
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(StatusItemTest, ThePanelRemembersTheApplicationItTookTheFocusFrom) {
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) GTEST_SKIP() << "we already hold the focus";
+    workspace.frontmost = appstatetest::editor;
+    status->togglePopover();
+    ASSERT_TRUE(status->panel());
+    EXPECT_EQ(status->panel()->previousApp(), appstatetest::editor);
+    EXPECT_TRUE(status->panel()->anchorFrame().has_value());
+    status->closePopover();
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Whole-program check of the tray icon and its popover on an X display with
+# a window manager and an XEmbed tray host (trayer): the glyph shows in the
+# tray, a click opens the popover next to the icon, Escape and a click in
+# another window close it, a right click opens the menu, and a second launch
+# with no window open shows the popover, with and without a tray host.
+# Usage: tray_popover.sh <path of tessik> <folder for screenshots>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: tray_popover.sh <path of tessik> <artifact folder>}"
+artifacts="${2:?usage: tray_popover.sh <path of tessik> <artifact folder>}"
+if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
+for tool in trayer xdotool xwininfo xmessage import; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "no window manager: skipped"; exit 77; }
+mkdir -p "$artifacts"
+
+root="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
+export QT_QPA_PLATFORM=xcb TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Not a first run: no library window opens at start.
+printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wait_for() { # wait_for SECONDS COMMAND...
+  local end=$((SECONDS + $1)); shift
+  until "$@" 2>/dev/null; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.05; done
+}
+geometry() { # geometry WINDOW -> "x y w h"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The popover: our visible window 300 wide.
+popover() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    set -- $(geometry "$w")
+    if [ "$3" -eq 300 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+popover_open() { popover >/dev/null; }
+popover_closed() { ! popover >/dev/null; }
+tray_icon() { # the 22x22-ish window Qt embeds in the tray
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    set -- $(geometry "$w")
+    if [ "$3" -le 48 ] && [ "$4" -le 48 ] && [ "$2" -lt 48 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+has_tray_icon() { tray_icon >/dev/null; }
+socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
+start_app() {
+  "$tessik" >"$root/app.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+}
+stop_app() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+
+# --- With a tray host at the top right.
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=("$!")
+sleep 0.5
+start_app
+wait_for 10 has_tray_icon || fail "no tray icon appeared"
+icon="$(tray_icon)"
+if [ -n "$icon" ]; then
+  read -r ix iy iw ih <<<"$(geometry "$icon")"
+  import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph.png"
+
+  # A click on the icon opens the popover next to it: 6 below, inside the screen.
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+  wait_for 5 popover_open || fail "a click on the tray icon opened no popover"
+  if panel="$(popover)"; then
+    read -r px py pw ph <<<"$(geometry "$panel")"
+    [ "$py" -eq $((iy + ih + 6)) ] || fail "popover top at $py, expected $((iy + ih + 6))"
+    screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
+    [ $((px + pw)) -le $((screen_width - 8)) ] || fail "popover reaches past the screen's right edge ($px+$pw)"
+    sleep 0.3
+    xprop -id "$panel" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the popover would show in a taskbar"
+    import -window root -crop 340x$((py + ph + 10))+$((px - 20))+0 "$artifacts/tray-popover.png"
+  fi
+
+  # Escape closes it.
+  xdotool key Escape
+  wait_for 3 popover_closed || fail "Escape did not close the popover"
+
+  # Opened from another application and closed with Escape: that one gets the focus back.
+  xmessage -geometry +100+300 "another application" &
+  other=$!
+  pids+=("$other")
+  other_window() { xdotool search --onlyvisible --pid "$other" 2>/dev/null | head -n 1; }
+  wait_for 5 other_window
+  xdotool mousemove 140 310 click 1
+  sleep 0.3
+  focused_other="$(xdotool getactivewindow 2>/dev/null)"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+  wait_for 5 popover_open || fail "the popover did not open from another application"
+  xdotool key Escape
+  wait_for 3 popover_closed || fail "Escape did not close the popover"
+  back_to_other() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$focused_other" ]; }
+  wait_for 3 back_to_other || fail "the application in front before the popover did not get the focus back"
+
+  # A click in another application's window closes it.
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+  wait_for 5 popover_open || fail "the popover did not open again"
+  xdotool mousemove 140 310 click 1
+  wait_for 3 popover_closed || fail "a click in another window did not close the popover"
+  kill "$other" 2>/dev/null
+
+  # A right click opens the menu (a pop-up window of ours).
+  windows_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
+  more_windows() { [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+  wait_for 3 more_windows || fail "a right click opened no menu"
+  sleep 0.3
+  import -window root -crop 360x260+$((ix - 300))+0 "$artifacts/tray-menu.png"
+  xdotool key Escape
+  sleep 0.3
+fi
+
+# A second launch with no window open shows the popover under the icon.
+timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
+wait_for 5 popover_open || fail "a second launch with a tray host showed no popover"
+if panel="$(popover)" && [ -n "${iy:-}" ]; then
+  read -r px py pw ph <<<"$(geometry "$panel")"
+  [ "$py" -eq $((iy + ih + 6)) ] || fail "the reopened popover is not under the icon (top $py)"
+fi
+stop_app
+
+# --- Without any tray host: a second launch still shows the popover, at the pointer.
+kill "${pids[0]}" 2>/dev/null
+sleep 0.3
+start_app
+xdotool mousemove 400 300
+sleep 0.3
+timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
+wait_for 5 popover_open || fail "a second launch without a tray host showed no popover"
+if panel="$(popover)"; then
+  read -r px py pw ph <<<"$(geometry "$panel")"
+  [ "$px" -le 400 ] && [ $((px + pw)) -ge 400 ] && [ "$py" -ge 300 ] || fail "the popover is not at the pointer ($px,$py)"
+fi
+stop_app
+
+if [ "$failures" -gt 0 ]; then echo "--- log"; cat "$root/app.log"; exit 1; fi
+echo "tray and popover check passed"
