@@ -88,20 +88,8 @@ void SeedChip::contextMenuEvent(QContextMenuEvent* event) {
 DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model), m_page(state, model) {
     setObjectName(QStringLiteral("page.system"));
-    // Showing another page deletes this one: leave first, navigate after.
-    QPointer<MainWindowModel> target(&model);
-    m_page.navigate = [target](const MainWindowRoute& route) {
-        QMetaObject::invokeMethod(
-            target.data(), [target, route] { if (target) target->setRoute(route); }, Qt::QueuedConnection);
-    };
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(20, 10, 20, 0);
-    actions->setSpacing(4);
-    actions->addStretch(1);
+    m_page.navigate = navigateLater(model);
+    const auto [page, actions] = makePageFrame(this);
     m_save = new SaveControl(QStringLiteral("Save the system as a palette with one sub-palette per hue"),
                              [this] { m_page.save(); },
                              [this] {

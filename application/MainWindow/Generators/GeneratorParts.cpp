@@ -1,5 +1,6 @@
 #include "GeneratorParts.h"
 
+#include "MainWindow/MainWindowModel.h"
 #include "Views/FlowLayout.h"
 #include "Views/IconView.h"
 #include "Views/MenuAction.h"
@@ -8,12 +9,32 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <algorithm>
 
 namespace tessik {
+
+std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model) {
+    QPointer<MainWindowModel> target(&model);
+    return [target](const MainWindowRoute& route) {
+        QMetaObject::invokeMethod(
+            target.data(), [target, route] { if (target) target->setRoute(route); }, Qt::QueuedConnection);
+    };
+}
+
+PageFrame makePageFrame(QWidget* widget) {
+    auto* page = new QVBoxLayout(widget);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(20, 10, 20, 0);
+    actions->setSpacing(4);
+    actions->addStretch(1);
+    return {page, actions};
+}
 
 TwoArrangements::TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
                                  int rowSpacing, int stackedSpacing, QWidget* parent)

@@ -13,12 +13,30 @@
 #include <optional>
 
 class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
 
 namespace tessik {
+
+class MainWindowModel;
+struct MainWindowRoute;
+
+// Showing another page deletes the page that asked for it, so a page's
+// navigation changes the route on the next turn of the event loop, once the
+// page's own handler has returned.
+std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model);
+
+// The page's outer column (no margins, no spacing) and the action bar along
+// its top, its buttons pushed to the right.
+struct PageFrame {
+    QVBoxLayout* page;
+    QHBoxLayout* actions;
+};
+PageFrame makePageFrame(QWidget* page);
 
 // Wide: the groups in one row, with a flexible gap of at least `flexibleGap`
 // before the last group when one is given. Narrow: lines of `narrowLines[i]`

@@ -41,21 +41,8 @@ QWidget* row(QWidget* parent, int spacing, const QList<QWidget*>& items) {
 ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model), m_generator(state, model) {
     setObjectName(QStringLiteral("page.scale"));
-    // Showing another page deletes this one: leave first, navigate after.
-    QPointer<MainWindowModel> target(&model);
-    m_generator.navigate = [target](const MainWindowRoute& route) {
-        QMetaObject::invokeMethod(
-            target.data(), [target, route] { if (target) target->setRoute(route); }, Qt::QueuedConnection);
-    };
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-
-    // The page's actions.
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(20, 10, 20, 0);
-    actions->setSpacing(4);
-    actions->addStretch(1);
+    m_generator.navigate = navigateLater(model);
+    const auto [page, actions] = makePageFrame(this);
     actions->addWidget(actionButton(QStringLiteral("expandButton"), QStringLiteral("Expand into a design system"),
                                     Icon::system,
                                     QStringLiteral("Use this base as the brand color of a full design system"),
