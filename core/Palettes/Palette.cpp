@@ -250,6 +250,14 @@ std::optional<Palette> Palette::find(const QUuid& target) const {
     return std::nullopt;
 }
 
+std::optional<QUuid> Palette::owner(const QUuid& swatch) const {
+    for (const Swatch& own : swatches)
+        if (own.id == swatch) return id;
+    for (const Palette& child : children)
+        if (auto found = child.owner(swatch)) return found;
+    return std::nullopt;
+}
+
 bool Palette::update(const QUuid& target, const std::function<void(Palette&)>& change) {
     if (id == target) {
         change(*this);

@@ -113,6 +113,9 @@ struct Palette {
     bool remove(const QUuid& id);
     std::optional<QStringList> path(const QUuid& to) const;
     std::optional<Palette> parent(const QUuid& of) const;
+    // The palette of this tree whose own swatches hold `swatch`: this one,
+    // else the first hit among the children, depth first.
+    std::optional<QUuid> owner(const QUuid& swatch) const;
     // Every swatch of the subtree with the names of the palettes leading to it,
     // `path` being the names above this palette.
     QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;

@@ -260,3 +260,16 @@ TEST(DesignSystemSpec, ClampsOnlyWhenConstructed) {
     o.insert("gamut", "DisplayP3");
     EXPECT_FALSE(Spec::fromJSON(o));
 }
+
+TEST(PaletteOwner, FindsTheOwnerAnywhereInTheTreeDepthFirst) {
+    const Swatch top = named("top"), deep = named("deep"), shared = named("shared");
+    Palette grandchild = node("Grandchild", {deep, shared});
+    Palette first = node("First", {}, {grandchild});
+    Palette second = node("Second", {shared});
+    const Palette root = node("Root", {top}, {first, second});
+    EXPECT_EQ(root.owner(top.id), root.id);
+    EXPECT_EQ(root.owner(deep.id), grandchild.id);
+    EXPECT_EQ(root.owner(shared.id), grandchild.id); // the first hit, depth first
+    EXPECT_EQ(second.owner(shared.id), second.id);
+    EXPECT_EQ(root.owner(QUuid::createUuid()), std::nullopt);
+}
