@@ -1,5 +1,6 @@
 #include "InspectorPane.h"
 
+#include "MainWindow/Inspector/SwatchInspector.h"
 #include "MainWindow/MainWindowModel.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -53,6 +54,11 @@ void InspectorPane::refresh() {
     if (m_hasShown && sameContent(content, m_shown)) return;
     m_shown = content;
     m_hasShown = true;
+    // The swatch inspector takes a new swatch in place: the field or slider in use stays.
+    if (auto* inspector = qobject_cast<SwatchInspector*>(m_content); inspector && content.kind == Kind::swatch) {
+        inspector->setSwatch(content.swatches.value(0), content.paletteID);
+        return;
+    }
     delete m_content;
     switch (content.kind) {
     case Kind::multiSelection:
@@ -60,10 +66,7 @@ void InspectorPane::refresh() {
                                 QString::number(content.swatches.size()) + QStringLiteral(" colors selected"), this);
         break;
     case Kind::swatch:
-        m_content = placeholder(QStringLiteral("inspector.swatch"),
-                                content.swatches.value(0).name.isEmpty() ? QStringLiteral("Color")
-                                                                         : content.swatches.value(0).name,
-                                this);
+        m_content = new SwatchInspector(m_state, content.swatches.value(0), content.paletteID, this);
         break;
     case Kind::historyEntry:
         m_content = placeholder(QStringLiteral("inspector.historyEntry"), QStringLiteral("Recent pick"), this);

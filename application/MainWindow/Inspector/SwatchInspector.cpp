@@ -1,0 +1,213 @@
+#include "SwatchInspector.h"
+
+#include "MainWindow/ColorPreview.h"
+#include "MainWindow/Inspector/AnalysisTexts.h"
+#include "MainWindow/Inspector/ColorAnalysisSections.h"
+#include "MainWindow/Inspector/ColorEditor.h"
+#include "MainWindow/Inspector/InspectorStack.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/ViewStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessik {
+
+InlineField::InlineField(const QString& label, const QString& prompt, QWidget* parent) : QLineEdit(parent) {
+    setAccessibleName(label);
+    setToolTip(label);
+    setPlaceholderText(prompt);
+    connect(&m_hovered, &UIStateBase::changed, this, &InlineField::restyle);
+    restyle();
+}
+
+void InlineField::setValue(const QString& text) {
+    if (this->text() != text) setText(text);
+}
+
+void InlineField::restyle() {
+    const QString frame = showsFrame() ? QStringLiteral("background: palette(base); border: 1px solid palette(mid);")
+                                       : QStringLiteral("background: transparent; border: 1px solid transparent;");
+    setStyleSheet(QStringLiteral("QLineEdit { border-radius: 6px; padding: 3px 4px; %1 }").arg(frame));
+}
+
+void InlineField::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    QLineEdit::enterEvent(event);
+}
+
+void InlineField::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    QLineEdit::leaveEvent(event);
+}
+
+void InlineField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    restyle();
+}
+
+void InlineField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    restyle();
+}
+
+NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& id)
+    : QObject(&card), m_card(card), m_note(note), m_id(id) {
+    m_trailing = new QPushButton(&card);
+    m_trailing->setObjectName(QStringLiteral("noteButton"));
+    m_trailing->setFlat(true);
+    m_trailing->setAutoDefault(false);
+    card.setTrailing(m_trailing);
+
+    m_editorBox = new QWidget(&card);
+    auto* box = new QVBoxLayout(m_editorBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    m_editor = new QPlainTextEdit(m_editorBox);
+    m_editor->setAccessibleName(QStringLiteral("Note"));
+    m_editor->setPlaceholderText(QStringLiteral("Where it's used, what it means."));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: rgba(128, 128, 128, 0.08); border-radius: 8px; padding: 10px; }"));
+    const int line = m_editor->fontMetrics().lineSpacing();
+    m_editor->setMinimumHeight(3 * line + 24);
+    m_editor->setMaximumHeight(8 * line + 24);
+    box->addWidget(m_editor);
+    auto* doneRow = new QHBoxLayout;
+    doneRow->addStretch(1);
+    m_done = new QPushButton(QStringLiteral("Done"), m_editorBox);
+    m_done->setAutoDefault(false);
+    doneRow->addWidget(m_done);
+    box->addLayout(doneRow);
+    card.body()->addWidget(m_editorBox);
+
+    m_label = new QLabel(&card);
+    m_label->setObjectName(QStringLiteral("noteText"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    useSecondaryInk(m_label);
+    card.body()->addWidget(m_label);
+
+    connect(m_trailing, &QPushButton::clicked, this, [this] {
+        m_editing = true;
+        m_editor->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_done, &QPushButton::clicked, this, [this] { m_editing = false; });
+    connect(&m_editing, &UIStateBase::changed, this, &NoteSection::refresh);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_editor->toPlainText();
+        if (text == m_note) return;
+        m_note = text;
+        emit noteEdited(text);
+    });
+    refresh();
+}
+
+void NoteSection::setNote(const QString& note, const QUuid& id) {
+    if (id != m_id) {
+        m_id = id;
+        m_editing = false;
+    }
+    m_note = note;
+    if (m_editor->toPlainText() != note) m_editor->setPlainText(note);
+    refresh();
+}
+
+void NoteSection::refresh() {
+    m_trailing->setVisible(!*m_editing);
+    m_trailing->setText(m_note.isEmpty() ? QStringLiteral("Add…") : QStringLiteral("Edit"));
+    m_editorBox->setVisible(*m_editing);
+    m_label->setText(m_note);
+    m_label->setVisible(!*m_editing && !m_note.isEmpty());
+}
+
+SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID, QWidget* parent)
+    : QWidget(parent), m_state(state), m_swatch(swatch), m_edits(state, swatch.id, paletteID) {
+    setObjectName(QStringLiteral("swatchInspector"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new InspectorStack(this);
+    layout->addWidget(m_stack);
+
+    auto* header = new InspectorCard(std::nullopt);
+    header->setObjectName(QStringLiteral("headerCard"));
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setSpacing(10);
+    m_preview = new ColorPreview(state, swatch.color, header);
+    headerRow->addWidget(m_preview, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), header);
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::DemiBold);
+    m_name->setFont(nameFont);
+    m_name->setText(swatch.name);
+    texts->addWidget(m_name);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(6);
+    // Lines the path up with the name's text inside its field frame.
+    pathRow->setContentsMargins(7, 0, 0, 0);
+    m_path = new QLabel(header);
+    m_path->setObjectName(QStringLiteral("palettePath"));
+    m_path->setTextFormat(Qt::PlainText);
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    useSecondaryInk(m_path);
+    pathRow->addWidget(m_path, 1);
+    m_badge = new ProfileBadge(swatch.color, header);
+    pathRow->addWidget(m_badge);
+    texts->addLayout(pathRow);
+    headerRow->addLayout(texts, 1);
+    header->body()->addLayout(headerRow);
+    m_stack->addCard(header);
+
+    auto* editCard = new InspectorCard(QStringLiteral("Edit"));
+    editCard->setObjectName(QStringLiteral("editCard"));
+    m_editor = new ColorEditor(state.defaults(), swatch.color, swatch.original, true, editCard);
+    editCard->body()->addWidget(m_editor);
+    m_stack->addCard(editCard);
+
+    auto* noteCard = new InspectorCard(QStringLiteral("Note"));
+    noteCard->setObjectName(QStringLiteral("noteCard"));
+    m_note = new NoteSection(*noteCard, swatch.note, swatch.id);
+    m_stack->addCard(noteCard);
+
+    m_analysis = new ColorAnalysisSections(state, *m_stack, swatch.color, swatch.id);
+
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_edits.rename(text); });
+    connect(m_editor, &ColorEditor::colorEdited, this, [this](const ColorValue& color) { m_edits.editColor(color); });
+    connect(m_editor, &ColorEditor::resetRequested, this, [this] { m_edits.reset(); });
+    connect(m_note, &NoteSection::noteEdited, this, [this](const QString& note) { m_edits.editNote(note); });
+    // The library's value comes back even when the owner does not pass it on.
+    connect(&state.library(), &Library::palettesChanged, this, [this] {
+        if (auto stored = m_edits.stored()) setSwatch(*stored, m_edits.paletteID());
+    });
+    refreshPath();
+}
+
+void SwatchInspector::setSwatch(const Swatch& swatch, const QUuid& paletteID) {
+    m_edits.retarget(swatch.id, paletteID);
+    m_swatch = swatch;
+    m_preview->setColor(swatch.color);
+    m_name->setValue(swatch.name);
+    m_badge->setColor(swatch.color);
+    m_editor->setColor(swatch.color, swatch.original);
+    m_note->setNote(swatch.note, swatch.id);
+    m_analysis->setColor(swatch.color, swatch.id);
+    refreshPath(); // a palette may have been renamed or the swatch moved
+}
+
+void SwatchInspector::refreshPath() {
+    QString text;
+    if (const auto root = m_state.library().rootPalette(m_edits.paletteID()))
+        if (const auto path = root->path(m_edits.paletteID())) text = AnalysisTexts::swatchPath(*path);
+    m_path->setText(text);
+    m_path->setVisible(!text.isEmpty());
+}
+
+} // namespace tessik

@@ -1,0 +1,117 @@
+#pragma once
+
+// The inspector of one palette swatch: preview, inline name, where it lives
+// and its profile; the colour editor; the note; the colour's analysis. Every
+// change is written back through SwatchEdits. A new value of the swatch (or
+// another swatch) updates the views in place, so the field, slider or note
+// being used stays as it is.
+
+#include "MainWindow/Inspector/SwatchEdits.h"
+#include "Palettes/Palette.h"
+#include "Views/UIState.h"
+
+#include <QLineEdit>
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tessik {
+
+class AppState;
+class ColorAnalysisSections;
+class ColorEditor;
+class ColorPreview;
+class InspectorCard;
+class InspectorStack;
+class ProfileBadge;
+
+// A text field that looks like plain text until hovered or focused; every
+// keystroke is written through.
+class InlineField final : public QLineEdit {
+    Q_OBJECT
+public:
+    InlineField(const QString& label, const QString& prompt, QWidget* parent = nullptr);
+    // From outside: left alone when it already reads so (the cursor stays).
+    void setValue(const QString& text);
+    UIState<bool>& hovered() { return m_hovered; }
+    bool showsFrame() const { return *m_hovered || hasFocus(); }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void restyle();
+    UIState<bool> m_hovered{false};
+};
+
+// The "Note" card: the note as text, or its editor after "Add…" / "Edit".
+class NoteSection final : public QObject {
+    Q_OBJECT
+public:
+    NoteSection(InspectorCard& card, const QString& note, const QUuid& id);
+    // Another swatch ends editing; the text typed so far is already stored.
+    void setNote(const QString& note, const QUuid& id);
+    UIState<bool>& editing() { return m_editing; }
+    QPushButton* trailingButton() const { return m_trailing; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    QPushButton* doneButton() const { return m_done; }
+    QLabel* noteLabel() const { return m_label; }
+
+signals:
+    void noteEdited(const QString& note);
+
+private:
+    void refresh();
+
+    InspectorCard& m_card;
+    QString m_note;
+    QUuid m_id;
+    UIState<bool> m_editing{false};
+    QPushButton* m_trailing;
+    QWidget* m_editorBox;
+    QPlainTextEdit* m_editor;
+    QPushButton* m_done;
+    QLabel* m_label;
+};
+
+class SwatchInspector final : public QWidget {
+    Q_OBJECT
+public:
+    SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID, QWidget* parent = nullptr);
+    void setSwatch(const Swatch& swatch, const QUuid& paletteID);
+
+    const Swatch& swatch() const { return m_swatch; }
+    const QUuid& paletteID() const { return m_edits.paletteID(); }
+    SwatchEdits& edits() { return m_edits; }
+    InspectorStack* stack() const { return m_stack; }
+    ColorPreview* preview() const { return m_preview; }
+    InlineField* nameField() const { return m_name; }
+    QLabel* pathLabel() const { return m_path; }
+    ProfileBadge* profileBadge() const { return m_badge; }
+    ColorEditor* editor() const { return m_editor; }
+    NoteSection* noteSection() const { return m_note; }
+    ColorAnalysisSections* analysis() const { return m_analysis; }
+
+private:
+    void refreshPath();
+
+    AppState& m_state;
+    Swatch m_swatch;
+    SwatchEdits m_edits;
+    InspectorStack* m_stack;
+    ColorPreview* m_preview;
+    InlineField* m_name;
+    QLabel* m_path;
+    ProfileBadge* m_badge;
+    ColorEditor* m_editor;
+    NoteSection* m_note;
+    ColorAnalysisSections* m_analysis;
+};
+
+} // namespace tessik

@@ -1,0 +1,266 @@
+// The swatch inspector: every edit one library transaction under the
+// swatch's key, `original` kept and cleared, unchanged writes skipped, and
+// views updated in place while they are being used.
+
+#include "MainWindow/ColorPreview.h"
+#include "MainWindow/Inspector/AnalysisRows.h"
+#include "MainWindow/Inspector/ChannelSlider.h"
+#include "MainWindow/Inspector/ColorAnalysisSections.h"
+#include "MainWindow/Inspector/ColorEditor.h"
+#include "MainWindow/Inspector/InspectorStack.h"
+#include "MainWindow/Inspector/SwatchInspector.h"
+#include "MainWindow/InspectorPane.h"
+#include "MainWindow/MainWindowModel.h"
+#include "Views/ColorInputField.h"
+#include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+class SwatchInspectorTest : public appstatetest::AppStateTest {
+protected:
+    const ColorValue a = ColorValue::sRGB8(40, 120, 200);
+    const ColorValue b = ColorValue::sRGB8(200, 60, 40);
+    const ColorValue c = ColorValue::sRGB8(30, 160, 90);
+    QUuid brandID = QUuid::createUuid();
+    QUuid bluesID = QUuid::createUuid();
+    QUuid swatchID = QUuid::createUuid();
+    QUuid otherID = QUuid::createUuid();
+    std::unique_ptr<QWidget> window;
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        const QDateTime at = clock.now();
+        Palette blues(bluesID, QStringLiteral("Blues"), QString(),
+                      {Swatch(swatchID, a, QStringLiteral("Sky"), QString(), at),
+                       Swatch(otherID, ColorValue::displayP3(0.9, 0.2, 0.3, 0.5), QStringLiteral("Glass"),
+                              QStringLiteral("Hover fills"), at)},
+                      {}, at, at);
+        library->insert(Palette(brandID, QStringLiteral("Brand"), QString(), {}, {blues}, at, at),
+                        QStringLiteral("Add"));
+        library->undoManager().removeAllActions();
+        library->flush();
+        makeState();
+    }
+    void TearDown() override {
+        window.reset();
+        AppStateTest::TearDown();
+    }
+
+    Swatch stored(const QUuid& id) const {
+        const auto palette = library->palette(bluesID);
+        for (const Swatch& s : palette->swatches)
+            if (s.id == id) return s;
+        return {};
+    }
+    SwatchInspector& open(const QUuid& id = {}) {
+        window = std::make_unique<QWidget>();
+        window->resize(340, 900);
+        auto* inspector = new SwatchInspector(*state, stored(id.isNull() ? swatchID : id), bluesID, window.get());
+        inspector->resize(window->size());
+        return *inspector;
+    }
+    bool showActive() {
+        window->show();
+        window->activateWindow();
+        return testing::waitUntil([&] { return QApplication::activeWindow() == window.get(); });
+    }
+    qsizetype steps() const { return library->undoManager().undoCount(); }
+};
+
+TEST_F(SwatchInspectorTest, HeaderShowsTheNameAndThePathInnermostFirst) {
+    SwatchInspector& inspector = open(otherID);
+    EXPECT_EQ(inspector.nameField()->text(), QStringLiteral("Glass"));
+    EXPECT_EQ(inspector.pathLabel()->text(), QStringLiteral("Blues › Brand"));
+    EXPECT_EQ(inspector.profileBadge()->text(), QStringLiteral("Display P3"));
+    EXPECT_EQ(inspector.noteSection()->noteLabel()->text(), QStringLiteral("Hover fills"));
+    EXPECT_EQ(inspector.noteSection()->trailingButton()->text(), QStringLiteral("Edit"));
+    // The analysis leaves the inspected swatch out.
+    for (auto* row : inspector.analysis()->nearestRows()) EXPECT_NE(row->match().swatch.id, otherID);
+}
+
+TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
+    SwatchInspector& inspector = open();
+    ASSERT_TRUE(showActive());
+    inspector.editor()->setMode(EditorChannels::Mode::oklch);
+    QWidget* track = inspector.editor()->channelSliders()[0]->track();
+    const int y = track->height() / 2;
+    QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(30, y));
+    for (int x = 40; x <= 120; x += 20) {
+        testing::nextEventLoopPass();
+        clock.advance(100);
+        QTest::mouseMove(track, QPoint(x, y));
+    }
+    QTest::mouseRelease(track, Qt::LeftButton, Qt::NoModifier, QPoint(120, y));
+    testing::nextEventLoopPass();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Color"));
+    const Swatch edited = stored(swatchID);
+    EXPECT_NE(edited.color, a);
+    EXPECT_EQ(edited.original, a);
+    EXPECT_EQ(state->currentColor(), edited.color);
+    // The slider that was dragged is the one still shown.
+    EXPECT_EQ(inspector.editor()->channelSliders()[0]->track(), track);
+    library->undoManager().undo();
+    EXPECT_EQ(stored(swatchID).color, a);
+    EXPECT_FALSE(stored(swatchID).original.has_value());
+}
+
+TEST_F(SwatchInspectorTest, ResetAfterTwoEditsReturnsToTheStart) {
+    SwatchInspector& inspector = open();
+    inspector.edits().editColor(b);
+    testing::nextEventLoopPass();
+    clock.advance(300);
+    inspector.edits().editColor(c);
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(swatchID).original, a);
+    ASSERT_TRUE(inspector.editor()->resetButton()->isEnabled());
+    clock.advance(300);
+    inspector.editor()->resetButton()->click();
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(swatchID).color, a);
+    EXPECT_FALSE(stored(swatchID).original.has_value());
+    EXPECT_EQ(state->currentColor(), a);
+    EXPECT_FALSE(inspector.editor()->resetButton()->isEnabled());
+    EXPECT_EQ(steps(), 1);
+
+    // Away and back by hand: no original, but the step stays.
+    clock.advance(2000);
+    inspector.edits().editColor(b);
+    testing::nextEventLoopPass();
+    clock.advance(2000);
+    inspector.edits().editColor(a);
+    testing::nextEventLoopPass();
+    EXPECT_FALSE(stored(swatchID).original.has_value());
+    EXPECT_EQ(steps(), 3);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Color"));
+}
+
+TEST_F(SwatchInspectorTest, UnchangedWritesFormNoStepAndNoSave) {
+    SwatchInspector& inspector = open();
+    inspector.edits().editColor(a);
+    inspector.edits().rename(QStringLiteral("Sky"));
+    inspector.edits().editNote(QString());
+    inspector.edits().reset();
+    testing::nextEventLoopPass();
+    EXPECT_EQ(steps(), 0);
+    EXPECT_FALSE(library->hasPendingSaves());
+    EXPECT_FALSE(stored(swatchID).original.has_value());
+    EXPECT_EQ(state->currentColor(), a); // the current colour follows every colour write
+
+    // A swatch that is gone takes no edit, but the current colour follows.
+    library->removeSwatch(swatchID, bluesID);
+    inspector.edits().editColor(b);
+    EXPECT_EQ(state->currentColor(), b);
+}
+
+TEST_F(SwatchInspectorTest, RenamingJustAfterAColourEditJoinsItsStep) {
+    SwatchInspector& inspector = open();
+    ASSERT_TRUE(showActive());
+    inspector.edits().editColor(b);
+    testing::nextEventLoopPass();
+    clock.advance(500);
+    InlineField* name = inspector.nameField();
+    name->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(testing::waitUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Sea"));
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(swatchID).name, QStringLiteral("Sea"));
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Color"));
+    // Each keystroke rebuilt the inspector's values; the field kept its place.
+    EXPECT_EQ(inspector.nameField(), name);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->cursorPosition(), 3);
+    library->undoManager().undo();
+    EXPECT_EQ(stored(swatchID).color, a);
+    EXPECT_EQ(stored(swatchID).name, QStringLiteral("Sky"));
+    EXPECT_EQ(name->text(), QStringLiteral("Sky"));
+
+    // An emptied name is stored as it is and shows the placeholder.
+    clock.advance(2000);
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(stored(swatchID).name, QString());
+    EXPECT_EQ(name->placeholderText(), QStringLiteral("Untitled"));
+}
+
+TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlone) {
+    SwatchInspector& inspector = open(otherID);
+    ASSERT_TRUE(showActive());
+    const Swatch before = stored(otherID);
+    ColorInputField* field = inspector.editor()->field();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    ASSERT_TRUE(testing::waitUntil([&] { return field->hasFocus(); }));
+    QTest::mouseClick(inspector.nameField(), Qt::LeftButton, Qt::NoModifier, inspector.nameField()->rect().center());
+    ASSERT_TRUE(testing::waitUntil([&] { return !field->hasFocus(); }));
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(otherID), before);
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
+    SwatchInspector& inspector = open();
+    ASSERT_TRUE(showActive());
+    NoteSection* note = inspector.noteSection();
+    EXPECT_EQ(note->trailingButton()->text(), QStringLiteral("Add…"));
+    note->trailingButton()->click();
+    ASSERT_TRUE(*note->editing());
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
+    QTest::keyClicks(note->editor(), QStringLiteral("Links"));
+    EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links"));
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Note"));
+    EXPECT_TRUE(note->editor()->hasFocus()); // the editor was not rebuilt under the typing
+    inspector.setSwatch(stored(otherID), bluesID);
+    EXPECT_FALSE(*note->editing());
+    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Hover fills"));
+    inspector.setSwatch(stored(swatchID), bluesID);
+    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Links"));
+    note->trailingButton()->click();
+    note->doneButton()->click();
+    EXPECT_FALSE(*note->editing());
+}
+
+TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatches) {
+    MainWindowModel model(defaults);
+    InspectorPane pane(*state, model);
+    model.setRoute(MainWindowRoute::palette(bluesID));
+    model.setSelectedSwatchIDs({swatchID});
+    auto* inspector = pane.findChild<SwatchInspector*>();
+    ASSERT_TRUE(inspector);
+    ColorEditor* editor = inspector->editor();
+    inspector->edits().editColor(b);
+    EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
+    EXPECT_EQ(inspector->editor(), editor);
+    EXPECT_EQ(editor->color(), b);
+    model.setSelectedSwatchIDs({otherID});
+    EXPECT_EQ(pane.findChild<SwatchInspector*>(), inspector);
+    EXPECT_EQ(inspector->nameField()->text(), QStringLiteral("Glass"));
+    EXPECT_EQ(inspector->swatch().id, otherID);
+}
+
+TEST_F(SwatchInspectorTest, Screenshot) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    library->updateSwatch(otherID, bluesID, QStringLiteral("Edit"), [](Swatch& s) { s.edit(ColorValue::displayP3(1, 0.1, 0.2)); });
+    SwatchInspector& inspector = open(otherID);
+    window->resize(340, 1250);
+    inspector.resize(window->size());
+    ASSERT_TRUE(showActive());
+    testing::waitUntil([] { return false; }, 200);
+    // Nothing reaches past the column's right edge.
+    EXPECT_LE(inspector.stack()->widget()->width(), inspector.stack()->viewport()->width());
+    window->grab().save(testing::artifactPath(QStringLiteral("swatch-inspector.png")));
+}
+
+} // namespace
+} // namespace tessik
