@@ -1,0 +1,273 @@
+#include "SwatchList.h"
+
+#include "Color/NamedColors.h"
+#include "Formats/FormatRenderer.h"
+#include "MainWindow/MainWindowModel.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "State/ScaleRules.h"
+#include "Views/IconView.h"
+#include "Views/SwatchTile.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace tessik {
+
+std::optional<QList<SwatchTableGroup>> SwatchTableGroup::palette(const Palette& palette) {
+    if (palette.children.isEmpty()) return std::nullopt;
+    QList<SwatchTableGroup> groups;
+    const auto uuidText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
+    if (!palette.swatches.isEmpty()) groups.append({uuidText(palette.id), std::nullopt, palette.swatches});
+    for (const Palette& child : palette.children) groups.append({uuidText(child.id), child.name, child.swatches});
+    return groups;
+}
+
+QList<SwatchTableGroup> SwatchTableGroup::dates(const QList<History::DateGroup>& groups) {
+    QList<SwatchTableGroup> list;
+    for (const auto& group : groups) list.append({group.title, group.title, group.entries});
+    return list;
+}
+
+namespace {
+
+constexpr int tileSize = 20;
+constexpr int spacing = 12;
+constexpr int nameWidth = 150;
+constexpr int rowPadding = 3;
+constexpr int warningSize = 12;
+const QColor orange(255, 149, 0);
+
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    RowDelegate(SwatchList& list, AppState& state) : QStyledItemDelegate(&list), m_list(list), m_state(state) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int line = option.fontMetrics.height();
+        if (index.data(SwatchList::headerRole).toBool()) return {0, line + 14};
+        return {0, std::max(tileSize, line) + 2 * rowPadding + 4};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (index.data(SwatchList::headerRole).toBool()) {
+            QFont font = opt.font;
+            font.setBold(true);
+            painter->save();
+            painter->setFont(font);
+            painter->setPen(opt.palette.color(QPalette::WindowText));
+            painter->drawText(opt.rect.adjusted(8, 6, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, opt.text);
+            painter->restore();
+            return;
+        }
+        const SwatchRowText* text = m_list.rowTextAt(index.row());
+        if (!text) return;
+        opt.text.clear();
+        opt.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor primary = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        QColor secondary = primary;
+        secondary.setAlphaF(selected ? 0.85 : 0.6);
+        QColor tertiary = primary;
+        tertiary.setAlphaF(selected ? 0.7 : 0.4);
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect r = opt.rect.adjusted(8, rowPadding, -8, -rowPadding);
+        int x = r.left();
+        const QRectF tile(x, r.center().y() - tileSize / 2.0 + 0.5, tileSize, tileSize);
+        const ColorValue color = index.data(Qt::UserRole + 3).value<QColor>().isValid()
+                                     ? m_list.swatches().value(index.data(Qt::UserRole + 4).toInt()).color
+                                     : ColorValue();
+        paintSwatchTile(*painter, tile, color, m_state.shown(color), 5, false, opt.palette);
+        x += tileSize + spacing;
+
+        const QFontMetrics& fm = opt.fontMetrics;
+        painter->setPen(text->placeholder ? tertiary : (m_list.property("showsNames").toBool() ? primary : secondary));
+        painter->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(text->name, Qt::ElideRight, nameWidth));
+        x += nameWidth + spacing;
+
+        int valueRight = r.right();
+        const int valueWidth = fm.horizontalAdvance(text->value);
+        const int room = valueRight - x - (text->outsideSRGB ? warningSize + spacing : 0);
+        painter->setPen(secondary);
+        const QString value = fm.elidedText(text->value, Qt::ElideRight, std::max(0, room));
+        painter->drawText(QRect(x, r.top(), std::max(0, room), r.height()), Qt::AlignLeft | Qt::AlignVCenter, value);
+        if (text->outsideSRGB) {
+            const int wx = x + std::min(valueWidth, std::max(0, room)) + spacing;
+            const QIcon icon = makeIcon(Icon::warning, orange);
+            icon.paint(painter, QRect(wx, r.center().y() - warningSize / 2, warningSize, warningSize));
+        }
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        const SwatchRowText* text = m_list.rowTextAt(index.row());
+        if (event->type() == QEvent::ToolTip && text && text->outsideSRGB) {
+            QToolTip::showText(event->globalPos(), SwatchList::gamutHelp, view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+private:
+    SwatchList& m_list;
+    AppState& m_state;
+};
+
+} // namespace
+
+SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
+    : QListWidget(parent), m_state(state), m_model(model) {
+    setObjectName(QStringLiteral("swatchList"));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAlternatingRowColors(true);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setUniformItemSizes(false);
+    setItemDelegate(new RowDelegate(*this, state));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QListWidget::itemSelectionChanged, this, &SwatchList::selectionFromList);
+    connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &SwatchList::selectionFromModel);
+    connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, &SwatchList::rebuild);
+    connect(&state, &AppState::currentColorChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = indexAt(at);
+        if (!index.isValid() || !rowTextAt(index.row())) return;
+        const QList<Swatch> targets = menuTargets(index.row());
+        if (targets.isEmpty() || !fillContextMenu) return;
+        QMenu menu(this);
+        fillContextMenu(menu, targets);
+        if (!menu.isEmpty()) menu.exec(viewport()->mapToGlobal(at));
+    });
+}
+
+void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
+                            const std::optional<QList<SwatchTableGroup>>& groups) {
+    m_swatches = swatches;
+    m_showsNames = showsNames;
+    m_groups = groups;
+    setProperty("showsNames", showsNames);
+    rebuild();
+}
+
+SwatchRowText SwatchList::rowText(const Swatch& swatch) const {
+    SwatchRowText text;
+    if (m_showsNames) {
+        text.placeholder = swatch.name.isEmpty();
+        text.name = text.placeholder ? QStringLiteral("Untitled") : swatch.name;
+    } else {
+        text.name = ScaleRules::capitalized(NamedColors::nearest(swatch.color).name);
+    }
+    const ColorFormat format = m_state.library().format(m_state.settings().defaultFormatID());
+    text.value = FormatRenderer::render(format.templateText, swatch.color);
+    text.outsideSRGB = !swatch.color.isInSRGBGamut();
+    return text;
+}
+
+const SwatchRowText* SwatchList::rowTextAt(int row) const {
+    if (row < 0 || row >= m_rows.size() || !m_rows[row]) return nullptr;
+    return &*m_rows[row];
+}
+
+int SwatchList::rowOf(const QUuid& id) const {
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->data(swatchIDRole).toUuid() == id && rowTextAt(row)) return row;
+    return -1;
+}
+
+QList<Swatch> SwatchList::menuTargets(int row) const {
+    if (!rowTextAt(row)) return {};
+    QSet<QUuid> ids;
+    if (item(row)->isSelected()) ids = m_model.selectedSwatchIDs();
+    else ids.insert(item(row)->data(swatchIDRole).toUuid());
+    QList<Swatch> targets;
+    for (const Swatch& swatch : m_swatches)
+        if (ids.contains(swatch.id)) targets.append(swatch);
+    return targets;
+}
+
+void SwatchList::rebuild() {
+    m_syncing = true;
+    clear();
+    m_rows.clear();
+    const auto addRow = [&](const Swatch& swatch) {
+        auto* row = new QListWidgetItem(this);
+        row->setData(swatchIDRole, swatch.id);
+        const SwatchRowText text = rowText(swatch);
+        row->setText(text.name + QLatin1Char(' ') + text.value);
+        if (text.outsideSRGB) row->setToolTip(gamutHelp);
+        row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
+        qsizetype index = 0;
+        for (; index < m_swatches.size(); ++index)
+            if (m_swatches[index].id == swatch.id) break;
+        row->setData(Qt::UserRole + 4, int(index));
+        m_rows.append(text);
+    };
+    if (!m_groups) {
+        for (const Swatch& swatch : m_swatches) addRow(swatch);
+    } else {
+        for (const SwatchTableGroup& group : *m_groups) {
+            if (group.title) {
+                auto* header = new QListWidgetItem(*group.title, this);
+                header->setData(headerRole, true);
+                header->setFlags(Qt::ItemIsEnabled);
+                m_rows.append(std::nullopt);
+            }
+            for (const Swatch& swatch : group.entries) addRow(swatch);
+        }
+    }
+    m_syncing = false;
+    selectionFromModel();
+}
+
+void SwatchList::selectionFromList() {
+    if (m_syncing) return;
+    QSet<QUuid> ids;
+    for (const QListWidgetItem* row : selectedItems())
+        if (!row->data(headerRole).toBool()) ids.insert(row->data(swatchIDRole).toUuid());
+    m_syncing = true;
+    m_model.setSelectedSwatchIDs(ids);
+    m_syncing = false;
+    selectionChangedReaction();
+}
+
+void SwatchList::selectionFromModel() {
+    if (!m_syncing) {
+        m_syncing = true;
+        const QSet<QUuid>& ids = m_model.selectedSwatchIDs();
+        for (int row = 0; row < count(); ++row) {
+            QListWidgetItem* it = item(row);
+            if (!rowTextAt(row)) continue;
+            const bool want = ids.contains(it->data(swatchIDRole).toUuid());
+            if (it->isSelected() != want) it->setSelected(want);
+        }
+        m_syncing = false;
+    }
+    selectionChangedReaction();
+}
+
+void SwatchList::selectionChangedReaction() {
+    if (m_syncing) return;
+    const QSet<QUuid>& ids = m_model.selectedSwatchIDs();
+    if (ids.size() == 1) {
+        const QUuid id = *ids.begin();
+        for (const Swatch& swatch : m_swatches)
+            if (swatch.id == id) {
+                if (m_state.currentColor() != swatch.color) m_state.setCurrentColor(swatch.color);
+                break;
+            }
+    }
+    if (!ids.isEmpty() && isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace tessik

@@ -1,0 +1,86 @@
+#pragma once
+
+// The list layout of the swatch pages: one row per colour with a small tile,
+// its name (or the nearest CSS name), its value in the default copy format
+// and a warning when it lies outside sRGB. Rows may be grouped under titled
+// sections. The list's selection is the window model's swatch selection.
+
+#include "Palettes/History.h"
+#include "Palettes/Palette.h"
+
+#include <QListWidget>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace tessik {
+
+class AppState;
+class MainWindowModel;
+
+struct SwatchTableGroup {
+    QString id;
+    std::optional<QString> title; // none: the rows without a header
+    QList<Swatch> entries;
+    bool operator==(const SwatchTableGroup&) const = default;
+
+    // None for a palette without sub-palettes (a flat list); else its own
+    // swatches untitled (only when there are some), then one titled group per
+    // direct sub-palette. Deeper palettes get no group.
+    static std::optional<QList<SwatchTableGroup>> palette(const Palette& palette);
+    static QList<SwatchTableGroup> dates(const QList<History::DateGroup>& groups);
+};
+
+// What one row says, worked out without a widget.
+struct SwatchRowText {
+    QString name;
+    bool placeholder = false; // "Untitled": drawn fainter
+    QString value;
+    bool outsideSRGB = false;
+};
+
+class SwatchList final : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int swatchIDRole = Qt::UserRole + 1;
+    static constexpr int headerRole = Qt::UserRole + 2;
+    static inline const QString gamutHelp = QStringLiteral("Outside the sRGB gamut");
+
+    SwatchList(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+
+    // `swatches` is everything the page shows, in page order: the context menu
+    // and the current-colour update resolve ids against it, also for swatches
+    // of deeper palettes that have no row.
+    void setContent(const QList<Swatch>& swatches, bool showsNames,
+                    const std::optional<QList<SwatchTableGroup>>& groups);
+    const QList<Swatch>& swatches() const { return m_swatches; }
+
+    // Fills the context menu for the swatches it applies to (page order).
+    std::function<void(QMenu& menu, const QList<Swatch>& swatches)> fillContextMenu;
+
+    SwatchRowText rowText(const Swatch& swatch) const;
+    const SwatchRowText* rowTextAt(int row) const;
+    int rowOf(const QUuid& id) const;
+    // The swatches a context menu at this row applies to: the selection when
+    // the row is selected, else the row alone.
+    QList<Swatch> menuTargets(int row) const;
+
+private:
+    void rebuild();
+    void selectionFromList();
+    void selectionFromModel();
+    void selectionChangedReaction();
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    QList<Swatch> m_swatches;
+    bool m_showsNames = true;
+    std::optional<QList<SwatchTableGroup>> m_groups;
+    QList<std::optional<SwatchRowText>> m_rows; // per list row; none for headers
+    QList<ColorValue> m_rowColors;
+    bool m_syncing = false;
+};
+
+} // namespace tessik
