@@ -1,5 +1,6 @@
 #include "Pages.h"
 
+#include "MainWindow/History/HistoryView.h"
 #include "MainWindow/MainWindowModel.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -54,10 +55,10 @@ Key keyFor(const std::optional<MainWindowRoute>& route, AppState& state) {
 
 QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* parent) {
     Q_UNUSED(model);
-    if (!key.route) return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+    if (!key.route) return new HistoryView(state, model, parent);
     switch (key.route->kind) {
     case MainWindowRoute::Kind::history:
-        return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+        return new HistoryView(state, model, parent);
     case MainWindowRoute::Kind::palette: {
         const auto palette = state.library().palette(key.route->paletteID);
         if (!key.found || !palette) return notFound(parent);
