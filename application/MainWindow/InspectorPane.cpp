@@ -1,5 +1,7 @@
 #include "InspectorPane.h"
 
+#include "MainWindow/History/HistoryInspector.h"
+#include "MainWindow/Inspector/MultiSelectionInspector.h"
 #include "MainWindow/Inspector/SwatchInspector.h"
 #include "MainWindow/MainWindowModel.h"
 #include "State/AppState.h"
@@ -7,7 +9,6 @@
 
 #include "Views/EmptyState.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tessik {
@@ -21,15 +22,6 @@ QWidget* emptyState(const std::optional<QString>& title, const QString& text, bo
     auto* box = new EmptyState(title, text, small, parent);
     box->setObjectName(QStringLiteral("inspector.empty"));
     return box;
-}
-
-// Stands for an inspector that is still to come.
-QWidget* placeholder(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -62,14 +54,15 @@ void InspectorPane::refresh() {
     delete m_content;
     switch (content.kind) {
     case Kind::multiSelection:
-        m_content = placeholder(QStringLiteral("inspector.multiSelection"),
-                                QString::number(content.swatches.size()) + QStringLiteral(" colors selected"), this);
+        m_content = new MultiSelectionInspector(
+            m_state, m_model, content.swatches,
+            content.fromHistory ? SwatchSource::history() : SwatchSource::palette(content.paletteID), this);
         break;
     case Kind::swatch:
         m_content = new SwatchInspector(m_state, content.swatches.value(0), content.paletteID, this);
         break;
     case Kind::historyEntry:
-        m_content = placeholder(QStringLiteral("inspector.historyEntry"), QStringLiteral("Recent pick"), this);
+        m_content = new HistoryInspector(m_state, content.swatches.value(0).color, this);
         break;
     case Kind::noPaletteSelection:
         m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, false, this);

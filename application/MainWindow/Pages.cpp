@@ -2,6 +2,7 @@
 
 #include "MainWindow/Generators/DesignSystemPage.h"
 #include "MainWindow/Generators/ScaleGeneratorPage.h"
+#include "MainWindow/History/HistoryView.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Palette/PalettePage.h"
 #include "State/AppState.h"
@@ -14,22 +15,6 @@
 
 namespace tessik::Pages {
 namespace {
-
-// Stands for a page that is still to come: its title in the middle.
-QWidget* placeholder(const QString& objectName, const QString& title, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(title, page);
-    label->setObjectName(QStringLiteral("pageTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    layout->addWidget(label);
-    return page;
-}
 
 QWidget* notFound(QWidget* parent) {
     auto* page = new QWidget(parent);
@@ -56,11 +41,10 @@ Key keyFor(const std::optional<MainWindowRoute>& route, AppState& state) {
 }
 
 QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* parent) {
-    Q_UNUSED(model);
-    if (!key.route) return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+    if (!key.route) return new HistoryView(state, model, parent);
     switch (key.route->kind) {
     case MainWindowRoute::Kind::history:
-        return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+        return new HistoryView(state, model, parent);
     case MainWindowRoute::Kind::palette: {
         const auto palette = state.library().palette(key.route->paletteID);
         if (!key.found || !palette) return notFound(parent);
@@ -71,7 +55,7 @@ QWidget* make(const Key& key, AppState& state, MainWindowModel& model, QWidget* 
     case MainWindowRoute::Kind::system:
         return new DesignSystemPage(state, model, parent);
     }
-    return placeholder(QStringLiteral("page.history"), QStringLiteral("Recent picks"), parent);
+    return new HistoryView(state, model, parent);
 }
 
 QString windowTitle(const std::optional<MainWindowRoute>& route) {

@@ -1,0 +1,88 @@
+#pragma once
+
+// The recent-picks page: the picks grouped by day as tiles with their hex,
+// or as a list, an empty state naming the pick hot key, and the toolbar's
+// "Save as palette" and "More". Everything is re-read from the library and
+// the window model when they change; the page keeps no pick data.
+
+#include "MainWindow/Swatches/SwatchSelection.h"
+#include "Palettes/Palette.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace tessik {
+
+class AppState;
+class Clock;
+class MainWindowModel;
+class SwatchList;
+class SwatchTile;
+
+class HistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    // Below this width the list is shown whatever the chosen layout.
+    static constexpr int listBelowWidth = 440;
+    static constexpr int groupSpacing = 24;
+    static constexpr int tileSpacing = 12;
+
+    // The side of a grid tile for the measured grid width and the zoom.
+    static int tileSide(double width, double zoom);
+
+    // The day groups are worked out from `clock` (the system's by default)
+    // each time the page is drawn; crossing midnight alone redraws nothing.
+    HistoryView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    QToolButton* saveButton() const { return m_save; }
+    QToolButton* moreButton() const { return m_more; }
+    QMenu* moreMenu() const { return m_moreMenu; }
+    QLabel* emptyText() const { return m_emptyText; }
+    SwatchList* list() const { return m_list; }
+    QScrollArea* grid() const { return m_grid; }
+    // What the content shows now.
+    bool showsEmptyState() const;
+    bool showsList() const;
+    // The group headers' titles and the tiles, in page order.
+    QStringList groupTitles() const;
+    const QList<SwatchTile*>& tiles() const { return m_tiles; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildGrid();
+    void updateSelection();
+    void rebuildMoreMenu();
+
+    AppState& m_state;
+    MainWindowModel& m_model;
+    const Clock& m_clock;
+    SwatchSelection m_selection;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QToolButton* m_save = nullptr;
+    QToolButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_emptyText = nullptr;
+    SwatchList* m_list = nullptr;
+    QScrollArea* m_grid = nullptr;
+    QWidget* m_gridContent = nullptr;
+    QList<QLabel*> m_groupTitles;
+    QList<SwatchTile*> m_tiles;
+    QList<QUuid> m_tileIDs;
+    QList<Swatch> m_shown;
+    int m_tileSide = 0;
+};
+
+} // namespace tessik

@@ -1,0 +1,174 @@
+// The recent-picks page on screen: day groups, list below 440 points, the
+// empty state, the toolbar, and the inspector column for one or several
+// selected picks.
+
+#include "MainWindow/ColorPreview.h"
+#include "MainWindow/History/HistoryInspector.h"
+#include "MainWindow/History/HistoryView.h"
+#include "MainWindow/Inspector/MultiSelectionInspector.h"
+#include "MainWindow/InspectorPane.h"
+#include "MainWindow/Palette/SwatchList.h"
+#include "Views/SwatchTile.h"
+#include "application/MainWindow/SwatchTestSupport.h"
+#include "support/Artifacts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using appstatetest::srgb8;
+using swatchtest::item;
+using testing::artifactPath;
+
+class HistoryViewTest : public swatchtest::SwatchTest {
+protected:
+    // A pick last month, one yesterday and two today (a P3 one newest), as
+    // the store holds them; the history, newest first.
+    QList<Swatch> spanningPicks() {
+        clock.advance(33LL * 24 * 3600 * 1000); // 5 March 2025, 09:30 UTC
+        const QDateTime now = clock.now();
+        const auto pick = [&](const ColorValue& color, qint64 minutesAgo) {
+            return Swatch(QUuid::createUuid(), color, QString(), QString(), now.addSecs(-60 * minutesAgo));
+        };
+        History history({pick(ColorValue(0.8, 0.05, 0.15, 1, ColorProfile::displayP3), 5),
+                         pick(srgb8(40, 170, 90), 60), pick(srgb8(230, 120, 20), 24 * 60),
+                         pick(srgb8(30, 90, 200), 33 * 24 * 60)},
+                        200);
+        library->flush();
+        store->save(history);
+        library->reloadFromStore();
+        testing::nextEventLoopPass();
+        return library->history().entries;
+    }
+    std::unique_ptr<HistoryView> page(int width) {
+        auto view = std::make_unique<HistoryView>(*state, *model, nullptr, &clock);
+        view->resize(width, 520);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+};
+
+TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
+    const auto picks = spanningPicks();
+    auto view = page(900);
+    EXPECT_FALSE(view->showsList());
+    ASSERT_EQ(view->groupTitles().size(), 3);
+    EXPECT_EQ(view->groupTitles()[0], "Today");
+    EXPECT_EQ(view->groupTitles()[1], "Yesterday");
+    EXPECT_EQ(view->groupTitles()[2], library->history().grouped(clock.now())[2].title);
+    ASSERT_EQ(view->tiles().size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(view->tiles()[i]->color(), picks[i].color);
+    EXPECT_EQ(view->subtitleLabel()->text(), "4 colors");
+    EXPECT_TRUE(view->saveButton()->isEnabled());
+
+    // Click the newest: it is selected and becomes the current colour.
+    QTest::mouseClick(view->tiles()[0], Qt::LeftButton);
+    EXPECT_EQ(model->selectedSwatchIDs(), QSet{picks[0].id});
+    EXPECT_EQ(state->currentColor(), picks[0].color);
+    EXPECT_TRUE(testing::waitUntil([&] { return view->tiles()[0]->isSelected(); }));
+    view->grab().save(artifactPath("history-grid.png"));
+
+    model->setSelectedSwatchIDs({});
+    view->resize(430, 520);
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsList(); }));
+    SwatchList* list = view->list();
+    QStringList headers;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(SwatchList::headerRole).toBool()) headers << list->item(row)->text();
+    EXPECT_EQ(headers.size(), 3) << headers.join(", ").toStdString();
+    // Nearest CSS names stand in for the (empty) names.
+    ASSERT_TRUE(list->rowTextAt(list->rowOf(picks[0].id)));
+    EXPECT_FALSE(list->rowTextAt(list->rowOf(picks[0].id))->name.isEmpty());
+    view->grab().save(artifactPath("history-list.png"));
+}
+
+TEST_F(HistoryViewTest, EmptyPageNamesTheHotKeyAndDisablesTheToolbar) {
+    settings.setPickHotKey(KeyCombo{8, KeyCombo::option | KeyCombo::command});
+    auto view = page(700);
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyText()->text(), "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
+    EXPECT_FALSE(view->saveButton()->isEnabled());
+    EXPECT_FALSE(view->moreButton()->isEnabled());
+    view->grab().save(artifactPath("history-empty.png"));
+    settings.setPickHotKey(std::nullopt);
+    EXPECT_EQ(view->emptyText()->text(), "Press the Pick button to grab a color from anywhere on screen.");
+}
+
+TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
+    const auto picks = spanningPicks();
+    auto view = page(900);
+    const qsizetype before = library->palettes().size();
+    view->saveButton()->click();
+    ASSERT_EQ(library->palettes().size(), before + 1);
+    const Palette saved = library->palettes().last();
+    EXPECT_EQ(saved.swatches.size(), picks.size());
+    EXPECT_EQ(model->route(), MainWindowRoute::palette(saved.id));
+    EXPECT_EQ(undoName(), "Save Recent Picks as Palette");
+    undo();
+    EXPECT_EQ(library->palettes().size(), before);
+
+    emit view->moreMenu()->aboutToShow();
+    QAction* clear = item(*view->moreMenu(), "Clear recent picks…");
+    ASSERT_TRUE(clear);
+    dialogs.nextButton = 1;
+    clear->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return dialogs.alerts.size() == 1; }));
+    EXPECT_FALSE(view->showsEmptyState());
+    dialogs.nextButton = 0;
+    clear->trigger();
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsEmptyState(); }));
+    EXPECT_EQ(undoName(), "Clear Recent Picks");
+    undo();
+    EXPECT_TRUE(testing::waitUntil([&] { return !view->showsEmptyState(); }));
+}
+
+TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
+    const auto picks = spanningPicks();
+    model->setRoute(MainWindowRoute::history());
+    InspectorPane pane(*state, *model);
+    pane.resize(340, 700);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    model->setSelectedSwatchIDs({picks[0].id});
+    auto* one = pane.findChild<HistoryInspector*>();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->hexLabel()->text(), "#" + picks[0].color.hex()); // lower case, unlike the tile caption
+    EXPECT_EQ(one->hexLabel()->text(), one->hexLabel()->text().toLower());
+    EXPECT_EQ(ProfileBadge::textFor(picks[0].color.source), "Display P3");
+    EXPECT_FALSE(one->badge()->text().isEmpty());
+    EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabel()->isVisible(); }));
+    QTest::qWait(30); // let the column lay out before the picture
+    pane.grab().save(artifactPath("history-inspector.png"));
+    model->setSelectedSwatchIDs({picks[1].id});
+    auto* srgb = pane.findChild<HistoryInspector*>();
+    ASSERT_TRUE(srgb);
+    EXPECT_TRUE(srgb->badge()->text().isEmpty());
+
+    model->setSelectedSwatchIDs({picks[0].id, picks[1].id, picks[2].id});
+    auto* many = pane.findChild<MultiSelectionInspector*>();
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->countLabel()->text(), "3 colors selected");
+    EXPECT_EQ(many->tiles().size(), 3);
+    EXPECT_FALSE(many->movePullDown());
+    EXPECT_EQ(many->deleteButton()->text(), "Remove from recent picks…");
+    EXPECT_TRUE(testing::waitUntil([&] { return many->countLabel()->isVisible(); }));
+    QTest::qWait(30);
+    pane.grab().save(artifactPath("history-multi-selection.png"));
+
+    many->deleteButton()->click();
+    EXPECT_TRUE(testing::waitUntil([&] { return library->history().entries.size() == 1; }));
+    EXPECT_EQ(undoName(), "Remove 3 Picks");
+    EXPECT_FALSE(pane.findChild<MultiSelectionInspector*>());
+    undo();
+    EXPECT_EQ(library->history().entries, picks);
+}
+
+} // namespace
+} // namespace tessik
