@@ -212,7 +212,7 @@ void HistoryView::refresh() {
     }
     const auto groups = HistoryPage::groups(m_state.library(), m_clock.now());
     if (width() < listBelowWidth || m_model.swatchLayout() == SwatchLayout::list) {
-        m_list->setContent(picks, false, SwatchTableGroup::dates(groups));
+        m_list->setContent(picks, false, SwatchTableGroup::dates(groups), SwatchSource::history());
         m_content->setCurrentWidget(m_list);
         return;
     }
