@@ -20,39 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-export QT_QPA_PLATFORM=xcb
-# Never reach the install-notification service from a test run.
-export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+isolate_app_home "$root"
 palettes="$TESSIK_DATA_DIR/palettes"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Waits up to $1 seconds for the command in the remaining arguments to succeed.
-wait_for() {
-  local seconds="$1"; shift
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.05
-  done
-}
 
-pref() { # pref KEY -> the stored value, or "absent"
-  python3 - "$prefs" "$1" <<'PY'
-import json, sys
-try:
-    data = json.load(open(sys.argv[1]))
-except Exception:
-    data = {}
-entry = data.get(sys.argv[2])
-print("absent" if entry is None else json.dumps(list(entry.values())[0]))
-PY
-}
 
 swatches() { # swatches FILE -> number of top-level swatches
   python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1"

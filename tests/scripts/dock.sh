@@ -25,11 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-export QT_QPA_PLATFORM=xcb TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR" "$TESSIK_DATA_DIR/palettes"
-chmod 700 "$XDG_RUNTIME_DIR"
-prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+isolate_app_home "$root"
+mkdir -p "$TESSIK_DATA_DIR/palettes"
 palette_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
 
 # Twelve picks and a palette of 60 colours on the dock: more than fits, so the wheel scrolls.
@@ -50,12 +48,6 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "dockEnabled": {"boolean
            "dockPaletteIDs": {"array": [{"text": pid}]}}, open(prefs, "w"))
 PY
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() { # wait_for SECONDS COMMAND...
-  local end=$((SECONDS + $1)); shift
-  until "$@" 2>/dev/null; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.05; done
-}
 geometry() { # geometry WINDOW -> "x y w h"
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }

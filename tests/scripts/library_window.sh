@@ -20,22 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-export QT_QPA_PLATFORM=xcb
-export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+isolate_app_home "$root"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() {
-  local seconds="$1"; shift
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.05
-  done
-}
 
 window=""
 find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }

@@ -35,35 +35,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-export QT_QPA_PLATFORM=xcb
-export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+isolate_app_home "$root"
 history="$TESSIK_DATA_DIR/history.json"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() {
-  local seconds="$1"; shift
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.02
-  done
-}
-pref() {
-  python3 - "$prefs" "$1" <<'PY'
-import json, sys
-try:
-    data = json.load(open(sys.argv[1]))
-except Exception:
-    data = {}
-entry = data.get(sys.argv[2])
-print("absent" if entry is None else json.dumps(list(entry.values())[0]))
-PY
-}
 pref_is() { [ "$(pref "$1")" = "$2" ]; }
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 overlay_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tessik Picker"'; }
@@ -162,6 +137,7 @@ wait_for 5 clipboard_is "#FF0000" || fail "clipboard holds '$(xclip -selection c
 wait_for 5 history_grew "$before" || fail "the pick did not reach history.json"
 
 # --- Shift-Return keeps picking (and adds a chip); Alt-Return asks for the token.
+sleep 1.6 # the heads-up panel of the last pick has gone
 start_pick $((half + 20)) 400 || exit 1
 xdotool key shift+Return
 wait_for 5 clipboard_is "#0000FF" || fail "Shift-Return copied '$(xclip -selection clipboard -o 2>&1)'"

@@ -26,19 +26,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-export QT_QPA_PLATFORM=xcb TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+isolate_app_home "$root"
 # Not a first run: no library window opens at start.
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-wait_for() { # wait_for SECONDS COMMAND...
-  local end=$((SECONDS + $1)); shift
-  until "$@" 2>/dev/null; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.05; done
-}
 geometry() { # geometry WINDOW -> "x y w h"
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
