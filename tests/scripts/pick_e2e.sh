@@ -137,7 +137,6 @@ wait_for 5 clipboard_is "#FF0000" || fail "clipboard holds '$(xclip -selection c
 wait_for 5 history_grew "$before" || fail "the pick did not reach history.json"
 
 # --- Shift-Return keeps picking (and adds a chip); Alt-Return asks for the token.
-sleep 1.6 # the heads-up panel of the last pick has gone
 start_pick $((half + 20)) 400 || exit 1
 xdotool key shift+Return
 wait_for 5 clipboard_is "#0000FF" || fail "Shift-Return copied '$(xclip -selection clipboard -o 2>&1)'"
