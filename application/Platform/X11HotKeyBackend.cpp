@@ -6,46 +6,13 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+
+#include "X11ErrorTrap.h"
 #include <X11/keysym.h>
 
 namespace tessik {
 namespace {
 
-// Xlib reports protocol errors asynchronously through one process-wide
-// handler. While we grab, errors of our own connection are caught here
-// (BadAccess: another client holds the key) instead of ending the process.
-struct ErrorTrap {
-    explicit ErrorTrap(Display* display) {
-        trapped = display;
-        failed = false;
-        previous = XSetErrorHandler(&ErrorTrap::handle);
-    }
-    ~ErrorTrap() {
-        XSetErrorHandler(previous);
-        trapped = nullptr;
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Waits for the server to answer every request so far; true when one of
-    // them failed.
-    bool sync() const {
-        XSync(trapped, False);
-        return failed;
-    }
-
-    static int handle(Display* display, XErrorEvent* event) {
-        if (display == trapped) {
-            failed = true;
-            return 0;
-        }
-        return previous ? previous(display, event) : 0;
-    }
-
-    static inline Display* trapped = nullptr;
-    static inline bool failed = false;
-    static inline int (*previous)(Display*, XErrorEvent*) = nullptr;
-};
 
 // Modifier masks the stored flags map to: command Ctrl, option Alt, control
 // Super, shift Shift.
@@ -102,7 +69,7 @@ X11HotKeyBackend::~X11HotKeyBackend() {
         return;
     delete notifier;
     {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         for (const Grab& g : std::as_const(grabs))
             ungrab(g);
         trap.sync();
@@ -203,7 +170,7 @@ std::optional<X11HotKeyBackend::Grab> X11HotKeyBackend::grabFor(const KeyCombo& 
 
 bool X11HotKeyBackend::grab(const Grab& g) {
     const unsigned variants[] = {0, LockMask, numLockMask, numLockMask | LockMask};
-    ErrorTrap trap(display);
+    X11ErrorTrap trap(display);
     for (unsigned extra : variants)
         XGrabKey(display, int(g.keycode), g.modifiers | extra, root, False, GrabModeAsync, GrabModeAsync);
     if (!trap.sync())
@@ -251,7 +218,7 @@ void X11HotKeyBackend::unregisterHotKey(std::uint32_t id) {
     grabs.erase(it);
     held.remove(g.keycode);
     {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         ungrab(g);
         trap.sync();
     }
@@ -264,7 +231,7 @@ bool X11HotKeyBackend::canRegister(const KeyCombo& combo) {
         return false;
     const bool ok = grab(*g);
     if (ok) {
-        ErrorTrap trap(display);
+        X11ErrorTrap trap(display);
         ungrab(*g);
         trap.sync();
     }

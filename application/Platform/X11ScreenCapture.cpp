@@ -7,6 +7,8 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>
+
+#include "X11ErrorTrap.h"
 #include <X11/Xutil.h>
 
 #include <cmath>
@@ -15,32 +17,6 @@
 namespace tessik {
 namespace {
 
-// Catches the X errors of one connection (a rectangle off the root window
-// gives BadMatch) instead of letting Xlib end the process.
-struct ErrorTrap {
-    explicit ErrorTrap(Display* display) {
-        trapped = display;
-        failed = false;
-        previous = XSetErrorHandler(&ErrorTrap::handle);
-    }
-    ~ErrorTrap() {
-        XSetErrorHandler(previous);
-        trapped = nullptr;
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    static int handle(Display* display, XErrorEvent* event) {
-        if (display == trapped) {
-            failed = true;
-            return 0;
-        }
-        return previous ? previous(display, event) : 0;
-    }
-    static inline Display* trapped = nullptr;
-    static inline bool failed = false;
-    static inline int (*previous)(Display*, XErrorEvent*) = nullptr;
-};
 
 bool onWayland() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
@@ -112,11 +88,11 @@ QRect X11ScreenCapture::nativeRect(const QRect& frame, double scale) {
 }
 
 std::optional<QImage> X11ScreenCapture::grab(const QRect& native, QString* error) {
-    ErrorTrap trap(m_display);
+    X11ErrorTrap trap(m_display);
     XImage* x = XGetImage(m_display, DefaultRootWindow(m_display), native.x(), native.y(), unsigned(native.width()),
                           unsigned(native.height()), AllPlanes, ZPixmap);
     XSync(m_display, False);
-    if (!x || ErrorTrap::failed) {
+    if (!x || X11ErrorTrap::failed) {
         if (x) XDestroyImage(x);
         *error = QStringLiteral("XGetImage failed for %1x%2+%3+%4")
                      .arg(native.width())
