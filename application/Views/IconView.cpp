@@ -7,6 +7,7 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 
 namespace tessik {
 
@@ -105,6 +106,17 @@ private:
 
 QIcon makeIcon(Icon icon, std::optional<QColor> colorOverride) {
     return QIcon(new TemplateIconEngine(icon, colorOverride));
+}
+
+QToolButton* pageButton(const QString& text, Icon icon, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(makeIcon(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(help);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
 }
 
 } // namespace tessik

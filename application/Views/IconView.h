@@ -13,6 +13,8 @@
 
 class QLabel;
 
+class QToolButton;
+
 namespace tessik {
 
 // The colour in which every IconView below `container` draws, whatever the
@@ -63,5 +65,8 @@ private:
 // A QIcon drawing the icon in the palette's text colour (disabled and
 // selected states in theirs). `colorOverride` fixes one colour instead.
 QIcon makeIcon(Icon icon, std::optional<QColor> colorOverride = std::nullopt);
+
+// A flat page button: the icon at 16 beside its title, with a tooltip.
+QToolButton* pageButton(const QString& text, Icon icon, const QString& help, QWidget* parent);
 
 } // namespace tessik

@@ -130,14 +130,8 @@ void EditingLine::setPaletteName(const QString& name) { m_text->setText(textFor(
 
 QToolButton* actionButton(const QString& objectName, const QString& title, Icon icon, const QString& help,
                           std::function<void()> action, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    QToolButton* button = pageButton(title, icon, help, parent);
     button->setObjectName(objectName);
-    button->setText(title);
-    button->setIcon(makeIcon(icon));
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setToolTip(help);
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }

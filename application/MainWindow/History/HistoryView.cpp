@@ -31,17 +31,6 @@
 namespace tessik {
 namespace {
 
-QToolButton* pageButton(const QString& text, Icon icon, const QString& help, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(makeIcon(icon));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(help);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
-}
-
 // The empty history: the pick icon, "No picks yet" and how to pick.
 class EmptyHistory final : public QWidget {
 public:

@@ -32,17 +32,6 @@
 namespace tessik {
 namespace {
 
-QToolButton* pageButton(const QString& text, Icon icon, const QString& help, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(makeIcon(icon));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(help);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
-}
-
 double easeOut(double t) {
     t = std::clamp(t, 0.0, 1.0);
     return 1 - (1 - t) * (1 - t) * (1 - t);
