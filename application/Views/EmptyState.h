@@ -1,6 +1,6 @@
 #pragma once
 
-// The placeholder of a pane with nothing to show: seven colour tiles rising
+// What a pane with nothing to show displays: seven colour tiles rising
 // and falling in a wave, an optional bold title and a short centred text.
 // It takes all the room it is given and centres itself in it.
 

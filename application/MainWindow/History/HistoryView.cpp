@@ -3,6 +3,7 @@
 #include "Foundation/Clock.h"
 #include "MainWindow/History/HistoryPageActions.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
@@ -104,11 +105,7 @@ private:
 
 } // namespace
 
-int HistoryView::tileSide(double width, double zoom) {
-    if (width <= 0) return 72;
-    const double base = std::clamp((width - 108) / 10, 44.0, 200.0);
-    return std::min(std::max(int(std::floor(base * zoom)), 32), 240);
-}
+int HistoryView::tileSide(double width, double zoom) { return int(SwatchGridRules::tileSize(width, zoom)); }
 
 HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* parent, const Clock* clock)
     : QWidget(parent), m_state(state), m_model(model), m_clock(clock ? *clock : SystemClock::shared()),
@@ -200,7 +197,7 @@ void HistoryView::refresh() {
         return;
     }
     const auto groups = HistoryPage::groups(m_state.library(), m_clock.now());
-    if (width() < listBelowWidth || m_model.swatchLayout() == SwatchLayout::list) {
+    if (SwatchGridRules::showsList(width(), m_model.swatchLayout())) {
         m_list->setContent(picks, false, SwatchTableGroup::dates(groups), SwatchSource::history());
         m_content->setCurrentWidget(m_list);
         return;

@@ -29,7 +29,6 @@ class HistoryView final : public QWidget {
     Q_OBJECT
 public:
     // Below this width the list is shown whatever the chosen layout.
-    static constexpr int listBelowWidth = 440;
     static constexpr int groupSpacing = 24;
     static constexpr int tileSpacing = 12;
 

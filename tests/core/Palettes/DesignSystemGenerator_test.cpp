@@ -269,7 +269,7 @@ TEST(DesignSystemGeneratorTest, AHugeDecodedHueCountIsBounded) {
 }
 
 TEST(DesignSystemGeneratorTest, AHueCountBeyondIntReadsAsTheLargest) {
-    // A count no 32-bit integer holds must not make the spec (and the palette
+    // A count no 32-bit integer holds must not make the stored design system (and the palette
     // recipe holding it) unreadable.
     QJsonObject json = spec({ColorValue::sRGB8(13, 117, 238)}, 1, Curve::tailwind).toJSON();
     json["hueCount"] = qint64(1) << 40;
