@@ -6,12 +6,23 @@
 #include "State/Library.h"
 #include "Palettes/FileStore.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace tessik;
 
 namespace {
+
+// Undo steps close when the event loop turns, so each edit and each undo is
+// followed by one pass of it, as a user's separate actions would be.
+void nextPass() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    QCoreApplication::processEvents();
+}
 
 void editAndUndo(benchmark::State& state) {
     const int paletteCount = int(state.range(0));
@@ -41,14 +52,26 @@ void editAndUndo(benchmark::State& state) {
         }
     });
 
+    nextPass();
+    const auto holder = library.palette(target);
+    if (!holder || holder->swatches.size() != perPalette) {
+        state.SkipWithError("the setup made no palette to edit");
+        return;
+    }
+    const qsizetype stepsBefore = library.undoManager().undoCount();
+
     int red = 0;
     for (auto _ : state) {
         clock.advance(2000);
         red = (red + 1) % 256;
         library.updateSwatch(swatch, target, "Edit Color",
                              [red](Swatch& s) { s.color = ColorValue::sRGB8(red, 0, 0); });
+        nextPass();
         library.undoManager().undo();
+        nextPass();
     }
+    if (library.undoManager().undoCount() != stepsBefore || library.palette(target)->swatches.size() != perPalette)
+        state.SkipWithError("an edit and its undo did not leave the library as it was");
     state.SetLabel(std::to_string(paletteCount) + " palettes of " + std::to_string(perPalette) + " swatches");
 }
 
