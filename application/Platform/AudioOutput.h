@@ -33,7 +33,10 @@ public:
     // Called on the main thread when the devices or the default output changed.
     std::function<void()> onConfigurationChange;
 
-    static AudioOutput& shared();                 // QAudioSink on the default device
+    // QAudioSink on the default device, from the sound module loaded on first
+    // use; a silent output without a device where the module is missing.
+    static AudioOutput& shared();
+    static bool hasSystemOutput();                // loads the module if need be
     static void setShared(AudioOutput* override); // tests install a double; nullptr restores
 };
 
