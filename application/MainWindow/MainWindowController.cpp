@@ -56,6 +56,21 @@ bool isTextEditor(QWidget* widget) {
 
 MainWindowController::MainWindowController(AppState& state, QObject* parent)
     : QObject(parent), m_state(state), m_model(state.defaults()) {
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(300);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindowController::saveFrame);
+
+    connect(&m_model, &MainWindowModel::extractRequestChanged, this, &MainWindowController::presentExtract);
+    connect(&m_model, &MainWindowModel::exportPaletteChanged, this, &MainWindowController::presentExport);
+}
+
+// The window, its toolbar and its pages are built when first needed: most
+// launches never open the library window, and building it is most of the
+// work of a launch and a few megabytes.
+void MainWindowController::buildWindow() {
+    if (m_window) return;
+    AppState& state = m_state;
     m_window = new LibraryWindow;
     m_window->setObjectName(QStringLiteral("libraryWindow"));
     m_window->setWindowTitle(QStringLiteral("Tessik"));
@@ -84,11 +99,6 @@ MainWindowController::MainWindowController(AppState& state, QObject* parent)
         if (const QMimeData* data = QApplication::clipboard()->mimeData()) WindowImport::paste(*data, self->m_model);
     };
 
-    m_saveTimer = new QTimer(this);
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(300);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindowController::saveFrame);
-
     const auto saved = state.defaults().data(WindowGeometry::autosaveName);
     if (saved && m_window->restoreGeometry(*saved)) {
         m_window->onFrameChanged = [self] {
@@ -97,9 +107,6 @@ MainWindowController::MainWindowController(AppState& state, QObject* parent)
     } else {
         m_fillScreenOnFirstShow = true;
     }
-
-    connect(&m_model, &MainWindowModel::extractRequestChanged, this, &MainWindowController::presentExtract);
-    connect(&m_model, &MainWindowModel::exportPaletteChanged, this, &MainWindowController::presentExport);
 }
 
 MainWindowController::~MainWindowController() {
@@ -133,6 +140,7 @@ void MainWindowController::bindEditing() {
 
 void MainWindowController::show(std::optional<MainWindowRoute> route) {
     if (route) m_model.setRoute(route);
+    buildWindow();
     bindEditing();
     m_shownOnce = true;
 
@@ -179,6 +187,7 @@ void MainWindowController::presentExtract() {
         old->deleteLater();
     }
     if (!request) return;
+    buildWindow();
     QPointer<MainWindowController> self(this);
     const auto onCreate = [self](const Palette& palette) {
         if (!self) return;
@@ -210,6 +219,7 @@ void MainWindowController::presentExport() {
         old->deleteLater();
     }
     if (!palette) return;
+    buildWindow();
     QDialog* sheet = m_sheets.exportSheet ? m_sheets.exportSheet(*palette, m_window)
                                           : placeholderSheet(QStringLiteral("exportSheet"),
                                                              QStringLiteral("Export Palette"), palette->name, m_window);

@@ -43,6 +43,7 @@ public:
     ~MainWindowController() override;
 
     MainWindowModel& model() { return m_model; }
+    // The window and its parts are built on the first show (or sheet); null before.
     QMainWindow* window() const;
     LibraryWindow* libraryWindow() const { return m_window; }
     MainWindowView* view() const { return m_view; }
@@ -60,6 +61,7 @@ public:
     void saveFrame();
 
 private:
+    void buildWindow();
     void presentExtract();
     void presentExport();
     void bindEditing();

@@ -77,7 +77,9 @@ void UpdaterController::applySchedule() {
     const qint64 elapsed = last->msecsTo(clock.now());
     const qint64 remaining = std::clamp<qint64>(qint64(checkIntervalSeconds) * 1000 - elapsed, 0,
                                                 qint64(checkIntervalSeconds) * 1000);
-    timer.start(int(remaining));
+    // An overdue check waits until launch is over: it loads the network and
+    // TLS stack, which nothing on screen needs.
+    timer.start(int(std::max<qint64>(remaining, launchGraceMilliseconds)));
 }
 
 void UpdaterController::checkForUpdates() {

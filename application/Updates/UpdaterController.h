@@ -35,6 +35,8 @@ class UpdaterController final : public QObject {
     Q_OBJECT
 public:
     static constexpr int checkIntervalSeconds = 86400;
+    // The least wait before a scheduled check, so none runs during launch.
+    static constexpr int launchGraceMilliseconds = 2000;
     // Seconds since 1970 (UTC) of the last check, or of the moment automatic
     // checks were first scheduled when there was none yet.
     static QString lastCheckTimeKey() { return QStringLiteral("lastUpdateCheckTime"); }

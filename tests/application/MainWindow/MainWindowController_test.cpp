@@ -127,8 +127,19 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisible(); }));
 }
 
+// Most launches never open the library window: it is built on its first showing.
+TEST_F(WindowTest, TheWindowIsBuiltOnItsFirstShowing) {
+    MainWindowController& windowController = open();
+    EXPECT_EQ(windowController.libraryWindow(), nullptr);
+    EXPECT_EQ(windowController.toolbar(), nullptr);
+    windowController.show();
+    ASSERT_NE(windowController.libraryWindow(), nullptr);
+    EXPECT_TRUE(shownAndExposed());
+}
+
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
-    open();
+    // The toolbar is built with the window, on its first showing.
+    open().show();
     QAction* layout = controller->toolbar()->layoutButton();
     EXPECT_EQ(layout->text(), QStringLiteral("View as list"));
     layout->trigger();
@@ -331,7 +342,8 @@ TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMad
 }
 
 TEST_F(WindowTest, ThePickButtonOnTheScalePageSetsTheBaseColour) {
-    open();
+    // The toolbar is built with the window, on its first showing.
+    open().show();
     settings.setPickerMode(PickerMode::system);
     const ColorValue picked = ColorValue::sRGB8(12, 200, 90);
     sampler.next = picked;

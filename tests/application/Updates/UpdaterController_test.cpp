@@ -7,6 +7,7 @@
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
 #include "Updates/UpdaterController.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -230,12 +231,13 @@ TEST_F(UpdaterTest, TheDayCountsAcrossRestartsFromTheStoredLastCheck) {
     EXPECT_EQ(updater->scheduleIntervalSeconds(), 86400 - 3600);
     EXPECT_TRUE(backend->checkedVersions.isEmpty());
 
-    // Last checked 25 hours ago: a check at launch, its time stored, the next a day later.
+    // Last checked 25 hours ago: a check once launch is over, its time stored, the next a day later.
     defaults.set(UpdaterController::lastCheckTimeKey(), secondsAgo(25 * 3600));
     launch();
-    EXPECT_EQ(updater->scheduleIntervalSeconds(), 0);
+    EXPECT_EQ(updater->scheduleIntervalSeconds(), UpdaterController::launchGraceMilliseconds / 1000);
     QCoreApplication::processEvents();
-    ASSERT_EQ(backend->checkedVersions.size(), 1);
+    EXPECT_TRUE(backend->checkedVersions.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return backend->checkedVersions.size() == 1; }, 5000));
     clock.advance(5000);
     backend->answer(UpdateBackend::Outcome{});
     EXPECT_DOUBLE_EQ(defaults.object(UpdaterController::lastCheckTimeKey()).toDouble(), secondsAgo(0));
