@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariant>
 #include <algorithm>
@@ -69,22 +68,38 @@ QString dateText(const QDateTime& date) {
 
 QJsonValue date(const QDateTime& date) { return dateText(date); }
 
+// "yyyy-MM-ddTHH:mm:ss" then "Z" or "+HH:mm"/"-HH:mm", ASCII digits only. Read
+// by hand rather than by a regular expression: every swatch of the library
+// has a date, and the library loads before anything shows.
 std::optional<QDateTime> dateFromText(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(Z|([+-])([0-9]{2}):([0-9]{2}))$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!day.isValid() || !time.isValid()) return std::nullopt;
+    const qsizetype length = text.size();
+    if (length != 20 && length != 25) return std::nullopt;
+    bool digitsOK = true;
+    const auto number = [&](qsizetype at, int width) {
+        int value = 0;
+        for (qsizetype i = at; i < at + width; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') digitsOK = false;
+            value = value * 10 + int(c - u'0');
+        }
+        return value;
+    };
+    const auto is = [&](qsizetype at, char16_t c) { return text[at].unicode() == c; };
+    if (!is(4, u'-') || !is(7, u'-') || !is(10, u'T') || !is(13, u':') || !is(16, u':')) return std::nullopt;
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
     int offsetSeconds = 0;
-    if (m.captured(7) != QLatin1String("Z")) {
-        const int hours = m.captured(9).toInt();
-        const int minutes = m.captured(10).toInt();
+    if (length == 20) {
+        if (!is(19, u'Z')) return std::nullopt;
+    } else {
+        if ((!is(19, u'+') && !is(19, u'-')) || !is(22, u':')) return std::nullopt;
+        const int hours = number(20, 2);
+        const int minutes = number(23, 2);
         if (hours > 23 || minutes > 59) return std::nullopt;
         offsetSeconds = (hours * 60 + minutes) * 60;
-        if (m.captured(8) == QLatin1String("-")) offsetSeconds = -offsetSeconds;
+        if (is(19, u'-')) offsetSeconds = -offsetSeconds;
     }
+    if (!digitsOK || !day.isValid() || !time.isValid()) return std::nullopt;
     const QDateTime local(day, time, Qt::OffsetFromUTC, offsetSeconds);
     if (!local.isValid()) return std::nullopt;
     return local.toUTC();

@@ -39,8 +39,12 @@ TEST(JSONCoding, Dates) {
     EXPECT_EQ(JSONCoding::dateFromText("2025-01-31T11:30:00+02:00"), expected);
     EXPECT_EQ(JSONCoding::dateFromText("2025-01-31T05:00:00-04:30"), expected);
     for (const char* bad : {"2025-01-31T09:30:00", "2025-01-31T09:30:00.5Z", "2025-02-30T09:30:00Z",
-                            "2025-01-31 09:30:00Z", "2025-01-31T24:00:00Z", "20250131T093000Z", ""})
+                            "2025-01-31 09:30:00Z", "2025-01-31T24:00:00Z", "20250131T093000Z", "",
+                            "2025-+1-31T09:30:00Z", "2025-01-31T09:30:00+24:00", "2025-01-31T09:30:00+02:60",
+                            "2025-01-31T09:30:00+0200", "2025-01-31T09:30:00 02:00", "2025-01-31T09:30:00z"})
         EXPECT_FALSE(JSONCoding::dateFromText(QString::fromLatin1(bad))) << bad;
+    // Digits are ASCII only: full-width ones are no date.
+    EXPECT_FALSE(JSONCoding::dateFromText(QStringLiteral("\uFF12025-01-31T09:30:00Z")));
     EXPECT_FALSE(JSONCoding::readDate(QJsonValue(1738315800)));
 }
 
