@@ -155,14 +155,6 @@ void SwatchArray::append(Swatch&& swatch) {
     ++ends.last();
 }
 
-void SwatchArray::append(const SwatchArray& other) {
-    if (other.isEmpty())
-        return;
-    chunks.append(other.chunks);
-    compact();
-    recountFrom(0);
-}
-
 void SwatchArray::insert(qsizetype i, const Swatch& swatch) {
     Q_ASSERT_X(i >= 0 && i <= size(), "SwatchArray::insert", "index out of range");
     if (i == size()) {

@@ -122,7 +122,6 @@ public:
     const Swatch& back() const { return last(); }
     // The index of the swatch with this id, or -1.
     qsizetype indexOf(const QUuid& id) const;
-    bool contains(const QUuid& id) const { return indexOf(id) >= 0; }
 
     // The swatch at `i` (which must be in range), to change in place; copies
     // only its chunk if that is shared.
@@ -130,10 +129,8 @@ public:
 
     void append(const Swatch& swatch);
     void append(Swatch&& swatch);
-    void append(const SwatchArray& other);
     void push_back(const Swatch& swatch) { append(swatch); }
     void push_back(Swatch&& swatch) { append(std::move(swatch)); }
-    void prepend(const Swatch& swatch) { insert(0, swatch); }
     // `i` in 0...size().
     void insert(qsizetype i, const Swatch& swatch);
     // `i` in range.
