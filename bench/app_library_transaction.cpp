@@ -1,6 +1,7 @@
 // One swatch edit as the colour editor makes it (a keyed transaction) and its
 // undo, on a library of 20,000 swatches. Runs on every slider move, so the
-// snapshot, the comparison and the undo must stay cheap.
+// snapshot, the comparison and the undo must stay cheap. The list cases show
+// the same steps on a plain list (the former way) and on the chunked one.
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "State/Library.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <type_traits>
 
 using namespace tessik;
 
@@ -75,6 +77,41 @@ void editAndUndo(benchmark::State& state) {
     state.SetLabel(std::to_string(paletteCount) + " palettes of " + std::to_string(perPalette) + " swatches");
 }
 
+// The same edit and undo done by hand on 20,000 swatches held in one list,
+// the way the library did it on a plain QList: the undo snapshot shares the
+// list, finding the swatch through a writable loop copies all of it, the
+// change is found by comparing swatch by swatch, and the undo puts the
+// snapshot back (freeing the copy). The chunked list beside it does the same
+// steps with a read-only search and a one-chunk copy.
+template <class List>
+void listEditAndUndo(benchmark::State& state) {
+    List list;
+    for (int i = 0; i < 20000; ++i)
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 0, 7), QStringLiteral("s"), QString(),
+                           QDateTime::currentDateTimeUtc()));
+    const QUuid target = list[10000].id;
+    int red = 0;
+    for (auto _ : state) {
+        red = (red + 1) % 256;
+        const List snapshot = list;
+        if constexpr (std::is_same_v<List, QList<Swatch>>) {
+            for (Swatch& swatch : list)
+                if (swatch.id == target) {
+                    swatch.color = ColorValue::sRGB8(red, 0, 0);
+                    break;
+                }
+        } else {
+            list.mutableAt(list.indexOf(target)).color = ColorValue::sRGB8(red, 0, 0);
+        }
+        const bool same = snapshot == list;
+        benchmark::DoNotOptimize(same);
+        list = snapshot;
+    }
+    state.SetLabel("1 list of 20000 swatches");
+}
+
 } // namespace
 
 BENCHMARK(editAndUndo)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(listEditAndUndo, QList<Swatch>)->Name("plainListEditAndUndo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(listEditAndUndo, SwatchArray)->Name("chunkedListEditAndUndo")->Unit(benchmark::kMicrosecond);

@@ -132,7 +132,7 @@ QJsonObject listEntry(const Palette& palette) {
             if (!all.isEmpty()) chosen.append(all[all.size() / 2]);
         }
     } else {
-        chosen = palette.swatches.mid(0, 10);
+        chosen = palette.swatches.mid(0, 10).toList();
     }
     QJsonArray preview;
     for (const Swatch& s : chosen)

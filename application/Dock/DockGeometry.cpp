@@ -183,7 +183,7 @@ QList<DockGroup> dockGroups(const Library& library, const QList<QUuid>& paletteI
         const auto palette = library.palette(id);
         // Colours kept only in sub-palettes do not count.
         if (!palette || palette->swatches.isEmpty()) continue;
-        groups.append(DockGroup{palette->name, palette->swatches.mid(0, DockGeometry::paletteSwatchLimit)});
+        groups.append(DockGroup{palette->name, palette->swatches.mid(0, DockGeometry::paletteSwatchLimit).toList()});
     }
     return groups;
 }

@@ -48,8 +48,9 @@ std::optional<QString> readRegularUTF8File(const QString& path) {
 // comparing two lists before Palette's own operator has been instantiated in
 // a translation unit makes the compiler find it recursive and delete it. So
 // lists are compared here, element by element. The date check first rejects
-// the palette an edit touched without walking its swatches; lists and
-// swatch lists still shared with a snapshot compare by pointer.
+// the palette an edit touched without walking its swatches; lists still
+// shared with a snapshot compare by pointer, and swatch lists skip the chunks
+// they still share, so a comparison costs what an edit changed.
 bool samePalette(const Palette& a, const Palette& b) {
     return a.id == b.id && a.updatedAt == b.updatedAt && a == b;
 }
@@ -519,12 +520,10 @@ void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& 
         return;
     transaction(undoName, key, [&] {
         changeRoot(*root, in, [&](Palette& palette) {
-            for (Swatch& candidate : palette.swatches) {
-                if (candidate.id == swatch) {
-                    change(candidate);
-                    break;
-                }
-            }
+            // Found by reading, so only the chunk that holds it is copied.
+            const qsizetype index = palette.swatches.indexOf(swatch);
+            if (index >= 0)
+                change(palette.swatches.mutableAt(index));
         });
     });
 }

@@ -136,7 +136,7 @@ QList<Swatch> mirrored(const QList<Swatch>& swatches) {
 Palette counterpart(const Palette& palette) {
     Palette copy = palette;
     copy.id = QUuid::createUuid();
-    copy.swatches = mirrored(palette.swatches);
+    copy.swatches = mirrored(palette.swatches.toList());
     copy.children.clear();
     copy.children.reserve(palette.children.size());
     for (const Palette& child : palette.children)

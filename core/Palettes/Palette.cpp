@@ -204,7 +204,7 @@ QJsonObject PaletteRecipe::toJSON() const {
 
 // MARK: Palette
 
-Palette::Palette(QUuid id, QString name, QString note, QList<Swatch> swatches, QList<Palette> children,
+Palette::Palette(QUuid id, QString name, QString note, SwatchArray swatches, QList<Palette> children,
                  QDateTime createdAt, QDateTime updatedAt, std::optional<QString> sourcePath,
                  std::optional<qint64> sortIndex, std::optional<PaletteRecipe> recipe)
     : id(id), name(std::move(name)), note(std::move(note)), swatches(std::move(swatches)),

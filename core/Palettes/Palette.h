@@ -1,11 +1,14 @@
 #pragma once
 
 // The library's data: swatches, palette trees and generation recipes. Plain
-// values; copying a palette copies its whole subtree.
+// values; a copy of a palette shares its lists with the original until one
+// of them changes.
 
 #include "Color/ColorValue.h"
 #include "Palettes/DesignSystemSpec.h"
 #include "Palettes/ScaleRange.h"
+#include "Palettes/Swatch.h"
+#include "Palettes/SwatchArray.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -23,43 +26,6 @@ namespace tessik {
 // bridge requests). Qt's JSON reader refuses documents nested past 1024
 // levels, so a deeper tree could be written but never read back.
 inline constexpr int maximumPaletteDepth = 64;
-
-struct Swatch {
-    QUuid id;
-    ColorValue color;
-    QString name;
-    QString note;
-    QDateTime createdAt;
-    std::optional<ColorValue> original;
-
-    // The colour's OKLab, kept from the last time it was asked for while the
-    // colour stays the same: the nearest-swatch search reads it for every
-    // swatch of the library on every pick. Main thread only; no part of the
-    // swatch's value (copies and comparisons ignore it).
-    OKLab oklab() const;
-
-    Swatch() = default;
-    Swatch(QUuid id, ColorValue color, QString name, QString note, QDateTime createdAt);
-
-    QString slug() const;
-    QString displayName() const;
-    void edit(const ColorValue& color);
-    void reset();
-
-    // Lenient: only "color" is required; null counts as missing.
-    static std::optional<Swatch> fromJSON(const QJsonValue& value);
-    QJsonObject toJSON() const;
-    bool operator==(const Swatch&) const = default;
-
-private:
-    struct OKLabCache {
-        double lr = std::numeric_limits<double>::quiet_NaN(), lg = 0, lb = 0;
-        OKLab lab;
-        bool operator==(const OKLabCache&) const { return true; }
-    };
-    mutable OKLabCache okLabCache;
-public:
-};
 
 struct PaletteRecipe {
     struct ScaleRecipe {
@@ -92,7 +58,7 @@ struct Palette {
     QUuid id;
     QString name;
     QString note;
-    QList<Swatch> swatches;
+    SwatchArray swatches;
     QList<Palette> children;
     QDateTime createdAt;
     QDateTime updatedAt;
@@ -101,7 +67,7 @@ struct Palette {
     std::optional<PaletteRecipe> recipe;
 
     Palette() = default;
-    Palette(QUuid id, QString name, QString note, QList<Swatch> swatches, QList<Palette> children,
+    Palette(QUuid id, QString name, QString note, SwatchArray swatches, QList<Palette> children,
             QDateTime createdAt, QDateTime updatedAt, std::optional<QString> sourcePath = std::nullopt,
             std::optional<qint64> sortIndex = std::nullopt, std::optional<PaletteRecipe> recipe = std::nullopt);
 

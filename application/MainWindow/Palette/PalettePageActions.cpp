@@ -53,9 +53,11 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
 void sortSwatches(Library& library, const QUuid& id, const QString& undoName,
                   const std::function<bool(const OKLCH&, const OKLCH&)>& before) {
     library.updatePalette(id, undoName, std::nullopt, [&](Palette& palette) {
-        std::stable_sort(palette.swatches.begin(), palette.swatches.end(), [&](const Swatch& a, const Swatch& b) {
+        QList<Swatch> sorted = palette.swatches.toList();
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Swatch& a, const Swatch& b) {
             return before(a.color.oklch(), b.color.oklch());
         });
+        palette.swatches = std::move(sorted);
     });
 }
 

@@ -35,7 +35,7 @@ double tileSize(double width, double zoom);
 struct SwatchGridSection {
     QUuid paletteID;
     std::optional<QString> title; // none for the page palette's own swatches
-    QList<Swatch> swatches;
+    SwatchArray swatches;
 };
 
 class SwatchGridLayout {

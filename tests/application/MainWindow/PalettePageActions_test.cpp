@@ -40,7 +40,8 @@ protected:
     }
     QStringList names(const QUuid& id) const {
         QStringList list;
-        for (const Swatch& swatch : library->palette(id)->swatches) list.append(swatch.name);
+        const auto palette = library->palette(id); // kept: the loop reads its swatches
+        for (const Swatch& swatch : palette->swatches) list.append(swatch.name);
         return list;
     }
 };

@@ -81,8 +81,8 @@ TEST_F(SwatchActionsTest, MoveThreeColorsIsOneStepAndLeavesEveryOwner) {
         EXPECT_EQ(target.swatches[i].name, moved.name);
         EXPECT_EQ(target.swatches[i].note, QString());
     }
-    EXPECT_EQ(idsOf(current(brand).swatches), (QList{b2.id, b3.id}));
-    EXPECT_EQ(idsOf(current(light).swatches), (QList{l1.id}));
+    EXPECT_EQ(idsOf(current(brand).swatches.toList()), (QList{b2.id, b3.id}));
+    EXPECT_EQ(idsOf(current(light).swatches.toList()), (QList{l1.id}));
     EXPECT_TRUE(current(deep).swatches.isEmpty());
     EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{b3.id});
     EXPECT_EQ(soundsPlayed(), QList{Sounds::Event::delete_});
@@ -167,7 +167,7 @@ TEST_F(SwatchActionsTest, AddingPicksCopiesThemAndKeepsTheHistory) {
     model->setSelectedSwatchIDs({history[0].id});
 
     actions(history, SwatchSource::history()).add(solo.id);
-    const QList<Swatch> added = current(solo).swatches.mid(1);
+    const QList<Swatch> added = current(solo).swatches.mid(1).toList();
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added[0].color, history[0].color);
     EXPECT_EQ(added[1].name, "Brick");
@@ -180,7 +180,7 @@ TEST_F(SwatchActionsTest, AddingPicksCopiesThemAndKeepsTheHistory) {
 TEST_F(SwatchActionsTest, DuplicateNewPaletteAndGenerateScale) {
     const Palette before = current(brand);
     SwatchActions::duplicate(*state, brand.id, b1.id);
-    const QList<Swatch> own = current(brand).swatches;
+    const QList<Swatch> own = current(brand).swatches.toList();
     ASSERT_EQ(own.size(), 4);
     EXPECT_EQ(own[0], b1);
     EXPECT_NE(own[1].id, b1.id);

@@ -156,13 +156,13 @@ TEST_F(LibraryTest, MoveSwatchesKeepsPaletteOrderAndFallsBackToTheEnd) {
         {{QUuid::createUuid()}, id["a"], {"a", "b", "c", "d"}},
     };
     tessik::testing::nextEventLoopPass();
-    const QList<Swatch> original = lib.palette(p.id)->swatches;
+    const SwatchArray original = lib.palette(p.id)->swatches;
     for (const Case& c : cases) {
         QThread::msleep(2);
         const qsizetype steps = lib.undoManager().undoCount();
         lib.moveSwatches(c.moving, p.id, c.before);
         tessik::testing::nextEventLoopPass();
-        EXPECT_EQ(names(lib.palette(p.id)->swatches), c.expected);
+        EXPECT_EQ(names(lib.palette(p.id)->swatches.toList()), c.expected);
         EXPECT_EQ(lib.undoManager().undoCount(), steps + 1); // the date changed even when nothing moved
         lib.undoManager().undo();
         EXPECT_EQ(lib.palette(p.id)->swatches, original);

@@ -270,7 +270,7 @@ TEST(Exporters, SubPaletteNamedLikeATokenIsKeptBeside) {
 
 TEST(Exporters, TokensCarryNotesAndNoAlpha) {
     Palette p = paletteOf("P", {{"Ink", ColorValue::sRGB8(17, 34, 51, 0.5)}});
-    p.swatches[0].note = "Body text";
+    p.swatches.mutableAt(0).note = "Body text";
     const QJsonObject token = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8())
                                   .object().value("P").toObject().value("ink").toObject();
     EXPECT_EQ(token, (QJsonObject{{"$type", "color"}, {"$value", "#112233"}, {"$description", "Body text"}}));
