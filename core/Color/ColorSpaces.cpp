@@ -190,11 +190,8 @@ Polar toPolar(const Cartesian& lab, double threshold) {
     if (c < threshold) return {lab.l, c, 0.0};
     // atan2 lies in [-180°, 180°]: one turn added to the negative half is
     // what the general hue normalisation gives there, without its fmod.
-    // (Written as selects rather than branches: the hue's sign is a coin
-    // toss across colours, and a mispredicted branch costs more than both.)
-    double h = FastMath::atan2(lab.b, lab.a) * kDegrees;
-    h += h < 0 ? 360.0 : 0.0;
-    h -= h >= 360.0 ? 360.0 : 0.0;
+    double h = FastMath::plusTurnIfNegative(FastMath::atan2(lab.b, lab.a) * kDegrees);
+    if (h >= 360.0) h -= 360.0;
     if (std::isnan(h)) h = 0;
     return {lab.l, c, h};
 }

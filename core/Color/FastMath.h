@@ -3,7 +3,8 @@
 // Replacements for the libm calls on the colour conversions' hot paths:
 // within about an ulp of the true value, inlinable, with short dependency
 // chains (a conversion is one chain from its input to its result, so its
-// latency is its cost). The tables are written by scripts/fit-fast-math.
+// latency is most of its cost). The tables and fitted coefficients are
+// written by scripts/fit-fast-math.
 
 #include <algorithm>
 #include <bit>
@@ -17,14 +18,11 @@ namespace detail {
 struct CubeRootNode {
     double root, cube, inverseCube;
 };
-// atan(c) as hi + lo; c = i/32, except c = 0 at i = 1 so that the
-// polynomial alone covers [0, 3/64).
-struct AtanNode {
-    double c, hi, lo;
-};
-// FastMathTables.cpp.
+// FastMathTables.cpp: the cube root's nodes, and the arctangent's rational
+// remainder R = P/Q (coefficients from s⁰ up).
 extern const CubeRootNode kCubeRootNodes[192];
-extern const AtanNode kAtanNodes[33];
+extern const double kAtanP[7];
+extern const double kAtanQ[7];
 
 constexpr std::uint64_t kSignBit = 0x8000000000000000ULL;
 constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
@@ -57,8 +55,9 @@ inline double cbrt(double x) {
     // Zero, subnormals, infinities and NaN: the library's answer.
     if (exponent == 0 || exponent == 0x7FF) return std::cbrt(x);
     // exponent − 1023 = 3q + r with r in {0, 1, 2}; adding 1026 = 3 · 342
-    // keeps the division on positive numbers, where it floors.
-    const std::uint64_t shifted = (exponent + 3) / 3; // q + 342
+    // keeps the division on positive numbers, where it floors (in 32 bits,
+    // where dividing by a constant is a cheaper multiplication).
+    const std::uint64_t shifted = std::uint32_t(exponent + 3) / 3u; // q + 342
     const std::uint64_t r = exponent + 3 - 3 * shifted;
     const std::uint64_t mBits = (bits & kFractionMask) | ((1023 + r) << 52);
     const CubeRootNode& node = kCubeRootNodes[(mBits >> 46) - (1023 << 6)];
@@ -83,38 +82,43 @@ inline constexpr Octant kOctants[4] = {
     {kPiHi / 2, kPiLo / 2, 1},
 };
 
-// atan(d) for |d| < 3/64 by its Taylor series to d¹¹: the first term left out
-// is below d · 2^-56.
-inline double atanSmall(double d) {
-    const double z = d * d;
-    return d + d * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11)))));
+// Degree 6 in s by Estrin's scheme (a shorter chain than Horner's).
+inline double estrin6(const double (&c)[7], double s, double s2, double s4) {
+    return (c[0] + c[1] * s) + s2 * (c[2] + c[3] * s) + s4 * (c[4] + c[5] * s + c[6] * s2);
 }
 } // namespace detail
 
-// The two-argument arctangent, within about an ulp, with std::atan2's answers
-// for zeros, infinities and NaN.
+// The two-argument arctangent, within 2 ulp (1.7 seen over 2·10⁷ samples;
+// std::atan2 is within 0.52), with std::atan2's answers for zeros,
+// infinities and NaN.
 //
-// t = min(|x|, |y|) / max(|x|, |y|) lies in [0, 1]; the nearest node c = i/32
-// gives atan t = atan c + atan((t − c)/(1 + t c)), where t − c is exact and
-// the reduced argument is below 1/64 (3/64 around the node at 0), and the
-// octant then adds a multiple of π/2 and a sign. The tabulated atan c and the
-// octant's offset carry their rounding error along, so the only roundings of
-// any weight are the division for t and the final sums.
+// t = min(|x|, |y|) / max(|x|, |y|) lies in [0, 1], where
+// atan t = t + t s R(s), s = t², and R is a fitted rational of degree (6, 6),
+// relative error below 2^-54 (scripts/fit-fast-math). The octant then adds a
+// multiple of π/2 (carried as hi + lo) and a sign. The correction t s R is at
+// most 0.22 t, so the rounding of its two polynomials and their quotient
+// weighs little; the division for t and the final sums give the rest.
 inline double atan2(double y, double x) {
     using namespace detail;
     const double ax = std::fabs(x), ay = std::fabs(y);
     if (!(ax < INFINITY && ay < INFINITY) || ax == 0 || ay == 0) return std::atan2(y, x);
     const double t = std::min(ax, ay) / std::max(ax, ay);
-    const AtanNode& node = kAtanNodes[int(t * 32 + 0.5)];
-    const double d = (t - node.c) / (1 + t * node.c);
-    const double lo = node.lo + atanSmall(d);
+    const double s = t * t, s2 = s * s, s4 = s2 * s2;
+    const double correction = t * s * (estrin6(kAtanP, s, s2, s4) / estrin6(kAtanQ, s, s2, s4));
 
     const Octant& o = kOctants[(ay > ax) * 2 + std::signbit(x)];
     // Two-sum of the large parts (exact: the offset, when not zero, is the larger).
-    const double head = o.offsetHi + o.sign * node.hi;
-    const double tail = (o.offsetHi - head) + o.sign * node.hi;
-    const double angle = head + (tail + o.offsetLo + o.sign * lo);
-    return std::copysign(angle, y);
+    const double head = o.offsetHi + o.sign * t;
+    const double tail = (o.offsetHi - head) + o.sign * t;
+    return std::copysign(head + (tail + o.offsetLo + o.sign * correction), y);
+}
+
+// degrees + 360 when degrees < 0, without a branch: across colours the sign
+// of a hue angle is a coin toss, and a mispredicted branch costs more than
+// the masking.
+inline double plusTurnIfNegative(double degrees) {
+    const std::uint64_t mask = 0 - std::uint64_t(degrees < 0);
+    return degrees + std::bit_cast<double>(std::bit_cast<std::uint64_t>(360.0) & mask);
 }
 
 // x⁷ by three multiplications.

@@ -28,9 +28,7 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
 
     auto hueAngle = [kDeg](double b, double ap) {
         if (b == 0 && ap == 0) return 0.0;
-        double h = FastMath::atan2(b, ap) * kDeg;
-        if (h < 0) h += 360;
-        return h;
+        return FastMath::plusTurnIfNegative(FastMath::atan2(b, ap) * kDeg);
     };
     const double hp1 = hueAngle(c1.b, a1);
     const double hp2 = hueAngle(c2.b, a2);
