@@ -1,5 +1,6 @@
 #include "ColorSpaces.h"
 
+#include "FastConversions.h"
 #include "FastMath.h"
 
 #include <algorithm>
@@ -107,7 +108,6 @@ const Vec3 whiteD50 = {0.9642956764295677, 1.0, 0.8251046025104602};
 namespace {
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
-constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr double kRadians = std::numbers::pi / 180.0;
 } // namespace
 
@@ -116,26 +116,9 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-OKLab linearSRGBToOKLab(const Vec3& c) {
-    const double l = FastMath::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
-    const double m = FastMath::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
-    const double s = FastMath::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
-    return {0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s,
-            1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s};
-}
+OKLab linearSRGBToOKLab(const Vec3& c) { return FastConversions::linearSRGBToOKLab(c[0], c[1], c[2]); }
 
-Vec3 okLabToLinearSRGB(const OKLab& lab) {
-    double l = lab.l + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
-    double m = lab.l - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
-    double s = lab.l - 0.0894841775 * lab.a - 1.291485548 * lab.b;
-    l = l * l * l;
-    m = m * m * m;
-    s = s * s * s;
-    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
-            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
-            -0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s};
-}
+Vec3 okLabToLinearSRGB(const OKLab& lab) { return FastConversions::okLabToLinearSRGB(lab); }
 
 namespace {
 // From D50 XYZ relative to the white point to Lab.
@@ -184,17 +167,6 @@ XYZ labToXYZ(const Lab& lab) {
 }
 
 namespace {
-template <typename Polar, typename Cartesian>
-Polar toPolar(const Cartesian& lab, double threshold) {
-    const double c = std::sqrt(lab.a * lab.a + lab.b * lab.b);
-    if (c < threshold) return {lab.l, c, 0.0};
-    // atan2 lies in [-180°, 180°]: one turn added to the negative half is
-    // what the general hue normalisation gives there, without its fmod.
-    double h = FastMath::plusTurnIfNegative(FastMath::atan2(lab.b, lab.a) * kDegrees);
-    if (h >= 360.0) h -= 360.0;
-    if (std::isnan(h)) h = 0;
-    return {lab.l, c, h};
-}
 template <typename Cartesian, typename Polar>
 Cartesian toCartesian(const Polar& lch) {
     const double h = normalizeHue(lch.h) * kRadians;
@@ -202,9 +174,9 @@ Cartesian toCartesian(const Polar& lch) {
 }
 } // namespace
 
-LCH labToLCH(const Lab& lab) { return toPolar<LCH>(lab, 0.0001); }
+LCH labToLCH(const Lab& lab) { return FastConversions::labToLCH(lab); }
 Lab lchToLab(const LCH& lch) { return toCartesian<Lab>(lch); }
-OKLCH okLabToOKLCH(const OKLab& lab) { return toPolar<OKLCH>(lab, 0.00001); }
+OKLCH okLabToOKLCH(const OKLab& lab) { return FastConversions::okLabToOKLCH(lab); }
 OKLab oklchToOKLab(const OKLCH& lch) { return toCartesian<OKLab>(lch); }
 
 namespace {

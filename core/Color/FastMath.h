@@ -48,7 +48,7 @@ inline double cubeRootSeries(double w) {
 // a factor of two), and cbrt(m) = y0 (1 + w)^(1/3) with w = (m − y0³)/y0³,
 // |w| < 2^-7. Everything before the last addition is exact or carries errors
 // below 2^-60, so the result is the rounding of the true root plus that.
-inline double cbrt(double x) {
+[[gnu::always_inline]] inline double cbrt(double x) {
     using namespace detail;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t exponent = (bits & kExponentMask) >> 52;
@@ -98,7 +98,7 @@ inline double estrin6(const double (&c)[7], double s, double s2, double s4) {
 // multiple of π/2 (carried as hi + lo) and a sign. The correction t s R is at
 // most 0.22 t, so the rounding of its two polynomials and their quotient
 // weighs little; the division for t and the final sums give the rest.
-inline double atan2(double y, double x) {
+[[gnu::always_inline]] inline double atan2(double y, double x) {
     using namespace detail;
     const double ax = std::fabs(x), ay = std::fabs(y);
     if (!(ax < INFINITY && ay < INFINITY) || ax == 0 || ay == 0) return std::atan2(y, x);

@@ -1,5 +1,6 @@
 #include "GamutMapping.h"
 #include "ColorValue.h"
+#include "FastConversions.h"
 #include "FastMath.h"
 
 #include <cmath>
@@ -111,22 +112,45 @@ struct P3Gamut {
 const double kLowLinear = Transfer::srgbToLinear(-0.000001);
 const double kHighLinear = Transfer::srgbToLinear(1.000001);
 
-bool inside(const Vec3& target) {
-    for (double v : target)
-        if (!(v >= kLowLinear && v <= kHighLinear)) return false;
-    return true;
+// All three tests are made, so that the search pays for one unpredictable
+// branch on the answer rather than one per component.
+[[gnu::always_inline]] inline bool inside(const Vec3& target) {
+    bool in = true;
+    for (double v : target) in &= (v >= kLowLinear) & (v <= kHighLinear);
+    return in;
 }
 
-template <typename Gamut> Vec3 clipped(const Vec3& linearSRGB) {
+// clamped01 written so that it compiles to a maximum and a minimum, not to
+// branches on which components the clip moves: NaN still becomes 0. (The
+// helpers of the search's step are forced inline, so that its values stay in
+// registers from one step to the next.)
+[[gnu::always_inline]] inline double clampedToUnit(double v) { return std::min(v > 0 ? v : 0.0, 1.0); }
+
+template <typename Gamut> [[gnu::always_inline]] inline Vec3 clipped(const Vec3& linearSRGB) {
     Vec3 t = Gamut::toTarget(linearSRGB);
-    for (double& v : t) v = clamped01(v);
+    for (double& v : t) v = clampedToUnit(v);
     return Gamut::fromTarget(t);
 }
 
-double distance(const OKLab& a, const OKLab& b) {
+inline double squaredDistance(const OKLab& a, const OKLab& b) {
     const double dl = a.l - b.l, da = a.a - b.a, db = a.b - b.b;
-    return std::sqrt(dl * dl + da * da + db * db);
+    return dl * dl + da * da + db * db;
 }
+
+// The search compares the distance e = sqrt(d²) (correctly rounded) with
+// kJND and kJND − kEpsilon. Both comparisons are monotonic in d², so each is
+// the same as comparing d² with the least double whose rounded root passes,
+// found once here; the search then needs no square root per step.
+template <typename Passes> double leastSquarePassing(double guess, Passes passes) {
+    while (passes(std::nextafter(guess, 0.0))) guess = std::nextafter(guess, 0.0);
+    while (!passes(guess)) guess = std::nextafter(guess, INFINITY);
+    return guess;
+}
+// d² ≥ this ⇔ e ≥ kJND.
+const double kJNDSquared = leastSquarePassing(kJND * kJND, [](double d2) { return !(std::sqrt(d2) < kJND); });
+// d² ≥ this ⇔ kJND − e < kEpsilon.
+const double kNearJNDSquared = leastSquarePassing((kJND - kEpsilon) * (kJND - kEpsilon),
+                                                  [](double d2) { return kJND - std::sqrt(d2) < kEpsilon; });
 
 // Binary search on OKLCH chroma at constant lightness and hue: keep reducing
 // chroma until clipping the candidate moves it by less than a just-noticeable
@@ -134,7 +158,7 @@ double distance(const OKLab& a, const OKLab& b) {
 template <typename Gamut> ColorValue mapIntoGamut(const ColorValue& color) {
     const Vec3 input{color.lr, color.lg, color.lb};
     if (inside(Gamut::toTarget(input))) return color;
-    const OKLab lab = color.oklab();
+    const OKLab lab = FastConversions::linearSRGBToOKLab(color.lr, color.lg, color.lb);
     // OKLCH's lightness and chroma; the hue enters only through its cosine
     // and sine, which are a/C and b/C (no arctangent and back).
     const double lightness = lab.l, chromaIn = std::sqrt(lab.a * lab.a + lab.b * lab.b);
@@ -160,7 +184,7 @@ template <typename Gamut> ColorValue mapIntoGamut(const ColorValue& color) {
     while (true) {
         const double chroma = (min + max) / 2;
         const OKLab candidate{lightness, chroma * cosH, chroma * sinH};
-        const Vec3 linear = ColorMath::okLabToLinearSRGB(candidate);
+        const Vec3 linear = FastConversions::okLabToLinearSRGB(candidate);
         if (minInGamut && inside(Gamut::toTarget(linear))) {
             min = chroma;
             if (max - min > kEpsilon) continue;
@@ -168,11 +192,11 @@ template <typename Gamut> ColorValue mapIntoGamut(const ColorValue& color) {
         }
         clip = clipped<Gamut>(linear);
         clipAlpha = alpha;
-        const double e = distance(ColorMath::linearSRGBToOKLab(clip), candidate);
-        if (e < kJND) {
+        const double e2 = squaredDistance(FastConversions::linearSRGBToOKLab(clip[0], clip[1], clip[2]), candidate);
+        if (e2 < kJNDSquared) { // e < kJND
             minInGamut = false;
             min = chroma;
-            if (kJND - e < kEpsilon) return finish(clip);
+            if (e2 >= kNearJNDSquared) return finish(clip); // kJND − e < kEpsilon
         } else {
             max = chroma;
         }
