@@ -3,7 +3,10 @@
 #include "FastConversions.h"
 #include "FastMath.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "ColorSpaces.h"
@@ -112,24 +115,26 @@ struct P3Gamut {
 const double kLowLinear = Transfer::srgbToLinear(-0.000001);
 const double kHighLinear = Transfer::srgbToLinear(1.000001);
 
-// All three tests are made, so that the search pays for one unpredictable
+// All six tests are made, so that the search pays for one unpredictable
 // branch on the answer rather than one per component.
-[[gnu::always_inline]] inline bool inside(const Vec3& target) {
-    bool in = true;
-    for (double v : target) in &= (v >= kLowLinear) & (v <= kHighLinear);
-    return in;
+[[gnu::always_inline]] inline bool inside(const Vec3& t) {
+    auto in = [](double v) { return (v >= kLowLinear) & (v <= kHighLinear); };
+    return in(t[0]) & in(t[1]) & in(t[2]);
 }
 
-// clamped01 written so that it compiles to a maximum and a minimum, not to
-// branches on which components the clip moves: NaN still becomes 0. (The
-// helpers of the search's step are forced inline, so that its values stay in
-// registers from one step to the next.)
-[[gnu::always_inline]] inline double clampedToUnit(double v) { return std::min(v > 0 ? v : 0.0, 1.0); }
+// clamped01 by masking and a minimum rather than by branches on which
+// components the clip moves (a coin toss in the search): NaN becomes 0 and
+// −0 stays −0, as there.
+[[gnu::always_inline]] inline double clampedToUnit(double v) {
+    const std::uint64_t keep = 0 - std::uint64_t(v >= 0);
+    return std::min(std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & keep), 1.0);
+}
 
+// (The helpers of the search's step are forced inline, so that its values
+// stay in registers from one step to the next.)
 template <typename Gamut> [[gnu::always_inline]] inline Vec3 clipped(const Vec3& linearSRGB) {
-    Vec3 t = Gamut::toTarget(linearSRGB);
-    for (double& v : t) v = clampedToUnit(v);
-    return Gamut::fromTarget(t);
+    const Vec3 t = Gamut::toTarget(linearSRGB);
+    return Gamut::fromTarget({clampedToUnit(t[0]), clampedToUnit(t[1]), clampedToUnit(t[2])});
 }
 
 inline double squaredDistance(const OKLab& a, const OKLab& b) {

@@ -122,5 +122,19 @@ TEST(FastPaths, DifferencesAndGamutMappingMatchThePlainForms) {
     }
 }
 
+// Inputs the search cannot narrow come back as their own clip, component by
+// component as the plain form gives it: NaN as 0, −0 as −0.
+TEST(FastPaths, GamutMappingClipsNonFiniteInputsAsThePlainForm) {
+    const double nan = NAN, inf = INFINITY;
+    for (const ColorValue& c : {ColorValue(-0.0, 2, nan), ColorValue(nan, -0.0, 0.5), ColorValue(inf, -0.0, -inf),
+                                ColorValue(-0.0, -0.0, nan)}) {
+        const ColorValue fast = c.gamutMappedToSRGB(), plain = libm::gamutMappedToSRGB(c);
+        for (auto [f, p] : {std::pair{fast.lr, plain.lr}, {fast.lg, plain.lg}, {fast.lb, plain.lb}}) {
+            EXPECT_EQ(f, p);
+            EXPECT_EQ(std::signbit(f), std::signbit(p));
+        }
+    }
+}
+
 } // namespace
 } // namespace tessik
