@@ -120,24 +120,19 @@ OKLab linearSRGBToOKLab(const Vec3& c) { return FastConversions::linearSRGBToOKL
 
 Vec3 okLabToLinearSRGB(const OKLab& lab) { return FastConversions::okLabToLinearSRGB(lab); }
 
-namespace {
-// From D50 XYZ relative to the white point to Lab.
-Lab labFromRelativeD50(double x, double y, double z) {
-    auto f = [](double t) { return t > kEpsilon ? FastMath::cbrt(t) : (kKappa * t + 16) / 116; };
-    const double fx = f(x), fy = f(y), fz = f(z);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-} // namespace
-
 Lab xyzToLab(const XYZ& xyzD65) {
     const Vec3 d50 = multiply(bradfordD65ToD50, {xyzD65.x, xyzD65.y, xyzD65.z});
-    return labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
+    return FastConversions::labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
 }
 
-Lab linearSRGBToLab(const Vec3& c) {
+} // namespace ColorMath
+
+namespace FastConversions {
+const ColorMath::Mat3& linearSRGBToRelativeD50() {
     // sRGB → XYZ → Bradford to D50 → relative to the white, as one matrix
     // (the same numbers to within rounding).
-    static const Mat3 combined = [] {
+    static const ColorMath::Mat3 combined = [] {
+        using namespace ColorMath;
         Mat3 m{};
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
@@ -147,9 +142,13 @@ Lab linearSRGBToLab(const Vec3& c) {
             }
         return m;
     }();
-    const Vec3 d50 = multiply(combined, c);
-    return labFromRelativeD50(d50[0], d50[1], d50[2]);
+    return combined;
 }
+} // namespace FastConversions
+
+namespace ColorMath {
+
+Lab linearSRGBToLab(const Vec3& c) { return FastConversions::linearSRGBToLab(c[0], c[1], c[2]); }
 
 XYZ labToXYZ(const Lab& lab) {
     const double fy = (lab.l + 16) / 116;

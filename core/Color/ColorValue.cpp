@@ -133,7 +133,7 @@ XYZ ColorValue::xyz() const {
 HSL ColorValue::hsl() const { return ColorMath::rgbToHSL(srgbClipped()); }
 HSB ColorValue::hsb() const { return ColorMath::rgbToHSB(srgbClipped()); }
 CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
-Lab ColorValue::lab() const { return ColorMath::linearSRGBToLab(linear(*this)); }
+Lab ColorValue::lab() const { return FastConversions::linearSRGBToLab(lr, lg, lb); }
 LCH ColorValue::lch() const { return FastConversions::labToLCH(lab()); }
 OKLab ColorValue::oklab() const { return FastConversions::linearSRGBToOKLab(lr, lg, lb); }
 OKLCH ColorValue::oklch() const {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The conversions on the hot paths (OKLab, OKLCH, the Lab and OKLab polar
-// forms) as inline functions on plain numbers, so that a caller in another
-// file keeps every intermediate in registers: a conversion is one chain of
+// The conversions on the hot paths (OKLab both ways, Lab, the Lab and OKLab
+// polar forms) as inline functions on plain numbers, so that a caller in
+// another file keeps every intermediate in registers: a conversion is one chain of
 // dependent arithmetic, and a trip through memory between two of its steps
 // (a record passed by reference or returned through the stack) adds its own
 // latency to the chain. ColorMath's functions of the same names call these.
@@ -36,6 +36,24 @@ namespace tessik::FastConversions {
     return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
             -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
             -0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s};
+}
+
+// From D50 XYZ relative to the white point to Lab.
+[[gnu::always_inline]] inline Lab labFromRelativeD50(double x, double y, double z) {
+    constexpr double kEpsilon = 216.0 / 24389.0, kKappa = 24389.0 / 27.0;
+    auto f = [](double t) { return t > kEpsilon ? FastMath::cbrt(t) : (kKappa * t + 16) / 116; };
+    const double fx = f(x), fy = f(y), fz = f(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+
+// Linear sRGB to D50 XYZ relative to the white, as one matrix (ColorSpaces.cpp;
+// made on first use, so it is ready for callers during static initialisation).
+const ColorMath::Mat3& linearSRGBToRelativeD50();
+
+[[gnu::always_inline]] inline Lab linearSRGBToLab(double r, double g, double b) {
+    const ColorMath::Mat3& m = linearSRGBToRelativeD50();
+    return labFromRelativeD50(m[0][0] * r + m[0][1] * g + m[0][2] * b, m[1][0] * r + m[1][1] * g + m[1][2] * b,
+                              m[2][0] * r + m[2][1] * g + m[2][2] * b);
 }
 
 // Chroma and hue in [0, 360); below the threshold the hue is 0.

@@ -52,8 +52,8 @@ inline double cubeRootSeries(double w) {
     using namespace detail;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t exponent = (bits & kExponentMask) >> 52;
-    // Zero, subnormals, infinities and NaN: the library's answer.
-    if (exponent == 0 || exponent == 0x7FF) return std::cbrt(x);
+    // Zero, subnormals, infinities and NaN (exponent 0 or 0x7FF): the library's answer.
+    if (exponent - 1 >= 0x7FE) return std::cbrt(x);
     // exponent − 1023 = 3q + r with r in {0, 1, 2}; adding 1026 = 3 · 342
     // keeps the division on positive numbers, where it floors (in 32 bits,
     // where dividing by a constant is a cheaper multiplication).
