@@ -52,12 +52,14 @@ const ColorMath::Mat3& linearSRGBToRelativeD50();
 
 [[gnu::always_inline]] inline Lab linearSRGBToLab(double r, double g, double b) {
     const ColorMath::Mat3& m = linearSRGBToRelativeD50();
-    return labFromRelativeD50(m[0][0] * r + m[0][1] * g + m[0][2] * b, m[1][0] * r + m[1][1] * g + m[1][2] * b,
+    return labFromRelativeD50(m[0][0] * r + m[0][1] * g + m[0][2] * b,
+                              m[1][0] * r + m[1][1] * g + m[1][2] * b,
                               m[2][0] * r + m[2][1] * g + m[2][2] * b);
 }
 
 // Chroma and hue in [0, 360); below the threshold the hue is 0.
-template <typename Polar, typename Cartesian> [[gnu::always_inline]] inline Polar toPolar(const Cartesian& lab, double threshold) {
+template <typename Polar, typename Cartesian>
+[[gnu::always_inline]] inline Polar toPolar(const Cartesian& lab, double threshold) {
     const double c = std::sqrt(lab.a * lab.a + lab.b * lab.b);
     if (c < threshold) return {lab.l, c, 0.0};
     // atan2 lies in [-180°, 180°]: one turn added to the negative half is
@@ -68,7 +70,11 @@ template <typename Polar, typename Cartesian> [[gnu::always_inline]] inline Pola
     return {lab.l, c, h};
 }
 
-[[gnu::always_inline]] inline LCH labToLCH(const Lab& lab) { return toPolar<LCH>(lab, 0.0001); }
-[[gnu::always_inline]] inline OKLCH okLabToOKLCH(const OKLab& lab) { return toPolar<OKLCH>(lab, 0.00001); }
+[[gnu::always_inline]] inline LCH labToLCH(const Lab& lab) {
+    return toPolar<LCH>(lab, 0.0001);
+}
+[[gnu::always_inline]] inline OKLCH okLabToOKLCH(const OKLab& lab) {
+    return toPolar<OKLCH>(lab, 0.00001);
+}
 
 } // namespace tessik::FastConversions
