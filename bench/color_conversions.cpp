@@ -26,12 +26,15 @@ const std::vector<ColorValue>& samples() {
     return colors;
 }
 
+// The sample index wraps by a comparison, not a modulo: a modulo is a 64-bit
+// division on the one value carried from iteration to iteration, and would
+// time the harness as much as the conversion.
 template <typename F> void run(benchmark::State& state, F convert) {
     const auto& colors = samples();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(convert(colors[i]));
-        i = (i + 1) % colors.size();
+        if (++i == colors.size()) i = 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
@@ -51,8 +54,9 @@ template <typename F> void runPairs(benchmark::State& state, F difference) {
     }();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(difference(labs[i], labs[(i + 1) % labs.size()]));
-        i = (i + 1) % labs.size();
+        const std::size_t next = i + 1 == labs.size() ? 0 : i + 1;
+        benchmark::DoNotOptimize(difference(labs[i], labs[next]));
+        i = next;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
@@ -73,7 +77,7 @@ template <typename F> void runOutOfGamut(benchmark::State& s, F map) {
     std::size_t i = 0;
     for (auto _ : s) {
         benchmark::DoNotOptimize(map(wide[i]));
-        i = (i + 1) % wide.size();
+        if (++i == wide.size()) i = 0;
     }
     s.SetItemsProcessed(static_cast<int64_t>(s.iterations()));
 }

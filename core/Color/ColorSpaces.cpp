@@ -1,5 +1,6 @@
 #include "ColorSpaces.h"
 
+#include "FastConversions.h"
 #include "FastMath.h"
 
 #include <algorithm>
@@ -107,7 +108,6 @@ const Vec3 whiteD50 = {0.9642956764295677, 1.0, 0.8251046025104602};
 namespace {
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
-constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr double kRadians = std::numbers::pi / 180.0;
 } // namespace
 
@@ -116,45 +116,23 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-OKLab linearSRGBToOKLab(const Vec3& c) {
-    const double l = FastMath::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
-    const double m = FastMath::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
-    const double s = FastMath::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
-    return {0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s,
-            1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s};
-}
+OKLab linearSRGBToOKLab(const Vec3& c) { return FastConversions::linearSRGBToOKLab(c[0], c[1], c[2]); }
 
-Vec3 okLabToLinearSRGB(const OKLab& lab) {
-    double l = lab.l + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
-    double m = lab.l - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
-    double s = lab.l - 0.0894841775 * lab.a - 1.291485548 * lab.b;
-    l = l * l * l;
-    m = m * m * m;
-    s = s * s * s;
-    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
-            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
-            -0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s};
-}
-
-namespace {
-// From D50 XYZ relative to the white point to Lab.
-Lab labFromRelativeD50(double x, double y, double z) {
-    auto f = [](double t) { return t > kEpsilon ? FastMath::cbrt(t) : (kKappa * t + 16) / 116; };
-    const double fx = f(x), fy = f(y), fz = f(z);
-    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-} // namespace
+Vec3 okLabToLinearSRGB(const OKLab& lab) { return FastConversions::okLabToLinearSRGB(lab); }
 
 Lab xyzToLab(const XYZ& xyzD65) {
     const Vec3 d50 = multiply(bradfordD65ToD50, {xyzD65.x, xyzD65.y, xyzD65.z});
-    return labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
+    return FastConversions::labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
 }
 
-Lab linearSRGBToLab(const Vec3& c) {
+} // namespace ColorMath
+
+namespace FastConversions {
+const ColorMath::Mat3& linearSRGBToRelativeD50() {
     // sRGB → XYZ → Bradford to D50 → relative to the white, as one matrix
     // (the same numbers to within rounding).
-    static const Mat3 combined = [] {
+    static const ColorMath::Mat3 combined = [] {
+        using namespace ColorMath;
         Mat3 m{};
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
@@ -164,9 +142,13 @@ Lab linearSRGBToLab(const Vec3& c) {
             }
         return m;
     }();
-    const Vec3 d50 = multiply(combined, c);
-    return labFromRelativeD50(d50[0], d50[1], d50[2]);
+    return combined;
 }
+} // namespace FastConversions
+
+namespace ColorMath {
+
+Lab linearSRGBToLab(const Vec3& c) { return FastConversions::linearSRGBToLab(c[0], c[1], c[2]); }
 
 XYZ labToXYZ(const Lab& lab) {
     const double fy = (lab.l + 16) / 116;
@@ -184,18 +166,6 @@ XYZ labToXYZ(const Lab& lab) {
 }
 
 namespace {
-template <typename Polar, typename Cartesian>
-Polar toPolar(const Cartesian& lab, double threshold) {
-    const double c = std::sqrt(lab.a * lab.a + lab.b * lab.b);
-    if (c < threshold) return {lab.l, c, 0.0};
-    // atan2 lies in [-180°, 180°]: one turn added to the negative half is
-    // what the general hue normalisation gives there, without its fmod.
-    double h = std::atan2(lab.b, lab.a) * kDegrees;
-    if (h < 0) h += 360.0;
-    if (h >= 360.0) h -= 360.0;
-    if (std::isnan(h)) h = 0;
-    return {lab.l, c, h};
-}
 template <typename Cartesian, typename Polar>
 Cartesian toCartesian(const Polar& lch) {
     const double h = normalizeHue(lch.h) * kRadians;
@@ -203,9 +173,9 @@ Cartesian toCartesian(const Polar& lch) {
 }
 } // namespace
 
-LCH labToLCH(const Lab& lab) { return toPolar<LCH>(lab, 0.0001); }
+LCH labToLCH(const Lab& lab) { return FastConversions::labToLCH(lab); }
 Lab lchToLab(const LCH& lch) { return toCartesian<Lab>(lch); }
-OKLCH okLabToOKLCH(const OKLab& lab) { return toPolar<OKLCH>(lab, 0.00001); }
+OKLCH okLabToOKLCH(const OKLab& lab) { return FastConversions::okLabToOKLCH(lab); }
 OKLab oklchToOKLab(const OKLCH& lch) { return toCartesian<OKLab>(lch); }
 
 namespace {

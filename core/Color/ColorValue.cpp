@@ -1,4 +1,5 @@
 #include "ColorValue.h"
+#include "FastConversions.h"
 #include "RawValue.h"
 
 #include <cmath>
@@ -132,10 +133,12 @@ XYZ ColorValue::xyz() const {
 HSL ColorValue::hsl() const { return ColorMath::rgbToHSL(srgbClipped()); }
 HSB ColorValue::hsb() const { return ColorMath::rgbToHSB(srgbClipped()); }
 CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
-Lab ColorValue::lab() const { return ColorMath::linearSRGBToLab(linear(*this)); }
-LCH ColorValue::lch() const { return ColorMath::labToLCH(lab()); }
-OKLab ColorValue::oklab() const { return ColorMath::linearSRGBToOKLab(linear(*this)); }
-OKLCH ColorValue::oklch() const { return ColorMath::okLabToOKLCH(oklab()); }
+Lab ColorValue::lab() const { return FastConversions::linearSRGBToLab(lr, lg, lb); }
+LCH ColorValue::lch() const { return FastConversions::labToLCH(lab()); }
+OKLab ColorValue::oklab() const { return FastConversions::linearSRGBToOKLab(lr, lg, lb); }
+OKLCH ColorValue::oklch() const {
+    return FastConversions::okLabToOKLCH(FastConversions::linearSRGBToOKLab(lr, lg, lb));
+}
 
 bool ColorValue::isInSRGBGamut() const { return srgb().isInGamut(); }
 bool ColorValue::isInP3Gamut() const { return displayP3().isInGamut(); }

@@ -1,37 +1,124 @@
 #pragma once
 
-// Exact replacements for the libm calls on the colour conversions' hot paths.
+// Replacements for the libm calls on the colour conversions' hot paths:
+// within about an ulp of the true value, inlinable, with short dependency
+// chains (a conversion is one chain from its input to its result, so its
+// latency is most of its cost). The tables and fitted coefficients are
+// written by scripts/fit-fast-math.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace tessik::FastMath {
 
-// The real cube root, within 1 ulp, about twice as fast as std::cbrt and
-// inlinable, so the three roots of an OKLab conversion overlap.
-inline double cbrt(double x) {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    const std::uint64_t sign = bits & 0x8000000000000000ULL;
-    bits ^= sign;
-    // Zero, subnormals, infinities and NaN: the library's answer.
-    if (bits >= 0x7FF0000000000000ULL || bits < 0x0010000000000000ULL) return std::cbrt(x);
-    // x = m · 2^(3k) with m in [1, 8): the iteration runs on m alone, so no
-    // intermediate can overflow or underflow, and 2^k goes back at the end.
-    const int e = int(bits >> 52) - 1023;
-    const int k = (e >= 0 ? e : e - 2) / 3;
-    const int r = e - 3 * k;
-    const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFULL) | (std::uint64_t(1023 + r) << 52));
-    // A cubic fit on [1, 8) is within 2 %; two Halley steps (cubic
-    // convergence) take that below 3 ulp, and a Newton step rounds it off.
-    double y = 0.72146871 + m * (0.32889524 + m * (-0.03472547 + m * 0.00171371));
-    double y3 = y * y * y;
-    y = y * (y3 + 2 * m) / (2 * y3 + m);
-    y3 = y * y * y;
-    y = y * (y3 + 2 * m) / (2 * y3 + m);
-    y = y - (y * y * y - m) / (3 * y * y);
-    const std::uint64_t scaled = std::bit_cast<std::uint64_t>(y) + (std::uint64_t(std::int64_t(k)) << 52);
-    return std::bit_cast<double>(scaled | sign);
+namespace detail {
+// A node of the cube root: y0 (17 significant bits), y0³ (exact) and 1/y0³.
+struct CubeRootNode {
+    double root, cube, inverseCube;
+};
+// FastMathTables.cpp: the cube root's nodes, and the arctangent's rational
+// remainder R = P/Q (coefficients from s⁰ up).
+extern const CubeRootNode kCubeRootNodes[192];
+extern const double kAtanP[7];
+extern const double kAtanQ[7];
+
+constexpr std::uint64_t kSignBit = 0x8000000000000000ULL;
+constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
+constexpr std::uint64_t kFractionMask = 0x000FFFFFFFFFFFFFULL;
+
+// (1 + w)^(1/3) − 1 by its binomial series to w⁷, for |w| < 2^-7: the first
+// term left out is below 2^-62. Estrin's scheme keeps the chain short.
+inline double cubeRootSeries(double w) {
+    const double w2 = w * w, w4 = w2 * w2;
+    const double p01 = 1.0 / 3 - (1.0 / 9) * w;
+    const double p23 = 5.0 / 81 - (10.0 / 243) * w;
+    const double p45 = 22.0 / 729 - (154.0 / 6561) * w;
+    const double p67 = (374.0 / 19683) * w2;
+    return w * (p01 + w2 * p23 + w4 * (p45 + p67));
+}
+} // namespace detail
+
+// The real cube root, within 0.51 ulp (0.507 seen over 2·10⁷ samples),
+// with no division.
+//
+// A normal x is m · 2^(3q) with m in [1, 8). The node of m's 1/64 octave gives
+// y0 near cbrt(m) with y0³ exact, so m − y0³ is exact too (the two are within
+// a factor of two), and cbrt(m) = y0 (1 + w)^(1/3) with w = (m − y0³)/y0³,
+// |w| < 2^-7. Everything before the last addition is exact or carries errors
+// below 2^-60, so the result is the rounding of the true root plus that.
+[[gnu::always_inline]] inline double cbrt(double x) {
+    using namespace detail;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t exponent = (bits & kExponentMask) >> 52;
+    // Zero, subnormals, infinities and NaN (exponent 0 or 0x7FF): the library's answer.
+    if (exponent - 1 >= 0x7FE) return std::cbrt(x);
+    // exponent − 1023 = 3q + r with r in {0, 1, 2}; adding 1026 = 3 · 342
+    // keeps the division on positive numbers, where it floors (in 32 bits,
+    // where dividing by a constant is a cheaper multiplication).
+    const std::uint64_t shifted = std::uint32_t(exponent + 3) / 3u; // q + 342
+    const std::uint64_t r = exponent + 3 - 3 * shifted;
+    const std::uint64_t mBits = (bits & kFractionMask) | ((1023 + r) << 52);
+    const CubeRootNode& node = kCubeRootNodes[(mBits >> 46) - (1023 << 6)];
+    // ±2^q, exact.
+    const double scale = std::bit_cast<double>(((shifted - 342 + 1023) << 52) | (bits & kSignBit));
+
+    const double w = (std::bit_cast<double>(mBits) - node.cube) * node.inverseCube;
+    return (node.root + node.root * cubeRootSeries(w)) * scale;
+}
+
+namespace detail {
+// atan2 = offset + sign · atan(min/max) per octant, indexed by
+// (|y| > |x|) · 2 + (x < 0); offsets as hi + lo.
+struct Octant {
+    double offsetHi, offsetLo, sign;
+};
+inline constexpr double kPiHi = 3.141592653589793, kPiLo = 1.2246467991473532e-16;
+inline constexpr Octant kOctants[4] = {
+    {0, 0, 1},
+    {kPiHi, kPiLo, -1},
+    {kPiHi / 2, kPiLo / 2, -1},
+    {kPiHi / 2, kPiLo / 2, 1},
+};
+
+// Degree 6 in s by Estrin's scheme (a shorter chain than Horner's).
+inline double estrin6(const double (&c)[7], double s, double s2, double s4) {
+    return (c[0] + c[1] * s) + s2 * (c[2] + c[3] * s) + s4 * (c[4] + c[5] * s + c[6] * s2);
+}
+} // namespace detail
+
+// The two-argument arctangent, within 2 ulp (1.7 seen over 2·10⁷ samples;
+// std::atan2 is within 0.52), with std::atan2's answers for zeros,
+// infinities and NaN.
+//
+// t = min(|x|, |y|) / max(|x|, |y|) lies in [0, 1], where
+// atan t = t + t s R(s), s = t², and R is a fitted rational of degree (6, 6),
+// relative error below 2^-54 (scripts/fit-fast-math). The octant then adds a
+// multiple of π/2 (carried as hi + lo) and a sign. The correction t s R is at
+// most 0.22 t, so the rounding of its two polynomials and their quotient
+// weighs little; the division for t and the final sums give the rest.
+[[gnu::always_inline]] inline double atan2(double y, double x) {
+    using namespace detail;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    if (!(ax < INFINITY && ay < INFINITY) || ax == 0 || ay == 0) return std::atan2(y, x);
+    const double t = std::min(ax, ay) / std::max(ax, ay);
+    const double s = t * t, s2 = s * s, s4 = s2 * s2;
+    const double correction = t * s * (estrin6(kAtanP, s, s2, s4) / estrin6(kAtanQ, s, s2, s4));
+
+    const Octant& o = kOctants[(ay > ax) * 2 + std::signbit(x)];
+    // Two-sum of the large parts (exact: the offset, when not zero, is the larger).
+    const double head = o.offsetHi + o.sign * t;
+    const double tail = (o.offsetHi - head) + o.sign * t;
+    return std::copysign(head + (tail + o.offsetLo + o.sign * correction), y);
+}
+
+// degrees + 360 when degrees < 0, without a branch: across colours the sign
+// of a hue angle is a coin toss, and a mispredicted branch costs more than
+// the masking.
+inline double plusTurnIfNegative(double degrees) {
+    const std::uint64_t mask = 0 - std::uint64_t(degrees < 0);
+    return degrees + std::bit_cast<double>(std::bit_cast<std::uint64_t>(360.0) & mask);
 }
 
 // x⁷ by three multiplications.

@@ -1,8 +1,12 @@
 #include "GamutMapping.h"
 #include "ColorValue.h"
+#include "FastConversions.h"
 #include "FastMath.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "ColorSpaces.h"
@@ -28,9 +32,7 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
 
     auto hueAngle = [kDeg](double b, double ap) {
         if (b == 0 && ap == 0) return 0.0;
-        double h = std::atan2(b, ap) * kDeg;
-        if (h < 0) h += 360;
-        return h;
+        return FastMath::plusTurnIfNegative(FastMath::atan2(b, ap) * kDeg);
     };
     const double hp1 = hueAngle(c1.b, a1);
     const double hp2 = hueAngle(c2.b, a2);
@@ -92,88 +94,114 @@ using ColorMath::Vec3;
 // works on linear light: the transfer curve is monotonic and odd, so the
 // gamut test against the encoded bounds is a test against their linear
 // images, and clipping the encoded value to 0…1 is clipping the linear one.
-struct Gamut {
-    Vec3 (*toTarget)(const Vec3& linearSRGB);   // linear components of the target space
-    Vec3 (*fromTarget)(const Vec3& linearTarget);
-    bool keepsSource;          // a clipped colour keeps the input's profile, else records Display P3
+// The gamuts are types, so the search is compiled once for each and the
+// conversions inline into its loop.
+struct SRGBGamut {
+    static Vec3 toTarget(const Vec3& linearSRGB) { return linearSRGB; }
+    static Vec3 fromTarget(const Vec3& linearTarget) { return linearTarget; }
+    static constexpr bool keepsSource = true; // a clipped colour keeps the input's profile
 };
-
-Vec3 identity(const Vec3& v) { return v; }
-Vec3 srgbToP3(const Vec3& v) {
-    return ColorMath::multiply(ColorMath::xyzToLinearP3, ColorMath::multiply(ColorMath::linearSRGBToXYZ, v));
-}
-Vec3 p3ToSRGB(const Vec3& v) {
-    return ColorMath::multiply(ColorMath::xyzToLinearSRGB, ColorMath::multiply(ColorMath::linearP3ToXYZ, v));
-}
-
-const Gamut kSRGB{identity, identity, true};
-const Gamut kP3{srgbToP3, p3ToSRGB, false};
+struct P3Gamut {
+    static Vec3 toTarget(const Vec3& v) {
+        return ColorMath::multiply(ColorMath::xyzToLinearP3, ColorMath::multiply(ColorMath::linearSRGBToXYZ, v));
+    }
+    static Vec3 fromTarget(const Vec3& v) {
+        return ColorMath::multiply(ColorMath::xyzToLinearSRGB, ColorMath::multiply(ColorMath::linearP3ToXYZ, v));
+    }
+    static constexpr bool keepsSource = false; // a clipped colour records Display P3
+};
 
 // The encoded gamut test allows 0.000001 of slack on either side.
 const double kLowLinear = Transfer::srgbToLinear(-0.000001);
 const double kHighLinear = Transfer::srgbToLinear(1.000001);
 
-bool inside(const Vec3& target) {
-    for (double v : target)
-        if (!(v >= kLowLinear && v <= kHighLinear)) return false;
-    return true;
+// All six tests are made, so that the search pays for one unpredictable
+// branch on the answer rather than one per component.
+[[gnu::always_inline]] inline bool inside(const Vec3& t) {
+    auto in = [](double v) { return (v >= kLowLinear) & (v <= kHighLinear); };
+    return in(t[0]) & in(t[1]) & in(t[2]);
 }
 
-Vec3 clipped(const Gamut& gamut, const Vec3& linearSRGB) {
-    Vec3 t = gamut.toTarget(linearSRGB);
-    for (double& v : t) v = clamped01(v);
-    return gamut.fromTarget(t);
+// clamped01 by masking and a minimum rather than by branches on which
+// components the clip moves (a coin toss in the search): NaN becomes 0 and
+// −0 stays −0, as there.
+[[gnu::always_inline]] inline double clampedToUnit(double v) {
+    const std::uint64_t keep = 0 - std::uint64_t(v >= 0);
+    return std::min(std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & keep), 1.0);
 }
 
-double distance(const OKLab& a, const OKLab& b) {
+// (The helpers of the search's step are forced inline, so that its values
+// stay in registers from one step to the next.)
+template <typename Gamut> [[gnu::always_inline]] inline Vec3 clipped(const Vec3& linearSRGB) {
+    const Vec3 t = Gamut::toTarget(linearSRGB);
+    return Gamut::fromTarget({clampedToUnit(t[0]), clampedToUnit(t[1]), clampedToUnit(t[2])});
+}
+
+inline double squaredDistance(const OKLab& a, const OKLab& b) {
     const double dl = a.l - b.l, da = a.a - b.a, db = a.b - b.b;
-    return std::sqrt(dl * dl + da * da + db * db);
+    return dl * dl + da * da + db * db;
 }
+
+// The search compares the distance e = sqrt(d²) (correctly rounded) with
+// kJND and kJND − kEpsilon. Both comparisons are monotonic in d², so each is
+// the same as comparing d² with the least double whose rounded root passes,
+// found once here; the search then needs no square root per step.
+template <typename Passes> double leastSquarePassing(double guess, Passes passes) {
+    while (passes(std::nextafter(guess, 0.0))) guess = std::nextafter(guess, 0.0);
+    while (!passes(guess)) guess = std::nextafter(guess, INFINITY);
+    return guess;
+}
+// d² ≥ this ⇔ e ≥ kJND.
+const double kJNDSquared = leastSquarePassing(kJND * kJND, [](double d2) { return !(std::sqrt(d2) < kJND); });
+// d² ≥ this ⇔ kJND − e < kEpsilon.
+const double kNearJNDSquared = leastSquarePassing((kJND - kEpsilon) * (kJND - kEpsilon),
+                                                  [](double d2) { return kJND - std::sqrt(d2) < kEpsilon; });
 
 // Binary search on OKLCH chroma at constant lightness and hue: keep reducing
 // chroma until clipping the candidate moves it by less than a just-noticeable
 // difference. The answer is always a clipped colour, so it is always in gamut.
-ColorValue mapIntoGamut(const ColorValue& color, const Gamut& gamut) {
+template <typename Gamut> ColorValue mapIntoGamut(const ColorValue& color) {
     const Vec3 input{color.lr, color.lg, color.lb};
-    if (inside(gamut.toTarget(input))) return color;
-    const OKLCH o = color.oklch();
+    if (inside(Gamut::toTarget(input))) return color;
+    const OKLab lab = FastConversions::linearSRGBToOKLab(color.lr, color.lg, color.lb);
+    // OKLCH's lightness and chroma; the hue enters only through its cosine
+    // and sine, which are a/C and b/C (no arctangent and back).
+    const double lightness = lab.l, chromaIn = std::sqrt(lab.a * lab.a + lab.b * lab.b);
     const double alpha = clamped01(color.alpha);
-    if (o.l >= 1) return {1, 1, 1, alpha, color.source};
-    if (o.l <= 0) return {0, 0, 0, alpha, color.source};
+    if (lightness >= 1) return {1, 1, 1, alpha, color.source};
+    if (lightness <= 0) return {0, 0, 0, alpha, color.source};
 
     // The input's own clip keeps its alpha as given; clips of candidates carry the clamped one.
     double clipAlpha = color.alpha;
     const auto finish = [&](const Vec3& linear) {
         return ColorValue(linear[0], linear[1], linear[2], clipAlpha,
-                          gamut.keepsSource ? color.source : ColorProfile::displayP3);
+                          Gamut::keepsSource ? color.source : ColorProfile::displayP3);
     };
-    Vec3 clip = clipped(gamut, input);
-    if (o.c <= kEpsilon) return finish(clip);
+    Vec3 clip = clipped<Gamut>(input);
+    if (chromaIn <= kEpsilon) return finish(clip);
     // Non-finite components give a NaN or infinite chroma the halving below
     // never narrows; the clip is the only in-gamut answer there is.
-    if (!std::isfinite(o.l) || !std::isfinite(o.c)) return finish(clip);
+    if (!std::isfinite(lightness) || !std::isfinite(chromaIn)) return finish(clip);
 
-    // Lightness and hue stay fixed: their sine and cosine are taken once.
-    const double hue = normalizeHue(o.h) * (std::numbers::pi / 180.0);
-    const double cosH = std::cos(hue), sinH = std::sin(hue);
-    double min = 0, max = o.c;
+    const double cosH = lab.a / chromaIn, sinH = lab.b / chromaIn;
+    double min = 0, max = chromaIn;
     bool minInGamut = true;
     while (true) {
         const double chroma = (min + max) / 2;
-        const OKLab candidate{o.l, chroma * cosH, chroma * sinH};
-        const Vec3 linear = ColorMath::okLabToLinearSRGB(candidate);
-        if (minInGamut && inside(gamut.toTarget(linear))) {
+        const OKLab candidate{lightness, chroma * cosH, chroma * sinH};
+        const Vec3 linear = FastConversions::okLabToLinearSRGB(candidate);
+        if (minInGamut && inside(Gamut::toTarget(linear))) {
             min = chroma;
             if (max - min > kEpsilon) continue;
             return finish(clip);
         }
-        clip = clipped(gamut, linear);
+        clip = clipped<Gamut>(linear);
         clipAlpha = alpha;
-        const double e = distance(ColorMath::linearSRGBToOKLab(clip), candidate);
-        if (e < kJND) {
+        const double e2 = squaredDistance(FastConversions::linearSRGBToOKLab(clip[0], clip[1], clip[2]), candidate);
+        if (e2 < kJNDSquared) { // e < kJND
             minInGamut = false;
             min = chroma;
-            if (kJND - e < kEpsilon) return finish(clip);
+            if (e2 >= kNearJNDSquared) return finish(clip); // kJND − e < kEpsilon
         } else {
             max = chroma;
         }
@@ -191,8 +219,8 @@ double ColorValue::deltaEOK(const ColorValue& other) const {
 
 double ColorValue::deltaE2000(const ColorValue& other) const { return ColorMath::deltaE2000(lab(), other.lab()); }
 
-ColorValue ColorValue::gamutMappedToSRGB() const { return mapIntoGamut(*this, kSRGB); }
+ColorValue ColorValue::gamutMappedToSRGB() const { return mapIntoGamut<SRGBGamut>(*this); }
 
-ColorValue ColorValue::gamutMappedToP3() const { return mapIntoGamut(*this, kP3); }
+ColorValue ColorValue::gamutMappedToP3() const { return mapIntoGamut<P3Gamut>(*this); }
 
 } // namespace tessik

@@ -40,6 +40,62 @@ TEST(FastPaths, CubeRootIsWithinOneUlp) {
     EXPECT_TRUE(std::isnan(FastMath::cbrt(NAN)));
 }
 
+// Units in the last place between a double and the true value.
+double ulpsFrom(double value, long double truth) {
+    const double rounded = double(truth);
+    const double ulp = std::nextafter(std::fabs(rounded), INFINITY) - std::fabs(rounded);
+    return double(std::fabs((long double)value - truth) / ulp);
+}
+
+// The cube root looks its start up by octave and 1/64 of an octave: every
+// node's edges, and a step either side, in octaves from tiny to huge.
+TEST(FastPaths, CubeRootIsWithinOneUlpAtEveryNodeEdge) {
+    for (int octave : {-1021, -1000, -4, -3, -2, -1, 0, 1, 2, 3, 4, 700, 1020})
+        for (int j = 0; j <= 64; ++j) {
+            const double edge = std::ldexp(1 + j / 64.0, octave);
+            for (double x : {std::nextafter(edge, 0.0), edge, std::nextafter(edge, INFINITY)})
+                for (double v : {x, -x}) {
+                    const double ulps = ulpsFrom(FastMath::cbrt(v), cbrtl((long double)v));
+                    ASSERT_LE(ulps, 1.0) << v;
+                }
+        }
+}
+
+TEST(FastPaths, ArcTangentIsWithinTwoUlp) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-40, 40), exponent(-300, 300), unit(0, 1);
+    for (int i = 0; i < 400000; ++i) {
+        double y, x;
+        if (i % 2) { // every direction at ordinary sizes, as hues are
+            const double a = angle(rng), r = std::exp(logRadius(rng));
+            y = r * std::sin(a);
+            x = r * std::cos(a);
+        } else { // magnitudes far apart and near the limits of the range
+            y = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
+            x = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
+        }
+        ASSERT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0) << y << ", " << x;
+    }
+    // The octants' borders: equal magnitudes, and one step either side.
+    for (double y : {1.0, -1.0, 3e-200, -7e150})
+        for (double x : {y, -y, std::nextafter(y, 0.0), -std::nextafter(y, 0.0), std::nextafter(y, 2 * y)})
+            EXPECT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0) << y << ", " << x;
+}
+
+TEST(FastPaths, ArcTangentSpecialCasesAreTheLibrarys) {
+    const double inf = INFINITY, nan = NAN, tiny = 4e-320;
+    for (double y : {0.0, -0.0, 1.0, -1.0, tiny, -tiny, inf, -inf, nan})
+        for (double x : {0.0, -0.0, 2.0, -2.0, tiny, -tiny, inf, -inf, nan}) {
+            const double fast = FastMath::atan2(y, x), plain = std::atan2(y, x);
+            if (std::isnan(plain)) {
+                EXPECT_TRUE(std::isnan(fast)) << y << ", " << x;
+            } else {
+                EXPECT_LE(ulpsFrom(fast, plain), 2.0) << y << ", " << x;
+                EXPECT_EQ(std::signbit(fast), std::signbit(plain)) << y << ", " << x;
+            }
+        }
+}
+
 TEST(FastPaths, ConversionsMatchThePlainFormsTo1e12) {
     for (const ColorValue& c : spread()) {
         const OKLCH a = c.oklch(), b = libm::oklch(c);
@@ -63,6 +119,20 @@ TEST(FastPaths, DifferencesAndGamutMappingMatchThePlainForms) {
         ASSERT_NEAR(fast.lg, plain.lg, 1e-9);
         ASSERT_NEAR(fast.lb, plain.lb, 1e-9);
         ASSERT_EQ(fast.source, plain.source);
+    }
+}
+
+// Inputs the search cannot narrow come back as their own clip, component by
+// component as the plain form gives it: NaN as 0, −0 as −0.
+TEST(FastPaths, GamutMappingClipsNonFiniteInputsAsThePlainForm) {
+    const double nan = NAN, inf = INFINITY;
+    for (const ColorValue& c : {ColorValue(-0.0, 2, nan), ColorValue(nan, -0.0, 0.5), ColorValue(inf, -0.0, -inf),
+                                ColorValue(-0.0, -0.0, nan)}) {
+        const ColorValue fast = c.gamutMappedToSRGB(), plain = libm::gamutMappedToSRGB(c);
+        for (auto [f, p] : {std::pair{fast.lr, plain.lr}, {fast.lg, plain.lg}, {fast.lb, plain.lb}}) {
+            EXPECT_EQ(f, p);
+            EXPECT_EQ(std::signbit(f), std::signbit(p));
+        }
     }
 }
 
