@@ -15,8 +15,23 @@
 namespace tessik {
 
 struct Swatch {
+private:
+    struct OKLabCache {
+        double lr = std::numeric_limits<double>::quiet_NaN(), lg = 0, lb = 0;
+        OKLab lab;
+        bool operator==(const OKLabCache&) const { return true; }
+    };
+
+public:
     QUuid id;
     ColorValue color;
+
+private:
+    // Right after the colour: the nearest-swatch search reads both for every
+    // swatch of the library, and together they span two cache lines, not three.
+    mutable OKLabCache okLabCache;
+
+public:
     QString name;
     QString note;
     QDateTime createdAt;
@@ -40,14 +55,6 @@ struct Swatch {
     static std::optional<Swatch> fromJSON(const QJsonValue& value);
     QJsonObject toJSON() const;
     bool operator==(const Swatch&) const = default;
-
-private:
-    struct OKLabCache {
-        double lr = std::numeric_limits<double>::quiet_NaN(), lg = 0, lb = 0;
-        OKLab lab;
-        bool operator==(const OKLabCache&) const { return true; }
-    };
-    mutable OKLabCache okLabCache;
 };
 
 } // namespace tessik

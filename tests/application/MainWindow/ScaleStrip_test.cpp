@@ -44,7 +44,9 @@ TEST(ScaleStripRules, InkTurnsBlackOnlyAboveTheThreshold) {
     EXPECT_FALSE(inkIsBlack(ColorValue(0.1789, 0.1789, 0.1789)));
     EXPECT_TRUE(inkIsBlack(ColorValue(0.1791, 0.1791, 0.1791)));
     const ColorValue atThreshold(0.179, 0.179, 0.179);
-    if (atThreshold.relativeLuminance() == 0.179) EXPECT_FALSE(inkIsBlack(atThreshold));
+    if (atThreshold.relativeLuminance() == 0.179) {
+        EXPECT_FALSE(inkIsBlack(atThreshold));
+    }
     EXPECT_TRUE(inkIsBlack(ColorValue::white()));
     EXPECT_FALSE(inkIsBlack(ColorValue::black()));
 }
