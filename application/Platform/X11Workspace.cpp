@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// After Qt's headers: Xlib defines macros (Status, …) that clash with them.
+#include "X11ErrorTrap.h"
+
 namespace tessik {
 namespace {
 
@@ -37,6 +40,23 @@ QByteArray readProperty(Display* d, Window w, const char* name, Atom type, int f
 // Errors from windows that vanish between the event and our query are expected.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The active-window property can name a window that is gone (its client
+// quit before the window manager updated the property), and the server
+// hands a gone client's ids to the next client that connects.
+bool windowExists(Display* d, Window w) {
+    const X11ErrorTrap trap(d);
+    XWindowAttributes attributes;
+    const Status status = XGetWindowAttributes(d, w, &attributes);
+    return !trap.sync() && status != 0;
+}
+
+qint64 windowPid(Display* d, Window w) {
+    const X11ErrorTrap trap(d);
+    const QByteArray pid = readProperty(d, w, "_NET_WM_PID", XA_CARDINAL, 32);
+    if (trap.sync() || pid.size() < int(sizeof(long))) return 0;
+    return qint64(*reinterpret_cast<const unsigned long*>(pid.constData()));
+}
+
 } // namespace
 
 X11Workspace::X11Workspace(const QByteArray& displayName) {
@@ -61,7 +81,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     if (active.size() < int(sizeof(long))) return std::nullopt;
     const Window w = *reinterpret_cast<const unsigned long*>(active.constData());
     readQueuedEventsLater();
-    if (w == None) return std::nullopt;
+    if (w == None || !windowExists(d, w)) return std::nullopt;
     return applicationFor(w);
 }
 
@@ -121,6 +141,11 @@ void X11Workspace::readEvents() {
 void X11Workspace::activate(const RunningApplication& app) {
     if (!m_display || app.window == 0) return;
     Display* d = dpy(m_display);
+    // The window must still be the application's: gone, or its id now on a
+    // window of ours or of another process, it is not what was meant.
+    if (!windowExists(d, app.window)) return;
+    const qint64 pid = windowPid(d, app.window);
+    if (pid == qint64(getpid()) || (app.pid != 0 && pid != 0 && pid != app.pid)) return;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = app.window;

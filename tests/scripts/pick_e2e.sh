@@ -82,10 +82,13 @@ socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 # The first run opens the library window: out of the way, so the patches show.
-sleep 0.5
-for window in $(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null); do
+library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null; }
+wait_for 10 library_window || fail "the first run opened no library window"
+for window in $(library_window); do
   xdotool windowminimize --sync "$window" 2>/dev/null
 done
+wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessik\$' >/dev/null 2>&1" ||
+  fail "the library window did not go out of the way"
 
 start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"

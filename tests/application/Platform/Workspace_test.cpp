@@ -156,31 +156,70 @@ TEST_F(X11WorkspaceTest, NoActiveWindowMeansNoFrontmostApplication) {
     EXPECT_FALSE(workspace->frontmostApplication());
 }
 
+// Listens as a pager would: an activation request reaches every client that
+// watches the root's children, with or without a window manager running.
+// The window the request named, or None when none came within `milliseconds`.
+Window activationRequest(FakeWindowManager& wm, int milliseconds) {
+    XEvent event;
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        while (XPending(wm.display)) {
+            XNextEvent(wm.display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == wm.atom("_NET_ACTIVE_WINDOW")) {
+                EXPECT_EQ(event.xclient.format, 32);
+                return event.xclient.window;
+            }
+        }
+        usleep(10000);
+    }
+    return None;
+}
+
 TEST_F(X11WorkspaceTest, ActivateAsksTheWindowManager) {
-    // Listen as a pager would: the request reaches every client that watches
-    // the root's children, with or without a window manager running.
     XSelectInput(wm->display, wm->root(), SubstructureNotifyMask);
     XSync(wm->display, False);
     const Window text = wm->window("Gedit");
     RunningApplication app;
     app.window = text;
     workspace->activate(app);
+    EXPECT_EQ(activationRequest(*wm, 3000), text);
+    XSelectInput(wm->display, wm->root(), NoEventMask);
+}
 
-    XEvent event;
-    bool received = false;
-    for (int i = 0; i < 300 && !received; ++i) {
-        while (XPending(wm->display)) {
-            XNextEvent(wm->display, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == wm->atom("_NET_ACTIVE_WINDOW")) {
-                received = true;
-                break;
-            }
-        }
-        if (!received) usleep(10000);
+// A window id outlives its window: the active-window property can still name
+// a window whose client quit, and the server gives that client's ids to the
+// next one, which may be us. Neither is another application to go back to.
+TEST_F(X11WorkspaceTest, GoneWindowsAndOurOwnAreNeitherFrontmostNorActivated) {
+    const Window gone = wm->window("Gimp");
+    wm->activate(gone);
+    ASSERT_TRUE(workspace->frontmostApplication());
+    XDestroyWindow(wm->display, gone);
+    wm->windows.removeAll(gone);
+    XSync(wm->display, False);
+    EXPECT_FALSE(workspace->frontmostApplication());
+
+    XSelectInput(wm->display, wm->root(), SubstructureNotifyMask);
+    XSync(wm->display, False);
+    const Window ours = wm->window("Tessik");
+    wm->setPid(ours, long(getpid()));
+    const Window reused = wm->window("Inkscape");
+    wm->setPid(reused, 4242);
+    struct Case {
+        Window window;
+        qint64 recordedPid;
+    };
+    for (const Case& c : {Case{gone, 0}, Case{ours, 0}, Case{reused, 777}}) {
+        RunningApplication app;
+        app.window = c.window;
+        app.pid = c.recordedPid;
+        workspace->activate(app);
+        EXPECT_EQ(activationRequest(*wm, 200), Window(None)) << c.window;
     }
-    ASSERT_TRUE(received);
-    EXPECT_EQ(event.xclient.window, text);
-    EXPECT_EQ(event.xclient.format, 32);
+    // The same application's window is still activated.
+    RunningApplication same;
+    same.window = reused;
+    same.pid = 4242;
+    workspace->activate(same);
+    EXPECT_EQ(activationRequest(*wm, 3000), reused);
     XSelectInput(wm->display, wm->root(), NoEventMask);
 }
 
