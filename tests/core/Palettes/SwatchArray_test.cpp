@@ -33,16 +33,10 @@ SwatchArray appended(const QList<Swatch>& list) {
     return array;
 }
 
-QStringList names(const SwatchArray& array) {
+// The names in order, of a SwatchArray or a plain list alike.
+template <class Swatches> QStringList names(const Swatches& swatches) {
     QStringList out;
-    for (const Swatch& swatch : array)
-        out.append(swatch.name);
-    return out;
-}
-
-QStringList names(const QList<Swatch>& list) {
-    QStringList out;
-    for (const Swatch& swatch : list)
+    for (const Swatch& swatch : swatches)
         out.append(swatch.name);
     return out;
 }
