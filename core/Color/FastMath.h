@@ -23,20 +23,24 @@ struct CubeRootNode {
 extern const CubeRootNode kCubeRootNodes[192];
 extern const double kAtanP[7];
 extern const double kAtanQ[7];
+using Double2 = double __attribute__((vector_size(16)));
+// The hue's quotient, A's and B's coefficient of each power of s together.
+using HueTerm = Double2;
+extern const HueTerm kHueTerms[8];
 
 constexpr std::uint64_t kSignBit = 0x8000000000000000ULL;
 constexpr std::uint64_t kExponentMask = 0x7FF0000000000000ULL;
 constexpr std::uint64_t kFractionMask = 0x000FFFFFFFFFFFFFULL;
 
-// (1 + w)^(1/3) − 1 by its binomial series to w⁷, for |w| < 2^-7: the first
-// term left out is below 2^-62. Estrin's scheme keeps the chain short.
-inline double cubeRootSeries(double w) {
+// ((1 + w)^(1/3) − 1) / w by the binomial series to w⁷, for |w| < 2^-7: the
+// first term left out is below 2^-62. Estrin's scheme keeps the chain short.
+inline double cubeRootSeriesOverW(double w) {
     const double w2 = w * w, w4 = w2 * w2;
     const double p01 = 1.0 / 3 - (1.0 / 9) * w;
     const double p23 = 5.0 / 81 - (10.0 / 243) * w;
     const double p45 = 22.0 / 729 - (154.0 / 6561) * w;
     const double p67 = (374.0 / 19683) * w2;
-    return w * (p01 + w2 * p23 + w4 * (p45 + p67));
+    return p01 + w2 * p23 + w4 * (p45 + p67);
 }
 } // namespace detail
 
@@ -64,8 +68,12 @@ inline double cubeRootSeries(double w) {
     // ±2^q, exact.
     const double scale = std::bit_cast<double>(((shifted - 342 + 1023) << 52) | (bits & kSignBit));
 
+    // The scale is ready long before w: applied to the node first (exactly),
+    // it leaves the chain after w one multiplication shorter, and so does
+    // multiplying by w beside the series rather than after it.
+    const double root = node.root * scale;
     const double w = (std::bit_cast<double>(mBits) - node.cube) * node.inverseCube;
-    return (node.root + node.root * cubeRootSeries(w)) * scale;
+    return root + (root * w) * cubeRootSeriesOverW(w);
 }
 
 namespace detail {
@@ -119,6 +127,55 @@ inline double estrin6(const double (&c)[7], double s, double s2, double s4) {
 inline double plusTurnIfNegative(double degrees) {
     const std::uint64_t mask = 0 - std::uint64_t(degrees < 0);
     return degrees + std::bit_cast<double>(std::bit_cast<std::uint64_t>(360.0) & mask);
+}
+
+namespace detail {
+// hue = offset + sign · atan(min/max) in degrees, indexed by
+// (y < 0) · 4 + (x < 0) · 2 + (|y| > |x|); the offsets are exact.
+struct HueOctant {
+    double offset, sign;
+};
+inline constexpr HueOctant kHueOctants[8] = {
+    {0, 1}, {90, -1}, {180, -1}, {90, 1}, {360, -1}, {270, 1}, {180, 1}, {270, -1},
+};
+} // namespace detail
+
+// The angle of (x, y) in degrees in [0, 360), as atan2(y, x) · 180/π with one
+// turn added to the negative half; 0 for NaN. Within 6 ulp of the angle
+// (5.7 seen over 4·10⁵ samples), to set against the two ulp of atan2: it
+// trades the accuracy of the small correction for one division on the chain
+// instead of two.
+//
+// With t = n/d (n, d the smaller and larger of |x|, |y|) and s = t², the
+// arctangent's fit written as one quotient t A(s) / B(s) is, multiplied out
+// by d¹⁴, n Ã(n², d²) / (d B̃(n², d²)) with Ã, B̃ homogeneous of degree 7:
+// both are polynomials in n² and d² alone, evaluated as the two lanes of one
+// vector. All of A's coefficients but the last (below 2·10⁻⁶ of the first) and
+// all of B's are positive, so neither sum cancels. Outside [2^-60, 2^60],
+// where the powers of d could leave the range of doubles, and for zeros,
+// infinities and NaN, it takes atan2.
+[[gnu::always_inline]] inline double hueDegrees(double y, double x) {
+    using namespace detail;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    // Chosen by one comparison, so that a NaN in either lands in n or d.
+    const bool yLarger = ay > ax;
+    const double n = yLarger ? ax : ay, d = yLarger ? ay : ax;
+    if (!(n >= 0x1p-60 && d <= 0x1p60)) [[unlikely]] {
+        double h = plusTurnIfNegative(atan2(y, x) * (180.0 / 3.141592653589793));
+        if (h >= 360.0) h -= 360.0;
+        return std::isnan(h) ? 0.0 : h;
+    }
+    const HueOctant& o = kHueOctants[(y < 0) * 4 + (x < 0) * 2 + yLarger];
+    const double u = n * n, v = d * d;
+    const double u2 = u * u, v2 = v * v;
+    const Double2 e0 = kHueTerms[0] * v + kHueTerms[1] * u, e1 = kHueTerms[2] * v + kHueTerms[3] * u;
+    const Double2 e2 = kHueTerms[4] * v + kHueTerms[5] * u, e3 = kHueTerms[6] * v + kHueTerms[7] * u;
+    const Double2 scale = Double2{o.sign * n, d};
+    const Double2 low = (e0 * v2 + e1 * u2) * (scale * (v2 * v2));
+    const Double2 high = (e2 * v2 + e3 * u2) * (scale * (u2 * u2));
+    const Double2 quotient = low + high;
+    const double h = o.offset + quotient[0] / quotient[1];
+    return h >= 360.0 ? h - 360.0 : h;
 }
 
 // x⁷ by three multiplications.
