@@ -10,6 +10,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessik::FastMath {
 
@@ -21,9 +24,11 @@ struct CubeRootNode {
 // FastMathTables.cpp: the cube root's nodes, and the arctangent's rational
 // remainder R = P/Q (coefficients from s⁰ up).
 extern const CubeRootNode kCubeRootNodes[192];
+extern const std::uint16_t kCubeRootFirstNode[2048];
 extern const double kAtanP[7];
 extern const double kAtanQ[7];
 using Double2 = double __attribute__((vector_size(16)));
+using Bits2 = std::uint64_t __attribute__((vector_size(16)));
 // The hue's quotient, A's and B's coefficient of each power of s together.
 using HueTerm = Double2;
 extern const HueTerm kHueTerms[8];
@@ -64,7 +69,9 @@ inline double cubeRootSeriesOverW(double w) {
     const std::uint64_t shifted = std::uint32_t(exponent + 3) / 3u; // q + 342
     const std::uint64_t r = exponent + 3 - 3 * shifted;
     const std::uint64_t mBits = (bits & kFractionMask) | ((1023 + r) << 52);
-    const CubeRootNode& node = kCubeRootNodes[(mBits >> 46) - (1023 << 6)];
+    // The node's index by a load rather than from r: the chain to the node is
+    // most of the cube root's latency before its arithmetic.
+    const CubeRootNode& node = kCubeRootNodes[kCubeRootFirstNode[exponent] + ((bits >> 46) & 63)];
     // ±2^q, exact.
     const double scale = std::bit_cast<double>(((shifted - 342 + 1023) << 52) | (bits & kSignBit));
 
@@ -133,11 +140,30 @@ namespace detail {
 // hue = offset + sign · atan(min/max) in degrees, indexed by
 // (y < 0) · 4 + (x < 0) · 2 + (|y| > |x|); the offsets are exact.
 struct HueOctant {
-    double offset, sign;
+    double offset;
+    std::uint64_t signBit;
 };
 inline constexpr HueOctant kHueOctants[8] = {
-    {0, 1}, {90, -1}, {180, -1}, {90, 1}, {360, -1}, {270, 1}, {180, 1}, {270, -1},
+    {0, 0}, {90, kSignBit}, {180, kSignBit}, {90, 0}, {360, kSignBit}, {270, 0}, {180, 0}, {270, kSignBit},
 };
+
+// min and max of a vector and its swap give n and d in both lanes, as the
+// polynomials use them: no broadcast on the chain, and no branch (a compiler
+// may make a scalar max a jump, mispredicted for half of all hues).
+inline Double2 lanewiseMin(Double2 a, Double2 b) {
+#if defined(__SSE2__)
+    return _mm_min_pd(a, b);
+#else
+    return Double2{std::min(a[0], b[0]), std::min(a[1], b[1])};
+#endif
+}
+inline Double2 lanewiseMax(Double2 a, Double2 b) {
+#if defined(__SSE2__)
+    return _mm_max_pd(a, b);
+#else
+    return Double2{std::max(a[0], b[0]), std::max(a[1], b[1])};
+#endif
+}
 } // namespace detail
 
 // The angle of (x, y) in degrees in [0, 360), as atan2(y, x) · 180/π with one
@@ -157,24 +183,27 @@ inline constexpr HueOctant kHueOctants[8] = {
 [[gnu::always_inline]] inline double hueDegrees(double y, double x) {
     using namespace detail;
     const double ax = std::fabs(x), ay = std::fabs(y);
-    // Chosen by one comparison, so that a NaN in either lands in n or d.
-    const bool yLarger = ay > ax;
-    const double n = yLarger ? ax : ay, d = yLarger ? ay : ax;
-    if (!(n >= 0x1p-60 && d <= 0x1p60)) [[unlikely]] {
+    // The sum keeps a NaN that min and max may drop (and bounds max).
+    if (!(std::min(ax, ay) >= 0x1p-60 && ax + ay <= 0x1p60)) [[unlikely]] {
         double h = plusTurnIfNegative(atan2(y, x) * (180.0 / 3.141592653589793));
         if (h >= 360.0) h -= 360.0;
         return std::isnan(h) ? 0.0 : h;
     }
-    const HueOctant& o = kHueOctants[(y < 0) * 4 + (x < 0) * 2 + yLarger];
-    const double u = n * n, v = d * d;
-    const double u2 = u * u, v2 = v * v;
+    const Double2 xy = {ax, ay}, yx = {ay, ax};
+    const Double2 n = lanewiseMin(xy, yx), d = lanewiseMax(xy, yx);
+    const Double2 u = n * n, v = d * d;
+    const Double2 u2 = u * u, v2 = v * v;
     const Double2 e0 = kHueTerms[0] * v + kHueTerms[1] * u, e1 = kHueTerms[2] * v + kHueTerms[3] * u;
     const Double2 e2 = kHueTerms[4] * v + kHueTerms[5] * u, e3 = kHueTerms[6] * v + kHueTerms[7] * u;
-    const Double2 scale = Double2{o.sign * n, d};
+    const Double2 scale = {n[0], d[1]};
     const Double2 low = (e0 * v2 + e1 * u2) * (scale * (v2 * v2));
     const Double2 high = (e2 * v2 + e3 * u2) * (scale * (u2 * u2));
     const Double2 quotient = low + high;
-    const double h = o.offset + quotient[0] / quotient[1];
+    // The octant's sign joins the numerator last, by its sign bit: it is
+    // found by comparisons and a load, later than the polynomials need it.
+    const HueOctant& o = kHueOctants[(y < 0) * 4 + (x < 0) * 2 + (ay > ax)];
+    const double numerator = std::bit_cast<Double2>(std::bit_cast<Bits2>(quotient) ^ Bits2{o.signBit, 0})[0];
+    const double h = o.offset + numerator / quotient[1];
     return h >= 360.0 ? h - 360.0 : h;
 }
 
