@@ -24,7 +24,10 @@ struct CubeRootNode {
 // FastMathTables.cpp: the cube root's nodes, and the arctangent's rational
 // remainder R = P/Q (coefficients from s⁰ up).
 extern const CubeRootNode kCubeRootNodes[192];
-extern const std::uint16_t kCubeRootFirstNode[2048];
+struct CubeRootOctave {
+    std::uint16_t firstNode, scaleExponent;
+};
+extern const CubeRootOctave kCubeRootOctaves[2048];
 extern const double kAtanP[7];
 extern const double kAtanQ[7];
 using Double2 = double __attribute__((vector_size(16)));
@@ -63,17 +66,13 @@ inline double cubeRootSeriesOverW(double w) {
     const std::uint64_t exponent = (bits & kExponentMask) >> 52;
     // Zero, subnormals, infinities and NaN (exponent 0 or 0x7FF): the library's answer.
     if (exponent - 1 >= 0x7FE) return std::cbrt(x);
-    // exponent − 1023 = 3q + r with r in {0, 1, 2}; adding 1026 = 3 · 342
-    // keeps the division on positive numbers, where it floors (in 32 bits,
-    // where dividing by a constant is a cheaper multiplication).
-    const std::uint64_t shifted = std::uint32_t(exponent + 3) / 3u; // q + 342
-    const std::uint64_t r = exponent + 3 - 3 * shifted;
-    const std::uint64_t mBits = (bits & kFractionMask) | ((1023 + r) << 52);
-    // The node's index by a load rather than from r: the chain to the node is
-    // most of the cube root's latency before its arithmetic.
-    const CubeRootNode& node = kCubeRootNodes[kCubeRootFirstNode[exponent] + ((bits >> 46) & 63)];
+    // exponent − 1023 = 3q + r with r in {0, 1, 2}: the table gives 64 r (m's
+    // first node) and q + 1023, by one load rather than a division by 3.
+    const CubeRootOctave octave = kCubeRootOctaves[exponent];
+    const std::uint64_t mBits = (bits & kFractionMask) | ((std::uint64_t(1023) << 52) + (std::uint64_t(octave.firstNode) << 46));
+    const CubeRootNode& node = kCubeRootNodes[octave.firstNode + ((bits >> 46) & 63)];
     // ±2^q, exact.
-    const double scale = std::bit_cast<double>(((shifted - 342 + 1023) << 52) | (bits & kSignBit));
+    const double scale = std::bit_cast<double>((std::uint64_t(octave.scaleExponent) << 52) | (bits & kSignBit));
 
     // The scale is ready long before w: applied to the node first (exactly),
     // it leaves the chain after w one multiplication shorter, and so does
