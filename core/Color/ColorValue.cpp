@@ -136,6 +136,15 @@ CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
 Lab ColorValue::lab() const { return FastConversions::linearSRGBToLab(lr, lg, lb); }
 LCH ColorValue::lch() const { return FastConversions::labToLCH(lab()); }
 OKLab ColorValue::oklab() const { return FastConversions::linearSRGBToOKLab(lr, lg, lb); }
+// The conversion is one long chain of dependent arithmetic, and the processor
+// overlaps one call with the next only as far as its window holds both: on
+// processors with FMA (and so AVX), fused multiply-adds and three-operand
+// instructions make it a fifth fewer instructions, which buys most of that
+// overlap. A clone for them, chosen when the program loads; every clone stays
+// within the fast paths' bounds of the plain forms.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("fma", "default")]]
+#endif
 OKLCH ColorValue::oklch() const {
     return FastConversions::okLabToOKLCH(FastConversions::linearSRGBToOKLab(lr, lg, lb));
 }

@@ -62,12 +62,7 @@ template <typename Polar, typename Cartesian>
 [[gnu::always_inline]] inline Polar toPolar(const Cartesian& lab, double threshold) {
     const double c = std::sqrt(lab.a * lab.a + lab.b * lab.b);
     if (c < threshold) return {lab.l, c, 0.0};
-    // atan2 lies in [-180°, 180°]: one turn added to the negative half is
-    // what the general hue normalisation gives there, without its fmod.
-    double h = FastMath::plusTurnIfNegative(FastMath::atan2(lab.b, lab.a) * (180.0 / std::numbers::pi));
-    if (h >= 360.0) h -= 360.0;
-    if (std::isnan(h)) h = 0;
-    return {lab.l, c, h};
+    return {lab.l, c, FastMath::hueDegrees(lab.b, lab.a)};
 }
 
 [[gnu::always_inline]] inline LCH labToLCH(const Lab& lab) {

@@ -96,6 +96,57 @@ TEST(FastPaths, ArcTangentSpecialCasesAreTheLibrarys) {
         }
 }
 
+// The hue in degrees against atan2 in long double, over every direction and
+// the sizes of Lab and OKLab components, far apart too.
+TEST(FastPaths, HueDegreesIsWithinSixUlp) {
+    auto truth = [](double y, double x) {
+        long double h = atan2l(y, x) * (180.0L / 3.141592653589793238462643383279503L);
+        if (h < 0) h += 360;
+        return h;
+    };
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-30, 8), exponent(-17, 17), unit(0, 1);
+    for (int i = 0; i < 400000; ++i) {
+        double y, x;
+        if (i % 2) {
+            const double a = angle(rng), r = std::exp(logRadius(rng));
+            y = r * std::sin(a);
+            x = r * std::cos(a);
+        } else {
+            y = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
+            x = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
+        }
+        const long double t = truth(y, x);
+        const double fast = FastMath::hueDegrees(y, x);
+        if (double(t) == 360.0) { // just below a whole turn: that turn is 0
+            ASSERT_EQ(fast, 0.0) << y << ", " << x;
+            continue;
+        }
+        ASSERT_LE(ulpsFrom(fast, t), 6.0) << y << ", " << x;
+    }
+    // The octants' borders, and the edges of the range taken without atan2.
+    for (double y : {1.0, -1.0, 0x1p-60, -0x1p60, std::nextafter(0x1p60, INFINITY)})
+        for (double x : {y, -y, std::nextafter(y, 0.0), -std::nextafter(y, 0.0), std::nextafter(y, 2 * y),
+                         std::nextafter(0x1p-60, 0.0), 1e-300})
+            EXPECT_LE(ulpsFrom(FastMath::hueDegrees(y, x), truth(y, x)), 6.0) << y << ", " << x;
+}
+
+// Zeros, infinities and NaN come out as the angle through atan2 gives them,
+// in [0, 360) with no negative zero, NaN as 0.
+TEST(FastPaths, HueDegreesSpecialCases) {
+    const double inf = INFINITY, nan = NAN;
+    for (double y : {0.0, -0.0, 1.0, -1.0, 4e-320, -4e-320, inf, -inf, nan})
+        for (double x : {0.0, -0.0, 2.0, -2.0, 4e-320, -4e-320, inf, -inf, nan}) {
+            double plain = std::atan2(y, x) * (180.0 / M_PI);
+            plain += plain < 0 ? 360.0 : 0.0;
+            if (plain >= 360) plain -= 360;
+            if (std::isnan(plain)) plain = 0;
+            const double fast = FastMath::hueDegrees(y, x);
+            EXPECT_NEAR(fast, plain, 1e-12) << y << ", " << x;
+            EXPECT_EQ(std::signbit(fast), std::signbit(plain)) << y << ", " << x;
+        }
+}
+
 TEST(FastPaths, ConversionsMatchThePlainFormsTo1e12) {
     for (const ColorValue& c : spread()) {
         const OKLCH a = c.oklch(), b = libm::oklch(c);
