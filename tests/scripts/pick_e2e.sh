@@ -89,6 +89,16 @@ for window in $(library_window); do
 done
 wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessik\$' >/dev/null 2>&1" ||
   fail "the library window did not go out of the way"
+# The window manager may animate the minimising: wait until only the two
+# patches are on screen, or the picks' snapshots would hold its frame.
+patches_only() {
+  import -window root -depth 8 "$root/screen.ppm" && python3 -c 'import sys
+data = open(sys.argv[1], "rb").read()
+w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
+px = data[len(data) - w * h * 3:]
+sys.exit(0 if all(px[i:i + 3] in (b"\xff\x00\x00", b"\x00\x00\xff") for i in range(0, len(px), 3)) else 1)' "$root/screen.ppm"
+}
+wait_for 5 patches_only || fail "something besides the two patches stayed on screen"
 
 start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"
