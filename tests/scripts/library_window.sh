@@ -38,6 +38,10 @@ minimise() {
 app_pid=$!
 wait_for 15 find_window || { fail "the first run showed no library window"; cat "$root/app.log"; exit 1; }
 wait_for 5 normal || fail "the library window is not in the normal state"
+# A shown window asks to be activated once it is mapped; minimised before
+# that request lands, the window manager would restore it.
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+wait_for 5 active || fail "the library window did not become active"
 
 # A second launch without arguments restores it.
 minimise "second launch"
@@ -46,6 +50,9 @@ wait_for 5 normal || fail "a second launch left the library window minimised"
 
 # A URL that shows a palette restores it too.
 minimise "palette URL"
+# The built-in palette reaches its file after the library's write delay.
+palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
+wait_for 10 palette_written || fail "the built-in palette was not written"
 id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
 timeout 10 "$tessik" "tessik://palette/$id" || fail "forwarding the palette URL failed"
 wait_for 5 normal || fail "tessik://palette/… left the library window minimised"

@@ -83,7 +83,10 @@ app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 # The first run opens the library window: out of the way, so the patches show.
 library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null; }
-wait_for 10 library_window || fail "the first run opened no library window"
+wait_for 10 eval '[ -n "$(library_window)" ]' || fail "the first run opened no library window"
+# Minimised before its own activation request lands, the window would come back.
+library_window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(library_window | head -n 1)" ]; }
+wait_for 5 library_window_active || fail "the library window did not become active"
 for window in $(library_window); do
   xdotool windowminimize --sync "$window" 2>/dev/null
 done
