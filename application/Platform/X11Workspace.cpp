@@ -37,12 +37,11 @@ QByteArray readProperty(Display* d, Window w, const char* name, Atom type, int f
     return out;
 }
 
-// Errors from windows that vanish between the event and our query are expected.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// The active-window property can name a window that is gone (its client
-// quit before the window manager updated the property), and the server
-// hands a gone client's ids to the next client that connects.
+// Windows vanish between an event and our query, so queries of other
+// clients' windows run under an error trap. The active-window property can
+// even name a window that is gone (its client quit before the window manager
+// updated the property), and the server hands a gone client's ids to the next
+// client that connects.
 bool windowExists(Display* d, Window w) {
     const X11ErrorTrap trap(d);
     XWindowAttributes attributes;
@@ -90,12 +89,11 @@ RunningApplication X11Workspace::applicationFor(quint64 window) const {
     app.window = window;
     if (!m_display) return app;
     Display* d = dpy(m_display);
-    auto oldHandler = XSetErrorHandler(ignoreErrors);
-    const QByteArray pid = readProperty(d, window, "_NET_WM_PID", XA_CARDINAL, 32);
-    if (pid.size() >= int(sizeof(long))) app.pid = qint64(*reinterpret_cast<const unsigned long*>(pid.constData()));
+    app.pid = windowPid(d, window);
     if (app.pid == qint64(getpid())) {
         app.bundleID = ownBundleID();
     } else {
+        const X11ErrorTrap trap(d);
         const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
         QByteArray id = readProperty(d, window, "_GTK_APPLICATION_ID", utf8, 8);
         if (id.isEmpty()) id = readProperty(d, window, "_KDE_NET_WM_DESKTOP_FILE", utf8, 8);
@@ -107,9 +105,8 @@ RunningApplication X11Workspace::applicationFor(quint64 window) const {
         }
         if (id.endsWith(".desktop")) id.chop(8);
         app.bundleID = QString::fromUtf8(id);
+        trap.sync();
     }
-    XSync(d, False);
-    XSetErrorHandler(oldHandler);
     readQueuedEventsLater();
     return app;
 }

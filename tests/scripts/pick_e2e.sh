@@ -81,6 +81,25 @@ socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+# Pixels on screen that are neither of the two patches' colours: on the whole
+# screen, or in a 200 x 200 box around X Y.
+cat >"$root/odd_pixels.py" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
+px = data[len(data) - w * h * 3:]
+if len(sys.argv) > 2:
+    cx, cy = int(sys.argv[2]), int(sys.argv[3])
+    xs, ys = range(cx - 100, cx + 100), range(cy - 100, cy + 100)
+else:
+    xs, ys = range(w), range(h)
+print(sum(px[(y * w + x) * 3:(y * w + x) * 3 + 3] not in (b"\xff\x00\x00", b"\x00\x00\xff")
+          for y in ys for x in xs))
+PY
+odd_pixels() { # odd_pixels [X Y]
+  import -window root -depth 8 "$root/screen.ppm" && python3 "$root/odd_pixels.py" "$root/screen.ppm" "$@"
+}
+
 # The first run opens the library window: out of the way, so the patches show.
 library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null; }
 wait_for 10 eval '[ -n "$(library_window)" ]' || fail "the first run opened no library window"
@@ -94,13 +113,7 @@ wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessi
   fail "the library window did not go out of the way"
 # The window manager may animate the minimising: wait until only the two
 # patches are on screen, or the picks' snapshots would hold its frame.
-patches_only() {
-  import -window root -depth 8 "$root/screen.ppm" && python3 -c 'import sys
-data = open(sys.argv[1], "rb").read()
-w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
-px = data[len(data) - w * h * 3:]
-sys.exit(0 if all(px[i:i + 3] in (b"\xff\x00\x00", b"\x00\x00\xff") for i in range(0, len(px), 3)) else 1)' "$root/screen.ppm"
-}
+patches_only() { [ "$(odd_pixels)" -eq 0 ]; }
 wait_for 5 patches_only || fail "something besides the two patches stayed on screen"
 
 start_pick() { # start_pick X Y
@@ -117,25 +130,8 @@ start_pick 200 300 || exit 1
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+0+0" || fail "no overlay on the left monitor"
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+${half}+0" || fail "no overlay on the right monitor"
 # The loupe draws its pill and band (neither red nor blue) around the pointer.
-cat >"$root/loupe_at.py" <<'PY'
-import sys
-path, cx, cy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-data = open(path, "rb").read()
-parts = data.split(maxsplit=4)
-w, h = int(parts[1]), int(parts[2])
-px = data[len(data) - w * h * 3:]
-odd = 0
-for y in range(cy - 100, cy + 100):
-    for x in range(cx - 100, cx + 100):
-        if px[(y * w + x) * 3:(y * w + x) * 3 + 3] not in (b"\xff\x00\x00", b"\x00\x00\xff"):
-            odd += 1
-print(odd)
-PY
-loupe_pixels() { # loupe_pixels X Y -> pixels of the loupe in a 200 x 200 box there
-  import -window root -depth 8 "$root/now.ppm" && python3 "$root/loupe_at.py" "$root/now.ppm" "$1" "$2"
-}
-loupe_shown() { [ "$(loupe_pixels "$1" "$2")" -gt 500 ]; }
-loupe_gone() { [ "$(loupe_pixels "$1" "$2")" -lt 50 ]; }
+loupe_shown() { [ "$(odd_pixels "$1" "$2")" -gt 500 ]; }
+loupe_gone() { [ "$(odd_pixels "$1" "$2")" -lt 50 ]; }
 wait_for 5 loupe_shown 200 300 || fail "no loupe around the pointer on the left monitor"
 import -window root "$artifacts/pick-loupe-left.png"
 xdotool mousemove $((half + 300)) 400
