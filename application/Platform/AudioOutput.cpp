@@ -54,26 +54,24 @@ AudioOutput* loadSystemOutput() {
     return nullptr;
 }
 
-AudioOutput* systemOutput = nullptr;
-bool systemOutputTried = false;
+// Loaded once, on first use.
+AudioOutput* systemOutput() {
+    static AudioOutput* const loaded = loadSystemOutput();
+    return loaded;
+}
+
 AudioOutput* sharedOverride = nullptr;
 
 } // namespace
 
 AudioOutput& AudioOutput::shared() {
     if (sharedOverride) return *sharedOverride;
-    if (hasSystemOutput()) return *systemOutput;
+    if (AudioOutput* output = systemOutput()) return *output;
     static SilentAudioOutput silent;
     return silent;
 }
 
-bool AudioOutput::hasSystemOutput() {
-    if (!systemOutputTried) {
-        systemOutputTried = true;
-        systemOutput = loadSystemOutput();
-    }
-    return systemOutput != nullptr;
-}
+bool AudioOutput::hasSystemOutput() { return systemOutput() != nullptr; }
 
 void AudioOutput::setShared(AudioOutput* override) { sharedOverride = override; }
 
