@@ -1,5 +1,6 @@
 #include "DesignSystemPage.h"
 
+#include "MainWindow/Generators/GeneratorActions.h"
 #include "MainWindow/Generators/GeneratorParts.h"
 #include "MainWindow/Generators/ScaleStrip.h"
 #include "MainWindow/MainWindowModel.h"
@@ -31,15 +32,6 @@ namespace tessik {
 namespace {
 
 constexpr std::array<int, 3> hueChoices{8, 12, 16};
-
-QWidget* row(QWidget* parent, int spacing, const QList<QWidget*>& items) {
-    auto* group = new QWidget(parent);
-    auto* layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
-    return group;
-}
 
 QLabel* title(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
@@ -89,7 +81,8 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     : QWidget(parent), m_state(state), m_model(model), m_page(state, model) {
     setObjectName(QStringLiteral("page.system"));
     m_page.navigate = navigateLater(model);
-    const auto [page, actions] = makePageFrame(this);
+    const PageFrame frame = makePageFrame(this);
+    QVBoxLayout* page = frame.page;
     m_save = new SaveControl(QStringLiteral("Save the system as a palette with one sub-palette per hue"),
                              [this] { m_page.save(); },
                              [this] {
@@ -97,11 +90,8 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
                                  refreshSource();
                              },
                              this);
-    actions->addWidget(m_save);
-    actions->addWidget(actionButton(QStringLiteral("exportButton"), QStringLiteral("Export"), Icon::export_,
-                                    QStringLiteral("Export the system as CSS, Tailwind, Swift, Figma variables…"),
-                                    [this] { m_page.exportSystem(); }, this));
-    page->addLayout(actions);
+    endActionBar(frame, m_save, QStringLiteral("Export the system as CSS, Tailwind, Swift, Figma variables…"),
+                 [this] { m_page.exportSystem(); }, this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("systemScroll"));
@@ -133,17 +123,13 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     m_addMenu->addAction(new MenuAction(QStringLiteral("Current color"), [this] { m_page.addCurrentColor(); }, m_addMenu));
     m_addMenu->addAction(new MenuAction(QStringLiteral("Paste"), [this] { m_page.pasteSeed(); }, m_addMenu));
     add->setMenu(m_addMenu);
-    m_name = new QLineEdit(model.systemName(), content);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
-    m_name->setMinimumWidth(90);
-    m_name->setMaximumWidth(150);
+    m_name = makeNameField(model.systemName(), content);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setSystemName(text); });
     m_pasteErrorLabel = new QLabel(QStringLiteral("No color on the clipboard"), content);
     m_pasteErrorLabel->setObjectName(QStringLiteral("pasteError"));
     m_pasteErrorLabel->setFont(styledFont(TextStyle::caption));
     useSecondaryInk(m_pasteErrorLabel);
-    QWidget* seedsRow = row(content, 8, {seedsTitle, m_chipBox, add, m_name, m_pasteErrorLabel});
+    QWidget* seedsRow = controlGroup(content, 8, {seedsTitle, m_chipBox, add, m_name, m_pasteErrorLabel});
 
     // Hues: 8, 12 or 16; another stored count checks none of them.
     auto* hueBox = new QWidget(content);
@@ -187,10 +173,10 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     m_footnoteSlot = new QHBoxLayout(footnoteBox);
     m_footnoteSlot->setContentsMargins(0, 0, 0, 0);
     // The parameters are separate groups so that a narrow page wraps them.
-    const QList<QWidget*> parameters{row(content, 6, {title(QStringLiteral("Range"), content), m_range}),
-                                     row(content, 6, {title(QStringLiteral("Shades"), content), m_shades}),
-                                     row(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}),
-                                     m_neutrals, footnoteBox};
+    const QList<QWidget*> parameters{
+        controlGroup(content, 6, {title(QStringLiteral("Range"), content), m_range}),
+        controlGroup(content, 6, {title(QStringLiteral("Shades"), content), m_shades}),
+        controlGroup(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}), m_neutrals, footnoteBox};
 
     m_controls = new TwoArrangements(QList<QWidget*>{seedsRow, hueBox} + parameters, {2, int(parameters.size())},
                                      std::nullopt, 12, 10, content);

@@ -2,17 +2,14 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "Views/FlowLayout.h"
-#include "Views/IconView.h"
-#include "Views/MenuAction.h"
 #include "Views/ViewStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMenu>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QToolButton>
 #include <algorithm>
 
 namespace tessik {
@@ -25,15 +22,22 @@ std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model
     };
 }
 
-PageFrame makePageFrame(QWidget* widget) {
-    auto* page = new QVBoxLayout(widget);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(20, 10, 20, 0);
-    actions->setSpacing(4);
-    actions->addStretch(1);
-    return {page, actions};
+QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items) {
+    auto* group = new QWidget(parent);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
+    return group;
+}
+
+QLineEdit* makeNameField(const QString& name, QWidget* parent) {
+    auto* field = new QLineEdit(name, parent);
+    field->setObjectName(QStringLiteral("nameField"));
+    field->setAccessibleName(QStringLiteral("Name"));
+    field->setMinimumWidth(90);
+    field->setMaximumWidth(150);
+    return field;
 }
 
 TwoArrangements::TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
@@ -127,48 +131,5 @@ QString EditingLine::textFor(const QString& paletteName) {
 }
 
 void EditingLine::setPaletteName(const QString& name) { m_text->setText(textFor(name)); }
-
-QToolButton* actionButton(const QString& objectName, const QString& title, Icon icon, const QString& help,
-                          std::function<void()> action, QWidget* parent) {
-    QToolButton* button = pageButton(title, icon, help, parent);
-    button->setObjectName(objectName);
-    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
-SaveControl::SaveControl(const QString& saveHelp, std::function<void()> save, std::function<void()> update,
-                         QWidget* parent)
-    : QWidget(parent), m_saveHelp(saveHelp), m_save(std::move(save)), m_update(std::move(update)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_button = actionButton(QStringLiteral("saveButton"), QString(), Icon::save, QString(), [this] {
-        // Both the plain button and the update menu's main part land here.
-        if (m_button->menu())
-            m_update();
-        else
-            m_save();
-    }, this);
-    m_menu = new QMenu(this);
-    row->addWidget(m_button);
-    setSource(std::nullopt);
-}
-
-void SaveControl::setSource(const std::optional<QString>& paletteName) {
-    if (!paletteName) {
-        m_button->setMenu(nullptr);
-        m_button->setPopupMode(QToolButton::DelayedPopup);
-        m_button->setText(QStringLiteral("Save as palette"));
-        m_button->setToolTip(m_saveHelp);
-        return;
-    }
-    m_button->setText(QStringLiteral("Update palette"));
-    m_button->setToolTip(QStringLiteral("Save the changes back into “") + *paletteName + QStringLiteral("”"));
-    m_menu->clear();
-    m_menu->addAction(new MenuAction(QStringLiteral("Update “") + *paletteName + QStringLiteral("”"),
-                                     [this] { m_update(); }, m_menu));
-    m_menu->addAction(new MenuAction(QStringLiteral("Save as New Palette"), [this] { m_save(); }, m_menu));
-    m_button->setMenu(m_menu);
-    m_button->setPopupMode(QToolButton::MenuButtonPopup);
-}
 
 } // namespace tessik

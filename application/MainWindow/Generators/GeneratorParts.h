@@ -1,11 +1,8 @@
 #pragma once
 
-// Pieces both generator pages use: the controls line that takes the first of
-// two arrangements that fits, the "Editing …" line with "Start Fresh", and
-// the action bar whose save control turns into an update menu while a saved
-// palette is being edited.
-
-#include "Views/Icon.h"
+// Pieces both generator pages use below their action bar: the groups of
+// controls, the controls line that takes the first of two arrangements that
+// fits, the name field and the "Editing …" line with "Start Fresh".
 
 #include <QString>
 #include <QWidget>
@@ -13,12 +10,9 @@
 #include <optional>
 
 class QBoxLayout;
-class QHBoxLayout;
-class QVBoxLayout;
 class QLabel;
-class QMenu;
+class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace tessik {
 
@@ -30,13 +24,13 @@ struct MainWindowRoute;
 // page's own handler has returned.
 std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model);
 
-// The page's outer column (no margins, no spacing) and the action bar along
-// its top, its buttons pushed to the right.
-struct PageFrame {
-    QVBoxLayout* page;
-    QHBoxLayout* actions;
-};
-PageFrame makePageFrame(QWidget* page);
+// Controls that belong together (a title and its field, say): one line that
+// the controls line moves as a whole when it wraps.
+QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items);
+
+// The field naming what a page saves; wide enough for a name, never so wide
+// that it pushes the other controls off the line.
+QLineEdit* makeNameField(const QString& name, QWidget* parent);
 
 // Wide: the groups in one row, with a flexible gap of at least `flexibleGap`
 // before the last group when one is given. Narrow: lines of `narrowLines[i]`
@@ -81,27 +75,6 @@ public:
 private:
     QLabel* m_text;
     QPushButton* m_button;
-};
-
-// A text-beside-icon button of the page's action bar.
-QToolButton* actionButton(const QString& objectName, const QString& title, Icon icon, const QString& help,
-                          std::function<void()> action, QWidget* parent);
-
-// "Save as palette" while nothing is edited; "Update palette" with a menu
-// ("Update “name”", "Save as New Palette") while a saved palette is.
-class SaveControl : public QWidget {
-    Q_OBJECT
-public:
-    SaveControl(const QString& saveHelp, std::function<void()> save, std::function<void()> update,
-                QWidget* parent = nullptr);
-    void setSource(const std::optional<QString>& paletteName);
-    QToolButton* button() const { return m_button; }
-
-private:
-    QString m_saveHelp;
-    std::function<void()> m_save, m_update;
-    QToolButton* m_button;
-    QMenu* m_menu;
 };
 
 } // namespace tessik

@@ -1,6 +1,7 @@
 #include "ScaleGeneratorPage.h"
 
 #include "Color/NamedColors.h"
+#include "MainWindow/Generators/GeneratorActions.h"
 #include "MainWindow/Generators/GeneratorParts.h"
 #include "MainWindow/Generators/ScaleStrip.h"
 #include "MainWindow/Generators/StepTableView.h"
@@ -25,35 +26,21 @@
 #include <QVBoxLayout>
 
 namespace tessik {
-namespace {
-
-QWidget* row(QWidget* parent, int spacing, const QList<QWidget*>& items) {
-    auto* group = new QWidget(parent);
-    auto* layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
-    return group;
-}
-
-} // namespace
 
 ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model), m_generator(state, model) {
     setObjectName(QStringLiteral("page.scale"));
     m_generator.navigate = navigateLater(model);
-    const auto [page, actions] = makePageFrame(this);
-    actions->addWidget(actionButton(QStringLiteral("expandButton"), QStringLiteral("Expand into a design system"),
-                                    Icon::system,
-                                    QStringLiteral("Use this base as the brand color of a full design system"),
-                                    [this] { m_generator.expandIntoSystem(); }, this));
+    const PageFrame frame = makePageFrame(this);
+    QVBoxLayout* page = frame.page;
+    frame.actions->addWidget(actionButton(
+        QStringLiteral("expandButton"), QStringLiteral("Expand into a design system"), Icon::system,
+        QStringLiteral("Use this base as the brand color of a full design system"),
+        [this] { m_generator.expandIntoSystem(); }, this));
     m_save = new SaveControl(QStringLiteral("Save the scale as a new palette"), [this] { save(); },
                              [this] { update(); }, this);
-    actions->addWidget(m_save);
-    actions->addWidget(actionButton(QStringLiteral("exportButton"), QStringLiteral("Export"), Icon::export_,
-                                    QStringLiteral("Export the scale as CSS, Tailwind, Swift, Figma variables…"),
-                                    [this] { m_generator.exportScale(); }, this));
-    page->addLayout(actions);
+    endActionBar(frame, m_save, QStringLiteral("Export the scale as CSS, Tailwind, Swift, Figma variables…"),
+                 [this] { m_generator.exportScale(); }, this);
 
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("controlsArea"));
@@ -68,17 +55,13 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     m_baseField->setFixedWidth(130);
     connect(m_baseField, &ColorInputField::colorCommitted, this,
             [this](const ColorValue& color) { m_model.setGeneratorBase(color); });
-    m_name = new QLineEdit(model.generatorName(), area);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
-    m_name->setMinimumWidth(90);
-    m_name->setMaximumWidth(150);
+    m_name = makeNameField(model.generatorName(), area);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setGeneratorName(text); });
     auto* current = new QPushButton(QStringLiteral("Current"), area);
     current->setObjectName(QStringLiteral("currentButton"));
     current->setToolTip(QStringLiteral("Use the last picked color as the base"));
     connect(current, &QPushButton::clicked, this, [this] { m_generator.useCurrentColor(); });
-    QWidget* base = row(area, 12, {m_baseTile, m_baseField, m_name, current});
+    QWidget* base = controlGroup(area, 12, {m_baseTile, m_baseField, m_name, current});
 
     // Scale controls.
     auto* stepsTitle = new QLabel(QStringLiteral("Steps"), area);
@@ -100,10 +83,10 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
                                             "Click a step to copy it."),
                              area);
     info->setToolTip(QStringLiteral("Number of steps in the scale, 3 to 12. 11 is Tailwind's 50…950."));
-    auto* stepsGroup = row(area, 4, {stepsTitle, m_steps});
+    auto* stepsGroup = controlGroup(area, 4, {stepsTitle, m_steps});
     auto* rangeTitle = new QLabel(QStringLiteral("Range"), area);
-    QWidget* rangeGroup = row(area, 6, {rangeTitle, m_range});
-    QWidget* scale = row(area, 12, {stepsGroup, rangeGroup, info});
+    QWidget* rangeGroup = controlGroup(area, 6, {rangeTitle, m_range});
+    QWidget* scale = controlGroup(area, 12, {stepsGroup, rangeGroup, info});
 
     m_controls = new TwoArrangements({base, scale}, {1, 1}, 16, 12, 10, area);
     m_controls->setObjectName(QStringLiteral("controlsRow"));

@@ -4,6 +4,7 @@
 
 #include "MainWindow/Generators/DesignSystemPage.h"
 #include "MainWindow/Generators/DesignSystemPageModel.h"
+#include "MainWindow/Generators/GeneratorActions.h"
 #include "MainWindow/Generators/GeneratorParts.h"
 #include "MainWindow/Generators/ScaleStrip.h"
 #include "MainWindow/MainWindowModel.h"

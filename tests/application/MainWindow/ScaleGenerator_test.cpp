@@ -2,6 +2,7 @@
 // rules, save and update with their undo steps, start fresh, the hand-over
 // to the design-system generator, and the page drawn in the window.
 
+#include "MainWindow/Generators/GeneratorActions.h"
 #include "MainWindow/Generators/GeneratorParts.h"
 #include "MainWindow/Generators/ScaleGenerator.h"
 #include "MainWindow/Generators/ScaleGeneratorPage.h"
