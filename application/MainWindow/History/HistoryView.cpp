@@ -3,6 +3,7 @@
 #include "Foundation/Clock.h"
 #include "MainWindow/History/HistoryPageActions.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/PageHeader.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
@@ -120,25 +121,17 @@ HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* paren
     row->setContentsMargins(12, 8, 12, 8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = new QLabel(HistoryPage::title, header);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    m_subtitle = new QLabel(header);
-    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    const PageTitles pageTitles = makePageTitles(HistoryPage::title, header);
+    m_title = pageTitles.title;
+    m_subtitle = pageTitles.subtitle;
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
     m_save = pageButton(HistoryPage::saveTitle, Icon::addToPalette, HistoryPage::saveHelp, header);
     m_save->setObjectName(QStringLiteral("saveAsPalette"));
-    m_more = pageButton(QStringLiteral("More"), Icon::more, QStringLiteral("More"), header);
+    m_more = makeMoreButton(header);
     m_more->setObjectName(QStringLiteral("more"));
-    m_more->setPopupMode(QToolButton::InstantPopup);
-    m_moreMenu = new QMenu(m_more);
-    m_more->setMenu(m_moreMenu);
+    m_moreMenu = m_more->menu();
     row->addWidget(m_save, 0, Qt::AlignTop);
     row->addWidget(m_more, 0, Qt::AlignTop);
     layout->addWidget(header);

@@ -1,6 +1,7 @@
 #include "PalettePage.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/PageHeader.h"
 #include "MainWindow/Palette/DroppedSwatches.h"
 #include "MainWindow/Palette/PalettePageActions.h"
 #include "MainWindow/Palette/PaletteDropData.h"
@@ -189,21 +190,13 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     m_export = pageButton(QStringLiteral("Export"), Icon::export_,
                           QStringLiteral("Export as CSS, Tailwind, Swift, Figma variables…"), header);
     m_edit = pageButton(QString(), Icon::generator, QString(), header);
-    m_more = pageButton(QStringLiteral("More"), Icon::more, QStringLiteral("More"), header);
-    m_more->setPopupMode(QToolButton::InstantPopup);
-    m_moreMenu = new QMenu(m_more);
-    m_more->setMenu(m_moreMenu);
+    m_more = makeMoreButton(header);
+    m_moreMenu = m_more->menu();
     for (QToolButton* button : {m_pick, m_export, m_edit, m_more}) row->addWidget(button);
     headerLayout->addLayout(row);
-    m_title = new QLabel(header);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    m_subtitle = new QLabel(header);
-    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    const PageTitles pageTitles = makePageTitles(QString(), header);
+    m_title = pageTitles.title;
+    m_subtitle = pageTitles.subtitle;
     m_subtitle->setMinimumWidth(0);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

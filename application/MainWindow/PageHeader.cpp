@@ -1,0 +1,31 @@
+#include "PageHeader.h"
+
+#include "Views/IconView.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+namespace tessik {
+
+PageTitles makePageTitles(const QString& title, QWidget* header) {
+    auto* titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    QFont font = titleLabel->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setWeight(QFont::DemiBold);
+    titleLabel->setFont(font);
+    auto* subtitle = new QLabel(header);
+    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    subtitle->setForegroundRole(QPalette::PlaceholderText);
+    return {titleLabel, subtitle};
+}
+
+QToolButton* makeMoreButton(QWidget* header) {
+    QToolButton* more = pageButton(QStringLiteral("More"), Icon::more, QStringLiteral("More"), header);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setMenu(new QMenu(more));
+    return more;
+}
+
+} // namespace tessik
