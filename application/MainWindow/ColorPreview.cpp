@@ -1,6 +1,7 @@
 #include "ColorPreview.h"
 
 #include "Formats/FormatRenderer.h"
+#include "MainWindow/Inspector/InspectorStack.h"
 #include "Platform/ColorBridging.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
@@ -9,10 +10,11 @@
 #include "Views/ViewStyle.h"
 
 #include <QHBoxLayout>
-
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace tessik {
 
@@ -84,6 +86,38 @@ void ProfileBadge::setColor(const ColorValue& color) {
         layout()->addWidget(m_badge);
     }
     updateGeometry();
+}
+
+HeaderCard addHeaderCard(InspectorStack& stack, AppState& state, const ColorValue& color,
+                         const HeaderCardParts& parts) {
+    auto* card = new InspectorCard(std::nullopt);
+    card->setObjectName(QStringLiteral("headerCard"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* preview = new ColorPreview(state, color, card);
+    row->addWidget(preview, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(parts.titleSpacing);
+    QWidget* title = parts.makeTitle(card);
+    QFont font = title->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    texts->addWidget(title);
+    auto* detailsRow = new QHBoxLayout;
+    detailsRow->setSpacing(6);
+    if (parts.detailsIndent != 0) detailsRow->setContentsMargins(parts.detailsIndent, 0, 0, 0);
+    QLabel* details = parts.makeDetails(card);
+    useSecondaryInk(details);
+    detailsRow->addWidget(details, parts.detailsFill ? 1 : 0);
+    auto* badge = new ProfileBadge(color, card);
+    detailsRow->addWidget(badge);
+    if (!parts.detailsFill) detailsRow->addStretch(1);
+    texts->addLayout(detailsRow);
+    row->addLayout(texts, 1);
+    card->body()->addLayout(row);
+    stack.addCard(card);
+    return {preview, badge};
 }
 
 } // namespace tessik

@@ -1,12 +1,15 @@
 #pragma once
 
 // The 44-point colour square at the head of the inspectors, which copies its
-// colour when clicked, and the badge naming a colour's source profile when it
-// is not sRGB.
+// colour when clicked, the badge naming a colour's source profile when it
+// is not sRGB, and the card the colour inspectors open with, which shows both.
 
 #include "Color/ColorValue.h"
 
 #include <QWidget>
+#include <functional>
+
+class QLabel;
 
 namespace tessik {
 
@@ -50,5 +53,29 @@ public:
 private:
     Badge* m_badge = nullptr;
 };
+
+class InspectorStack;
+
+// The untitled "headerCard" a colour's inspector starts its stack with: the
+// preview at the left; beside it the title in 15-pixel semibold over the
+// details line, a label in the muted ink and the profile badge. The
+// inspectors differ in the title's widget and in how the details line shares
+// its width, so they make those (with the card as parent, in this order:
+// preview, title, details, badge).
+struct HeaderCardParts {
+    std::function<QWidget*(QWidget* card)> makeTitle;
+    std::function<QLabel*(QWidget* card)> makeDetails;
+    int titleSpacing = 0;  // between the title and the details line
+    int detailsIndent = 0; // the details line's left inset
+    // The details label takes the line's spare width (the badge at the far
+    // end); otherwise the badge follows the label's text.
+    bool detailsFill = false;
+};
+struct HeaderCard {
+    ColorPreview* preview;
+    ProfileBadge* badge;
+};
+HeaderCard addHeaderCard(InspectorStack& stack, AppState& state, const ColorValue& color,
+                         const HeaderCardParts& parts);
 
 } // namespace tessik

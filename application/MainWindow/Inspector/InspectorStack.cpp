@@ -33,6 +33,14 @@ InspectorStack::InspectorStack(QWidget* parent) : QScrollArea(parent) {
 
 void InspectorStack::addCard(QWidget* card) { m_cards->insertWidget(m_cards->count() - 1, card); }
 
+InspectorStack* fillWithInspectorStack(QWidget* inspector) {
+    auto* layout = new QVBoxLayout(inspector);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new InspectorStack(inspector);
+    layout->addWidget(stack);
+    return stack;
+}
+
 InspectorCard::InspectorCard(const std::optional<QString>& title, QWidget* parent)
     : QWidget(parent), m_title(title) {
     auto* layout = new QVBoxLayout(this);

@@ -33,6 +33,9 @@ private:
     QVBoxLayout* m_cards;
 };
 
+// Fills an inspector edge to edge with its stack of cards.
+InspectorStack* fillWithInspectorStack(QWidget* inspector);
+
 class InspectorCard final : public QWidget {
     Q_OBJECT
 public:

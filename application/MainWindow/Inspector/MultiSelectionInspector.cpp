@@ -29,10 +29,7 @@ MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowMode
                                                  SwatchSource source, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model), m_swatches(std::move(swatches)), m_source(source) {
     setObjectName(QStringLiteral("multiSelectionInspector"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new InspectorStack(this);
-    layout->addWidget(m_stack);
+    m_stack = fillWithInspectorStack(this);
 
     auto* colors = new InspectorCard(std::nullopt);
     colors->setObjectName(QStringLiteral("colorsCard"));

@@ -137,42 +137,27 @@ void NoteSection::refresh() {
 SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID, QWidget* parent)
     : QWidget(parent), m_state(state), m_swatch(swatch), m_edits(state, swatch.id, paletteID) {
     setObjectName(QStringLiteral("swatchInspector"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new InspectorStack(this);
-    layout->addWidget(m_stack);
+    m_stack = fillWithInspectorStack(this);
 
-    auto* header = new InspectorCard(std::nullopt);
-    header->setObjectName(QStringLiteral("headerCard"));
-    auto* headerRow = new QHBoxLayout;
-    headerRow->setSpacing(10);
-    m_preview = new ColorPreview(state, swatch.color, header);
-    headerRow->addWidget(m_preview, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), header);
-    QFont nameFont = m_name->font();
-    nameFont.setPixelSize(15);
-    nameFont.setWeight(QFont::DemiBold);
-    m_name->setFont(nameFont);
-    m_name->setText(swatch.name);
-    texts->addWidget(m_name);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->setSpacing(6);
+    HeaderCardParts parts;
+    parts.makeTitle = [this, &swatch](QWidget* card) {
+        m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), card);
+        m_name->setText(swatch.name);
+        return m_name;
+    };
+    parts.makeDetails = [this](QWidget* card) {
+        m_path = new QLabel(card);
+        m_path->setObjectName(QStringLiteral("palettePath"));
+        m_path->setTextFormat(Qt::PlainText);
+        m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return m_path;
+    };
     // Lines the path up with the name's text inside its field frame.
-    pathRow->setContentsMargins(7, 0, 0, 0);
-    m_path = new QLabel(header);
-    m_path->setObjectName(QStringLiteral("palettePath"));
-    m_path->setTextFormat(Qt::PlainText);
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    useSecondaryInk(m_path);
-    pathRow->addWidget(m_path, 1);
-    m_badge = new ProfileBadge(swatch.color, header);
-    pathRow->addWidget(m_badge);
-    texts->addLayout(pathRow);
-    headerRow->addLayout(texts, 1);
-    header->body()->addLayout(headerRow);
-    m_stack->addCard(header);
+    parts.detailsIndent = 7;
+    parts.detailsFill = true;
+    const HeaderCard header = addHeaderCard(*m_stack, state, swatch.color, parts);
+    m_preview = header.preview;
+    m_badge = header.badge;
 
     auto* editCard = new InspectorCard(QStringLiteral("Edit"));
     editCard->setObjectName(QStringLiteral("editCard"));
