@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tessik {
 
@@ -52,8 +51,7 @@ private:
 
 FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
                      QWidget* parent)
-    : QAbstractButton(parent), m_state(state), m_format(format), m_color(color) {
-    setCursor(Qt::PointingHandCursor);
+    : CopyRow(parent), m_state(state), m_format(format), m_color(color) {
     setToolTip(QStringLiteral("Copy ") + format.name);
     setAccessibleName(QStringLiteral("Copy ") + format.name);
     setAttribute(Qt::WA_Hover);
@@ -112,25 +110,6 @@ QSize FormatRow::sizeHint() const {
     const QSize hint = layout()->sizeHint();
     return {hint.width() + QFontMetrics(styledFont(TextStyle::callout)).horizontalAdvance(renderedValue()),
             hint.height()};
-}
-
-void FormatRow::paintEvent(QPaintEvent*) {
-    if (!m_hovering.value()) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, withOpacity(palette().color(QPalette::WindowText), 0.06));
-}
-
-void FormatRow::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    m_hovering.set(true);
-}
-
-void FormatRow::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    m_hovering.set(false);
 }
 
 } // namespace tessik

@@ -8,9 +8,7 @@
 
 #include "Color/ColorValue.h"
 #include "Formats/ColorFormat.h"
-#include "Views/UIState.h"
-
-#include <QAbstractButton>
+#include "Views/CopyRow.h"
 
 class QLabel;
 
@@ -19,7 +17,7 @@ namespace tessik {
 class AppState;
 class IconView;
 
-class FormatRow : public QAbstractButton {
+class FormatRow : public CopyRow {
     Q_OBJECT
 public:
     FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
@@ -29,20 +27,10 @@ public:
     // The value as shown and copied.
     QString renderedValue() const;
 
-    UIState<bool>& hovering() { return m_hovering; }
-    UIState<bool>& copied() { return m_copied; }
-
     // What a click does.
     void copy();
 
-    static constexpr int copiedMarkMs = 1000;
-
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void refresh();
@@ -54,8 +42,6 @@ private:
     QWidget* m_value;
     QLabel* m_copiedLabel;
     IconView* m_copyIcon;
-    UIState<bool> m_hovering{false};
-    UIState<bool> m_copied{false};
 };
 
 } // namespace tessik

@@ -8,7 +8,6 @@
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -65,9 +64,8 @@ protected:
 } // namespace
 
 NearestRow::NearestRow(AppState& state, const SwatchMatch& match, QWidget* parent)
-    : QAbstractButton(parent), m_state(state), m_match(match) {
+    : CopyRow(parent), m_state(state), m_match(match) {
     setObjectName(QStringLiteral("nearestRow"));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);
@@ -137,25 +135,6 @@ void NearestRow::refresh() {
     setToolTip(AnalysisTexts::copyNameHelp(name));
     setAccessibleName(name);
     update();
-}
-
-void NearestRow::paintEvent(QPaintEvent*) {
-    if (!*m_hovering) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, withOpacity(primaryInk(palette()), 0.06));
-}
-
-void NearestRow::enterEvent(QEnterEvent* event) {
-    m_hovering = true;
-    QAbstractButton::enterEvent(event);
-}
-
-void NearestRow::leaveEvent(QEvent* event) {
-    m_hovering = false;
-    QAbstractButton::leaveEvent(event);
 }
 
 ContrastPairRow::ContrastPairRow(AppState& state, const AnalysisTexts::ContrastPair& pair, QWidget* parent)

@@ -5,9 +5,8 @@
 
 #include "MainWindow/Inspector/AnalysisTexts.h"
 #include "Palettes/NearestSwatch.h"
-#include "Views/UIState.h"
+#include "Views/CopyRow.h"
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
 
@@ -22,26 +21,17 @@ class SwatchTile;
 
 QColor tintColor(AnalysisTexts::Tint tint, const QPalette& palette);
 
-class NearestRow final : public QAbstractButton {
+class NearestRow final : public CopyRow {
     Q_OBJECT
 public:
-    static constexpr int copiedMarkMs = 1000;
-
     NearestRow(AppState& state, const SwatchMatch& match, QWidget* parent = nullptr);
     const SwatchMatch& match() const { return m_match; }
     // Same swatch, fresh values (its name, colour, distance or place).
     void setMatch(const SwatchMatch& match);
-    UIState<bool>& hovering() { return m_hovering; }
-    UIState<bool>& copied() { return m_copied; }
     QString distanceText() const;
     QString pathText() const;
     // What a click does: the name (not a colour value) to the clipboard.
     void copy();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void refresh();
@@ -53,8 +43,6 @@ private:
     QLabel* m_path;
     QLabel* m_distance;
     IconView* m_copyIcon;
-    UIState<bool> m_hovering{false};
-    UIState<bool> m_copied{false};
 };
 
 // The sample shows the pair as the user sees it (colour-vision simulation
