@@ -1,7 +1,7 @@
 #include "MenuBar/MenuBarContent.h"
 #include "MenuBar/MenuBarPanel.h"
 
-#include "application/MenuBar/MenuBarTestSupport.h"
+#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using appstatetest::AppStateTest;
 using appstatetest::srgb8;
-using menubartest::titles;
+using testing::titles;
 using testing::waitUntil;
 
 TEST(MenuBarPanelPlacement, CentredUnderTheIconAndKeptOnScreen) {

@@ -1,6 +1,6 @@
 #include "MenuBar/StatusItemController.h"
 
-#include "application/MenuBar/MenuBarTestSupport.h"
+#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using appstatetest::AppStateTest;
 using appstatetest::srgb8;
-using menubartest::titles;
+using testing::titles;
 using testing::waitUntil;
 
 class StatusItemTest : public AppStateTest {

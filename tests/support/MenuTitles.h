@@ -1,12 +1,12 @@
 #pragma once
 
-// What the menu-bar tests share: a menu read back as its titles.
+// A menu read back as its titles, for the tests of every menu the app builds.
 
 #include <QAction>
 #include <QMenu>
 #include <QStringList>
 
-namespace tessik::menubartest {
+namespace tessik::testing {
 
 // The menu's items in order, "-" for each separator.
 inline QStringList titles(const QMenu* menu) {
@@ -15,4 +15,4 @@ inline QStringList titles(const QMenu* menu) {
     return list;
 }
 
-} // namespace tessik::menubartest
+} // namespace tessik::testing
