@@ -50,8 +50,10 @@ QVariantMap FileDefaultsStorage::load(const QString& domain) {
         return {};
     int skipped = 0;
     const auto values = read.bytes ? UserDefaultsJson::decodeDomain(*read.bytes, &skipped) : std::nullopt;
-    if (values && skipped == 0)
+    if (values && skipped == 0) {
+        onDisk.insert(domain, *read.bytes);
         return *values;
+    }
     if (values) {
         // The readable entries are used; the file as it was is kept, since the
         // next change writes only those.
@@ -81,19 +83,25 @@ void FileDefaultsStorage::persist(const QString& domain, const QVariantMap& valu
         Log::error(QStringLiteral("Preferences not saved: ") + filePath(domain) + QStringLiteral(" could not be read"));
         return;
     }
+    const QByteArray bytes = UserDefaultsJson::encodeDomain(values);
+    const auto known = onDisk.constFind(domain);
+    if (known != onDisk.cend() && *known == bytes) return;
     if (!QDir().mkpath(dir)) {
         Log::error(QStringLiteral("Could not create the preferences folder ") + dir);
         return;
     }
     QSaveFile file(filePath(domain));
-    if (!file.open(QIODevice::WriteOnly) || file.write(UserDefaultsJson::encodeDomain(values)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+        onDisk.remove(domain);
         Log::error(QStringLiteral("Could not write preferences ") + file.fileName() + QStringLiteral(": ") +
                    file.errorString());
+        return;
     }
+    onDisk.insert(domain, bytes);
 }
 
 void FileDefaultsStorage::erase(const QString& domain) {
+    onDisk.remove(domain);
     QFile file(filePath(domain));
     if (file.exists() && !file.remove())
         Log::error(QStringLiteral("Could not remove preferences ") + file.fileName() + QStringLiteral(": ") +

@@ -35,7 +35,10 @@ private:
 };
 
 // One JSON file per domain, <folder>/<domain>.json, each rewritten whole and
-// atomically at every change, so a crash never leaves half a file.
+// atomically at every change, so a crash never leaves half a file. A change
+// that leaves the file's bytes as they are (removing a key that is not
+// there, storing the value a key already holds) writes nothing: every write
+// waits for the disk, and launch makes such changes.
 class FileDefaultsStorage final : public DefaultsStorage {
 public:
     explicit FileDefaultsStorage(QString folder);
@@ -51,6 +54,8 @@ private:
     QString dir;
     // Domains whose file could neither be read nor moved aside: never overwritten.
     QSet<QString> unwritable;
+    // Each domain's file as last read or written in this run.
+    QHash<QString, QByteArray> onDisk;
 };
 
 } // namespace tessik

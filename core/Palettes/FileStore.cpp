@@ -91,6 +91,17 @@ namespace {
 QString because(const QString& problem) { return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')'; }
 } // namespace
 
+void FileStore::readEach(const QString& folder, const QString& kind,
+                         const std::function<bool(const QJsonValue&, const QString& fileName)>& take) const {
+    for (const QString& fileName : jsonFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        QString problem;
+        const auto json = readJSON(path, &problem);
+        if (!json || !take(*json, fileName))
+            report(QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path + because(problem));
+    }
+}
+
 QList<Palette> FileStore::loadPalettes() const {
     struct Loaded {
         Palette palette;
@@ -98,17 +109,11 @@ QList<Palette> FileStore::loadPalettes() const {
     };
     QList<Loaded> loaded;
     const QString folder = palettesFolder();
-    for (const QString& fileName : jsonFiles(folder)) {
-        const QString path = folder + QLatin1Char('/') + fileName;
-        QString problem;
-        const auto json = readJSON(path, &problem);
-        auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
-        if (!palette) {
-            report(QStringLiteral("Skipped the unreadable palette file ") + path + because(problem));
-            continue;
-        }
-        loaded.append(Loaded{std::move(*palette), fileName});
-    }
+    readEach(folder, QStringLiteral("palette"), [&](const QJsonValue& json, const QString& fileName) {
+        auto palette = Palette::fromJSON(json);
+        if (palette) loaded.append(Loaded{std::move(*palette), fileName});
+        return palette.has_value();
+    });
 
     // Two files with one palette id would both load, and a deleted palette
     // would come back from the stray copy. Keep the file that saves and
@@ -151,18 +156,11 @@ QList<Palette> FileStore::loadPalettes() const {
 
 QList<TokenSet> FileStore::loadTokenSets() const {
     QList<TokenSet> sets;
-    const QString folder = tokensFolder();
-    for (const QString& fileName : jsonFiles(folder)) {
-        const QString path = folder + QLatin1Char('/') + fileName;
-        QString problem;
-        const auto json = readJSON(path, &problem);
-        auto set = json ? TokenSet::fromJSON(*json) : std::nullopt;
-        if (!set) {
-            report(QStringLiteral("Skipped the unreadable token-set file ") + path + because(problem));
-            continue;
-        }
-        sets.append(std::move(*set));
-    }
+    readEach(tokensFolder(), QStringLiteral("token-set"), [&](const QJsonValue& json, const QString&) {
+        auto set = TokenSet::fromJSON(json);
+        if (set) sets.append(std::move(*set));
+        return set.has_value();
+    });
     std::stable_sort(sets.begin(), sets.end(),
                      [](const TokenSet& a, const TokenSet& b) { return a.importedAt < b.importedAt; });
     return sets;

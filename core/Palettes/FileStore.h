@@ -124,6 +124,11 @@ public:
 private:
     QStringList jsonFiles(const QString& folder) const;
     std::optional<QJsonValue> readJSON(const QString& path, QString* problem) const;
+    // Hands each JSON file in the folder, in file-name order, to `take`, which
+    // keeps what it can decode and says whether it could; every other file is
+    // reported as an unreadable `kind` file.
+    void readEach(const QString& folder, const QString& kind,
+                  const std::function<bool(const QJsonValue&, const QString& fileName)>& take) const;
     void writeBytes(const QByteArray& bytes, const QString& path,
                     const std::function<bool(const QJsonValue&)>& keepsReadable = {}) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;

@@ -7,19 +7,10 @@
 set -uo pipefail
 
 tessik="${1:?usage: app_bad_data.sh <path of tessik>}"
-command -v python3 >/dev/null || { echo "python3 missing: skipped"; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_tools python3
+make_scratch
 
-root="$(mktemp -d)"
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-export QT_QPA_PLATFORM=offscreen
-export TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-failures=0
 fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 good_id="0C3D5A36-5F2E-4B7B-9C7E-1A2B3C4D5E6F"
@@ -30,11 +21,9 @@ good_prefs='{"hasCompletedOnboarding": {"boolean": true}, "historyLimit": {"inte
 new_case() {
   case_name="$1"
   local dir="$root/$1"
-  export HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/run" TESSIK_DATA_DIR="$dir/data"
-  mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR" "$TESSIK_DATA_DIR/palettes"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+  isolate_app_home "$dir" offscreen
   data="$TESSIK_DATA_DIR"
+  mkdir -p "$data/palettes"
   printf '%s\n' "$good_palette" >"$data/palettes/$good_id.json"
   printf '%s\n' "$good_prefs" >"$prefs"
   log="$dir/app.log"
@@ -47,11 +36,7 @@ run_app() {
   "$tessik" >"$log" 2>&1 &
   app_pid=$!
   # The second launch must not race the first for the data folder.
-  local end=$((SECONDS + 20))
-  until compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && break
-    sleep 0.05
-  done
+  wait_for 20 socket_ready
   local code=0
   timeout 30 "$tessik" >>"$log.second" 2>&1 || code=$?
   [ "$code" -eq 0 ] || fail "the app did not finish starting (a second launch ended with $code)"
@@ -63,21 +48,8 @@ run_app() {
 
 logged() { grep -qF -- "$1" "$log" || fail "no log line with '$1'"; }
 
-# pref_in FILE KEY -> the stored value
-pref_in() {
-  python3 - "$1" "$2" <<'PY'
-import json, sys
-try:
-    data = json.load(open(sys.argv[1]))
-except Exception:
-    data = {}
-entry = data.get(sys.argv[2])
-print("absent" if entry is None else json.dumps(list(entry.values())[0]))
-PY
-}
-
 prefs_kept() {
-  [ "$(pref_in "$prefs" historyLimit)" = "57" ] || fail "the history size preference was lost"
+  [ "$(pref historyLimit)" = "57" ] || fail "the history size preference was lost"
 }
 
 new_case fifo-history

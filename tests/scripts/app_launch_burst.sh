@@ -7,27 +7,14 @@ set -uo pipefail
 
 tessik="${1:?usage: app_launch_burst.sh <path of tessik> [launches]}"
 launches="${2:-300}"
-root="$(mktemp -d)"
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-export QT_QPA_PLATFORM=offscreen TESSIK_INSTALL_PING_URL="http://127.0.0.1:9/installed"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/run" TESSIK_DATA_DIR="$root/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/app.tessik" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-printf '{"hasCompletedOnboarding": {"boolean": true}}\n' >"$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+make_scratch
+isolate_app_home "$root" offscreen
+printf '{"hasCompletedOnboarding": {"boolean": true}}\n' >"$prefs"
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
-end=$((SECONDS + 20))
-until compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; do
-  [ "$SECONDS" -ge "$end" ] && { echo "FAIL: the app did not start listening"; cat "$root/app.log"; exit 1; }
-  sleep 0.05
-done
+wait_for 20 socket_ready || { echo "FAIL: the app did not start listening"; cat "$root/app.log"; exit 1; }
 
 pids=()
 for i in $(seq 1 "$launches"); do

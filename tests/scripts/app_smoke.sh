@@ -7,31 +7,17 @@
 set -uo pipefail
 
 tessik="${1:?usage: app_smoke.sh <path of tessik>}"
-if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
-for tool in xclip python3; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-
-root="$(mktemp -d)"
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xclip python3
+make_scratch
 isolate_app_home "$root"
 palettes="$TESSIK_DATA_DIR/palettes"
-
-
-
 
 swatches() { # swatches FILE -> number of top-level swatches
   python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1"
 }
 
-socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
 library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' >/dev/null 2>&1; }
 

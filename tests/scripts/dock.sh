@@ -10,22 +10,17 @@ set -uo pipefail
 
 tessik="${1:?usage: dock.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: dock.sh <path of tessik> <artifact folder>}"
-if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
-for tool in xdotool xwininfo xclip import python3; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xwininfo xclip import python3
 mkdir -p "$artifacts"
 
-root="$(mktemp -d)"
 app=""
-cleanup() {
+before_cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$root"
 }
-trap cleanup EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+make_scratch
 isolate_app_home "$root"
 mkdir -p "$TESSIK_DATA_DIR/palettes"
 palette_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
@@ -54,14 +49,6 @@ geometry() { # geometry WINDOW -> "x y w h"
 dock_window() { xdotool search --onlyvisible --pid "$app" --name '^Color Dock$' 2>/dev/null | head -n 1; }
 has_dock() { [ -n "$(dock_window)" ]; }
 height_is() { local want="$1"; set -- $(geometry "$(dock_window)"); [ "$4" -eq "$want" ]; }
-pref() { # pref KEY -> the stored value, or "absent"
-  python3 - "$prefs" "$1" <<'PY'
-import json, sys
-entry = json.load(open(sys.argv[1])).get(sys.argv[2])
-print("absent" if entry is None else list(entry.values())[0])
-PY
-}
-socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 start_app() {
   "$tessik" >"$root/app.log" 2>&1 &
   app=$!

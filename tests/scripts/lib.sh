@@ -1,4 +1,29 @@
-# Shared by the whole-program checks: source it after setting `root`.
+# Shared by the whole-program checks: source it first, skip (exit 77) with
+# the require_* checks, then make_scratch.
+
+skip() { echo "$*: skipped"; exit 77; }
+require_display() { [ -n "${DISPLAY:-}" ] || skip "no DISPLAY"; }
+require_tools() { # require_tools TOOL...
+  local tool
+  for tool; do command -v "$tool" >/dev/null || skip "$tool missing"; done
+}
+require_window_manager() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || skip "no window manager"
+}
+
+# A scratch folder in `root`, removed on exit. The app under test, when its
+# pid is in `app_pid`, is killed first; a script with more to undo defines
+# `before_cleanup`, which runs before both.
+make_scratch() {
+  root="$(mktemp -d)"
+  app_pid=""
+  trap clean_scratch EXIT
+}
+clean_scratch() {
+  if declare -F before_cleanup >/dev/null; then before_cleanup; fi
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
+  rm -rf "$root"
+}
 
 # A private home for the app under test: its own config, runtime and data
 # folders, the X11 platform unless told otherwise, and an install
@@ -24,9 +49,14 @@ wait_for() {
   done
 }
 
-# The stored value of a preference as JSON, or "absent".
-pref() {
-  python3 - "$prefs" "$1" <<'PY'
+# The app has started listening for other launches.
+socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
+
+# The stored value of a preference as JSON, or "absent": pref KEY reads the
+# app's preferences, pref_in FILE KEY any such file.
+pref() { pref_in "$prefs" "$1"; }
+pref_in() {
+  python3 - "$1" "$2" <<'PY'
 import json, sys
 try:
     data = json.load(open(sys.argv[1]))

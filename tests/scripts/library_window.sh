@@ -6,23 +6,12 @@
 set -uo pipefail
 
 tessik="${1:?usage: library_window.sh <path of tessik>}"
-if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
-for tool in xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "no window manager: skipped"; exit 77; }
-
-root="$(mktemp -d)"
-app_pid=""
-cleanup() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xprop
+require_window_manager
+make_scratch
 isolate_app_home "$root"
-
 
 window=""
 find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }

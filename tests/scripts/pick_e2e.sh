@@ -7,18 +7,14 @@
 set -uo pipefail
 
 tessik="${1:?usage: pick_e2e.sh <path of tessik>}"
-if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
-for tool in xdotool xclip xrandr xwininfo display import python3; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xclip xrandr xwininfo display import python3
 
-root="$(mktemp -d)"
-app_pid=""
 xclip_pid=""
 monitors_set=0
-artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
-mkdir -p "$artifacts"
-cleanup() {
+# The app gets time to quit by itself; then the screen is put back.
+before_cleanup() {
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
     kill -TERM "$app_pid" 2>/dev/null
     for _ in $(seq 1 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -31,11 +27,10 @@ cleanup() {
     xrandr --delmonitor tessik-right >/dev/null 2>&1
   fi
   xsetroot -solid black 2>/dev/null
-  rm -rf "$root"
 }
-trap cleanup EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+make_scratch
+artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
+mkdir -p "$artifacts"
 isolate_app_home "$root"
 history="$TESSIK_DATA_DIR/history.json"
 
@@ -71,13 +66,12 @@ with open(path, "w") as f:
     f.write("#define split_width %d\n#define split_height 2\nstatic char split_bits[] = {\n   %s};\n"
             % (w8, ",\n   ".join(rows)))
 PY
-xsetroot -bitmap "$root/split.xbm" -fg "#FF0000" -bg "#0000FF" || { echo "cannot paint the root window: skipped"; exit 77; }
+xsetroot -bitmap "$root/split.xbm" -fg "#FF0000" -bg "#0000FF" || skip "cannot paint the root window"
 
 xrandr --setmonitor tessik-left "$half/100x$height/100+0+0" "$(xrandr --listmonitors | awk 'NR==2{print $NF}')" >/dev/null &&
   xrandr --setmonitor tessik-right "$half/100x$height/100+$half+0" none >/dev/null && monitors_set=1
-[ "$monitors_set" = 1 ] || { echo "cannot split the display into two monitors: skipped"; exit 77; }
+[ "$monitors_set" = 1 ] || skip "cannot split the display into two monitors"
 
-socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }

@@ -10,26 +10,22 @@ set -uo pipefail
 
 tessik="${1:?usage: tray_popover.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: tray_popover.sh <path of tessik> <artifact folder>}"
-if [ -z "${DISPLAY:-}" ]; then echo "no DISPLAY: skipped"; exit 77; fi
-for tool in trayer xdotool xwininfo xmessage import; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "no window manager: skipped"; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools trayer xdotool xwininfo xmessage import
+require_window_manager
 mkdir -p "$artifacts"
 
-root="$(mktemp -d)"
+# The app instances and the tray host.
 pids=()
-cleanup() {
+before_cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
-  rm -rf "$root"
 }
-trap cleanup EXIT
-
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+make_scratch
 isolate_app_home "$root"
 # Not a first run: no library window opens at start.
-printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
+printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
 geometry() { # geometry WINDOW -> "x y w h"
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
@@ -54,7 +50,6 @@ tray_icon() { # the 22x22-ish window Qt embeds in the tray
   return 1
 }
 has_tray_icon() { tray_icon >/dev/null; }
-socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 start_app() {
   "$tessik" >"$root/app.log" 2>&1 &
   app=$!

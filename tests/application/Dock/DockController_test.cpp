@@ -4,6 +4,7 @@
 
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/MenuTitles.h"
 #include "support/WaitUntil.h"
 
 #include <QAccessible>
@@ -23,11 +24,7 @@ using appstatetest::srgb8;
 using testing::artifactPath;
 using testing::waitUntil;
 
-QStringList titles(const QMenu* menu) {
-    QStringList list;
-    for (const QAction* action : menu->actions()) list << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return list;
-}
+using testing::titles;
 
 class DockTest : public AppStateTest {
 protected:

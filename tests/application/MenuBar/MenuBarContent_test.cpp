@@ -1,6 +1,7 @@
 #include "MenuBar/MenuBarContent.h"
 #include "MenuBar/MenuBarPanel.h"
 
+#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -14,13 +15,8 @@ namespace {
 
 using appstatetest::AppStateTest;
 using appstatetest::srgb8;
+using testing::titles;
 using testing::waitUntil;
-
-QStringList titles(const QMenu* menu) {
-    QStringList list;
-    for (const QAction* action : menu->actions()) list << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return list;
-}
 
 TEST(MenuBarPanelPlacement, CentredUnderTheIconAndKeptOnScreen) {
     const QRect visible(0, 30, 1280, 770);

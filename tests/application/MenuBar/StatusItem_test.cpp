@@ -1,5 +1,6 @@
 #include "MenuBar/StatusItemController.h"
 
+#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
@@ -15,13 +16,8 @@ namespace {
 
 using appstatetest::AppStateTest;
 using appstatetest::srgb8;
+using testing::titles;
 using testing::waitUntil;
-
-QStringList titles(const QMenu* menu) {
-    QStringList list;
-    for (const QAction* action : menu->actions()) list << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return list;
-}
 
 class StatusItemTest : public AppStateTest {
 protected:

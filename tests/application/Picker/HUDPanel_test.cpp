@@ -4,6 +4,7 @@
 #include "Picker/OverlayWindow.h"
 #include "Platform/Compositor.h"
 
+#include "application/Picker/OverlayTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
@@ -21,23 +22,10 @@
 namespace tessik {
 namespace {
 
+using overlaytest::ClickCounter;
+using overlaytest::run;
 using testing::artifactPath;
 using testing::waitUntil;
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-struct ClickCounter : QObject {
-    int presses = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) ++presses;
-        return false;
-    }
-};
 
 // A plain window that counts the clicks it gets.
 struct ClickTarget : QWidget {

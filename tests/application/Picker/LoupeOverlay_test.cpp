@@ -4,13 +4,13 @@
 #include "Picker/OverlayWindow.h"
 #include "Platform/ColorBridging.h"
 
+#include "application/Picker/OverlayTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
@@ -20,15 +20,10 @@
 namespace tessik {
 namespace {
 
+using overlaytest::ClickCounter;
+using overlaytest::run;
 using testing::artifactPath;
 using testing::waitUntil;
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 // A made-up desktop: coloured stripes and a few small marks to magnify.
 QImage desktop(QSize size) {
@@ -43,14 +38,6 @@ QImage desktop(QSize size) {
     for (int y = 20; y < size.height(); y += 60) p.drawText(10, y, "The quick brown fox jumps over the lazy dog 0123456789");
     return image;
 }
-
-struct ClickCounter : QObject {
-    int presses = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) ++presses;
-        return false;
-    }
-};
 
 TEST(LoupeOverlay, CoversItsScreenTakesKeysAndClicksAndHostsTheLoupe) {
     if (QGuiApplication::platformName() != "xcb" || QStandardPaths::findExecutable("xdotool").isEmpty())

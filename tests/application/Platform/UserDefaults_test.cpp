@@ -80,6 +80,35 @@ TEST_F(FileStoreTest, OneFilePerDomainAndRemovingADomainLeavesTheOthers) {
     EXPECT_FALSE(open().contains("k"));
 }
 
+// A write waits for the disk: a change that leaves the file's bytes as they
+// are must not rewrite it, in the run that wrote it or in a later one.
+TEST_F(FileStoreTest, AChangeThatLeavesTheFileAsItIsWritesNothing) {
+    const QString path = folder() + "/app.tessik.json";
+    auto inode = [&path] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    {
+        UserDefaults d = open();
+        d.setInteger("count", 3);
+        const ino_t written = inode();
+        ASSERT_NE(written, ino_t(0));
+        d.remove("absent");
+        d.setInteger("count", 3);
+        EXPECT_EQ(inode(), written);
+        d.setInteger("count", 4);
+        EXPECT_NE(inode(), written);
+    }
+    UserDefaults later = open();
+    const ino_t before = inode();
+    later.remove("AppleShowScrollBars");
+    later.setInteger("count", 4);
+    EXPECT_EQ(inode(), before);
+    later.remove("count");
+    EXPECT_NE(inode(), before);
+    EXPECT_FALSE(open().contains("count"));
+}
+
 TEST_F(FileStoreTest, DomainNamesCannotLeaveTheFolder) {
     const UserDefaults d = open();
     for (const char* name : {"", "../escape", "a/b", ".hidden", ".."})
