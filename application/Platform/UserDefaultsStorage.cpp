@@ -46,8 +46,11 @@ QString FileDefaultsStorage::filePath(const QString& domain) const {
 QVariantMap FileDefaultsStorage::load(const QString& domain) {
     const QString path = filePath(domain);
     const DataFile::ReadResult read = DataFile::read(path);
-    if (read.missing)
+    if (read.missing) {
+        // Nothing stored yet reads as an empty domain: an empty domain needs no file.
+        onDisk.insert(domain, UserDefaultsJson::encodeDomain({}));
         return {};
+    }
     int skipped = 0;
     const auto values = read.bytes ? UserDefaultsJson::decodeDomain(*read.bytes, &skipped) : std::nullopt;
     if (values && skipped == 0) {

@@ -90,6 +90,8 @@ TEST_F(FileStoreTest, AChangeThatLeavesTheFileAsItIsWritesNothing) {
     };
     {
         UserDefaults d = open();
+        d.remove("AppleShowScrollBars");
+        EXPECT_FALSE(QFile::exists(path));
         d.setInteger("count", 3);
         const ino_t written = inode();
         ASSERT_NE(written, ino_t(0));
