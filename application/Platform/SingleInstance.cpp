@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -47,6 +47,16 @@ using Clock = std::chrono::steady_clock;
 int millisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
+}
+
+// The socket address of a path; false when the path does not fit.
+bool addressFor(const QString& path, sockaddr_un& address) {
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || std::size_t(native.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    return true;
 }
 
 // A folder that only we can enter: a real folder (not a link), ours, and
@@ -116,10 +126,14 @@ SingleInstance::~SingleInstance() {
 }
 
 void SingleInstance::close() {
-    if (!m_server) return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_listenFd < 0) return;
+    delete m_listening;
+    m_listening = nullptr;
+    delete m_peers;
+    m_peers = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
 }
 
 bool SingleInstance::tryLock() {
@@ -147,11 +161,8 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
     const QByteArray message = (url.isEmpty() ? reopenLine : urlPrefix + utf8.toPercentEncoding()) + '\n';
 
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(m_path);
-    if (native.isEmpty() || std::size_t(native.size()) >= sizeof address.sun_path)
+    if (!addressFor(m_path, address))
         return {Delivery::failed, QStringLiteral("The socket path is too long: ") + m_path};
-    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
 
     // Non-blocking: a full listen queue answers EAGAIN at once instead of
     // blocking, and the caller tries again.
@@ -237,80 +248,182 @@ SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int d
 
 // MARK: Receiving
 
-bool SingleInstance::listen() {
-    if (m_server) return true;
-    if (m_path.isEmpty()) return false;
-    if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
-    if (!holdsLock()) {
-        // Without a lock, a socket that answers belongs to a live instance.
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(300)) return false;
+// One accepted connection: takes the lines as they come, answers each, and
+// goes when the peer closes or sends what cannot be a message. Whatever a
+// peer sends, no more than one message is kept in memory.
+class SingleInstance::Peer final : public QObject {
+public:
+    Peer(SingleInstance& owner, int fd, QObject* parent)
+        : QObject(parent), owner(owner), fd(fd), reading(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
+          writing(new QSocketNotifier(fd, QSocketNotifier::Write, this)) {
+        writing->setEnabled(false);
+        connect(reading, &QSocketNotifier::activated, this, &Peer::read);
+        connect(writing, &QSocketNotifier::activated, this, &Peer::flush);
     }
-    // The lock holder owns the path: a socket left there is a crashed instance's.
-    QLocalServer::removeServer(m_path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A burst of launches queues up instead of being refused.
-    m_server->setListenBacklogSize(1024);
-    m_server->setMaxPendingConnections(1024);
-    if (!m_server->listen(m_path)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection())
-            serve(socket);
-    });
-    return true;
-}
 
-void SingleInstance::serve(QLocalSocket* socket) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const auto peer = peerUID(int(socket->socketDescriptor()));
-    if (!peer || *peer != ::getuid()) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+    ~Peer() override {
+        // The notifiers go before the descriptor, whose number the next connection may get.
+        delete reading;
+        delete writing;
+        ::close(fd);
     }
-    // Whatever a peer sends, no more than one message is kept in memory.
-    socket->setReadBufferSize(maximumLine + 1);
-    auto answer = [socket](const QByteArray& line) {
-        socket->write(line + '\n');
-        socket->flush();
-    };
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, answer] {
-        while (socket->canReadLine()) {
-            QByteArray line = socket->readLine();
-            line.chop(1);
+
+private:
+    void read() {
+        // A handler of a message may run a nested event loop: the outer read takes what comes meanwhile.
+        if (busy || closing) return;
+        busy = true;
+        char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n <= 0) {
+                drop();
+                break;
+            }
+            received.append(buffer, n);
+            if (!takeLines()) break;
+        }
+        busy = false;
+    }
+
+    // Acts on every whole line; false once the connection is being closed.
+    bool takeLines() {
+        qsizetype start = 0;
+        for (qsizetype end; !closing && (end = received.indexOf('\n', start)) >= 0; start = end + 1) {
+            const QByteArray line = received.mid(start, end - start);
             if (line.size() > maximumLine) {
-                answer(errorPrefix + "the message is too long");
-                socket->disconnectFromServer();
-                return;
+                refuse();
+                return false;
             }
             if (line == reopenLine) {
-                emit reopenRequested();
+                emit owner.reopenRequested();
                 answer(okLine);
             } else if (line.startsWith(urlPrefix)) {
                 const QByteArray url = QByteArray::fromPercentEncoding(line.mid(urlPrefix.size()));
                 if (url.size() > maximumURLSize) {
                     answer(errorPrefix + "the URL is longer than 64 KB");
                 } else {
-                    emit urlReceived(QString::fromUtf8(url));
+                    emit owner.urlReceived(QString::fromUtf8(url));
                     answer(okLine);
                 }
             } else {
                 answer(errorPrefix + "unknown message");
             }
         }
+        if (closing) return false;
+        received.remove(0, start);
         // A line that cannot end within the limit is refused whole.
-        if (socket->bytesAvailable() > maximumLine) {
-            answer(errorPrefix + "the message is too long");
-            socket->disconnectFromServer();
+        if (received.size() > maximumLine) {
+            refuse();
+            return false;
         }
-    });
-    if (socket->bytesAvailable() > 0) emit socket->readyRead();
+        return true;
+    }
+
+    void refuse() {
+        answer(errorPrefix + "the message is too long");
+        closing = true;
+        reading->setEnabled(false);
+        received.clear();
+        if (pending.isEmpty()) deleteLater();
+    }
+
+    void answer(const QByteArray& line) {
+        pending += line + '\n';
+        flush();
+    }
+
+    void flush() {
+        while (!pending.isEmpty()) {
+            const ssize_t n = ::send(fd, pending.constData(), std::size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                pending.remove(0, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                writing->setEnabled(true);
+                return;
+            }
+            drop();
+            return;
+        }
+        writing->setEnabled(false);
+        if (closing) deleteLater();
+    }
+
+    void drop() {
+        closing = true;
+        reading->setEnabled(false);
+        writing->setEnabled(false);
+        pending.clear();
+        deleteLater();
+    }
+
+    SingleInstance& owner;
+    const int fd;
+    QSocketNotifier* reading;
+    QSocketNotifier* writing;
+    QByteArray received;
+    QByteArray pending;
+    bool busy = false;
+    bool closing = false;
+};
+
+bool SingleInstance::listen() {
+    if (m_listenFd >= 0) return true;
+    sockaddr_un address{};
+    if (!addressFor(m_path, address)) return false;
+    if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
+    if (!holdsLock()) {
+        // Without a lock, a socket that answers belongs to a live instance.
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (probe < 0) return false;
+        const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                          errno == EAGAIN;
+        ::close(probe);
+        if (live) return false;
+    }
+    // The lock holder owns the path: a socket left there is a crashed instance's.
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // The folder is private to this user; the socket is made the user's
+    // alone before it listens. A burst of launches queues up instead of
+    // being refused.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 1024) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_peers = new QObject(this);
+    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
+    return true;
+}
+
+void SingleInstance::acceptPending() {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors: waiting connections stay queued; look again
+            // shortly instead of spinning on a socket that stays readable.
+            m_listening->setEnabled(false);
+            QTimer::singleShot(100, m_listening, [notifier = m_listening] { notifier->setEnabled(true); });
+            return;
+        }
+        const auto peer = peerUID(fd);
+        if (!peer || *peer != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        new Peer(*this, fd, m_peers);
+    }
 }
 
 } // namespace tessik

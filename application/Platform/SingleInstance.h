@@ -17,8 +17,7 @@
 
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace tessik {
 
@@ -87,12 +86,16 @@ signals:
     void reopenRequested();
 
 private:
-    void serve(QLocalSocket* socket);
+    class Peer;
+    void acceptPending();
 
     QString m_path;
     QString m_lockPath;
     int m_lockFd = -1;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier* m_listening = nullptr;
+    // Parent of the accepted connections while listening.
+    QObject* m_peers = nullptr;
 };
 
 } // namespace tessik
