@@ -203,16 +203,21 @@ TEST(SoundRendererTest, FilterEnvelopeSweepsTheCutoff) {
     filter.frequency = 200;
     filter.q = 0;
     layer.filters = {filter};
-    auto energy = [](const std::vector<float>& s, size_t from, size_t to) {
+    // Each render draws fresh noise: energies are summed over several renders,
+    // so one unlucky draw cannot decide the comparison.
+    constexpr int renders = 16;
+    auto energy = [](const std::vector<std::vector<float>>& all, size_t from, size_t to) {
         double sum = 0;
-        for (size_t j = from; j < to; ++j) sum += double(s[j]) * s[j];
+        for (const std::vector<float>& s : all)
+            for (size_t j = from; j < to; ++j) sum += double(s[j]) * s[j];
         return sum;
     };
-    const std::vector<float> fixed = render({layer});
+    std::vector<std::vector<float>> fixed, swept;
+    for (int i = 0; i < renders; ++i) fixed.push_back(render({layer}));
     layer.filters[0].envelopePeak = 12000;
     layer.filters[0].envelopeAttack = 0.05;
     layer.filters[0].envelopeDecay = 0.1;
-    const std::vector<float> swept = render({layer});
+    for (int i = 0; i < renders; ++i) swept.push_back(render({layer}));
     EXPECT_GT(energy(swept, 1200, 4800), 10 * energy(fixed, 1200, 4800));
     // After the envelope the cutoff is back at its base.
     EXPECT_LT(energy(swept, 9600, 14000), 2 * energy(fixed, 9600, 14000));
