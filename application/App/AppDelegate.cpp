@@ -33,9 +33,6 @@
 namespace tessik {
 
 namespace {
-constexpr int installPingDelayMilliseconds = 2000;
-}
-namespace {
 const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
 
 std::optional<QUuid> strictUUID(const std::optional<QString>& text) {
@@ -91,7 +88,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The first launch is recorded at once, so a short first run still owes
     // the notification to the next launch.
     if (!settings.hasCompletedOnboarding()) InstallPing::markPending(defaults);
-    QTimer::singleShot(installPingDelayMilliseconds, this, [&defaults] { InstallPing::run(defaults, false); });
+    QTimer::singleShot(UpdaterController::launchGraceMilliseconds, this,
+                       [&defaults] { InstallPing::run(defaults, false); });
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
 

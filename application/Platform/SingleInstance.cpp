@@ -49,6 +49,9 @@ int millisecondsLeft(Clock::time_point deadline) {
     return left > 0 ? int(left) : 0;
 }
 
+// A local stream socket that never blocks and is not inherited by programs we start.
+int localSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
 // The socket address of a path; false when the path does not fit.
 bool addressFor(const QString& path, sockaddr_un& address) {
     address = sockaddr_un{};
@@ -166,7 +169,7 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
 
     // Non-blocking: a full listen queue answers EAGAIN at once instead of
     // blocking, and the caller tries again.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = localSocket();
     if (fd < 0) return {Delivery::failed, QStringLiteral("Could not make a socket: ") + errorText(errno)};
     struct Closer {
         int fd;
@@ -379,7 +382,7 @@ bool SingleInstance::listen() {
     if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
     if (!holdsLock()) {
         // Without a lock, a socket that answers belongs to a live instance.
-        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int probe = localSocket();
         if (probe < 0) return false;
         const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
                           errno == EAGAIN;
@@ -388,7 +391,7 @@ bool SingleInstance::listen() {
     }
     // The lock holder owns the path: a socket left there is a crashed instance's.
     ::unlink(address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = localSocket();
     if (fd < 0) return false;
     // The folder is private to this user; the socket is made the user's
     // alone before it listens. A burst of launches queues up instead of

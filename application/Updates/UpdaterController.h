@@ -35,7 +35,9 @@ class UpdaterController final : public QObject {
     Q_OBJECT
 public:
     static constexpr int checkIntervalSeconds = 86400;
-    // The least wait before a scheduled check, so none runs during launch.
+    // How long network work waits after launch (a scheduled check, the
+    // install notification): it loads the network and TLS stack, which
+    // nothing on screen at launch needs.
     static constexpr int launchGraceMilliseconds = 2000;
     // Seconds since 1970 (UTC) of the last check, or of the moment automatic
     // checks were first scheduled when there was none yet.
