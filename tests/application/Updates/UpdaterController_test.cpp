@@ -51,6 +51,9 @@ protected:
     FakeDialogs dialogs;
     FakeWorkspace workspace;
     ScriptedBackend* backend = nullptr;
+    // A still clock: the schedule is counted in milliseconds, so a real clock
+    // ticking between two looks would turn a full day into 86399 seconds.
+    ManualClock stillClock;
     std::unique_ptr<UpdaterController> updater;
     QList<std::optional<QString>> reminders;
 
@@ -66,7 +69,7 @@ protected:
     UpdaterController& make(const QString& version = QStringLiteral("1.2.3")) {
         auto scripted = std::make_unique<ScriptedBackend>();
         backend = scripted.get();
-        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), version);
+        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), version, nullptr, &stillClock);
         updater->setOnReminder([this](std::optional<QString> v) { reminders << v; });
         return *updater;
     }
