@@ -1,13 +1,10 @@
 #include "InstallPing.h"
 
+#include "Platform/Network.h"
 #include "Platform/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QSysInfo>
 
 namespace tessik::InstallPing {
@@ -36,7 +33,7 @@ QString majorMinor(const QString& version) {
 
 void markPending(UserDefaults& defaults) { defaults.setBool(pendingKey, true); }
 
-void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, QNetworkAccessManager* network,
+void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, HTTPClient* client,
          std::function<void()> finished) {
     if (isFirstLaunch) markPending(defaults);
     if (!defaults.boolValue(pendingKey) || !endpoint.isValid() || endpoint.isEmpty()) {
@@ -44,25 +41,19 @@ void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, QNetw
         return;
     }
 
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(15000);
-    // Certificate verification stays at Qt's default (on).
-    if (!network) {
-        static QNetworkAccessManager* shared = new QNetworkAccessManager();
-        network = shared;
-    }
-    QNetworkReply* reply =
-        network->post(request, body(QStringLiteral(TESSIK_VERSION), majorMinor(QSysInfo::productVersion())));
+    HTTPClient::Request request;
+    request.method = "POST";
+    request.url = endpoint;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = body(QStringLiteral(TESSIK_VERSION), majorMinor(QSysInfo::productVersion()));
+    request.timeoutMilliseconds = 15000;
+    HTTPClient& http = client ? *client : NetworkServices::shared().http();
     UserDefaults* store = &defaults;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, store, finished] {
+    http.send(request, [store, finished](const HTTPClient::Answer& answer) {
         // Only the status code is read; the body is never logged or kept.
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (reply->error() != QNetworkReply::NetworkError::OperationCanceledError && status.isValid()) {
-            const int code = status.toInt();
-            if (code >= 200 && code <= 299) store->remove(pendingKey);
+        if (answer.failure != HTTPClient::Failure::timedOut && answer.status != 0) {
+            if (answer.status >= 200 && answer.status <= 299) store->remove(pendingKey);
         }
-        reply->deleteLater();
         if (finished) finished();
     });
 }

@@ -2,16 +2,16 @@
 
 // Tells the makers' web service once per installation that the app was
 // installed: a POST of {"version", "os"} to "/installed", repeated at each
-// launch until a 2xx answer settles it. Silent in every failure.
+// launch until a 2xx answer settles it. Silent in every failure, also when
+// the network module is missing.
 
 #include <QByteArray>
 #include <QUrl>
 #include <functional>
 
-class QNetworkAccessManager;
-
 namespace tessik {
 
+class HTTPClient;
 class UserDefaults;
 
 namespace InstallPing {
@@ -29,9 +29,10 @@ QString majorMinor(const QString& version);
 // is owed sends it in the background; a 2xx answer removes "installPingPending".
 // Records that the notification is owed (what a first launch does first).
 void markPending(UserDefaults& defaults);
-// `finished` (tests) runs on the main thread once the exchange is over.
-void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint = url(),
-         QNetworkAccessManager* network = nullptr, std::function<void()> finished = {});
+// The exchange goes through `client`, or the network module's when none is
+// given. `finished` (tests) runs on the main thread once it is over.
+void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint = url(), HTTPClient* client = nullptr,
+         std::function<void()> finished = {});
 
 } // namespace InstallPing
 } // namespace tessik

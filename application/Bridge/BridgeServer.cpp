@@ -2,11 +2,10 @@
 
 #include "Bridge/BridgeTrust.h"
 #include "Foundation/Log.h"
+#include "Platform/Network.h"
 #include "Platform/UserDefaults.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 
@@ -18,19 +17,19 @@ namespace tessik {
 // sends too much, closes early or misses the deadline.
 class BridgeServer::Connection final : public QObject {
 public:
-    Connection(BridgeServer& owner, QTcpSocket* socket) : QObject(&owner), server(&owner), socket(socket) {
+    Connection(BridgeServer& owner, std::unique_ptr<LoopbackConnection> link)
+        : QObject(&owner), server(&owner), socket(std::move(link)) {
         ++owner.connectionCount;
-        socket->setParent(this);
         socket->setReadBufferSize(65'536);
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, this, &Connection::drop);
         deadline.start(owner.requestDeadline);
-        connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        socket->onReadable = [this] { read(); };
+        socket->onClosed = [this] { deleteLater(); };
+        socket->onError = [this](bool peerClosed) {
             // The peer closing after it has read the answer is the normal end.
-            if (error != QAbstractSocket::RemoteHostClosedError || !answered) drop();
-        });
+            if (!peerClosed || !answered) drop();
+        };
         read();
     }
 
@@ -68,7 +67,7 @@ private:
         socket->write(server->respond(*reader.request()));
         // A client that never takes its answer is dropped after one more deadline.
         deadline.start(server->requestDeadline);
-        socket->disconnectFromHost();
+        socket->close();
     }
 
     void drop() {
@@ -77,7 +76,7 @@ private:
     }
 
     QPointer<BridgeServer> server;
-    QTcpSocket* socket;
+    std::unique_ptr<LoopbackConnection> socket;
     QTimer deadline;
     RequestReader reader;
     bool answered = false;
@@ -94,84 +93,71 @@ const QString& BridgeServer::launchID() {
 
 void BridgeServer::start() {
     if (listener) return;
-    auto fail = [this](QTcpServer* server) {
-        lastError = server->errorString();
+    auto fail = [this](const LoopbackListener& failed) {
+        lastError = failed.errorString();
         Log::error(QStringLiteral("bridge could not start: ") + *lastError);
     };
-    auto* v4 = new QTcpServer(this);
-    if (!v4->listen(QHostAddress::LocalHost, listeningPort)) {
-        fail(v4);
-        delete v4;
+    NetworkServices& network = NetworkServices::shared();
+    std::shared_ptr<LoopbackListener> v4 = network.makeLoopbackListener();
+    if (v4->listen(LoopbackListener::Address::ipv4, listeningPort) != LoopbackListener::ListenResult::listening) {
+        fail(*v4);
         return;
     }
-    auto* v6 = new QTcpServer(this);
-    if (!v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort())) {
-        const QAbstractSocket::SocketError error = v6->serverError();
-        // A machine without IPv6 still gets the bridge on 127.0.0.1; a port
-        // taken on ::1 is a failure like one taken on 127.0.0.1.
-        if (error != QAbstractSocket::SocketAddressNotAvailableError &&
-            error != QAbstractSocket::UnsupportedSocketOperationError) {
-            fail(v6);
-            delete v6;
-            delete v4;
-            return;
-        }
-        delete v6;
-        v6 = nullptr;
+    std::shared_ptr<LoopbackListener> v6 = network.makeLoopbackListener();
+    switch (v6->listen(LoopbackListener::Address::ipv6, v4->port())) {
+    case LoopbackListener::ListenResult::listening: break;
+    // A machine without IPv6 still gets the bridge on 127.0.0.1; a port
+    // taken on ::1 is a failure like one taken on 127.0.0.1.
+    case LoopbackListener::ListenResult::addressUnavailable: v6.reset(); break;
+    case LoopbackListener::ListenResult::failed: fail(*v6); return;
     }
-    for (QTcpServer* server : {v4, v6}) {
+    for (LoopbackListener* server : {v4.get(), v6.get()}) {
         if (!server) continue;
-        connect(server, &QTcpServer::newConnection, this, [this, server] { accept(server); });
-        connect(server, &QTcpServer::acceptError, this, [this, server] { listenerFailed(server); });
+        server->onConnection = [this](std::unique_ptr<LoopbackConnection> connection) {
+            accept(std::move(connection));
+        };
+        server->onAcceptError = [this, server] { listenerFailed(server); };
     }
-    listener = v4;
-    listenerV6 = v6;
-    boundPort = v4->serverPort();
+    listener = std::move(v4);
+    listenerV6 = std::move(v6);
+    boundPort = listener->port();
     isRunning = true;
     lastError.reset();
-    Log::info(QStringLiteral("bridge listening on 127.0.0.1:") + QString::number(v4->serverPort()));
+    Log::info(QStringLiteral("bridge listening on 127.0.0.1:") + QString::number(boundPort));
 }
 
 void BridgeServer::stop() {
-    for (QTcpServer* server : {listener.data(), listenerV6.data()}) {
-        if (!server) continue;
-        server->close();
-        server->deleteLater();
-    }
-    listener = nullptr;
-    listenerV6 = nullptr;
+    listener.reset();
+    listenerV6.reset();
     isRunning = false;
 }
 
-quint16 BridgeServer::serverPort() const { return listener ? listener->serverPort() : 0; }
+quint16 BridgeServer::serverPort() const { return listener ? listener->port() : 0; }
 
-void BridgeServer::accept(QTcpServer* from) {
-    while (QTcpSocket* socket = from->nextPendingConnection()) {
-        // At the cap the oldest connection still waiting for its request
-        // makes room, so idle or trickling clients cannot lock others out.
-        // Only when every connection is being answered is the newcomer refused.
-        if (connectionCount >= maximumConnections) {
-            Connection* oldestWaiting = nullptr;
-            for (QObject* child : children()) {
-                auto* connection = dynamic_cast<Connection*>(child);
-                if (connection && connection->isWaiting()) {
-                    oldestWaiting = connection;
-                    break;
-                }
+void BridgeServer::accept(std::unique_ptr<LoopbackConnection> connection) {
+    // At the cap the oldest connection still waiting for its request makes
+    // room, so idle or trickling clients cannot lock others out. Only when
+    // every connection is being answered is the newcomer refused.
+    if (connectionCount >= maximumConnections) {
+        Connection* oldestWaiting = nullptr;
+        for (QObject* child : children()) {
+            auto* candidate = dynamic_cast<Connection*>(child);
+            if (candidate && candidate->isWaiting()) {
+                oldestWaiting = candidate;
+                break;
             }
-            if (!oldestWaiting) {
-                socket->abort();
-                delete socket;
-                continue;
-            }
-            oldestWaiting->close();
         }
-        new Connection(*this, socket);
+        if (!oldestWaiting) {
+            connection->abort();
+            return;
+        }
+        oldestWaiting->close();
     }
+    new Connection(*this, std::move(connection));
 }
 
-void BridgeServer::listenerFailed(QTcpServer* from) {
-    if (from != listener && from != listenerV6) return; // a listener already replaced
+void BridgeServer::listenerFailed(LoopbackListener* from) {
+    if (from != listener.get() && from != listenerV6.get()) return; // a listener already replaced
     lastError = from->errorString();
     Log::error(QStringLiteral("bridge failed: ") + *lastError);
     stop();

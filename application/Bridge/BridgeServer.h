@@ -14,18 +14,17 @@
 
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace tessik {
 
 class Library;
+class LoopbackConnection;
+class LoopbackListener;
 class UserDefaults;
 
 class BridgeServer : public QObject {
@@ -45,8 +44,9 @@ public:
     std::function<void(const ColorValue&, const std::optional<QString>&)> onColor;
     std::function<std::pair<ColorValue, qint64>()> current;
 
-    QPointer<QTcpServer> listener;   // 127.0.0.1, present while started
-    QPointer<QTcpServer> listenerV6; // ::1, when the machine has it
+    // From the network module (Platform/Network.h).
+    std::shared_ptr<LoopbackListener> listener;   // 127.0.0.1, present while started
+    std::shared_ptr<LoopbackListener> listenerV6; // ::1, when the machine has it
     bool isRunning = false;
     std::optional<QString> lastError;
     qint64 requestCount = 0;
@@ -57,8 +57,9 @@ public:
     // Random, upper-case, made once per run.
     static const QString& launchID();
 
-    // Opens the listeners when there are none; a failure is kept in lastError
-    // and logged, and the server stays stopped.
+    // Opens the listeners when there are none; a failure (also a missing
+    // network module) is kept in lastError and logged, and the server stays
+    // stopped.
     void start();
     // Closes the listeners; lastError and requestCount stay, and connections
     // already accepted are still answered.
@@ -77,8 +78,8 @@ private:
     class Connection;
     friend class Connection;
 
-    void accept(QTcpServer* from);
-    void listenerFailed(QTcpServer* from);
+    void accept(std::unique_ptr<LoopbackConnection> connection);
+    void listenerFailed(LoopbackListener* from);
     QByteArray respond(const HTTPRequest& request);
     UserDefaults& store() const;
 

@@ -1,11 +1,6 @@
 #include "AudioOutput.h"
 
-#include "Foundation/Log.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include "Platform/ProgramModule.h"
 
 namespace tessik {
 namespace {
@@ -25,33 +20,11 @@ public:
     void tearDown() override {}
 };
 
-constexpr char moduleFileName[] = "libtessik-audio.so";
-
-// Beside the program (the build tree and a relocated install), then where
-// `cmake --install` puts it. Never a path from the environment.
-QStringList moduleCandidates() {
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(moduleFileName));
-    candidates << QDir(QStringLiteral(TESSIK_AUDIO_MODULE_DIR)).filePath(QLatin1String(moduleFileName));
-    return candidates;
-}
-
 AudioOutput* loadSystemOutput() {
     using Factory = AudioOutput* (*)();
-    QStringList problems;
-    for (const QString& path : moduleCandidates()) {
-        if (!QFileInfo::exists(path)) continue;
-        // Never unloaded: the output's thread and objects live until the end.
-        auto* module = new QLibrary(path);
-        if (auto factory = reinterpret_cast<Factory>(module->resolve("tessikCreateSystemAudioOutput")))
-            return factory();
-        problems << module->errorString();
-        delete module;
-    }
-    Log::info(QStringLiteral("sound output module not available") +
-              (problems.isEmpty() ? QString() : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
-    return nullptr;
+    const auto factory = reinterpret_cast<Factory>(ProgramModule::factory(
+        "libtessik-audio.so", "tessikCreateSystemAudioOutput", QStringLiteral("sound output module")));
+    return factory ? factory() : nullptr;
 }
 
 // Loaded once, on first use.

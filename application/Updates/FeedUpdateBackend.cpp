@@ -1,31 +1,35 @@
 #include "FeedUpdateBackend.h"
 
 #include "Foundation/Log.h"
+#include "Platform/Network.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QVersionNumber>
-#include <sodium.h>
+#include <arpa/inet.h>
+#include <cstring>
 
 namespace tessik {
 namespace {
 
-bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
+// localhost, 127.0.0.0/8 or ::1 (QUrl has already put an address host in
+// its canonical form).
 bool isLoopback(const QUrl& url) {
     const QString host = url.host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) == 1) {
+        if (std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0) return true;
+        // An IPv4 loopback address written as IPv6 (::ffff:127.0.0.1).
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    return false;
 }
 
 UpdateBackend::Outcome failure(const QString& text) {
@@ -57,7 +61,7 @@ std::unique_ptr<FeedUpdateBackend> FeedUpdateBackend::create(const QString& feed
     }
     const auto decoded = QByteArray::fromBase64Encoding(publicKeyBase64.trimmed().toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != crypto_sign_PUBLICKEYBYTES || !sodiumReady()) {
+    if (!decoded || decoded.decoded.size() != NetworkServices::ed25519PublicKeyBytes) {
         Log::error(QStringLiteral("update signing key is not a usable Ed25519 public key; updates are off"));
         return nullptr;
     }
@@ -77,12 +81,10 @@ QUrl FeedUpdateBackend::signatureURL(const QUrl& feedURL) {
 }
 
 bool FeedUpdateBackend::verify(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey) {
-    if (!sodiumReady() || signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+    if (signature.size() != NetworkServices::ed25519SignatureBytes ||
+        publicKey.size() != NetworkServices::ed25519PublicKeyBytes)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(message.constData()),
-                                       static_cast<unsigned long long>(message.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    return NetworkServices::shared().verifyEd25519(message, signature, publicKey);
 }
 
 UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes, const QByteArray& signatureBase64,
@@ -118,24 +120,15 @@ UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes, 
     return outcome;
 }
 
-void FeedUpdateBackend::fetch(const QUrl& url, std::function<void(QNetworkReply*)> done) {
-    if (!network)
-        network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maximumFeedSize) {
-            // Qt reports a transfer time-out as a cancel too: mark ours.
-            reply->setProperty("tessikTooLarge", true);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        done(reply);
+void FeedUpdateBackend::fetch(const QUrl& url, std::function<void(const HTTPClient::Answer&)> done) {
+    HTTPClient::Request request;
+    request.url = url;
+    request.timeoutMilliseconds = timeoutMilliseconds;
+    request.maximumAnswerSize = maximumFeedSize;
+    // A check still under way when the backend goes ends unheard.
+    QPointer<FeedUpdateBackend> self(this);
+    NetworkServices::shared().http().send(request, [self, done = std::move(done)](const HTTPClient::Answer& answer) {
+        if (self) done(answer);
     });
 }
 
@@ -144,27 +137,28 @@ void FeedUpdateBackend::check(const QString& currentVersion, Completion completi
         if (completion)
             completion(outcome);
     };
-    auto networkFailure = [](QNetworkReply* reply) -> std::optional<QString> {
-        if (reply->property("tessikTooLarge").toBool())
-            return QStringLiteral("The update information is larger than expected.");
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            return QStringLiteral("The update server did not answer in time.");
-        if (reply->error() != QNetworkReply::NoError)
-            return reply->errorString();
-        return std::nullopt;
+    auto networkFailure = [](const HTTPClient::Answer& answer) -> std::optional<QString> {
+        switch (answer.failure) {
+        case HTTPClient::Failure::none: return std::nullopt;
+        case HTTPClient::Failure::tooLarge: return QStringLiteral("The update information is larger than expected.");
+        case HTTPClient::Failure::timedOut: return QStringLiteral("The update server did not answer in time.");
+        case HTTPClient::Failure::error: return answer.error;
+        }
+        return answer.error;
     };
-    fetch(feed, [this, currentVersion, finish, networkFailure](QNetworkReply* feedReply) {
-        if (const auto error = networkFailure(feedReply)) {
+    fetch(feed, [this, currentVersion, finish, networkFailure](const HTTPClient::Answer& feedAnswer) {
+        if (const auto error = networkFailure(feedAnswer)) {
             finish(failure(*error));
             return;
         }
-        const QByteArray feedBytes = feedReply->readAll();
-        fetch(signatureURL(feed), [this, currentVersion, finish, networkFailure, feedBytes](QNetworkReply* sigReply) {
-            if (const auto error = networkFailure(sigReply)) {
+        const QByteArray feedBytes = feedAnswer.body;
+        fetch(signatureURL(feed), [this, currentVersion, finish, networkFailure,
+                                   feedBytes](const HTTPClient::Answer& sigAnswer) {
+            if (const auto error = networkFailure(sigAnswer)) {
                 finish(failure(*error));
                 return;
             }
-            finish(evaluate(feedBytes, sigReply->readAll(), key, currentVersion));
+            finish(evaluate(feedBytes, sigAnswer.body, key, currentVersion));
         });
     });
 }

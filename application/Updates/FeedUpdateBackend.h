@@ -2,13 +2,12 @@
 
 #include "UpdateBackend.h"
 
+#include "Platform/HTTPClient.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QUrl>
 #include <memory>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace tessik {
 
@@ -27,6 +26,9 @@ namespace tessik {
 // Both the feed address and the public key (32 bytes, base64) are build
 // settings. The feed must be served over https; plain http is accepted only
 // from the loopback interface, where tests serve it.
+//
+// Fetching and the signature check use the network module (Platform/Network.h),
+// loaded at the first check; without it a check ends in an error.
 class FeedUpdateBackend final : public QObject, public UpdateBackend {
     Q_OBJECT
 public:
@@ -54,11 +56,10 @@ public:
     static constexpr int timeoutMilliseconds = 30000;
 
 private:
-    void fetch(const QUrl& url, std::function<void(QNetworkReply*)> done);
+    void fetch(const QUrl& url, std::function<void(const HTTPClient::Answer&)> done);
 
     QUrl feed;
     QByteArray key;
-    QNetworkAccessManager* network = nullptr;
 };
 
 } // namespace tessik

@@ -7,12 +7,12 @@
 #include "Color/CSSColorParser.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
+#include "Platform/LoopbackListener.h"
 #include "Settings/HotKeyCenter.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMainWindow>
-#include <QTcpServer>
 
 using namespace tessik;
 using namespace tessik::apptest;
@@ -180,7 +180,7 @@ TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
     settings().setFigmaBridge(true);
     EXPECT_TRUE(waitUntil([&] { return bool(bridge->isRunning); }, 2000));
     ASSERT_TRUE(bridge->listener);
-    QPointer<QTcpServer> first = bridge->listener;
+    std::weak_ptr<LoopbackListener> first = bridge->listener;
     bridge->lastError = QStringLiteral("earlier failure");
 
     settings().setFigmaBridge(false);
@@ -191,7 +191,7 @@ TEST_F(AppDelegateLaunch, BridgeFollowsItsPreference) {
     settings().setFigmaBridge(true);
     EXPECT_TRUE(waitUntil([&] { return bool(bridge->isRunning); }, 2000));
     ASSERT_TRUE(bridge->listener);
-    EXPECT_NE(bridge->listener.data(), first.data());
+    EXPECT_NE(bridge->listener, first.lock());
 }
 
 TEST_F(AppDelegateLaunch, ReopenWithoutVisibleWindowsOpensThePopoverOnce) {

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -70,13 +69,12 @@ class InstallPingTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
     UserDefaults defaults{storage, QStringLiteral("app.tessik")};
-    QNetworkAccessManager network;
 
     // Runs the notification and waits for its exchange to end; false on time-out.
     bool runAndWait(bool firstLaunch, const QUrl& endpoint) {
         QEventLoop loop;
         bool done = false;
-        InstallPing::run(defaults, firstLaunch, endpoint, &network, [&] {
+        InstallPing::run(defaults, firstLaunch, endpoint, nullptr, [&] {
             done = true;
             loop.quit();
         });

@@ -3,6 +3,8 @@
 
 #include "BridgeTestSupport.h"
 
+#include "Platform/LoopbackListener.h"
+
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -177,9 +179,9 @@ TEST_F(BridgeTest, APortInUseIsReportedAndStopKeepsTheError) {
     EXPECT_FALSE(second.isRunning);
 
     // The running bridge of the fixture stops and starts again on a new listener.
-    QPointer<QTcpServer> first = bridge->listener;
+    std::weak_ptr<LoopbackListener> first = bridge->listener;
     bridge->start(); // already started: nothing happens
-    EXPECT_EQ(bridge->listener.data(), first.data());
+    EXPECT_EQ(bridge->listener, first.lock());
     bridge->stop();
     EXPECT_FALSE(bridge->isRunning);
     bridge->start();

@@ -1,0 +1,76 @@
+#include "Network.h"
+
+#include "Platform/ProgramModule.h"
+
+#include <QTimer>
+
+namespace tessik {
+namespace {
+
+class UnavailableHTTPClient final : public HTTPClient {
+public:
+    void send(const Request&, Completion done) override {
+        // Answered from the event loop, as a real exchange would be.
+        QTimer::singleShot(0, [done = std::move(done)] {
+            Answer answer;
+            answer.failure = Failure::error;
+            answer.error = NetworkServices::unavailableError();
+            if (done) done(answer);
+        });
+    }
+};
+
+class UnavailableListener final : public LoopbackListener {
+public:
+    ListenResult listen(Address, quint16) override { return ListenResult::failed; }
+    quint16 port() const override { return 0; }
+    QString errorString() const override { return NetworkServices::unavailableError(); }
+};
+
+class UnavailableNetwork final : public NetworkServices {
+public:
+    HTTPClient& http() override { return client; }
+    std::unique_ptr<LoopbackListener> makeLoopbackListener() override {
+        return std::make_unique<UnavailableListener>();
+    }
+    bool verifyEd25519(const QByteArray&, const QByteArray&, const QByteArray&) override { return false; }
+
+private:
+    UnavailableHTTPClient client;
+};
+
+NetworkServices* loadSystemNetwork() {
+    using Factory = NetworkServices* (*)();
+    const auto factory = reinterpret_cast<Factory>(ProgramModule::factory(
+        "libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("network module")));
+    return factory ? factory() : nullptr;
+}
+
+// Loaded once, on first use.
+NetworkServices* systemNetwork() {
+    static NetworkServices* const loaded = loadSystemNetwork();
+    return loaded;
+}
+
+NetworkServices* sharedOverride = nullptr;
+
+} // namespace
+
+NetworkServices& NetworkServices::shared() {
+    if (sharedOverride) return *sharedOverride;
+    if (NetworkServices* network = systemNetwork()) return *network;
+    return unavailable();
+}
+
+bool NetworkServices::hasSystemNetwork() { return systemNetwork() != nullptr; }
+
+void NetworkServices::setShared(NetworkServices* override) { sharedOverride = override; }
+
+NetworkServices& NetworkServices::unavailable() {
+    static UnavailableNetwork network;
+    return network;
+}
+
+QString NetworkServices::unavailableError() { return QStringLiteral("The network module is not installed"); }
+
+} // namespace tessik

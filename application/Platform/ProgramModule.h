@@ -1,0 +1,18 @@
+#pragma once
+
+// The program's optional parts that pull in large library stacks (sound,
+// network) are modules of their own, loaded on first use rather than with the
+// program. A module is looked for beside the program (the build tree and a
+// relocated install), then where `cmake --install` puts it; never at a path
+// from the environment. Each module has one extern "C" factory.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tessik::ProgramModule {
+
+// The factory `symbol` of the module `fileName` (loaded and never unloaded),
+// or nullptr after one log line "<what> not available[: reasons]".
+QFunctionPointer factory(const char* fileName, const char* symbol, const QString& what);
+
+} // namespace tessik::ProgramModule
