@@ -26,8 +26,13 @@ QFunctionPointer factory(const char* fileName, const char* symbol, const QString
         if (!QFileInfo::exists(path)) continue;
         // Never unloaded: what the factory makes lives until the end.
         auto* module = new QLibrary(path);
-        if (QFunctionPointer entry = module->resolve(symbol)) return entry;
-        problems << module->errorString();
+        if (!module->load()) {
+            problems << module->errorString();
+        } else if (QFunctionPointer entry = module->resolve(symbol)) {
+            return entry;
+        } else {
+            problems << path + QStringLiteral(" has no ") + QLatin1String(symbol);
+        }
         delete module;
     }
     Log::info(what + QStringLiteral(" not available") +

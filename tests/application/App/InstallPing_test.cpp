@@ -1,5 +1,6 @@
 #include "App/InstallPing.h"
 
+#include "Platform/Network.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 
@@ -149,6 +150,19 @@ TEST_F(InstallPingTest, RequestIsACompactJSONPostOfVersionAndOS) {
     EXPECT_EQ(json.size(), 2);
     EXPECT_EQ(json.value(QStringLiteral("version")).toString(), QStringLiteral(TESSIK_VERSION));
     EXPECT_EQ(json.value(QStringLiteral("os")).toString(), InstallPing::majorMinor(QSysInfo::productVersion()));
+}
+
+TEST_F(InstallPingTest, WithoutTheNetworkModuleItStaysOwedSilently) {
+    LocalServer server;
+    NetworkServices::setShared(&NetworkServices::unavailable());
+    ::testing::internal::CaptureStderr();
+    const bool ended = runAndWait(true, server.url());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    NetworkServices::setShared(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(defaults.boolValue(pendingKey));
+    EXPECT_EQ(log, "");
 }
 
 TEST(InstallPingBody, MembersAndOSVersion) {

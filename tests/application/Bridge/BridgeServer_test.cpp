@@ -3,7 +3,7 @@
 
 #include "BridgeTestSupport.h"
 
-#include "Platform/LoopbackListener.h"
+#include "Platform/Network.h"
 
 #include <QTcpServer>
 #include <QTemporaryFile>
@@ -187,6 +187,19 @@ TEST_F(BridgeTest, APortInUseIsReportedAndStopKeepsTheError) {
     bridge->start();
     EXPECT_TRUE(bridge->isRunning);
     EXPECT_EQ(call("GET", "/ping").status, 200);
+}
+
+TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
+    NetworkServices::setShared(&NetworkServices::unavailable());
+    BridgeServer bridge(0);
+    const QByteArray log = capturedStandardError([&] { bridge.start(); });
+    NetworkServices::setShared(nullptr);
+    EXPECT_FALSE(bridge.isRunning);
+    EXPECT_FALSE(bridge.listener);
+    EXPECT_EQ(bridge.serverPort(), 0);
+    EXPECT_EQ(bridge.lastError, NetworkServices::unavailableError());
+    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " + NetworkServices::unavailableError().toUtf8()))
+        << log.toStdString();
 }
 
 } // namespace

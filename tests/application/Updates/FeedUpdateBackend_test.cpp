@@ -3,6 +3,8 @@
 
 #include "Updates/FeedUpdateBackend.h"
 
+#include "Platform/Network.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -181,6 +183,22 @@ TEST(FeedUpdateBackend, FetchesTheFeedAndItsSignature) {
     const auto unsigned_ = checkOnce(*backend, QStringLiteral("1.0"));
     EXPECT_FALSE(unsigned_.update.has_value());
     EXPECT_TRUE(unsigned_.error.has_value());
+}
+
+TEST(FeedUpdateBackend, WithoutTheNetworkModuleACheckReportsAnError) {
+    const KeyPair keys;
+    LocalServer server;
+    server.bodies["/feed.json"] = feed;
+    server.bodies["/feed.json.sig"] = keys.sign(feed);
+    // Made as at launch, before anything loads the module.
+    auto backend = FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
+    ASSERT_NE(backend, nullptr);
+    NetworkServices::setShared(&NetworkServices::unavailable());
+    const auto outcome = checkOnce(*backend, QStringLiteral("1.0"));
+    NetworkServices::setShared(nullptr);
+    EXPECT_FALSE(outcome.update.has_value());
+    EXPECT_EQ(outcome.error, NetworkServices::unavailableError());
+    EXPECT_TRUE(server.requested.isEmpty());
 }
 
 } // namespace
