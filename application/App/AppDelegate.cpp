@@ -2,6 +2,7 @@
 
 #include "State/AppState.h"
 #include "App/InstallPing.h"
+#include "App/LibraryPrefetch.h"
 #include "State/Library.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
@@ -75,10 +76,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     AppSettings& settings = AppSettings::shared();
     settings.applyAppearance();
 
-    m_store = std::make_unique<FileStore>(dataDirectory(), [](const QString& message) { Log::error(message); });
-    // This process holds the data folder's instance lock: no other save can be under way.
-    m_store->removeStaleTemporaryFiles();
+    const auto report = [](const QString& message) { Log::error(message); };
+    m_store = std::make_unique<FileStore>(dataDirectory(), report);
     Library::Services services;
+    services.contents = LibraryPrefetch::take(m_store->baseURL(), report);
+    // This process holds the data folder's instance lock: no other save can
+    // be under way. A read ahead has already cleared what interrupted saves left.
+    if (!services.contents) m_store->removeStaleTemporaryFiles();
     services.starterFlag.isSet = [&defaults] { return defaults.boolValue(seededStarterKey); };
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
     m_library = std::make_unique<Library>(*m_store, int(settings.historyLimit()), std::move(services));

@@ -105,8 +105,10 @@ Folders Folders::standard(const QString& bundleID) {
     return folders;
 }
 
+bool isDone(UserDefaults& defaults) { return defaults.boolValue(migratedKey); }
+
 void run(const QString& newBundleID, UserDefaults& defaults, const Folders& folders) {
-    if (defaults.boolValue(migratedKey))
+    if (isDone(defaults))
         return;
     // Before anything else: whatever happens below, this never runs again.
     defaults.setBool(migratedKey, true);

@@ -38,6 +38,8 @@ struct Folders {
 void run(const QString& newBundleID, UserDefaults& defaults, const Folders& folders);
 // As above with the standard folders.
 void run(const QString& newBundleID, UserDefaults& defaults);
+// Whether run has already happened for these preferences (it then does nothing).
+bool isDone(UserDefaults& defaults);
 
 } // namespace RenameMigration
 } // namespace tessik

@@ -4,6 +4,8 @@
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
 #include "App/CrashLog.h"
+#include "App/LibraryPrefetch.h"
+#include "App/RenameMigration.h"
 #include "Foundation/Log.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
@@ -104,6 +106,11 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
+
+    // This instance owns the data folder: its library files are read on a
+    // worker thread while the launch goes on. Only a folder whose one-time
+    // migration is behind it reads ahead.
+    if (RenameMigration::isDone(UserDefaults::standard())) LibraryPrefetch::start(dataDir);
 
     // QApplication has taken its own options (-platform, -display …) out.
     const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;

@@ -134,9 +134,10 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       clock(services.clock ? services.clock : &SystemClock::shared()),
       flushTimer(services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>()),
       starterFlag(std::move(services.starterFlag)) {
-    palettesList = fileStore.loadPalettes();
-    pickHistory = History(fileStore.loadHistory().entries, historyLimit);
-    formats = fileStore.loadCustomFormats();
+    FileStore::Contents contents = services.contents ? std::move(*services.contents) : fileStore.loadContents();
+    palettesList = std::move(contents.palettes);
+    pickHistory = History(contents.history.entries, historyLimit);
+    formats = std::move(contents.formats);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not

@@ -10,6 +10,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/UndoManager.h"
 #include "Formats/ColorFormat.h"
+#include "Palettes/FileStore.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
 
@@ -29,7 +30,6 @@
 
 namespace tessik {
 
-class FileStore;
 
 class Library final : public QObject {
     Q_OBJECT
@@ -66,6 +66,9 @@ public:
         Clock* clock = nullptr;
         std::unique_ptr<DebounceTimer> flushTimer;
         StarterFlag starterFlag;
+        // The store's contents when they were already read (at launch, on
+        // another thread); read from the store when absent.
+        std::optional<FileStore::Contents> contents;
     };
 
     static constexpr int flushDelayMilliseconds = 400;

@@ -1,10 +1,11 @@
 #include "Views/IconImage.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <charconv>
 
 // The icons are compiled into the static library; a reference keeps the
@@ -13,13 +14,26 @@ static void initIconResources() { Q_INIT_RESOURCE(Icons); }
 
 namespace tessik {
 
+namespace {
+// The drawing stretched over `pixels`, transparent around it; null when it can't be read.
+QImage renderSVG(const QByteArray& svg, const QSize& pixels) {
+    QBuffer buffer;
+    buffer.setData(svg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(pixels);
+    return reader.read();
+}
+} // namespace
+
 IconImage::IconImage(QByteArray svg, QSizeF size, bool isTemplate, QString accessibilityDescription)
-    : m_renderer(std::make_unique<QSvgRenderer>(svg)), m_size(size), m_template(isTemplate),
-      m_description(std::move(accessibilityDescription)) {}
+    : m_svg(std::move(svg)), m_size(size), m_template(isTemplate), m_description(std::move(accessibilityDescription)) {
+    m_valid = !renderSVG(m_svg, QSize(1, 1)).isNull();
+}
 
 IconImage::~IconImage() = default;
 
-bool IconImage::isValid() const { return m_renderer->isValid() && m_description.isEmpty(); }
+bool IconImage::isValid() const { return m_valid && m_description.isEmpty(); }
 
 void IconImage::paint(QPainter& painter, const QRectF& target, const QColor& color) const {
     if (target.isEmpty()) return;
@@ -45,12 +59,13 @@ QPixmap IconImage::pixmap(const QSizeF& logicalSize, qreal devicePixelRatio, con
 
 QPixmap IconImage::render(const QSize& pixels, qreal devicePixelRatio, const QColor& color) const {
     // The drawing becomes an alpha mask; the colour fills what it covers.
-    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    QImage mask = renderSVG(m_svg, pixels).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (mask.size() != pixels) {
+        mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+    }
     {
         QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        m_renderer->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(mask.rect(), m_template ? color : QColor(Qt::transparent));
     }

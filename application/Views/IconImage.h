@@ -19,7 +19,6 @@
 #include <memory>
 
 class QPainter;
-class QSvgRenderer;
 
 namespace tessik {
 
@@ -45,7 +44,10 @@ public:
 private:
     QPixmap render(const QSize& pixels, qreal devicePixelRatio, const QColor& color) const;
 
-    std::unique_ptr<QSvgRenderer> m_renderer;
+    // The drawing's text, rendered by Qt's SVG image plug-in: the SVG library
+    // then loads with the first icon drawn rather than with the program.
+    QByteArray m_svg;
+    bool m_valid = false;
     // The last few tinted renderings: a list or the dock redraws the same
     // icon at the same size in the same ink many times.
     mutable QHash<QString, QPixmap> m_renderings;

@@ -193,6 +193,14 @@ std::vector<ColorFormat> FileStore::loadCustomFormats() const {
     return {};
 }
 
+FileStore::Contents FileStore::loadContents() const {
+    Contents contents;
+    contents.palettes = loadPalettes();
+    contents.history = loadHistory();
+    contents.formats = loadCustomFormats();
+    return contents;
+}
+
 // MARK: Writing
 
 void FileStore::moveAsideIfUnreadable(const QString& path,

@@ -91,6 +91,15 @@ public:
 
     // The stored custom formats, or an empty list.
     std::vector<ColorFormat> loadCustomFormats() const;
+
+    // What the library reads at launch: the palettes, the history and the
+    // custom formats, each as its own load gives it.
+    struct Contents {
+        QList<Palette> palettes;
+        History history{{}, History::defaultLimit};
+        std::vector<ColorFormat> formats;
+    };
+    Contents loadContents() const;
     // An unreadable "formats.json" is moved aside first, never overwritten.
     void saveCustomFormats(const std::vector<ColorFormat>& formats) const;
 

@@ -15,15 +15,16 @@ fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 good_id="0C3D5A36-5F2E-4B7B-9C7E-1A2B3C4D5E6F"
 good_palette='{"id": "'"$good_id"'", "name": "Good", "swatches": [{"color": {"alpha": 1, "lb": 0, "lg": 0, "lr": 1, "source": "sRGB"}, "name": "Red"}]}'
-good_prefs='{"hasCompletedOnboarding": {"boolean": true}, "historyLimit": {"integer": 57}, "seededSevrantaPalette": {"boolean": true}}'
+good_prefs='{"hasCompletedOnboarding": {"boolean": true}, "historyLimit": {"integer": 57}, "migratedBundleID": {"boolean": true}, "seededSevrantaPalette": {"boolean": true}}'
 
-# new_case NAME: a fresh home with one good palette and the user's preferences.
+# new_case NAME: a fresh home with one good palette and the user's preferences,
+# set up by an earlier launch (so the library is read ahead of the launch).
 new_case() {
   case_name="$1"
   local dir="$root/$1"
   isolate_app_home "$dir" offscreen
   data="$TESSIK_DATA_DIR"
-  mkdir -p "$data/palettes"
+  mkdir -p "$data/palettes" "$data/tokens"
   printf '%s\n' "$good_palette" >"$data/palettes/$good_id.json"
   printf '%s\n' "$good_prefs" >"$prefs"
   log="$dir/app.log"

@@ -1,0 +1,90 @@
+// Reading the library ahead of the launch: it must hand over exactly what the
+// launch's own read would give, report the same problems, and stay out of
+// folders that are not set up or not the one the launch opens.
+
+#include "App/LibraryPrefetch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+const QString paletteID = QStringLiteral("0C3D5A36-5F2E-4B7B-9C7E-1A2B3C4D5E6F");
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class LibraryPrefetchTest : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QString folder;
+    QStringList reported;
+    FileStore::Diagnostics collect = [this](const QString& message) { reported << message; };
+
+    void SetUp() override {
+        folder = home.filePath(QStringLiteral("data"));
+        // A folder an earlier launch set up: one good palette, one broken, a
+        // leftover of an interrupted save and a history.
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/palettes")));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/tokens")));
+        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json"),
+              "{\"id\": \"" + paletteID.toUtf8() +
+                  "\", \"name\": \"Good\", \"swatches\": [{\"color\": {\"alpha\": 1, \"lb\": 0, \"lg\": 0, "
+                  "\"lr\": 1, \"source\": \"sRGB\"}, \"name\": \"Red\"}]}");
+        // Saved back whole, so two reads give equal palettes (no ids or dates made up while reading).
+        const FileStore store(folder);
+        for (const Palette& palette : store.loadPalettes()) store.save(palette);
+        write(folder + QStringLiteral("/palettes/broken.json"), "{\"id\": ");
+        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.Ab12Cd"), "half");
+        write(folder + QStringLiteral("/history.json"), "{\"entries\": [], \"limit\": 50}");
+    }
+};
+
+TEST_F(LibraryPrefetchTest, HandsOverWhatTheLaunchWouldReadWithTheSameProblems) {
+    LibraryPrefetch::start(folder);
+    const std::optional<FileStore::Contents> read = LibraryPrefetch::take(folder, collect);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.Ab12Cd")));
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Removed the temporary file "))) << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Skipped the unreadable palette file "))) << reported[1].toStdString();
+
+    QStringList again;
+    const FileStore::Contents direct = FileStore(folder, [&](const QString& m) { again << m; }).loadContents();
+    ASSERT_EQ(read->palettes.size(), 1);
+    EXPECT_EQ(read->palettes, direct.palettes);
+    EXPECT_EQ(read->history, direct.history);
+    EXPECT_EQ(read->formats, direct.formats);
+    EXPECT_EQ(again, QStringList{reported[1]});
+
+    // Taken once: the launch's later reads go to the store.
+    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+}
+
+TEST_F(LibraryPrefetchTest, AnotherFolderOrNoReadGivesNothing) {
+    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+
+    LibraryPrefetch::start(folder);
+    EXPECT_FALSE(LibraryPrefetch::take(home.filePath(QStringLiteral("elsewhere")), collect).has_value());
+    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(LibraryPrefetchTest, AFolderNotYetSetUpIsLeftAsItIs) {
+    const QString fresh = home.filePath(QStringLiteral("fresh"));
+    ASSERT_TRUE(QDir().mkpath(fresh + QStringLiteral("/palettes")));
+    write(fresh + QStringLiteral("/history.json.Ab12Cd"), "half");
+    LibraryPrefetch::start(fresh);
+    EXPECT_FALSE(LibraryPrefetch::take(fresh, collect).has_value());
+    EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("history.json.Ab12Cd"), QStringLiteral("palettes")}));
+}
+
+} // namespace
+} // namespace tessik
