@@ -1,7 +1,7 @@
 #pragma once
 
-// One HTTP exchange at a time per call, answered on the main thread. TLS
-// certificates are verified; redirects never lead from https to http. The
+// HTTP exchanges, each answered on the main thread. TLS certificates are
+// verified; redirects never lead from https to http; nothing is cached. The
 // network module implements it (see Network.h).
 
 #include <QByteArray>
