@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -96,13 +95,19 @@ std::optional<QString> moveAside(const QString& path) {
     return aside;
 }
 
-QStringList removeStaleTemporaryFiles(const QString& folder, const QString& namePattern) {
-    const QRegularExpression temporary(QStringLiteral("^(?:") + namePattern +
-                                       QStringLiteral(")\\.[A-Za-z0-9]{6}$"));
+QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
+    // "<saved name>.XXXXXX", six letters or digits: what an interrupted atomic save leaves.
+    const auto isTemporary = [&](QStringView name) {
+        constexpr qsizetype suffix = 7;
+        if (name.size() <= suffix || name[name.size() - suffix] != u'.') return false;
+        for (const QChar c : name.last(suffix - 1))
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+        return isSavedName(name.first(name.size() - suffix));
+    };
     QStringList removed;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
-        if (!temporary.match(name).hasMatch()) continue;
+        if (!isTemporary(name)) continue;
         const QString path = dir.filePath(name);
         struct stat info {};
         if (!lstatPath(path, info) || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;

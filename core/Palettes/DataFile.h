@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tessik::DataFile {
@@ -36,10 +37,9 @@ QString asidePath(const QString& path);
 // The new path, or nothing when the rename failed.
 std::optional<QString> moveAside(const QString& path);
 
-// Removes the temporary files that interrupted atomic saves of `fileNames`
-// (or of any name matching `namePattern`, a regular expression of the whole
-// name) left in `folder`: "<name>.XXXXXX". Only regular files and links are
-// removed. Returns the paths removed.
-QStringList removeStaleTemporaryFiles(const QString& folder, const QString& namePattern);
+// Removes the temporary files that interrupted atomic saves of the names
+// `isSavedName` accepts left in `folder`: "<name>.XXXXXX", six ASCII letters
+// or digits. Only regular files and links are removed. Returns the paths removed.
+QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
 
 } // namespace tessik::DataFile

@@ -370,10 +370,25 @@ void FileStore::deletePalette(const QUuid& id) const {
 void FileStore::removeStaleTemporaryFiles() const {
     // QSaveFile names its temporary file "<target>.XXXXXX"; a crash or power
     // loss during a save leaves it behind.
-    const QString uuid = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.json");
-    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, QStringLiteral("history\\.json|formats\\.json"));
-    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), uuid);
-    removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), uuid);
+    // Names are matched by hand: a regular expression would compile and load
+    // its matcher at every launch for a folder that is nearly always clean.
+    const auto isDataFile = [](QStringView name) {
+        return name == QLatin1String("history.json") || name == QLatin1String("formats.json");
+    };
+    const auto isIDFile = [](QStringView name) {
+        // "<UUID in either case>.json"
+        if (name.size() != 36 + jsonSuffix.size() || !name.endsWith(jsonSuffix)) return false;
+        for (qsizetype i = 0; i < 36; ++i) {
+            const QChar c = name[i];
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+            if (dash ? c != u'-' : !hex) return false;
+        }
+        return true;
+    };
+    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
+    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
 }

@@ -472,11 +472,18 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
     Palette p(QUuid::createUuid(), QStringLiteral("P"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
     store.save(p);
     const QString id = JSONCoding::uuidText(p.id);
+    const QString lowerID = id.toLower();
     const QStringList stale{base() + "/history.json.a1B2c3", base() + "/formats.json.ZZZZZZ",
-                            base() + "/palettes/" + id + ".json.Xy12Ab"};
+                            base() + "/palettes/" + id + ".json.Xy12Ab",
+                            base() + "/tokens/" + lowerID + ".json.000000"};
     const QStringList kept{base() + "/history.json.unreadable-20240101T000000Z", base() + "/notes.txt.abcdef",
                            base() + "/palettes/" + id + ".json", base() + "/palettes/mine.json.abcdef",
-                           base() + "/history.json.abc"};
+                           base() + "/history.json.abc", base() + "/history.json.abcdefg",
+                           base() + "/history.json.ab-def", base() + "/formats.json.ab\u00e9def",
+                           base() + "/formats.json.\u0661\u0662\u0663\u0664\u0665\u0666",
+                           base() + "/palettes/" + QString(id).replace(0, 1, u'G') + ".json.Xy12Ab",
+                           base() + "/palettes/" + QString(id).replace(8, 1, u'0') + ".json.Xy12Ab",
+                           base() + "/palettes/" + id + ".jsonx.Xy12Ab"};
     for (const QString& path : stale + kept)
         if (!QFileInfo::exists(path)) writeFile(path, "x");
 
@@ -485,7 +492,7 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages.size(), 4);
     EXPECT_EQ(store.loadPalettes().size(), 1);
 }
 
