@@ -71,6 +71,10 @@ QString AppDelegate::dataDirectory() {
 void AppDelegate::applicationDidFinishLaunching() {
     const QString id = bundleID();
     UserDefaults& defaults = UserDefaults::standard();
+    // A first launch records several preferences before the tray icon is up
+    // (migration done, starter palette offered, install notification owed);
+    // they reach the disk together at the end rather than one wait each.
+    const UserDefaults::HeldWrites heldWrites(defaults);
     RenameMigration::run(id, defaults);
 
     AppSettings& settings = AppSettings::shared();

@@ -24,6 +24,12 @@ QString UserDefaults::configFolder() {
 UserDefaults::UserDefaults(std::shared_ptr<DefaultsStorage> storage_, QString domain_)
     : storage(std::move(storage_)), domain(std::move(domain_)) {}
 
+UserDefaults::HeldWrites::HeldWrites(const UserDefaults& defaults) : storage(defaults.storage) {
+    storage->holdWrites();
+}
+
+UserDefaults::HeldWrites::~HeldWrites() { storage->releaseWrites(); }
+
 bool UserDefaults::isValidDomainName(const QString& name) {
     // The name becomes a file name: nothing that could leave the folder.
     return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/')) &&

@@ -71,6 +71,19 @@ public:
     std::optional<QStringList> stringArray(const QString& key) const;
     std::optional<qint64> integer(const QString& key) const;
 
+    // Holds the writes of this storage (every domain) while it lives; see
+    // DefaultsStorage::holdWrites.
+    class HeldWrites {
+    public:
+        explicit HeldWrites(const UserDefaults& defaults);
+        ~HeldWrites();
+        HeldWrites(const HeldWrites&) = delete;
+        HeldWrites& operator=(const HeldWrites&) = delete;
+
+    private:
+        std::shared_ptr<DefaultsStorage> storage;
+    };
+
 private:
     std::shared_ptr<DefaultsStorage> storage;
     QString domain;

@@ -29,12 +29,23 @@ void DefaultsStorage::setValue(const QString& domain, const QString& key, const 
         map.insert(key, value);
     else
         map.remove(key);
-    persist(domain, map, key);
+    if (holds > 0) held.insert(domain, key);
+    else persist(domain, map, key);
 }
 
 void DefaultsStorage::removeDomain(const QString& domain) {
     domains.insert(domain, QVariantMap());
+    held.remove(domain);
     erase(domain);
+}
+
+void DefaultsStorage::holdWrites() { ++holds; }
+
+void DefaultsStorage::releaseWrites() {
+    if (holds == 0 || --holds > 0) return;
+    const QHash<QString, QString> changed = std::exchange(held, {});
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        persist(it.key(), cached(it.key()), it.value());
 }
 
 FileDefaultsStorage::FileDefaultsStorage(QString folder) : dir(std::move(folder)) {}

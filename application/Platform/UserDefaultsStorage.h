@@ -22,6 +22,12 @@ public:
     // Forgets the whole domain, persisted form included.
     void removeDomain(const QString& domain);
 
+    // While writes are held, changes are kept in memory (and read back as
+    // usual) and each changed domain is persisted once when the last hold is
+    // released: a sequence of changes then waits for the disk once.
+    void holdWrites();
+    void releaseWrites();
+
 protected:
     // What a domain holds when first used in this run.
     virtual QVariantMap load(const QString& domain) = 0;
@@ -32,6 +38,9 @@ protected:
 private:
     QVariantMap& cached(const QString& domain);
     QHash<QString, QVariantMap> domains;
+    int holds = 0;
+    // The domains changed while held, with the last key changed in each.
+    QHash<QString, QString> held;
 };
 
 // One JSON file per domain, <folder>/<domain>.json, each rewritten whole and

@@ -111,6 +111,44 @@ TEST_F(FileStoreTest, AChangeThatLeavesTheFileAsItIsWritesNothing) {
     EXPECT_FALSE(open().contains("count"));
 }
 
+// Launch makes several changes in a row; held, they wait for the disk once.
+TEST_F(FileStoreTest, HeldWritesArePersistedOnceWhenTheLastHoldEnds) {
+    const QString path = folder() + "/app.tessik.json";
+    UserDefaults app = open();
+    app.setInteger("kept", 1);
+    auto other = app.suite("app.tessik.other");
+    ASSERT_TRUE(other);
+    {
+        const UserDefaults::HeldWrites outer(app);
+        {
+            const UserDefaults::HeldWrites inner(*other);
+            app.setBool("a", true);
+            other->setText("b", "x");
+            app.remove("kept");
+        }
+        // Read back at once, but nothing on disk until the outer hold ends.
+        EXPECT_TRUE(app.boolValue("a"));
+        EXPECT_FALSE(app.contains("kept"));
+        EXPECT_EQ(open().integer("kept"), 1);
+        EXPECT_FALSE(open().contains("a"));
+        EXPECT_FALSE(QFile::exists(folder() + "/app.tessik.other.json"));
+    }
+    EXPECT_TRUE(open().boolValue("a"));
+    EXPECT_FALSE(open().contains("kept"));
+    EXPECT_EQ(open("app.tessik.other").string("b"), "x");
+
+    // A domain removed while held is not written back.
+    {
+        const UserDefaults::HeldWrites held(app);
+        other->setText("c", "y");
+        app.removePersistentDomain("app.tessik.other");
+    }
+    EXPECT_FALSE(QFile::exists(folder() + "/app.tessik.other.json"));
+    // Writes go straight to disk again.
+    app.setInteger("later", 2);
+    EXPECT_EQ(open().integer("later"), 2);
+}
+
 TEST_F(FileStoreTest, DomainNamesCannotLeaveTheFolder) {
     const UserDefaults d = open();
     for (const char* name : {"", "../escape", "a/b", ".hidden", ".."})
