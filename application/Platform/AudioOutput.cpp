@@ -20,16 +20,10 @@ public:
     void tearDown() override {}
 };
 
-AudioOutput* loadSystemOutput() {
-    using Factory = AudioOutput* (*)();
-    const auto factory = reinterpret_cast<Factory>(ProgramModule::factory(
-        "libtessik-audio.so", "tessikCreateSystemAudioOutput", QStringLiteral("sound output module")));
-    return factory ? factory() : nullptr;
-}
-
 // Loaded once, on first use.
 AudioOutput* systemOutput() {
-    static AudioOutput* const loaded = loadSystemOutput();
+    static AudioOutput* const loaded = ProgramModule::make<AudioOutput>(
+        "libtessik-audio.so", "tessikCreateSystemAudioOutput", QStringLiteral("sound output module"));
     return loaded;
 }
 

@@ -39,16 +39,10 @@ private:
     UnavailableHTTPClient client;
 };
 
-NetworkServices* loadSystemNetwork() {
-    using Factory = NetworkServices* (*)();
-    const auto factory = reinterpret_cast<Factory>(ProgramModule::factory(
-        "libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("network module")));
-    return factory ? factory() : nullptr;
-}
-
 // Loaded once, on first use.
 NetworkServices* systemNetwork() {
-    static NetworkServices* const loaded = loadSystemNetwork();
+    static NetworkServices* const loaded = ProgramModule::make<NetworkServices>(
+        "libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("network module"));
     return loaded;
 }
 

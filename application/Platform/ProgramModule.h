@@ -15,4 +15,12 @@ namespace tessik::ProgramModule {
 // or nullptr after one log line "<what> not available[: reasons]".
 QFunctionPointer factory(const char* fileName, const char* symbol, const QString& what);
 
+// What the module's factory (a `T* ()`) makes, or nullptr as above.
+template <typename T>
+T* make(const char* fileName, const char* symbol, const QString& what) {
+    using Factory = T* (*)();
+    const auto made = reinterpret_cast<Factory>(factory(fileName, symbol, what));
+    return made ? made() : nullptr;
+}
+
 } // namespace tessik::ProgramModule

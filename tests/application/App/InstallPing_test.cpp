@@ -3,6 +3,7 @@
 #include "Platform/Network.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
+#include "support/LocalHTTPServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,49 +22,19 @@ namespace {
 
 const QString pendingKey = QStringLiteral("installPingPending");
 
-// One HTTP/1.1 exchange per connection on 127.0.0.1: records the request and
-// answers with the scripted status.
-class LocalServer : public QObject {
+// Records each request and answers with the scripted status.
+class LocalServer : public tessik::testing::LocalHTTPServer {
 public:
     int status = 200;
-    QList<QByteArray> requests;
 
-    LocalServer() {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/installed").arg(server.serverPort())); }
-
-    QByteArray lastBody() const {
-        const QByteArray& request = requests.last();
-        return request.mid(request.indexOf("\r\n\r\n") + 4);
-    }
-
-private:
-    void read(QTcpSocket* socket) {
-        QByteArray& buffer = buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) return;
-        qsizetype length = 0;
-        for (const QByteArray& line : buffer.left(end).split('\n'))
-            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length) return;
-        requests.append(buffer);
-        buffers.remove(socket);
-        const QByteArray reason = status < 300 ? "OK" : "Error";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason +
-                      "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nsecret");
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket*, QByteArray> buffers;
+    LocalServer()
+        : LocalHTTPServer([this](const QByteArray&) {
+              const QByteArray reason = status < 300 ? "OK" : "Error";
+              return "HTTP/1.1 " + QByteArray::number(status) + " " + reason +
+                     "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nsecret";
+          }) {}
+    QUrl url() const { return LocalHTTPServer::url(QStringLiteral("/installed")); }
+    QByteArray lastBody() const { return body(requests.last()); }
 };
 
 class InstallPingTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 // module.
 
 #include "Platform/Network.h"
+#include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
 #include <QHash>
@@ -28,49 +29,16 @@ TEST(NetworkTest, TheNetworkServicesComeFromTheNetworkModule) {
     EXPECT_TRUE(QByteArray(info.dli_fname).endsWith("/libtessik-network.so")) << info.dli_fname;
 }
 
-// Answers by path on 127.0.0.1 once a whole request (head and body) is in:
-// "/missing" is a 404, "/big" is 100,000 bytes, "/silent" never answers.
-class LocalWebServer : public QObject {
+// Answers by path: "/missing" is a 404, "/big" is 100,000 bytes, "/silent" never answers.
+class LocalWebServer : public tessik::testing::LocalHTTPServer {
 public:
-    QList<QByteArray> requests;
-
-    LocalWebServer() {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const char* path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
-    }
-
-private:
-    void read(QTcpSocket* socket) {
-        QByteArray& buffer = buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) return;
-        qsizetype length = 0;
-        for (const QByteArray& line : buffer.left(end).split('\n'))
-            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length) return;
-        const QByteArray request = buffers.take(socket);
-        requests << request;
-        const QByteArray path = request.split(' ').value(1);
-        if (path == "/silent") return;
-        const int status = path == "/missing" ? 404 : 200;
-        const QByteArray body = path == "/big" ? QByteArray(100'000, 'x') : QByteArray("hello");
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                      body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket*, QByteArray> buffers;
+    LocalWebServer()
+        : LocalHTTPServer([](const QByteArray& request) {
+              const QByteArray path = LocalHTTPServer::path(request);
+              if (path == "/silent") return QByteArray();
+              if (path == "/missing") return response(404, "Not Found", "hello");
+              return response(200, "OK", path == "/big" ? QByteArray(100'000, 'x') : QByteArray("hello"));
+          }) {}
 };
 
 std::optional<HTTPClient::Answer> exchange(HTTPClient& client, const HTTPClient::Request& request) {

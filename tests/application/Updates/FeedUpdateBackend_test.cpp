@@ -4,6 +4,7 @@
 #include "Updates/FeedUpdateBackend.h"
 
 #include "Platform/Network.h"
+#include "support/LocalHTTPServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -124,33 +125,19 @@ TEST(FeedUpdateBackend, BuildSettingsDecideWhetherUpdatesExist) {
 }
 
 // Serves fixed bodies by path over plain HTTP on the loopback interface.
-class LocalServer : public QTcpServer {
+class LocalServer : public tessik::testing::LocalHTTPServer {
 public:
     QHash<QByteArray, QByteArray> bodies;
     QList<QByteArray> requested;
 
-    LocalServer() {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    requested << path;
-                    const bool known = bodies.contains(path);
-                    const QByteArray body = bodies.value(path, "missing");
-                    socket->write((known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                                  QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QString url(const char* path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path));
-    }
+    LocalServer()
+        : LocalHTTPServer([this](const QByteArray& request) {
+              const QByteArray path = LocalHTTPServer::path(request);
+              requested << path;
+              if (!bodies.contains(path)) return response(404, "Not Found", "missing");
+              return response(200, "OK", bodies.value(path));
+          }) {}
+    QString url(const char* path) const { return LocalHTTPServer::url(QLatin1String(path)).toString(); }
 };
 
 UpdateBackend::Outcome checkOnce(FeedUpdateBackend& backend, const QString& version) {

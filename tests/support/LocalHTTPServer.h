@@ -1,0 +1,72 @@
+#pragma once
+
+// A plain HTTP/1.1 server on 127.0.0.1 for tests of the program's HTTP
+// clients: it gathers each whole request (head, then as much body as its
+// Content-Length says), records it, and writes back what the responder
+// returns for it, then closes. An empty answer leaves the client waiting.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <functional>
+
+namespace tessik::testing {
+
+class LocalHTTPServer : public QObject {
+public:
+    using Responder = std::function<QByteArray(const QByteArray& request)>;
+
+    QList<QByteArray> requests;
+    Responder answer;
+
+    explicit LocalHTTPServer(Responder responder = {}) : answer(std::move(responder)) {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    bool isListening() const { return server.isListening(); }
+    QUrl url(const QString& path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    }
+
+    // "GET /path HTTP/1.1…" → "/path".
+    static QByteArray path(const QByteArray& request) { return request.split(' ').value(1); }
+    static QByteArray body(const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); }
+    // A whole answer that closes the connection.
+    static QByteArray response(int status, const QByteArray& reason, const QByteArray& body) {
+        return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        qsizetype length = 0;
+        for (const QByteArray& line : buffer.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < end + 4 + length) return;
+        const QByteArray request = buffers.take(socket);
+        requests << request;
+        const QByteArray reply = answer ? answer(request) : QByteArray();
+        if (reply.isEmpty()) return;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QHash<QTcpSocket*, QByteArray> buffers;
+};
+
+} // namespace tessik::testing
