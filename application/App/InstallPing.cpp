@@ -51,9 +51,8 @@ void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, HTTPC
     UserDefaults* store = &defaults;
     http.send(request, [store, finished](const HTTPClient::Answer& answer) {
         // Only the status code is read; the body is never logged or kept.
-        if (answer.failure != HTTPClient::Failure::timedOut && answer.status != 0) {
-            if (answer.status >= 200 && answer.status <= 299) store->remove(pendingKey);
-        }
+        if (answer.failure != HTTPClient::Failure::timedOut && answer.status >= 200 && answer.status <= 299)
+            store->remove(pendingKey);
         if (finished) finished();
     });
 }

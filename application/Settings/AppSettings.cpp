@@ -1,11 +1,11 @@
 #include "AppSettings.h"
 
 #include "Foundation/Log.h"
+#include "Palettes/JSONCoding.h"
 #include "Platform/Appearance.h"
 #include "Platform/LoginItem.h"
 #include "Platform/UserDefaults.h"
 
-#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -116,11 +116,9 @@ QString shortestReal(double value) {
 }
 
 QList<QUuid> readUuidList(const UserDefaults& d, const QString& key) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     QList<QUuid> ids;
     for (const QString& text : d.stringArray(key).value_or(QStringList()))
-        if (pattern.match(text).hasMatch()) ids.append(QUuid::fromString(text));
+        if (const auto id = JSONCoding::uuidFromText(text)) ids.append(*id);
     return ids;
 }
 

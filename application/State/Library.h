@@ -30,7 +30,6 @@
 
 namespace tessik {
 
-
 class Library final : public QObject {
     Q_OBJECT
 public:

@@ -376,15 +376,7 @@ void FileStore::removeStaleTemporaryFiles() const {
         return name == QLatin1String("history.json") || name == QLatin1String("formats.json");
     };
     const auto isIDFile = [](QStringView name) {
-        // "<UUID in either case>.json"
-        if (name.size() != 36 + jsonSuffix.size() || !name.endsWith(jsonSuffix)) return false;
-        for (qsizetype i = 0; i < 36; ++i) {
-            const QChar c = name[i];
-            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-            if (dash ? c != u'-' : !hex) return false;
-        }
-        return true;
+        return name.endsWith(jsonSuffix) && JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
     QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
     removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile);
