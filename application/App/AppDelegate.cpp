@@ -17,6 +17,7 @@
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/StatusItem.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Settings/HotKeyCenter.h"
@@ -54,6 +55,7 @@ AppDelegate::~AppDelegate() {
     m_settingsWindow.reset();
     m_mainWindow.reset();
     m_statusItem.reset();
+    m_earlyStatusItem.reset();
     m_state.reset();
     m_library.reset();
     m_store.reset();
@@ -67,6 +69,8 @@ QString AppDelegate::dataDirectory() {
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
     return FileStore::defaultBaseURL(bundleID());
 }
+
+void AppDelegate::adoptStatusItem(std::unique_ptr<StatusItem> item) { m_earlyStatusItem = std::move(item); }
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QString id = bundleID();
@@ -109,7 +113,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         else excluded.remove(window);
     };
 
-    m_statusItem = std::make_unique<StatusItemController>(*m_state);
+    m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
     m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
     m_dock = std::make_unique<DockController>(*m_state);

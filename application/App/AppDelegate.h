@@ -26,6 +26,7 @@ class FileStore;
 class Library;
 class MainWindowController;
 class SettingsWindowController;
+class StatusItem;
 class StatusItemController;
 class UpdaterController;
 
@@ -39,6 +40,9 @@ public:
     // TESSIK_DATA_DIR when set and not empty, else ~/.local/share/app.tessik.
     static QString dataDirectory();
 
+    // The tray icon made as soon as the application object exists, so the
+    // panel shows it while the launch goes on; the launch sequence takes it over.
+    void adoptStatusItem(std::unique_ptr<StatusItem> item);
     // The launch sequence; runs once the event loop is about to start.
     void applicationDidFinishLaunching();
     // Writes pending library saves; nothing else is saved at exit.
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<FileStore> m_store;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;

@@ -8,6 +8,7 @@
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/StatusItem.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 
@@ -106,6 +107,8 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
+    // The tray icon goes up first: the panel shows it while the rest starts.
+    std::unique_ptr<StatusItem> statusItem = StatusItem::make();
 
     // This instance owns the data folder: its library files are read on a
     // worker thread while the launch goes on. Only a folder whose one-time
@@ -123,6 +126,7 @@ int runApp(int argc, char** argv) {
     UserDefaults::standard().remove(QStringLiteral("AppleShowScrollBars"));
 
     AppDelegate delegate;
+    delegate.adoptStatusItem(std::move(statusItem));
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });

@@ -3,28 +3,26 @@
 #include "MenuBar/MenuBarView.h"
 #include "Picker/HUDPanel.h"
 #include "Platform/ColorBridging.h"
+#include "Platform/StatusItem.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 namespace tessik {
 
-StatusItemController::StatusItemController(AppState& state, QObject* parent)
+StatusItemController::StatusItemController(AppState& state, std::unique_ptr<StatusItem> item, QObject* parent)
     : QObject(parent), m_state(state), m_menu(std::make_unique<QMenu>()) {
-    // The icon is made even without a tray host: Qt embeds it when one appears.
-    m_tray = new QSystemTrayIcon(this);
+    // The icon is made even without a tray host: it docks when one appears.
+    m_tray = item ? std::move(item) : StatusItem::make();
     m_tray->setContextMenu(m_menu.get());
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
         closePopover();
         rebuildMenu();
     });
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        clicked(int(reason));
-    });
+    connect(m_tray.get(), &StatusItem::activated, this, &StatusItemController::clicked);
 
     AppSettings& settings = m_state.settings();
     connect(&m_state, &AppState::currentColorChanged, this, &StatusItemController::updateButton);
@@ -36,12 +34,11 @@ StatusItemController::StatusItemController(AppState& state, QObject* parent)
     });
     rebuildMenu();
     updateButton();
-    m_tray->show();
 
     // Copy confirmations show under the tray icon while it has a place on screen.
     QPointer<StatusItemController> self(this);
     HUDPanel::shared().anchorFrame = [self]() -> std::optional<QRect> {
-        if (!self || !self->m_tray || !self->m_tray->isVisible()) return std::nullopt;
+        if (!self || !self->m_tray->isVisible()) return std::nullopt;
         const QRect frame = self->m_tray->geometry();
         if (frame.isEmpty()) return std::nullopt;
         return frame;
@@ -55,10 +52,10 @@ StatusItemController::~StatusItemController() {
     }
 }
 
-void StatusItemController::clicked(int reason) {
-    // Qt turns a second press soon after the first into a double click: it toggles all the same.
+void StatusItemController::clicked(StatusItem::Activation activation) {
+    // A second press soon after the first comes as a double click: it toggles all the same.
     // The right click shows the context menu itself.
-    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    if (activation != StatusItem::Activation::trigger && activation != StatusItem::Activation::doubleClick) return;
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
         closePopover();
         m_menu->popup(QCursor::pos());
@@ -83,7 +80,7 @@ void StatusItemController::togglePopover() {
         panel->deleteLater();
     };
     m_panel = panel;
-    panel->showUnder(m_tray && m_tray->isVisible() ? m_tray->geometry() : QRect());
+    panel->showUnder(m_tray->geometry());
 }
 
 void StatusItemController::closePopover() {

@@ -8,6 +8,7 @@
 
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/StatusGlyph.h"
+#include "Platform/StatusItem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace tessik {
 
@@ -24,7 +24,9 @@ class AppState;
 class StatusItemController : public QObject {
     Q_OBJECT
 public:
-    explicit StatusItemController(AppState& state, QObject* parent = nullptr);
+    // Takes over `item` when one was made early in the launch; otherwise makes one.
+    explicit StatusItemController(AppState& state, std::unique_ptr<StatusItem> item = nullptr,
+                                  QObject* parent = nullptr);
     ~StatusItemController() override;
 
     // The open popover, present exactly while it is open.
@@ -32,7 +34,7 @@ public:
     void togglePopover();
     void closePopover();
 
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    StatusItem& statusItem() const { return *m_tray; }
     // The right-click menu as it was built last.
     QMenu* menu() const { return m_menu.get(); }
     void rebuildMenu();
@@ -43,7 +45,7 @@ public:
     std::function<void()> checkForUpdates;
 
 private:
-    void clicked(int reason);
+    void clicked(StatusItem::Activation activation);
     void updateButton();
     void pickColor();
     void openMain();
@@ -52,7 +54,7 @@ private:
     void installUpdate();
 
     AppState& m_state;
-    QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<StatusItem> m_tray;
     std::unique_ptr<QMenu> m_menu;
     QPointer<MenuBarPanel> m_panel;
 };

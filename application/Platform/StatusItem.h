@@ -1,0 +1,45 @@
+#pragma once
+
+// The application's icon in the desktop's tray: an image, a tooltip, the
+// clicks on it and a context menu on the right button. Where an XEmbed tray
+// host is running (most X11 panels, and proxies for the others), the icon
+// docks there directly over the X connection Qt already has; elsewhere Qt's
+// tray icon serves, which looks for a StatusNotifier host on D-Bus first.
+// Main thread only.
+
+#include <QIcon>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <memory>
+
+class QMenu;
+
+namespace tessik {
+
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    enum class Activation { trigger, context, doubleClick, middleClick };
+    Q_ENUM(Activation)
+
+    using QObject::QObject;
+    ~StatusItem() override = default;
+
+    virtual void setIcon(const QIcon& icon) = 0;
+    virtual void setToolTip(const QString& text) = 0;
+    // Shown on a right click; not owned.
+    virtual void setContextMenu(QMenu* menu) = 0;
+    // True while the icon has a place on screen.
+    virtual bool isVisible() const = 0;
+    // The icon's frame in global coordinates; empty while it has none.
+    virtual QRect geometry() const = 0;
+
+    // The icon for this desktop, shown at once (empty until setIcon).
+    static std::unique_ptr<StatusItem> make();
+
+signals:
+    void activated(tessik::StatusItem::Activation activation);
+};
+
+} // namespace tessik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/StatusItem.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace tessik {
+
+// Test double: keeps what it is given and reports clicks the test makes.
+class StatusItemDouble final : public StatusItem {
+public:
+    void setIcon(const QIcon& newIcon) override { icon = newIcon; ++iconChanges; }
+    void setToolTip(const QString& text) override { toolTip = text; }
+    void setContextMenu(QMenu* newMenu) override { menu = newMenu; }
+    bool isVisible() const override { return !frame.isEmpty(); }
+    QRect geometry() const override { return frame; }
+
+    void click(Activation activation) { emit activated(activation); }
+
+    QIcon icon;
+    int iconChanges = 0;
+    QString toolTip;
+    QPointer<QMenu> menu;
+    QRect frame; // empty: no place on screen
+};
+
+} // namespace tessik

@@ -1,0 +1,191 @@
+// The tray icon against a small tray host of the test's own, on its own X
+// connection: it takes the tray selection, announces itself, and embeds the
+// windows it is asked to dock the way panel trays do.
+#include "Platform/StatusItem.h"
+#include "Platform/X11StatusItem.h"
+
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <optional>
+
+namespace tessik {
+namespace {
+
+using testing::waitUntil;
+
+class FakeTrayHost {
+public:
+    static constexpr QPoint origin{300, 0};
+
+    FakeTrayHost() : m_display(XOpenDisplay(nullptr)) {
+        if (!m_display) return;
+        const Window root = DefaultRootWindow(m_display);
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
+        m_selection = XInternAtom(m_display, name.constData(), False);
+        m_opcode = XInternAtom(m_display, "_NET_SYSTEM_TRAY_OPCODE", False);
+        if (XGetSelectionOwner(m_display, m_selection) != None) return; // a real tray is running
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xffffff;
+        m_window = XCreateWindow(m_display, root, origin.x(), origin.y(), 100, 28, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(m_display, m_window);
+        XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = root;
+        manager.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = long(m_selection);
+        manager.xclient.data.l[2] = long(m_window);
+        XSendEvent(m_display, root, False, StructureNotifyMask, &manager);
+        XSync(m_display, False);
+    }
+    ~FakeTrayHost() {
+        if (m_display) XCloseDisplay(m_display); // as a host that quits: its windows go with it
+    }
+    FakeTrayHost(const FakeTrayHost&) = delete;
+    FakeTrayHost& operator=(const FakeTrayHost&) = delete;
+
+    bool holdsTheTray() const { return m_window != None; }
+
+    // The window of the next dock request, if one came within the wait.
+    std::optional<Window> awaitDockRequest() {
+        std::optional<Window> docked;
+        waitUntil([&] {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == m_opcode && event.xclient.data.l[1] == 0)
+                    docked = Window(event.xclient.data.l[2]);
+            }
+            return docked.has_value();
+        });
+        return docked;
+    }
+
+    // What panel trays do with a docked window: keep it safe for when the
+    // tray quits, put it in place at the tray's size and map it.
+    void embed(Window icon, QPoint at) {
+        XAddToSaveSet(m_display, icon);
+        XReparentWindow(m_display, icon, m_window, at.x(), at.y());
+        XResizeWindow(m_display, icon, 22, 24);
+        XMapWindow(m_display, icon);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    Atom m_selection = None;
+    Atom m_opcode = None;
+    Window m_window = None;
+};
+
+class X11StatusItemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    }
+
+    // A docked and embedded icon at `at` inside `host`.
+    static std::unique_ptr<StatusItem> dockedIn(FakeTrayHost& host, QPoint at) {
+        std::unique_ptr<StatusItem> item = StatusItem::make();
+        auto* x11 = dynamic_cast<X11StatusItem*>(item.get());
+        if (!x11) return nullptr;
+        const std::optional<Window> request = host.awaitDockRequest();
+        if (!request || *request != Window(x11->window()->winId())) return nullptr;
+        host.embed(*request, at);
+        waitUntil([&] { return item->isVisible(); });
+        return item;
+    }
+
+    static QIcon solid(QColor colour) {
+        QPixmap pixmap(22, 22);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    }
+};
+
+TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
+    FakeTrayHost host;
+    if (!host.holdsTheTray()) GTEST_SKIP() << "another tray host is running";
+    std::unique_ptr<StatusItem> item = dockedIn(host, {10, 2});
+    ASSERT_TRUE(item) << "the icon did not dock in the tray";
+    item->setIcon(solid(QColor(200, 30, 40)));
+    item->setToolTip(QStringLiteral("Tessik"));
+
+    ASSERT_TRUE(item->isVisible());
+    const QRect frame = item->geometry();
+    EXPECT_EQ(frame, QRect(FakeTrayHost::origin + QPoint(10, 2), QSize(22, 24)));
+    QImage shown;
+    EXPECT_TRUE(waitUntil([&] {
+        shown = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), 60, 28).toImage();
+        return shown.pixelColor(11, 12) == QColor(200, 30, 40);
+    })) << "the icon was not painted in the tray";
+    shown.save(testing::artifactPath(QStringLiteral("x11-status-item.png")));
+
+    QWidget* window = static_cast<X11StatusItem*>(item.get())->window();
+    EXPECT_EQ(window->toolTip(), QStringLiteral("Tessik"));
+    QSignalSpy activations(item.get(), &StatusItem::activated);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Pick Color"));
+    item->setContextMenu(&menu);
+    QTest::mouseClick(window, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::MiddleButton);
+    QTest::mouseDClick(window, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::RightButton);
+    EXPECT_TRUE(waitUntil([&] { return menu.isVisible(); })) << "a right click showed no menu";
+    menu.close();
+    QList<StatusItem::Activation> seen;
+    for (const QList<QVariant>& arguments : activations) seen << arguments[0].value<StatusItem::Activation>();
+    EXPECT_EQ(seen, (QList<StatusItem::Activation>{StatusItem::Activation::trigger, StatusItem::Activation::middleClick,
+                                                   StatusItem::Activation::doubleClick,
+                                                   StatusItem::Activation::context}));
+}
+
+TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
+    auto first = std::make_unique<FakeTrayHost>();
+    if (!first->holdsTheTray()) GTEST_SKIP() << "another tray host is running";
+    std::unique_ptr<StatusItem> item = dockedIn(*first, {0, 2});
+    ASSERT_TRUE(item) << "the icon did not dock in the tray";
+
+    first.reset();
+    EXPECT_TRUE(waitUntil([&] { return !item->isVisible(); })) << "the icon stayed after its tray quit";
+    EXPECT_TRUE(item->geometry().isEmpty());
+
+    FakeTrayHost second;
+    ASSERT_TRUE(second.holdsTheTray());
+    const std::optional<Window> request = second.awaitDockRequest();
+    ASSERT_TRUE(request) << "the icon did not ask the new tray to dock it";
+    second.embed(*request, {0, 2});
+    EXPECT_TRUE(waitUntil([&] { return item->isVisible(); }));
+    EXPECT_EQ(item->geometry().topLeft(), FakeTrayHost::origin + QPoint(0, 2));
+}
+
+TEST_F(X11StatusItemTest, WithoutATrayHostQtsOwnIconServes) {
+    if (Display* display = XOpenDisplay(nullptr)) {
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+        const bool running = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+        XCloseDisplay(display);
+        if (running) GTEST_SKIP() << "another tray host is running";
+    }
+    std::unique_ptr<StatusItem> item = StatusItem::make();
+    EXPECT_EQ(dynamic_cast<X11StatusItem*>(item.get()), nullptr);
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(item->geometry().isEmpty());
+}
+
+} // namespace
+} // namespace tessik
