@@ -1,13 +1,12 @@
 #include "Platform/X11StatusItem.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
+#include <QStyleHints>
+#include <QToolTip>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -24,8 +23,7 @@ namespace {
 constexpr uint32_t systemTrayRequestDock = 0;
 // Tray hosts size an icon from its minimum size hint; 22 is the usual panel icon.
 constexpr int iconSide = 22;
-// A host that never maps the icon itself gets it shown after this long.
-constexpr int showAnywayMilliseconds = 500;
+constexpr int toolTipDelayMilliseconds = 700;
 
 xcb_connection_t* connection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -66,23 +64,39 @@ uint32_t selectionOwner(xcb_connection_t* c, uint32_t selection) {
     return owner;
 }
 
-// A host that draws its icons with an alpha channel says so by naming a
-// 32-bit visual; the others show the panel through a parent-relative background.
-bool hostVisualHasAlpha(xcb_connection_t* c, uint32_t host, uint32_t visualAtom) {
-    if (visualAtom == XCB_ATOM_NONE) return false;
+uint32_t hostVisual(xcb_connection_t* c, uint32_t host, uint32_t visualAtom) {
+    if (visualAtom == XCB_ATOM_NONE) return 0;
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, host, visualAtom, XCB_ATOM_VISUALID, 0, 1), nullptr);
     uint32_t visual = 0;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         memcpy(&visual, xcb_get_property_value(reply), 4);
     free(reply);
-    xcb_screen_t* screen = screenOf(c, screenNumber());
-    if (!visual || !screen) return false;
+    return visual;
+}
+
+int visualDepth(xcb_screen_t* screen, uint32_t visual) {
     for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth))
         for (xcb_visualtype_iterator_t type = xcb_depth_visuals_iterator(depth.data); type.rem;
              xcb_visualtype_next(&type))
-            if (type.data->visual_id == visual) return depth.data->depth == 32;
-    return false;
+            if (type.data->visual_id == visual) return depth.data->depth;
+    return 0;
+}
+
+// What the server draws in the window from its parent-relative background:
+// the panel behind the icon. Null when it can't be read (then a plain fill serves).
+QImage panelBehind(xcb_connection_t* c, uint32_t window, QSize size) {
+    xcb_clear_area(c, 0, window, 0, 0, 0, 0);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u),
+        nullptr);
+    QImage panel;
+    if (reply && reply->depth == 24 &&
+        xcb_get_image_data_length(reply) == int64_t(size.width()) * size.height() * 4)
+        panel = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32)
+                    .copy();
+    free(reply);
+    return panel;
 }
 
 // Requests on windows of other clients, which may be gone by now: their
@@ -108,165 +122,255 @@ void watchForDestruction(xcb_connection_t* c, uint32_t host) {
 
 } // namespace
 
-// The docked window: paints the icon over the panel and turns presses into activations.
-class TrayIconWindow final : public QWidget {
-public:
-    TrayIconWindow(X11StatusItem& item, bool translucent)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint), m_item(item) {
-        setAttribute(Qt::WA_QuitOnClose, false);
-        setAttribute(Qt::WA_AlwaysShowToolTips);
-        setAttribute(Qt::WA_TranslucentBackground, translucent);
-        setGeometry(0, 0, iconSide, iconSide);
-        setMinimumSize(iconSide, iconSide);
-        setMouseTracking(true);
-        winId();
-        if (!translucent) {
-            const uint32_t parentRelative = XCB_BACK_PIXMAP_PARENT_RELATIVE;
-            xcb_change_window_attributes(connection(), uint32_t(winId()), XCB_CW_BACK_PIXMAP, &parentRelative);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (testAttribute(Qt::WA_TranslucentBackground)) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect(), Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        } else {
-            // Without an alpha channel the icon's see-through parts show the
-            // panel as the server drew it before our first paint.
-            if (m_background.size() != size()) {
-                xcb_clear_area(connection(), 0, uint32_t(winId()), 0, 0, 0, 0);
-                if (QScreen* screen = QGuiApplication::primaryScreen())
-                    m_background = screen->grabWindow(winId(), 0, 0, width(), height());
-            }
-            painter.drawPixmap(0, 0, m_background);
-        }
-        m_item.m_icon.paint(&painter, rect());
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        m_background = QPixmap();
-        QWidget::resizeEvent(event);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        const QPoint at = event->globalPosition().toPoint();
-        switch (event->button()) {
-        case Qt::LeftButton: m_item.clicked(StatusItem::Activation::trigger, at); break;
-        case Qt::RightButton: m_item.clicked(StatusItem::Activation::context, at); break;
-        case Qt::MiddleButton: m_item.clicked(StatusItem::Activation::middleClick, at); break;
-        default: break;
-        }
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            m_item.clicked(StatusItem::Activation::doubleClick, event->globalPosition().toPoint());
-    }
-
-private:
-    X11StatusItem& m_item;
-    QPixmap m_background;
-};
-
 X11StatusItem::X11StatusItem() {
     xcb_connection_t* c = connection();
-    if (!c) return;
+    xcb_screen_t* screen = c ? screenOf(c, screenNumber()) : nullptr;
+    if (!screen) return;
+    m_root = screen->root;
     const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber());
-    const std::vector<uint32_t> atoms = internAtoms(
-        c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER"});
-    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3]};
+    const std::vector<uint32_t> atoms =
+        internAtoms(c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER",
+                        "_XEMBED_INFO", "_NET_WM_PID"});
+    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+    m_toolTipDelay.setSingleShot(true);
+    m_toolTipDelay.setInterval(toolTipDelayMilliseconds);
+    connect(&m_toolTipDelay, &QTimer::timeout, this, [this] {
+        if (!m_toolTip.isEmpty()) QToolTip::showText(m_pointer, m_toolTip);
+    });
     QCoreApplication::instance()->installNativeEventFilter(this);
     dock();
 }
 
 X11StatusItem::~X11StatusItem() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-    delete m_window; // the host drops the icon when its window goes
+    destroyWindow(); // the host drops the icon when its window goes
 }
 
 void X11StatusItem::dock() {
     xcb_connection_t* c = connection();
+    destroyWindow();
     m_host = selectionOwner(c, m_atoms.selection);
     if (m_host == XCB_WINDOW_NONE) return;
     watchForDestruction(c, m_host);
-    delete m_window;
-    m_window = new TrayIconWindow(*this, hostVisualHasAlpha(c, m_host, m_atoms.visual));
-    m_window->setToolTip(m_toolTip);
-    sendToHost(c, m_host, m_atoms.opcode, uint32_t(m_window->winId()));
+
+    // A host that draws its icons with an alpha channel names a 32-bit
+    // visual; the others show the panel through a parent-relative background.
+    xcb_screen_t* screen = screenOf(c, screenNumber());
+    const uint32_t visual = hostVisual(c, m_host, m_atoms.visual);
+    m_translucent = visual && visualDepth(screen, visual) == 32;
+    m_window = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
+                            XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
+                            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_POINTER_MOTION;
+    if (m_translucent) {
+        m_colormap = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_root, visual);
+        const uint32_t values[] = {0, 0, events, m_colormap}; // back pixel, border pixel, events, colormap
+        xcb_create_window(c, 32, m_window, m_root, 0, 0, iconSide, iconSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+    } else {
+        const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, events};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, iconSide, iconSide, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
+                          values);
+    }
+    m_gc = xcb_generate_id(c);
+    xcb_create_gc(c, m_gc, m_window, 0, nullptr);
+    m_size = QSize(iconSide, iconSide);
+    m_background = QImage();
+    m_embedded = false;
+
+    // The host maps the window itself once it is in place (XEmbed's "mapped"
+    // flag), and sizes it from the minimum size hint.
+    const uint32_t xembedInfo[] = {0, 1}; // version 0, mapped
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.xembedInfo, m_atoms.xembedInfo, 32, 2, xembedInfo);
+    uint32_t sizeHints[18] = {};
+    sizeHints[0] = 1u << 4; // minimum size given
+    sizeHints[5] = sizeHints[6] = iconSide;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        sizeHints);
+    const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const QByteArray wmClass = QCoreApplication::applicationName().toLower().toUtf8() + '\0' +
+                               QCoreApplication::applicationName().toUtf8() + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        uint32_t(wmClass.size()), wmClass.constData());
+    sendToHost(c, m_host, m_atoms.opcode, m_window);
     xcb_flush(c);
-    // Shown once the host has mapped it: a window shown before the host has
-    // read its size hints can be given a width of one pixel.
-    QTimer::singleShot(showAnywayMilliseconds, m_window, [window = m_window] { window->show(); });
 }
 
-void X11StatusItem::undock() {
+void X11StatusItem::destroyWindow() {
+    m_toolTipDelay.stop();
+    xcb_connection_t* c = connection();
+    if (c && m_window) {
+        xcb_free_gc(c, m_gc);
+        xcb_destroy_window(c, m_window);
+        if (m_colormap) xcb_free_colormap(c, m_colormap);
+        xcb_flush(c);
+    }
+    m_window = m_gc = m_colormap = 0;
     m_host = XCB_WINDOW_NONE;
-    delete m_window;
-    m_window = nullptr;
+    m_embedded = false;
+}
+
+void X11StatusItem::paint() {
+    xcb_connection_t* c = connection();
+    if (!m_window || !m_embedded || m_size.isEmpty()) return;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    // Images go out as 32-bit little-endian pixels, which is what every
+    // server on this platform takes for depths 24 and 32.
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return;
+    QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
+    if (m_translucent) {
+        image.fill(Qt::transparent);
+    } else {
+        if (m_background.size() != m_size) m_background = panelBehind(c, m_window, m_size);
+        if (m_background.isNull()) image.fill(QGuiApplication::palette().window().color());
+        else image = m_background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    QPainter painter(&image);
+    m_icon.paint(&painter, image.rect());
+    painter.end();
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(image.width()), uint16_t(image.height()), 0,
+                  0, 0, m_translucent ? 32 : 24, uint32_t(image.sizeInBytes()), image.constBits());
+    xcb_flush(c);
+}
+
+void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time) {
+    m_toolTipDelay.stop();
+    QToolTip::hideText();
+    switch (button) {
+    case XCB_BUTTON_INDEX_1: {
+        // The second press of a quick pair in about the same place is a double click.
+        const bool second = m_lastLeftPress && time - m_lastLeftPress <= uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                            (at - m_lastLeftPressAt).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+        m_lastLeftPress = second ? 0 : time;
+        m_lastLeftPressAt = at;
+        emit activated(second ? Activation::doubleClick : Activation::trigger);
+        break;
+    }
+    case XCB_BUTTON_INDEX_2: emit activated(Activation::middleClick); break;
+    case XCB_BUTTON_INDEX_3:
+        if (m_menu) m_menu->popup(at);
+        emit activated(Activation::context);
+        break;
+    default: break; // the wheel
+    }
 }
 
 bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const uint32_t own = m_window ? uint32_t(m_window->winId()) : uint32_t(XCB_WINDOW_NONE);
     switch (event->response_type & 0x7f) {
     case XCB_CLIENT_MESSAGE: {
         const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        // A tray host announces itself on the root window when it takes the selection.
-        if (client->type == m_atoms.manager && client->data.data32[1] == m_atoms.selection)
+        // A tray host announces itself on the root window when it takes the
+        // selection; the announcement of the host we docked in is old news.
+        if (client->type == m_atoms.manager && client->data.data32[1] == m_atoms.selection &&
+            client->data.data32[2] != m_host)
             QMetaObject::invokeMethod(this, [this] { dock(); }, Qt::QueuedConnection);
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (own != XCB_WINDOW_NONE && map->window == own && !m_window->isVisible())
-            QMetaObject::invokeMethod(m_window, [window = m_window] { window->show(); }, Qt::QueuedConnection);
-        break;
+        return false;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        // The host quit: its replacement, if any, announces itself.
-        if (m_host != XCB_WINDOW_NONE && destroyed->window == m_host)
-            QMetaObject::invokeMethod(this, [this] { undock(); }, Qt::QueuedConnection);
-        break;
+        // The host quit: a replacement announces itself. Window numbers are
+        // reused, so a late notice about an earlier host is told apart by
+        // asking who holds the tray now.
+        if (m_host != XCB_WINDOW_NONE && destroyed->window == m_host) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (selectionOwner(connection(), m_atoms.selection) != m_host) destroyWindow();
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        return destroyed->window == m_window && m_window;
     }
     default: break;
     }
-    return false;
+    // The rest concerns our own window only, which Qt does not know.
+    if (!m_window) return false;
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE: {
+        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+        if (expose->window != m_window) return false;
+        if (expose->count == 0) paint();
+        return true;
+    }
+    case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window != m_window) return false;
+        m_embedded = true;
+        return true;
+    case XCB_UNMAP_NOTIFY:
+        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window != m_window) return false;
+        m_embedded = false;
+        return true;
+    case XCB_REPARENT_NOTIFY: {
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (reparent->window != m_window) return false;
+        // A host that quits hands its icons back to the root window, where
+        // the server maps them: keep ours off the screen until a new host docks it.
+        if (reparent->parent == m_root) {
+            xcb_unmap_window(connection(), m_window);
+            xcb_flush(connection());
+        }
+        return true;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->window != m_window) return false;
+        m_size = QSize(configure->width, configure->height);
+        return true;
+    }
+    case XCB_BUTTON_PRESS: {
+        const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (press->event != m_window) return false;
+        pressed(press->detail, QPoint(press->root_x, press->root_y), press->time);
+        return true;
+    }
+    case XCB_BUTTON_RELEASE:
+        return reinterpret_cast<const xcb_button_release_event_t*>(event)->event == m_window;
+    case XCB_ENTER_NOTIFY:
+    case XCB_MOTION_NOTIFY: {
+        const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        if (motion->event != m_window) return false;
+        m_pointer = QPoint(motion->root_x, motion->root_y);
+        if (!m_toolTipDelay.isActive() && !QToolTip::isVisible()) m_toolTipDelay.start();
+        return true;
+    }
+    case XCB_LEAVE_NOTIFY:
+        if (reinterpret_cast<const xcb_leave_notify_event_t*>(event)->event != m_window) return false;
+        m_toolTipDelay.stop();
+        QToolTip::hideText();
+        return true;
+    default: return false;
+    }
 }
 
 void X11StatusItem::setIcon(const QIcon& icon) {
     m_icon = icon;
-    if (m_window) m_window->update();
+    paint();
 }
 
 void X11StatusItem::setToolTip(const QString& text) {
     m_toolTip = text;
-    if (m_window) m_window->setToolTip(text);
+    if (QToolTip::isVisible() && geometry().contains(QCursor::pos())) QToolTip::showText(m_pointer, text);
 }
 
 void X11StatusItem::setContextMenu(QMenu* menu) { m_menu = menu; }
 
-bool X11StatusItem::isVisible() const { return m_host != XCB_WINDOW_NONE && m_window && m_window->isVisible(); }
+bool X11StatusItem::isVisible() const { return m_window && m_embedded; }
 
 QRect X11StatusItem::geometry() const {
     if (!isVisible()) return {};
     xcb_connection_t* c = connection();
-    xcb_screen_t* screen = screenOf(c, screenNumber());
-    if (!screen) return {};
-    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, uint32_t(m_window->winId()), screen->root, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* reply =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, m_window, m_root, 0, 0), nullptr);
     if (!reply) return {};
-    const QRect frame(QPoint(reply->dst_x, reply->dst_y), m_window->size());
+    const QRect frame(QPoint(reply->dst_x, reply->dst_y), m_size);
     free(reply);
     return frame;
-}
-
-QWidget* X11StatusItem::window() const { return m_window; }
-
-void X11StatusItem::clicked(Activation activation, const QPoint& globalPosition) {
-    if (activation == Activation::context && m_menu) m_menu->popup(globalPosition);
-    emit activated(activation);
 }
 
 } // namespace tessik

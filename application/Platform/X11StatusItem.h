@@ -1,20 +1,22 @@
 #pragma once
 
 // The tray icon as an XEmbed client of the tray host (the freedesktop system
-// tray protocol), on Qt's own X connection: a small window that asks the
-// selection owner of _NET_SYSTEM_TRAY_S<screen> to dock it. Docking this way
-// needs no D-Bus round trips, so the icon is up as soon as the application
-// object is. Follows the host when it quits or restarts.
+// tray protocol), on Qt's own X connection: a small window of our own that
+// the selection owner of _NET_SYSTEM_TRAY_S<screen> is asked to dock. It
+// needs no D-Bus round trips and no Qt window, so the icon is up as soon as
+// the application object is. Follows the host when it quits or restarts.
 
 #include "Platform/StatusItem.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QImage>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
+#include <QTimer>
 #include <cstdint>
 
 namespace tessik {
-
-class TrayIconWindow;
 
 class X11StatusItem final : public StatusItem, private QAbstractNativeEventFilter {
     Q_OBJECT
@@ -32,25 +34,36 @@ public:
     bool isVisible() const override;
     QRect geometry() const override;
 
-    // The window given to the tray host (tests look at it).
-    QWidget* window() const;
+    // The window given to the tray host; 0 while none.
+    uint32_t windowID() const { return m_window; }
 
 private:
-    friend class TrayIconWindow;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void dock();
-    void undock();
-    void clicked(Activation activation, const QPoint& globalPosition);
+    void destroyWindow();
+    void paint();
+    void pressed(uint8_t button, QPoint at, uint32_t time);
 
     struct Atoms {
-        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0;
+        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0;
     };
     Atoms m_atoms;
-    uint32_t m_host = 0; // the tray host's window while one is known
+    uint32_t m_root = 0;
+    uint32_t m_host = 0;   // the tray host's window while one is known
+    uint32_t m_window = 0; // ours, while docked or docking
+    uint32_t m_gc = 0;
+    uint32_t m_colormap = 0;
+    bool m_translucent = false;
+    bool m_embedded = false; // mapped inside the host
+    QSize m_size;
+    QImage m_background; // the panel behind the icon, for a host without an alpha channel
     QIcon m_icon;
     QString m_toolTip;
     QPointer<QMenu> m_menu;
-    TrayIconWindow* m_window = nullptr;
+    QTimer m_toolTipDelay;
+    QPoint m_pointer;
+    uint32_t m_lastLeftPress = 0;
+    QPoint m_lastLeftPressAt;
 };
 
 } // namespace tessik

@@ -1,5 +1,6 @@
 #include "MenuBar/StatusItemController.h"
 
+#include "Platform/StatusItemDouble.h"
 #include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
@@ -81,6 +82,30 @@ TEST_F(StatusItemTest, GlyphAndTooltipFollowColourVisionAndUpdates) {
     state->setAvailableUpdate(QStringLiteral("2.1"));
     EXPECT_TRUE(status->glyphStyle().badge);
     EXPECT_EQ(status->toolTip(), QStringLiteral("Tessik · 2.1 is available"));
+}
+
+TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
+    auto item = std::make_unique<StatusItemDouble>();
+    StatusItemDouble& icon = *item;
+    icon.frame = QRect(600, 0, 22, 24);
+    status = std::make_unique<StatusItemController>(*state, std::move(item));
+    EXPECT_EQ(icon.menu, status->menu());
+    EXPECT_EQ(icon.toolTip, QStringLiteral("Tessik"));
+    const int iconChanges = icon.iconChanges;
+    state->setAvailableUpdate(QStringLiteral("2.1"));
+    EXPECT_GT(icon.iconChanges, iconChanges);
+    EXPECT_EQ(icon.toolTip, QStringLiteral("Tessik · 2.1 is available"));
+
+    icon.click(StatusItem::Activation::trigger);
+    ASSERT_TRUE(status->panel());
+    EXPECT_TRUE(waitUntil([&] { return status->panel()->isVisible(); }));
+    EXPECT_GE(status->panel()->geometry().top(), icon.frame.bottom());
+    // The second press of a quick pair comes as a double click: it closes all the same.
+    icon.click(StatusItem::Activation::doubleClick);
+    EXPECT_FALSE(status->panel());
+    icon.click(StatusItem::Activation::context);
+    icon.click(StatusItem::Activation::middleClick);
+    EXPECT_FALSE(status->panel());
 }
 
 TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {

@@ -12,11 +12,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTest>
-#include <QWidget>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <optional>
 
 namespace tessik {
@@ -76,6 +76,18 @@ public:
         return docked;
     }
 
+    void hover(QPoint at) {
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XSync(m_display, False);
+    }
+    // A press and release of `button` at `at` on the screen, as a user makes it.
+    void click(QPoint at, unsigned button) {
+        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
     // What panel trays do with a docked window: keep it safe for when the
     // tray quits, put it in place at the tray's size and map it.
     void embed(Window icon, QPoint at) {
@@ -105,9 +117,9 @@ protected:
         auto* x11 = dynamic_cast<X11StatusItem*>(item.get());
         if (!x11) return nullptr;
         const std::optional<Window> request = host.awaitDockRequest();
-        if (!request || *request != Window(x11->window()->winId())) return nullptr;
+        if (!request || *request != Window(x11->windowID())) return nullptr;
         host.embed(*request, at);
-        waitUntil([&] { return item->isVisible(); });
+        waitUntil([&] { return item->geometry().size() == QSize(22, 24); });
         return item;
     }
 
@@ -136,22 +148,26 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     })) << "the icon was not painted in the tray";
     shown.save(testing::artifactPath(QStringLiteral("x11-status-item.png")));
 
-    QWidget* window = static_cast<X11StatusItem*>(item.get())->window();
-    EXPECT_EQ(window->toolTip(), QStringLiteral("Tessik"));
     QSignalSpy activations(item.get(), &StatusItem::activated);
     QMenu menu;
     menu.addAction(QStringLiteral("Pick Color"));
     item->setContextMenu(&menu);
-    QTest::mouseClick(window, Qt::LeftButton);
-    QTest::mouseClick(window, Qt::MiddleButton);
-    QTest::mouseDClick(window, Qt::LeftButton);
-    QTest::mouseClick(window, Qt::RightButton);
+    const QPoint centre = frame.center();
+    host.hover(centre);
+    EXPECT_TRUE(waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("Tessik"); }))
+        << "resting on the icon showed no tooltip";
+    host.click(centre, Button1);
+    EXPECT_TRUE(waitUntil([&] { return activations.size() == 1; }));
+    host.click(centre, Button1); // soon after the first: a double click
+    host.click(centre, Button2);
+    EXPECT_TRUE(waitUntil([&] { return activations.size() == 3; }));
+    host.click(centre, Button3);
     EXPECT_TRUE(waitUntil([&] { return menu.isVisible(); })) << "a right click showed no menu";
     menu.close();
     QList<StatusItem::Activation> seen;
     for (const QList<QVariant>& arguments : activations) seen << arguments[0].value<StatusItem::Activation>();
-    EXPECT_EQ(seen, (QList<StatusItem::Activation>{StatusItem::Activation::trigger, StatusItem::Activation::middleClick,
-                                                   StatusItem::Activation::doubleClick,
+    EXPECT_EQ(seen, (QList<StatusItem::Activation>{StatusItem::Activation::trigger, StatusItem::Activation::doubleClick,
+                                                   StatusItem::Activation::middleClick,
                                                    StatusItem::Activation::context}));
 }
 
@@ -170,8 +186,7 @@ TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
     const std::optional<Window> request = second.awaitDockRequest();
     ASSERT_TRUE(request) << "the icon did not ask the new tray to dock it";
     second.embed(*request, {0, 2});
-    EXPECT_TRUE(waitUntil([&] { return item->isVisible(); }));
-    EXPECT_EQ(item->geometry().topLeft(), FakeTrayHost::origin + QPoint(0, 2));
+    EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(0, 2), QSize(22, 24)); }));
 }
 
 TEST_F(X11StatusItemTest, WithoutATrayHostQtsOwnIconServes) {
