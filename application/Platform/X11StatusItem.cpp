@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleHints>
 #include <QToolTip>
 
@@ -97,6 +98,14 @@ QImage panelBehind(xcb_connection_t* c, uint32_t window, QSize size) {
                     .copy();
     free(reply);
     return panel;
+}
+
+// X reports device pixels; Qt places menus, tooltips and windows in its own
+// (scaled) coordinates.
+QPoint logical(QPoint device) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return (QPointF(device) / ratio).toPoint();
 }
 
 // Requests on windows of other clients, which may be gone by now: their
@@ -326,7 +335,7 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
     case XCB_BUTTON_PRESS: {
         const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
         if (press->event != m_window) return false;
-        pressed(press->detail, QPoint(press->root_x, press->root_y), press->time);
+        pressed(press->detail, logical(QPoint(press->root_x, press->root_y)), press->time);
         return true;
     }
     case XCB_BUTTON_RELEASE:
@@ -335,7 +344,7 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
     case XCB_MOTION_NOTIFY: {
         const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
         if (motion->event != m_window) return false;
-        m_pointer = QPoint(motion->root_x, motion->root_y);
+        m_pointer = logical(QPoint(motion->root_x, motion->root_y));
         if (!m_toolTipDelay.isActive() && !QToolTip::isVisible()) m_toolTipDelay.start();
         return true;
     }
@@ -368,9 +377,9 @@ QRect X11StatusItem::geometry() const {
     xcb_translate_coordinates_reply_t* reply =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, m_window, m_root, 0, 0), nullptr);
     if (!reply) return {};
-    const QRect frame(QPoint(reply->dst_x, reply->dst_y), m_size);
+    const QPoint topLeft(reply->dst_x, reply->dst_y);
     free(reply);
-    return frame;
+    return QRect(logical(topLeft), logical(topLeft + QPoint(m_size.width(), m_size.height())) - QPoint(1, 1));
 }
 
 } // namespace tessik
