@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The network stack stays out of start-up: the program links neither Qt
 # Network nor libsodium, a launch that needs no network never loads them, and
-# switching the bridge on loads the network module from the program's folder.
+# switching the bridge on loads the network module from the program's folder;
+# an HTTPS exchange runs in the tessik-fetch helper, so TLS never maps into
+# the program.
 # Usage: startup_libraries.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -35,6 +37,47 @@ app_pid=$!
 module_loaded() { grep -q "$(dirname "$(readlink -f "$tessik")")/libtessik-network.so" "/proc/$app_pid/maps"; }
 wait_for 15 module_loaded || { fail "the bridge did not load the network module"; cat "$root/bridge.log"; }
 grep -q "network module not available" "$root/bridge.log" && fail "the network module was reported missing"
+kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
+
+# An owed install notification over https to a local port that reads the
+# TLS client hello and drops the connection.
+python3 - "$root/tls_port" "$root/tls_seen" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(8)
+server.settimeout(30)
+open(sys.argv[1], "w").write(str(server.getsockname()[1]))
+while True:
+    try:
+        connection, _ = server.accept()
+    except socket.timeout:
+        break
+    connection.settimeout(5)
+    try:
+        first = connection.recv(1)
+    except OSError:
+        first = b""
+    if first == b"\x16":  # a TLS handshake record
+        open(sys.argv[2], "a").write("client hello\n")
+    connection.close()
+PY
+tls_server=$!
+before_cleanup() { kill "$tls_server" 2>/dev/null; }
+wait_for 5 test -s "$root/tls_port" || fail "the local TLS port did not open"
+printf '{"hasCompletedOnboarding":{"boolean":true},"installPingPending":{"boolean":true}}\n' >"$prefs"
+TESSIK_INSTALL_PING_URL="https://127.0.0.1:$(cat "$root/tls_port")/installed" "$tessik" >"$root/ping.log" 2>&1 &
+app_pid=$!
+helpers_gone() { ! pgrep -P "$app_pid" -x tessik-fetch >/dev/null; }
+if wait_for 15 test -s "$root/tls_seen" && wait_for 10 helpers_gone; then
+  tls="$(grep -E 'libssl\.|libcrypto\.|/plugins/tls/' "/proc/$app_pid/maps" | awk '{print $6}' | sort -u)"
+  [ -z "$tls" ] || fail "an HTTPS exchange loaded TLS into the program: $(echo "$tls" | tr '\n' ' ')"
+  module_loaded || fail "the exchange did not go through the network module"
+else
+  fail "the install notification did not reach the local TLS port through a helper that ended"
+  cat "$root/ping.log"
+fi
+[ "$(pref installPingPending)" = "true" ] || fail "a failed install notification was no longer owed"
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
