@@ -40,7 +40,9 @@ grep -q "network module not available" "$root/bridge.log" && fail "the network m
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
 
 # An owed install notification over https to a local port that reads the
-# TLS client hello and drops the connection.
+# TLS client hello and then holds the connection: the exchange stays under
+# way in its helper, which has TLS mapped while the program has none, and
+# which dies with the program.
 python3 - "$root/tls_port" "$root/tls_seen" <<'PY' &
 import socket, sys
 server = socket.socket()
@@ -48,6 +50,7 @@ server.bind(("127.0.0.1", 0))
 server.listen(8)
 server.settimeout(30)
 open(sys.argv[1], "w").write(str(server.getsockname()[1]))
+held = []
 while True:
     try:
         connection, _ = server.accept()
@@ -60,7 +63,7 @@ while True:
         first = b""
     if first == b"\x16":  # a TLS handshake record
         open(sys.argv[2], "a").write("client hello\n")
-    connection.close()
+    held.append(connection)
 PY
 tls_server=$!
 before_cleanup() { kill "$tls_server" 2>/dev/null; }
@@ -68,17 +71,22 @@ wait_for 5 test -s "$root/tls_port" || fail "the local TLS port did not open"
 printf '{"hasCompletedOnboarding":{"boolean":true},"installPingPending":{"boolean":true}}\n' >"$prefs"
 TESSIK_INSTALL_PING_URL="https://127.0.0.1:$(cat "$root/tls_port")/installed" "$tessik" >"$root/ping.log" 2>&1 &
 app_pid=$!
-helpers_gone() { ! pgrep -P "$app_pid" -x tessik-fetch >/dev/null; }
-if wait_for 15 test -s "$root/tls_seen" && wait_for 10 helpers_gone; then
-  tls="$(grep -E 'libssl\.|libcrypto\.|/plugins/tls/' "/proc/$app_pid/maps" | awk '{print $6}' | sort -u)"
-  [ -z "$tls" ] || fail "an HTTPS exchange loaded TLS into the program: $(echo "$tls" | tr '\n' ' ')"
+tls_in() { grep -E 'libssl\.|libcrypto\.|/plugins/tls/' "/proc/$1/maps" | awk '{print $6}' | sort -u; }
+helper=""
+if wait_for 15 test -s "$root/tls_seen"; then
+  helper="$(pgrep -P "$app_pid" -x tessik-fetch | head -n 1)"
+  [ -n "$helper" ] || fail "no tessik-fetch helper runs the exchange"
+  [ -z "$helper" ] || [ -n "$(tls_in "$helper")" ] || fail "the helper has no TLS library mapped"
+  [ -z "$(tls_in "$app_pid")" ] || fail "an HTTPS exchange loaded TLS into the program: $(tls_in "$app_pid" | tr '\n' ' ')"
   module_loaded || fail "the exchange did not go through the network module"
 else
-  fail "the install notification did not reach the local TLS port through a helper that ended"
+  fail "the install notification did not reach the local TLS port"
   cat "$root/ping.log"
 fi
-[ "$(pref installPingPending)" = "true" ] || fail "a failed install notification was no longer owed"
-kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
+# A program that ends abruptly takes its helpers with it.
+kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+helper_gone() { local state; state="$(ps -o stat= -p "$helper")"; [ -z "$state" ] || [[ "$state" == Z* ]]; }
+[ -z "$helper" ] || wait_for 5 helper_gone || fail "the helper outlived the program"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "startup_libraries: ok"

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
+#include <limits>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ class FetchProcessClient::Exchange final : public QObject {
 public:
     Exchange(QObject* parent, const Request& request, Completion done)
         : QObject(parent), m_done(std::move(done)), m_outputLimit(FetchFraming::answerFrameLimit(request)),
-          m_bodyLimit(request.maximumAnswerSize) {}
+          m_bodyLimit(FetchFraming::answerBodyLimit(request)) {}
 
     ~Exchange() override {
         // Killed and reaped here, so no child outlives its exchange.
@@ -67,7 +68,8 @@ public:
         QObject::connect(&m_process, &QProcess::finished, this,
                          [this](int, QProcess::ExitStatus status) { ended(status); });
         if (timeoutMilliseconds > 0) {
-            QTimer::singleShot(timeoutMilliseconds + graceMilliseconds, this, [this, timeoutMilliseconds] {
+            const int deadline = qMin(timeoutMilliseconds, std::numeric_limits<int>::max() - graceMilliseconds);
+            QTimer::singleShot(deadline + graceMilliseconds, this, [this, timeoutMilliseconds] {
                 finish(failed(Failure::timedOut, QStringLiteral("No answer within %1 ms").arg(timeoutMilliseconds)));
             });
         }
@@ -81,8 +83,7 @@ private:
     void readOutput() {
         m_output += m_process.readAllStandardOutput();
         if (m_output.size() > m_outputLimit) {
-            finish(failed(Failure::tooLarge, QStringLiteral("the answer is larger than %1 bytes")
-                                                 .arg(m_bodyLimit > 0 ? m_bodyLimit : FetchFraming::maximumAnswerBody)));
+            finish(failed(Failure::tooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(m_bodyLimit)));
         }
     }
 
