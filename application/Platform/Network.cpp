@@ -2,6 +2,7 @@
 
 #include "Platform/ProgramModule.h"
 
+#include <QFile>
 #include <QTimer>
 
 namespace tessik {
@@ -39,10 +40,16 @@ private:
     UnavailableHTTPClient client;
 };
 
-// Loaded once, on first use.
+// Loaded once, on first use. HTTP runs in the tessik-fetch helper, found
+// where the module is; without it the module's exchanges fail as if it were
+// missing.
 NetworkServices* systemNetwork() {
-    static NetworkServices* const loaded = ProgramModule::make<NetworkServices>(
-        "libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("network module"));
+    static NetworkServices* const loaded = [] {
+        const QString helper = ProgramModule::locate("tessik-fetch", QStringLiteral("network helper"));
+        return ProgramModule::make<NetworkServices>("libtessik-network.so", "tessikCreateSystemNetwork",
+                                                    QStringLiteral("network module"),
+                                                    QFile::encodeName(helper).constData());
+    }();
     return loaded;
 }
 
@@ -64,7 +71,5 @@ NetworkServices& NetworkServices::unavailable() {
     static UnavailableNetwork network;
     return network;
 }
-
-QString NetworkServices::unavailableError() { return QStringLiteral("The network module is not installed"); }
 
 } // namespace tessik

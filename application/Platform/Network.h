@@ -37,7 +37,8 @@ public:
     // Services that all fail with unavailableError(): exchanges end with
     // Failure::error, listeners do not listen, no signature verifies.
     static NetworkServices& unavailable();
-    static QString unavailableError();
+    // Inline: the network module gives it too, for a missing helper.
+    static QString unavailableError() { return QStringLiteral("The network module is not installed"); }
 };
 
 } // namespace tessik

@@ -40,4 +40,13 @@ QFunctionPointer factory(const char* fileName, const char* symbol, const QString
     return nullptr;
 }
 
+QString locate(const char* fileName, const QString& what) {
+    for (const QString& path : candidates(QLatin1String(fileName))) {
+        const QFileInfo file(path);
+        if (file.isFile() && file.isExecutable()) return file.absoluteFilePath();
+    }
+    Log::info(what + QStringLiteral(" not available"));
+    return {};
+}
+
 } // namespace tessik::ProgramModule

@@ -4,7 +4,8 @@
 // network) are modules of their own, loaded on first use rather than with the
 // program. A module is looked for beside the program (the build tree and a
 // relocated install), then where `cmake --install` puts it; never at a path
-// from the environment. Each module has one extern "C" factory.
+// from the environment. Each module has one extern "C" factory. Helper
+// programs that go with a module are found the same way.
 
 #include <QString>
 #include <QtGlobal>
@@ -15,12 +16,16 @@ namespace tessik::ProgramModule {
 // or nullptr after one log line "<what> not available[: reasons]".
 QFunctionPointer factory(const char* fileName, const char* symbol, const QString& what);
 
-// What the module's factory (a `T* ()`) makes, or nullptr as above.
-template <typename T>
-T* make(const char* fileName, const char* symbol, const QString& what) {
-    using Factory = T* (*)();
+// What the module's factory (a `T* (Args...)`) makes from `args`, or nullptr as above.
+template <typename T, typename... Args>
+T* make(const char* fileName, const char* symbol, const QString& what, Args... args) {
+    using Factory = T* (*)(Args...);
     const auto made = reinterpret_cast<Factory>(factory(fileName, symbol, what));
-    return made ? made() : nullptr;
+    return made ? made(args...) : nullptr;
 }
+
+// The path of the executable `fileName` in the same places, or empty after
+// one log line "<what> not available".
+QString locate(const char* fileName, const QString& what);
 
 } // namespace tessik::ProgramModule

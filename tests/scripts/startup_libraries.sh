@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The network stack stays out of start-up: the program links neither Qt
 # Network nor libsodium, a launch that needs no network never loads them, and
-# switching the bridge on loads the network module from the program's folder.
+# switching the bridge on loads the network module from the program's folder;
+# an HTTPS exchange runs in the tessik-fetch helper, so TLS never maps into
+# the program.
 # Usage: startup_libraries.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -36,6 +38,55 @@ module_loaded() { grep -q "$(dirname "$(readlink -f "$tessik")")/libtessik-netwo
 wait_for 15 module_loaded || { fail "the bridge did not load the network module"; cat "$root/bridge.log"; }
 grep -q "network module not available" "$root/bridge.log" && fail "the network module was reported missing"
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
+
+# An owed install notification over https to a local port that reads the
+# TLS client hello and then holds the connection: the exchange stays under
+# way in its helper, which has TLS mapped while the program has none, and
+# which dies with the program.
+python3 - "$root/tls_port" "$root/tls_seen" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(8)
+server.settimeout(30)
+open(sys.argv[1], "w").write(str(server.getsockname()[1]))
+held = []
+while True:
+    try:
+        connection, _ = server.accept()
+    except socket.timeout:
+        break
+    connection.settimeout(5)
+    try:
+        first = connection.recv(1)
+    except OSError:
+        first = b""
+    if first == b"\x16":  # a TLS handshake record
+        open(sys.argv[2], "a").write("client hello\n")
+    held.append(connection)
+PY
+tls_server=$!
+before_cleanup() { kill "$tls_server" 2>/dev/null; }
+wait_for 5 test -s "$root/tls_port" || fail "the local TLS port did not open"
+printf '{"hasCompletedOnboarding":{"boolean":true},"installPingPending":{"boolean":true}}\n' >"$prefs"
+TESSIK_INSTALL_PING_URL="https://127.0.0.1:$(cat "$root/tls_port")/installed" "$tessik" >"$root/ping.log" 2>&1 &
+app_pid=$!
+tls_in() { grep -E 'libssl\.|libcrypto\.|/plugins/tls/' "/proc/$1/maps" | awk '{print $6}' | sort -u; }
+helper=""
+if wait_for 15 test -s "$root/tls_seen"; then
+  helper="$(pgrep -P "$app_pid" -x tessik-fetch | head -n 1)"
+  [ -n "$helper" ] || fail "no tessik-fetch helper runs the exchange"
+  [ -z "$helper" ] || [ -n "$(tls_in "$helper")" ] || fail "the helper has no TLS library mapped"
+  [ -z "$(tls_in "$app_pid")" ] || fail "an HTTPS exchange loaded TLS into the program: $(tls_in "$app_pid" | tr '\n' ' ')"
+  module_loaded || fail "the exchange did not go through the network module"
+else
+  fail "the install notification did not reach the local TLS port"
+  cat "$root/ping.log"
+fi
+# A program that ends abruptly takes its helpers with it.
+kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""
+helper_gone() { local state; state="$(ps -o stat= -p "$helper")"; [ -z "$state" ] || [[ "$state" == Z* ]]; }
+[ -z "$helper" ] || wait_for 5 helper_gone || fail "the helper outlived the program"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "startup_libraries: ok"

@@ -1,13 +1,16 @@
 // The network services on Qt Network and libsodium, built as a module of its
-// own: Qt Network with its Kerberos, proxy and resolver libraries, TLS and
+// own: Qt Network with its Kerberos, proxy and resolver libraries and
 // libsodium load when the program first needs the network, not at start-up.
+// HTTP goes further out, into the tessik-fetch helper (FetchProcessClient):
+// TLS never loads into the program at all.
 
 #include "Platform/Network.h"
 
-#include "Platform/SystemNetwork/QtHTTPClient.h"
+#include "Platform/SystemNetwork/FetchProcessClient.h"
 #include "Platform/SystemNetwork/QtLoopbackListener.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <sodium.h>
 
 namespace tessik {
@@ -18,6 +21,8 @@ static_assert(NetworkServices::ed25519SignatureBytes == crypto_sign_BYTES);
 
 class SystemNetwork final : public NetworkServices {
 public:
+    explicit SystemNetwork(const QString& fetchHelper) : m_http(fetchHelper) {}
+
     HTTPClient& http() override { return m_http; }
 
     std::unique_ptr<LoopbackListener> makeLoopbackListener() override {
@@ -38,7 +43,7 @@ public:
     void shutDown() { m_http.shutDown(); }
 
 private:
-    QtHTTPClient m_http;
+    FetchProcessClient m_http;
 };
 
 SystemNetwork* systemNetwork = nullptr;
@@ -51,12 +56,19 @@ void shutDownSystemNetwork() {
 } // namespace
 } // namespace tessik
 
-// The module's one entry point; the program resolves it by name.
-extern "C" Q_DECL_EXPORT tessik::NetworkServices* tessikCreateSystemNetwork() {
+// The module's entry point; the program resolves it by name. `fetchHelper`:
+// the path of tessik-fetch as the program found it, empty when it has none.
+extern "C" Q_DECL_EXPORT tessik::NetworkServices* tessikCreateSystemNetwork(const char* fetchHelper) {
     using namespace tessik;
     if (!systemNetwork) {
-        systemNetwork = new SystemNetwork;
+        systemNetwork = new SystemNetwork(QFile::decodeName(fetchHelper));
         qAddPostRoutine(shutDownSystemNetwork);
     }
     return systemNetwork;
+}
+
+// An HTTP client on a given helper, for tests of how the program copes with
+// the helper's failures; the caller owns it.
+extern "C" Q_DECL_EXPORT tessik::HTTPClient* tessikCreateFetchClient(const char* fetchHelper) {
+    return new tessik::FetchProcessClient(QFile::decodeName(fetchHelper));
 }

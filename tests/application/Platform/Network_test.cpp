@@ -4,9 +4,13 @@
 // module.
 
 #include "Platform/Network.h"
+#include "support/HTTPExchange.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,6 +19,7 @@
 #include <sodium.h>
 
 using namespace tessik;
+using tessik::testing::exchange;
 using tessik::testing::waitUntil;
 
 namespace {
@@ -40,18 +45,6 @@ public:
               return response(200, "OK", path == "/big" ? QByteArray(100'000, 'x') : QByteArray("hello"));
           }) {}
 };
-
-std::optional<HTTPClient::Answer> exchange(HTTPClient& client, const HTTPClient::Request& request) {
-    std::optional<HTTPClient::Answer> result;
-    bool returned = false;
-    client.send(request, [&](const HTTPClient::Answer& answer) {
-        EXPECT_TRUE(returned) << "answered before send returned";
-        result = answer;
-    });
-    returned = true;
-    waitUntil([&] { return result.has_value(); }, 10000);
-    return result;
-}
 
 TEST(NetworkTest, HTTPExchangesAndHowTheyFail) {
     LocalWebServer server;
@@ -108,6 +101,52 @@ TEST(NetworkTest, HTTPExchangesAndHowTheyFail) {
             EXPECT_EQ(answer->body.size(), 100'000);
         }
     }
+}
+
+// This program's child processes.
+QList<qint64> children() {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<qint64> pids;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty()) pids << pid.trimmed().toLongLong();
+    return pids;
+}
+
+// Exchanges run in the tessik-fetch helper, each its own process, with the
+// request kept off its command line; none is left once they have ended.
+TEST(NetworkTest, ExchangesRunInTheFetchHelper) {
+    LocalWebServer server;
+    HTTPClient& client = NetworkServices::shared().http();
+    ASSERT_TRUE(children().isEmpty());
+
+    HTTPClient::Request request;
+    request.method = "POST";
+    request.url = server.url("/silent");
+    request.body = "secret";
+    request.timeoutMilliseconds = 1000;
+    int answered = 0;
+    for (int i = 0; i < 2; ++i) {
+        client.send(request, [&](const HTTPClient::Answer& answer) {
+            EXPECT_EQ(answer.failure, HTTPClient::Failure::timedOut);
+            ++answered;
+        });
+    }
+    const auto helpers = [] {
+        QList<qint64> pids;
+        for (const qint64 pid : children())
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith("/tessik-fetch")) pids << pid;
+        return pids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return helpers().size() == 2; }));
+    for (const qint64 pid : helpers()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray arguments = commandLine.readAll();
+        EXPECT_FALSE(arguments.contains("silent") || arguments.contains("secret")) << arguments.toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == 2; }, 10000));
+    EXPECT_TRUE(waitUntil([] { return children().isEmpty(); }));
 }
 
 // The peer side of a loopback connection, on a plain QTcpSocket.

@@ -1,5 +1,7 @@
 #include "Platform/ProgramModule.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace tessik;
@@ -20,4 +22,14 @@ TEST(ProgramModuleTest, AMissingModuleOrFactoryIsOneLogLine) {
 
     EXPECT_NE(ProgramModule::factory("libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("test module")),
               nullptr);
+}
+
+// Helper programs are found where modules are: beside this program here.
+TEST(ProgramModuleTest, HelperProgramsAreFoundBesideTheProgram) {
+    const QString found = ProgramModule::locate("tessik-fetch", QStringLiteral("test helper"));
+    EXPECT_EQ(found, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch")));
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(ProgramModule::locate("tessik-nowhere", QStringLiteral("test helper")).isEmpty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Tessik] test helper not available\n");
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+// How one HTTP exchange crosses between the program and its tessik-fetch
+// helper: the request on the helper's standard input, the answer on its
+// standard output. Each is one frame: "TKFX", a version, a kind byte, the
+// payload's length, the payload. Everything is length-prefixed, big-endian
+// and checked against what is actually there; a frame with anything missing,
+// extra, unknown or over its ceiling is refused whole, so neither side ever
+// trusts a length the other merely claims.
+
+#include "Platform/HTTPClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tessik::FetchFraming {
+
+// Ceilings of what one frame may hold.
+constexpr qint64 maximumRequestFrame = 16 * 1024 * 1024;
+constexpr qint64 maximumErrorBytes = 16 * 1024;
+// The largest body an answer may carry when the request sets no limit.
+constexpr qint64 maximumAnswerBody = 256 * 1024 * 1024;
+// An answer frame beyond its body: header, failure, status and the two lengths,
+// with the longest error text.
+constexpr qint64 answerOverhead = 4 + 2 + 1 + 4 + 1 + 4 + 4 + maximumErrorBytes + 4;
+
+// The largest body the helper sends for `request`, and with it the largest
+// answer frame the program reads before it gives up on the helper.
+qint64 answerBodyLimit(const HTTPClient::Request& request);
+qint64 answerFrameLimit(const HTTPClient::Request& request);
+
+QByteArray encodeRequest(const HTTPClient::Request& request);
+// The request, or nullopt with `error` saying what is wrong with the frame.
+std::optional<HTTPClient::Request> decodeRequest(const QByteArray& frame, QString* error);
+
+// Cuts an over-long error text and a body over the limit.
+QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit);
+std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& frame, QString* error);
+
+} // namespace tessik::FetchFraming

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/HTTPClient.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace tessik {
+
+// HTTP through the tessik-fetch helper: each exchange is one short-lived
+// child process, so TLS and the certificate store never load into the
+// long-running program. The program keeps its own bounds on the child: past
+// the request's time-out plus a grace, or with more output than the size
+// limit allows, the child is killed and the exchange ends as the in-process
+// client would end it (timedOut, tooLarge). A child that cannot start, dies
+// or answers with a malformed frame ends it with Failure::error.
+class FetchProcessClient final : public HTTPClient {
+public:
+    // What the child gets beyond the request's own time-out to start and answer.
+    static constexpr int graceMilliseconds = 2000;
+
+    // `helper`: the tessik-fetch executable, empty when it is not installed
+    // (every exchange then fails with NetworkServices::unavailableError()).
+    explicit FetchProcessClient(QString helper);
+    ~FetchProcessClient() override;
+
+    void send(const Request& request, Completion done) override;
+
+    // Before the application object goes: children still running are killed
+    // and their exchanges end without completions.
+    void shutDown();
+
+private:
+    class Exchange;
+
+    QString m_helper;
+    // Parent of every exchange and context of every queued completion.
+    std::unique_ptr<QObject> m_exchanges;
+};
+
+} // namespace tessik
