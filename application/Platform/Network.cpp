@@ -1,8 +1,9 @@
 #include "Network.h"
 
+#include "Platform/FetchProcessClient.h"
 #include "Platform/ProgramModule.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace tessik {
@@ -40,18 +41,38 @@ private:
     UnavailableHTTPClient client;
 };
 
-// Loaded once, on first use. HTTP runs in the tessik-fetch helper, found
-// where the module is; without it the module's exchanges fail as if it were
-// missing.
-NetworkServices* systemNetwork() {
-    static NetworkServices* const loaded = [] {
-        const QString helper = ProgramModule::locate("tessik-fetch", QStringLiteral("network helper"));
-        return ProgramModule::make<NetworkServices>("libtessik-network.so", "tessikCreateSystemNetwork",
-                                                    QStringLiteral("network module"),
-                                                    QFile::encodeName(helper).constData());
-    }();
+NetworkModule* networkModule() {
+    static NetworkModule* const loaded = ProgramModule::make<NetworkModule>(
+        "libtessik-network.so", "tessikCreateNetworkModule", QStringLiteral("network module"));
     return loaded;
 }
+
+FetchProcessClient* fetchClient = nullptr;
+
+// Before the application object goes: helpers still running are stopped.
+void shutDownFetchClient() {
+    // Left allocated: code running after the application may still hold a reference.
+    if (fetchClient) fetchClient->shutDown();
+}
+
+class ProgramNetwork final : public NetworkServices {
+public:
+    HTTPClient& http() override {
+        if (!fetchClient) {
+            fetchClient = new FetchProcessClient(ProgramModule::locate("tessik-fetch", QStringLiteral("network helper")));
+            qAddPostRoutine(shutDownFetchClient);
+        }
+        return *fetchClient;
+    }
+    std::unique_ptr<LoopbackListener> makeLoopbackListener() override {
+        if (NetworkModule* module = networkModule()) return module->makeLoopbackListener();
+        return unavailable().makeLoopbackListener();
+    }
+    bool verifyEd25519(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey) override {
+        NetworkModule* module = networkModule();
+        return module && module->verifyEd25519(message, signature, publicKey);
+    }
+};
 
 NetworkServices* sharedOverride = nullptr;
 
@@ -59,11 +80,11 @@ NetworkServices* sharedOverride = nullptr;
 
 NetworkServices& NetworkServices::shared() {
     if (sharedOverride) return *sharedOverride;
-    if (NetworkServices* network = systemNetwork()) return *network;
-    return unavailable();
+    static ProgramNetwork network;
+    return network;
 }
 
-bool NetworkServices::hasSystemNetwork() { return systemNetwork() != nullptr; }
+bool NetworkServices::hasSystemNetwork() { return networkModule() != nullptr; }
 
 void NetworkServices::setShared(NetworkServices* override) { sharedOverride = override; }
 

@@ -2,9 +2,11 @@
 
 // What the program does on the network: HTTP exchanges with outside
 // services, loopback listeners, and checking Ed25519 signatures of what was
-// downloaded. All of it comes from the network module (libtessik-network.so,
-// on Qt Network and libsodium) loaded on first use: the network, TLS and
-// proxy stack has no part in start-up. Main thread only.
+// downloaded. Listeners and signatures come from the network module
+// (libtessik-network.so, on Qt Network and libsodium) loaded on first use;
+// HTTP runs in the tessik-fetch helper, one short process per exchange
+// (FetchProcessClient). Neither the network stack nor TLS has any part in
+// start-up, and TLS never loads into the program. Main thread only.
 
 #include "Platform/HTTPClient.h"
 #include "Platform/LoopbackListener.h"
@@ -29,16 +31,26 @@ public:
     virtual bool verifyEd25519(const QByteArray& message, const QByteArray& signature,
                                const QByteArray& publicKey) = 0;
 
-    // The module's services, loaded on first use; where the module is
-    // missing, unavailable() (after one log line).
+    // The program's services: HTTP through the helper, the rest from the
+    // module, loaded on first use; what is missing fails as unavailable()
+    // does (after one log line).
     static NetworkServices& shared();
     static bool hasSystemNetwork();               // loads the module if need be
     static void setShared(NetworkServices* override); // tests install a double; nullptr restores
     // Services that all fail with unavailableError(): exchanges end with
     // Failure::error, listeners do not listen, no signature verifies.
     static NetworkServices& unavailable();
-    // Inline: the network module gives it too, for a missing helper.
     static QString unavailableError() { return QStringLiteral("The network module is not installed"); }
+};
+
+// What the network module itself provides; its one factory
+// (tessikCreateNetworkModule) makes it.
+class NetworkModule {
+public:
+    virtual ~NetworkModule() = default;
+    virtual std::unique_ptr<LoopbackListener> makeLoopbackListener() = 0;
+    virtual bool verifyEd25519(const QByteArray& message, const QByteArray& signature,
+                               const QByteArray& publicKey) = 0;
 };
 
 } // namespace tessik

@@ -2,8 +2,8 @@
 # The network stack stays out of start-up: the program links neither Qt
 # Network nor libsodium, a launch that needs no network never loads them, and
 # switching the bridge on loads the network module from the program's folder;
-# an HTTPS exchange runs in the tessik-fetch helper, so TLS never maps into
-# the program.
+# an HTTPS exchange runs in the tessik-fetch helper, so neither the network
+# module nor TLS maps into the program for it.
 # Usage: startup_libraries.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -78,7 +78,8 @@ if wait_for 15 test -s "$root/tls_seen"; then
   [ -n "$helper" ] || fail "no tessik-fetch helper runs the exchange"
   [ -z "$helper" ] || [ -n "$(tls_in "$helper")" ] || fail "the helper has no TLS library mapped"
   [ -z "$(tls_in "$app_pid")" ] || fail "an HTTPS exchange loaded TLS into the program: $(tls_in "$app_pid" | tr '\n' ' ')"
-  module_loaded || fail "the exchange did not go through the network module"
+  # HTTP needs only the helper: the exchange loads no network library into the program.
+  [ -z "$(mapped)" ] || fail "an HTTPS exchange loaded network libraries into the program: $(mapped | tr '\n' ' ')"
 else
   fail "the install notification did not reach the local TLS port"
   cat "$root/ping.log"

@@ -5,7 +5,7 @@
 // the command line, where `ps` would show it); the answer leaves framed on
 // standard output. The program sets this process to die with it.
 
-#include "Platform/SystemNetwork/FetchFraming.h"
+#include "Platform/FetchFraming.h"
 #include "Platform/SystemNetwork/QtHTTPClient.h"
 
 #include <QCoreApplication>

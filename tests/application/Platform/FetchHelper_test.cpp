@@ -2,8 +2,8 @@
 // exchanges cleanly whatever a helper does, and the helper refusing requests
 // that are not well-formed frames.
 
+#include "Platform/FetchProcessClient.h"
 #include "Platform/Network.h"
-#include "Platform/ProgramModule.h"
 #include "support/HTTPExchange.h"
 
 #include <QCoreApplication>
@@ -19,13 +19,8 @@ using tessik::testing::exchange;
 
 namespace {
 
-// The network module's client on the helper at `path`.
-std::unique_ptr<HTTPClient> clientOn(const QString& path) {
-    using Factory = HTTPClient* (*)(const char*);
-    const auto make = reinterpret_cast<Factory>(
-        ProgramModule::factory("libtessik-network.so", "tessikCreateFetchClient", QStringLiteral("network module")));
-    return make ? std::unique_ptr<HTTPClient>(make(QFile::encodeName(path).constData())) : nullptr;
-}
+// The program's client on the helper at `path`.
+std::unique_ptr<HTTPClient> clientOn(const QString& path) { return std::make_unique<FetchProcessClient>(path); }
 
 // A stand-in helper: a shell script that takes the request and then does `then`.
 QString fakeHelper(const QTemporaryDir& dir, const char* name, const QByteArray& then) {

@@ -24,13 +24,14 @@ using tessik::testing::waitUntil;
 
 namespace {
 
-TEST(NetworkTest, TheNetworkServicesComeFromTheNetworkModule) {
+TEST(NetworkTest, ListenersComeFromTheNetworkModule) {
     ASSERT_TRUE(NetworkServices::hasSystemNetwork());
     NetworkServices& network = NetworkServices::shared();
     EXPECT_NE(&network, &NetworkServices::unavailable());
-    // The services' code (their virtual table) lies in the module built beside this program.
+    // The listener's code (its virtual table) lies in the module built beside this program.
+    const std::unique_ptr<LoopbackListener> listener = network.makeLoopbackListener();
     Dl_info info{};
-    ASSERT_NE(::dladdr(*reinterpret_cast<void**>(&network), &info), 0);
+    ASSERT_NE(::dladdr(*reinterpret_cast<void**>(listener.get()), &info), 0);
     EXPECT_TRUE(QByteArray(info.dli_fname).endsWith("/libtessik-network.so")) << info.dli_fname;
 }
 
@@ -248,7 +249,9 @@ TEST(NetworkTest, Ed25519DetachedSignatures) {
 
 TEST(NetworkTest, WithoutTheModuleEveryServiceFailsWithTheSameReason) {
     NetworkServices& missing = NetworkServices::unavailable();
-    const auto answer = exchange(missing.http(), HTTPClient::Request{"GET", QUrl("http://127.0.0.1:9/")});
+    HTTPClient::Request request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+    const auto answer = exchange(missing.http(), request);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->failure, HTTPClient::Failure::error);
     EXPECT_EQ(answer->error, NetworkServices::unavailableError());

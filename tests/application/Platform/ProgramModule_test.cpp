@@ -20,7 +20,7 @@ TEST(ProgramModuleTest, AMissingModuleOrFactoryIsOneLogLine) {
     EXPECT_NE(log.find("tessikNoSuchFactory"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
-    EXPECT_NE(ProgramModule::factory("libtessik-network.so", "tessikCreateSystemNetwork", QStringLiteral("test module")),
+    EXPECT_NE(ProgramModule::factory("libtessik-network.so", "tessikCreateNetworkModule", QStringLiteral("test module")),
               nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include "FetchProcessClient.h"
 
 #include "Platform/Network.h"
-#include "Platform/SystemNetwork/FetchFraming.h"
+#include "Platform/FetchFraming.h"
 
 #include <QProcess>
 #include <QTimer>
