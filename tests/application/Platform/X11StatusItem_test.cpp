@@ -9,13 +9,16 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <optional>
 
@@ -28,7 +31,9 @@ class FakeTrayHost {
 public:
     static constexpr QPoint origin{300, 0};
 
-    FakeTrayHost() : m_display(XOpenDisplay(nullptr)) {
+    // With `alphaVisual`, the host names a 32-bit visual for its icons, as
+    // hosts that draw icons with an alpha channel do.
+    explicit FakeTrayHost(bool alphaVisual = false) : m_display(XOpenDisplay(nullptr)) {
         if (!m_display) return;
         const Window root = DefaultRootWindow(m_display);
         const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
@@ -41,6 +46,13 @@ public:
         m_window = XCreateWindow(m_display, root, origin.x(), origin.y(), 100, 28, 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapWindow(m_display, m_window);
+        XVisualInfo argb{};
+        if (alphaVisual && XMatchVisualInfo(m_display, DefaultScreen(m_display), 32, TrueColor, &argb)) {
+            const long visual = long(argb.visualid);
+            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(&visual), 1);
+            m_alphaVisual = true;
+        }
         XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
         XEvent manager{};
         manager.xclient.type = ClientMessage;
@@ -60,6 +72,7 @@ public:
     FakeTrayHost& operator=(const FakeTrayHost&) = delete;
 
     bool holdsTheTray() const { return m_window != None; }
+    bool namesAnAlphaVisual() const { return m_alphaVisual; }
 
     // The window of the next dock request, if one came within the wait.
     std::optional<Window> awaitDockRequest() {
@@ -103,6 +116,7 @@ private:
     Atom m_selection = None;
     Atom m_opcode = None;
     Window m_window = None;
+    bool m_alphaVisual = false;
 };
 
 class X11StatusItemTest : public ::testing::Test {
@@ -187,6 +201,25 @@ TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
     ASSERT_TRUE(request) << "the icon did not ask the new tray to dock it";
     second.embed(*request, {0, 2});
     EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(0, 2), QSize(22, 24)); }));
+}
+
+TEST_F(X11StatusItemTest, OnAHostsAlphaVisualTheIconIsDrawnOverTransparency) {
+    FakeTrayHost host(true);
+    if (!host.holdsTheTray()) GTEST_SKIP() << "another tray host is running";
+    if (!host.namesAnAlphaVisual()) GTEST_SKIP() << "the display has no 32-bit visual";
+    std::unique_ptr<StatusItem> item = dockedIn(host, {0, 2});
+    ASSERT_TRUE(item) << "the icon did not dock in the tray";
+    // Opaque in the middle, clear around it: without a compositor the clear
+    // part shows as the window's own black, not as the host's white.
+    QPixmap dot(22, 22);
+    dot.fill(Qt::transparent);
+    QPainter(&dot).fillRect(QRect(6, 6, 10, 10), QColor(20, 160, 60));
+    item->setIcon(QIcon(dot));
+    const QRect frame = item->geometry();
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), 22, 24).toImage();
+        return shown.pixelColor(11, 11) == QColor(20, 160, 60) && shown.pixelColor(1, 1) == QColor(Qt::black);
+    })) << "the icon was not drawn on the host's visual";
 }
 
 TEST_F(X11StatusItemTest, WithoutATrayHostQtsOwnIconServes) {
