@@ -4,23 +4,9 @@
 #include "Platform/ProgramModule.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace tessik {
 namespace {
-
-class UnavailableHTTPClient final : public HTTPClient {
-public:
-    void send(const Request&, Completion done) override {
-        // Answered from the event loop, as a real exchange would be.
-        QTimer::singleShot(0, [done = std::move(done)] {
-            Answer answer;
-            answer.failure = Failure::error;
-            answer.error = NetworkServices::unavailableError();
-            if (done) done(answer);
-        });
-    }
-};
 
 class UnavailableListener final : public LoopbackListener {
 public:
@@ -38,7 +24,8 @@ public:
     bool verifyEd25519(const QByteArray&, const QByteArray&, const QByteArray&) override { return false; }
 
 private:
-    UnavailableHTTPClient client;
+    // Without a helper every exchange ends with unavailableError().
+    FetchProcessClient client{QString()};
 };
 
 NetworkModule* networkModule() {

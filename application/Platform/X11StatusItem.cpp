@@ -251,8 +251,9 @@ void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time) {
     switch (button) {
     case XCB_BUTTON_INDEX_1: {
         // The second press of a quick pair in about the same place is a double click.
-        const bool second = m_lastLeftPress && time - m_lastLeftPress <= uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
-                            (at - m_lastLeftPressAt).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const bool second = m_lastLeftPress && time - m_lastLeftPress <= uint32_t(hints->mouseDoubleClickInterval()) &&
+                            (at - m_lastLeftPressAt).manhattanLength() <= hints->startDragDistance();
         m_lastLeftPress = second ? 0 : time;
         m_lastLeftPressAt = at;
         emit activated(second ? Activation::doubleClick : Activation::trigger);

@@ -7,21 +7,18 @@
 
 namespace tessik {
 
-QtHTTPClient::~QtHTTPClient() { shutDown(); }
+QtHTTPClient::~QtHTTPClient() {
+    // Deleting the manager finishes the replies still open: their completions must not run.
+    m_closing = true;
+    delete m_manager;
+}
 
 QNetworkAccessManager* QtHTTPClient::manager() {
     if (!m_manager) m_manager = new QNetworkAccessManager;
     return m_manager;
 }
 
-void QtHTTPClient::shutDown() {
-    m_shutDown = true;
-    delete m_manager;
-    m_manager = nullptr;
-}
-
 void QtHTTPClient::send(const Request& request, Completion done) {
-    if (m_shutDown) return;
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
     if (request.timeoutMilliseconds > 0) outgoing.setTransferTimeout(request.timeoutMilliseconds);
@@ -51,7 +48,7 @@ void QtHTTPClient::send(const Request& request, Completion done) {
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, tooLarge, limit, done = std::move(done)] {
         reply->deleteLater();
-        if (m_shutDown) return;
+        if (m_closing) return;
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) answer.status = status.toInt();
