@@ -7,7 +7,7 @@ namespace tessik::FetchFraming {
 namespace {
 
 constexpr char magic[4] = {'T', 'K', 'F', 'X'};
-constexpr quint16 version = 1;
+constexpr quint16 version = 2;
 constexpr char requestKind = 'Q';
 constexpr char answerKind = 'A';
 constexpr qsizetype headerBytes = 4 + 2 + 1 + 4;
@@ -120,6 +120,10 @@ QByteArray encodeRequest(const HTTPClient::Request& request) {
     out.blob(request.body);
     out.i64(request.maximumAnswerSize);
     out.i64(request.timeoutMilliseconds);
+    out.u8(request.truncateOverLimit ? 1 : 0);
+    out.u32(quint32(qint32(request.maximumRedirects)));
+    out.u8(quint8(request.localAddresses));
+    out.u32(request.refusedLoopbackPort);
     return frame(requestKind, out.bytes);
 }
 
@@ -138,9 +142,15 @@ std::optional<HTTPClient::Request> decodeRequest(const QByteArray& bytes, QStrin
         request.headers.append(header);
     }
     qint64 timeout = 0;
+    quint8 truncate = 0;
+    quint32 redirects = 0;
+    quint8 local = 0;
+    quint32 refusedPort = 0;
     ok = ok && in.blob(request.body, maximumRequestFrame) && in.i64(request.maximumAnswerSize) &&
          request.maximumAnswerSize >= 0 && in.i64(timeout) && timeout >= 0 &&
-         timeout <= std::numeric_limits<int>::max() && in.atEnd();
+         timeout <= std::numeric_limits<int>::max() && in.u8(truncate) && truncate <= 1 && in.u32(redirects) &&
+         qint32(redirects) >= -1 && in.u8(local) && local <= quint8(HTTPClient::Request::LocalAddresses::refused) &&
+         in.u32(refusedPort) && refusedPort <= 65535 && in.atEnd();
     if (ok) {
         request.url = QUrl::fromEncoded(url, QUrl::StrictMode);
         ok = request.url.isValid();
@@ -150,6 +160,10 @@ std::optional<HTTPClient::Request> decodeRequest(const QByteArray& bytes, QStrin
         return std::nullopt;
     }
     request.timeoutMilliseconds = int(timeout);
+    request.truncateOverLimit = truncate != 0;
+    request.maximumRedirects = qint32(redirects);
+    request.localAddresses = HTTPClient::Request::LocalAddresses(local);
+    request.refusedLoopbackPort = quint16(refusedPort);
     return request;
 }
 
@@ -159,6 +173,9 @@ QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit) {
     out.u32(quint32(qint32(answer.status)));
     out.blob(answer.error.toUtf8().left(maximumErrorBytes));
     out.blob(answer.body.left(bodyLimit));
+    out.u8(quint8((answer.statusError ? 1 : 0) | (answer.truncated ? 2 : 0) | (answer.local ? 4 : 0)));
+    const QByteArray url = answer.url.toEncoded();
+    out.blob(url.size() <= maximumURLBytes ? url : QByteArray());
     return frame(answerKind, out.bytes);
 }
 
@@ -170,9 +187,12 @@ std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& bytes, QString*
     quint8 failure = 0;
     quint32 status = 0;
     QByteArray text;
+    quint8 flags = 0;
+    QByteArray url;
     const bool ok = in.u8(failure) && failure <= quint8(HTTPClient::Failure::error) && in.u32(status) &&
                     qint32(status) >= 0 && qint32(status) <= 999 && in.blob(text, maximumErrorBytes) &&
-                    in.blob(answer.body, maximumAnswerBody) && in.atEnd();
+                    in.blob(answer.body, maximumAnswerBody) && in.u8(flags) && flags <= 7 &&
+                    in.blob(url, maximumURLBytes) && in.atEnd();
     if (!ok) {
         if (error) *error = QStringLiteral("the answer's fields are malformed");
         return std::nullopt;
@@ -180,6 +200,10 @@ std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& bytes, QString*
     answer.failure = HTTPClient::Failure(failure);
     answer.status = int(status);
     answer.error = QString::fromUtf8(text);
+    answer.statusError = flags & 1;
+    answer.truncated = flags & 2;
+    answer.local = flags & 4;
+    answer.url = QUrl::fromEncoded(url, QUrl::StrictMode);
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Network.h"
 #include "Platform/FetchFraming.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
@@ -131,19 +132,40 @@ void FetchProcessClient::shutDown() {
     m_exchanges.reset();
 }
 
-void FetchProcessClient::send(const Request& request, Completion done) {
-    if (!m_exchanges) return;
+void FetchProcessClient::send(const Request& request, Completion done) { launch(request, std::move(done)); }
+
+std::unique_ptr<HTTPClient::Pending> FetchProcessClient::start(const Request& request, Completion done) {
+    // Dropped: the child is killed and reaped at once, and an answer already
+    // queued is not delivered.
+    struct Running final : Pending {
+        std::shared_ptr<bool> live = std::make_shared<bool>(true);
+        QPointer<QObject> exchange;
+        ~Running() override {
+            *live = false;
+            delete exchange.data();
+        }
+    };
+    auto running = std::make_unique<Running>();
+    running->exchange = launch(request, [live = running->live, done = std::move(done)](const Answer& answer) {
+        if (*live && done) done(answer);
+    });
+    return running;
+}
+
+QObject* FetchProcessClient::launch(const Request& request, Completion done) {
+    if (!m_exchanges) return nullptr;
     if (m_helper.isEmpty()) {
         answerLater(m_exchanges.get(), std::move(done), failed(Failure::error, NetworkServices::unavailableError()));
-        return;
+        return nullptr;
     }
     const QByteArray frame = FetchFraming::encodeRequest(request);
     if (frame.size() > FetchFraming::maximumRequestFrame) {
         answerLater(m_exchanges.get(), std::move(done), failed(Failure::error, QStringLiteral("The request is too large")));
-        return;
+        return nullptr;
     }
     auto* exchange = new Exchange(m_exchanges.get(), request, std::move(done));
     exchange->start(m_helper, frame, request.timeoutMilliseconds);
+    return exchange;
 }
 
 } // namespace tessik

@@ -26,6 +26,8 @@ public:
     ~FetchProcessClient() override;
 
     void send(const Request& request, Completion done) override;
+    // Dropping the pending exchange kills its child.
+    std::unique_ptr<Pending> start(const Request& request, Completion done) override;
 
     // Before the application object goes: children still running are killed
     // and their exchanges end without completions.
@@ -33,6 +35,9 @@ public:
 
 private:
     class Exchange;
+
+    // The exchange's object (its child's owner), or nullptr when it was answered at once.
+    QObject* launch(const Request& request, Completion done);
 
     QString m_helper;
     // Parent of every exchange and context of every queued completion.

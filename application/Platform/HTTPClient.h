@@ -1,14 +1,16 @@
 #pragma once
 
 // HTTP exchanges, each answered on the main thread. TLS certificates are
-// verified; redirects never lead from https to http; nothing is cached. The
-// network module implements it (see Network.h).
+// verified; redirects go only to http and https, never from https to http;
+// nothing is cached, no cookie is kept and no authentication is answered. The
+// tessik-fetch helper implements it (see Network.h).
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace tessik {
@@ -24,6 +26,24 @@ public:
         qint64 maximumAnswerSize = 0;
         // Abandoned when nothing moves for this long (Failure::timedOut); 0: no limit.
         int timeoutMilliseconds = 0;
+
+        // For addresses that outside content chose (a web page's stylesheets):
+        // over maximumAnswerSize, keep the first bytes and end as answered
+        // (Answer::truncated) instead of failing with tooLarge.
+        bool truncateOverLimit = false;
+        // Redirects followed at most; more fail the exchange. -1: the client's default.
+        int maximumRedirects = -1;
+        // Where the exchange may go, hop by hop. Local addresses are those of
+        // this machine and its networks: loopback, link-local, private and
+        // other addresses that are not globally routable.
+        enum class LocalAddresses {
+            allowed,
+            notAfterPublic, // a redirect from a public address to a local one is refused
+            refused,        // every hop must be on a public address
+        };
+        LocalAddresses localAddresses = LocalAddresses::allowed;
+        // A port refused on loopback addresses on every hop (0: none).
+        quint16 refusedLoopbackPort = 0;
     };
 
     enum class Failure {
@@ -38,14 +58,41 @@ public:
         QString error; // a description, when failure is not none
         int status = 0; // the HTTP status code; 0 when none arrived
         QByteArray body;
+        // Failure::error only for the status (400 or above): the body arrived whole.
+        bool statusError = false;
+        bool truncated = false; // the body was cut at maximumAnswerSize (truncateOverLimit)
+        QUrl url;               // the address that answered, after redirects; empty when none did
+        // The address that answered is local (only known when the request's
+        // localAddresses is not `allowed`).
+        bool local = false;
     };
     using Completion = std::function<void(const Answer&)>;
+
+    // An exchange under way; dropping it cancels the exchange, whose
+    // completion then never runs.
+    class Pending {
+    public:
+        virtual ~Pending() = default;
+    };
 
     virtual ~HTTPClient() = default;
 
     // Starts the exchange; `done` runs once on the main thread, never before
     // send returns.
     virtual void send(const Request& request, Completion done) = 0;
+    // The same, cancellable. This default only drops the completion; clients
+    // that can stop the work itself do so.
+    virtual std::unique_ptr<Pending> start(const Request& request, Completion done) {
+        struct Dropped final : Pending {
+            std::shared_ptr<bool> live = std::make_shared<bool>(true);
+            ~Dropped() override { *live = false; }
+        };
+        auto pending = std::make_unique<Dropped>();
+        send(request, [live = pending->live, done = std::move(done)](const Answer& answer) {
+            if (*live && done) done(answer);
+        });
+        return pending;
+    }
 };
 
 } // namespace tessik

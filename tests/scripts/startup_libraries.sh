@@ -3,7 +3,7 @@
 # Network nor libsodium, a launch that needs no network never loads them, and
 # switching the bridge on loads the network module from the program's folder;
 # an HTTPS exchange runs in the tessik-fetch helper, so neither the network
-# module nor TLS maps into the program for it.
+# module nor TLS maps into the program for it; the web engine is never linked.
 # Usage: startup_libraries.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -13,6 +13,10 @@ tessik="${1:?usage: startup_libraries.sh <path of tessik>}"
 network_stack='libQt6Network|libsodium|libtessik-network'
 if ldd "$tessik" | grep -E "$network_stack"; then
   fail "the program links the network stack"
+fi
+# The web engine renders page snapshots in the tessik-snapshot helper only.
+if ldd "$tessik" | grep -E 'libQt6WebEngine'; then
+  fail "the program links the web engine"
 fi
 
 require_display

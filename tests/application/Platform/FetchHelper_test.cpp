@@ -53,7 +53,7 @@ TEST(FetchHelperTest, AHelperThatFailsEndsTheExchangeWithAReason) {
         {"malformed answer", fakeHelper(dir, "garbage", "printf 'not a frame'"), 0, 0, HTTPClient::Failure::error,
          "no readable answer: the frame has no valid header"},
         // A header that promises 64 bytes of answer and ends.
-        {"short answer", fakeHelper(dir, "short", R"(printf 'TKFX\000\001A\000\000\000\100')"), 0, 0,
+        {"short answer", fakeHelper(dir, "short", R"(printf 'TKFX\000\002A\000\000\000\100')"), 0, 0,
          HTTPClient::Failure::error, "no readable answer: the frame is cut short"},
         {"dies mid-answer", fakeHelper(dir, "dies", "printf 'TKFX'; kill -KILL $$"), 0, 0, HTTPClient::Failure::error,
          "stopped before answering"},
@@ -106,7 +106,7 @@ TEST(FetchHelperTest, ShuttingDownKillsRunningHelpers) {
 TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
     const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch"));
     ASSERT_TRUE(QFile::exists(helper));
-    const QByteArray header = QByteArray("TKFX\0\1Q", 7);
+    const QByteArray header = QByteArray("TKFX\0\2Q", 7);
     const struct {
         const char* name;
         QByteArray input;
@@ -114,8 +114,8 @@ TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
     } cases[] = {
         {"nothing", QByteArray(), "cut short"},
         {"no frame", "GET http://example.invalid/", "no valid header"},
-        {"unknown version", QByteArray("TKFX\0\2Q\0\0\0\0", 11), "unknown version"},
-        {"an answer's kind", QByteArray("TKFX\0\1A\0\0\0\0", 11), "wrong kind"},
+        {"unknown version", QByteArray("TKFX\0\1Q\0\0\0\0", 11), "unknown version"},
+        {"an answer's kind", QByteArray("TKFX\0\2A\0\0\0\0", 11), "wrong kind"},
         {"payload shorter than its length", header + QByteArray("\0\0\0\x10", 4) + "abc", "cut short"},
         {"bytes after the end", header + QByteArray("\0\0\0\0", 4) + "x", "after its end"},
         // The method's length claims far more than the payload holds.

@@ -1,0 +1,192 @@
+#include "StylesheetCrawl.h"
+
+#include "Extract/WebsiteScan.h"
+
+#include <QCoreApplication>
+#include <QRunnable>
+#include <QThreadPool>
+
+namespace tessik {
+namespace {
+
+bool isWeb(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Runs `work` on a pool thread and hands its result to `then` on the main
+// thread, unless `alive` has turned false by then.
+template <typename Work, typename Then>
+void offMainThread(const std::shared_ptr<bool>& alive, Work work, Then then) {
+    QThreadPool::globalInstance()->start([alive, work = std::move(work), then = std::move(then)]() mutable {
+        auto result = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, result = std::move(result), then = std::move(then)]() mutable {
+                if (*alive) then(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+struct PageScan {
+    std::optional<QString> css;
+    QList<QUrl> links;
+};
+
+struct SheetScan {
+    std::optional<QString> text;
+    QList<QUrl> imports;
+};
+
+} // namespace
+
+StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
+                                 std::function<bool(const HTTPClient::Answer&)> pageIsLocal,
+                                 std::function<void(Outcome)> done)
+    : m_http(http), m_limits(std::move(limits)), m_pageIsLocal(std::move(pageIsLocal)), m_done(std::move(done)) {
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, [this] {
+        // The request under way goes; the crawl ends with what it has.
+        m_pending.reset();
+        if (!m_pageArrived) fail(WebsiteColors::timedOutDescription());
+        else finish();
+    });
+}
+
+StylesheetCrawl::~StylesheetCrawl() { *m_alive = false; }
+
+HTTPClient::Request StylesheetCrawl::request(const QUrl& url) const {
+    HTTPClient::Request request;
+    request.url = url;
+    request.headers = {{"User-Agent", WebsiteColors::userAgent}, {"Accept", WebsiteColors::accept}};
+    request.timeoutMilliseconds = m_limits.idleMilliseconds;
+    request.maximumRedirects = m_limits.maximumRedirects;
+    request.refusedLoopbackPort = m_limits.bridgePort;
+    return request;
+}
+
+void StylesheetCrawl::start(const QUrl& page) {
+    m_deadline.start(m_limits.deadlineMilliseconds);
+    HTTPClient::Request get = request(page);
+    get.maximumAnswerSize = m_limits.maximumPageBytes;
+    get.truncateOverLimit = true;
+    // The page the user asked for is fetched wherever it is, but a public
+    // page may not redirect onto this computer or its network.
+    get.localAddresses = HTTPClient::Request::LocalAddresses::notAfterPublic;
+    m_pending = m_http.start(get, [this, page](const HTTPClient::Answer& answer) { pageAnswered(page, answer); });
+}
+
+void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answer& answer) {
+    m_pending.reset();
+    m_pageArrived = true;
+    switch (answer.failure) {
+    case HTTPClient::Failure::none: break;
+    case HTTPClient::Failure::timedOut: return fail(WebsiteColors::timedOutDescription());
+    case HTTPClient::Failure::tooLarge: return fail(answer.error);
+    case HTTPClient::Failure::error:
+        if (!answer.statusError) return fail(answer.error);
+        break;
+    }
+    if (answer.status != 0 && (answer.status < 200 || answer.status > 299))
+        return fail(WebsiteColors::badResponseDescription(answer.status));
+    const QUrl base = answer.url.isValid() && !answer.url.isEmpty() ? answer.url : requested;
+    m_pageIsLocalAddress = m_pageIsLocal ? m_pageIsLocal(answer) : answer.local;
+    offMainThread(
+        m_alive,
+        [body = answer.body, base] {
+            PageScan scan;
+            const std::optional<QString> page = WebsiteScan::decodePage(body);
+            if (!page) return scan;
+            scan.css = WebsiteScan::pageCSS(*page);
+            scan.links = WebsiteScan::stylesheetLinks(*page, base);
+            return scan;
+        },
+        [this](PageScan scan) {
+            if (m_finished) return;
+            if (!scan.css) return fail(WebsiteColors::notHTMLDescription());
+            m_css = std::move(*scan.css);
+            m_cssBytes = m_css.size();
+            m_queue = scan.links.mid(0, m_limits.maximumLinks);
+            next();
+        });
+}
+
+void StylesheetCrawl::next() {
+    if (m_finished) return;
+    QUrl url;
+    while (!m_queue.isEmpty()) {
+        QUrl candidate = m_queue.takeFirst();
+        if (m_visited.contains(WebsiteScan::addressText(candidate))) continue;
+        url = std::move(candidate);
+        break;
+    }
+    if (url.isEmpty()) return finish();
+    m_visited.insert(WebsiteScan::addressText(url));
+
+    // A sheet that may not be requested is skipped like one that failed:
+    // other schemes (files, data, resources), and what is left of the room
+    // for CSS.
+    const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
+    if (!isWeb(url) || room <= 0) return afterRequest();
+    HTTPClient::Request get = request(url);
+    get.maximumAnswerSize = room;
+    // A public page may not steer the crawl onto this computer or its network.
+    get.localAddresses = m_pageIsLocalAddress ? HTTPClient::Request::LocalAddresses::notAfterPublic
+                                              : HTTPClient::Request::LocalAddresses::refused;
+    m_pending = m_http.start(get, [this, url](const HTTPClient::Answer& answer) { sheetAnswered(url, answer); });
+}
+
+void StylesheetCrawl::sheetAnswered(const QUrl& requested, const HTTPClient::Answer& answer) {
+    m_pending.reset();
+    // The status is not looked at: an error page with a UTF-8 body counts as
+    // stylesheet text.
+    const bool arrived = answer.failure == HTTPClient::Failure::none || answer.statusError;
+    if (!arrived) return afterRequest();
+    // Imports resolve against the address requested, not where a redirect led.
+    offMainThread(
+        m_alive,
+        [body = answer.body, requested] {
+            SheetScan scan;
+            scan.text = WebsiteScan::decodeStylesheet(body);
+            if (scan.text) scan.imports = WebsiteScan::imports(*scan.text, requested);
+            return scan;
+        },
+        [this, size = answer.body.size()](SheetScan scan) {
+            if (m_finished) return;
+            if (scan.text) {
+                m_cssBytes += size;
+                m_css += *scan.text;
+                m_css += QLatin1Char('\n');
+                for (const QUrl& target : scan.imports)
+                    if (!m_visited.contains(WebsiteScan::addressText(target))) m_queue.append(target);
+            }
+            afterRequest();
+        });
+}
+
+void StylesheetCrawl::afterRequest() {
+    if (m_finished) return;
+    if (m_queue.isEmpty()) return finish();
+    ++m_requests;
+    if (m_requests >= m_limits.maximumSheetRequests) return finish();
+    next();
+}
+
+void StylesheetCrawl::fail(const QString& description) {
+    if (m_finished) return;
+    m_finished = true;
+    m_deadline.stop();
+    m_pending.reset();
+    if (m_done) m_done(WebsiteColors::FetchError{description});
+}
+
+void StylesheetCrawl::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    m_deadline.stop();
+    m_pending.reset();
+    if (m_done) m_done(std::move(m_css));
+}
+
+} // namespace tessik

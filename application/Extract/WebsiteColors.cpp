@@ -1,0 +1,120 @@
+#include "WebsiteColors.h"
+
+#include "Extract/StylesheetCrawl.h"
+#include "Platform/Network.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace tessik::WebsiteColors {
+namespace {
+
+bool isWeb(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// One fetch: the page snapshot runs alongside the crawl; the census follows
+// the crawl; the completion waits for both. A failing page ends the snapshot
+// (its process gone) before the error is handed on.
+class Fetch final : public WebsiteFetchHandle {
+public:
+    Fetch(const Services& services, const Limits& limits, WebsiteFetchCompletion done)
+        : m_services(services), m_limits(limits), m_done(std::move(done)) {}
+
+    ~Fetch() override { *m_alive = false; }
+
+    void start(const QUrl& url) {
+        if (!isWeb(url)) {
+            QTimer::singleShot(0, &m_context, [this] { deliver(FetchError{notWebAddressDescription()}); });
+            return;
+        }
+        m_snapshot = m_services.snapshot->take(url, m_limits.snapshot, [this](const std::optional<QImage>& image) {
+            m_image = image;
+            m_snapshotDone = true;
+            completeIfReady();
+        });
+        m_crawl = std::make_unique<StylesheetCrawl>(
+            *m_services.http, m_limits, m_services.pageIsLocal,
+            [this](StylesheetCrawl::Outcome outcome) { crawled(std::move(outcome)); });
+        m_crawl->start(url);
+    }
+
+private:
+    void crawled(StylesheetCrawl::Outcome outcome) {
+        if (auto* error = std::get_if<FetchError>(&outcome)) {
+            // The snapshot is cancelled and its process reaped first.
+            m_snapshot.reset();
+            return deliver(*error);
+        }
+        // Counting the colours of up to all the CSS allowed is kept off the main thread too.
+        QThreadPool::globalInstance()->start([alive = m_alive, this, css = std::get<QString>(std::move(outcome))] {
+            auto entries = CSSColorCensus::census(css);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [alive, this, entries = std::move(entries)]() mutable {
+                    if (!*alive) return;
+                    m_entries = std::move(entries);
+                    m_counted = true;
+                    completeIfReady();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void completeIfReady() {
+        if (!m_counted || !m_snapshotDone) return;
+        deliver(Result{std::move(m_entries), std::move(m_image)});
+    }
+
+    // Once. The caller may drop this fetch inside its completion.
+    void deliver(const WebsiteFetchOutcome& outcome) {
+        if (m_delivered) return;
+        m_delivered = true;
+        WebsiteFetchCompletion done = std::move(m_done);
+        if (done) done(outcome);
+    }
+
+    Services m_services;
+    Limits m_limits;
+    WebsiteFetchCompletion m_done;
+    QObject m_context;
+    std::unique_ptr<PageSnapshot::Pending> m_snapshot;
+    std::unique_ptr<StylesheetCrawl> m_crawl;
+    std::vector<CSSColorCensus::Entry> m_entries;
+    std::optional<QImage> m_image;
+    bool m_counted = false;
+    bool m_snapshotDone = false;
+    bool m_delivered = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace
+
+QString badResponseDescription(int status) {
+    return QStringLiteral("The site answered with HTTP ") + QString::number(status) + QLatin1Char('.');
+}
+
+QString notHTMLDescription() { return QStringLiteral("That address isn't a web page."); }
+
+QString notWebAddressDescription() { return QStringLiteral("That doesn't look like a web address."); }
+
+QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
+
+std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done) {
+    Services services;
+    services.http = &NetworkServices::shared().http();
+    services.snapshot = &PageSnapshot::shared();
+    return fetch(url, std::move(done), services, Limits());
+}
+
+std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
+                                          const Limits& limits) {
+    auto running = std::make_unique<Fetch>(services, limits, std::move(done));
+    running->start(url);
+    return running;
+}
+
+} // namespace tessik::WebsiteColors

@@ -1,0 +1,133 @@
+#include "PageSnapshotProcess.h"
+
+#include "Platform/ProgramModule.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+#include <limits>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace tessik {
+namespace {
+
+bool isWeb(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// One child and its output; deleting it kills and reaps the child.
+class Render final : public QObject {
+public:
+    Render(const QSize& size, PageSnapshot::Completion done)
+        : m_size(size), m_done(std::move(done)),
+          // A PNG is never much larger than the raw pixels it holds.
+          m_outputLimit(qint64(size.width()) * size.height() * 4 + 1024 * 1024) {}
+
+    ~Render() override {
+        m_process.disconnect(this);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    void start(const QString& helper, const QUrl& url, const PageSnapshot::Options& options) {
+        m_process.setProgram(helper);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        const pid_t parent = ::getpid();
+        m_process.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+        });
+        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
+            m_output += m_process.readAllStandardOutput();
+            if (m_output.size() > m_outputLimit) finish(std::nullopt);
+        });
+        connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) finish(std::nullopt);
+        });
+        connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+            m_output += m_process.readAllStandardOutput();
+            if (status != QProcess::NormalExit || code != 0 || m_output.size() > m_outputLimit) return finish(std::nullopt);
+            QImage image;
+            if (!image.loadFromData(m_output, "PNG") || image.isNull()) return finish(std::nullopt);
+            finish(image);
+        });
+        const qint64 deadline = qint64(options.raceMilliseconds) + options.settleMilliseconds +
+                                PageSnapshotProcess::graceMilliseconds;
+        QTimer::singleShot(int(qMin<qint64>(deadline, std::numeric_limits<int>::max())), this,
+                           [this] { finish(std::nullopt); });
+        m_process.start(QIODevice::ReadWrite);
+        if (m_finished) return;
+        const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) + '\n' +
+                                   QByteArray::number(options.settleMilliseconds) + '\n' +
+                                   QByteArray::number(m_size.width()) + '\n' +
+                                   QByteArray::number(m_size.height()) + '\n';
+        m_process.write(request);
+        m_process.closeWriteChannel();
+    }
+
+    // Once: the child goes, the completion is queued, this object is dropped.
+    void finish(const std::optional<QImage>& image) {
+        if (m_finished) return;
+        m_finished = true;
+        m_process.disconnect(this);
+        if (m_process.state() != QProcess::NotRunning) m_process.kill();
+        QTimer::singleShot(0, parent(), [done = std::move(m_done), image] {
+            if (done) done(image);
+        });
+        deleteLater();
+    }
+
+private:
+    QSize m_size;
+    PageSnapshot::Completion m_done;
+    const qint64 m_outputLimit;
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_finished = false;
+};
+
+// Owns one render and the context of its queued completion: dropping it
+// drops both.
+class Running final : public PageSnapshot::Pending {
+public:
+    QObject context;
+    QPointer<Render> render;
+    ~Running() override { delete render.data(); }
+};
+
+PageSnapshot* sharedOverride = nullptr;
+
+} // namespace
+
+PageSnapshotProcess::PageSnapshotProcess(QString helper) : m_helper(std::move(helper)) {}
+
+std::unique_ptr<PageSnapshot::Pending> PageSnapshotProcess::take(const QUrl& url, const Options& options,
+                                                                   Completion done) {
+    auto running = std::make_unique<Running>();
+    if (m_helper.isEmpty() || !isWeb(url) || options.size.isEmpty() || options.raceMilliseconds <= 0) {
+        QTimer::singleShot(0, &running->context, [done = std::move(done)] {
+            if (done) done(std::nullopt);
+        });
+        return running;
+    }
+    running->render = new Render(options.size, std::move(done));
+    running->render->setParent(&running->context);
+    running->render->start(m_helper, url, options);
+    return running;
+}
+
+PageSnapshot& PageSnapshot::shared() {
+    if (sharedOverride) return *sharedOverride;
+    static PageSnapshotProcess process(ProgramModule::locate("tessik-snapshot", QStringLiteral("page snapshot helper")));
+    return process;
+}
+
+void PageSnapshot::setShared(PageSnapshot* override) { sharedOverride = override; }
+
+} // namespace tessik

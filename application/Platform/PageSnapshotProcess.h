@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/PageSnapshot.h"
+
+#include <QString>
+
+namespace tessik {
+
+// Snapshots through the tessik-snapshot helper: the request goes to its
+// standard input, the PNG image comes from its standard output. The program
+// bounds the child itself: past the race, the settle time and a grace for
+// the engine's start and the drawing, or with more output than an image of
+// the size can take, it is killed and the snapshot yields no image.
+class PageSnapshotProcess final : public PageSnapshot {
+public:
+    // What the helper gets beyond the race and settle time to start the
+    // engine and draw the page.
+    static constexpr int graceMilliseconds = 20000;
+
+    // `helper`: the tessik-snapshot executable; empty when it is not
+    // installed (every snapshot then yields no image).
+    explicit PageSnapshotProcess(QString helper);
+
+    std::unique_ptr<Pending> take(const QUrl& url, const Options& options, Completion done) override;
+
+private:
+    QString m_helper;
+};
+
+} // namespace tessik

@@ -1,0 +1,69 @@
+#include "AddressCheck.h"
+
+#include <QHostInfo>
+#include <QList>
+
+namespace tessik::AddressCheck {
+namespace {
+
+QList<QHostAddress> addressesOf(const QString& host) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) return {literal};
+    // A blocking look-up: the helper runs this one exchange and nothing else.
+    return QHostInfo::fromName(host).addresses();
+}
+
+bool inRange(quint32 address, quint32 network, int bits) {
+    const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
+    return (address & mask) == (network & mask);
+}
+
+} // namespace
+
+bool isLocal(const QHostAddress& given) {
+    QHostAddress address = given;
+    bool mapped = false;
+    const quint32 v4 = given.toIPv4Address(&mapped);
+    if (mapped) address = QHostAddress(v4);
+    if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal() ||
+        address.isUniqueLocalUnicast() || address.isMulticast() || address.isBroadcast() || !address.isGlobal())
+        return true;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 a = address.toIPv4Address();
+        return inRange(a, 0x0A000000, 8) || inRange(a, 0xAC100000, 12) || inRange(a, 0xC0A80000, 16) ||
+               inRange(a, 0x64400000, 10) || inRange(a, 0x00000000, 8);
+    }
+    return false;
+}
+
+QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* previous, Hop* hop) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("Only web addresses (http and https) are fetched");
+    if (url.host().isEmpty()) return QStringLiteral("The address has no host");
+    hop->https = scheme == QLatin1String("https");
+    if (previous && previous->https && !hop->https) return QStringLiteral("The site redirected from https to http");
+
+    using Local = HTTPClient::Request::LocalAddresses;
+    const bool classify = request.localAddresses != Local::allowed || request.refusedLoopbackPort != 0;
+    if (!classify) return {};
+    const QList<QHostAddress> addresses = addressesOf(url.host());
+    bool loopback = false;
+    hop->local = false;
+    for (const QHostAddress& address : addresses) {
+        hop->local = hop->local || isLocal(address);
+        bool mapped = false;
+        const quint32 v4 = address.toIPv4Address(&mapped);
+        loopback = loopback || address.isLoopback() || (mapped && QHostAddress(v4).isLoopback());
+    }
+    const int port = url.port(hop->https ? 443 : 80);
+    if (loopback && request.refusedLoopbackPort != 0 && port == request.refusedLoopbackPort)
+        return QStringLiteral("The address is refused");
+    if (hop->local && request.localAddresses == Local::refused)
+        return QStringLiteral("The address is on this computer or its network");
+    if (hop->local && request.localAddresses == Local::notAfterPublic && previous && !previous->local)
+        return QStringLiteral("The site redirected to an address on this computer or its network");
+    return {};
+}
+
+} // namespace tessik::AddressCheck

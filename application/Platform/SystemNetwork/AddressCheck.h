@@ -1,0 +1,31 @@
+#pragma once
+
+// Where one hop of an HTTP exchange may go: only http and https, never from
+// https back to http, and, as the request asks, not to this machine or its
+// networks, not to a refused port on loopback. Host names are resolved here
+// to be classified; the connection resolves them again, so a name whose
+// answer changes in between is not caught (connecting by address would break
+// TLS name checks).
+
+#include "Platform/HTTPClient.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QUrl>
+
+namespace tessik::AddressCheck {
+
+struct Hop {
+    bool local = false; // the host is, or resolves to, a local address
+    bool https = false;
+};
+
+// Empty when the hop to `url` may be made, else why not; `hop` receives what
+// was learnt of it. `previous` is the hop before (none for the first).
+QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* previous, Hop* hop);
+
+// Loopback, link-local, private, unique-local, shared (carrier-grade NAT),
+// unspecified, multicast or broadcast: anything not globally routable.
+bool isLocal(const QHostAddress& address);
+
+} // namespace tessik::AddressCheck

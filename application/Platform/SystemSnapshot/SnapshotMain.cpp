@@ -1,0 +1,215 @@
+// tessik-snapshot: renders one web page off-screen for the program and exits
+// with its image. The program starts it per snapshot, so the web engine, its
+// renderer processes and their memory live and die with this short process
+// and a crash of the engine never reaches the tray program. The request
+// arrives on standard input (never on the command line, where `ps` would show
+// it): the address, the time to wait for the page, the settle time and the
+// size, one a line. The image leaves as PNG bytes on standard output; exit
+// status 0 with an image, 1 without (the page failed, took too long, or no
+// image could be taken), 2 for a malformed request. The program sets this
+// process to die with it.
+
+#include <QApplication>
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWebEngineClientCertificateSelection>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 maximumRequest = 72 * 1024;
+
+bool isWeb(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+struct Request {
+    QUrl url;
+    int raceMilliseconds = 0;
+    int settleMilliseconds = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<Request> readRequest() {
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (bytes.size() + count > maximumRequest) return std::nullopt;
+        bytes.append(chunk, count);
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() != 6 || !lines[5].isEmpty()) return std::nullopt;
+    Request request;
+    request.url = QUrl::fromEncoded(lines[0], QUrl::StrictMode);
+    bool ok[4] = {};
+    request.raceMilliseconds = lines[1].toInt(&ok[0]);
+    request.settleMilliseconds = lines[2].toInt(&ok[1]);
+    request.width = lines[3].toInt(&ok[2]);
+    request.height = lines[4].toInt(&ok[3]);
+    if (!request.url.isValid() || !isWeb(request.url) || !ok[0] || !ok[1] || !ok[2] || !ok[3] ||
+        request.raceMilliseconds <= 0 || request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 ||
+        request.height <= 0 || request.height > 4096)
+        return std::nullopt;
+    return request;
+}
+
+bool writeAll(const QByteArray& bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t count = ::write(STDOUT_FILENO, bytes.constData() + at, size_t(bytes.size() - at));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        at += count;
+    }
+    return true;
+}
+
+// Sub-resources of other schemes (files, Qt resources) are never loaded; data
+// and blob addresses are the page's own content.
+class WebOnly final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (!isWeb(info.requestUrl()) && scheme != QLatin1String("data") && scheme != QLatin1String("blob") &&
+            scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
+            info.block(true);
+    }
+};
+
+// A page that goes nowhere but the web, opens no window and is granted nothing.
+class GuardedPage final : public QWebEnginePage {
+public:
+    explicit GuardedPage(QWebEngineProfile* profile) : QWebEnginePage(profile) {
+        setAudioMuted(true);
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origin, Feature feature) {
+                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::selectClientCertificate, this,
+                [](QWebEngineClientCertificateSelection selection) { selection.selectNone(); });
+        // An authenticator left unfilled cancels the request: credentials are never given.
+        connect(this, &QWebEnginePage::authenticationRequired, this,
+                [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
+        connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+                [](const QUrl&, QAuthenticator* authenticator, const QString&) { *authenticator = QAuthenticator(); });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return isWeb(url); }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto request = readRequest();
+    if (!request) {
+        std::fprintf(stderr, "tessik-snapshot: malformed request\n");
+        return 2;
+    }
+    // Nothing of this process reaches a display: the page is drawn in memory,
+    // in software, on X11, Wayland or no display at all.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i) arguments << argv[i];
+    arguments << "--disable-gpu" << "--disable-gpu-compositing" << "--mute-audio";
+    std::vector<char*> pointers;
+    for (QByteArray& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    int count = int(arguments.size());
+    QApplication app(count, pointers.data());
+
+    // Off the record: cookies, cache and storage live in memory and go with the process.
+    QWebEngineProfile profile;
+    profile.setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile.setSpellCheckEnabled(false);
+    WebOnly interceptor;
+    profile.setUrlRequestInterceptor(&interceptor);
+    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile,
+                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
+    QWebEngineSettings* settings = profile.settings();
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+    settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+
+    GuardedPage page(&profile);
+    QWebEngineView view;
+    view.setPage(&page);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(request->width, request->height);
+    view.show();
+
+    int status = 1;
+    bool decided = false;
+    const auto finish = [&](int code) {
+        status = code;
+        app.quit();
+    };
+    QTimer race;
+    race.setSingleShot(true);
+    QObject::connect(&race, &QTimer::timeout, &app, [&] {
+        if (!decided) {
+            decided = true;
+            finish(1);
+        }
+    });
+    // Only the first outcome counts: a later navigation of the page changes nothing.
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
+        if (decided) return;
+        decided = true;
+        race.stop();
+        if (!ok) return finish(1);
+        QTimer::singleShot(request->settleMilliseconds, &app, [&] {
+            const QImage image = view.grab().toImage();
+            if (image.isNull()) return finish(1);
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG")) return finish(1);
+            finish(writeAll(png.data()) ? 0 : 1);
+        });
+    });
+    race.start(request->raceMilliseconds);
+    page.load(request->url);
+    app.exec();
+    return status;
+}

@@ -1,0 +1,273 @@
+// The page request and the stylesheet crawl against local servers, through
+// the program's own HTTP path (the tessik-fetch helper): what is requested, in
+// which order, and the CSS text that comes of it.
+
+#include "Extract/StylesheetCrawl.h"
+#include "Platform/Network.h"
+#include "support/LocalHTTPServer.h"
+#include "support/WaitUntil.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tessik;
+using tessik::testing::LocalHTTPServer;
+using tessik::testing::waitUntil;
+
+namespace {
+
+// Serves fixed answers by path; anything else is a 404 with a plain body.
+class Site : public LocalHTTPServer {
+public:
+    QHash<QByteArray, QByteArray> answers;
+
+    Site() {
+        answer = [this](const QByteArray& request) {
+            return answers.value(path(request), response(404, "Not Found", "missing"));
+        };
+    }
+
+    void page(const QByteArray& at, const QByteArray& body, const QByteArray& type = "text/html") {
+        answers[at] = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    void redirect(const QByteArray& at, const QByteArray& to) {
+        answers[at] = "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    QByteArray base() const { return url(QString()).toEncoded(); }
+    // The paths asked for, in order.
+    QList<QByteArray> paths() const {
+        QList<QByteArray> out;
+        for (const QByteArray& request : requests) out << path(request);
+        return out;
+    }
+};
+
+// Answers its headers and then one byte every 50 ms, for ever.
+class DrippingServer : public QObject {
+public:
+    DrippingServer() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    if (socket->property("started").toBool()) return;
+                    socket->setProperty("started", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n\r\n");
+                    auto* tick = new QTimer(socket);
+                    connect(tick, &QTimer::timeout, socket, [socket] { socket->write("a"); });
+                    tick->start(50);
+                });
+            }
+        });
+    }
+    QUrl url(const char* path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
+    }
+    QTcpServer server;
+};
+
+struct Crawl {
+    std::optional<StylesheetCrawl::Outcome> outcome;
+    std::unique_ptr<StylesheetCrawl> crawl;
+
+    Crawl(const QUrl& page, WebsiteColors::Limits limits = {},
+          std::function<bool(const HTTPClient::Answer&)> pageIsLocal = {}) {
+        crawl = std::make_unique<StylesheetCrawl>(NetworkServices::shared().http(), limits, std::move(pageIsLocal),
+                                                  [this](StylesheetCrawl::Outcome result) { outcome = result; });
+        crawl->start(page);
+        EXPECT_FALSE(outcome) << "answered within start";
+        EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }, 60000));
+    }
+    QString css() const {
+        if (!outcome || !std::holds_alternative<QString>(*outcome)) {
+            ADD_FAILURE() << "no CSS: "
+                          << (outcome ? std::get<WebsiteColors::FetchError>(*outcome).errorDescription.toStdString()
+                                      : "no outcome");
+            return {};
+        }
+        return std::get<QString>(*outcome);
+    }
+    QString error() const {
+        if (!outcome || !std::holds_alternative<WebsiteColors::FetchError>(*outcome)) {
+            ADD_FAILURE() << "no error";
+            return {};
+        }
+        return std::get<WebsiteColors::FetchError>(*outcome).errorDescription;
+    }
+};
+
+QByteArray link(const QByteArray& href) { return "<link rel=\"stylesheet\" href=\"" + href + "\">"; }
+
+// The whole order: style blocks, style attributes, then the sheets as
+// requested (links in document order, then imports breadth first), each
+// once; imports of the page's own style blocks and upper-case imports are
+// not followed; the page's links resolve against where its redirect led,
+// a sheet's imports against the address that was asked for.
+TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
+    Site site;
+    site.redirect("/start", "/a/b.html");
+    site.page("/a/b.html", "<style>@import \"/never.css\"; p{color:#111}</style>"
+                           "<div style=\"color:#222\"></div>" +
+                               link("css/one.css") + link("/two.css") + link("css/one.css") + link("/moved.css"));
+    site.page("/a/css/one.css", "@import url(\"three.css\");\none{color:#333}");
+    site.page("/two.css", "@IMPORT \"/upper.css\";\n@import '/a/css/one.css';\ntwo{color:#444}");
+    site.page("/a/css/three.css", "@import \"../css/one.css\";\nthree{color:#555}");
+    site.redirect("/moved.css", "/elsewhere/moved.css");
+    site.page("/elsewhere/moved.css", "@import \"four.css\";\nmoved{color:#666}");
+    site.page("/four.css", "four{color:#777}");
+    site.page("/elsewhere/four.css", "wrong{color:#000}");
+
+    Crawl crawl(site.url("/start"));
+    EXPECT_EQ(crawl.css().toStdString(),
+              "@import \"/never.css\"; p{color:#111}\n"
+              "x{color:#222;}\n"
+              "@import url(\"three.css\");\none{color:#333}\n"
+              "@IMPORT \"/upper.css\";\n@import '/a/css/one.css';\ntwo{color:#444}\n"
+              "@import \"four.css\";\nmoved{color:#666}\n"
+              "@import \"../css/one.css\";\nthree{color:#555}\n"
+              "four{color:#777}\n");
+    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/start", "/a/b.html", "/a/css/one.css", "/two.css", "/moved.css",
+                                               "/elsewhere/moved.css", "/a/css/three.css", "/four.css"}));
+    // Every request carries the two headers.
+    for (const QByteArray& request : site.requests) {
+        EXPECT_TRUE(request.contains("\r\nUser-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)"));
+        EXPECT_TRUE(request.contains("\r\nAccept: text/html,text/css,*/*;q=0.8\r\n"));
+    }
+}
+
+TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
+    Site site;
+    site.page("/plain", "<html><body><p>No styles here.</p></body></html>");
+    site.page("/latin1", "<style>p{content:'\xe9';color:#abc}</style>" + link("/latin.css"));
+    site.page("/latin.css", "q{color:#def}");
+    site.page("/sheets", link("/bad.css") + link("/404.css") + link("/good.css"));
+    site.page("/bad.css", "b{content:'\xff';color:#f00}");
+    site.answers["/404.css"] = LocalHTTPServer::response(404, "Not Found", "e{color:#0f0}");
+    site.page("/good.css", "g{color:#00f}");
+
+    EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
+    EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
+    EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
+    // A sheet that is not UTF-8 is left out; an error page in UTF-8 is taken as it is.
+    EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
+}
+
+TEST(StylesheetCrawlTest, APageThatFails) {
+    Site site;
+    site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
+    site.answers["/moved-away"] = LocalHTTPServer::response(301, "Moved", "");
+    site.redirect("/to-file", "file:///etc/passwd");
+    for (int i = 0; i < 11; ++i) site.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
+    site.page("/loop11", "<p>end</p>");
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const struct {
+        QUrl url;
+        const char* error;
+    } cases[] = {
+        {site.url("/gone"), "The site answered with HTTP 404."},
+        {site.url("/moved-away"), "The site answered with HTTP 301."},
+        {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
+        {site.url("/to-file"), "Only web addresses"},
+        {site.url("/loop0"), "Too many redirects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        const QString error = Crawl(c.url).error();
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+    }
+    // Ten redirects are still followed.
+    EXPECT_TRUE(Crawl(site.url("/loop1")).css().isEmpty());
+}
+
+// 40 links: the first 25 are queued; their imports bring the crawl to 30
+// requests and no further.
+TEST(StylesheetCrawlTest, TheCrawlIsBounded) {
+    Site site;
+    QByteArray page;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        page += link("/s" + n + ".css");
+        site.page("/s" + n + ".css", "@import \"/i" + n + ".css\";\ns" + n + "{color:red}");
+        site.page("/i" + n + ".css", "i" + n + "{color:blue}");
+    }
+    site.page("/many", page);
+    const QString css = Crawl(site.url("/many")).css();
+    QList<QByteArray> expected{"/many"};
+    for (int i = 0; i < 25; ++i) expected << "/s" + QByteArray::number(i) + ".css";
+    for (int i = 0; i < 5; ++i) expected << "/i" + QByteArray::number(i) + ".css";
+    EXPECT_EQ(site.paths(), expected);
+    EXPECT_TRUE(css.contains(QLatin1String("i4{color:blue}")));
+    EXPECT_FALSE(css.contains(QLatin1String("i5{")));
+}
+
+// Other schemes are never read; a page that is not local cannot steer the
+// crawl onto this computer; the bridge's port is never asked.
+TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile secret(dir.filePath(QStringLiteral("secret.css")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret{color:#abcdef}");
+    secret.close();
+    const QByteArray fileURL = QUrl::fromLocalFile(secret.fileName()).toEncoded();
+
+    Site bridge;
+    bridge.page("/colors.css", "bridge{color:#010203}");
+    Site site;
+    site.page("/schemes", link(fileURL) + link("data:text/css,data%7Bcolor:red%7D") + link("/to-file.css") +
+                              link("/ok.css") + link(bridge.url("/colors.css").toEncoded()));
+    site.redirect("/to-file.css", fileURL);
+    site.page("/ok.css", "ok{color:#123456}");
+    site.page("/self.css", "self{color:#654321}");
+    site.page("/public", link("/self.css") + link("http://localhost:" +
+                                                   QByteArray::number(site.url(QString()).port()) + "/self.css"));
+
+    WebsiteColors::Limits limits;
+    limits.bridgePort = quint16(bridge.url(QString()).port());
+    EXPECT_EQ(Crawl(site.url("/schemes"), limits).css(), QStringLiteral("ok{color:#123456}\n"));
+    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/schemes", "/to-file.css", "/ok.css"}));
+    EXPECT_TRUE(bridge.requests.isEmpty());
+
+    // The page is taken for a public one: its sheets on loopback are skipped.
+    site.requests.clear();
+    EXPECT_TRUE(Crawl(site.url("/public"), {}, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
+    EXPECT_EQ(site.paths(), QList<QByteArray>{"/public"});
+}
+
+// A server that drips keeps no crawl alive past its deadline, and the sizes are capped.
+TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
+    DrippingServer drip;
+    Site site;
+    site.page("/dripping-sheet", "<style>p{color:#111}</style>" + link(drip.url("/drip.css").toEncoded()) +
+                                     link("/after.css"));
+    site.page("/after.css", "after{color:#222}");
+    WebsiteColors::Limits limits;
+    limits.deadlineMilliseconds = 1500;
+    EXPECT_EQ(Crawl(site.url("/dripping-sheet"), limits).css(), QStringLiteral("p{color:#111}\n"));
+    const QString error = Crawl(drip.url("/page"), limits).error();
+    EXPECT_EQ(error, WebsiteColors::timedOutDescription());
+
+    site.page("/sized", "<style>p{color:#111}</style>" + link("/big.css") + link("/small.css") +
+                            "<style>late{color:#999}</style>" + QByteArray(2000, ' '));
+    site.page("/big.css", "big{color:#333}" + QByteArray(2000, ' '));
+    site.page("/small.css", "small{color:#444}");
+    WebsiteColors::Limits small;
+    small.maximumPageBytes = 120;
+    small.maximumSheetBytes = 1000;
+    EXPECT_EQ(Crawl(site.url("/sized"), small).css(), QStringLiteral("p{color:#111}\nsmall{color:#444}\n"));
+}
+
+} // namespace

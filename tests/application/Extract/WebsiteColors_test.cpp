@@ -1,0 +1,171 @@
+// A whole website fetch: the crawl and the census together with the page
+// snapshot (a double here), how it ends, and how it is cancelled.
+
+#include "Extract/WebsiteColors.h"
+#include "Platform/Network.h"
+#include "Platform/PageSnapshotDouble.h"
+#include "Platform/PageSnapshotProcess.h"
+#include "support/LocalHTTPServer.h"
+#include "support/WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace tessik;
+using tessik::testing::LocalHTTPServer;
+using tessik::testing::waitUntil;
+
+namespace {
+
+// This program's running child processes named `name`.
+int children(const char* name) {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty() &&
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed()))).symLinkTarget().endsWith(
+                QLatin1Char('/') + QLatin1String(name)))
+            ++count;
+    return count;
+}
+
+struct Rig {
+    LocalHTTPServer site{[](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path == "/page")
+            return LocalHTTPServer::response(200, "OK", "<style>a{color:#ff0000}</style><b style='color:#ff0000'>"
+                                                        "<link rel=stylesheet href='/site.css'>");
+        if (path == "/site.css") return LocalHTTPServer::response(200, "OK", "c{color:#0000ff}");
+        if (path == "/plain") return LocalHTTPServer::response(200, "OK", "<p>no colours</p>");
+        if (path == "/silent") return QByteArray();
+        return LocalHTTPServer::response(404, "Not Found", "gone");
+    }};
+    PageSnapshotDouble snapshots;
+    WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
+    std::optional<WebsiteFetchOutcome> outcome;
+    std::unique_ptr<WebsiteFetchHandle> handle;
+    // Whether the snapshot had been cancelled by the time the outcome arrived.
+    bool snapshotCancelledFirst = false;
+
+    void fetch(const QUrl& url, WebsiteColors::Limits limits = {}) {
+        handle = WebsiteColors::fetch(
+            url,
+            [this](const WebsiteFetchOutcome& result) {
+                EXPECT_FALSE(outcome) << "completed twice";
+                outcome = result;
+                snapshotCancelledFirst = !snapshots.taken.empty() && snapshots.taken.front()->cancelled;
+            },
+            services, limits);
+        EXPECT_FALSE(outcome) << "completed within fetch";
+    }
+    bool finished() { return waitUntil([this] { return outcome.has_value(); }, 30000); }
+};
+
+TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
+    Rig rig;
+    QImage image(1280, 800, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    rig.fetch(rig.site.url("/page"));
+    ASSERT_EQ(rig.snapshots.taken.size(), 1u);
+    EXPECT_EQ(rig.snapshots.taken[0]->url, rig.site.url("/page"));
+    EXPECT_EQ(rig.snapshots.taken[0]->options.raceMilliseconds, 15000);
+    EXPECT_EQ(rig.snapshots.taken[0]->options.settleMilliseconds, 800);
+    EXPECT_EQ(rig.snapshots.taken[0]->options.size, QSize(1280, 800));
+    // The crawl is done, but the fetch waits for the image.
+    ASSERT_TRUE(waitUntil([&] { return rig.site.requests.size() == 2; }));
+    EXPECT_FALSE(waitUntil([&] { return rig.outcome.has_value(); }, 300));
+    PageSnapshotDouble::answer(*rig.snapshots.taken[0], image);
+    ASSERT_TRUE(rig.finished());
+    const auto* result = std::get_if<WebsiteColors::Result>(&*rig.outcome);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->entries.size(), 2u);
+    EXPECT_EQ(result->entries[0].color.hex().toLower(), QStringLiteral("ff0000"));
+    EXPECT_EQ(result->entries[0].count, 2);
+    EXPECT_EQ(result->entries[1].color.hex().toLower(), QStringLiteral("0000ff"));
+    ASSERT_TRUE(result->snapshot);
+    EXPECT_EQ(result->snapshot->size(), QSize(1280, 800));
+
+    // No colours and no image are a success all the same.
+    Rig plain;
+    plain.snapshots.answerAtOnce = std::optional<QImage>();
+    plain.fetch(plain.site.url("/plain"));
+    ASSERT_TRUE(plain.finished());
+    result = std::get_if<WebsiteColors::Result>(&*plain.outcome);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->entries.empty());
+    EXPECT_FALSE(result->snapshot);
+}
+
+TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {
+    const struct {
+        const char* name;
+        QUrl url;
+        const char* error;
+        bool snapshot;
+    } cases[] = {
+        {"error status", QUrl(), "The site answered with HTTP 404.", true},
+        {"another scheme", QUrl(QStringLiteral("file:///etc/passwd")), "That doesn't look like a web address.", false},
+        {"no host", QUrl(QStringLiteral("http:///page")), "That doesn't look like a web address.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.fetch(c.url.isEmpty() ? rig.site.url("/missing") : c.url);
+        ASSERT_TRUE(rig.finished());
+        const auto* error = std::get_if<WebsiteColors::FetchError>(&*rig.outcome);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->errorDescription, QLatin1String(c.error));
+        EXPECT_EQ(rig.snapshots.taken.size(), c.snapshot ? 1u : 0u);
+        if (c.snapshot) EXPECT_TRUE(rig.snapshotCancelledFirst);
+        if (!c.snapshot) EXPECT_TRUE(rig.site.requests.isEmpty());
+    }
+}
+
+// Dropping the handle stops the request under way (its helper is gone at
+// once) and the snapshot; nothing is delivered.
+TEST(WebsiteColorsTest, DroppingTheHandleCancelsEverything) {
+    Rig rig;
+    rig.fetch(rig.site.url("/silent"));
+    ASSERT_TRUE(waitUntil([&] { return rig.site.requests.size() == 1; }));
+    EXPECT_EQ(children("tessik-fetch"), 1);
+    rig.handle.reset();
+    EXPECT_EQ(children("tessik-fetch"), 0);
+    ASSERT_EQ(rig.snapshots.taken.size(), 1u);
+    EXPECT_TRUE(rig.snapshots.taken[0]->cancelled);
+    EXPECT_FALSE(waitUntil([&] { return rig.outcome.has_value(); }, 300));
+}
+
+// With the real snapshot helper: a page request that fails ends the
+// snapshot's process before the error is handed on.
+TEST(WebsiteColorsTest, AFailedPageEndsTheSnapshotHelperFirst) {
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
+    if (!QFile::exists(helper)) GTEST_SKIP() << "built without Qt WebEngine";
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // CI runs as root; only the tests turn the sandbox off
+    // The crawl's request fails; the browser's never finishes.
+    LocalHTTPServer site([](const QByteArray& request) {
+        return request.contains("Intel Mac OS X 14_0") ? LocalHTTPServer::response(500, "Oops", "") : QByteArray();
+    });
+    PageSnapshotProcess snapshots(helper);
+    WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
+    std::optional<WebsiteFetchOutcome> outcome;
+    int helpersAtTheEnd = -1;
+    auto handle = WebsiteColors::fetch(
+        site.url("/page"),
+        [&](const WebsiteFetchOutcome& result) {
+            outcome = result;
+            helpersAtTheEnd = children("tessik-snapshot");
+        },
+        services, {});
+    EXPECT_EQ(children("tessik-snapshot"), 1);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30000));
+    ASSERT_TRUE(std::holds_alternative<WebsiteColors::FetchError>(*outcome));
+    EXPECT_EQ(std::get<WebsiteColors::FetchError>(*outcome).errorDescription,
+              QStringLiteral("The site answered with HTTP 500."));
+    EXPECT_EQ(helpersAtTheEnd, 0);
+}
+
+} // namespace
