@@ -11,15 +11,8 @@
 namespace tessik {
 namespace {
 
-// What one exchange has seen so far, shared by its reply's handlers.
-struct Progress {
-    QByteArray body;
-    bool tooLarge = false;
-    bool truncated = false;
-    QString refused; // why a hop was refused; empty when none was
-    int redirects = 0;
-    AddressCheck::Hop last;
-};
+// Qt's own limit, for requests that set none.
+constexpr int defaultMaximumRedirects = 50;
 
 // True for the errors Qt derives from an HTTP status of 400 or above, which
 // it reports only once the whole body has arrived.
@@ -29,7 +22,22 @@ bool fromStatus(QNetworkReply::NetworkError error) {
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 } // namespace
+
+// One exchange across its hops. Redirects are followed here, one new
+// request per hop, so every hop is checked before anything connects to it
+// (Qt's own user-verified redirects lose their way after a few hops).
+struct QtHTTPClient::Exchange {
+    Request request;
+    Completion done;
+    int redirects = 0;
+    AddressCheck::Hop last;
+    QByteArray body;
+    bool tooLarge = false;
+    bool truncated = false;
+};
 
 QtHTTPClient::~QtHTTPClient() {
     // Deleting the manager finishes the replies still open: their completions must not run.
@@ -40,10 +48,10 @@ QtHTTPClient::~QtHTTPClient() {
 QNetworkAccessManager* QtHTTPClient::manager() {
     if (!m_manager) {
         m_manager = new QNetworkAccessManager;
-        // Nothing kept between exchanges or hops: no cookie jar's cookies are
-        // sent or stored (each request says so), no cache is set, and a
-        // server asking for credentials gets none (an unfilled authenticator
-        // ends the exchange with an error).
+        // Nothing kept between exchanges or hops: each request neither sends
+        // nor stores cookies, no cache is set, and a server asking for
+        // credentials gets none (an unfilled authenticator ends the exchange
+        // with an error).
         QObject::connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_manager,
                          [](QNetworkReply*, QAuthenticator*) {});
         QObject::connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, m_manager,
@@ -53,31 +61,41 @@ QNetworkAccessManager* QtHTTPClient::manager() {
 }
 
 void QtHTTPClient::send(const Request& request, Completion done) {
-    auto progress = std::make_shared<Progress>();
-    // The first hop is checked like every redirect.
-    QString refused = AddressCheck::check(request, request.url, nullptr, &progress->last);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->request = request;
+    exchange->done = std::move(done);
+    hop(exchange, request.url, nullptr);
+}
+
+void QtHTTPClient::finish(const std::shared_ptr<Exchange>& exchange, Answer answer, bool later) {
+    auto deliver = [this, exchange, answer = std::move(answer)] {
+        if (m_closing) return;
+        if (Completion done = std::move(exchange->done)) done(answer);
+    };
+    if (later) QMetaObject::invokeMethod(manager(), std::move(deliver), Qt::QueuedConnection);
+    else deliver();
+}
+
+void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& url, const AddressCheck::Hop* previous) {
+    const Request& request = exchange->request;
+    const QString refused = AddressCheck::check(request, url, previous, &exchange->last);
     if (!refused.isEmpty()) {
         Answer answer;
         answer.failure = Failure::error;
         answer.error = refused;
-        QMetaObject::invokeMethod(
-            manager(), [this, answer, done = std::move(done)] { if (!m_closing && done) done(answer); },
-            Qt::QueuedConnection);
-        return;
+        // The first hop answers from the event loop, never within send.
+        return finish(exchange, answer, previous == nullptr);
     }
 
-    QUrl target = request.url;
+    QUrl target = url;
     // Credentials written into an address would answer a server's request for them.
     target.setUserInfo(QString());
     QNetworkRequest outgoing(target);
     for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
     if (request.timeoutMilliseconds > 0) outgoing.setTransferTimeout(request.timeoutMilliseconds);
     // Certificate verification stays at Qt's default (on), and so does its
-    // check against compressed answers that expand without bound. Every
-    // redirect is looked at before it is followed.
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    if (request.maximumRedirects >= 0)
-        outgoing.setMaximumRedirectsAllowed(request.maximumRedirects);
+    // check against compressed answers that expand without bound.
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -86,71 +104,72 @@ void QtHTTPClient::send(const Request& request, Completion done) {
 
     QNetworkAccessManager* network = manager();
     QNetworkReply* reply = nullptr;
-    if (request.method == "GET") reply = network->get(outgoing);
-    else if (request.method == "POST") reply = network->post(outgoing, request.body);
-    else if (request.method == "PUT") reply = network->put(outgoing, request.body);
-    else if (request.method == "DELETE") reply = network->deleteResource(outgoing);
-    else if (request.method == "HEAD") reply = network->head(outgoing);
-    else reply = network->sendCustomRequest(outgoing, request.method, request.body);
+    const QByteArray& method = request.method;
+    if (method == "GET") reply = network->get(outgoing);
+    else if (method == "POST") reply = network->post(outgoing, request.body);
+    else if (method == "PUT") reply = network->put(outgoing, request.body);
+    else if (method == "DELETE") reply = network->deleteResource(outgoing);
+    else if (method == "HEAD") reply = network->head(outgoing);
+    else reply = network->sendCustomRequest(outgoing, method, request.body);
 
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, request, progress](const QUrl& next) {
-        ++progress->redirects;
-        const AddressCheck::Hop previous = progress->last;
-        QString why;
-        if (request.maximumRedirects >= 0 && progress->redirects > request.maximumRedirects)
-            why = QStringLiteral("Too many redirects");
-        else
-            why = AddressCheck::check(request, next, &previous, &progress->last);
-        if (why.isEmpty() && !next.userInfo().isEmpty()) why = QStringLiteral("The site redirected to an address with credentials");
-        if (why.isEmpty()) {
-            emit reply->redirectAllowed();
-        } else {
-            progress->refused = why;
-            reply->abort();
-        }
-    });
-
+    exchange->body.clear();
     // Read as it arrives, so a limit holds whatever the server claims.
-    const qint64 limit = request.maximumAnswerSize;
-    const bool truncate = request.truncateOverLimit;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, progress, limit, truncate] {
-        if (progress->tooLarge || progress->truncated) return;
-        progress->body += reply->readAll();
-        if (limit > 0 && progress->body.size() > limit) {
-            if (truncate) {
-                progress->body.truncate(limit);
-                progress->truncated = true;
-            } else {
-                progress->tooLarge = true;
-            }
-            reply->abort();
+    const auto take = [exchange](QNetworkReply* from) {
+        if (exchange->tooLarge || exchange->truncated) return false;
+        exchange->body += from->readAll();
+        const qint64 limit = exchange->request.maximumAnswerSize;
+        if (limit <= 0 || exchange->body.size() <= limit) return false;
+        if (exchange->request.truncateOverLimit) {
+            exchange->body.truncate(limit);
+            exchange->truncated = true;
+        } else {
+            exchange->tooLarge = true;
         }
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, take] {
+        if (take(reply)) reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, progress, limit, request, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, exchange, url, take] {
         reply->deleteLater();
         if (m_closing) return;
-        if (!progress->tooLarge && !progress->truncated) {
-            progress->body += reply->readAll();
-            if (limit > 0 && progress->body.size() > limit) {
-                if (request.truncateOverLimit) {
-                    progress->body.truncate(limit);
-                    progress->truncated = true;
-                } else {
-                    progress->tooLarge = true;
-                }
-            }
-        }
+        take(reply);
+        const Request& request = exchange->request;
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) answer.status = status.toInt();
-        if (!progress->refused.isEmpty()) {
-            answer.failure = Failure::error;
-            answer.error = progress->refused;
-            answer.status = 0;
-        } else if (progress->tooLarge) {
+
+        const QByteArray location = reply->rawHeader("Location");
+        if (!exchange->tooLarge && !exchange->truncated && reply->error() == QNetworkReply::NoError &&
+            isRedirect(answer.status) && !location.isEmpty()) {
+            const int maximum = request.maximumRedirects >= 0 ? request.maximumRedirects : defaultMaximumRedirects;
+            if (++exchange->redirects > maximum) {
+                answer = Answer();
+                answer.failure = Failure::error;
+                answer.error = QStringLiteral("Too many redirects");
+                return finish(exchange, answer, false);
+            }
+            const QUrl next = url.resolved(QUrl::fromEncoded(location));
+            if (!next.isValid()) {
+                answer = Answer();
+                answer.failure = Failure::error;
+                answer.error = QStringLiteral("The site redirected to an address that is not valid");
+                return finish(exchange, answer, false);
+            }
+            // Like a browser: after 303, and after 301 and 302 of a POST, the next hop is a GET.
+            if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
+                exchange->request.method = "GET";
+                exchange->request.body.clear();
+            }
+            const AddressCheck::Hop previous = exchange->last;
+            return hop(exchange, next, &previous);
+        }
+
+        const qint64 limit = request.maximumAnswerSize;
+        if (exchange->tooLarge) {
             answer.failure = Failure::tooLarge;
             answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
-        } else if (progress->truncated) {
+        } else if (exchange->truncated) {
             answer.truncated = true;
         } else if (reply->error() == QNetworkReply::OperationCanceledError) {
             // Qt reports a transfer time-out as a cancel too.
@@ -161,12 +180,10 @@ void QtHTTPClient::send(const Request& request, Completion done) {
             answer.error = reply->errorString();
             answer.statusError = answer.status >= 400 && fromStatus(reply->error());
         }
-        answer.body = progress->body;
-        if (progress->refused.isEmpty()) {
-            answer.url = reply->url();
-            answer.local = progress->last.local;
-        }
-        if (done) done(answer);
+        answer.body = exchange->body;
+        answer.url = url;
+        answer.local = exchange->last.local;
+        finish(exchange, answer, false);
     });
 }
 

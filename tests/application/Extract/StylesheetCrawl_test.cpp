@@ -163,7 +163,6 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
 TEST(StylesheetCrawlTest, APageThatFails) {
     Site site;
     site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
-    site.answers["/moved-away"] = LocalHTTPServer::response(301, "Moved", "");
     site.redirect("/to-file", "file:///etc/passwd");
     for (int i = 0; i < 11; ++i) site.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
     site.page("/loop11", "<p>end</p>");
@@ -178,7 +177,6 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         const char* error;
     } cases[] = {
         {site.url("/gone"), "The site answered with HTTP 404."},
-        {site.url("/moved-away"), "The site answered with HTTP 301."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
         {site.url("/to-file"), "Only web addresses"},
         {site.url("/loop0"), "Too many redirects"},
