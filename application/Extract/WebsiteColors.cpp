@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
+#include <type_traits>
 
 namespace tessik::WebsiteColors {
 namespace {
@@ -26,10 +26,12 @@ public:
 
     ~Fetch() override { *m_alive = false; }
 
-    void start(const QUrl& url) {
+    void start(const QUrl& address) {
+        // Credentials written into the address are never offered to the site.
+        QUrl url = address;
+        url.setUserInfo(QString());
         if (!isWeb(url)) {
-            QTimer::singleShot(0, &m_context, [this] { deliver(FetchError{notWebAddressDescription()}); });
-            return;
+            return deliver(FetchError{notWebAddressDescription()});
         }
         m_snapshot = m_services.snapshot->take(url, m_limits.snapshot, [this](const std::optional<QImage>& image) {
             m_image = image;
@@ -69,18 +71,22 @@ private:
         deliver(Result{std::move(m_entries), std::move(m_image)});
     }
 
-    // Once. The caller may drop this fetch inside its completion.
-    void deliver(const WebsiteFetchOutcome& outcome) {
+    // Once, from the event loop: the caller may drop this fetch inside its
+    // completion, which must not happen inside a callback of its own parts.
+    void deliver(WebsiteFetchOutcome outcome) {
         if (m_delivered) return;
         m_delivered = true;
-        WebsiteFetchCompletion done = std::move(m_done);
-        if (done) done(outcome);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive = m_alive, done = std::move(m_done), outcome = std::move(outcome)] {
+                if (*alive && done) done(outcome);
+            },
+            Qt::QueuedConnection);
     }
 
     Services m_services;
     Limits m_limits;
     WebsiteFetchCompletion m_done;
-    QObject m_context;
     std::unique_ptr<PageSnapshot::Pending> m_snapshot;
     std::unique_ptr<StylesheetCrawl> m_crawl;
     std::vector<CSSColorCensus::Entry> m_entries;
@@ -103,15 +109,17 @@ QString notWebAddressDescription() { return QStringLiteral("That doesn't look li
 
 QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
 
+static_assert(std::is_constructible_v<WebsiteFetcher, decltype(&fetch)>, "the program's fetch is a WebsiteFetcher");
+
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done) {
     Services services;
     services.http = &NetworkServices::shared().http();
     services.snapshot = &PageSnapshot::shared();
-    return fetch(url, std::move(done), services, Limits());
+    return fetchWith(url, std::move(done), services, Limits());
 }
 
-std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
-                                          const Limits& limits) {
+std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
+                                              const Limits& limits) {
     auto running = std::make_unique<Fetch>(services, limits, std::move(done));
     running->start(url);
     return running;

@@ -53,9 +53,11 @@ QString notHTMLDescription();
 QString notWebAddressDescription();
 QString timedOutDescription();
 
-// With the program's HTTP client, page snapshot and the usual limits.
+// With the program's HTTP client, page snapshot and the usual limits; a
+// `WebsiteFetcher` as it stands.
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done);
-std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
-                                          const Limits& limits);
+// With the given services and limits.
+std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
+                                              const Limits& limits);
 
 } // namespace tessik::WebsiteColors

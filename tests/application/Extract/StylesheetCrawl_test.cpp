@@ -164,6 +164,10 @@ TEST(StylesheetCrawlTest, APageThatFails) {
     Site site;
     site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
     site.redirect("/to-file", "file:///etc/passwd");
+    site.answers["/auth"] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+                            "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    QUrl withCredentials = site.url("/auth");
+    withCredentials.setUserInfo(QStringLiteral("user:secret"));
     for (int i = 0; i < 11; ++i) site.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
     site.page("/loop11", "<p>end</p>");
     quint16 closedPort = 0;
@@ -179,6 +183,8 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         {site.url("/gone"), "The site answered with HTTP 404."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
         {site.url("/to-file"), "Only web addresses"},
+        // Neither the credentials in the address nor any others answer the request for them.
+        {withCredentials, "The site answered with HTTP 401."},
         {site.url("/loop0"), "Too many redirects"},
     };
     for (const auto& c : cases) {
@@ -186,6 +192,7 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         const QString error = Crawl(c.url).error();
         EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
     }
+    for (const QByteArray& request : site.requests) EXPECT_FALSE(request.toLower().contains("authorization"));
     // Ten redirects are still followed.
     EXPECT_TRUE(Crawl(site.url("/loop1")).css().isEmpty());
 }

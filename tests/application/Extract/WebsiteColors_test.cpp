@@ -52,12 +52,14 @@ struct Rig {
     bool snapshotCancelledFirst = false;
 
     void fetch(const QUrl& url, WebsiteColors::Limits limits = {}) {
-        handle = WebsiteColors::fetch(
+        handle = WebsiteColors::fetchWith(
             url,
             [this](const WebsiteFetchOutcome& result) {
                 EXPECT_FALSE(outcome) << "completed twice";
                 outcome = result;
                 snapshotCancelledFirst = !snapshots.taken.empty() && snapshots.taken.front()->cancelled;
+                // As the sheet does: the fetch is dropped once it has answered.
+                handle.reset();
             },
             services, limits);
         EXPECT_FALSE(outcome) << "completed within fetch";
@@ -69,7 +71,10 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     Rig rig;
     QImage image(1280, 800, QImage::Format_RGB32);
     image.fill(Qt::green);
-    rig.fetch(rig.site.url("/page"));
+    // Credentials in the address go to neither the crawl nor the renderer.
+    QUrl withCredentials = rig.site.url("/page");
+    withCredentials.setUserInfo(QStringLiteral("user:secret"));
+    rig.fetch(withCredentials);
     ASSERT_EQ(rig.snapshots.taken.size(), 1u);
     EXPECT_EQ(rig.snapshots.taken[0]->url, rig.site.url("/page"));
     EXPECT_EQ(rig.snapshots.taken[0]->options.raceMilliseconds, 15000);
@@ -153,7 +158,7 @@ TEST(WebsiteColorsTest, AFailedPageEndsTheSnapshotHelperFirst) {
     WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
     std::optional<WebsiteFetchOutcome> outcome;
     int helpersAtTheEnd = -1;
-    auto handle = WebsiteColors::fetch(
+    auto handle = WebsiteColors::fetchWith(
         site.url("/page"),
         [&](const WebsiteFetchOutcome& result) {
             outcome = result;
