@@ -125,8 +125,11 @@ TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->errorDescription, QLatin1String(c.error));
         EXPECT_EQ(rig.snapshots.taken.size(), c.snapshot ? 1u : 0u);
-        if (c.snapshot) EXPECT_TRUE(rig.snapshotCancelledFirst);
-        if (!c.snapshot) EXPECT_TRUE(rig.site.requests.isEmpty());
+        if (c.snapshot) {
+            EXPECT_TRUE(rig.snapshotCancelledFirst);
+        } else {
+            EXPECT_TRUE(rig.site.requests.isEmpty());
+        }
     }
 }
 

@@ -53,8 +53,11 @@ TEST(WebsiteScanTest, WhichLinkTagsAreStylesheets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         const QStringList links = texts(WebsiteScan::stylesheetLinks(QString::fromUtf8(c.tag), base));
-        if (c.followed) EXPECT_EQ(links, QStringList{QString::fromUtf8(c.followed)});
-        else EXPECT_TRUE(links.isEmpty()) << links.join(' ').toStdString();
+        if (c.followed) {
+            EXPECT_EQ(links, QStringList{QString::fromUtf8(c.followed)});
+        } else {
+            EXPECT_TRUE(links.isEmpty()) << links.join(' ').toStdString();
+        }
     }
     // Document order, duplicates kept.
     EXPECT_EQ(texts(WebsiteScan::stylesheetLinks(
