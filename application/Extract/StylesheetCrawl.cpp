@@ -61,6 +61,9 @@ HTTPClient::Request StylesheetCrawl::request(const QUrl& url) const {
     request.url = url;
     request.headers = {{"User-Agent", WebsiteColors::userAgent}, {"Accept", WebsiteColors::accept}};
     request.timeoutMilliseconds = m_limits.idleMilliseconds;
+    // A large page on a slow line may take longer than the idle time-out in
+    // all; the crawl's own deadline bounds it.
+    request.deadlineMilliseconds = m_limits.deadlineMilliseconds;
     request.maximumRedirects = m_limits.maximumRedirects;
     request.refusedLoopbackPort = m_limits.bridgePort;
     return request;

@@ -164,7 +164,9 @@ QObject* FetchProcessClient::launch(const Request& request, Completion done) {
         return nullptr;
     }
     auto* exchange = new Exchange(m_exchanges.get(), request, std::move(done));
-    exchange->start(m_helper, frame, request.timeoutMilliseconds);
+    // The helper holds the idle time-out; this bounds the whole exchange.
+    exchange->start(m_helper, frame,
+                    request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds : request.timeoutMilliseconds);
     return exchange;
 }
 

@@ -11,7 +11,7 @@ namespace tessik {
 // HTTP through the tessik-fetch helper: each exchange is one short-lived
 // child process, so TLS and the certificate store never load into the
 // long-running program. The program keeps its own bounds on the child: past
-// the request's time-out plus a grace, or with more output than the size
+// the request's deadline (else its time-out) plus a grace, or with more output than the size
 // limit allows, the child is killed and the exchange ends as the in-process
 // client would end it (timedOut, tooLarge). A child that cannot start, dies
 // or answers with a malformed frame ends it with Failure::error.

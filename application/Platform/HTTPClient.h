@@ -26,6 +26,10 @@ public:
         qint64 maximumAnswerSize = 0;
         // Abandoned when nothing moves for this long (Failure::timedOut); 0: no limit.
         int timeoutMilliseconds = 0;
+        // Abandoned when the whole exchange takes longer (Failure::timedOut),
+        // however steadily data arrives. 0: the client's own bound (the
+        // helper's client allows the time-out plus a grace).
+        int deadlineMilliseconds = 0;
 
         // For addresses that outside content chose (a web page's stylesheets):
         // over maximumAnswerSize, keep the first bytes and end as answered

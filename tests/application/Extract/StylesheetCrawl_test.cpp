@@ -49,7 +49,8 @@ public:
     }
 };
 
-// Answers its headers and then one byte every 50 ms, for ever.
+// Answers its headers and then one byte every 50 ms: for ever, or for
+// "/steady" 60 bytes (three seconds) in all.
 class DrippingServer : public QObject {
 public:
     DrippingServer() {
@@ -57,12 +58,20 @@ public:
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
+                    const QByteArray request = socket->readAll();
                     if (socket->property("started").toBool()) return;
                     socket->setProperty("started", true);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n\r\n");
+                    const bool steady = request.startsWith("GET /steady ");
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" +
+                                  QByteArray(steady ? "Content-Length: 60\r\nConnection: close\r\n" : "") + "\r\n");
                     auto* tick = new QTimer(socket);
-                    connect(tick, &QTimer::timeout, socket, [socket] { socket->write("a"); });
+                    connect(tick, &QTimer::timeout, socket, [socket, tick, steady, sent = 0]() mutable {
+                        socket->write("a");
+                        if (steady && ++sent == 60) {
+                            tick->stop();
+                            socket->disconnectFromHost();
+                        }
+                    });
                     tick->start(50);
                 });
             }
@@ -264,6 +273,10 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     EXPECT_EQ(Crawl(site.url("/dripping-sheet"), limits).css(), QStringLiteral("p{color:#111}\n"));
     const QString error = Crawl(drip.url("/page"), limits).error();
     EXPECT_EQ(error, WebsiteColors::timedOutDescription());
+    // Data that keeps coming is waited for past the idle time-out, within the deadline.
+    WebsiteColors::Limits patient;
+    patient.idleMilliseconds = 500;
+    EXPECT_TRUE(Crawl(drip.url("/steady"), patient).css().isEmpty());
 
     site.page("/sized", "<style>p{color:#111}</style>" + link("/big.css") + link("/small.css") +
                             "<style>late{color:#999}</style>" + QByteArray(2000, ' '));
