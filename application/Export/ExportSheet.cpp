@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -177,8 +179,24 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
         m_model->setFormatID(m_colorsAs->itemData(index).toString());
     });
     connect(m_model, &ExportSheetModel::changed, this, &ExportSheet::refresh);
-    connect(m_model, &ExportSheetModel::copiedChanged, this,
-            [this] { m_copiedNote->setVisible(m_model->copied()); });
+    // "Copied" fades in quickly and out gently.
+    auto* fade = new QGraphicsOpacityEffect(m_copiedNote);
+    fade->setOpacity(0);
+    m_copiedNote->setGraphicsEffect(fade);
+    auto* fading = new QPropertyAnimation(fade, "opacity", this);
+    connect(fading, &QPropertyAnimation::finished, this, [this] {
+        if (!m_model->copied()) m_copiedNote->hide();
+    });
+    connect(m_model, &ExportSheetModel::copiedChanged, this, [this, fade, fading] {
+        const bool on = m_model->copied();
+        fading->stop();
+        if (on) m_copiedNote->show();
+        fading->setDuration(on ? 150 : 250);
+        fading->setEasingCurve(on ? QEasingCurve::OutCubic : QEasingCurve::InOutQuad);
+        fading->setStartValue(fade->opacity());
+        fading->setEndValue(on ? 1.0 : 0.0);
+        fading->start();
+    });
     connect(&state.library(), &Library::customFormatsChanged, this, [this] {
         fillFormats();
         refresh();
@@ -217,7 +235,12 @@ void ExportSheet::refresh() {
 
 void ExportSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_model->shown();
+    // Only the first showing takes the default format; coming back from a
+    // minimised window keeps the user's choice.
+    if (!m_presented) {
+        m_presented = true;
+        m_model->shown();
+    }
     installOutsideClickMonitor();
     dropFocus();
 }

@@ -59,6 +59,7 @@ private:
     QPushButton* m_copy = nullptr;
     QPushButton* m_save = nullptr;
     int m_monitor = 0;
+    bool m_presented = false;
 };
 
 } // namespace tessik

@@ -69,9 +69,15 @@ public:
             swallowedPress = {};
             return true;
         }
+        QWindow* pressed = nullptr;
+        for (QWindow* candidate : QGuiApplication::allWindows())
+            if (candidate->handle() && candidate->winId() == target) pressed = candidate;
         bool taken = false;
         for (const auto& entry : QHash(watched)) {
-            if (!entry.window || entry.window->winId() != target) continue;
+            // A press on a native child of the window counts as one on the window.
+            bool inside = false;
+            for (QWindow* w = pressed; w && !inside; w = w->parent()) inside = w == entry.window;
+            if (!entry.window || !inside) continue;
             entry.onPress();
             taken = true;
         }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace tessik {
 namespace {
@@ -102,6 +103,18 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     ASSERT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
+
+    // Copy shows the passing note; Escape ends the sheet and the presentation.
+    sheet->model().setChoice(ExportChoice::of(Kind::plainText));
+    ASSERT_TRUE(sheet->copyButton()->isEnabled());
+    sheet->copyButton()->click();
+    EXPECT_EQ(pasteboard.contents, sheet->model().preview());
+    EXPECT_TRUE(sheet->copiedNote()->isVisible());
+    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNote()->isVisible(); }, 5000));
+    QPointer<ExportSheet> watched(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !model().exportPalette(); }));
 }
 
 TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
