@@ -25,7 +25,8 @@ QList<ExportChoice::Group> ExportChoice::menu() {
     QList<Group> groups;
     for (const PaletteExporter::Group group : PaletteExporter::allGroups()) {
         Group entry{PaletteExporter::toRawValue(group), {}};
-        for (const PaletteExporter::Kind kind : PaletteExporter::kinds(group)) entry.choices.append(of(kind));
+        for (const PaletteExporter::Kind kind : PaletteExporter::kinds(group))
+            entry.choices.append(of(kind));
         if (group == PaletteExporter::Group::design) entry.choices.append(colorList());
         groups.append(entry);
     }

@@ -12,10 +12,10 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -129,7 +129,8 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
         icon->setPalette(faint);
     }
     binaryLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    binaryLayout->addWidget(secondaryLabel(ExportSheetModel::binaryText, TextStyle::body, binary), 0, Qt::AlignHCenter);
+    binaryLayout->addWidget(secondaryLabel(ExportSheetModel::binaryText, TextStyle::body, binary), 0,
+                            Qt::AlignHCenter);
     binaryLayout->addStretch();
     m_previewStack->addWidget(binary);
     previewWrap->addWidget(m_previewStack);
@@ -159,9 +160,9 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     root->addLayout(buttons);
 
     // Clicking a control would give it focus; the sheet opens with none.
-    for (QWidget* control : {static_cast<QWidget*>(m_format), static_cast<QWidget*>(m_colorsAs),
-                             static_cast<QWidget*>(cancel), static_cast<QWidget*>(m_copy),
-                             static_cast<QWidget*>(m_save)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_format), static_cast<QWidget*>(m_colorsAs), static_cast<QWidget*>(cancel),
+          static_cast<QWidget*>(m_copy), static_cast<QWidget*>(m_save)})
         control->setFocusPolicy(Qt::TabFocus);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -175,9 +176,8 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
             for (const ExportChoice& choice : group.choices)
                 if (choice.id() == id) m_model->setChoice(choice);
     });
-    connect(m_colorsAs, &QComboBox::activated, this, [this](int index) {
-        m_model->setFormatID(m_colorsAs->itemData(index).toString());
-    });
+    connect(m_colorsAs, &QComboBox::activated, this,
+            [this](int index) { m_model->setFormatID(m_colorsAs->itemData(index).toString()); });
     connect(m_model, &ExportSheetModel::changed, this, &ExportSheet::refresh);
     // "Copied" fades in quickly and out gently.
     auto* fade = new QGraphicsOpacityEffect(m_copiedNote);
@@ -206,12 +206,15 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     refresh();
 }
 
-ExportSheet::~ExportSheet() { removeOutsideClickMonitor(); }
+ExportSheet::~ExportSheet() {
+    removeOutsideClickMonitor();
+}
 
 void ExportSheet::fillFormats() {
     const QSignalBlocker block(m_colorsAs);
     m_colorsAs->clear();
-    for (const ColorFormat& format : m_model->formats()) m_colorsAs->addItem(format.name, format.id);
+    for (const ColorFormat& format : m_model->formats())
+        m_colorsAs->addItem(format.name, format.id);
 }
 
 void ExportSheet::refresh() {

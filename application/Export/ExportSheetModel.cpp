@@ -35,8 +35,9 @@ QString ExportSheetModel::summary() const {
     const qsizetype n = m_palette.allSwatches().size();
     const qsizetype m = m_palette.children.size();
     QString text = QString::number(n) + QStringLiteral(" color") + (n == 1 ? QString() : QStringLiteral("s"));
-    if (m > 0) text += QStringLiteral(" in ") + QString::number(m) + QStringLiteral(" group") +
-                       (m == 1 ? QString() : QStringLiteral("s"));
+    if (m > 0)
+        text += QStringLiteral(" in ") + QString::number(m) + QStringLiteral(" group") +
+                (m == 1 ? QString() : QStringLiteral("s"));
     return text;
 }
 
@@ -54,18 +55,23 @@ void ExportSheetModel::setFormatID(const QString& id) {
 
 QList<ColorFormat> ExportSheetModel::formats() const {
     QList<ColorFormat> list(ColorFormat::builtIn().begin(), ColorFormat::builtIn().end());
-    for (const ColorFormat& custom : m_state.library().customFormats()) list.append(custom);
+    for (const ColorFormat& custom : m_state.library().customFormats())
+        list.append(custom);
     return list;
 }
 
-ColorFormat ExportSheetModel::format() const { return m_state.library().format(m_formatID); }
+ColorFormat ExportSheetModel::format() const {
+    return m_state.library().format(m_formatID);
+}
 
 QString ExportSheetModel::preview() const {
     if (m_choice.isBinary()) return {};
     return PaletteExporter::text(m_palette, *m_choice.kind, format());
 }
 
-void ExportSheetModel::shown() { setFormatID(m_state.settings().defaultFormatID()); }
+void ExportSheetModel::shown() {
+    setFormatID(m_state.settings().defaultFormatID());
+}
 
 void ExportSheetModel::copy() {
     if (!copyEnabled()) return;
@@ -99,13 +105,14 @@ bool ExportSheetModel::save() {
     panel.nameFieldText = proposedFileName();
     const QString extension = m_choice.fileExtension();
     // Restrict the panel to the extension's type when the desktop knows one.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension,
-                                                           QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
     if (!type.isDefault())
         panel.nameFilters = {type.comment() + QStringLiteral(" (*.") + extension + QLatin1Char(')')};
     if (m_choice.isColorList())
-        panel.message = QStringLiteral("Color lists are read by the color panel on macOS: copy this file into "
-                                       "~/Library/Colors on a Mac to see it in every app there.");
+        panel.message =
+            QStringLiteral("Color lists are read by the color panel on macOS: copy this file into "
+                           "~/Library/Colors on a Mac to see it in every app there.");
     const QString path = Dialogs::shared().runSavePanel(panel);
     if (path.isEmpty()) return false;
 
@@ -113,11 +120,13 @@ bool ExportSheetModel::save() {
     // write leaves any earlier file as it was.
     QSaveFile file(path);
     const QByteArray bytes = fileData();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, file.errorString()));
         Alert alert;
-        alert.message = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
+        alert.message =
+            QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
         alert.informativeText = file.errorString();
         alert.critical = true;
         Dialogs::shared().runAlert(alert);
@@ -149,7 +158,8 @@ QList<std::pair<QString, Swatch>> ExportSheetModel::uniqueNames(const QList<Swat
                     number = parsed;
                 }
             }
-            do key = base + QLatin1Char(' ') + QString::number(++number);
+            do
+                key = base + QLatin1Char(' ') + QString::number(++number);
             while (taken.contains(key));
         }
         taken.insert(key);

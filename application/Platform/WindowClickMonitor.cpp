@@ -76,7 +76,8 @@ public:
         for (const auto& entry : QHash(watched)) {
             // A press on a native child of the window counts as one on the window.
             bool inside = false;
-            for (QWindow* w = pressed; w && !inside; w = w->parent()) inside = w == entry.window;
+            for (QWindow* w = pressed; w && !inside; w = w->parent())
+                inside = w == entry.window;
             if (!entry.window || !inside) continue;
             entry.onPress();
             taken = true;
@@ -119,6 +120,8 @@ WindowClickMonitor& WindowClickMonitor::shared() {
     return monitor;
 }
 
-void WindowClickMonitor::setShared(WindowClickMonitor* override) { sharedOverride = override; }
+void WindowClickMonitor::setShared(WindowClickMonitor* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

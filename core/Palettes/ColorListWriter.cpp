@@ -116,7 +116,8 @@ private:
         out.append(bytes);
     }
     void appendLittleEndian(quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
     }
 
     QHash<QByteArray, int> strings;

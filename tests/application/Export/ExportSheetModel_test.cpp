@@ -24,8 +24,10 @@ Palette palette(const QString& name, QList<Swatch> swatches = {}, QList<Palette>
 
 // Two own colours and a sub-palette with one: enough for every kind to differ by format.
 Palette sample() {
-    return palette("Brand", {swatch("Blue", ColorValue::sRGB8(0, 96, 255)), swatch("", ColorValue::sRGB(1, 0.5, 0, 0.5))},
-                   {palette("Greys", {swatch("Grey", ColorValue::sRGB8(128, 128, 128))})});
+    return palette(
+        "Brand",
+        {swatch("Blue", ColorValue::sRGB8(0, 96, 255)), swatch("", ColorValue::sRGB(1, 0.5, 0, 0.5))},
+        {palette("Greys", {swatch("Grey", ColorValue::sRGB8(128, 128, 128))})});
 }
 
 QByteArray readAll(const QString& path) {
@@ -51,7 +53,8 @@ TEST_F(ExportSheetModelTest, SummaryCountsEveryColorAndTheDirectGroups) {
     QList<Palette> threeGroups;
     for (int g = 0; g < 3; ++g) {
         QList<Swatch> four;
-        for (int i = 0; i < 4; ++i) four.append(swatch(QString::number(i), ColorValue::sRGB8(i, g, 0)));
+        for (int i = 0; i < 4; ++i)
+            four.append(swatch(QString::number(i), ColorValue::sRGB8(i, g, 0)));
         threeGroups.append(palette(QString::number(g), four));
     }
     const struct {
@@ -63,19 +66,22 @@ TEST_F(ExportSheetModelTest, SummaryCountsEveryColorAndTheDirectGroups) {
         {palette("Empty", {}, {palette("Nothing")}), "0 colors in 1 group"},
         {palette("None"), "0 colors"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExportSheetModel(*state, c.palette).summary(), c.summary) << c.palette.name.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportSheetModel(*state, c.palette).summary(), c.summary) << c.palette.name.toStdString();
 }
 
 TEST_F(ExportSheetModelTest, MenuGroupsAndWhatEachChoiceEnables) {
     QStringList menu;
     for (const auto& group : ExportChoice::menu()) {
         menu << group.title;
-        for (const auto& choice : group.choices) menu << "  " + choice.title();
+        for (const auto& choice : group.choices)
+            menu << "  " + choice.title();
     }
-    EXPECT_EQ(menu, QStringList({"Code", "  CSS variables", "  SCSS variables", "  Tailwind @theme", "  SwiftUI extension",
-                                 "  UIKit extension", "  Android colors.xml", "  Jetpack Compose", "Design tools",
-                                 "  Figma variables", "  Adobe Swatch Exchange", "  Apple color list", "Data",
-                                 "  Tessik JSON", "  Plain text"}));
+    EXPECT_EQ(menu, QStringList({"Code", "  CSS variables", "  SCSS variables", "  Tailwind @theme",
+                                 "  SwiftUI extension", "  UIKit extension", "  Android colors.xml",
+                                 "  Jetpack Compose", "Design tools", "  Figma variables",
+                                 "  Adobe Swatch Exchange", "  Apple color list", "Data", "  Tessik JSON",
+                                 "  Plain text"}));
 
     ExportSheetModel model(*state, sample());
     EXPECT_EQ(model.choice(), ExportChoice::of(Kind::cssVariables)); // each presentation starts here
@@ -160,7 +166,8 @@ TEST_F(ExportSheetModelTest, SavingEachKindWritesTheExportersBytes) {
 }
 
 TEST_F(ExportSheetModelTest, ColorListSaveTellsWhereMacsLookAndWritesEveryKey) {
-    const Palette blues = palette("Blues", {swatch("Blue", ColorValue::sRGB(0, 0, 1)), swatch("Blue", ColorValue::sRGB(0, 0, 0.5)),
+    const Palette blues = palette("Blues", {swatch("Blue", ColorValue::sRGB(0, 0, 1)),
+                                            swatch("Blue", ColorValue::sRGB(0, 0, 0.5)),
                                             swatch("Blue 2", ColorValue::sRGB(0, 0, 0.25))});
     ExportSheetModel model(*state, blues);
     model.setChoice(ExportChoice::colorList());
@@ -171,7 +178,8 @@ TEST_F(ExportSheetModelTest, ColorListSaveTellsWhereMacsLookAndWritesEveryKey) {
     EXPECT_TRUE(panel.directory.isEmpty()); // this desktop has no colour-list folder
     EXPECT_TRUE(panel.message.contains("~/Library/Colors on a Mac")) << panel.message.toStdString();
     EXPECT_EQ(readAll(dialogs.nextSavePath),
-              ColorListWriter::data("Blues", {{"Blue", 0, 0, 1, 1}, {"Blue 2", 0, 0, 0.5f, 1}, {"Blue 3", 0, 0, 0.25f, 1}}));
+              ColorListWriter::data(
+                  "Blues", {{"Blue", 0, 0, 1, 1}, {"Blue 2", 0, 0, 0.5f, 1}, {"Blue 3", 0, 0, 0.25f, 1}}));
 }
 
 TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
@@ -187,9 +195,11 @@ TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
     };
     for (const auto& c : cases) {
         QList<Swatch> swatches;
-        for (const QString& name : c.names) swatches.append(swatch(name, grey));
+        for (const QString& name : c.names)
+            swatches.append(swatch(name, grey));
         QStringList keys;
-        for (const auto& [key, swatch] : ExportSheetModel::uniqueNames(swatches)) keys << key;
+        for (const auto& [key, swatch] : ExportSheetModel::uniqueNames(swatches))
+            keys << key;
         EXPECT_EQ(keys, c.keys) << c.names.join(",").toStdString();
     }
 }
@@ -214,7 +224,8 @@ TEST_F(ExportSheetModelTest, FailedWriteShowsTheAlertAndLeavesTheOldFile) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old contents");
     }
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
     // Root writes anywhere; act as an ordinary user for the file checks.
     const bool asRoot = geteuid() == 0;
     if (asRoot) setfsuid(65534);

@@ -29,10 +29,13 @@ protected:
         QList<Swatch> swatches;
         const QStringList names{"Sky", "Ocean", "Ink", ""};
         for (int i = 0; i < names.size(); ++i)
-            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(20 * i, 90 + 30 * i, 230), names[i], {}, at));
+            swatches.append(
+                Swatch(QUuid::createUuid(), ColorValue::sRGB8(20 * i, 90 + 30 * i, 230), names[i], {}, at));
         palette = Palette(QUuid::createUuid(), "Brand", {}, SwatchArray(swatches),
-                          {Palette(QUuid::createUuid(), "Greys", {}, SwatchArray({Swatch(QUuid::createUuid(),
-                                   ColorValue::sRGB8(128, 128, 128), "Grey", {}, at)}), {}, at, at)},
+                          {Palette(QUuid::createUuid(), "Greys", {},
+                                   SwatchArray({Swatch(QUuid::createUuid(), ColorValue::sRGB8(128, 128, 128),
+                                                       "Grey", {}, at)}),
+                                   {}, at, at)},
                           at, at);
         MainWindowController& main = open();
         MainWindowController::Sheets sheets;

@@ -26,13 +26,14 @@ const char* header = "04 0b 73747265616d7479706564 81 e803";
 // byte n - 110 (0x92 + n). Objects and classes share a second table: the
 // first key is object 0, its class NSString 1, NSObject 2, the first colour
 // 3, its class NSColor 4, later objects count on from 5.
-const char* firstKeyA = "84 02 4040"                   // new type string "@@"
+const char* firstKeyA = "84 02 4040"                       // new type string "@@"
                         "|84 84 84 08 4e53537472696e67 01" // new object, new class "NSString" v1
                         "|84 84 08 4e534f626a656374 00 85" // superclass "NSObject" v0, end of chain
-                        "|84 01 2b 01 41 86";               // "+" type, 1 byte "A", end of object
-const char* firstColor = "84 84 84 07 4e53436f6c6f72 00 94" // new object, class "NSColor" v0, super = object 2
-                         "|84 01 63 01"                      // "c": kind 1, calibrated RGB
-                         "|84 04 66666666";                  // "ffff"
+                        "|84 01 2b 01 41 86";              // "+" type, 1 byte "A", end of object
+const char* firstColor =
+    "84 84 84 07 4e53436f6c6f72 00 94" // new object, class "NSColor" v0, super = object 2
+    "|84 01 63 01"                     // "c": kind 1, calibrated RGB
+    "|84 04 66666666";                 // "ffff"
 
 TEST(ColorListWriter, MatchesHandDerivedBytesForNoneOneAndThreeColors) {
     using ColorListWriter::Entry;
@@ -73,7 +74,8 @@ TEST(ColorListWriter, IndependentReaderGetsKeysInOrderAndUnclampedComponents) {
                          {"Wide", -0.1f, 1.2f, -0.0f, 0.25f},
                          {longKey, 0.5f, 0.5f, 0.5f, 1.0f}};
     // Enough colours that the count needs the 16-bit form.
-    for (int i = 0; i < 130; ++i) entries.append({QStringLiteral("Grey %1").arg(i), i / 130.f, i / 130.f, i / 130.f, 1});
+    for (int i = 0; i < 130; ++i)
+        entries.append({QStringLiteral("Grey %1").arg(i), i / 130.f, i / 130.f, i / 130.f, 1});
 
     ProcessResult result;
     const QJsonObject read = readBack(ColorListWriter::data("Ignored", entries), &result);
@@ -96,7 +98,8 @@ TEST(ColorListWriter, IndependentReaderGetsKeysInOrderAndUnclampedComponents) {
         const QJsonArray c = entry["components"].toArray();
         ASSERT_EQ(c.size(), 4);
         const float expected[] = {want.red, want.green, want.blue, want.alpha};
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(float(c[k].toDouble()), expected[k]) << i << " " << k;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(float(c[k].toDouble()), expected[k]) << i << " " << k;
     }
     // -0.0 keeps its sign through the file.
     EXPECT_TRUE(got[1].toObject()["negativeZero"].toArray()[2].toBool());
