@@ -12,6 +12,7 @@
 #include "Picker/ScreenSampler.h"
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
+#include "Export/ExportSheet.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
@@ -115,6 +116,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    {
+        MainWindowController::Sheets sheets = m_mainWindow->sheets();
+        sheets.exportSheet = [state = m_state.get()](const Palette& palette, QWidget* parent) -> QDialog* {
+            return new ExportSheet(*state, palette, parent);
+        };
+        m_mainWindow->setSheets(std::move(sheets));
+    }
     m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
     m_dock = std::make_unique<DockController>(*m_state);
     m_updater = std::make_unique<UpdaterController>(settings);

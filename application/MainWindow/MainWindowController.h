@@ -50,6 +50,7 @@ public:
     Toolbar* toolbar() const { return m_toolbar.get(); }
     QDialog* extractSheet() const { return m_extractSheet; }
     QDialog* exportSheet() const { return m_exportSheet; }
+    const Sheets& sheets() const { return m_sheets; }
     void setSheets(Sheets sheets) { m_sheets = std::move(sheets); }
 
     // Selects the page when one is given, then shows the window (restored if

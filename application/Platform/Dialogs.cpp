@@ -54,6 +54,27 @@ public:
         if (dialog.exec() != QDialog::Accepted) return {};
         return dialog.selectedUrls();
     }
+
+    QString runSavePanel(const SavePanel& panel) override {
+        QFileDialog dialog(nullptr, QStringLiteral("Save"));
+        // Qt's own dialog, for the message inside it (as in the open panel).
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (!panel.message.isEmpty()) {
+            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+                auto* label = new QLabel(panel.message, &dialog);
+                label->setWordWrap(true);
+                grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+        }
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!panel.directory.isEmpty()) dialog.setDirectory(panel.directory);
+        if (!panel.nameFilters.isEmpty()) dialog.setNameFilters(panel.nameFilters);
+        dialog.selectFile(panel.nameFieldText);
+        if (dialog.exec() != QDialog::Accepted) return {};
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
 };
 
 Dialogs* sharedOverride = nullptr;

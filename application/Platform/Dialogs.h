@@ -26,6 +26,13 @@ struct OpenPanel {
     bool multiple = false;
 };
 
+struct SavePanel {
+    QString nameFieldText;   // the proposed file name
+    QStringList nameFilters; // empty: any file
+    QString directory;       // the start folder; empty: the dialog's own choice
+    QString message;         // shown inside the panel
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -33,6 +40,8 @@ public:
     virtual int runAlert(const Alert& alert) = 0;
     // Runs the open panel; returns the chosen files, none when cancelled.
     virtual QList<QUrl> runOpenPanel(const OpenPanel& panel) = 0;
+    // Runs the save panel; returns the confirmed path, empty when cancelled.
+    virtual QString runSavePanel(const SavePanel& panel) = 0;
 
     static Dialogs& shared();
     static void setShared(Dialogs* override);
@@ -44,6 +53,8 @@ public:
     QList<OpenPanel> panels;
     int nextButton = 0;
     QList<QUrl> nextFiles;
+    QList<SavePanel> savePanels;
+    QString nextSavePath;
 
     int runAlert(const Alert& alert) override {
         alerts.append(alert);
@@ -52,6 +63,10 @@ public:
     QList<QUrl> runOpenPanel(const OpenPanel& panel) override {
         panels.append(panel);
         return nextFiles;
+    }
+    QString runSavePanel(const SavePanel& panel) override {
+        savePanels.append(panel);
+        return nextSavePath;
     }
 };
 

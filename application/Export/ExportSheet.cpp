@@ -1,0 +1,287 @@
+#include "Export/ExportSheet.h"
+
+#include "Export/ExportSheetModel.h"
+#include "Platform/WindowClickMonitor.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/IconView.h"
+#include "Views/ViewStyle.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tessik {
+
+namespace {
+constexpr int sheetWidth = 560;
+constexpr int previewHeight = 240;
+constexpr int choiceRole = Qt::UserRole + 1;
+
+QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(styledFont(style));
+    useSecondaryInk(label);
+    return label;
+}
+} // namespace
+
+ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* parent)
+    : QDialog(parent), m_model(new ExportSheetModel(state, palette, this)) {
+    setObjectName(QStringLiteral("exportSheet"));
+    setWindowTitle(m_model->title());
+    setFixedWidth(sheetWidth);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Header: title at the left, summary at the right, on one baseline.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 18, 20, 8);
+    auto* title = new QLabel(m_model->title(), this);
+    title->setObjectName(QStringLiteral("exportTitle"));
+    title->setFont(styledFont(TextStyle::headline));
+    title->setTextFormat(Qt::PlainText);
+    m_summary = secondaryLabel(m_model->summary(), TextStyle::body, this);
+    m_summary->setObjectName(QStringLiteral("exportSummary"));
+    header->addWidget(title, 1, Qt::AlignBaseline);
+    header->addWidget(m_summary, 0, Qt::AlignBaseline);
+    root->addLayout(header);
+
+    // First section: the two pickers and the detail line.
+    auto* form = new QFrame(this);
+    form->setFrameShape(QFrame::StyledPanel);
+    auto* formLayout = new QFormLayout(form);
+    formLayout->setContentsMargins(12, 10, 12, 10);
+    m_format = new QComboBox(form);
+    m_format->setObjectName(QStringLiteral("exportFormat"));
+    auto* items = new QStandardItemModel(m_format);
+    for (const ExportChoice::Group& group : ExportChoice::menu()) {
+        auto* headerItem = new QStandardItem(group.title);
+        headerItem->setFlags(Qt::NoItemFlags);
+        QFont bold = headerItem->font();
+        bold.setBold(true);
+        headerItem->setFont(bold);
+        items->appendRow(headerItem);
+        for (const ExportChoice& choice : group.choices) {
+            auto* item = new QStandardItem(choice.title());
+            item->setData(choice.id(), choiceRole);
+            items->appendRow(item);
+        }
+    }
+    m_format->setModel(items);
+    formLayout->addRow(QStringLiteral("Format"), m_format);
+    m_colorsAs = new QComboBox(form);
+    m_colorsAs->setObjectName(QStringLiteral("exportColorsAs"));
+    formLayout->addRow(QStringLiteral("Colors as"), m_colorsAs);
+    m_detail = secondaryLabel(QString(), TextStyle::caption, form);
+    m_detail->setObjectName(QStringLiteral("exportDetail"));
+    m_detail->setWordWrap(true);
+    formLayout->addRow(m_detail);
+    auto* formWrap = new QVBoxLayout;
+    formWrap->setContentsMargins(20, 4, 20, 8);
+    formWrap->addWidget(form);
+    root->addLayout(formWrap);
+
+    // Second section: the preview.
+    auto* previewWrap = new QVBoxLayout;
+    previewWrap->setContentsMargins(20, 4, 20, 12);
+    previewWrap->setSpacing(4);
+    auto* previewTitle = new QLabel(QStringLiteral("Preview"), this);
+    previewTitle->setFont(styledFont(TextStyle::headline));
+    previewWrap->addWidget(previewTitle);
+    m_previewStack = new QStackedWidget(this);
+    m_previewStack->setFixedHeight(previewHeight);
+    m_previewText = new QPlainTextEdit(m_previewStack);
+    m_previewText->setObjectName(QStringLiteral("exportPreview"));
+    m_previewText->setReadOnly(true);
+    m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_previewText->setFont(styledFont(TextStyle::callout));
+    m_previewText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_previewText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_previewText->document()->setDocumentMargin(4);
+    m_previewStack->addWidget(m_previewText);
+    auto* binary = new QFrame(m_previewStack);
+    binary->setObjectName(QStringLiteral("exportBinary"));
+    binary->setFrameShape(QFrame::StyledPanel);
+    auto* binaryLayout = new QVBoxLayout(binary);
+    binaryLayout->setSpacing(8);
+    binaryLayout->addStretch();
+    auto* icon = new IconView(Icon::export_, 28, binary);
+    {
+        // Tertiary: fainter than the secondary ink.
+        QPalette faint = icon->palette();
+        faint.setColor(QPalette::WindowText, withOpacity(secondaryInk(faint), 0.6));
+        icon->setPalette(faint);
+    }
+    binaryLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    binaryLayout->addWidget(secondaryLabel(ExportSheetModel::binaryText, TextStyle::body, binary), 0,
+                            Qt::AlignHCenter);
+    binaryLayout->addStretch();
+    m_previewStack->addWidget(binary);
+    previewWrap->addWidget(m_previewStack);
+    root->addLayout(previewWrap);
+
+    // Buttons: the passing note, space, Cancel, Copy, Save… (the default).
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 16);
+    buttons->setSpacing(12);
+    m_copiedNote = secondaryLabel(ExportSheetModel::copiedText, TextStyle::body, this);
+    m_copiedNote->setObjectName(QStringLiteral("exportCopied"));
+    QSizePolicy keep = m_copiedNote->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_copiedNote->setSizePolicy(keep);
+    m_copiedNote->hide();
+    buttons->addWidget(m_copiedNote);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    m_copy = new QPushButton(QStringLiteral("Copy"), this);
+    m_copy->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save\u2026"), this);
+    m_save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_save);
+    root->addLayout(buttons);
+
+    // Clicking a control would give it focus; the sheet opens with none.
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_format), static_cast<QWidget*>(m_colorsAs), static_cast<QWidget*>(cancel),
+          static_cast<QWidget*>(m_copy), static_cast<QWidget*>(m_save)})
+        control->setFocusPolicy(Qt::TabFocus);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_copy, &QPushButton::clicked, m_model, &ExportSheetModel::copy);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_model->save()) accept();
+    });
+    connect(m_format, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_format->itemData(index, choiceRole).toString();
+        for (const ExportChoice::Group& group : ExportChoice::menu())
+            for (const ExportChoice& choice : group.choices)
+                if (choice.id() == id) m_model->setChoice(choice);
+    });
+    connect(m_colorsAs, &QComboBox::activated, this,
+            [this](int index) { m_model->setFormatID(m_colorsAs->itemData(index).toString()); });
+    connect(m_model, &ExportSheetModel::changed, this, &ExportSheet::refresh);
+    // "Copied" fades in quickly and out gently.
+    auto* fade = new QGraphicsOpacityEffect(m_copiedNote);
+    fade->setOpacity(0);
+    m_copiedNote->setGraphicsEffect(fade);
+    auto* fading = new QPropertyAnimation(fade, "opacity", this);
+    connect(fading, &QPropertyAnimation::finished, this, [this] {
+        if (!m_model->copied()) m_copiedNote->hide();
+    });
+    connect(m_model, &ExportSheetModel::copiedChanged, this, [this, fade, fading] {
+        const bool on = m_model->copied();
+        fading->stop();
+        if (on) m_copiedNote->show();
+        fading->setDuration(on ? 150 : 250);
+        fading->setEasingCurve(on ? QEasingCurve::OutCubic : QEasingCurve::InOutQuad);
+        fading->setStartValue(fade->opacity());
+        fading->setEndValue(on ? 1.0 : 0.0);
+        fading->start();
+    });
+    connect(&state.library(), &Library::customFormatsChanged, this, [this] {
+        fillFormats();
+        refresh();
+    });
+
+    fillFormats();
+    refresh();
+}
+
+ExportSheet::~ExportSheet() {
+    removeOutsideClickMonitor();
+}
+
+void ExportSheet::fillFormats() {
+    const QSignalBlocker block(m_colorsAs);
+    m_colorsAs->clear();
+    for (const ColorFormat& format : m_model->formats())
+        m_colorsAs->addItem(format.name, format.id);
+}
+
+void ExportSheet::refresh() {
+    const ExportChoice& choice = m_model->choice();
+    for (int i = 0; i < m_format->count(); ++i)
+        if (m_format->itemData(i, choiceRole).toString() == choice.id()) m_format->setCurrentIndex(i);
+    const int formatIndex = m_colorsAs->findData(m_model->formatID());
+    // An id that names no format shows (and renders with) hex, the first row.
+    m_colorsAs->setCurrentIndex(formatIndex >= 0 ? formatIndex : 0);
+    m_colorsAs->setEnabled(m_model->formatEnabled());
+    m_detail->setText(choice.detail());
+    m_copy->setEnabled(m_model->copyEnabled());
+    if (choice.isBinary()) {
+        m_previewStack->setCurrentIndex(1);
+        m_previewText->clear();
+    } else {
+        m_previewStack->setCurrentIndex(0);
+        m_previewText->setPlainText(m_model->preview());
+    }
+}
+
+void ExportSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Only the first showing takes the default format; coming back from a
+    // minimised window keeps the user's choice.
+    if (!m_presented) {
+        m_presented = true;
+        m_model->shown();
+    }
+    installOutsideClickMonitor();
+    dropFocus();
+}
+
+void ExportSheet::hideEvent(QHideEvent* event) {
+    removeOutsideClickMonitor();
+    QDialog::hideEvent(event);
+}
+
+bool ExportSheet::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // Coming back to the sheet restores the last focused control: drop it again.
+    if (event->type() == QEvent::WindowActivate) dropFocus();
+    return handled;
+}
+
+void ExportSheet::dropFocus() {
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    // The toolkit may hand focus to the first control after this event; drop that too.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* focused = focusWidget()) focused->clearFocus();
+    });
+}
+
+void ExportSheet::installOutsideClickMonitor() {
+    removeOutsideClickMonitor();
+    QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;
+    QWindow* window = behind ? behind->windowHandle() : nullptr;
+    if (!window) return;
+    m_monitor = WindowClickMonitor::shared().add(window, [this] {
+        // Close after the press has been handled, not inside its handler.
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    });
+}
+
+void ExportSheet::removeOutsideClickMonitor() {
+    if (m_monitor) WindowClickMonitor::shared().remove(m_monitor);
+    m_monitor = 0;
+}
+
+} // namespace tessik

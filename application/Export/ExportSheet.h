@@ -1,0 +1,65 @@
+#pragma once
+
+// The export sheet over the library window: header with title and summary,
+// "Format" and "Colors as", the detail line, the preview, and Cancel / Copy /
+// Save…. A thin view of ExportSheetModel. A left or right click on the
+// window behind closes the sheet (and goes no further); no control holds
+// keyboard focus when it opens or when its window becomes active again.
+
+#include "Palettes/Palette.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace tessik {
+
+class AppState;
+class ExportSheetModel;
+
+class ExportSheet : public QDialog {
+    Q_OBJECT
+public:
+    ExportSheet(AppState& state, const Palette& palette, QWidget* parent);
+    ~ExportSheet() override;
+
+    ExportSheetModel& model() const { return *m_model; }
+    QComboBox* formatPicker() const { return m_format; }
+    QComboBox* colorsAsPicker() const { return m_colorsAs; }
+    QPushButton* copyButton() const { return m_copy; }
+    QPushButton* saveButton() const { return m_save; }
+    QLabel* copiedNote() const { return m_copiedNote; }
+    QPlainTextEdit* previewText() const { return m_previewText; }
+    QStackedWidget* previewStack() const { return m_previewStack; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void refresh();
+    void fillFormats();
+    void installOutsideClickMonitor();
+    void removeOutsideClickMonitor();
+    void dropFocus();
+
+    ExportSheetModel* m_model;
+    QLabel* m_summary = nullptr;
+    QComboBox* m_format = nullptr;
+    QComboBox* m_colorsAs = nullptr;
+    QLabel* m_detail = nullptr;
+    QStackedWidget* m_previewStack = nullptr;
+    QPlainTextEdit* m_previewText = nullptr;
+    QLabel* m_copiedNote = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_save = nullptr;
+    int m_monitor = 0;
+    bool m_presented = false;
+};
+
+} // namespace tessik

@@ -1,0 +1,180 @@
+#include "Export/ExportSheetModel.h"
+
+#include "Foundation/Log.h"
+#include "Palettes/ColorListWriter.h"
+#include "Platform/Dialogs.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/AfterDelay.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace tessik {
+
+const QString ExportSheetModel::copiedText = QStringLiteral("Copied");
+const QString ExportSheetModel::binaryText = QStringLiteral("Binary file, no preview");
+
+namespace {
+constexpr int copiedNoteMilliseconds = 1200;
+}
+
+ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* parent)
+    : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
+
+QString ExportSheetModel::title() const {
+    return QStringLiteral("Export \u201C") + m_palette.name + QStringLiteral("\u201D");
+}
+
+QString ExportSheetModel::summary() const {
+    const qsizetype n = m_palette.allSwatches().size();
+    const qsizetype m = m_palette.children.size();
+    QString text = QString::number(n) + QStringLiteral(" color") + (n == 1 ? QString() : QStringLiteral("s"));
+    if (m > 0)
+        text += QStringLiteral(" in ") + QString::number(m) + QStringLiteral(" group") +
+                (m == 1 ? QString() : QStringLiteral("s"));
+    return text;
+}
+
+void ExportSheetModel::setChoice(const ExportChoice& choice) {
+    if (m_choice == choice) return;
+    m_choice = choice;
+    emit changed();
+}
+
+void ExportSheetModel::setFormatID(const QString& id) {
+    if (m_formatID == id) return;
+    m_formatID = id;
+    emit changed();
+}
+
+QList<ColorFormat> ExportSheetModel::formats() const {
+    QList<ColorFormat> list(ColorFormat::builtIn().begin(), ColorFormat::builtIn().end());
+    for (const ColorFormat& custom : m_state.library().customFormats())
+        list.append(custom);
+    return list;
+}
+
+ColorFormat ExportSheetModel::format() const {
+    return m_state.library().format(m_formatID);
+}
+
+QString ExportSheetModel::preview() const {
+    if (m_choice.isBinary()) return {};
+    return PaletteExporter::text(m_palette, *m_choice.kind, format());
+}
+
+void ExportSheetModel::shown() {
+    setFormatID(m_state.settings().defaultFormatID());
+}
+
+void ExportSheetModel::copy() {
+    if (!copyEnabled()) return;
+    m_state.copyText(preview(), /*announce=*/false, /*playSound=*/true);
+    if (!m_copied) {
+        m_copied = true;
+        emit copiedChanged();
+    }
+    // Each press schedules its own reset; a later press does not postpone an earlier one.
+    AfterDelay::shared().schedule(copiedNoteMilliseconds, this, [this] {
+        if (!m_copied) return;
+        m_copied = false;
+        emit copiedChanged();
+    });
+}
+
+QString ExportSheetModel::proposedFileName() const {
+    // A "/" would make the proposal a path into a folder; NUL ends a file name.
+    QString name = m_palette.name;
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(u'\0'), QLatin1Char('-'));
+    return name + QLatin1Char('.') + m_choice.fileExtension();
+}
+
+QByteArray ExportSheetModel::fileData() const {
+    if (m_choice.isColorList()) return colorListData(m_palette);
+    return PaletteExporter::export_(m_palette, *m_choice.kind, format());
+}
+
+bool ExportSheetModel::save() {
+    SavePanel panel;
+    panel.nameFieldText = proposedFileName();
+    const QString extension = m_choice.fileExtension();
+    // Restrict the panel to the extension's type when the desktop knows one.
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
+    if (!type.isDefault())
+        panel.nameFilters = {type.comment() + QStringLiteral(" (*.") + extension + QLatin1Char(')')};
+    if (m_choice.isColorList())
+        panel.message =
+            QStringLiteral("Color lists are read by the color panel on macOS: copy this file into "
+                           "~/Library/Colors on a Mac to see it in every app there.");
+    const QString path = Dialogs::shared().runSavePanel(panel);
+    if (path.isEmpty()) return false;
+
+    // Written beside the target and moved over it at the end, so a failed
+    // write leaves any earlier file as it was.
+    QSaveFile file(path);
+    const QByteArray bytes = fileData();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, file.errorString()));
+        Alert alert;
+        alert.message =
+            QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
+        alert.informativeText = file.errorString();
+        alert.critical = true;
+        Dialogs::shared().runAlert(alert);
+        return false;
+    }
+    m_state.sound(Sounds::Event::success);
+    return true;
+}
+
+QList<std::pair<QString, Swatch>> ExportSheetModel::uniqueNames(const QList<Swatch>& swatches) {
+    static const QRegularExpression numbered(QStringLiteral("^(.*) (\\d+)$"));
+    QHash<QString, int> seen;
+    QSet<QString> taken;
+    QList<std::pair<QString, Swatch>> keys;
+    keys.reserve(swatches.size());
+    for (const Swatch& swatch : swatches) {
+        const QString name = swatch.displayName();
+        const int count = ++seen[name];
+        QString key = count == 1 ? name : name + QLatin1Char(' ') + QString::number(count);
+        if (taken.contains(key)) {
+            // Keep counting from the taken key's number ("Blue 2" taken: "Blue 3").
+            QString base = name;
+            qint64 number = 1;
+            if (const auto match = numbered.match(key); match.hasMatch()) {
+                bool ok = false;
+                const qint64 parsed = match.captured(2).toLongLong(&ok);
+                if (ok) {
+                    base = match.captured(1);
+                    number = parsed;
+                }
+            }
+            do
+                key = base + QLatin1Char(' ') + QString::number(++number);
+            while (taken.contains(key));
+        }
+        taken.insert(key);
+        keys.append({key, swatch});
+    }
+    return keys;
+}
+
+QByteArray ExportSheetModel::colorListData(const Palette& palette) {
+    QList<ColorListWriter::Entry> entries;
+    for (const auto& [key, swatch] : uniqueNames(palette.allSwatches())) {
+        const auto rgb = swatch.color.srgb();
+        entries.append({key, float(rgb.r), float(rgb.g), float(rgb.b), float(swatch.color.alpha)});
+    }
+    return ColorListWriter::data(palette.name, entries);
+}
+
+} // namespace tessik

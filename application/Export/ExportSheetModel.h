@@ -1,0 +1,81 @@
+#pragma once
+
+// What the export sheet shows and does, without widgets: the summary, the
+// chosen output and colour format, the preview, Copy with its passing
+// "Copied" note, and Save through the save panel. One model per
+// presentation, so each starts afresh. The library is only read.
+
+#include "Export/ExportChoice.h"
+#include "Palettes/Palette.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <utility>
+
+namespace tessik {
+
+class AppState;
+struct ColorFormat;
+
+class ExportSheetModel : public QObject {
+    Q_OBJECT
+public:
+    ExportSheetModel(AppState& state, Palette palette, QObject* parent = nullptr);
+
+    const Palette& palette() const { return m_palette; }
+    QString title() const;   // "Export “name”"
+    QString summary() const; // "12 colors in 3 groups"
+
+    const ExportChoice& choice() const { return m_choice; }
+    void setChoice(const ExportChoice& choice);
+    const QString& formatID() const { return m_formatID; }
+    void setFormatID(const QString& id);
+    // The formats "Colors as" lists: built-ins in stored order, then the custom ones.
+    QList<ColorFormat> formats() const;
+    bool formatEnabled() const { return m_choice.usesColorFormat(); }
+    bool copyEnabled() const { return !m_choice.isBinary(); }
+    // Empty for binary outputs. Computed afresh on every call.
+    QString preview() const;
+
+    // The sheet appeared: the colour format becomes the default copy format.
+    void shown();
+
+    // Puts the preview on the clipboard, records it as the last copy, plays
+    // the copy sound and shows "Copied" until 1.2 s after this press.
+    void copy();
+    bool copied() const { return m_copied; }
+
+    // The name the save panel proposes: the palette's name with characters
+    // a file name cannot hold replaced, then the extension.
+    QString proposedFileName() const;
+    // Runs the save panel and writes the file. True when it was written (the
+    // sheet then closes); a failed write has shown its alert.
+    bool save();
+    // The bytes Save writes for the current choice and format.
+    QByteArray fileData() const;
+
+    // One key per swatch, in order: the display name, and for a display name
+    // met again, or a key already taken, the name with the next free number.
+    static QList<std::pair<QString, Swatch>> uniqueNames(const QList<Swatch>& swatches);
+    static QByteArray colorListData(const Palette& palette);
+
+    static const QString copiedText;
+    static const QString binaryText;
+
+signals:
+    void changed();
+    void copiedChanged();
+
+private:
+    ColorFormat format() const;
+
+    AppState& m_state;
+    Palette m_palette;
+    ExportChoice m_choice = ExportChoice::of(PaletteExporter::Kind::cssVariables);
+    QString m_formatID = QStringLiteral("hex");
+    bool m_copied = false;
+};
+
+} // namespace tessik

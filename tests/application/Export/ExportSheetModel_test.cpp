@@ -1,0 +1,252 @@
+#include "Export/ExportSheetModel.h"
+#include "Palettes/ColorListWriter.h"
+#include "Views/AfterDelay.h"
+#include "application/State/AppStateTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace tessik {
+namespace {
+
+using PaletteExporter::Kind;
+
+Swatch swatch(const QString& name, const ColorValue& color) {
+    return Swatch(QUuid::createUuid(), color, name, QString(), QDateTime::currentDateTimeUtc());
+}
+
+Palette palette(const QString& name, QList<Swatch> swatches = {}, QList<Palette> children = {}) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return Palette(QUuid::createUuid(), name, QString(), SwatchArray(swatches), children, now, now);
+}
+
+// Two own colours and a sub-palette with one: enough for every kind to differ by format.
+Palette sample() {
+    return palette(
+        "Brand",
+        {swatch("Blue", ColorValue::sRGB8(0, 96, 255)), swatch("", ColorValue::sRGB(1, 0.5, 0, 0.5))},
+        {palette("Greys", {swatch("Grey", ColorValue::sRGB8(128, 128, 128))})});
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ExportSheetModelTest : public appstatetest::AppStateTest {
+protected:
+    ManualAfterDelay delays{clock};
+    void SetUp() override {
+        AppStateTest::SetUp();
+        AfterDelay::setShared(&delays);
+        makeState();
+    }
+    void TearDown() override {
+        AfterDelay::setShared(nullptr);
+        AppStateTest::TearDown();
+    }
+};
+
+TEST_F(ExportSheetModelTest, SummaryCountsEveryColorAndTheDirectGroups) {
+    QList<Palette> threeGroups;
+    for (int g = 0; g < 3; ++g) {
+        QList<Swatch> four;
+        for (int i = 0; i < 4; ++i)
+            four.append(swatch(QString::number(i), ColorValue::sRGB8(i, g, 0)));
+        threeGroups.append(palette(QString::number(g), four));
+    }
+    const struct {
+        Palette palette;
+        QString summary;
+    } cases[] = {
+        {palette("One", {swatch("A", ColorValue::sRGB8(1, 2, 3))}), "1 color"},
+        {palette("Twelve", {}, threeGroups), "12 colors in 3 groups"},
+        {palette("Empty", {}, {palette("Nothing")}), "0 colors in 1 group"},
+        {palette("None"), "0 colors"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportSheetModel(*state, c.palette).summary(), c.summary) << c.palette.name.toStdString();
+}
+
+TEST_F(ExportSheetModelTest, MenuGroupsAndWhatEachChoiceEnables) {
+    QStringList menu;
+    for (const auto& group : ExportChoice::menu()) {
+        menu << group.title;
+        for (const auto& choice : group.choices)
+            menu << "  " + choice.title();
+    }
+    EXPECT_EQ(menu, QStringList({"Code", "  CSS variables", "  SCSS variables", "  Tailwind @theme",
+                                 "  SwiftUI extension", "  UIKit extension", "  Android colors.xml",
+                                 "  Jetpack Compose", "Design tools", "  Figma variables",
+                                 "  Adobe Swatch Exchange", "  Apple color list", "Data", "  Tessik JSON",
+                                 "  Plain text"}));
+
+    ExportSheetModel model(*state, sample());
+    EXPECT_EQ(model.choice(), ExportChoice::of(Kind::cssVariables)); // each presentation starts here
+    const struct {
+        ExportChoice choice;
+        bool copy, format;
+    } cases[] = {
+        {ExportChoice::of(Kind::ase), false, false},         {ExportChoice::colorList(), false, false},
+        {ExportChoice::of(Kind::tailwindV4), true, false},   {ExportChoice::of(Kind::plainText), true, true},
+        {ExportChoice::of(Kind::scssVariables), true, true}, {ExportChoice::of(Kind::json), true, false},
+    };
+    for (const auto& c : cases) {
+        model.setChoice(c.choice);
+        EXPECT_EQ(model.copyEnabled(), c.copy) << c.choice.id().toStdString();
+        EXPECT_EQ(model.formatEnabled(), c.format) << c.choice.id().toStdString();
+        EXPECT_EQ(model.preview().isEmpty(), c.choice.isBinary()) << c.choice.id().toStdString();
+    }
+}
+
+TEST_F(ExportSheetModelTest, ChosenFormatReachesPreviewsAndSavedFilesAndUnknownIdsRenderAsHex) {
+    const ColorFormat mine("custom-mine", "Mine", "<{HEX}>", "Custom", false);
+    library->saveCustomFormat(mine);
+    settings.setDefaultFormatID("custom-mine");
+    ExportSheetModel model(*state, sample());
+    EXPECT_EQ(model.formatID(), "hex");
+    model.shown();
+    EXPECT_EQ(model.formatID(), "custom-mine");
+    EXPECT_EQ(model.formats().size(), qsizetype(ColorFormat::builtIn().size()) + 1);
+    EXPECT_EQ(model.formats().last().id, "custom-mine");
+
+    for (const Kind kind : {Kind::cssVariables, Kind::scssVariables, Kind::plainText}) {
+        model.setChoice(ExportChoice::of(kind));
+        EXPECT_EQ(model.preview(), PaletteExporter::text(model.palette(), kind, mine));
+        EXPECT_TRUE(model.preview().contains("<0060FF>")) << model.preview().toStdString();
+        dialogs.nextSavePath = dir.filePath("mine." + model.choice().fileExtension());
+        ASSERT_TRUE(model.save());
+        EXPECT_EQ(readAll(dialogs.nextSavePath), PaletteExporter::export_(model.palette(), kind, mine));
+    }
+
+    model.setFormatID("deleted-format");
+    EXPECT_EQ(model.preview(), PaletteExporter::text(model.palette(), Kind::plainText, ColorFormat::hex()));
+}
+
+TEST_F(ExportSheetModelTest, CopiedNoteEndsOnePointTwoSecondsAfterTheFirstPress) {
+    ExportSheetModel model(*state, sample());
+    model.setChoice(ExportChoice::of(Kind::plainText));
+    model.copy();
+    EXPECT_EQ(pasteboard.contents, model.preview());
+    EXPECT_EQ(state->lastCopied(), model.preview());
+    EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
+    EXPECT_TRUE(model.copied());
+    clock.advance(1000);
+    model.copy(); // a second press does not put the first reset off
+    clock.advance(199);
+    EXPECT_TRUE(model.copied());
+    clock.advance(1);
+    EXPECT_FALSE(model.copied());
+    clock.advance(1000); // the second reset finds nothing left to do
+    EXPECT_FALSE(model.copied());
+
+    model.setChoice(ExportChoice::of(Kind::ase)); // nothing to copy for a binary file
+    pasteboard.contents.clear();
+    model.copy();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+}
+
+TEST_F(ExportSheetModelTest, SavingEachKindWritesTheExportersBytes) {
+    ExportSheetModel model(*state, sample());
+    for (const Kind kind : PaletteExporter::allKinds()) {
+        model.setChoice(ExportChoice::of(kind));
+        const QString path = dir.filePath("out-" + PaletteExporter::toRawValue(kind));
+        dialogs.nextSavePath = path;
+        Sounds::shared().played.clear();
+        ASSERT_TRUE(model.save()) << path.toStdString();
+        EXPECT_EQ(dialogs.savePanels.last().nameFieldText, "Brand." + PaletteExporter::fileExtension(kind));
+        EXPECT_TRUE(dialogs.savePanels.last().directory.isEmpty());
+        EXPECT_EQ(readAll(path), PaletteExporter::export_(model.palette(), kind, ColorFormat::hex()))
+            << PaletteExporter::toRawValue(kind).toStdString();
+        EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
+    }
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+}
+
+TEST_F(ExportSheetModelTest, ColorListSaveTellsWhereMacsLookAndWritesEveryKey) {
+    const Palette blues = palette("Blues", {swatch("Blue", ColorValue::sRGB(0, 0, 1)),
+                                            swatch("Blue", ColorValue::sRGB(0, 0, 0.5)),
+                                            swatch("Blue 2", ColorValue::sRGB(0, 0, 0.25))});
+    ExportSheetModel model(*state, blues);
+    model.setChoice(ExportChoice::colorList());
+    dialogs.nextSavePath = dir.filePath("Blues.clr");
+    ASSERT_TRUE(model.save());
+    const SavePanel& panel = dialogs.savePanels.last();
+    EXPECT_EQ(panel.nameFieldText, "Blues.clr");
+    EXPECT_TRUE(panel.directory.isEmpty()); // this desktop has no colour-list folder
+    EXPECT_TRUE(panel.message.contains("~/Library/Colors on a Mac")) << panel.message.toStdString();
+    EXPECT_EQ(readAll(dialogs.nextSavePath),
+              ColorListWriter::data(
+                  "Blues", {{"Blue", 0, 0, 1, 1}, {"Blue 2", 0, 0, 0.5f, 1}, {"Blue 3", 0, 0, 0.25f, 1}}));
+}
+
+TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
+    const ColorValue grey = ColorValue::sRGB8(0x12, 0x34, 0x56);
+    const struct {
+        QStringList names, keys;
+    } cases[] = {
+        {{"Blue", "Blue", "Blue"}, {"Blue", "Blue 2", "Blue 3"}},
+        {{"", ""}, {"#123456", "#123456 2"}},
+        {{"Blue", "Blue", "Blue 2"}, {"Blue", "Blue 2", "Blue 3"}},
+        {{"Blue 2", "Blue", "Blue"}, {"Blue 2", "Blue", "Blue 3"}},
+        {{"Red", "red", "Red"}, {"Red", "red", "Red 2"}},
+    };
+    for (const auto& c : cases) {
+        QList<Swatch> swatches;
+        for (const QString& name : c.names)
+            swatches.append(swatch(name, grey));
+        QStringList keys;
+        for (const auto& [key, swatch] : ExportSheetModel::uniqueNames(swatches))
+            keys << key;
+        EXPECT_EQ(keys, c.keys) << c.names.join(",").toStdString();
+    }
+}
+
+TEST_F(ExportSheetModelTest, ProposedNameKeepsSlashesAndNulOutOfThePath) {
+    ExportSheetModel model(*state, palette(QStringLiteral("Light/Dark") + QChar(u'\0') + "x"));
+    model.setChoice(ExportChoice::of(Kind::composeKotlin));
+    EXPECT_EQ(model.proposedFileName(), "Light-Dark-x.kt");
+    // The path the user confirms is honoured as given.
+    QDir(dir.path()).mkdir("Light");
+    dialogs.nextSavePath = dir.filePath("Light/Dark.kt");
+    EXPECT_TRUE(model.save());
+    EXPECT_TRUE(QFile::exists(dialogs.nextSavePath));
+}
+
+TEST_F(ExportSheetModelTest, FailedWriteShowsTheAlertAndLeavesTheOldFile) {
+    const QString folder = dir.filePath("locked");
+    QDir().mkpath(folder);
+    const QString path = folder + "/Brand.css";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    // Root writes anywhere; act as an ordinary user for the file checks.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) setfsuid(65534);
+    ExportSheetModel model(*state, sample());
+    dialogs.nextSavePath = path;
+    const bool saved = model.save();
+    if (asRoot) setfsuid(0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QString::fromUtf8("“Brand.css” couldn’t be saved."));
+    EXPECT_FALSE(dialogs.alerts[0].informativeText.isEmpty());
+    EXPECT_EQ(readAll(path), "old contents");
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Brand.css"}); // no leftovers
+
+    dialogs.nextSavePath.clear(); // cancelled: nothing happens
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(dialogs.alerts.size(), 1);
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,157 @@
+// The sheet on the virtual display, presented by the library window as the
+// program does: its look (screenshots), focus, and a real click behind it.
+
+#include "Export/ExportSheet.h"
+#include "Export/ExportSheetModel.h"
+#include "application/MainWindow/MainWindowSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace tessik {
+namespace {
+
+using PaletteExporter::Kind;
+
+class ExportSheetWindowTest : public mainwindowtest::WindowTest {
+protected:
+    Palette palette;
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        const QDateTime at = clock.now();
+        QList<Swatch> swatches;
+        const QStringList names{"Sky", "Ocean", "Ink", ""};
+        for (int i = 0; i < names.size(); ++i)
+            swatches.append(
+                Swatch(QUuid::createUuid(), ColorValue::sRGB8(20 * i, 90 + 30 * i, 230), names[i], {}, at));
+        palette = Palette(QUuid::createUuid(), "Brand", {}, SwatchArray(swatches),
+                          {Palette(QUuid::createUuid(), "Greys", {},
+                                   SwatchArray({Swatch(QUuid::createUuid(), ColorValue::sRGB8(128, 128, 128),
+                                                       "Grey", {}, at)}),
+                                   {}, at, at)},
+                          at, at);
+        MainWindowController& main = open();
+        MainWindowController::Sheets sheets;
+        sheets.exportSheet = [this](const Palette& p, QWidget* parent) -> QDialog* {
+            return new ExportSheet(*state, p, parent);
+        };
+        main.setSheets(sheets);
+        main.show();
+        ASSERT_TRUE(shownAndExposed());
+        ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(40, 40), QSize(1000, 700))));
+    }
+
+    ExportSheet* present() {
+        model().setExportPalette(palette);
+        auto* sheet = qobject_cast<ExportSheet*>(controller->exportSheet());
+        if (!sheet) return nullptr;
+        const bool up = testing::waitUntil([sheet] {
+            return sheet->isVisible() && sheet->windowHandle() && sheet->windowHandle()->isExposed();
+        });
+        return up ? sheet : nullptr;
+    }
+
+    static bool xdotool(const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    }
+    static bool clickAt(QPoint global, int button) {
+        return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
+               xdotool({"click", QString::number(button)});
+    }
+    static void shot(QWidget* sheet, const QString& name) {
+        testing::waitUntil([] { return false; }, 100); // the last repaint lands
+        sheet->grab().save(testing::artifactPath(name));
+    }
+};
+
+TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
+    settings.setDefaultFormatID("css-rgb");
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->width(), 560);
+    EXPECT_EQ(sheet->findChild<QLabel*>("exportSummary")->text(), "5 colors in 1 group");
+    EXPECT_EQ(sheet->colorsAsPicker()->currentData().toString(), "css-rgb"); // the default copy format
+    EXPECT_EQ(sheet->previewStack()->height(), 240);
+    EXPECT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(sheet->focusWidget(), nullptr);
+    EXPECT_EQ(sheet->previewText()->toPlainText(), sheet->model().preview());
+    EXPECT_TRUE(sheet->previewText()->toPlainText().contains("rgb("));
+    shot(sheet, "export_sheet_text.png");
+
+    sheet->model().setChoice(ExportChoice::colorList());
+    EXPECT_EQ(sheet->previewStack()->currentIndex(), 1);
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->colorsAsPicker()->isEnabled());
+    EXPECT_TRUE(sheet->colorsAsPicker()->isVisible());
+    EXPECT_TRUE(sheet->findChild<QLabel*>("exportDetail")->text().contains("on a Mac"));
+    shot(sheet, "export_sheet_binary.png");
+
+    // Away to another window and back: still nothing focused.
+    QWidget other;
+    other.setGeometry(QRect(available().topLeft() + QPoint(1100, 40), QSize(120, 80)));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testing::waitUntil([&] { return other.isActiveWindow(); }));
+    sheet->activateWindow();
+    ASSERT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
+    testing::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(sheet->focusWidget(), nullptr);
+
+    // Copy shows the passing note; Escape ends the sheet and the presentation.
+    sheet->model().setChoice(ExportChoice::of(Kind::plainText));
+    ASSERT_TRUE(sheet->copyButton()->isEnabled());
+    sheet->copyButton()->click();
+    EXPECT_EQ(pasteboard.contents, sheet->model().preview());
+    EXPECT_TRUE(sheet->copiedNote()->isVisible());
+    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNote()->isVisible(); }, 5000));
+    QPointer<ExportSheet> watched(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !model().exportPalette(); }));
+}
+
+TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    // A click inside the sheet (right button, on its summary) leaves it open.
+    QLabel* summary = sheet->findChild<QLabel*>("exportSummary");
+    ASSERT_TRUE(clickAt(summary->mapToGlobal(summary->rect().center()), 3));
+    testing::waitUntil([] { return false; }, 150);
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Something in the window behind that would notice a press reaching it.
+    int pressesBehind = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) ++count;
+            return false;
+        }
+    } counter(pressesBehind);
+    window().windowHandle()->installEventFilter(&counter);
+
+    const QRect frame = window().geometry();
+    const QPoint behind = frame.topLeft() + QPoint(30, frame.height() - 30); // clear of the centred sheet
+    ASSERT_FALSE(sheet->frameGeometry().contains(behind));
+    ASSERT_TRUE(clickAt(behind, 1));
+    ASSERT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !model().exportPalette(); }));
+    testing::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(pressesBehind, 0);
+    window().windowHandle()->removeEventFilter(&counter);
+}
+
+} // namespace
+} // namespace tessik
