@@ -1,5 +1,6 @@
 #include "SettingsPages.h"
 
+#include "FormatsSettings.h"
 #include "GeneralSettings.h"
 #include "PlaceholderPane.h"
 
@@ -10,8 +11,9 @@ QWidget* SettingsPages::view(SettingsTab tab, AppState& state, SettingsModel& mo
     case SettingsTab::general:
         return new GeneralSettings(state, model, parent);
     case SettingsTab::shortcuts:
-    case SettingsTab::picker:
     case SettingsTab::formats:
+        return new FormatsSettings(state, model, parent);
+    case SettingsTab::picker:
     case SettingsTab::dock:
     case SettingsTab::color:
     case SettingsTab::library:
