@@ -12,6 +12,8 @@
 #include "Picker/ScreenSampler.h"
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
+#include "Extract/ExtractSheet.h"
+#include "Extract/UnavailableFetcher.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
@@ -115,6 +117,16 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    {
+        // The extraction sheet fetches websites through this fetcher.
+        MainWindowController::Sheets sheets;
+        sheets.extract = [state = m_state.get()](const ExtractRequest& request,
+                                                 std::function<void(const Palette&)> onCreate,
+                                                 QWidget* parent) -> QDialog* {
+            return new ExtractSheet(*state, unavailableWebsiteFetcher(), request, std::move(onCreate), parent);
+        };
+        m_mainWindow->setSheets(std::move(sheets));
+    }
     m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
     m_dock = std::make_unique<DockController>(*m_state);
     m_updater = std::make_unique<UpdaterController>(settings);
