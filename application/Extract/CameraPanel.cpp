@@ -134,6 +134,12 @@ void CameraPanel::follow() {
         m_pages->setCurrentWidget(m_message);
         break;
     }
+    // The panel is as high as what it shows now.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_pages->currentIndex()
+                                                                      ? QSizePolicy::Preferred
+                                                                      : QSizePolicy::Ignored);
+    updateGeometry();
 }
 
 } // namespace tessik

@@ -130,6 +130,11 @@ QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWi
         button->setText(titles[i]);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // The chosen segment in the accent colour, in light and dark alike.
+        button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid); "
+                                             "background: palette(button); }"
+                                             "QToolButton:checked { background: palette(highlight); "
+                                             "color: palette(highlighted-text); border-color: palette(highlight); }"));
         group->addButton(button, i);
         into->addWidget(button);
     }
@@ -146,7 +151,6 @@ ExtractSheet::ExtractSheet(AppState& state, WebsiteFetcher fetcher, const Extrac
       m_cameraSessions(std::move(cameraSessions)) {
     setObjectName(QStringLiteral("extractSheet"));
     setWindowTitle(QStringLiteral("New Palette"));
-    setFixedWidth(sheetWidth);
     m_model->dismiss = [this] { QDialog::done(QDialog::Accepted); };
     build();
     connect(m_model, &ExtractSheetModel::changed, this, &ExtractSheet::refresh);
@@ -213,9 +217,13 @@ void ExtractSheet::build() {
     areaRow->setContentsMargins(20, 16, 20, 0);
     m_sourceArea = new QStackedWidget(this);
     m_sourceArea->setObjectName(QStringLiteral("sourceArea"));
+    // The sheet is as wide as this panel and its margins, and as high as its content.
+    m_sourceArea->setFixedWidth(sheetWidth - 40);
     m_sourceArea->addWidget(buildImageArea());
     m_sourceArea->addWidget(buildCameraArea());
     m_sourceArea->addWidget(buildWebsiteArea());
+    for (int i = 1; i < m_sourceArea->count(); ++i)
+        m_sourceArea->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     areaRow->addWidget(m_sourceArea);
     column->addLayout(areaRow);
 
@@ -354,7 +362,6 @@ void ExtractSheet::build() {
 QWidget* ExtractSheet::buildImageArea() {
     auto* zone = new DropZone(*m_model, this);
     zone->setObjectName(QStringLiteral("imageArea"));
-    zone->setFixedHeight(200);
     m_imageDrop = zone;
     auto* stack = new QStackedWidget(zone);
     auto* fill = new QVBoxLayout(zone);
@@ -480,7 +487,19 @@ void ExtractSheet::refresh() {
     const ExtractSheetModel& model = *m_model;
     m_title->setText(title());
     m_sources->button(int(model.source()))->setChecked(true);
-    m_sourceArea->setCurrentIndex(int(model.source()));
+    if (m_sourceArea->currentIndex() != int(model.source())) {
+        // Only the shown panel counts for the sheet's height.
+        for (int i = 0; i < m_sourceArea->count(); ++i)
+            m_sourceArea->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == int(model.source())
+                                                                               ? QSizePolicy::Preferred
+                                                                               : QSizePolicy::Ignored);
+        m_sourceArea->setCurrentIndex(int(model.source()));
+    }
+    // The image panel is 200 high while shown; hidden it sets no minimum.
+    if (model.source() == ExtractRequest::Source::image)
+        m_imageDrop->setFixedHeight(200);
+    else
+        m_imageDrop->setMinimumHeight(0);
 
     // Image panel
     static_cast<SourceBox*>(m_imageDrop)->targeted = model.dropTargeted();
