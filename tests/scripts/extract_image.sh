@@ -36,6 +36,8 @@ before="$(palette_files)"
 python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$image" |
   xclip -selection clipboard -t text/uri-list -i -loops 0 &
 clip_pid=$!
+on_clipboard() { xclip -selection clipboard -o -t text/uri-list 2>/dev/null | grep -q 'three%20bands.png'; }
+wait_for 5 on_clipboard || fail "the file did not reach the clipboard"
 xdotool windowactivate --sync "$window" 2>/dev/null
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 5 active || fail "the library window did not become active"
@@ -47,12 +49,17 @@ wait_for 10 find_sheet || { fail "pasting the image opened no sheet"; cat "$root
 
 # Return creates the palette once the colours are there (the button is
 # disabled until then); press it until the file appears.
+shots=0
 created() {
-  xdotool key --window "$sheet" Return 2>/dev/null
+  # The screen as the first Return goes in (the sheet), and after the last
+  # (the new palette's page).
+  shots=$((shots + 1))
+  if [ "$shots" -eq 1 ]; then import -window root "$artifacts/extract-program-image-sheet.png"; else import -window root "$artifacts/extract-program-image.png"; fi
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
   [ "$(palette_files)" -gt "$before" ]
 }
-sleep_until_drawn() { import -window "$sheet" "$artifacts/extract-program-image.png"; }
-wait_for 5 sleep_until_drawn || true
+xdotool windowactivate --sync "$sheet" 2>/dev/null
 wait_for 20 created || fail "Create Palette wrote no palette"
 
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the image's colours"

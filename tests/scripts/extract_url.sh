@@ -75,11 +75,16 @@ wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/a
 asked() { grep -qx "/page.html" "$root/requests.log" && grep -qx "/style.css" "$root/requests.log" && grep -qx "/more.css" "$root/requests.log"; }
 wait_for 20 asked || fail "the page and its stylesheets were not all requested: $(tr '\n' ' ' <"$root/requests.log" 2>/dev/null)"
 
+shots=0
 created() {
-  xdotool key --window "$sheet" Return 2>/dev/null
+  # The screen as the first Return goes in (the sheet), and after the last
+  # (the new palette's page).
+  shots=$((shots + 1))
+  if [ "$shots" -eq 1 ]; then import -window root "$artifacts/extract-program-website-sheet.png"; else import -window root "$artifacts/extract-program-website.png"; fi
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
   [ "$(palette_files)" -gt "$before" ]
 }
-import -window "$sheet" "$artifacts/extract-program-website.png" 2>/dev/null
 wait_for 30 created || fail "Create Palette wrote no palette"
 
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the page's colours"
