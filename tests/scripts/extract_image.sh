@@ -44,7 +44,15 @@ wait_for 5 active || fail "the library window did not become active"
 xdotool key --clearmodifiers ctrl+v
 
 sheet=""
-find_sheet() { sheet="$(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null | head -n 1)"; [ -n "$sheet" ]; }
+# The window titled exactly so (a search by name also matches its transient parent).
+find_sheet() {
+  local id
+  sheet=""
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
+  done
+  [ -n "$sheet" ]
+}
 wait_for 10 find_sheet || { fail "pasting the image opened no sheet"; cat "$root/app.log"; exit 1; }
 
 # Return creates the palette once the colours are there (the button is
@@ -82,6 +90,19 @@ def near(h):
     return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in bands)
 assert len(got) >= 2 and all(near(h) for h in got), got
 PY
+
+# Escape cancels: pasted again, the sheet goes and nothing is saved.
+no_sheet() { ! find_sheet; }
+wait_for 10 no_sheet || fail "the sheet stayed after Create Palette"
+after="$(palette_files)"
+xdotool windowactivate --sync "$window" 2>/dev/null
+wait_for 5 active || fail "the library window did not become active again"
+xdotool key --clearmodifiers ctrl+v
+wait_for 10 find_sheet || fail "pasting again opened no sheet"
+xdotool windowactivate --sync "$sheet" 2>/dev/null
+xdotool key Escape
+wait_for 10 no_sheet || fail "Escape did not close the sheet"
+[ "$(palette_files)" -eq "$after" ] || fail "a cancelled sheet saved a palette"
 
 kill -TERM "$app_pid"
 wait "$app_pid" || fail "the app did not quit cleanly"
