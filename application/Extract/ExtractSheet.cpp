@@ -184,6 +184,19 @@ void ExtractSheet::reject() {
     m_model->cancel();
 }
 
+void ExtractSheet::paste() {
+    if (const QMimeData* data = QApplication::clipboard()->mimeData()) m_model->paste(data);
+}
+
+void ExtractSheet::keyPressEvent(QKeyEvent* event) {
+    // Text fields take their own paste; anywhere else in the sheet it is an image.
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void ExtractSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_appeared) return;
@@ -349,14 +362,11 @@ void ExtractSheet::build() {
     column->addLayout(bottom);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Paste anywhere in the sheet but in a text field takes an image.
-    auto* paste = new QShortcut(QKeySequence::Paste, this);
-    connect(paste, &QShortcut::activated, this,
-            [this] { m_model->paste(QApplication::clipboard()->mimeData()); });
-    // Space captures the live camera, or retakes the captured photo.
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    space->setObjectName(QStringLiteral("spaceShortcut"));
-    connect(space, &QShortcut::activated, this, &ExtractSheet::captureOrRetake);
+    // Space captures the live camera, or retakes the captured photo; only on
+    // the camera source, so elsewhere it still presses the focused button.
+    m_space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    m_space->setObjectName(QStringLiteral("spaceShortcut"));
+    connect(m_space, &QShortcut::activated, this, &ExtractSheet::captureOrRetake);
 }
 
 QWidget* ExtractSheet::buildImageArea() {
@@ -514,6 +524,7 @@ void ExtractSheet::refresh() {
     }
 
     refreshCamera();
+    m_space->setEnabled(model.source() == ExtractRequest::Source::camera);
 
     // Website panel
     if (m_url->text() != model.urlText()) m_url->setText(model.urlText());

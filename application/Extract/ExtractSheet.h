@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QStackedWidget;
 
@@ -50,8 +51,13 @@ public:
 
     void reject() override; // Escape and Cancel
 
+public slots:
+    // The Edit menu's Paste reaches the sheet through the focus chain.
+    void paste();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
@@ -111,6 +117,7 @@ private:
     // Bottom bar
     QLabel* m_error = nullptr;
     QPushButton* m_create = nullptr;
+    QShortcut* m_space = nullptr;
 };
 
 } // namespace tessik

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +145,18 @@ TEST_F(ExtractSheetTest, EscapeCancelsAndAbandonsTheFetch) {
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     EXPECT_TRUE(finished);
     EXPECT_TRUE(*fetcher.fetches[0].cancelled);
+}
+
+TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
+    open({.source = Source::website});
+    auto* data = new QMimeData;
+    data->setImageData(extracttest::bands({Qt::red, Qt::blue}));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sheet->model().source(), Source::image);
+    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Dropped image"));
+    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Dropped image"));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
 }
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
