@@ -24,6 +24,7 @@ public:
         // Disconnect before the objects go, so no callback reaches a half-gone session.
         m_context.reset();
         if (m_camera) m_camera->stop();
+        m_session.reset();
     }
 
     bool configure() override {
@@ -35,11 +36,13 @@ public:
             return false;
         }
         m_context = std::make_unique<QObject>();
+        // The capture pipeline is built only once there is a camera for it.
+        m_session = std::make_unique<QMediaCaptureSession>();
         m_capture = std::make_unique<QImageCapture>();
         m_sink = std::make_unique<QVideoSink>();
-        m_session.setCamera(m_camera.get());
-        m_session.setImageCapture(m_capture.get());
-        m_session.setVideoSink(m_sink.get());
+        m_session->setCamera(m_camera.get());
+        m_session->setImageCapture(m_capture.get());
+        m_session->setVideoSink(m_sink.get());
         m_size = m_camera->cameraFormat().isNull() ? QSize() : m_camera->cameraFormat().resolution();
         if (!m_size.isValid() || m_size.height() < 1) {
             const auto formats = device.videoFormats();
@@ -91,7 +94,7 @@ public:
     }
 
 private:
-    QMediaCaptureSession m_session;
+    std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QImageCapture> m_capture;
     std::unique_ptr<QVideoSink> m_sink;

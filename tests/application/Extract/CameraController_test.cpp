@@ -1,5 +1,6 @@
 #include "Extract/CameraController.h"
 #include "Platform/CameraDouble.h"
+#include "Platform/ProgramModule.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,22 @@ TEST(CameraController, TwoQuickCapturesGiveOnePhotoToTheLatestReceiver) {
     camera.controller->capture([&](std::optional<QImage> p) { got.append(p ? QStringLiteral("image") : QStringLiteral("none")); });
     camera.device->deliver(QImage());
     EXPECT_EQ(got.last(), QStringLiteral("none"));
+}
+
+} // namespace
+} // namespace tessik
+
+namespace tessik {
+namespace {
+
+// The system camera is a module beside the program: it loads, and on a
+// machine without a camera the panel says so and never starts a session.
+TEST(SystemCamera, ModuleLoadsAndAnswers) {
+    EXPECT_TRUE(ProgramModule::factory("libtessik-camera.so", "tessikCreateCameraSession", QStringLiteral("camera module")));
+    CameraController controller(CameraSession::make());
+    controller.start();
+    if (controller.state() == CameraController::State::unavailable) SUCCEED() << "no camera on this machine";
+    EXPECT_NE(controller.state(), CameraController::State::denied);
 }
 
 } // namespace
