@@ -81,7 +81,9 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     void setImage(const QImage& image) {
+        if (image.cacheKey() == m_image.cacheKey()) return;
         m_image = image;
+        m_scaled = QImage();
         update();
     }
     const QImage& image() const { return m_image; }
@@ -98,12 +100,19 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(target, m_radius, m_radius);
         painter.setClipPath(clip);
-        painter.drawImage(target, m_image);
+        // Scaled once per size, not on every repaint.
+        const QSize pixels = (target.size() * devicePixelRatioF()).toSize();
+        if (m_scaled.size() != pixels && !pixels.isEmpty()) {
+            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled.setDevicePixelRatio(devicePixelRatioF());
+        }
+        painter.drawImage(target, m_scaled.isNull() ? m_image : m_scaled);
     }
 
 private:
     double m_radius;
     QImage m_image;
+    QImage m_scaled;
 };
 
 QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {

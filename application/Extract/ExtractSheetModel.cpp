@@ -54,6 +54,14 @@ ExtractSheetModel::~ExtractSheetModel() { abandonWork(); }
 void ExtractSheetModel::appear() {
     m_source = m_request.source;
     m_image = m_request.image;
+    if (m_image && !m_image->isNull()) {
+        // A picture handed over whole is kept at the size files are read at:
+        // the panel shows no more, and the extraction reduces it further.
+        QImage image = toSRGB(*m_image);
+        if (std::max(image.width(), image.height()) > imageReadSide)
+            image = image.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_image = image;
+    }
     m_imageName = m_request.imageName.value_or(QString());
     m_urlText = m_request.url ? m_request.url->toString() : QString();
     emit changed();
