@@ -23,10 +23,10 @@ const QString& photo() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("photo-12mp.jpg"));
-        const int made = QProcess::execute(QStringLiteral("convert"),
-                                           {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
-                                            QStringLiteral("4000x3000"), QStringLiteral("plasma:"),
-                                            QStringLiteral("-quality"), QStringLiteral("90"), file});
+        const int made = QProcess::execute(
+            QStringLiteral("convert"), {QStringLiteral("-seed"), QStringLiteral("7"), QStringLiteral("-size"),
+                                        QStringLiteral("4000x3000"), QStringLiteral("plasma:"),
+                                        QStringLiteral("-quality"), QStringLiteral("90"), file});
         if (made != 0 || !QFile::exists(file)) {
             std::fprintf(stderr, "ImageMagick's convert could not make the test photo\n");
             std::exit(1);
@@ -52,9 +52,9 @@ void imageMagickPalette(benchmark::State& state) {
     QTemporaryDir out;
     const QString result = out.filePath(QStringLiteral("palette.png"));
     for (auto _ : state) {
-        const int status = QProcess::execute(QStringLiteral("convert"), {path, QStringLiteral("-resize"),
-                                                                         QStringLiteral("256x256"), QStringLiteral("-colors"),
-                                                                         QStringLiteral("8"), result});
+        const int status = QProcess::execute(QStringLiteral("convert"),
+                                             {path, QStringLiteral("-resize"), QStringLiteral("256x256"),
+                                              QStringLiteral("-colors"), QStringLiteral("8"), result});
         if (status != 0) state.SkipWithError("convert failed");
     }
 }

@@ -37,7 +37,9 @@ void CameraController::start() {
     m_session->start();
 }
 
-void CameraController::stop() { m_session->stop(); }
+void CameraController::stop() {
+    m_session->stop();
+}
 
 void CameraController::capture(std::function<void(std::optional<QImage>)> completion) {
     m_completion = std::move(completion);

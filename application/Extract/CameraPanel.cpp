@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tessik {
@@ -29,9 +29,13 @@ void CameraPreview::setAspect(double aspect) {
     updateGeometry();
 }
 
-int CameraPreview::heightForWidth(int width) const { return std::min(240, int(width / m_aspect)); }
+int CameraPreview::heightForWidth(int width) const {
+    return std::min(240, int(width / m_aspect));
+}
 
-QSize CameraPreview::sizeHint() const { return {400, heightForWidth(400)}; }
+QSize CameraPreview::sizeHint() const {
+    return {400, heightForWidth(400)};
+}
 
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -97,7 +101,8 @@ CameraPanel::CameraPanel(std::unique_ptr<CameraSession> session, std::function<v
     m_pages->addWidget(m_message);
 
     connect(&m_camera, &CameraController::stateChanged, this, &CameraPanel::follow);
-    connect(&m_camera, &CameraController::aspectChanged, this, [this] { m_preview->setAspect(m_camera.aspect()); });
+    connect(&m_camera, &CameraController::aspectChanged, this,
+            [this] { m_preview->setAspect(m_camera.aspect()); });
     connect(&m_camera, &CameraController::frame, m_preview, &CameraPreview::setFrame);
     follow();
 }
@@ -123,8 +128,12 @@ void CameraPanel::hideEvent(QHideEvent* event) {
 
 void CameraPanel::follow() {
     switch (m_camera.state()) {
-    case CameraController::State::starting: m_pages->setCurrentWidget(m_starting); break;
-    case CameraController::State::running: m_pages->setCurrentWidget(m_running); break;
+    case CameraController::State::starting:
+        m_pages->setCurrentWidget(m_starting);
+        break;
+    case CameraController::State::running:
+        m_pages->setCurrentWidget(m_running);
+        break;
     case CameraController::State::denied:
         m_message->setText(QStringLiteral("Tessik isn’t allowed to use the camera."));
         m_pages->setCurrentWidget(m_message);

@@ -56,7 +56,9 @@ protected:
 // The image panel: the whole box takes dropped image files and images.
 class DropZone : public SourceBox {
 public:
-    DropZone(ExtractSheetModel& model, QWidget* parent) : SourceBox(parent), m_model(model) { setAcceptDrops(true); }
+    DropZone(ExtractSheetModel& model, QWidget* parent) : SourceBox(parent), m_model(model) {
+        setAcceptDrops(true);
+    }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override {
@@ -129,7 +131,8 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 }
 
 // A row of checkable buttons that reads as one segmented control.
-QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWidget* parent, QHBoxLayout* into) {
+QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWidget* parent,
+                       QHBoxLayout* into) {
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
     into->setSpacing(0);
@@ -140,10 +143,11 @@ QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWi
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // The chosen segment in the accent colour, in light and dark alike.
-        button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid); "
-                                             "background: palette(button); }"
-                                             "QToolButton:checked { background: palette(highlight); "
-                                             "color: palette(highlighted-text); border-color: palette(highlight); }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid); "
+                           "background: palette(button); }"
+                           "QToolButton:checked { background: palette(highlight); "
+                           "color: palette(highlighted-text); border-color: palette(highlight); }"));
         group->addButton(button, i);
         into->addWidget(button);
     }
@@ -166,7 +170,9 @@ ExtractSheet::ExtractSheet(AppState& state, WebsiteFetcher fetcher, const Extrac
     refresh();
 }
 
-CameraPanel* ExtractSheet::cameraPanel() const { return m_cameraPanel.data(); }
+CameraPanel* ExtractSheet::cameraPanel() const {
+    return m_cameraPanel.data();
+}
 
 QString ExtractSheet::title() const {
     return QStringLiteral("New Palette from ") + ExtractSheetModel::label(m_model->source());
@@ -182,10 +188,12 @@ QString ExtractSheet::footerText() const {
     const bool vibrant = m_model->mode() == PaletteExtractor::Mode::vibrant;
     if (m_model->source() == ExtractRequest::Source::website &&
         m_model->webTab() == ExtractSheetModel::WebTab::stylesheet)
-        return vibrant ? QStringLiteral("Vibrant lets saturation count beside use, so the accent beats the greys.")
+        return vibrant ? QStringLiteral(
+                             "Vibrant lets saturation count beside use, so the accent beats the greys.")
                        : QStringLiteral("Dominant ranks colors by how often the stylesheets use them.");
-    return vibrant ? QStringLiteral("Vibrant weights saturated colors up, so accents on a white page survive.")
-                   : QStringLiteral("Dominant ranks colors by how much of the image they cover.");
+    return vibrant
+               ? QStringLiteral("Vibrant weights saturated colors up, so accents on a white page survive.")
+               : QStringLiteral("Dominant ranks colors by how much of the image they cover.");
 }
 
 void ExtractSheet::reject() {
@@ -276,11 +284,13 @@ void ExtractSheet::build() {
     });
     settings->addWidget(new QLabel(QStringLiteral("Mode"), this), 1, 0);
     auto* modeRow = new QHBoxLayout;
-    m_modes = segments({QStringLiteral("Dominant"), QStringLiteral("Vibrant")}, QStringLiteral("mode"), this, modeRow);
+    m_modes = segments({QStringLiteral("Dominant"), QStringLiteral("Vibrant")}, QStringLiteral("mode"), this,
+                       modeRow);
     modeRow->addStretch(1);
     settings->addLayout(modeRow, 1, 1);
-    connect(m_modes, &QButtonGroup::idClicked, this,
-            [this](int id) { m_model->setMode(id == 0 ? PaletteExtractor::Mode::dominant : PaletteExtractor::Mode::vibrant); });
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) {
+        m_model->setMode(id == 0 ? PaletteExtractor::Mode::dominant : PaletteExtractor::Mode::vibrant);
+    });
     m_ignoreBackground = new QCheckBox(QStringLiteral("Ignore the background"), this);
     m_ignoreBackground->setObjectName(QStringLiteral("ignoreBackground"));
     settings->addWidget(m_ignoreBackground, 2, 1);
@@ -345,7 +355,8 @@ void ExtractSheet::build() {
     m_name->setAlignment(Qt::AlignLeading);
     nameRow->addWidget(m_name, 1);
     result->addLayout(nameRow);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setPaletteName(text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model->setPaletteName(text); });
     column->addLayout(result);
 
     // Bottom bar
@@ -398,7 +409,8 @@ QWidget* ExtractSheet::buildImageArea() {
         icon->setPalette(ink);
     }
     empty->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* prompt = secondaryLabel(QStringLiteral("Drop an image here, or paste one"), TextStyle::body, m_imageEmpty);
+    auto* prompt =
+        secondaryLabel(QStringLiteral("Drop an image here, or paste one"), TextStyle::body, m_imageEmpty);
     empty->addWidget(prompt, 0, Qt::AlignHCenter);
     auto* choose = smallButton(QStringLiteral("Choose…"), m_imageEmpty);
     choose->setObjectName(QStringLiteral("chooseEmpty"));
@@ -470,9 +482,10 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     connect(m_fetch, &QPushButton::clicked, this, [this] { m_model->fetchWebsite(); });
     row->addWidget(m_fetch);
     layout->addLayout(row);
-    m_webExplanation = secondaryLabel(QStringLiteral("Reads the page's CSS custom properties and every color in its "
-                                                     "stylesheets, and takes a screenshot to extract from as well."),
-                                      TextStyle::callout, box);
+    m_webExplanation =
+        secondaryLabel(QStringLiteral("Reads the page's CSS custom properties and every color in its "
+                                      "stylesheets, and takes a screenshot to extract from as well."),
+                       TextStyle::callout, box);
     m_webExplanation->setObjectName(QStringLiteral("webExplanation"));
     m_webExplanation->setWordWrap(true);
     layout->addWidget(m_webExplanation);
@@ -491,7 +504,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     m_webSnapshot->setObjectName(QStringLiteral("webSnapshot"));
     m_webSnapshot->setFixedHeight(200);
     results->addWidget(m_webSnapshot);
-    m_webNoSnapshot = secondaryLabel(QStringLiteral("No screenshot was produced."), TextStyle::body, m_webResults);
+    m_webNoSnapshot =
+        secondaryLabel(QStringLiteral("No screenshot was produced."), TextStyle::body, m_webResults);
     results->addWidget(m_webNoSnapshot);
     m_webCount = secondaryLabel(QString(), TextStyle::callout, m_webResults);
     m_webCount->setObjectName(QStringLiteral("webCount"));
@@ -579,7 +593,8 @@ void ExtractSheet::refresh() {
 void ExtractSheet::refreshTiles() {
     const ExtractSheetModel& model = *m_model;
     QStringList hexes;
-    for (const auto& colour : model.extracted()) hexes.append(colour.color.hex());
+    for (const auto& colour : model.extracted())
+        hexes.append(colour.color.hex());
     if (hexes != m_tileHexes) {
         qDeleteAll(m_tiles);
         m_tiles.clear();
@@ -599,7 +614,8 @@ void ExtractSheet::refreshTiles() {
         tile->setToolTip(model.tooltip(tile->colour()));
     }
     m_resultPlaceholder->setVisible(m_tiles.isEmpty());
-    m_resultPlaceholder->setText(model.working() ? QStringLiteral("Extracting…") : QStringLiteral("Colors appear here."));
+    m_resultPlaceholder->setText(model.working() ? QStringLiteral("Extracting…")
+                                                 : QStringLiteral("Colors appear here."));
 }
 
 void ExtractSheet::refreshCamera() {
@@ -613,9 +629,12 @@ void ExtractSheet::refreshCamera() {
     const bool live = onCamera && !captured;
     if (live && !m_cameraPanel) {
         QPointer<ExtractSheetModel> target(m_model);
-        m_cameraPanel = new CameraPanel(m_cameraSessions(), [target](const QImage& photo) {
-            if (target) target->takePhoto(photo);
-        }, m_cameraArea);
+        m_cameraPanel = new CameraPanel(
+            m_cameraSessions(),
+            [target](const QImage& photo) {
+                if (target) target->takePhoto(photo);
+            },
+            m_cameraArea);
         m_cameraArea->layout()->addWidget(m_cameraPanel);
         m_cameraPanel->show();
     } else if (!live && m_cameraPanel) {

@@ -20,7 +20,8 @@ namespace {
 constexpr int extractionSide = 256;
 
 bool hasTextBesidesSpaces(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
 }
 
 QString withoutExtension(const QString& name) {
@@ -33,9 +34,12 @@ QString withoutExtension(const QString& name) {
 
 QString ExtractSheetModel::label(Source source) {
     switch (source) {
-    case Source::image: return QStringLiteral("Image");
-    case Source::camera: return QStringLiteral("Camera");
-    case Source::website: return QStringLiteral("Website");
+    case Source::image:
+        return QStringLiteral("Image");
+    case Source::camera:
+        return QStringLiteral("Camera");
+    case Source::website:
+        return QStringLiteral("Website");
     }
     return {};
 }
@@ -49,7 +53,9 @@ ExtractSheetModel::ExtractSheetModel(AppState& state, WebsiteFetcher fetcher, Ex
     : QObject(parent), m_state(state), m_fetcher(std::move(fetcher)), m_request(std::move(request)),
       m_onCreate(std::move(onCreate)), m_alive(std::make_shared<ExtractSheetModel*>(this)) {}
 
-ExtractSheetModel::~ExtractSheetModel() { abandonWork(); }
+ExtractSheetModel::~ExtractSheetModel() {
+    abandonWork();
+}
 
 void ExtractSheetModel::appear() {
     m_source = m_request.source;
@@ -78,8 +84,10 @@ std::vector<PaletteExtractor::Extracted> ExtractSheetModel::kept() const {
 
 QString ExtractSheetModel::defaultName() const {
     switch (m_source) {
-    case Source::image: return m_imageName.isEmpty() ? QStringLiteral("From image") : withoutExtension(m_imageName);
-    case Source::camera: return QStringLiteral("From camera");
+    case Source::image:
+        return m_imageName.isEmpty() ? QStringLiteral("From image") : withoutExtension(m_imageName);
+    case Source::camera:
+        return QStringLiteral("From camera");
     case Source::website: {
         QString host = QUrl(m_urlText).host();
         host.remove(QStringLiteral("www."));
@@ -221,16 +229,19 @@ void ExtractSheetModel::extract() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [alive, generation, result = std::move(result)]() mutable {
-                if (const auto model = alive.lock()) (*model)->publishExtraction(generation, std::move(result));
+                if (const auto model = alive.lock())
+                    (*model)->publishExtraction(generation, std::move(result));
             },
             Qt::QueuedConnection);
     });
 }
 
-void ExtractSheetModel::publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result) {
+void ExtractSheetModel::publishExtraction(quint64 generation,
+                                          std::vector<PaletteExtractor::Extracted> result) {
     if (generation != m_generation || m_ended) return;
     QSet<QString> present;
-    for (const auto& colour : result) present.insert(colour.color.hex());
+    for (const auto& colour : result)
+        present.insert(colour.color.hex());
     m_extracted = std::move(result);
     m_excluded.intersect(present);
     m_extracting = false;
@@ -318,8 +329,9 @@ void ExtractSheetModel::chooseImage() {
     panel.title = QStringLiteral("Choose Image");
     panel.message = QStringLiteral("Choose an image to pull colors from.");
     panel.prompt = QStringLiteral("Choose");
-    panel.nameFilters = {QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic *.avif "
-                                        "*.PNG *.JPG *.JPEG *.GIF *.BMP *.WEBP *.TIF *.TIFF *.HEIC *.AVIF)")};
+    panel.nameFilters = {
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic *.avif "
+                       "*.PNG *.JPG *.JPEG *.GIF *.BMP *.WEBP *.TIF *.TIFF *.HEIC *.AVIF)")};
     const QList<QUrl> files = Dialogs::shared().runOpenPanel(panel);
     if (files.isEmpty() || !files.first().isLocalFile()) return;
     const QString path = files.first().toLocalFile();

@@ -33,8 +33,8 @@ public:
     using Source = ExtractRequest::Source;
     enum class WebTab { stylesheet, rendered };
 
-    static QString label(Source source);  // "Image", "Camera", "Website"
-    static QString label(WebTab tab);     // "Stylesheet", "Rendered"
+    static QString label(Source source); // "Image", "Camera", "Website"
+    static QString label(WebTab tab);    // "Stylesheet", "Rendered"
     static inline const QString badAddress = QStringLiteral("That doesn't look like a web address.");
     static inline const QString cameraImageName = QStringLiteral("Camera");
 

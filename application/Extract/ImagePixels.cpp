@@ -38,7 +38,9 @@ std::optional<ImagePixels> ImagePixels::make(const QImage& image, int maxSide) {
 }
 
 PaletteExtractor::Pixels ImagePixels::pixels() const {
-    return {m_raster.width(), m_raster.height(), m_raster.bytesPerLine(),
+    return {m_raster.width(),
+            m_raster.height(),
+            m_raster.bytesPerLine(),
             {m_raster.constBits(), std::size_t(m_raster.sizeInBytes())}};
 }
 

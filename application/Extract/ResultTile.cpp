@@ -24,7 +24,9 @@ ResultTile::ResultTile(AppState& state, const PaletteExtractor::Extracted& colou
     setAccessibleName(m_colour.color.roughDescription() + QStringLiteral(", included"));
 }
 
-QString ResultTile::hexText() const { return QStringLiteral("#") + m_colour.color.hex().toUpper(); }
+QString ResultTile::hexText() const {
+    return QStringLiteral("#") + m_colour.color.hex().toUpper();
+}
 
 void ResultTile::setLeftOut(bool leftOut) {
     if (leftOut == m_leftOut) return;

@@ -13,7 +13,8 @@ public:
         QMetaObject::invokeMethod(
             &m_context,
             [completion = std::move(completion)] {
-                completion(WebsiteColors::FetchError{QStringLiteral("Fetching websites is not available in this build.")});
+                completion(WebsiteColors::FetchError{
+                    QStringLiteral("Fetching websites is not available in this build.")});
             },
             Qt::QueuedConnection);
     }

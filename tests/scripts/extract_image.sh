@@ -32,17 +32,17 @@ starter_written() { [ "$(palette_files)" -ge 1 ]; }
 wait_for 10 starter_written || fail "the built-in palette was not written"
 before="$(palette_files)"
 
-# The file on the clipboard, pasted into the library window.
-python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$image" |
-  xclip -selection clipboard -t text/uri-list -i -loops 0 &
-clip_pid=$!
+# The file on the clipboard, pasted into the library window. Another
+# program may take the clipboard meanwhile: put it back and paste again.
+uri="$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$image")"
 on_clipboard() { xclip -selection clipboard -o -t text/uri-list 2>/dev/null | grep -q 'three%20bands.png'; }
-wait_for 5 on_clipboard || fail "the file did not reach the clipboard"
-xdotool windowactivate --sync "$window" 2>/dev/null
+put_on_clipboard() {
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
+  printf '%s\n' "$uri" | xclip -selection clipboard -t text/uri-list -i -loops 0 &
+  clip_pid=$!
+  wait_for 3 on_clipboard
+}
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
-wait_for 5 active || fail "the library window did not become active"
-xdotool key --clearmodifiers ctrl+v
-
 sheet=""
 # The window titled exactly so (a search by name also matches its transient parent).
 find_sheet() {
@@ -53,7 +53,18 @@ find_sheet() {
   done
   [ -n "$sheet" ]
 }
-wait_for 10 find_sheet || { fail "pasting the image opened no sheet"; cat "$root/app.log"; exit 1; }
+paste_image() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    on_clipboard || put_on_clipboard || continue
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    wait_for 5 active || continue
+    xdotool key --clearmodifiers ctrl+v
+    wait_for 3 find_sheet && return 0
+  done
+  return 1
+}
+paste_image || { fail "pasting the image opened no sheet"; cat "$root/app.log"; exit 1; }
 
 # Return creates the palette once the colours are there (the button is
 # disabled until then); press it until the file appears.
@@ -95,10 +106,7 @@ PY
 no_sheet() { ! find_sheet; }
 wait_for 10 no_sheet || fail "the sheet stayed after Create Palette"
 after="$(palette_files)"
-xdotool windowactivate --sync "$window" 2>/dev/null
-wait_for 5 active || fail "the library window did not become active again"
-xdotool key --clearmodifiers ctrl+v
-wait_for 10 find_sheet || fail "pasting again opened no sheet"
+paste_image || fail "pasting again opened no sheet"
 xdotool windowactivate --sync "$sheet" 2>/dev/null
 xdotool key Escape
 wait_for 10 no_sheet || fail "Escape did not close the sheet"

@@ -53,7 +53,8 @@ public:
         });
         QObject::connect(m_camera.get(), &QCamera::errorOccurred, m_context.get(),
                          [this](QCamera::Error error, const QString&) {
-                             if (error != QCamera::NoError && !m_camera->isActive() && onStarted) onStarted(false);
+                             if (error != QCamera::NoError && !m_camera->isActive() && onStarted)
+                                 onStarted(false);
                          });
         QObject::connect(m_capture.get(), &QImageCapture::imageCaptured, m_context.get(),
                          [this](int, const QImage& image) {
@@ -105,4 +106,6 @@ private:
 } // namespace
 } // namespace tessik
 
-extern "C" Q_DECL_EXPORT tessik::CameraSession* tessikCreateCameraSession() { return new tessik::QtCameraSession; }
+extern "C" Q_DECL_EXPORT tessik::CameraSession* tessikCreateCameraSession() {
+    return new tessik::QtCameraSession;
+}

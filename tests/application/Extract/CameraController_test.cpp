@@ -96,7 +96,8 @@ TEST(CameraController, TwoQuickCapturesGiveOnePhotoToTheLatestReceiver) {
     EXPECT_EQ(got, QList<QString>{QStringLiteral("second 40")});
 
     // A photo without data reaches the receiver as none.
-    camera.controller->capture([&](std::optional<QImage> p) { got.append(p ? QStringLiteral("image") : QStringLiteral("none")); });
+    camera.controller->capture(
+        [&](std::optional<QImage> p) { got.append(p ? QStringLiteral("image") : QStringLiteral("none")); });
     camera.device->deliver(QImage());
     EXPECT_EQ(got.last(), QStringLiteral("none"));
 }
@@ -110,7 +111,8 @@ namespace {
 // The system camera is a module beside the program: it loads, and on a
 // machine without a camera the panel says so and never starts a session.
 TEST(SystemCamera, ModuleLoadsAndAnswers) {
-    EXPECT_TRUE(ProgramModule::factory("libtessik-camera.so", "tessikCreateCameraSession", QStringLiteral("camera module")));
+    EXPECT_TRUE(ProgramModule::factory("libtessik-camera.so", "tessikCreateCameraSession",
+                                       QStringLiteral("camera module")));
     CameraController controller(CameraSession::make());
     controller.start();
     if (controller.state() == CameraController::State::unavailable) SUCCEED() << "no camera on this machine";

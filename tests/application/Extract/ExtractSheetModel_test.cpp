@@ -67,7 +67,8 @@ TEST_F(ExtractModelTest, DefaultNameFollowsTheSource) {
         {Source::image, QStringLiteral("sunset.final.v2.jpg"), QString(), QStringLiteral("sunset.final.v2")},
         {Source::image, QStringLiteral("README"), QString(), QStringLiteral("README")},
         {Source::camera, QStringLiteral("Camera"), QString(), QStringLiteral("From camera")},
-        {Source::website, QString(), QStringLiteral("https://www.shop.www.example.com/a"), QStringLiteral("shop.example.com")},
+        {Source::website, QString(), QStringLiteral("https://www.shop.www.example.com/a"),
+         QStringLiteral("shop.example.com")},
         {Source::website, QString(), QStringLiteral("example.com"), QStringLiteral("From website")},
         {Source::website, QString(), QString(), QStringLiteral("From website")},
     };
@@ -88,7 +89,8 @@ TEST_F(ExtractModelTest, FetchNormalisesTheAddressOrRejectsIt) {
     };
     const Case cases[] = {
         {QStringLiteral("  example.com \n"), QStringLiteral("https://example.com")},
-        {QStringLiteral("http://127.0.0.1:8080/page.html"), QStringLiteral("http://127.0.0.1:8080/page.html")},
+        {QStringLiteral("http://127.0.0.1:8080/page.html"),
+         QStringLiteral("http://127.0.0.1:8080/page.html")},
         {QStringLiteral("   "), std::nullopt},
         {QStringLiteral("https://"), std::nullopt},
     };
@@ -152,7 +154,8 @@ TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {
     auto model = websiteSheet(12);
     ASSERT_EQ(model->extracted().size(), 8u);
     const auto proposal = model->extracted();
-    for (int i : {1, 4, 6}) model->toggleExcluded(proposal[size_t(i)].color.hex());
+    for (int i : {1, 4, 6})
+        model->toggleExcluded(proposal[size_t(i)].color.hex());
     EXPECT_EQ(model->kept().size(), 5u);
     model->setNameColors(true);
     model->setPaletteName(QStringLiteral("Brand"));
@@ -172,7 +175,8 @@ TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {
         names.append(swatch.name);
     }
     QStringList expected;
-    for (int i : {0, 2, 3, 5, 7}) expected.append(proposal[size_t(i)].color.hex());
+    for (int i : {0, 2, 3, 5, 7})
+        expected.append(proposal[size_t(i)].color.hex());
     EXPECT_EQ(hexes, expected);
     EXPECT_FALSE(names.contains(QString()));
     EXPECT_EQ(Sounds::shared().played.size(), settings.playSound() ? 1 : 0);
@@ -196,15 +200,17 @@ TEST_F(ExtractModelTest, NamesOfSpacesOnlyGiveTheDefaultAndNothingKeptCreatesNot
     EXPECT_EQ(created.last().name, QStringLiteral("  Spaced  "));
 
     auto empty = websiteSheet(3);
-    for (const auto& colour : empty->extracted()) empty->toggleExcluded(colour.color.hex());
+    for (const auto& colour : empty->extracted())
+        empty->toggleExcluded(colour.color.hex());
     EXPECT_FALSE(empty->create());
     EXPECT_EQ(created.size(), 2);
 }
 
 TEST_F(ExtractModelTest, AnImageRequestExtractsAtOnceAndReextractsKeepingExclusions) {
-    ExtractRequest request{.source = Source::image,
-                           .image = extracttest::bands({QColor(220, 30, 30), QColor(30, 60, 220), QColor(40, 180, 60)}),
-                           .imageName = QStringLiteral("flags.png")};
+    ExtractRequest request{
+        .source = Source::image,
+        .image = extracttest::bands({QColor(220, 30, 30), QColor(30, 60, 220), QColor(40, 180, 60)}),
+        .imageName = QStringLiteral("flags.png")};
     auto model = sheet(request);
     EXPECT_TRUE(model->working());
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
@@ -308,7 +314,8 @@ TEST(ImagePixels, ReducedPremultipliedAndInSRGB) {
     clear.fill(Qt::transparent);
     const auto none = ImagePixels::make(clear, 256);
     ASSERT_TRUE(none);
-    EXPECT_TRUE(std::all_of(none->pixels().data.begin(), none->pixels().data.end(), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(none->pixels().data.begin(), none->pixels().data.end(), [](auto b) { return b == 0; }));
 
     QImage small(40, 20, QImage::Format_RGB32); // images are only ever reduced
     EXPECT_EQ(ImagePixels::make(small, 256)->pixels().width, 40);

@@ -11,9 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -43,14 +43,15 @@ protected:
     }
 
     ExtractSheet& open(ExtractRequest request = {}) {
-        sheet = std::make_unique<ExtractSheet>(*state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr,
-                                               [this]() -> std::unique_ptr<CameraSession> {
-                                                   auto session = std::make_unique<CameraDouble>();
-                                                   session->size = cameraSize;
-                                                   session->hasCamera = cameraPresent;
-                                                   camera = session.get();
-                                                   return session;
-                                               });
+        sheet = std::make_unique<ExtractSheet>(
+            *state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr,
+            [this]() -> std::unique_ptr<CameraSession> {
+                auto session = std::make_unique<CameraDouble>();
+                session->size = cameraSize;
+                session->hasCamera = cameraPresent;
+                camera = session.get();
+                return session;
+            });
         sheet->show();
         return *sheet;
     }
@@ -112,7 +113,8 @@ TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
 
     auto* create = find<QPushButton>(QStringLiteral("createButton"));
     EXPECT_TRUE(create->isEnabled());
-    for (ResultTile* each : sheet->tiles()) each->click();
+    for (ResultTile* each : sheet->tiles())
+        each->click();
     EXPECT_FALSE(create->isEnabled());
 
     auto* url = find<QLineEdit>(QStringLiteral("urlField"));
@@ -161,7 +163,8 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     open({.source = Source::camera});
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
     camera->finishStart(true);
     EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::running);
     sheet->activateWindow();
@@ -182,7 +185,8 @@ TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
 TEST_F(ExtractSheetTest, NoCameraSaysSo) {
     cameraPresent = false;
     open({.source = Source::camera});
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->configureCalls == 1; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->configureCalls == 1; }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("cameraMessage"))->text(), QStringLiteral("No camera found."));
     EXPECT_EQ(camera->startCalls, 0);
 }
@@ -209,10 +213,12 @@ TEST_F(ExtractSheetTest, Screenshots) {
         sheet.reset();
 
         open({.source = Source::camera});
-        ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
         camera->finishStart(true);
         if (camera->onFrame)
-            camera->onFrame(extracttest::bands({QColor(20, 60, 90), QColor(200, 120, 40), QColor(240, 230, 210)}, 1280, 720));
+            camera->onFrame(extracttest::bands(
+                {QColor(20, 60, 90), QColor(200, 120, 40), QColor(240, 230, 210)}, 1280, 720));
         screenshot(QStringLiteral("extract-camera-%1.png").arg(scheme));
         sheet.reset();
 
@@ -228,9 +234,9 @@ TEST_F(ExtractSheetTest, Screenshots) {
         sheet.reset();
 
         open({.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))});
-        fetcher.answer(WebsiteColors::Result{extracttest::entries(14),
-                                             extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)},
-                                                                1280, 800)});
+        fetcher.answer(WebsiteColors::Result{
+            extracttest::entries(14),
+            extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)});
         screenshot(QStringLiteral("extract-website-%1.png").arg(scheme));
         find<QAbstractButton>(QStringLiteral("webTab1"))->click();
         ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));

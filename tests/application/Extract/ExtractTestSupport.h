@@ -22,7 +22,8 @@ struct FakeFetcher {
     QList<Pending> fetches;
 
     WebsiteFetcher fetcher() {
-        return [this](const QUrl& url, WebsiteFetchCompletion completion) -> std::unique_ptr<WebsiteFetchHandle> {
+        return [this](const QUrl& url,
+                      WebsiteFetchCompletion completion) -> std::unique_ptr<WebsiteFetchHandle> {
             auto cancelled = std::make_shared<bool>(false);
             fetches.append({url, std::move(completion), cancelled});
             struct Handle : WebsiteFetchHandle {
