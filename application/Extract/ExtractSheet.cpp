@@ -214,6 +214,17 @@ void ExtractSheet::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+bool ExtractSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_url && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_model->fetchWebsite();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ExtractSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_appeared) return;
@@ -476,7 +487,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     m_url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     row->addWidget(m_url, 1);
     connect(m_url, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setUrlText(text); });
-    connect(m_url, &QLineEdit::returnPressed, this, [this] { m_model->fetchWebsite(); });
+    // Return in the address fetches; it must not reach the sheet's default button.
+    m_url->installEventFilter(this);
     m_fetch = smallButton(QStringLiteral("Fetch"), box);
     m_fetch->setObjectName(QStringLiteral("fetchButton"));
     connect(m_fetch, &QPushButton::clicked, this, [this] { m_model->fetchWebsite(); });

@@ -117,7 +117,16 @@ TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
         each->click();
     EXPECT_FALSE(create->isEnabled());
 
+    // Return in the address fetches and does not create the palette.
     auto* url = find<QLineEdit>(QStringLiteral("urlField"));
+    for (ResultTile* each : sheet->tiles())
+        each->click();
+    bool finished = false;
+    QObject::connect(sheet.get(), &QDialog::finished, [&] { finished = true; });
+    url->setFocus();
+    QTest::keyClick(url, Qt::Key_Return);
+    EXPECT_EQ(fetcher.fetches.size(), 2);
+    EXPECT_FALSE(finished);
     url->clear();
     QTest::keyClicks(url, QStringLiteral(" \t "));
     EXPECT_FALSE(fetch->isEnabled());
