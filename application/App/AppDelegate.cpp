@@ -13,6 +13,8 @@
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
 #include "Export/ExportSheet.h"
+#include "Extract/ExtractSheet.h"
+#include "Extract/WebsiteColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
@@ -118,6 +120,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
     {
         MainWindowController::Sheets sheets = m_mainWindow->sheets();
+        // The extraction sheet fetches websites through this fetcher.
+        sheets.extract = [state = m_state.get()](const ExtractRequest& request,
+                                                 std::function<void(const Palette&)> onCreate,
+                                                 QWidget* parent) -> QDialog* {
+            WebsiteFetcher fetcher = [](const QUrl& url, WebsiteFetchCompletion done) {
+                return WebsiteColors::fetch(url, std::move(done));
+            };
+            return new ExtractSheet(*state, std::move(fetcher), request, std::move(onCreate), parent);
+        };
         sheets.exportSheet = [state = m_state.get()](const Palette& palette, QWidget* parent) -> QDialog* {
             return new ExportSheet(*state, palette, parent);
         };

@@ -1,0 +1,382 @@
+#include "Extract/ExtractSheetModel.h"
+
+#include "Color/NamedColors.h"
+#include "Extract/ImagePixels.h"
+#include "Platform/Dialogs.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace tessik {
+namespace {
+
+constexpr int extractionSide = 256;
+
+bool hasTextBesidesSpaces(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
+}
+
+QString withoutExtension(const QString& name) {
+    const int slash = int(name.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return dot > slash ? name.left(dot) : name;
+}
+
+} // namespace
+
+QString ExtractSheetModel::label(Source source) {
+    switch (source) {
+    case Source::image:
+        return QStringLiteral("Image");
+    case Source::camera:
+        return QStringLiteral("Camera");
+    case Source::website:
+        return QStringLiteral("Website");
+    }
+    return {};
+}
+
+QString ExtractSheetModel::label(WebTab tab) {
+    return tab == WebTab::stylesheet ? QStringLiteral("Stylesheet") : QStringLiteral("Rendered");
+}
+
+ExtractSheetModel::ExtractSheetModel(AppState& state, WebsiteFetcher fetcher, ExtractRequest request,
+                                     std::function<void(const Palette&)> onCreate, QObject* parent)
+    : QObject(parent), m_state(state), m_fetcher(std::move(fetcher)), m_request(std::move(request)),
+      m_onCreate(std::move(onCreate)), m_alive(std::make_shared<ExtractSheetModel*>(this)) {}
+
+ExtractSheetModel::~ExtractSheetModel() {
+    abandonWork();
+}
+
+void ExtractSheetModel::appear() {
+    m_source = m_request.source;
+    m_image = m_request.image;
+    if (m_image && !m_image->isNull()) {
+        // A picture handed over whole is kept at the size files are read at:
+        // the panel shows no more, and the extraction reduces it further.
+        QImage image = toSRGB(*m_image);
+        if (std::max(image.width(), image.height()) > imageReadSide)
+            image = image.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_image = image;
+    }
+    m_imageName = m_request.imageName.value_or(QString());
+    m_urlText = m_request.url ? m_request.url->toString() : QString();
+    emit changed();
+    if (m_image) extract();
+    if (m_source == Source::website && m_request.url) fetchWebsite();
+}
+
+std::vector<PaletteExtractor::Extracted> ExtractSheetModel::kept() const {
+    std::vector<PaletteExtractor::Extracted> result;
+    for (const auto& colour : m_extracted)
+        if (!m_excluded.contains(colour.color.hex())) result.push_back(colour);
+    return result;
+}
+
+QString ExtractSheetModel::defaultName() const {
+    switch (m_source) {
+    case Source::image:
+        return m_imageName.isEmpty() ? QStringLiteral("From image") : withoutExtension(m_imageName);
+    case Source::camera:
+        return QStringLiteral("From camera");
+    case Source::website: {
+        QString host = QUrl(m_urlText).host();
+        host.remove(QStringLiteral("www."));
+        return host.isEmpty() ? QStringLiteral("From website") : host;
+    }
+    }
+    return {};
+}
+
+QString ExtractSheetModel::tooltip(const PaletteExtractor::Extracted& colour) const {
+    QString text = QString::number(std::lround(colour.share * 100)) + QStringLiteral("% of the image");
+    if (m_nameColors) text += QStringLiteral(" · ") + NamedColors::nearest(colour.color).name;
+    return text;
+}
+
+void ExtractSheetModel::setSource(Source source) {
+    if (source == m_source) return;
+    m_source = source;
+    m_extracted.clear();
+    m_excluded.clear();
+    m_error.reset();
+    // What was being extracted belonged to the old source.
+    ++m_generation;
+    m_extracting = false;
+    emit changed();
+    switch (source) {
+    case Source::website:
+        if (!m_webColors.empty() || m_webSnapshot) extract();
+        break;
+    case Source::camera:
+        if (m_image && m_imageName == cameraImageName) extract();
+        break;
+    case Source::image:
+        if (m_image) extract();
+        break;
+    }
+}
+
+void ExtractSheetModel::setUrlText(const QString& text) {
+    if (text == m_urlText) return;
+    m_urlText = text;
+    emit changed();
+}
+
+void ExtractSheetModel::setCount(double count) {
+    count = std::clamp(std::round(count), 3.0, 16.0);
+    if (count == m_count) return;
+    m_count = count;
+    extract();
+}
+
+void ExtractSheetModel::setMode(PaletteExtractor::Mode mode) {
+    if (mode == m_mode) return;
+    m_mode = mode;
+    extract();
+}
+
+void ExtractSheetModel::setIgnoreBackground(bool on) {
+    if (on == m_ignoreBackground) return;
+    m_ignoreBackground = on;
+    extract();
+}
+
+void ExtractSheetModel::setNameColors(bool on) {
+    if (on == m_nameColors) return;
+    m_nameColors = on;
+    emit changed();
+}
+
+void ExtractSheetModel::setPaletteName(const QString& name) {
+    if (name == m_paletteName) return;
+    m_paletteName = name;
+    emit changed();
+}
+
+void ExtractSheetModel::setWebTab(WebTab tab) {
+    if (tab == m_webTab) return;
+    m_webTab = tab;
+    extract();
+}
+
+void ExtractSheetModel::setDropTargeted(bool targeted) {
+    if (targeted == m_dropTargeted) return;
+    m_dropTargeted = targeted;
+    emit changed();
+}
+
+void ExtractSheetModel::toggleExcluded(const QString& hex) {
+    if (!m_excluded.remove(hex)) m_excluded.insert(hex);
+    emit changed();
+}
+
+void ExtractSheetModel::takePhoto(const QImage& photo) {
+    if (photo.isNull()) return;
+    setPicture(toSRGB(photo), cameraImageName);
+}
+
+void ExtractSheetModel::retake() {
+    m_image.reset();
+    m_extracted.clear();
+    m_excluded.clear();
+    ++m_generation;
+    m_extracting = false;
+    emit changed();
+}
+
+void ExtractSheetModel::setPicture(const QImage& image, const QString& name) {
+    m_image = image;
+    m_imageName = name;
+    extract();
+}
+
+void ExtractSheetModel::extract() {
+    const quint64 generation = ++m_generation;
+    if (m_source == Source::website && m_webTab == WebTab::stylesheet) {
+        m_extracted = CSSColorCensus::rank(m_webColors, int(m_count), m_ignoreBackground,
+                                           m_mode == PaletteExtractor::Mode::vibrant);
+        m_excluded.clear();
+        m_extracting = false;
+        emit changed();
+        return;
+    }
+    const std::optional<QImage>& picture = m_source == Source::website ? m_webSnapshot : m_image;
+    if (!picture || picture->isNull()) {
+        m_extracted.clear();
+        m_extracting = false;
+        emit changed();
+        return;
+    }
+    m_extracting = true;
+    emit changed();
+    const PaletteExtractor::Options options(int(m_count), m_mode, m_ignoreBackground, 0.02, 24000);
+    std::weak_ptr<ExtractSheetModel*> alive = m_alive;
+    QThreadPool::globalInstance()->start([picture = *picture, options, generation, alive] {
+        std::vector<PaletteExtractor::Extracted> result;
+        if (const auto pixels = ImagePixels::make(picture, extractionSide))
+            result = PaletteExtractor::extract(pixels->pixels(), options);
+        // Back on the main thread; the sheet may have closed meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, generation, result = std::move(result)]() mutable {
+                if (const auto model = alive.lock())
+                    (*model)->publishExtraction(generation, std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ExtractSheetModel::publishExtraction(quint64 generation,
+                                          std::vector<PaletteExtractor::Extracted> result) {
+    if (generation != m_generation || m_ended) return;
+    QSet<QString> present;
+    for (const auto& colour : result)
+        present.insert(colour.color.hex());
+    m_extracted = std::move(result);
+    m_excluded.intersect(present);
+    m_extracting = false;
+    emit changed();
+}
+
+void ExtractSheetModel::fetchWebsite() {
+    QString text = m_urlText.trimmed();
+    if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("https://"));
+    const QUrl url(text);
+    if (!url.isValid() || url.host().isEmpty()) {
+        m_error = badAddress;
+        emit changed();
+        return;
+    }
+    m_urlText = text;
+    m_error.reset();
+    m_fetching = true;
+    m_webColors.clear();
+    m_webSnapshot.reset();
+    m_extracted.clear();
+    m_fetch.reset(); // cancels the older fetch: it publishes nothing
+    emit changed();
+    if (!m_fetcher) {
+        m_fetching = false;
+        m_error = QStringLiteral("Fetching websites is not available.");
+        emit changed();
+        return;
+    }
+    const quint64 fetchGeneration = ++m_fetchGeneration;
+    std::weak_ptr<ExtractSheetModel*> alive = m_alive;
+    m_fetch = m_fetcher(url, [alive, fetchGeneration](const WebsiteFetchOutcome& outcome) {
+        const auto model = alive.lock();
+        if (!model) return;
+        ExtractSheetModel& self = **model;
+        if (fetchGeneration != self.m_fetchGeneration || self.m_ended) return;
+        self.m_fetching = false;
+        if (const auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
+            self.m_webColors = result->entries;
+            self.m_webSnapshot = result->snapshot;
+            if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
+            if (self.m_webColors.empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
+            self.extract();
+        } else {
+            self.m_error = std::get<WebsiteColors::FetchError>(outcome).errorDescription;
+            emit self.changed();
+        }
+    });
+}
+
+bool ExtractSheetModel::create() {
+    const auto colours = kept();
+    if (colours.empty() || m_ended) return false;
+    const QString name = hasTextBesidesSpaces(m_paletteName) ? m_paletteName : defaultName();
+    QString note;
+    if (m_source == Source::website)
+        note = m_urlText;
+    else if (!m_imageName.isEmpty())
+        note = QStringLiteral("From ") + m_imageName;
+    Library& library = m_state.library();
+    const bool nameColors = m_nameColors;
+    const Palette made = library.transaction(QStringLiteral("Save Extracted Palette"), std::nullopt, [&] {
+        const Palette palette = library.addPalette(name);
+        for (const auto& colour : colours)
+            library.addSwatch(colour.color, nameColors ? NamedColors::nearest(colour.color).name : QString(),
+                              palette.id);
+        if (!note.isEmpty())
+            library.updatePalette(palette.id, QStringLiteral("Edit Palette"), std::nullopt,
+                                  [&](Palette& p) { p.note = note; });
+        return palette;
+    });
+    const Palette created = library.palette(made.id).value_or(made);
+    m_state.sound(Sounds::Event::success);
+    abandonWork();
+    // The callback and the dismissal may delete this model: touch nothing after.
+    const auto onCreate = m_onCreate;
+    const auto close = dismiss;
+    if (onCreate) onCreate(created);
+    if (close) close();
+    return true;
+}
+
+void ExtractSheetModel::chooseImage() {
+    OpenPanel panel;
+    panel.title = QStringLiteral("Choose Image");
+    panel.message = QStringLiteral("Choose an image to pull colors from.");
+    panel.prompt = QStringLiteral("Choose");
+    panel.nameFilters = {
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic *.avif "
+                       "*.PNG *.JPG *.JPEG *.GIF *.BMP *.WEBP *.TIF *.TIFF *.HEIC *.AVIF)")};
+    const QList<QUrl> files = Dialogs::shared().runOpenPanel(panel);
+    if (files.isEmpty() || !files.first().isLocalFile()) return;
+    const QString path = files.first().toLocalFile();
+    const QImage image = readImage(path);
+    if (image.isNull()) return;
+    setPicture(image, QFileInfo(path).fileName());
+}
+
+bool ExtractSheetModel::drop(const QMimeData* data) {
+    if (!data) return false;
+    if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        if (!urls.isEmpty()) {
+            // Only the first item counts; a file that is no image is taken and ignored.
+            const QUrl& url = urls.first();
+            if (url.isLocalFile()) {
+                const QImage image = readImage(url.toLocalFile());
+                if (!image.isNull()) setPicture(image, QFileInfo(url.toLocalFile()).fileName());
+            }
+            return true;
+        }
+    }
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) setPicture(toSRGB(image), QStringLiteral("Dropped image"));
+        return true;
+    }
+    return false;
+}
+
+bool ExtractSheetModel::paste(const QMimeData* data) {
+    setSource(Source::image);
+    return drop(data);
+}
+
+void ExtractSheetModel::cancel() {
+    abandonWork();
+    if (dismiss) dismiss();
+}
+
+void ExtractSheetModel::abandonWork() {
+    m_ended = true;
+    ++m_generation;
+    ++m_fetchGeneration;
+    m_fetch.reset();
+}
+
+} // namespace tessik

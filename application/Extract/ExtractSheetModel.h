@@ -1,0 +1,148 @@
+#pragma once
+
+// The state of the extraction sheet and everything that changes it: the
+// source (image, camera photo or website), the proposal of colours with the
+// ones left out, the settings that drive the extraction, and creating the
+// palette. Views read it and call it; it knows no widget. Main thread only;
+// the clustering runs on a pool thread and comes back here to publish.
+
+#include "Extract/WebsiteFetching.h"
+#include "Palettes/Palette.h"
+#include "Palettes/PaletteExtractor.h"
+#include "State/ExtractRequest.h"
+#include "Tokens/CSSColorCensus.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMimeData;
+
+namespace tessik {
+
+class AppState;
+
+class ExtractSheetModel : public QObject {
+    Q_OBJECT
+public:
+    using Source = ExtractRequest::Source;
+    enum class WebTab { stylesheet, rendered };
+
+    static QString label(Source source); // "Image", "Camera", "Website"
+    static QString label(WebTab tab);    // "Stylesheet", "Rendered"
+    static inline const QString badAddress = QStringLiteral("That doesn't look like a web address.");
+    static inline const QString cameraImageName = QStringLiteral("Camera");
+
+    ExtractSheetModel(AppState& state, WebsiteFetcher fetcher, ExtractRequest request,
+                      std::function<void(const Palette&)> onCreate, QObject* parent = nullptr);
+    ~ExtractSheetModel() override;
+
+    // Applies the request: its source, image and address; extracts from the
+    // image at once, and fetches a website request's address at once.
+    void appear();
+
+    // --- State
+    Source source() const { return m_source; }
+    const std::optional<QImage>& image() const { return m_image; }
+    const QString& imageName() const { return m_imageName; }
+    const QString& urlText() const { return m_urlText; }
+    double count() const { return m_count; }
+    PaletteExtractor::Mode mode() const { return m_mode; }
+    bool ignoreBackground() const { return m_ignoreBackground; }
+    bool nameColors() const { return m_nameColors; }
+    const QString& paletteName() const { return m_paletteName; }
+    const std::vector<PaletteExtractor::Extracted>& extracted() const { return m_extracted; }
+    const QSet<QString>& excluded() const { return m_excluded; }
+    bool working() const { return m_extracting || m_fetching; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool dropTargeted() const { return m_dropTargeted; }
+    const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
+    WebTab webTab() const { return m_webTab; }
+    const std::optional<QImage>& webSnapshot() const { return m_webSnapshot; }
+
+    std::vector<PaletteExtractor::Extracted> kept() const;
+    QString defaultName() const;
+    // "34% of the image · steelblue"
+    QString tooltip(const PaletteExtractor::Extracted& colour) const;
+
+    // --- Changes (each starts what the sheet starts on that change)
+    void setSource(Source source);
+    void setUrlText(const QString& text);
+    void setCount(double count);
+    void setMode(PaletteExtractor::Mode mode);
+    void setIgnoreBackground(bool on);
+    void setNameColors(bool on);
+    void setPaletteName(const QString& name);
+    void setWebTab(WebTab tab);
+    void setDropTargeted(bool targeted);
+    void toggleExcluded(const QString& hex);
+    // A camera photo: becomes the picture of the camera source and is extracted.
+    void takePhoto(const QImage& photo);
+    // Drops the captured photo so the live camera returns.
+    void retake();
+
+    // --- Operations
+    void extract();
+    void fetchWebsite();
+    // Saves the kept colours as a new palette; false when nothing is kept.
+    bool create();
+    // The open panel for one image; extracts from the chosen one.
+    void chooseImage();
+    // A dropped or pasted item: an image file or image data. True when taken.
+    bool drop(const QMimeData* data);
+    // Paste switches to the image source first.
+    bool paste(const QMimeData* data);
+    // Ends the sheet without saving: running work is abandoned.
+    void cancel();
+
+    // Closes the sheet; set by whoever presents it.
+    std::function<void()> dismiss;
+
+signals:
+    void changed();
+
+private:
+    void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result);
+    void setPicture(const QImage& image, const QString& name);
+    void abandonWork();
+
+    AppState& m_state;
+    WebsiteFetcher m_fetcher;
+    ExtractRequest m_request;
+    std::function<void(const Palette&)> m_onCreate;
+
+    Source m_source = Source::image;
+    std::optional<QImage> m_image;
+    QString m_imageName;
+    QString m_urlText;
+    double m_count = 8.0;
+    PaletteExtractor::Mode m_mode = PaletteExtractor::Mode::dominant;
+    bool m_ignoreBackground = true;
+    bool m_nameColors = false;
+    QString m_paletteName;
+    std::vector<PaletteExtractor::Extracted> m_extracted;
+    QSet<QString> m_excluded;
+    bool m_extracting = false;
+    bool m_fetching = false;
+    std::optional<QString> m_error;
+    bool m_dropTargeted = false;
+    std::vector<CSSColorCensus::Entry> m_webColors;
+    WebTab m_webTab = WebTab::stylesheet;
+    std::optional<QImage> m_webSnapshot;
+
+    // Only the newest extraction publishes: a result computed for an earlier
+    // source, picture or setting is dropped when it arrives.
+    quint64 m_generation = 0;
+    std::unique_ptr<WebsiteFetchHandle> m_fetch;
+    quint64 m_fetchGeneration = 0;
+    // Pool results reach the model only while it lives.
+    std::shared_ptr<ExtractSheetModel*> m_alive;
+    bool m_ended = false;
+};
+
+} // namespace tessik

@@ -1,0 +1,45 @@
+#pragma once
+
+// Turns a picture into what the palette extractor reads: at most `maxSide`
+// pixels on the longest side, in sRGB, 8-bit RGBA with premultiplied alpha
+// (transparent areas are zero bytes). Also reads image files at a reduced
+// size: a camera photo decoded whole only to be scaled down to a few hundred
+// pixels spends nearly all its time in the decoder.
+
+#include "Palettes/PaletteExtractor.h"
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+class QIODevice;
+
+namespace tessik {
+
+class ImagePixels {
+public:
+    // None for a null image.
+    static std::optional<ImagePixels> make(const QImage& image, int maxSide);
+
+    PaletteExtractor::Pixels pixels() const;
+    const QImage& raster() const { return m_raster; }
+
+private:
+    explicit ImagePixels(QImage raster) : m_raster(std::move(raster)) {}
+    QImage m_raster; // Format_RGBA8888_Premultiplied, sRGB
+};
+
+// The longest side images are read at for the sheet: enough for its preview,
+// and JPEG decodes it at a quarter or an eighth of a photo's size directly.
+inline constexpr int imageReadSide = 768;
+
+// The image in the file, read at no more than `maxSide` on its longest side
+// and converted to sRGB; a null image when the file is no readable image.
+// Qt's allocation limit for decoded images stays in force.
+QImage readImage(const QString& path, int maxSide = imageReadSide);
+QImage readImage(QIODevice* device, int maxSide = imageReadSide);
+
+// Converts a colour-tagged image to sRGB; untagged images are taken as sRGB.
+QImage toSRGB(QImage image);
+
+} // namespace tessik

@@ -1,0 +1,351 @@
+#include "Extract/ExtractSheetModel.h"
+#include "Extract/ImagePixels.h"
+#include "application/Extract/ExtractTestSupport.h"
+#include "application/State/AppStateTestSupport.h"
+#include "support/WaitUntil.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QUrl>
+
+namespace tessik {
+namespace {
+
+using extracttest::FakeFetcher;
+using Source = ExtractRequest::Source;
+
+class ExtractModelTest : public appstatetest::AppStateTest {
+protected:
+    FakeFetcher fetcher;
+    QList<Palette> created;
+    int dismissed = 0;
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        makeState();
+    }
+
+    std::unique_ptr<ExtractSheetModel> sheet(ExtractRequest request = {}) {
+        auto model = std::make_unique<ExtractSheetModel>(*state, fetcher.fetcher(), std::move(request),
+                                                         [this](const Palette& p) { created.append(p); });
+        model->dismiss = [this] { ++dismissed; };
+        model->appear();
+        return model;
+    }
+    std::unique_ptr<ExtractSheetModel> websiteSheet(int colours) {
+        auto model = sheet({.source = Source::website});
+        model->setUrlText(QStringLiteral("example.com"));
+        model->setIgnoreBackground(false);
+        model->fetchWebsite();
+        fetcher.answer(WebsiteColors::Result{extracttest::entries(colours), std::nullopt});
+        return model;
+    }
+    static bool settled(ExtractSheetModel& model) { return !model.working() && !model.extracted().empty(); }
+    // Lets every pool extraction finish and its answer reach the main thread.
+    static void drainExtractions() {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    QString saveTemporaryImage(const QString& name, const QImage& image) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+};
+
+TEST_F(ExtractModelTest, DefaultNameFollowsTheSource) {
+    struct Case {
+        Source source;
+        QString imageName;
+        QString url;
+        QString expected;
+    };
+    const Case cases[] = {
+        {Source::image, QString(), QString(), QStringLiteral("From image")},
+        {Source::image, QStringLiteral("sunset.final.v2.jpg"), QString(), QStringLiteral("sunset.final.v2")},
+        {Source::image, QStringLiteral("README"), QString(), QStringLiteral("README")},
+        {Source::camera, QStringLiteral("Camera"), QString(), QStringLiteral("From camera")},
+        {Source::website, QString(), QStringLiteral("https://www.shop.www.example.com/a"),
+         QStringLiteral("shop.example.com")},
+        {Source::website, QString(), QStringLiteral("example.com"), QStringLiteral("From website")},
+        {Source::website, QString(), QString(), QStringLiteral("From website")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        ExtractRequest request{.source = c.source};
+        if (!c.imageName.isEmpty()) request.imageName = c.imageName;
+        auto model = sheet(request);
+        model->setUrlText(c.url);
+        EXPECT_EQ(model->defaultName(), c.expected);
+    }
+}
+
+TEST_F(ExtractModelTest, FetchNormalisesTheAddressOrRejectsIt) {
+    struct Case {
+        QString typed;
+        std::optional<QString> fetched; // none: rejected
+    };
+    const Case cases[] = {
+        {QStringLiteral("  example.com \n"), QStringLiteral("https://example.com")},
+        {QStringLiteral("http://127.0.0.1:8080/page.html"),
+         QStringLiteral("http://127.0.0.1:8080/page.html")},
+        {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("https://"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        fetcher.fetches.clear();
+        auto model = sheet({.source = Source::website});
+        model->setUrlText(c.typed);
+        model->fetchWebsite();
+        if (c.fetched) {
+            ASSERT_EQ(fetcher.fetches.size(), 1);
+            EXPECT_EQ(fetcher.fetches[0].url.toString(), *c.fetched);
+            EXPECT_EQ(model->urlText(), *c.fetched);
+            EXPECT_TRUE(model->working());
+            EXPECT_FALSE(model->error());
+        } else {
+            EXPECT_TRUE(fetcher.fetches.isEmpty());
+            EXPECT_EQ(model->error(), ExtractSheetModel::badAddress);
+            EXPECT_EQ(model->urlText(), c.typed); // the field keeps what was typed
+            EXPECT_FALSE(model->working());
+        }
+    }
+}
+
+TEST_F(ExtractModelTest, AWebsiteRequestFetchesAtOnceAndRanksItsStylesheets) {
+    auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    ASSERT_EQ(fetcher.fetches.size(), 1);
+    EXPECT_EQ(model->urlText(), QStringLiteral("https://example.com/"));
+    fetcher.answer(WebsiteColors::Result{extracttest::entries(12), std::nullopt});
+    EXPECT_FALSE(model->working());
+    EXPECT_EQ(model->extracted().size(), 8u);
+    EXPECT_EQ(model->webTab(), ExtractSheetModel::WebTab::stylesheet);
+
+    // Every re-ranking brings left-out colours back.
+    model->toggleExcluded(model->extracted()[0].color.hex());
+    model->setCount(10);
+    EXPECT_TRUE(model->excluded().isEmpty());
+    EXPECT_EQ(model->extracted().size(), 10u);
+}
+
+TEST_F(ExtractModelTest, ASiteWithOnlyAScreenshotSwitchesToRendered) {
+    auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    fetcher.answer(WebsiteColors::Result{{}, extracttest::bands({Qt::red, Qt::blue, Qt::yellow})});
+    EXPECT_EQ(model->webTab(), ExtractSheetModel::WebTab::rendered);
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    EXPECT_GE(model->extracted().size(), 3u);
+}
+
+TEST_F(ExtractModelTest, AFailedFetchShowsItsTextAndClearsTheResults) {
+    auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    fetcher.answer(WebsiteColors::Result{extracttest::entries(5), std::nullopt});
+    model->fetchWebsite();
+    fetcher.answer(WebsiteColors::FetchError{QStringLiteral("The server answered 404.")});
+    EXPECT_EQ(model->error(), QStringLiteral("The server answered 404."));
+    EXPECT_FALSE(model->working());
+    EXPECT_TRUE(model->webColors().empty());
+    EXPECT_TRUE(model->extracted().empty());
+}
+
+TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {
+    auto model = websiteSheet(12);
+    ASSERT_EQ(model->extracted().size(), 8u);
+    const auto proposal = model->extracted();
+    for (int i : {1, 4, 6})
+        model->toggleExcluded(proposal[size_t(i)].color.hex());
+    EXPECT_EQ(model->kept().size(), 5u);
+    model->setNameColors(true);
+    model->setPaletteName(QStringLiteral("Brand"));
+    library->addPalette(QStringLiteral("brand"));
+    testing::nextEventLoopPass();
+    const qsizetype before = library->palettes().size();
+
+    ASSERT_TRUE(model->create());
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(dismissed, 1);
+    const Palette palette = created[0];
+    EXPECT_EQ(palette.name, QStringLiteral("Brand 2"));
+    EXPECT_EQ(palette.note, QStringLiteral("https://example.com"));
+    QStringList hexes, names;
+    for (const Swatch& swatch : palette.swatches) {
+        hexes.append(swatch.color.hex());
+        names.append(swatch.name);
+    }
+    QStringList expected;
+    for (int i : {0, 2, 3, 5, 7})
+        expected.append(proposal[size_t(i)].color.hex());
+    EXPECT_EQ(hexes, expected);
+    EXPECT_FALSE(names.contains(QString()));
+    EXPECT_EQ(Sounds::shared().played.size(), settings.playSound() ? 1 : 0);
+
+    EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Save Extracted Palette"));
+    library->undoManager().undo();
+    EXPECT_EQ(library->palettes().size(), before);
+    EXPECT_FALSE(library->palette(palette.id));
+}
+
+TEST_F(ExtractModelTest, NamesOfSpacesOnlyGiveTheDefaultAndNothingKeptCreatesNothing) {
+    auto model = websiteSheet(4);
+    model->setPaletteName(QStringLiteral(" \t "));
+    ASSERT_TRUE(model->create());
+    EXPECT_EQ(created.last().name, QStringLiteral("example.com"));
+    EXPECT_EQ(created.last().swatches.size(), 4);
+
+    auto padded = websiteSheet(4);
+    padded->setPaletteName(QStringLiteral("  Spaced  "));
+    ASSERT_TRUE(padded->create());
+    EXPECT_EQ(created.last().name, QStringLiteral("  Spaced  "));
+
+    auto empty = websiteSheet(3);
+    for (const auto& colour : empty->extracted())
+        empty->toggleExcluded(colour.color.hex());
+    EXPECT_FALSE(empty->create());
+    EXPECT_EQ(created.size(), 2);
+}
+
+TEST_F(ExtractModelTest, AnImageRequestExtractsAtOnceAndReextractsKeepingExclusions) {
+    ExtractRequest request{
+        .source = Source::image,
+        .image = extracttest::bands({QColor(220, 30, 30), QColor(30, 60, 220), QColor(40, 180, 60)}),
+        .imageName = QStringLiteral("flags.png")};
+    auto model = sheet(request);
+    EXPECT_TRUE(model->working());
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    const QString out = model->extracted()[0].color.hex();
+    model->toggleExcluded(out);
+    model->setCount(4);
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    EXPECT_TRUE(model->excluded().contains(out));
+    ASSERT_TRUE(model->create());
+    EXPECT_EQ(created.last().name, QStringLiteral("flags"));
+    EXPECT_EQ(created.last().note, QStringLiteral("From flags.png"));
+}
+
+TEST_F(ExtractModelTest, ALateResultForAnEarlierSourceIsDropped) {
+    ExtractRequest request{.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue})};
+    auto model = sheet(request);
+    ASSERT_TRUE(model->working());
+    model->setSource(Source::website); // before the image's colours arrive
+    drainExtractions();
+    EXPECT_TRUE(model->extracted().empty());
+    EXPECT_FALSE(model->working());
+
+    // Retake also abandons what the photo was giving.
+    model->setSource(Source::camera);
+    model->takePhoto(extracttest::bands({Qt::green, Qt::magenta}));
+    EXPECT_EQ(model->defaultName(), QStringLiteral("From camera"));
+    model->retake();
+    drainExtractions();
+    EXPECT_TRUE(model->extracted().empty());
+    EXPECT_FALSE(model->image());
+}
+
+TEST_F(ExtractModelTest, ASheetClosedDuringItsWorkIsNeverCalledBack) {
+    auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    model->setSource(Source::image);
+    model->drop([] {
+        auto* data = new QMimeData;
+        data->setImageData(extracttest::bands({Qt::red, Qt::blue}));
+        return data;
+    }());
+    ASSERT_EQ(fetcher.fetches.size(), 1);
+    auto pending = fetcher.fetches[0];
+    model->cancel();
+    EXPECT_TRUE(*pending.cancelled);
+    EXPECT_EQ(dismissed, 1);
+    model.reset(); // the sheet goes while its fetch and extraction run
+    pending.completion(WebsiteColors::Result{extracttest::entries(3), std::nullopt});
+    drainExtractions();
+    EXPECT_TRUE(created.isEmpty());
+}
+
+TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
+    auto model = sheet({.source = Source::image});
+    const QString path = saveTemporaryImage(QStringLiteral("leaves.autumn.png"),
+                                            extracttest::bands({QColor(200, 120, 20), QColor(90, 40, 10)}));
+    dialogs.nextFiles = {QUrl::fromLocalFile(path)};
+    model->chooseImage();
+    ASSERT_EQ(dialogs.panels.size(), 1);
+    EXPECT_EQ(dialogs.panels[0].message, QStringLiteral("Choose an image to pull colors from."));
+    EXPECT_EQ(model->imageName(), QStringLiteral("leaves.autumn.png"));
+    EXPECT_EQ(model->defaultName(), QStringLiteral("leaves.autumn"));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+
+    // A file that is no image is taken and ignored; other items are refused.
+    QFile text(dir.filePath(QStringLiteral("notes.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an image");
+    text.close();
+    QMimeData notImage;
+    notImage.setUrls({QUrl::fromLocalFile(text.fileName())});
+    EXPECT_TRUE(model->drop(&notImage));
+    EXPECT_EQ(model->imageName(), QStringLiteral("leaves.autumn.png"));
+    QMimeData words;
+    words.setText(QStringLiteral("hello"));
+    EXPECT_FALSE(model->drop(&words));
+
+    // Pasting on the website source switches to the image.
+    model->setSource(Source::website);
+    QMimeData pasted;
+    pasted.setImageData(extracttest::bands({Qt::cyan, Qt::darkBlue}));
+    EXPECT_TRUE(model->paste(&pasted));
+    EXPECT_EQ(model->source(), Source::image);
+    EXPECT_EQ(model->imageName(), QStringLiteral("Dropped image"));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+}
+
+TEST(ImagePixels, ReducedPremultipliedAndInSRGB) {
+    QImage wide(1000, 500, QImage::Format_ARGB32);
+    wide.fill(QColor(255, 0, 0, 128));
+    const auto pixels = ImagePixels::make(wide, 256);
+    ASSERT_TRUE(pixels);
+    const auto view = pixels->pixels();
+    EXPECT_EQ(view.width, 256);
+    EXPECT_EQ(view.height, 128);
+    EXPECT_EQ(view.bytesPerRow, 256 * 4);
+    // Premultiplied: half-opaque red is stored as half red.
+    EXPECT_NEAR(view.data[0], 128, 1);
+    EXPECT_NEAR(view.data[3], 128, 1);
+
+    QImage clear(10, 10, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const auto none = ImagePixels::make(clear, 256);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(
+        std::all_of(none->pixels().data.begin(), none->pixels().data.end(), [](auto b) { return b == 0; }));
+
+    QImage small(40, 20, QImage::Format_RGB32); // images are only ever reduced
+    EXPECT_EQ(ImagePixels::make(small, 256)->pixels().width, 40);
+    EXPECT_FALSE(ImagePixels::make(QImage(), 256));
+}
+
+TEST(ImagePixels, AWideGamutImageIsConvertedFirst) {
+    QImage p3(8, 8, QImage::Format_RGB32);
+    p3.fill(QColor(200, 60, 60));
+    p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const auto pixels = ImagePixels::make(p3, 256);
+    ASSERT_TRUE(pixels);
+    const auto* data = pixels->pixels().data.data();
+    const QString expected = ColorValue::displayP3(200 / 255.0, 60 / 255.0, 60 / 255.0).hex();
+    const QString got = ColorValue::sRGB8(data[0], data[1], data[2]).hex();
+    EXPECT_EQ(got, expected);
+    EXPECT_NE(got, QStringLiteral("c83c3c"));
+}
+
+TEST(ImagePixels, FilesAreReadAtAReducedSize) {
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(QColor(10, 120, 200));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(big.save(&buffer, "JPEG"));
+    buffer.seek(0);
+    const QImage read = readImage(&buffer, 768);
+    EXPECT_EQ(read.width(), 768);
+    EXPECT_EQ(read.height(), 512);
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,258 @@
+#include "Extract/CameraPanel.h"
+#include "Extract/ExtractSheet.h"
+#include "Extract/ResultTile.h"
+#include "Platform/Appearance.h"
+#include "Platform/CameraDouble.h"
+#include "application/Extract/ExtractTestSupport.h"
+#include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/WaitUntil.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace tessik {
+namespace {
+
+using extracttest::FakeFetcher;
+using Source = ExtractRequest::Source;
+
+class ExtractSheetTest : public appstatetest::AppStateTest {
+protected:
+    FakeFetcher fetcher;
+    CameraDouble* camera = nullptr;
+    QSize cameraSize{1280, 720};
+    bool cameraPresent = true;
+    std::unique_ptr<ExtractSheet> sheet;
+
+    void SetUp() override {
+        AppStateTest::SetUp();
+        makeState();
+    }
+    void TearDown() override {
+        sheet.reset();
+        QApplication::setPalette(QtAppearance::lightPalette());
+        AppStateTest::TearDown();
+    }
+
+    ExtractSheet& open(ExtractRequest request = {}) {
+        sheet = std::make_unique<ExtractSheet>(
+            *state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr,
+            [this]() -> std::unique_ptr<CameraSession> {
+                auto session = std::make_unique<CameraDouble>();
+                session->size = cameraSize;
+                session->hasCamera = cameraPresent;
+                camera = session.get();
+                return session;
+            });
+        sheet->show();
+        return *sheet;
+    }
+    template <class T> T* find(const QString& name) { return sheet->findChild<T*>(name); }
+    QString text(const QString& label) { return find<QLabel>(label)->text(); }
+    bool settled() { return !sheet->model().working() && !sheet->model().extracted().empty(); }
+    void screenshot(const QString& name) {
+        ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
+        QCoreApplication::processEvents();
+        sheet->adjustSize();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet->grab().save(testing::artifactPath(name)));
+    }
+};
+
+TEST_F(ExtractSheetTest, HeaderFooterAndCountFollowTheState) {
+    open();
+    EXPECT_EQ(text(QStringLiteral("extractTitle")), QStringLiteral("New Palette from Image"));
+    EXPECT_EQ(text(QStringLiteral("countValue")), QStringLiteral("8"));
+    EXPECT_EQ(text(QStringLiteral("settingsFooter")),
+              QStringLiteral("Dominant ranks colors by how much of the image they cover."));
+    EXPECT_EQ(text(QStringLiteral("resultPlaceholder")), QStringLiteral("Colors appear here."));
+
+    find<QAbstractButton>(QStringLiteral("source1"))->click();
+    EXPECT_EQ(text(QStringLiteral("extractTitle")), QStringLiteral("New Palette from Camera"));
+    find<QAbstractButton>(QStringLiteral("source2"))->click();
+    EXPECT_EQ(text(QStringLiteral("settingsFooter")),
+              QStringLiteral("Dominant ranks colors by how often the stylesheets use them."));
+    find<QAbstractButton>(QStringLiteral("mode1"))->click();
+    EXPECT_EQ(text(QStringLiteral("settingsFooter")),
+              QStringLiteral("Vibrant lets saturation count beside use, so the accent beats the greys."));
+
+    auto* slider = find<QSlider>(QStringLiteral("countSlider"));
+    slider->setValue(3);
+    EXPECT_EQ(text(QStringLiteral("countValue")), QStringLiteral("3"));
+    slider->setValue(16);
+    EXPECT_EQ(text(QStringLiteral("countValue")), QStringLiteral("16"));
+    EXPECT_EQ(sheet->model().count(), 16);
+}
+
+TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
+    open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    auto* fetch = find<QPushButton>(QStringLiteral("fetchButton"));
+    EXPECT_FALSE(fetch->isEnabled()); // while fetching
+    fetcher.answer(WebsiteColors::Result{extracttest::entries(8), std::nullopt});
+    EXPECT_TRUE(fetch->isEnabled());
+    ASSERT_EQ(sheet->tiles().size(), 8);
+    EXPECT_EQ(text(QStringLiteral("webCount")),
+              QStringLiteral("8 distinct colors in the page's stylesheets; the most used lead."));
+
+    ResultTile* tile = sheet->tiles()[2];
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(sheet->tiles()[2]->isLeftOut());
+    EXPECT_TRUE(sheet->tiles()[2]->accessibleName().endsWith(QStringLiteral(", left out")));
+    EXPECT_EQ(text(QStringLiteral("resultCount")), QStringLiteral("7 of 8 · click a color to leave it out"));
+    screenshot(QStringLiteral("extract-result-left-out.png"));
+    QTest::mouseClick(sheet->tiles()[2], Qt::LeftButton);
+    EXPECT_FALSE(sheet->tiles()[2]->isLeftOut());
+
+    auto* create = find<QPushButton>(QStringLiteral("createButton"));
+    EXPECT_TRUE(create->isEnabled());
+    for (ResultTile* each : sheet->tiles())
+        each->click();
+    EXPECT_FALSE(create->isEnabled());
+
+    // Return in the address fetches and does not create the palette.
+    auto* url = find<QLineEdit>(QStringLiteral("urlField"));
+    for (ResultTile* each : sheet->tiles())
+        each->click();
+    bool finished = false;
+    QObject::connect(sheet.get(), &QDialog::finished, [&] { finished = true; });
+    url->setFocus();
+    QTest::keyClick(url, Qt::Key_Return);
+    EXPECT_EQ(fetcher.fetches.size(), 2);
+    EXPECT_FALSE(finished);
+    url->clear();
+    QTest::keyClicks(url, QStringLiteral(" \t "));
+    EXPECT_FALSE(fetch->isEnabled());
+}
+
+TEST_F(ExtractSheetTest, TooltipGivesTheShareAndTheNameWhenNamingIsOn) {
+    open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    CSSColorCensus::Entry steel{ColorValue::sRGB8(70, 130, 180), 34, {}};
+    CSSColorCensus::Entry other{ColorValue::sRGB8(250, 200, 20), 66, {}};
+    sheet->model().setIgnoreBackground(false);
+    fetcher.answer(WebsiteColors::Result{{other, steel}, std::nullopt});
+    ResultTile* tile = nullptr;
+    for (ResultTile* each : sheet->tiles())
+        if (each->colour().color.hex() == QStringLiteral("4682b4")) tile = each;
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->hexText(), QStringLiteral("#4682B4"));
+    EXPECT_EQ(tile->toolTip(), QStringLiteral("34% of the image"));
+    find<QAbstractButton>(QStringLiteral("nameColors"))->click();
+    EXPECT_EQ(tile->toolTip(), QStringLiteral("34% of the image · steelblue"));
+}
+
+TEST_F(ExtractSheetTest, EscapeCancelsAndAbandonsTheFetch) {
+    open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
+    bool finished = false;
+    QObject::connect(sheet.get(), &QDialog::finished, [&] { finished = true; });
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(*fetcher.fetches[0].cancelled);
+}
+
+TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
+    open({.source = Source::website});
+    auto* data = new QMimeData;
+    data->setImageData(extracttest::bands({Qt::red, Qt::blue}));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(sheet->model().source(), Source::image);
+    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Dropped image"));
+    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Dropped image"));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+}
+
+TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
+    open({.source = Source::camera});
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+    camera->finishStart(true);
+    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::running);
+    sheet->activateWindow();
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
+    QTest::keyClick(sheet.get(), Qt::Key_Space);
+    EXPECT_EQ(camera->captureCalls, 1);
+    camera->deliver(extracttest::bands({QColor(240, 160, 30), QColor(30, 30, 40)}, 1280, 720));
+    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Camera"));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+    EXPECT_FALSE(sheet->cameraPanel());
+
+    // A dropped image (any name but "Camera") does not replace the live camera.
+    find<QAbstractButton>(QStringLiteral("retakeButton"))->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() != nullptr; }));
+    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::starting);
+}
+
+TEST_F(ExtractSheetTest, NoCameraSaysSo) {
+    cameraPresent = false;
+    open({.source = Source::camera});
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->configureCalls == 1; }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("cameraMessage"))->text(), QStringLiteral("No camera found."));
+    EXPECT_EQ(camera->startCalls, 0);
+}
+
+// Each source panel, light and dark, for a person to look at.
+TEST_F(ExtractSheetTest, Screenshots) {
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? QtAppearance::darkPalette() : QtAppearance::lightPalette());
+        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+
+        open();
+        screenshot(QStringLiteral("extract-image-empty-%1.png").arg(scheme));
+        sheet.reset();
+
+        open({.source = Source::image,
+              .image = extracttest::bands({QColor(231, 76, 60), QColor(241, 196, 15), QColor(46, 204, 113),
+                                           QColor(52, 152, 219), QColor(155, 89, 182), QColor(236, 240, 241)},
+                                          600, 400),
+              .imageName = QStringLiteral("stripes.png")});
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        sheet->model().setNameColors(true);
+        sheet->model().toggleExcluded(sheet->model().extracted().back().color.hex());
+        screenshot(QStringLiteral("extract-image-%1.png").arg(scheme));
+        sheet.reset();
+
+        open({.source = Source::camera});
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+        camera->finishStart(true);
+        if (camera->onFrame)
+            camera->onFrame(extracttest::bands(
+                {QColor(20, 60, 90), QColor(200, 120, 40), QColor(240, 230, 210)}, 1280, 720));
+        screenshot(QStringLiteral("extract-camera-%1.png").arg(scheme));
+        sheet.reset();
+
+        cameraPresent = false;
+        open({.source = Source::camera});
+        ASSERT_TRUE(testing::waitUntil([&] { return camera && camera->configureCalls == 1; }));
+        screenshot(QStringLiteral("extract-camera-none-%1.png").arg(scheme));
+        cameraPresent = true;
+        sheet.reset();
+
+        open({.source = Source::website});
+        screenshot(QStringLiteral("extract-website-empty-%1.png").arg(scheme));
+        sheet.reset();
+
+        open({.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))});
+        fetcher.answer(WebsiteColors::Result{
+            extracttest::entries(14),
+            extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)});
+        screenshot(QStringLiteral("extract-website-%1.png").arg(scheme));
+        find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        screenshot(QStringLiteral("extract-website-rendered-%1.png").arg(scheme));
+        sheet.reset();
+    }
+}
+
+} // namespace
+} // namespace tessik

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The extraction sheet through the running program: an image file pasted on
+# the library window opens the sheet on Image with the picture's colours,
+# and "Create Palette" (Return) writes a palette with them.
+# Usage: extract_image.sh <path of tessik>
+# Exit code 77 means skipped (no display, tools or window manager).
+set -uo pipefail
+
+tessik="${1:?usage: extract_image.sh <path of tessik>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xprop xclip convert import python3
+require_window_manager
+make_scratch
+isolate_app_home "$root"
+artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
+mkdir -p "$artifacts"
+clip_pid=""
+before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
+
+# Three bands of clear colours.
+image="$root/three bands.png"
+convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$image" || fail "convert made no image"
+
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+window=""
+find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
+palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
+starter_written() { [ "$(palette_files)" -ge 1 ]; }
+wait_for 10 starter_written || fail "the built-in palette was not written"
+before="$(palette_files)"
+
+# The file on the clipboard, pasted into the library window. Another
+# program may take the clipboard meanwhile: put it back and paste again.
+uri="$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$image")"
+on_clipboard() { xclip -selection clipboard -o -t text/uri-list 2>/dev/null | grep -q 'three%20bands.png'; }
+put_on_clipboard() {
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
+  printf '%s\n' "$uri" | xclip -selection clipboard -t text/uri-list -i -loops 0 &
+  clip_pid=$!
+  wait_for 3 on_clipboard
+}
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+sheet=""
+# The window titled exactly so (a search by name also matches its transient parent).
+find_sheet() {
+  local id
+  sheet=""
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
+  done
+  [ -n "$sheet" ]
+}
+paste_image() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    on_clipboard || put_on_clipboard || continue
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    wait_for 5 active || continue
+    xdotool key --clearmodifiers ctrl+v
+    wait_for 3 find_sheet && return 0
+  done
+  return 1
+}
+paste_image || { fail "pasting the image opened no sheet"; cat "$root/app.log"; exit 1; }
+
+# Return creates the palette once the colours are there (the button is
+# disabled until then); press it until the file appears.
+shots=0
+created() {
+  # The screen as the first Return goes in (the sheet), and after the last
+  # (the new palette's page).
+  shots=$((shots + 1))
+  if [ "$shots" -eq 1 ]; then import -window root "$artifacts/extract-program-image-sheet.png"; else import -window root "$artifacts/extract-program-image.png"; fi
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  [ "$(palette_files)" -gt "$before" ]
+}
+xdotool windowactivate --sync "$sheet" 2>/dev/null
+wait_for 20 created || fail "Create Palette wrote no palette"
+
+python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the image's colours"
+import json, pathlib, sys
+palettes = [json.loads(p.read_text()) for p in pathlib.Path(sys.argv[1]).glob("*.json")]
+made = [p for p in palettes if p.get("name") == "three bands"]
+assert made, [p.get("name") for p in palettes]
+palette = made[0]
+assert palette.get("note") == "From three bands.png", palette.get("note")
+def hexes(palette):
+    def enc(v):
+        v = max(0.0, min(1.0, v))
+        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
+    return ["%02x%02x%02x" % tuple(round(enc(s["color"][k]) * 255) for k in ("lr", "lg", "lb")) for s in palette["swatches"]]
+got = hexes(palette)
+print("swatches:", got)
+bands = [(0xd6, 0x28, 0x28), (0x1d, 0x4e, 0xd8), (0x15, 0xa3, 0x4a)]
+def near(h):
+    rgb = tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+    return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in bands)
+assert len(got) >= 2 and all(near(h) for h in got), got
+PY
+
+# Escape cancels: pasted again, the sheet goes and nothing is saved.
+no_sheet() { ! find_sheet; }
+wait_for 10 no_sheet || fail "the sheet stayed after Create Palette"
+after="$(palette_files)"
+paste_image || fail "pasting again opened no sheet"
+xdotool windowactivate --sync "$sheet" 2>/dev/null
+xdotool key Escape
+wait_for 10 no_sheet || fail "Escape did not close the sheet"
+[ "$(palette_files)" -eq "$after" ] || fail "a cancelled sheet saved a palette"
+
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "the app did not quit cleanly"
+app_pid=""
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "extract image checks passed"

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The extraction sheet on a website through the running program:
+# `tessik 'tessik://extract?url=…'` opens the sheet on Website and fetches at
+# once; the fixture server sees the page and its stylesheets requested, and
+# "Create Palette" (Return) writes a palette with the page's colours.
+# Usage: extract_url.sh <path of tessik>
+# Exit code 77 means skipped (no display, tools or window manager).
+set -uo pipefail
+
+tessik="${1:?usage: extract_url.sh <path of tessik>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xprop import python3
+require_window_manager
+make_scratch
+isolate_app_home "$root"
+artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
+mkdir -p "$artifacts"
+server_pid=""
+before_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; }
+
+site="$root/site"
+mkdir -p "$site"
+cat >"$site/page.html" <<'HTML'
+<!doctype html>
+<html><head><title>Fixture</title>
+<link rel="stylesheet" href="style.css">
+</head><body><h1>Fixture page</h1><p class="lead">Colours.</p></body></html>
+HTML
+cat >"$site/style.css" <<'CSS'
+@import url("more.css");
+:root { --brand: #e63946; --ink: #1d3557; --sky: #a8dadc; }
+body { background: #ffffff; color: var(--ink); }
+h1 { color: var(--brand); border-bottom: 2px solid var(--brand); }
+.lead { color: var(--ink); background: var(--sky); }
+a { color: #e63946; }
+CSS
+cat >"$site/more.css" <<'CSS'
+.note { color: #2a9d8f; outline-color: #2a9d8f; }
+CSS
+
+# A loopback server that logs every path it is asked for.
+python3 - "$site" "$root/requests.log" "$root/port" <<'PY' &
+import functools, http.server, sys
+site, log, portfile = sys.argv[1:4]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        with open(log, "a") as out:
+            out.write(self.path + "\n")
+        return super().do_GET()
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
+open(portfile + ".tmp", "w").write(str(server.server_address[1]))
+import os; os.rename(portfile + ".tmp", portfile)
+server.serve_forever()
+PY
+server_pid=$!
+wait_for 10 test -s "$root/port" || { fail "the fixture server did not start"; exit 1; }
+port="$(cat "$root/port")"
+
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
+starter_written() { [ "$(palette_files)" -ge 1 ]; }
+wait_for 10 starter_written || fail "the built-in palette was not written"
+before="$(palette_files)"
+
+timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
+sheet=""
+# The window titled exactly so (a search by name also matches its transient parent).
+find_sheet() {
+  local id
+  sheet=""
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
+  done
+  [ -n "$sheet" ]
+}
+wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
+
+asked() { grep -qx "/page.html" "$root/requests.log" && grep -qx "/style.css" "$root/requests.log" && grep -qx "/more.css" "$root/requests.log"; }
+wait_for 20 asked || fail "the page and its stylesheets were not all requested: $(tr '\n' ' ' <"$root/requests.log" 2>/dev/null)"
+
+shots=0
+created() {
+  # The screen as the first Return goes in (the sheet), and after the last
+  # (the new palette's page).
+  shots=$((shots + 1))
+  if [ "$shots" -eq 1 ]; then import -window root "$artifacts/extract-program-website-sheet.png"; else import -window root "$artifacts/extract-program-website.png"; fi
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  [ "$(palette_files)" -gt "$before" ]
+}
+wait_for 30 created || fail "Create Palette wrote no palette"
+
+python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the page's colours"
+import json, pathlib, sys
+palettes = [json.loads(p.read_text()) for p in pathlib.Path(sys.argv[1]).glob("*.json")]
+made = [p for p in palettes if p.get("name") == "127.0.0.1"]
+assert made, [p.get("name") for p in palettes]
+def hexes(palette):
+    def enc(v):
+        v = max(0.0, min(1.0, v))
+        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
+    return ["%02x%02x%02x" % tuple(round(enc(s["color"][k]) * 255) for k in ("lr", "lg", "lb")) for s in palette["swatches"]]
+got = hexes(made[0])
+print("swatches:", got)
+for colour in ("e63946", "1d3557"):
+    assert colour in got, (colour, got)
+PY
+
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "the app did not quit cleanly"
+app_pid=""
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "extract URL checks passed"
