@@ -1,44 +1,75 @@
 #include "SettingsWindowController.h"
 
+#include "SettingsWindow.h"
 #include "State/AppState.h"
 
-#include <QListWidget>
-#include <QMainWindow>
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 
 namespace tessik {
-namespace {
-const SettingsTab allTabs[] = {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::picker,
-                               SettingsTab::formats, SettingsTab::dock,      SettingsTab::color,
-                               SettingsTab::library, SettingsTab::about};
-}
 
 SettingsWindowController::SettingsWindowController(AppState& state, QObject* parent)
-    : QObject(parent), m_state(state) {}
+    : QObject(parent), m_state(state) {
+    m_window = new SettingsWindow;
+    QPointer<SettingsWindowController> self(this);
+    m_model.paneDidChange = [self] {
+        if (self) self->flashScrollers();
+    };
+    m_view = new SettingsWindowView(state, m_model, m_window);
+    m_window->setCentralWidget(m_view);
+    // Every launch starts centred at the default size; no frame is restored.
+    m_window->applySizeLimits();
+    m_window->resize(SettingsWindowSize::width, SettingsWindowSize::defaultHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), m_window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
+}
 
 SettingsWindowController::~SettingsWindowController() { delete m_window; }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab) {
-    if (tab) m_tab = *tab;
-    if (!m_window) {
-        m_window = new QMainWindow;
-        m_window->setWindowTitle(QStringLiteral("Settings"));
-        m_panes = new QListWidget(m_window);
-        for (SettingsTab t : allTabs) {
-            QString title = toRawValue(t);
-            title[0] = title[0].toUpper();
-            m_panes->addItem(title);
-        }
-        connect(m_panes, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (row >= 0 && row < int(std::size(allTabs))) m_tab = allTabs[row];
-        });
-        m_window->setCentralWidget(m_panes);
-        if (m_state.installMenuBar) m_state.installMenuBar(m_window);
-        m_window->resize(640, 480);
+    if (tab) m_model.setTab(*tab);
+    if (!m_window) return;
+    // The main menu is made after the controller, so the window takes it on first showing.
+    if (!m_menuInstalled && m_state.installMenuBar) {
+        m_state.installMenuBar(m_window);
+        m_menuInstalled = true;
     }
-    m_panes->setCurrentRow(int(std::find(std::begin(allTabs), std::end(allTabs), m_tab) - std::begin(allTabs)));
-    m_window->show();
+    if (m_window->isMinimized()) m_window->showNormal();
+    else m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    m_window->applySizeLimits();
+    // The search field would take the focus on showing: park it on the
+    // window's content instead (clearing it alone would let activation hand
+    // it straight back to the first field).
+    QPointer<SettingsWindow> window(m_window);
+    QTimer::singleShot(0, this, [window] {
+        if (window && window->centralWidget()) window->centralWidget()->setFocus(Qt::OtherFocusReason);
+    });
+    flashScrollers();
+}
+
+void SettingsWindowController::flashScrollers() {
+    ++m_flashCount;
+    QPointer<SettingsWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_window || !self->m_window->centralWidget()) return;
+        for (QAbstractScrollArea* area : scrollViews(self->m_window->centralWidget())) area->viewport()->update();
+    });
+}
+
+QList<QAbstractScrollArea*> SettingsWindowController::scrollViews(QWidget* under) {
+    QList<QAbstractScrollArea*> found;
+    if (!under) return found;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(under)) found.append(area);
+    for (QObject* child : under->children())
+        if (auto* widget = qobject_cast<QWidget*>(child)) found.append(scrollViews(widget));
+    return found;
 }
 
 } // namespace tessik

@@ -1,16 +1,20 @@
 #pragma once
 
-// The settings window. PLACEHOLDER: the panes with their controls replace the
-// page; the controller already shows the window on a chosen pane.
+// The one settings window of the run: made at start-up, hidden on close and
+// shown again on the pane asked for (or the current one when none or an
+// unknown one is asked for). Every command that opens the settings ends here.
 
+#include "SettingsModel.h"
+#include "SettingsWindow.h"
 #include "Settings/SettingsTab.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <optional>
 
-class QListWidget;
-#include <QMainWindow>
+class QAbstractScrollArea;
+class QWidget;
 
 namespace tessik {
 
@@ -23,16 +27,31 @@ public:
     ~SettingsWindowController() override;
 
     // Selects the pane when one is given (none keeps the current one), then
-    // brings the window to the front.
+    // brings the window to the front without focusing the search field.
     void show(std::optional<SettingsTab> tab = std::nullopt);
-    SettingsTab currentTab() const { return m_tab; }
-    QMainWindow* window() const { return m_window; }
+    SettingsTab currentTab() const { return m_model.tab(); }
+    SettingsModel& model() { return m_model; }
+    SettingsWindow* window() const { return m_window; }
+    SettingsWindowView* view() const { return m_view; }
+
+    // Asks the window's scroll areas to show their bars briefly, on the next
+    // turn of the event loop. Qt offers no public call that flashes a
+    // scroll bar, so this records the request (tests read flashCount) and
+    // lets always-shown bars stand as they are.
+    void flashScrollers();
+    int flashCount() const { return m_flashCount; }
+
+    // The scroll areas in a widget tree: the widget itself first when it is
+    // one, then each child's, depth first.
+    static QList<QAbstractScrollArea*> scrollViews(QWidget* under);
 
 private:
     AppState& m_state;
-    SettingsTab m_tab = SettingsTab::general;
-    QPointer<QMainWindow> m_window;
-    QPointer<QListWidget> m_panes;
+    SettingsModel m_model;
+    QPointer<SettingsWindow> m_window;
+    QPointer<SettingsWindowView> m_view;
+    int m_flashCount = 0;
+    bool m_menuInstalled = false;
 };
 
 } // namespace tessik
