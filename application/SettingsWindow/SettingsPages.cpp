@@ -1,7 +1,13 @@
 #include "SettingsPages.h"
 
+#include "AboutSection.h"
+#include "BackupSections.h"
+#include "ColorSections.h"
+#include "DockSettings.h"
 #include "GeneralSettings.h"
+#include "PickerSettings.h"
 #include "PlaceholderPane.h"
+#include "ShortcutsSettings.h"
 
 namespace tessik {
 
@@ -10,12 +16,18 @@ QWidget* SettingsPages::view(SettingsTab tab, AppState& state, SettingsModel& mo
     case SettingsTab::general:
         return new GeneralSettings(state, model, parent);
     case SettingsTab::shortcuts:
+        return new ShortcutsSettings(state, model, parent);
     case SettingsTab::picker:
-    case SettingsTab::formats:
+        return new PickerSettings(state, model, parent);
     case SettingsTab::dock:
+        return new DockSettings(state, model, parent);
     case SettingsTab::color:
+        return new ColorSections(state, model, parent);
     case SettingsTab::library:
+        return new BackupSections(state, model, parent);
     case SettingsTab::about:
+        return new AboutSection(state, model, parent);
+    case SettingsTab::formats:
         break;
     }
     return new PlaceholderPane(tab, parent);
