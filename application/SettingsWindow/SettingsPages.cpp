@@ -4,6 +4,7 @@
 #include "BackupSections.h"
 #include "ColorSections.h"
 #include "DockSettings.h"
+#include "FormatsSettings.h"
 #include "GeneralSettings.h"
 #include "PickerSettings.h"
 #include "PlaceholderPane.h"
@@ -28,7 +29,7 @@ QWidget* SettingsPages::view(SettingsTab tab, AppState& state, SettingsModel& mo
     case SettingsTab::about:
         return new AboutSection(state, model, parent);
     case SettingsTab::formats:
-        break;
+        return new FormatsSettings(state, model, parent);
     }
     return new PlaceholderPane(tab, parent);
 }

@@ -117,7 +117,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 void SettingsWindow::applySizeLimits() {
-    setMinimumSize(SettingsWindowSize::allowed({SettingsWindowSize::width, 0}));
+    // The menu bar sits inside the window on this desktop: it is chrome too.
+    const int chrome = SettingsWindowSize::titleBarHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0);
+    setMinimumSize(SettingsWindowSize::allowed({SettingsWindowSize::width, 0}, chrome));
     setMaximumSize(SettingsWindowSize::width, QWIDGETSIZE_MAX);
 }
 

@@ -1,0 +1,429 @@
+#include "FormatsSettings.h"
+
+#include "FormatEditor.h"
+#include "ReadoutList.h"
+#include "ResetFooter.h"
+#include "SettingsForm.h"
+#include "SettingsModel.h"
+#include "Platform/ApplicationDirectory.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "Views/IconView.h"
+#include "Views/ViewStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QAbstractItemView>
+#include <QVBoxLayout>
+
+namespace tessik {
+namespace {
+
+QLabel* caption(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(label);
+    label->setContentsMargins(4, 0, 4, 4);
+    return label;
+}
+
+QToolButton* removeButton(const QString& help) {
+    auto* button = new QToolButton;
+    button->setIcon(makeIcon(Icon::remove));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    return button;
+}
+
+// The 24-point placeholder of an application the desktop has no icon for.
+QPixmap placeholderIcon(const QPalette& palette) {
+    const qreal dpr = 2;
+    QPixmap pixmap(QSize(24, 24) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, 24, 24), 6, 6);
+    painter.fillPath(shape, withOpacity(primaryInk(palette), 0.08));
+    makeIcon(Icon::library, secondaryInk(palette)).paint(&painter, QRect(6, 6, 12, 12));
+    return pixmap;
+}
+
+// Deletes a host's rows after the current event: a row's own button may be
+// what asked for the rebuild.
+void clearRows(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& groups, const QString& current,
+                                       const std::function<QString(const ColorFormat&)>& label) {
+    auto* model = new QStandardItemModel(picker);
+    bool found = false;
+    for (const auto& [group, formats] : groups)
+        for (const ColorFormat& format : formats) found = found || format.id == current;
+    if (!found) {
+        auto* missing = new QStandardItem(missingFormatLabel);
+        missing->setData(current, Qt::UserRole);
+        missing->setFlags(Qt::ItemIsEnabled);
+        model->appendRow(missing);
+    }
+    for (const auto& [group, formats] : groups) {
+        auto* header = new QStandardItem(group);
+        QFont font = picker->font();
+        font.setBold(true);
+        header->setFont(font);
+        header->setFlags(Qt::NoItemFlags);
+        header->setData(QStringLiteral("header"), Qt::UserRole + 1);
+        model->appendRow(header);
+        for (const ColorFormat& format : formats) {
+            auto* entry = new QStandardItem(QStringLiteral("  ") + label(format));
+            entry->setData(format.id, Qt::UserRole);
+            model->appendRow(entry);
+        }
+    }
+    picker->setModel(model);
+    picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->item(row)->data(Qt::UserRole).toString() == current &&
+            !model->item(row)->data(Qt::UserRole + 1).isValid()) {
+            picker->setCurrentIndex(row);
+            break;
+        }
+    }
+}
+
+std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setText(QStringLiteral("Add App Rule"));
+    box.setInformativeText(QStringLiteral("A bundle identifier (com.figma.Desktop), or a prefix ending in a dot to "
+                                          "match a family of apps (com.jetbrains.)."));
+    QPushButton* add = box.addButton(QStringLiteral("Add"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(add);
+    auto* field = new QLineEdit(&box);
+    field->setPlaceholderText(QStringLiteral("com.example.app"));
+    field->setFixedSize(260, 24);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addWidget(field, grid->rowCount(), 1, 1, grid->columnCount() - 1, Qt::AlignLeft);
+    // Typing can start at once.
+    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    box.exec();
+    if (box.clickedButton() != add) return std::nullopt;
+    return field->text();
+}
+
+FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget* parent)
+    : QWidget(parent), directory(&ApplicationDirectory::shared()), m_state(state) {
+    promptForKey = [this] { return runAddAppRuleAlert(window()); };
+    AppSettings& settings = state.settings();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(model, this);
+    layout->addWidget(form);
+
+    // Default
+    FormSection* defaults = form->addSection(QStringLiteral("Default"));
+    m_default = new QComboBox;
+    // Entries carry samples as long as a whole colour function: the closed
+    // pop-up stays a sensible width and its list opens as wide as they are.
+    m_default->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_default->setMinimumContentsLength(26);
+    defaults->addRow(QStringLiteral("Copy colors as"), m_default);
+    connect(m_default, &QComboBox::activated, this, [this, &settings](int index) {
+        const QString id = m_default->itemData(index, Qt::UserRole).toString();
+        if (!m_default->itemData(index, Qt::UserRole + 1).isValid()) settings.setDefaultFormatID(id);
+    });
+
+    // Readout
+    FormSection* readout = form->addSection(QStringLiteral("Readout"));
+    m_readout = new ReadoutList(state);
+    readout->addRow(m_readout);
+    form->addWidget(caption(QStringLiteral(
+        "The formats listed in the dropdown and the inspector, in this order. Drag to reorder.")));
+
+    // Smart format
+    FormSection* smart = form->addSection(QStringLiteral("Smart format"));
+    m_smartToggle = smart->addToggle(QStringLiteral("Use the format the frontmost app expects"),
+                                     settings.smartFormat().isEnabled, [&settings](bool on) {
+                                         SmartFormatRules rules = settings.smartFormat();
+                                         rules.isEnabled = on;
+                                         settings.setSmartFormat(rules);
+                                     });
+    m_rules = new QWidget;
+    m_rulesLayout = new QVBoxLayout(m_rules);
+    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
+    m_rulesLayout->setSpacing(6);
+    smart->addRow(m_rules);
+    auto* ruleButtons = new QWidget;
+    auto* ruleButtonsLayout = new QHBoxLayout(ruleButtons);
+    ruleButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* restore = new QPushButton(QStringLiteral("Restore Defaults…"));
+    restore->setAutoDefault(false);
+    connect(restore, &QPushButton::clicked, this, &FormatsSettings::restoreDefaultRules);
+    m_addApp = new QPushButton(QStringLiteral("Add App…"));
+    m_addApp->setAutoDefault(false);
+    m_addApp->setMenu(new QMenu(m_addApp));
+    // The running applications are read when the menu opens.
+    connect(m_addApp->menu(), &QMenu::aboutToShow, this, &FormatsSettings::refreshAddAppMenu);
+    ruleButtonsLayout->addWidget(restore);
+    ruleButtonsLayout->addStretch(1);
+    ruleButtonsLayout->addWidget(m_addApp);
+    smart->addRow(ruleButtons);
+    form->addWidget(caption(QStringLiteral("When you pick with a global shortcut, the color is copied in the format "
+                                           "mapped to the app you were in. Prefix rules end with a dot.")));
+
+    // Custom formats
+    FormSection* custom = form->addSection(QStringLiteral("Custom formats"));
+    m_custom = new QWidget;
+    m_customLayout = new QVBoxLayout(m_custom);
+    m_customLayout->setContentsMargins(0, 0, 0, 0);
+    m_customLayout->setSpacing(6);
+    custom->addRow(m_custom);
+    auto* customButtons = new QWidget;
+    auto* customButtonsLayout = new QHBoxLayout(customButtons);
+    customButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* newButton = new QPushButton(QStringLiteral("New format…"));
+    newButton->setAutoDefault(false);
+    connect(newButton, &QPushButton::clicked, this, &FormatsSettings::newFormat);
+    auto* duplicateButton = new QPushButton(QStringLiteral("Duplicate built-in…"));
+    duplicateButton->setAutoDefault(false);
+    auto* duplicates = new QMenu(duplicateButton);
+    for (const ColorFormat& format : ColorFormat::builtIn())
+        connect(duplicates->addAction(format.name), &QAction::triggered, this,
+                [this, format] { duplicate(format); });
+    duplicateButton->setMenu(duplicates);
+    customButtonsLayout->addWidget(newButton);
+    customButtonsLayout->addStretch(1);
+    customButtonsLayout->addWidget(duplicateButton);
+    custom->addRow(customButtons);
+
+    connect(&settings, &AppSettings::defaultFormatIDChanged, this, &FormatsSettings::refreshDefault);
+    connect(&settings, &AppSettings::smartFormatChanged, this, &FormatsSettings::refreshRules);
+    connect(&state.library(), &Library::customFormatsChanged, this, &FormatsSettings::refresh);
+    connect(&state, &AppState::currentColorChanged, this, [this] {
+        refreshDefault();
+        refreshCustom();
+    });
+    refresh();
+}
+
+void FormatsSettings::refresh() {
+    refreshDefault();
+    refreshRules();
+    refreshCustom();
+}
+
+void FormatsSettings::refreshDefault() {
+    const ColorValue color = m_state.currentColor();
+    const auto all = ColorFormat::allFormats(m_state.library().customFormats());
+    fillFormatPicker(m_default, groupedFormats(all), m_state.settings().defaultFormatID(),
+                     [&color](const ColorFormat& format) {
+                         return format.name + formatSampleSeparator + format.render(color);
+                     });
+}
+
+void FormatsSettings::refreshRules() {
+    const SmartFormatRules rules = m_state.settings().smartFormat();
+    {
+        const QSignalBlocker blocker(m_smartToggle);
+        m_smartToggle->setChecked(rules.isEnabled);
+    }
+    clearRows(m_rulesLayout);
+    const auto grouped = groupedFormats(ColorFormat::allFormats(m_state.library().customFormats()));
+    for (const QString& key : SmartRules::sortedKeys(rules, *directory)) {
+        auto* row = new QWidget;
+        row->setProperty("ruleKey", key);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto* icon = new QLabel;
+        const QIcon appIcon = SmartRules::appIcon(key, *directory);
+        icon->setPixmap(appIcon.isNull() ? placeholderIcon(palette()) : appIcon.pixmap(QSize(24, 24)));
+        icon->setFixedSize(24, 24);
+        layout->addWidget(icon);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(1);
+        const QString label = SmartRules::appName(key, *directory);
+        auto* title = new QLabel(label);
+        title->setObjectName(QStringLiteral("ruleLabel"));
+        names->addWidget(title);
+        if (label != key) {
+            auto* second = new QLabel;
+            second->setObjectName(QStringLiteral("ruleKey"));
+            second->setFont(styledFont(TextStyle::caption));
+            second->setText(second->fontMetrics().elidedText(key, Qt::ElideMiddle, 280));
+            useSecondaryInk(second);
+            names->addWidget(second);
+        }
+        layout->addLayout(names);
+        layout->addStretch(1);
+        auto* picker = new QComboBox;
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        picker->setAccessibleName(label);
+        fillFormatPicker(picker, grouped, rules.rules.value(key), [](const ColorFormat& f) { return f.name; });
+        connect(picker, &QComboBox::activated, this, [this, picker, key](int index) {
+            if (picker->itemData(index, Qt::UserRole + 1).isValid()) return;
+            const QString id = picker->itemData(index, Qt::UserRole).toString();
+            QMetaObject::invokeMethod(this, [this, key, id] { setRuleFormat(key, id); }, Qt::QueuedConnection);
+        });
+        layout->addWidget(picker);
+        QToolButton* remove = removeButton(QStringLiteral("Remove rule"));
+        connect(remove, &QToolButton::clicked, this, [this, key] { removeRule(key); });
+        layout->addWidget(remove);
+        m_rulesLayout->addWidget(row);
+    }
+    m_rules->setVisible(!rules.rules.isEmpty());
+}
+
+void FormatsSettings::refreshCustom() {
+    clearRows(m_customLayout);
+    const ColorValue color = m_state.currentColor();
+    for (const ColorFormat& format : m_state.library().customFormats()) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QLabel(format.name));
+        auto* templ = new QLabel(format.templateText);
+        templ->setFont(styledFont(TextStyle::caption));
+        useSecondaryInk(templ);
+        layout->addWidget(templ);
+        layout->addStretch(1);
+        auto* sample = new QLabel(format.render(color));
+        sample->setFont(styledFont(TextStyle::caption));
+        layout->addWidget(sample);
+        auto* edit = new QPushButton(QStringLiteral("Edit"));
+        edit->setAutoDefault(false);
+        connect(edit, &QPushButton::clicked, this, [this, format] { this->edit(format); });
+        layout->addWidget(edit);
+        auto* trash = new QToolButton;
+        trash->setIcon(makeIcon(Icon::trash));
+        trash->setIconSize(QSize(14, 14));
+        trash->setToolTip(QStringLiteral("Delete format"));
+        trash->setAccessibleName(QStringLiteral("Delete format"));
+        connect(trash, &QToolButton::clicked, this, [this, format] { deleteFormat(format); });
+        layout->addWidget(trash);
+        m_customLayout->addWidget(row);
+    }
+    m_custom->setVisible(!m_state.library().customFormats().empty());
+}
+
+void FormatsSettings::refreshAddAppMenu() {
+    QMenu* menu = m_addApp->menu();
+    menu->clear();
+    menu->addSection(QStringLiteral("Running apps"));
+    for (const SmartRules::RunningApp& app : SmartRules::runningApps(m_state.settings().smartFormat(), *directory)) {
+        QAction* action = menu->addAction(app.icon, app.name.isEmpty() ? app.id : app.name);
+        const QString id = app.id;
+        connect(action, &QAction::triggered, this,
+                [this, id] { QMetaObject::invokeMethod(this, [this, id] { addRunningApp(id); }, Qt::QueuedConnection); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Bundle ID or Prefix…")), &QAction::triggered, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { addTypedKey(); }, Qt::QueuedConnection); });
+}
+
+QStringList FormatsSettings::ruleKeys() const {
+    QStringList keys;
+    for (int i = 0; i < m_rulesLayout->count(); ++i)
+        if (QWidget* row = m_rulesLayout->itemAt(i)->widget()) keys.append(row->property("ruleKey").toString());
+    return keys;
+}
+
+QList<std::pair<QString, QString>> FormatsSettings::ruleLabels() const {
+    QList<std::pair<QString, QString>> labels;
+    for (int i = 0; i < m_rulesLayout->count(); ++i) {
+        QWidget* row = m_rulesLayout->itemAt(i)->widget();
+        if (!row) continue;
+        auto* title = row->findChild<QLabel*>(QStringLiteral("ruleLabel"));
+        auto* second = row->findChild<QLabel*>(QStringLiteral("ruleKey"));
+        labels.append({title ? title->text() : QString(), second ? second->text() : QString()});
+    }
+    return labels;
+}
+
+void FormatsSettings::edit(const ColorFormat& format) {
+    if (m_editor) {
+        m_editor->close();
+        m_editor->deleteLater();
+    }
+    const auto& customs = m_state.library().customFormats();
+    const bool isNew = std::none_of(customs.begin(), customs.end(), [&](const ColorFormat& f) { return f.id == format.id; });
+    Library* library = &m_state.library();
+    m_editor = new FormatEditor(m_state, format, isNew,
+                                [library](const ColorFormat& saved) { library->saveCustomFormat(saved); }, window());
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->open();
+}
+
+void FormatsSettings::newFormat() { edit(ColorFormat::newCustom()); }
+
+void FormatsSettings::duplicate(const ColorFormat& builtIn) { edit(ColorFormat::customCopy(builtIn)); }
+
+void FormatsSettings::deleteFormat(const ColorFormat& format) {
+    if (!askToConfirm(QStringLiteral("Delete “") + format.name + QStringLiteral("”?"),
+                      QStringLiteral("This custom format will be deleted. This can’t be undone."),
+                      QStringLiteral("Delete")))
+        return;
+    m_state.library().deleteCustomFormat(format.id);
+}
+
+void FormatsSettings::setRuleFormat(const QString& key, const QString& formatID) {
+    SmartFormatRules rules = m_state.settings().smartFormat();
+    rules.rules[key] = formatID;
+    m_state.settings().setSmartFormat(rules);
+}
+
+void FormatsSettings::removeRule(const QString& key) {
+    SmartFormatRules rules = m_state.settings().smartFormat();
+    rules.rules.remove(key);
+    m_state.settings().setSmartFormat(rules);
+}
+
+void FormatsSettings::addRunningApp(const QString& id) { setRuleFormat(id, m_state.settings().defaultFormatID()); }
+
+void FormatsSettings::addTypedKey() {
+    const std::optional<QString> typed = promptForKey ? promptForKey() : std::nullopt;
+    if (!typed) return;
+    const QString key = SmartRules::typedKey(*typed);
+    if (key.isEmpty()) return;
+    setRuleFormat(key, m_state.settings().defaultFormatID());
+}
+
+void FormatsSettings::restoreDefaultRules() {
+    if (!askToConfirm(QStringLiteral("Restore the default app rules?"),
+                      QStringLiteral("Rules you added or changed will be replaced with the built-in list."),
+                      QStringLiteral("Restore")))
+        return;
+    SmartFormatRules rules = m_state.settings().smartFormat();
+    rules.rules = SmartFormatRules::defaultRules();
+    m_state.settings().setSmartFormat(rules);
+}
+
+} // namespace tessik
