@@ -61,8 +61,7 @@ PY
 }
 
 panes=(general shortcuts picker formats dock color library about)
-# Panes whose content is built; the Formats pane joins once it is.
-built=(general shortcuts picker dock color library about)
+built=("${panes[@]}")
 # A screenshot of the window into $1 once it differs from the one in $2 (the
 # pane is built and drawn on the event loop's next turns).
 last_shot=""
