@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -108,6 +110,9 @@ TEST_F(PickerPane, Screenshot) {
     ASSERT_TRUE(shownAndExposed());
     EXPECT_EQ(pane()->captureText()->text(), "Screen capture needs no permission on X11.");
     screenshot(QStringLiteral("settings-picker.png"));
+    QScrollBar* bar = pane()->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    screenshot(QStringLiteral("settings-picker-end.png"));
 }
 
 class LibraryPane : public SettingsWindowTest {
