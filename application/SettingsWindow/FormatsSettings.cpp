@@ -83,7 +83,14 @@ void clearRows(QVBoxLayout* layout) {
 
 void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& groups, const QString& current,
                                        const std::function<QString(const ColorFormat&)>& label) {
-    auto* model = new QStandardItemModel(picker);
+    // Refilled on every change, in the pop-up's own list (a new list each time would pile up).
+    auto* model = qobject_cast<QStandardItemModel*>(picker->model());
+    if (!model) {
+        model = new QStandardItemModel(picker);
+        picker->setModel(model);
+    }
+    const QSignalBlocker blocker(picker);
+    model->clear();
     bool found = false;
     for (const auto& [group, formats] : groups)
         for (const ColorFormat& format : formats) found = found || format.id == current;
@@ -107,7 +114,6 @@ void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& 
             model->appendRow(entry);
         }
     }
-    picker->setModel(model);
     picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->item(row)->data(Qt::UserRole).toString() == current &&

@@ -80,6 +80,24 @@ close_settings second
 timeout 10 "$tessik" 'tessik://settings/nosuchpane' || fail "forwarding the settings URL failed"
 wait_for 5 find_settings || fail "tessik://settings/nosuchpane showed no settings window"
 
+# The readout list of the Formats pane takes a dragged row: OKLCH, the last
+# of the four default rows, dropped on the top half of Hex goes first.
+timeout 10 "$tessik" 'tessik://settings/formats' || fail "forwarding the formats URL failed"
+wait_for 5 find_settings || fail "tessik://settings/formats showed no settings window"
+xdotool windowactivate --sync "$settings" 2>/dev/null
+sleep 0.3 # the pane is laid out and drawn
+read -r sx sy <<<"$(xwininfo -id "$settings" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')"
+import -window "$settings" "$artifacts/settings-window-formats.png"
+# Rows of the readout list, from the pane's layout: 32 apart, Hex first.
+hex_y=$((sy + 201)); oklch_y=$((sy + 297)); row_x=$((sx + 300))
+xdotool mousemove "$row_x" "$oklch_y" mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove "$row_x" $((oklch_y - step * 10)); sleep 0.03; done
+xdotool mousemove "$row_x" $((hex_y - 8))
+sleep 0.1
+xdotool mouseup 1
+readout_moved() { [ "$(pref readoutFormatIDs)" = '[{"text": "css-oklch"}, {"text": "hex"}, {"text": "css-rgb"}, {"text": "css-hsl"}]' ]; }
+wait_for 5 readout_moved || fail "dragging OKLCH onto Hex left the readout list at $(pref readoutFormatIDs)"
+
 kill -TERM "$app_pid"
 wait "$app_pid" || fail "the app did not quit cleanly"
 app_pid=""

@@ -382,3 +382,52 @@ TEST_F(FormatsPane, Screenshot) {
 
 } // namespace
 } // namespace tessik::settingstest
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tessik::settingstest {
+namespace {
+
+// The desktop's own directory: a running X11 client is offered by its window
+// class and, once chosen, has a rule with the default format.
+TEST_F(SettingsWindowTest, RunningX11ClientIsOfferedAndAdded) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()) GTEST_SKIP() << "needs xmessage";
+    XdgApplicationDirectory directory;
+    QProcess client;
+    client.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+40+40"),
+                                              QStringLiteral("a running client")});
+    ASSERT_TRUE(client.waitForStarted());
+    const auto listed = [&] {
+        for (const ListedApplication& app : directory.running())
+            if (app.id == QStringLiteral("Xmessage")) return true;
+        return false;
+    };
+    EXPECT_TRUE(testing::waitUntil(listed, 10000));
+
+    controller->show(SettingsTab::formats);
+    auto* formats = paneAs<FormatsSettings>();
+    ASSERT_TRUE(formats);
+    formats->directory = &directory;
+    QMenu* menu = formats->addAppButton()->menu();
+    emit menu->aboutToShow();
+    QAction* xmessage = nullptr;
+    for (QAction* action : menu->actions()) {
+        EXPECT_NE(action->text(), QStringLiteral("app.tessik"));
+        if (action->text() == QStringLiteral("Xmessage")) xmessage = action;
+    }
+    ASSERT_TRUE(xmessage);
+    settings.setDefaultFormatID(QStringLiteral("css-rgb"));
+    xmessage->trigger();
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return settings.smartFormat().rules.value(QStringLiteral("Xmessage")) == QStringLiteral("css-rgb"); }));
+    // With its rule in place the client is no longer offered.
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) EXPECT_NE(action->text(), QStringLiteral("Xmessage"));
+    client.kill();
+    client.waitForFinished();
+}
+
+} // namespace
+} // namespace tessik::settingstest
