@@ -12,13 +12,20 @@ namespace tessik {
 
 SettingsWindowController::SettingsWindowController(AppState& state, QObject* parent)
     : QObject(parent), m_state(state) {
-    m_window = new SettingsWindow;
     QPointer<SettingsWindowController> self(this);
     m_model.paneDidChange = [self] {
         if (self) self->flashScrollers();
     };
-    m_view = new SettingsWindowView(state, m_model, m_window);
+}
+
+void SettingsWindowController::build() {
+    // Built on the first showing, not at launch: most launches never open it,
+    // and its panes reach services (sounds, the desktop's applications) that
+    // start-up does not need.
+    m_window = new SettingsWindow;
+    m_view = new SettingsWindowView(m_state, m_model, m_window);
     m_window->setCentralWidget(m_view);
+    if (m_state.installMenuBar) m_state.installMenuBar(m_window);
     // Every launch starts centred at the default size; no frame is restored.
     m_window->applySizeLimits();
     m_window->resize(SettingsWindowSize::width, SettingsWindowSize::defaultHeight);
@@ -33,12 +40,7 @@ SettingsWindowController::~SettingsWindowController() { delete m_window; }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab) {
     if (tab) m_model.setTab(*tab);
-    if (!m_window) return;
-    // The main menu is made after the controller, so the window takes it on first showing.
-    if (!m_menuInstalled && m_state.installMenuBar) {
-        m_state.installMenuBar(m_window);
-        m_menuInstalled = true;
-    }
+    if (!m_window) build();
     if (m_window->isMinimized()) m_window->showNormal();
     else m_window->show();
     m_window->raise();

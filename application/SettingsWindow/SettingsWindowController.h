@@ -31,6 +31,7 @@ public:
     void show(std::optional<SettingsTab> tab = std::nullopt);
     SettingsTab currentTab() const { return m_model.tab(); }
     SettingsModel& model() { return m_model; }
+    // None until the first showing.
     SettingsWindow* window() const { return m_window; }
     SettingsWindowView* view() const { return m_view; }
 
@@ -46,12 +47,13 @@ public:
     static QList<QAbstractScrollArea*> scrollViews(QWidget* under);
 
 private:
+    void build();
+
     AppState& m_state;
     SettingsModel m_model;
     QPointer<SettingsWindow> m_window;
     QPointer<SettingsWindowView> m_view;
     int m_flashCount = 0;
-    bool m_menuInstalled = false;
 };
 
 } // namespace tessik

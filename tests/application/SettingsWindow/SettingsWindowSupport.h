@@ -25,6 +25,8 @@ protected:
         makeState();
         controller = std::make_unique<SettingsWindowController>(*state);
         state->showSettings = [this](std::optional<SettingsTab> tab) { controller->show(tab); };
+        EXPECT_FALSE(controller->window()) << "the window is built on its first showing";
+        controller->show(std::nullopt);
     }
     void TearDown() override {
         controller.reset();
