@@ -24,6 +24,7 @@
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Settings/HotKeyCenter.h"
+#include "SettingsWindow/PaneServices.h"
 #include "SettingsWindow/SettingsWindowController.h"
 #include "Updates/UpdaterController.h"
 
@@ -155,6 +156,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_bridge->current = [strongState] { return std::pair{strongState->currentColor(), strongState->pickSeq()}; };
     m_state->setBridge(m_bridge.get());
     observeBridge();
+    wirePaneServices();
 
     installCommands();
 
@@ -210,6 +212,20 @@ void AppDelegate::handleGetURL(const QString& url) {
     if (url.isEmpty() || !QUrl(url, QUrl::StrictMode).isValid()) return;
     if (m_state) handle(url);
     else m_pendingURLs.append(url);
+}
+
+// The settings panes read the bridge's fields and start update checks
+// through these, since they cannot reach either feature themselves.
+void AppDelegate::wirePaneServices() {
+    QPointer<AppDelegate> self(this);
+    PaneServices& services = PaneServices::shared();
+    services.bridgeStatus = [self]() -> std::optional<BridgeStatus> {
+        if (!self || !self->m_bridge) return std::nullopt;
+        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount};
+    };
+    services.checkForUpdates = [] {
+        if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();
+    };
 }
 
 void AppDelegate::installCommands() {

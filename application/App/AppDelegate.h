@@ -72,6 +72,7 @@ public:
 private:
     void observeBridge();
     void observeSettings();
+    void wirePaneServices();
     void installCommands();
     void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
     void copyForCommand(const ColorValue& color, const ColorFormat& format);

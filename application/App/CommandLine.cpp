@@ -47,6 +47,16 @@ QString CommandLine::usage() {
         "  -h, --help     show this help and exit\n"
         "  -v, --version  show the version and exit\n"
         "\n"
+        "URL commands:\n"
+        "  tessik://pick[?format=ID&copy=0&palette=ID]   pick a colour\n"
+        "  tessik://color/COLOUR[?copy=1&format=ID&palette=ID&open=1]\n"
+        "                                                make a CSS colour the current one\n"
+        "  tessik://palette/ID                           open the library on a palette\n"
+        "  tessik://settings/PANE                        open the settings (general, shortcuts,\n"
+        "                                                picker, formats, dock, color, library, about)\n"
+        "  tessik://dock                                 show or hide the colour dock\n"
+        "  tessik://extract[?url=ADDRESS]                new palette from an image or a web page\n"
+        "\n"
         "TESSIK_DATA_DIR moves the library folder (default ~/.local/share/app.tessik).\n");
 }
 

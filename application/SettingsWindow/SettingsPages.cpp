@@ -1,8 +1,14 @@
 #include "SettingsPages.h"
 
+#include "AboutSection.h"
+#include "BackupSections.h"
+#include "ColorSections.h"
+#include "DockSettings.h"
 #include "FormatsSettings.h"
 #include "GeneralSettings.h"
+#include "PickerSettings.h"
 #include "PlaceholderPane.h"
+#include "ShortcutsSettings.h"
 
 namespace tessik {
 
@@ -11,14 +17,19 @@ QWidget* SettingsPages::view(SettingsTab tab, AppState& state, SettingsModel& mo
     case SettingsTab::general:
         return new GeneralSettings(state, model, parent);
     case SettingsTab::shortcuts:
+        return new ShortcutsSettings(state, model, parent);
+    case SettingsTab::picker:
+        return new PickerSettings(state, model, parent);
+    case SettingsTab::dock:
+        return new DockSettings(state, model, parent);
+    case SettingsTab::color:
+        return new ColorSections(state, model, parent);
+    case SettingsTab::library:
+        return new BackupSections(state, model, parent);
+    case SettingsTab::about:
+        return new AboutSection(state, model, parent);
     case SettingsTab::formats:
         return new FormatsSettings(state, model, parent);
-    case SettingsTab::picker:
-    case SettingsTab::dock:
-    case SettingsTab::color:
-    case SettingsTab::library:
-    case SettingsTab::about:
-        break;
     }
     return new PlaceholderPane(tab, parent);
 }

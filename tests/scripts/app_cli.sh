@@ -7,6 +7,9 @@ tessik="$1"
 fail() { echo "FAIL: $*"; exit 1; }
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tessik" --help 2>/dev/null)" || fail "--help exit $?"
 grep -q '^Usage: tessik' <<<"$out" || fail "--help prints no usage"
+for command in pick color palette settings dock extract; do
+  grep -q "tessik://$command" <<<"$out" || fail "--help does not name the URL command $command"
+done
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tessik" --version 2>/dev/null)" || fail "--version exit $?"
 grep -q '^Tessik [0-9]' <<<"$out" || fail "--version prints '$out'"
 err="$(env -u DISPLAY "$tessik" --bogus 2>&1 >/dev/null)"

@@ -1,0 +1,116 @@
+#include "BackupFlow.h"
+
+#include "Foundation/Clock.h"
+#include "Palettes/DataFile.h"
+#include "Palettes/FileStore.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SaveFilePanel.h"
+#include "Settings/AppSettings.h"
+#include "State/Library.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <exception>
+
+namespace tessik {
+namespace {
+
+const QString jsonFilter = QStringLiteral("JSON (*.json)");
+
+QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// Why a chosen file could not be read, as one sentence.
+QString unreadable(const QString& path, const DataFile::ReadResult& read) {
+    const QString name = QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
+    if (read.missing) return QStringLiteral("The file ") + name + QStringLiteral(" couldn’t be opened because there is no such file.");
+    return QStringLiteral("The file ") + name + QStringLiteral(" couldn’t be opened (") + read.problem +
+           QStringLiteral(").");
+}
+
+} // namespace
+
+BackupFlow::BackupFlow(Library& library, AppSettings& settings, const Clock& clock)
+    : library(library), settings(settings), clock(clock) {}
+
+QString BackupFlow::proposedFileName(const QDateTime& now) {
+    return QStringLiteral("Tessik backup ") + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".json");
+}
+
+QString BackupFlow::importedMessage(qsizetype palettes, qsizetype recentPicks) {
+    return QStringLiteral("Imported %1 palette%2 and %3 recent picks.")
+        .arg(palettes)
+        .arg(palettes == 1 ? QString() : QStringLiteral("s"))
+        .arg(recentPicks);
+}
+
+std::optional<QString> BackupFlow::exportBackup() {
+    SaveFileRequest request;
+    request.title = QStringLiteral("Export Backup");
+    request.proposedName = proposedFileName(clock.now());
+    request.nameFilters = {jsonFilter};
+    request.defaultSuffix = QStringLiteral("json");
+    const std::optional<QString> path = SaveFilePanel::shared().run(request);
+    if (!path || path->isEmpty()) return std::nullopt;
+    return exportTo(*path);
+}
+
+QString BackupFlow::exportTo(const QString& path) {
+    // Whatever still waits in the save delay belongs in the backup.
+    library.flush();
+    FileStore& store = library.store();
+    try {
+        const QByteArray bytes = store.encode(store.exportBackup());
+        // Written beside the target and renamed over it at the end, so a
+        // failure half-way leaves no partial file that looks like a backup.
+        QSaveFile file(path);
+        bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        if (!written) {
+            const QString why = file.errorString();
+            if (file.isOpen()) file.cancelWriting();
+            return QStringLiteral("Export failed: ") + why;
+        }
+        if (!file.commit()) return QStringLiteral("Export failed: ") + file.errorString();
+    } catch (const std::exception& error) {
+        return QStringLiteral("Export failed: ") + describe(error);
+    }
+    return QStringLiteral("Saved to ") + QFileInfo(path).fileName() + QStringLiteral(".");
+}
+
+std::optional<QString> BackupFlow::importBackup() {
+    OpenPanel panel;
+    panel.title = QStringLiteral("Import Backup");
+    panel.prompt = QStringLiteral("Import");
+    panel.nameFilters = {jsonFilter};
+    const QList<QUrl> chosen = Dialogs::shared().runOpenPanel(panel);
+    if (chosen.isEmpty() || !chosen.constFirst().isLocalFile()) return std::nullopt;
+    return importFrom(chosen.constFirst().toLocalFile());
+}
+
+QString BackupFlow::importFrom(const QString& path) {
+    FileStore& store = library.store();
+    FileStore::Backup backup;
+    try {
+        // The library's own reader: only a regular file of bounded size, and
+        // opening never blocks, so a FIFO or a device is refused at once.
+        const DataFile::ReadResult read = DataFile::read(path);
+        if (!read.bytes) return QStringLiteral("Import failed: ") + unreadable(path, read);
+        backup = store.decodeBackup(*read.bytes);
+        // Edits still waiting in the save delay go to disk first: the reload
+        // below replaces the library by what the disk holds.
+        library.flush();
+        store.importBackup(backup);
+    } catch (const std::exception& error) {
+        return QStringLiteral("Import failed: ") + describe(error);
+    }
+
+    const qsizetype kept = store.loadHistory().entries.size();
+    if (settings.historyLimit() < kept) settings.setHistoryLimit(kept);
+    // Reloads palettes, history and formats, turns token sets into linked
+    // palettes, and forgets every undo step and the last coalesced edit.
+    library.reloadFromStore();
+
+    const qsizetype palettes = backup.palettes.size() + (backup.tokenSets ? backup.tokenSets->size() : 0);
+    return importedMessage(palettes, backup.history.entries.size());
+}
+
+} // namespace tessik

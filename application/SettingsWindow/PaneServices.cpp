@@ -1,0 +1,10 @@
+#include "PaneServices.h"
+
+namespace tessik {
+
+PaneServices& PaneServices::shared() {
+    static PaneServices services;
+    return services;
+}
+
+} // namespace tessik

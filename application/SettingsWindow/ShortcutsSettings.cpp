@@ -1,0 +1,82 @@
+#include "ShortcutsSettings.h"
+
+#include "SettingsWindow/SettingsForm.h"
+#include "SettingsWindow/ShortcutRows.h"
+#include "Foundation/Links.h"
+#include "Settings/AppSettings.h"
+#include "Settings/ShortcutRecorder.h"
+#include "State/AppState.h"
+#include "Views/ViewStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessik {
+namespace {
+
+QLabel* caption(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(label);
+    return label;
+}
+
+void addRows(FormSection* section, const QList<KeyRow>& rows) {
+    for (const KeyRow& row : rows) {
+        auto* keys = new QLabel(row.keys);
+        useSecondaryInk(keys);
+        keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        keys->setTextInteractionFlags(Qt::NoTextInteraction);
+        section->addRow(row.action, keys);
+    }
+}
+
+} // namespace
+
+ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+    AppSettings& settings = state.settings();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(model, this);
+    layout->addWidget(form);
+
+    FormSection* anywhere = form->addSection(QStringLiteral("Anywhere"));
+    m_pick = new ShortcutRecorder;
+    m_dock = new ShortcutRecorder;
+    anywhere->addRow(ShortcutRows::pickName, m_pick);
+    anywhere->addRow(ShortcutRows::dockName, m_dock);
+    form->addWidget(caption(QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
+                                           "clears it, Esc keeps the old one.")));
+    connect(m_pick, &ShortcutRecorder::comboEdited, this,
+            [this](std::optional<KeyCombo> combo) { m_state.settings().setPickHotKey(combo); });
+    connect(m_dock, &ShortcutRecorder::comboEdited, this,
+            [this](std::optional<KeyCombo> combo) { m_state.settings().setDockHotKey(combo); });
+
+    addRows(form->addSection(QStringLiteral("While picking")), ShortcutRows::whilePicking());
+    addRows(form->addSection(QStringLiteral("Library window")), ShortcutRows::libraryWindow());
+    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">All keyboard shortcuts on the web</a>")
+                                .arg(Links::shortcuts().toString(QUrl::FullyEncoded)));
+    link->setFont(styledFont(TextStyle::caption));
+    link->setFocusPolicy(Qt::NoFocus);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(link, &QLabel::linkActivated, this,
+            [](const QString& address) { openURLOrExplain(Workspace::shared(), QUrl(address)); });
+    form->addWidget(link);
+
+    connect(&settings, &AppSettings::pickHotKeyChanged, this, &ShortcutsSettings::refresh);
+    connect(&settings, &AppSettings::dockHotKeyChanged, this, &ShortcutsSettings::refresh);
+    refresh();
+}
+
+void ShortcutsSettings::refresh() {
+    const AppSettings& settings = m_state.settings();
+    m_pick->setCombo(settings.pickHotKey());
+    m_dock->setCombo(settings.dockHotKey());
+    // Each field checks against the other's current shortcut.
+    m_pick->setTaken(ShortcutRows::takenForPick(settings));
+    m_dock->setTaken(ShortcutRows::takenForDock(settings));
+}
+
+} // namespace tessik
