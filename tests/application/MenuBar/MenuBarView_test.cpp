@@ -58,6 +58,23 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
     }
 }
 
+TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
+    state->setCurrentColor(srgb8(255, 0, 0));
+    MenuBarView view(*state);
+    view.show();
+    QWidget* tile = view.currentTile();
+    ASSERT_TRUE(tile);
+    const int writes = pasteboard.writes;
+    QTest::mouseClick(tile, Qt::RightButton);
+    QTest::mouseClick(tile, Qt::MiddleButton);
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(tile->width() + 40, 2)); // dragged off
+    EXPECT_EQ(pasteboard.writes, writes);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(pasteboard.writes, writes + 1);
+    EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF0000"));
+}
+
 TEST_F(MenuBarViewTest, AnEmptyHistoryShowsNoStripNorItsDivider) {
     MenuBarView view(*state);
     view.show();
