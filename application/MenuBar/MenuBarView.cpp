@@ -398,7 +398,9 @@ void MenuBarView::fillFormatMenu() {
         for (const ColorFormat& format : members) {
             QAction* action = menu->addAction(format.name);
             action->setData(format.id);
-            action->setCheckable(true);
+            // Only the current format carries a mark: a checkable item draws
+            // an empty box beside itself in most styles.
+            action->setCheckable(format.id == selection);
             action->setChecked(format.id == selection);
             const QString id = format.id;
             connect(action, &QAction::triggered, this, [this, id] { m_state.settings().setDefaultFormatID(id); });

@@ -18,6 +18,7 @@ StatusItemController::StatusItemController(AppState& state, std::unique_ptr<Stat
     // The icon is made even without a tray host: it docks when one appears.
     m_tray = item ? std::move(item) : StatusItem::make();
     m_tray->setContextMenu(m_menu.get());
+    m_tray->setAccessibleName(QStringLiteral("Tessik"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
         closePopover();
         rebuildMenu();

@@ -265,10 +265,13 @@ void PickerSession::extendScrollPassThrough() { m_scrollIdle.start(); }
 
 void PickerSession::endScrollPassThrough() {
     m_scrollIdle.stop();
-    if (m_scrollingThrough) desktopOf(m_env.desktop).stopWatchingScrolling();
     if (!m_scrollingThrough) return;
     m_scrollingThrough = false;
-    if (!m_active || m_pinned) return;
+    PickDesktop& desktop = desktopOf(m_env.desktop);
+    if (!m_active || m_pinned) {
+        desktop.stopWatchingScrolling();
+        return;
+    }
     // The screen has changed under the overlays: a fresh snapshot, taken
     // with a copy's card out of the way.
     const bool cardAside = HUDPanel::shared().stepAside();
@@ -287,6 +290,9 @@ void PickerSession::endScrollPassThrough() {
     if (!m_overlays.empty() && m_overlays.front()) m_overlays.front()->makeKey();
     m_grabAttempts = 0;
     grabInput();
+    // Only now, with the pointer held again, are the Ctrl and Alt steps let
+    // go: a step in between would reach neither the loupe nor the windows below.
+    desktop.stopWatchingScrolling();
 }
 
 } // namespace tessik

@@ -30,6 +30,9 @@ public:
 
     virtual void setIcon(const QIcon& icon) = 0;
     virtual void setToolTip(const QString& text) = 0;
+    // The name assistive tools and tray hosts read for the icon, where the
+    // tray protocol has a place for one.
+    virtual void setAccessibleName(const QString&) {}
     // Shown on a right click; not owned.
     virtual void setContextMenu(QMenu* menu) = 0;
     // True while the icon has a place on screen.

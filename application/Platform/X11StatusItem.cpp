@@ -194,8 +194,8 @@ X11StatusItem::X11StatusItem() {
     const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber());
     const std::vector<uint32_t> atoms =
         internAtoms(c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER",
-                        "_XEMBED_INFO", "_NET_WM_PID", "_NET_SYSTEM_TRAY_COLORS"});
-    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+                        "_XEMBED_INFO", "_NET_WM_PID", "_NET_SYSTEM_TRAY_COLORS", "_NET_WM_NAME", "UTF8_STRING"});
+    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8]};
     m_toolTipDelay.setSingleShot(true);
     m_toolTipDelay.setInterval(toolTipDelayMilliseconds);
     connect(&m_toolTipDelay, &QTimer::timeout, this, [this] {
@@ -261,8 +261,26 @@ void X11StatusItem::dock() {
                                QCoreApplication::applicationName().toUtf8() + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         uint32_t(wmClass.size()), wmClass.constData());
+    nameWindow();
     sendToHost(c, m_host, m_atoms.opcode, m_window);
     xcb_flush(c);
+}
+
+void X11StatusItem::nameWindow() {
+    xcb_connection_t* c = connection();
+    if (!c || !m_window || m_accessibleName.isEmpty()) return;
+    const QByteArray name = m_accessibleName.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.name, m_atoms.utf8, 8, uint32_t(name.size()),
+                        name.constData());
+    const QByteArray latin = m_accessibleName.toLatin1();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(latin.size()), latin.constData());
+    xcb_flush(c);
+}
+
+void X11StatusItem::setAccessibleName(const QString& name) {
+    m_accessibleName = name;
+    nameWindow();
 }
 
 void X11StatusItem::destroyWindow() {

@@ -31,6 +31,7 @@ public:
 
     void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& text) override;
+    void setAccessibleName(const QString& name) override;
     void setContextMenu(QMenu* menu) override;
     bool isVisible() const override;
     QRect geometry() const override;
@@ -47,9 +48,11 @@ private:
     void paint();
     void pressed(uint8_t button, QPoint at, uint32_t time, Click click);
     void setInk(std::optional<QColor> ink);
+    void nameWindow();
 
     struct Atoms {
-        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0, colors = 0;
+        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0, colors = 0, name = 0,
+                 utf8 = 0;
     };
     Atoms m_atoms;
     uint32_t m_root = 0;
@@ -64,6 +67,7 @@ private:
     QImage m_background; // the panel behind the icon, for a host without an alpha channel
     QIcon m_icon;
     QString m_toolTip;
+    QString m_accessibleName;
     QPointer<QMenu> m_menu;
     QTimer m_toolTipDelay;
     QPoint m_pointer;

@@ -125,8 +125,11 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     EXPECT_EQ(settings.defaultFormatID(), QStringLiteral("css-rgb"));
     EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as ") + name);
     emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
+    for (QAction* action : menu->actions()) {
         EXPECT_EQ(action->isChecked(), action->data().toString() == QLatin1String("css-rgb"));
+        // The others draw no empty box.
+        EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();
+    }
 }
 
 TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {

@@ -85,6 +85,23 @@ public:
     FakeTrayHost& operator=(const FakeTrayHost&) = delete;
 
     bool holdsTheTray() const { return m_window != None; }
+
+    // A window's name as tray hosts and assistive tools read it.
+    QString windowName(Window window) {
+        XSync(m_display, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString name;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 256, False,
+                               XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        if (data) XFree(data);
+        return name;
+    }
     bool namesAnAlphaVisual() const { return m_alphaVisual; }
 
     // The window of the next dock request, if one came within the wait.
@@ -168,6 +185,9 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     ASSERT_TRUE(item) << "the icon did not dock in the tray";
     item->setIcon(solid(QColor(200, 30, 40)));
     item->setToolTip(QStringLiteral("Tessik"));
+    item->setAccessibleName(QStringLiteral("Tessik"));
+    const Window icon = dynamic_cast<X11StatusItem&>(*item).windowID();
+    EXPECT_TRUE(waitUntil([&] { return host.windowName(icon) == QStringLiteral("Tessik"); })) << "the icon has no name";
 
     ASSERT_TRUE(item->isVisible());
     const QRect frame = item->geometry();
