@@ -393,10 +393,15 @@ void DockView::drawCard(QPainter& painter) {
     }
     double valueWidth = 0;
     if (!value.isEmpty()) {
-        valueWidth = std::min(metrics.horizontalAdvance(value), k.width() - 18);
+        const double natural = metrics.horizontalAdvance(value);
+        valueWidth = std::min(natural, k.width() - 18);
+        // A value that fits is drawn whole: eliding to its own measured
+        // width cuts it, since the text engine rounds glyph advances up.
+        const QString shown =
+            natural <= k.width() - 18 ? value : metrics.elidedText(value, Qt::ElideRight, valueWidth);
         painter.setPen(valueColor);
-        painter.drawText(QRectF(k.right() - 9 - valueWidth, rowTop, valueWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(value, Qt::ElideRight, valueWidth));
+        painter.drawText(QRectF(k.right() - 9 - valueWidth - 2, rowTop, valueWidth + 2, 16),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, shown);
     }
     const QString title = card.base.name.isEmpty() ? rendered(card.base.color) : card.base.name;
     const double space = k.width() - 18 - (value.isEmpty() ? 0 : valueWidth + 10);

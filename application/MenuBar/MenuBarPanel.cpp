@@ -127,7 +127,10 @@ void MenuBarPanel::removeMonitors() {
 }
 
 bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_open) {
+    // Escape while a drop-down is open (a menu of the panel's buttons, a
+    // list of choices) closes only that drop-down, which handles it itself.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_open &&
+        !QApplication::activePopupWidget()) {
         // Escape in the panel stops here; in another window of ours it goes on there too.
         bool inPanel = false;
         if (auto* widget = qobject_cast<QWidget*>(watched)) inPanel = widget->window() == this;

@@ -17,11 +17,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 namespace tessik {
 namespace {
@@ -77,20 +81,33 @@ QToolButton* footerButton(Icon icon, const QString& tooltip, QWidget* parent) {
     return button;
 }
 
-// Copies the current colour when the tile is clicked.
+// Copies the current colour when the tile is clicked with the left button:
+// pressed and released on the tile. Other buttons, and a press dragged off
+// the tile before its release, copy nothing.
 class ClickFilter final : public QObject {
 public:
     ClickFilter(std::function<void()> action, QObject* parent) : QObject(parent), m_action(std::move(action)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_action();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) return true;
+            const bool click = std::exchange(m_pressed, false);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (click && (!widget || widget->rect().contains(mouse->position().toPoint()))) m_action();
             return true;
         }
-        return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
+        }
     }
 
 private:
     std::function<void()> m_action;
+    bool m_pressed = false;
 };
 
 } // namespace
@@ -381,7 +398,9 @@ void MenuBarView::fillFormatMenu() {
         for (const ColorFormat& format : members) {
             QAction* action = menu->addAction(format.name);
             action->setData(format.id);
-            action->setCheckable(true);
+            // Only the current format carries a mark: a checkable item draws
+            // an empty box beside itself in most styles.
+            action->setCheckable(format.id == selection);
             action->setChecked(format.id == selection);
             const QString id = format.id;
             connect(action, &QAction::triggered, this, [this, id] { m_state.settings().setDefaultFormatID(id); });
@@ -467,5 +486,7 @@ QString MenuBarView::hexText() const { return m_hex->text(); }
 QString MenuBarView::nameText() const { return m_token->isVisibleTo(this) ? m_token->text() : m_name->text(); }
 
 bool MenuBarView::showsOutsideWarning() const { return m_warning->isVisibleTo(this); }
+
+QWidget* MenuBarView::currentTile() const { return m_tile; }
 
 } // namespace tessik

@@ -70,6 +70,7 @@ public:
     QToolButton* dockButton() const { return m_dockButton; }
     QToolButton* pickButton() const { return m_pickButton; }
     QWidget* historySection() const { return m_historySection; }
+    QWidget* currentTile() const;
     QWidget* updateRow() const { return m_updateRow; }
     QMenu* buildSaveMenu();
 

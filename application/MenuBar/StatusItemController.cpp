@@ -18,11 +18,13 @@ StatusItemController::StatusItemController(AppState& state, std::unique_ptr<Stat
     // The icon is made even without a tray host: it docks when one appears.
     m_tray = item ? std::move(item) : StatusItem::make();
     m_tray->setContextMenu(m_menu.get());
+    m_tray->setAccessibleName(QStringLiteral("Tessik"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
         closePopover();
         rebuildMenu();
     });
     connect(m_tray.get(), &StatusItem::activated, this, &StatusItemController::clicked);
+    connect(m_tray.get(), &StatusItem::panelInkChanged, this, &StatusItemController::updateButton);
 
     AppSettings& settings = m_state.settings();
     connect(&m_state, &AppState::currentColorChanged, this, &StatusItemController::updateButton);
@@ -56,15 +58,18 @@ void StatusItemController::clicked(StatusItem::Activation activation) {
     // A second press soon after the first comes as a double click: it toggles all the same.
     // The right click shows the context menu itself.
     if (activation != StatusItem::Activation::trigger && activation != StatusItem::Activation::doubleClick) return;
-    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
+    const StatusItem::Click click = m_tray->lastClick();
+    if (click.modifiers & Qt::ControlModifier) {
         closePopover();
         m_menu->popup(QCursor::pos());
         return;
     }
-    togglePopover();
+    togglePopover(click.frame);
 }
 
-void StatusItemController::togglePopover() {
+void StatusItemController::togglePopover() { togglePopover(m_tray->geometry()); }
+
+void StatusItemController::togglePopover(const QRect& iconFrame) {
     if (m_panel) {
         closePopover();
         return;
@@ -80,7 +85,7 @@ void StatusItemController::togglePopover() {
         panel->deleteLater();
     };
     m_panel = panel;
-    panel->showUnder(m_tray->geometry());
+    panel->showUnder(iconFrame);
 }
 
 void StatusItemController::closePopover() {
@@ -93,7 +98,9 @@ void StatusItemController::closePopover() {
 StatusGlyph::Style StatusItemController::glyphStyle() const {
     const QPalette palette = QApplication::palette();
     StatusGlyph::Style style;
-    style.ink = palette.color(QPalette::WindowText);
+    // The panel's own colours where the icon can see them: a dark panel in
+    // a light desktop theme would otherwise get a dark glyph.
+    style.ink = m_tray->panelInk().value_or(palette.color(QPalette::WindowText));
     style.accent = palette.color(QPalette::Highlight);
     style.badge = m_state.availableUpdate().has_value();
     if (m_state.settings().menuBarIcon() == MenuBarIcon::lastPick)

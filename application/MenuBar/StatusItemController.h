@@ -46,6 +46,8 @@ public:
 
 private:
     void clicked(StatusItem::Activation activation);
+    // Opens under the icon's frame, or at the pointer when it is unknown.
+    void togglePopover(const QRect& iconFrame);
     void updateButton();
     void pickColor();
     void openMain();

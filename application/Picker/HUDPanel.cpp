@@ -5,6 +5,7 @@
 #include "Picker/HUDTimeline.h"
 #include "Picker/HUDView.h"
 #include "Platform/Compositor.h"
+#include "Platform/DisplaySync.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,6 +68,19 @@ HUDPanel::~HUDPanel() = default;
 bool HUDPanel::isVisible() const { return m_parts && m_parts->view && m_parts->view->isVisible(); }
 
 QWidget* HUDPanel::window() const { return m_parts ? m_parts->view.data() : nullptr; }
+
+bool HUDPanel::stepAside() {
+    if (!isVisible()) return false;
+    m_parts->view->hide();
+    waitForDisplay();
+    return true;
+}
+
+void HUDPanel::stepBack() {
+    if (!m_parts || !m_parts->view || m_parts->view->isVisible()) return;
+    if (m_parts->timeline.phase() == HUDTimeline::Phase::hidden) return;
+    m_parts->orderFront();
+}
 
 void HUDPanel::show(const QString& text, const std::optional<ColorValue>& color,
                     const std::optional<QString>& detail) {

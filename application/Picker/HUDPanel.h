@@ -55,6 +55,13 @@ public:
     // The panel's window, once the first show has made it.
     QWidget* window() const;
 
+    // Takes the card off the screen at once, and has the display confirm it,
+    // so that a screen capture made next sees what lies under it; its
+    // timeline runs on. Returns whether it was on screen.
+    bool stepAside();
+    // Puts a card that stepped aside back on top, unless its time ran out meanwhile.
+    void stepBack();
+
 private:
     HUDPanel();
     ~HUDPanel();

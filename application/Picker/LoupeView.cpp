@@ -301,19 +301,20 @@ void LoupeView::drawBand(QPainter& painter) const {
     const QRectF lens = loupe::lensRect(scale);
     const QPointF centre = plate.center();
 
-    // Only the ring's own pixels are filled, each with the conic gradient at
-    // the sheen's angle: cheaper per paint than turning a bitmap of the
-    // whole band.
+    // The ring stays square to the lens; only its sheen turns, so the
+    // gradient is turned, not the painter. Only the ring's own pixels are
+    // filled: cheaper per paint than turning a bitmap of the whole band.
     QPainterPath ring;
     ring.setFillRule(Qt::OddEvenFill);
-    ring.addRoundedRect(plate.translated(-centre), loupe::plateRadius(scale, bw), loupe::plateRadius(scale, bw));
-    ring.addRoundedRect(lens.translated(-centre), loupe::lensRadius(scale), loupe::lensRadius(scale));
+    ring.addRoundedRect(plate, loupe::plateRadius(scale, bw), loupe::plateRadius(scale, bw));
+    ring.addRoundedRect(lens, loupe::lensRadius(scale), loupe::lensRadius(scale));
 
-    painter.save();
-    painter.translate(centre);
-    painter.rotate(sheenAngle() * 180 / std::numbers::pi);
-    painter.fillPath(ring, chromeGradient());
-    painter.restore();
+    // A conical gradient counts its angle anticlockwise on screen; the sheen
+    // turns the way the painter's rotation used to, clockwise.
+    QConicalGradient sheen = chromeGradient();
+    sheen.setCenter(centre);
+    sheen.setAngle(-sheenAngle() * 180 / std::numbers::pi);
+    painter.fillPath(ring, sheen);
 }
 
 } // namespace tessik

@@ -1,11 +1,13 @@
 // The user's control of a running pick: clicks, keys, the session hot keys,
 // the wheel, the scroll pass-through, zoom, loupe size and cursor nudges.
 
+#include "Picker/HUDPanel.h"
 #include "Picker/LoupeView.h"
 #include "Picker/OverlayContentView.h"
 #include "Picker/OverlayWindow.h"
 #include "Picker/PickerSession.h"
 #include "Platform/ColorBridging.h"
+#include "Platform/PhysicalKeys.h"
 #include "Platform/PickDesktop.h"
 #include "Settings/AppSettings.h"
 #include "Settings/HotKeyCenter.h"
@@ -38,7 +40,11 @@ const std::array<KeyCombo, 26> PickerSession::sessionKeys{{
     {124, shift},  {126, none}, {126, shift},  {125, none},   {125, shift},
 }};
 
-std::optional<std::uint16_t> PickerSession::sessionKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
+std::optional<std::uint16_t> PickerSession::sessionKeyCode(int qtKey, Qt::KeyboardModifiers modifiers,
+                                                          std::uint32_t nativeScanCode) {
+    // A real key press names its place on the keyboard; only a synthesised
+    // one (no scan code) is read by its character.
+    if (nativeScanCode != 0 && scanCodesArePositions()) return keyCodeForX11KeyCode(nativeScanCode);
     const bool keypad = modifiers & Qt::KeypadModifier;
     switch (qtKey) {
     case Qt::Key_Enter: return 76;
@@ -77,7 +83,7 @@ bool PickerSession::handle(QEvent* event, QObject* receiver) {
     }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const std::optional<std::uint16_t> code = sessionKeyCode(key->key(), key->modifiers());
+        const std::optional<std::uint16_t> code = sessionKeyCode(key->key(), key->modifiers(), key->nativeScanCode());
         if (!code) return false;
         return handleKey(*code, KeyCombo::modifiersForQt(key->modifiers()));
     }
@@ -110,7 +116,7 @@ bool PickerSession::handle(QEvent* event, QObject* receiver) {
     case QEvent::NativeGesture: {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() != Qt::ZoomNativeGesture) return false;
-        const double scale = std::clamp(m_loupe->scale * (1 + gesture->value()), 0.6, 2.6);
+        const double scale = std::clamp(m_loupe->scale * (1 + gesture->value()), minimumScale, maximumScale);
         if (scale != m_loupe->scale) applyScale(scale);
         return true;
     }
@@ -188,7 +194,7 @@ void PickerSession::applyScale(double scale) {
 }
 
 void PickerSession::changeSize(double delta) {
-    const double scale = std::clamp(m_loupe->scale + delta * 0.01, 0.6, 2.6);
+    const double scale = std::clamp(m_loupe->scale + delta * 0.01, minimumScale, maximumScale);
     if (scale == m_loupe->scale) return;
     applyScale(scale);
 }
@@ -234,6 +240,23 @@ void PickerSession::beginScrollPassThrough() {
         releaseInput();
         for (OverlayWindow* overlay : overlays()) overlay->setIgnoresMouseEvents(true);
         showOverlays(false);
+        // Every further step keeps the overlays aside; a step with Ctrl or
+        // Alt is for the loupe: the pass-through ends and it zooms or resizes.
+        QPointer<PickerSession> self(this);
+        desktopOf(m_env.desktop)
+            .watchScrolling(
+                [self] {
+                    if (self && self->m_scrollingThrough) self->extendScrollPassThrough();
+                },
+                [self](PickDesktop::WheelStep step) {
+                    if (!self || !self->m_active) return;
+                    self->endScrollPassThrough();
+                    if (!self) return;
+                    const QPoint notch = step.direction * 120;
+                    QWheelEvent wheel(QPointF(), desktopOf(self->m_env.desktop).cursorPosition(), QPoint(), notch,
+                                      Qt::NoButton, step.modifiers, Qt::NoScrollPhase, false);
+                    self->handle(&wheel);
+                });
     }
     extendScrollPassThrough();
 }
@@ -244,7 +267,14 @@ void PickerSession::endScrollPassThrough() {
     m_scrollIdle.stop();
     if (!m_scrollingThrough) return;
     m_scrollingThrough = false;
-    if (!m_active || m_pinned) return;
+    PickDesktop& desktop = desktopOf(m_env.desktop);
+    if (!m_active || m_pinned) {
+        desktop.stopWatchingScrolling();
+        return;
+    }
+    // The screen has changed under the overlays: a fresh snapshot, taken
+    // with a copy's card out of the way.
+    const bool cardAside = HUDPanel::shared().stepAside();
     m_sampler.refreshContent();
     for (OverlayWindow* overlay : overlays()) {
         if (const CaptureDisplay* display = m_sampler.display(screenID(overlay->targetScreen()));
@@ -256,9 +286,13 @@ void PickerSession::endScrollPassThrough() {
         overlay->setIgnoresMouseEvents(false);
     }
     showOverlays(true);
+    if (cardAside) HUDPanel::shared().stepBack();
     if (!m_overlays.empty() && m_overlays.front()) m_overlays.front()->makeKey();
     m_grabAttempts = 0;
     grabInput();
+    // Only now, with the pointer held again, are the Ctrl and Alt steps let
+    // go: a step in between would reach neither the loupe nor the windows below.
+    desktop.stopWatchingScrolling();
 }
 
 } // namespace tessik

@@ -1,6 +1,7 @@
 #include "PickerSession.h"
 
 #include "Foundation/Log.h"
+#include "Picker/HUDPanel.h"
 #include "Picker/LoupeView.h"
 #include "Picker/OverlayContentView.h"
 #include "Picker/OverlayWindow.h"
@@ -31,6 +32,17 @@ int PickerSession::zoomIndex(double z) {
     for (int i = 0; i < int(zoomLevels.size()); ++i)
         if (z <= zoomLevels[size_t(i)]) return i;
     return int(zoomLevels.size()) - 1;
+}
+
+int PickerSession::offeredAperture(qint64 stored) {
+    // 1, 3, 5 or 7, the nearest; a value between two takes the smaller.
+    const qint64 bounded = std::clamp<qint64>(stored, 1, 7);
+    return int(bounded % 2 == 1 ? bounded : bounded - 1);
+}
+
+double PickerSession::boundedScale(double stored) {
+    if (!std::isfinite(stored)) return 1.0;
+    return std::clamp(stored, minimumScale, maximumScale);
 }
 
 PickerSession::PickerSession(QObject* parent) : PickerSession(Environment{}, parent) {}
@@ -66,29 +78,40 @@ void PickerSession::start() {
     m_active = true;
 
     // Stored preferences may hold values the keys never produce: a zoom of
-    // zero or below takes the nearest level, an aperture below 1 is 1.
+    // zero or below takes the nearest level; the aperture and the scale are
+    // read as the nearest the keys offer, since a huge aperture stalls every
+    // tick while the keyboard and the pointer are held, and a huge scale
+    // builds bitmaps of hundreds of megabytes.
     if (settings) {
         const double zoom = double(settings->loupeZoom());
         m_loupe->zoom = zoom > 0 ? zoom : zoomLevels.front();
-        m_loupe->scale = settings->loupeScale();
+        m_loupe->scale = boundedScale(settings->loupeScale());
         m_loupe->layoutBand();
         const int side = int(std::lround(180 * m_loupe->scale + 64));
         m_loupe->resize(side, side);
-        m_loupe->aperture = int(std::max<qint64>(1, settings->aperture()));
+        m_loupe->aperture = offeredAperture(settings->aperture());
         m_loupe->showGrid = settings->showLoupeGrid();
         m_loupe->chromeBand = settings->loupeChrome();
         m_loupe->layoutBand();
         m_loupe->update();
     }
 
+    // A pick started just after a copy finds the copy's card still up: it
+    // steps aside for the snapshot, or the loupe would show and sample it,
+    // and comes back above the overlays.
     QPointer<PickerSession> self(this);
+    const bool cardAside = HUDPanel::shared().stepAside();
     if (const std::optional<QString> error = m_sampler.refreshContent()) {
         Log::error(QStringLiteral("screen capture content failed: ") + *error);
         m_active = false;
+        if (cardAside) HUDPanel::shared().stepBack();
         if (onCaptureUnavailable) onCaptureUnavailable();
         return;
     }
-    if (!self || !m_active) return;
+    if (!self || !m_active) {
+        if (cardAside) HUDPanel::shared().stepBack();
+        return;
+    }
     const QList<QScreen*> screens = QGuiApplication::screens();
     Log::info(QStringLiteral("picker session started, permission=true, screens=") + QString::number(screens.size()));
 
@@ -106,6 +129,8 @@ void PickerSession::start() {
         overlay->orderFront();
         ScreenSampler::excludedWindowIDs().insert(overlay->windowNumber());
     }
+
+    if (cardAside) HUDPanel::shared().stepBack();
 
     PickDesktop& desktop = desktopOf(m_env);
     const std::vector<CoveredWindow> covered = desktop.windowsAndWhatCoversThem();

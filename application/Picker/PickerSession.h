@@ -65,6 +65,11 @@ public:
     static const std::array<KeyCombo, 26> sessionKeys;
     // Position in zoomLevels of the first level not below z.
     static int zoomIndex(double z);
+    static constexpr double minimumScale = 0.6;
+    static constexpr double maximumScale = 2.6;
+    // A stored aperture or loupe scale as the nearest value the keys offer.
+    static int offeredAperture(qint64 stored);
+    static double boundedScale(double stored);
 
     explicit PickerSession(QObject* parent = nullptr);
     explicit PickerSession(Environment environment, QObject* parent = nullptr);
@@ -105,8 +110,10 @@ public:
     void endScrollPassThrough();
     void changeSize(double delta);
     void nudge(int dx, int dy);
-    // The key code of a Qt key event as the session's key table counts it.
-    static std::optional<std::uint16_t> sessionKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The key code of a key event as the session's key table counts it: by
+    // the key's place when the event carries a scan code, else by its character.
+    static std::optional<std::uint16_t> sessionKeyCode(int qtKey, Qt::KeyboardModifiers modifiers,
+                                                       std::uint32_t nativeScanCode = 0);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

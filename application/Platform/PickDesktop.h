@@ -6,9 +6,11 @@
 // expose: there the screenshot interface is never seen and no own window
 // needs restacking.
 
+#include <QPoint>
 #include <QPointF>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace tessik {
@@ -32,6 +34,20 @@ public:
     virtual std::vector<CoveredWindow> windowsAndWhatCoversThem() = 0;
     virtual void orderBelow(quint32 own, quint32 foreign) = 0;
 
+    // One wheel step made while the pick lets scrolling through: (0, 1) up,
+    // (0, -1) down, (-1, 0) left, (1, 0) right, with the modifiers held.
+    struct WheelStep {
+        QPoint direction;
+        Qt::KeyboardModifiers modifiers;
+    };
+    // While the pick lets scrolling through to the windows below, every
+    // wheel step on the display is reported to `passed` (it still reaches
+    // the window under the pointer), except the steps made with Ctrl or Alt
+    // held, which are meant for the loupe: those are taken from the windows
+    // below and reported to `taken`. Until stopWatchingScrolling().
+    virtual void watchScrolling(std::function<void()> passed, std::function<void(WheelStep)> taken) = 0;
+    virtual void stopWatchingScrolling() = 0;
+
     static PickDesktop& shared();
     static void setShared(PickDesktop* override);
 };
@@ -50,6 +66,25 @@ public:
     bool screenshotUIVisible() override { return screenshotUI; }
     std::vector<CoveredWindow> windowsAndWhatCoversThem() override { return covered; }
     void orderBelow(quint32 own, quint32 foreign) override { ordered.push_back({own, foreign}); }
+
+    // Set while the session watches the wheel.
+    std::function<void()> scrollPassed;
+    std::function<void(WheelStep)> scrollTaken;
+    // A wheel step as the display reports it (the handler may stop the watch).
+    void passScroll() {
+        if (auto passed = scrollPassed) passed();
+    }
+    void takeScroll(WheelStep step) {
+        if (auto taken = scrollTaken) taken(step);
+    }
+    void watchScrolling(std::function<void()> passed, std::function<void(WheelStep)> taken) override {
+        scrollPassed = std::move(passed);
+        scrollTaken = std::move(taken);
+    }
+    void stopWatchingScrolling() override {
+        scrollPassed = nullptr;
+        scrollTaken = nullptr;
+    }
 };
 
 } // namespace tessik

@@ -7,6 +7,8 @@
 
 namespace tessik {
 
+StatusItem::Click StatusItem::lastClick() const { return {QGuiApplication::queryKeyboardModifiers(), geometry()}; }
+
 std::unique_ptr<StatusItem> StatusItem::make() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto docked = std::make_unique<X11StatusItem>();

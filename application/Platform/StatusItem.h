@@ -7,11 +7,13 @@
 // tray icon serves, which looks for a StatusNotifier host on D-Bus first.
 // Main thread only.
 
+#include <QColor>
 #include <QIcon>
 #include <QObject>
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -28,6 +30,9 @@ public:
 
     virtual void setIcon(const QIcon& icon) = 0;
     virtual void setToolTip(const QString& text) = 0;
+    // The name assistive tools and tray hosts read for the icon, where the
+    // tray protocol has a place for one.
+    virtual void setAccessibleName(const QString&) {}
     // Shown on a right click; not owned.
     virtual void setContextMenu(QMenu* menu) = 0;
     // True while the icon has a place on screen.
@@ -35,11 +40,29 @@ public:
     // The icon's frame in global coordinates; empty while it has none.
     virtual QRect geometry() const = 0;
 
+    // What the last click on the icon said of itself: the modifier keys held
+    // (even when none of our windows had the focus) and the icon's frame at
+    // that moment, empty when unknown. By default the keys are read from the
+    // display at the time of asking and the frame is geometry().
+    struct Click {
+        Qt::KeyboardModifiers modifiers;
+        QRect frame;
+    };
+    virtual Click lastClick() const;
+
+    // The colour a one-colour glyph is best drawn in on the panel that
+    // holds the icon, when the icon can tell (a panel that names its text
+    // colour, or one whose background it can see); none otherwise, and
+    // where the panel tints the icon itself.
+    virtual std::optional<QColor> panelInk() const { return std::nullopt; }
+
     // The icon for this desktop, shown at once (empty until setIcon).
     static std::unique_ptr<StatusItem> make();
 
 signals:
     void activated(tessik::StatusItem::Activation activation);
+    // panelInk() changed: the icon moved to another panel, or the panel's colours changed.
+    void panelInkChanged();
 };
 
 } // namespace tessik

@@ -16,13 +16,24 @@ public:
     bool isVisible() const override { return !frame.isEmpty(); }
     QRect geometry() const override { return frame; }
 
-    void click(Activation activation) { emit activated(activation); }
+    void click(Activation activation, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        clickModifiers = modifiers;
+        emit activated(activation);
+    }
+    Click lastClick() const override { return {clickModifiers, frame}; }
+    std::optional<QColor> panelInk() const override { return ink; }
+    void setPanelInk(std::optional<QColor> colour) {
+        ink = colour;
+        emit panelInkChanged();
+    }
 
     QIcon icon;
     int iconChanges = 0;
     QString toolTip;
     QPointer<QMenu> menu;
     QRect frame; // empty: no place on screen
+    Qt::KeyboardModifiers clickModifiers;
+    std::optional<QColor> ink;
 };
 
 } // namespace tessik

@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -57,12 +59,22 @@ std::vector<uint32_t> internAtoms(xcb_connection_t* c, std::initializer_list<con
     return atoms;
 }
 
-uint32_t selectionOwner(xcb_connection_t* c, uint32_t selection) {
+// The tray's owner now, and the number of the request that asked: every
+// event sent before the server answered it carries a smaller number.
+uint32_t selectionOwner(xcb_connection_t* c, uint32_t selection, uint32_t* asked) {
     if (selection == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(c, selection);
+    *asked = cookie.sequence;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, nullptr);
     const uint32_t owner = reply ? reply->owner : uint32_t(XCB_WINDOW_NONE);
     free(reply);
     return owner;
+}
+
+// Whether an event was sent before the server answered request `asked`
+// (sequence numbers wrap around).
+bool sentBefore(const xcb_generic_event_t* event, uint32_t asked) {
+    return int32_t(event->full_sequence - asked) < 0;
 }
 
 uint32_t hostVisual(xcb_connection_t* c, uint32_t host, uint32_t visualAtom) {
@@ -100,12 +112,55 @@ QImage panelBehind(xcb_connection_t* c, uint32_t window, QSize size) {
     return panel;
 }
 
+// The text colour a tray host names in _NET_SYSTEM_TRAY_COLORS (twelve
+// 16-bit components: text, error, warning and success), if it names one.
+std::optional<QColor> trayTextColour(xcb_connection_t* c, uint32_t host, uint32_t colorsAtom) {
+    if (colorsAtom == XCB_ATOM_NONE) return std::nullopt;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, host, colorsAtom, XCB_ATOM_CARDINAL, 0, 12), nullptr);
+    std::optional<QColor> colour;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        uint32_t rgb[3];
+        memcpy(rgb, xcb_get_property_value(reply), sizeof rgb);
+        colour = QColor::fromRgba64(quint16(rgb[0]), quint16(rgb[1]), quint16(rgb[2]));
+    }
+    free(reply);
+    return colour;
+}
+
+// Light ink on a dark panel, dark ink on a light one, judged by the mean
+// luminance (in linear light) of what lies behind the icon.
+QColor inkFor(const QImage& panel) {
+    const auto linear = [](int byte) {
+        const double c = byte / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    double sum = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x) {
+            const QRgb p = panel.pixel(x, y);
+            sum += 0.2126 * linear(qRed(p)) + 0.7152 * linear(qGreen(p)) + 0.0722 * linear(qBlue(p));
+        }
+    const double luminance = sum / std::max<qsizetype>(1, qsizetype(panel.width()) * panel.height());
+    // 0.18 is mid-grey to the eye (a lightness of 50).
+    return luminance < 0.18 ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1f, 0x1f, 0x22);
+}
+
 // X reports device pixels; Qt places menus, tooltips and windows in its own
 // (scaled) coordinates.
 QPoint logical(QPoint device) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     return (QPointF(device) / ratio).toPoint();
+}
+
+Qt::KeyboardModifiers modifiersOf(uint16_t state) {
+    Qt::KeyboardModifiers modifiers;
+    if (state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL) modifiers |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1) modifiers |= Qt::AltModifier;
+    if (state & XCB_MOD_MASK_4) modifiers |= Qt::MetaModifier;
+    return modifiers;
 }
 
 // Requests on windows of other clients, which may be gone by now: their
@@ -139,8 +194,8 @@ X11StatusItem::X11StatusItem() {
     const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber());
     const std::vector<uint32_t> atoms =
         internAtoms(c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER",
-                        "_XEMBED_INFO", "_NET_WM_PID"});
-    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+                        "_XEMBED_INFO", "_NET_WM_PID", "_NET_SYSTEM_TRAY_COLORS", "_NET_WM_NAME", "UTF8_STRING"});
+    m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8]};
     m_toolTipDelay.setSingleShot(true);
     m_toolTipDelay.setInterval(toolTipDelayMilliseconds);
     connect(&m_toolTipDelay, &QTimer::timeout, this, [this] {
@@ -158,7 +213,7 @@ X11StatusItem::~X11StatusItem() {
 void X11StatusItem::dock() {
     xcb_connection_t* c = connection();
     destroyWindow();
-    m_host = selectionOwner(c, m_atoms.selection);
+    m_host = selectionOwner(c, m_atoms.selection, &m_hostAsked);
     if (m_host == XCB_WINDOW_NONE) return;
     watchForDestruction(c, m_host);
 
@@ -167,6 +222,8 @@ void X11StatusItem::dock() {
     xcb_screen_t* screen = screenOf(c, screenNumber());
     const uint32_t visual = hostVisual(c, m_host, m_atoms.visual);
     m_translucent = visual && visualDepth(screen, visual) == 32;
+    m_trayInk = trayTextColour(c, m_host, m_atoms.colors);
+    setInk(m_trayInk);
     m_window = xcb_generate_id(c);
     const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
                             XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
@@ -204,8 +261,26 @@ void X11StatusItem::dock() {
                                QCoreApplication::applicationName().toUtf8() + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         uint32_t(wmClass.size()), wmClass.constData());
+    nameWindow();
     sendToHost(c, m_host, m_atoms.opcode, m_window);
     xcb_flush(c);
+}
+
+void X11StatusItem::nameWindow() {
+    xcb_connection_t* c = connection();
+    if (!c || !m_window || m_accessibleName.isEmpty()) return;
+    const QByteArray name = m_accessibleName.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.name, m_atoms.utf8, 8, uint32_t(name.size()),
+                        name.constData());
+    const QByteArray latin = m_accessibleName.toLatin1();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(latin.size()), latin.constData());
+    xcb_flush(c);
+}
+
+void X11StatusItem::setAccessibleName(const QString& name) {
+    m_accessibleName = name;
+    nameWindow();
 }
 
 void X11StatusItem::destroyWindow() {
@@ -233,7 +308,10 @@ void X11StatusItem::paint() {
     if (m_translucent) {
         image.fill(Qt::transparent);
     } else {
-        if (m_background.size() != m_size) m_background = panelBehind(c, m_window, m_size);
+        if (m_background.size() != m_size) {
+            m_background = panelBehind(c, m_window, m_size);
+            if (!m_trayInk && !m_background.isNull()) setInk(inkFor(m_background));
+        }
         if (m_background.isNull()) image.fill(QGuiApplication::palette().window().color());
         else image = m_background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
@@ -245,7 +323,16 @@ void X11StatusItem::paint() {
     xcb_flush(c);
 }
 
-void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time) {
+void X11StatusItem::setInk(std::optional<QColor> ink) {
+    if (ink == m_ink) return;
+    m_ink = ink;
+    // Told after the current paint or docking step has finished: the answer
+    // is a new icon, which paints again.
+    QMetaObject::invokeMethod(this, &StatusItem::panelInkChanged, Qt::QueuedConnection);
+}
+
+void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time, Click click) {
+    m_lastClick = click;
     m_toolTipDelay.stop();
     QToolTip::hideText();
     switch (button) {
@@ -275,24 +362,25 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
     case XCB_CLIENT_MESSAGE: {
         const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
         // A tray host announces itself on the root window when it takes the
-        // selection; the announcement of the host we docked in is old news.
+        // selection. An announcement sent before we last asked who holds the
+        // tray is old news (its host is the one we know, or gone), and so is
+        // one of the host we docked in. Window numbers are no help: a new host
+        // often gets the number of the one that quit.
         if (client->type == m_atoms.manager && client->data.data32[1] == m_atoms.selection &&
-            client->data.data32[2] != m_host)
-            QMetaObject::invokeMethod(this, [this] { dock(); }, Qt::QueuedConnection);
+            !(m_host != XCB_WINDOW_NONE && sentBefore(event, m_hostAsked)) && client->data.data32[2] != m_host)
+            dock();
         return false;
     }
     case XCB_DESTROY_NOTIFY: {
         const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        // The host quit: a replacement announces itself. Window numbers are
-        // reused, so a late notice about an earlier host is told apart by
-        // asking who holds the tray now.
+        // The host quit: a replacement announces itself later in the event
+        // stream, so forgetting the host here, at once, lets that
+        // announcement be seen as new even when the replacement's window has
+        // the same number. A notice sent before we learnt of this host is
+        // about an earlier window of that number (watched by an earlier icon
+        // on this connection): not ours to act on.
         if (m_host != XCB_WINDOW_NONE && destroyed->window == m_host) {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (selectionOwner(connection(), m_atoms.selection) != m_host) destroyWindow();
-                },
-                Qt::QueuedConnection);
+            if (!sentBefore(event, m_hostAsked)) destroyWindow();
             return true;
         }
         return destroyed->window == m_window && m_window;
@@ -336,7 +424,14 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
     case XCB_BUTTON_PRESS: {
         const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
         if (press->event != m_window) return false;
-        pressed(press->detail, logical(QPoint(press->root_x, press->root_y)), press->time);
+        // The press tells where the icon was and which keys were held when
+        // it happened: no later question to the server can be out of step
+        // with a tray that is still settling, and Qt's own record of the keys
+        // misses those pressed while another application had the focus.
+        const QPoint root(press->root_x, press->root_y);
+        const QPoint topLeft = root - QPoint(press->event_x, press->event_y);
+        const QRect frame(logical(topLeft), logical(topLeft + QPoint(m_size.width(), m_size.height())) - QPoint(1, 1));
+        pressed(press->detail, logical(root), press->time, Click{modifiersOf(press->state), frame});
         return true;
     }
     case XCB_BUTTON_RELEASE:

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 
 namespace tessik {
 
@@ -30,9 +31,12 @@ public:
 
     void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& text) override;
+    void setAccessibleName(const QString& name) override;
     void setContextMenu(QMenu* menu) override;
     bool isVisible() const override;
     QRect geometry() const override;
+    Click lastClick() const override { return m_lastClick; }
+    std::optional<QColor> panelInk() const override { return m_ink; }
 
     // The window given to the tray host; 0 while none.
     uint32_t windowID() const { return m_window; }
@@ -42,14 +46,18 @@ private:
     void dock();
     void destroyWindow();
     void paint();
-    void pressed(uint8_t button, QPoint at, uint32_t time);
+    void pressed(uint8_t button, QPoint at, uint32_t time, Click click);
+    void setInk(std::optional<QColor> ink);
+    void nameWindow();
 
     struct Atoms {
-        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0;
+        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0, colors = 0, name = 0,
+                 utf8 = 0;
     };
     Atoms m_atoms;
     uint32_t m_root = 0;
     uint32_t m_host = 0;   // the tray host's window while one is known
+    uint32_t m_hostAsked = 0; // the request that learnt of it (its sequence number)
     uint32_t m_window = 0; // ours, while docked or docking
     uint32_t m_gc = 0;
     uint32_t m_colormap = 0;
@@ -59,11 +67,15 @@ private:
     QImage m_background; // the panel behind the icon, for a host without an alpha channel
     QIcon m_icon;
     QString m_toolTip;
+    QString m_accessibleName;
     QPointer<QMenu> m_menu;
     QTimer m_toolTipDelay;
     QPoint m_pointer;
     uint32_t m_lastLeftPress = 0;
     QPoint m_lastLeftPressAt;
+    Click m_lastClick;
+    std::optional<QColor> m_trayInk; // the text colour the tray host names, if it does
+    std::optional<QColor> m_ink;
 };
 
 } // namespace tessik

@@ -153,6 +153,9 @@ std::optional<RunningApplication> AppState::pickTarget() const {
 void AppState::startPicking(std::optional<PickerMode> forceMode) {
     if (m_isPicking) return;
     const std::optional<RunningApplication> target = pickTarget();
+    // What is given back the front at the end: the application in front now,
+    // which may be our own window, not the copy target.
+    const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
     m_lastPickTargetBundleID =
         target && !target->bundleID.isEmpty() ? std::optional<QString>(target->bundleID) : std::nullopt;
     if (closePopover) closePopover();
@@ -200,13 +203,13 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
     session->onPick = [self](const PickerSession::Result& result) {
         if (self) self->handlePicked(result.color, result.wantsToken);
     };
-    session->onEnd = [self, target] {
+    session->onEnd = [self, front] {
         if (!self) return;
         self->setPicking(false);
         if (!self->m_pickDelivered) self->pickEndedWithoutColour();
         // Destroying the session from inside its own callback is unsafe: release it later.
         if (self->m_session) self->m_session.release()->deleteLater();
-        if (target && target->bundleID != ownBundleID()) self->m_workspace.activate(*target);
+        if (front && front->bundleID != ownBundleID()) self->m_workspace.activate(*front);
     };
     session->onCaptureUnavailable = [self] {
         if (!self) return;

@@ -9,7 +9,7 @@ set -uo pipefail
 tessik="${1:?usage: pick_e2e.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_display
-require_tools xdotool xclip xrandr xwininfo display import python3
+require_tools xdotool xclip xrandr xwininfo display import python3 xmessage
 
 xclip_pid=""
 monitors_set=0
@@ -27,7 +27,11 @@ before_cleanup() {
     xrandr --delmonitor tessik-right >/dev/null 2>&1
   fi
   xsetroot -solid black 2>/dev/null
+  [ "$layout_set" = 1 ] && setxkbmap us 2>/dev/null
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
 }
+layout_set=0
+other_pid=""
 make_scratch
 artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
 mkdir -p "$artifacts"
@@ -100,6 +104,7 @@ wait_for 10 eval '[ -n "$(library_window)" ]' || fail "the first run opened no l
 # Minimised before its own activation request lands, the window would come back.
 library_window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(library_window | head -n 1)" ]; }
 wait_for 5 library_window_active || fail "the library window did not become active"
+library_id="$(library_window | head -n 1)"
 for window in $(library_window); do
   xdotool windowminimize --sync "$window" 2>/dev/null
 done
@@ -109,6 +114,11 @@ wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessi
 # patches are on screen, or the picks' snapshots would hold its frame.
 patches_only() { [ "$(odd_pixels)" -eq 0 ]; }
 wait_for 5 patches_only || fail "something besides the two patches stayed on screen"
+
+# The overlays are mapped and viewable, or stepped aside for a pass-through.
+overlays_in_view() { [ "$(xwininfo -root -tree 2>/dev/null | grep '"Tessik Picker"' | wc -l)" -ge 2 ] &&
+  xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
+overlays_gone_from_view() { ! xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 
 start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"
@@ -200,6 +210,100 @@ wait_for 3 pref_is loupeZoom 3 || fail "= left loupeZoom at $(pref loupeZoom)"
 import -window root "$artifacts/pick-loupe-keys.png"
 xdotool key Escape
 wait_for 5 overlays_gone || fail "Escape did not end the pick"
+
+# --- The wheel: Ctrl-scroll resizes the loupe; a plain scroll passes through
+# to the windows below, and a Ctrl-scroll while it does is still the loupe's.
+scale_before="$(pref loupeScale)"
+start_pick 200 300 || exit 1
+xdotool keydown ctrl click 4 keyup ctrl
+wait_for 3 eval '[ "$(pref loupeScale)" != "$scale_before" ]' || fail "Ctrl-scroll left loupeScale at $(pref loupeScale)"
+scale_grabbed="$(pref loupeScale)"
+xdotool click 5
+wait_for 3 overlays_gone_from_view || fail "a plain scroll did not let the wheel through"
+xdotool keydown ctrl click 4 keyup ctrl
+wait_for 3 eval '[ "$(pref loupeScale)" != "$scale_grabbed" ]' ||
+  fail "Ctrl-scroll during the pass-through left loupeScale at $(pref loupeScale)"
+wait_for 3 overlays_in_view || fail "the overlays did not come back after the pass-through"
+echo "loupeScale: $scale_before, $scale_grabbed, $(pref loupeScale)"
+xdotool key Escape
+wait_for 5 overlays_gone || fail "Escape did not end the pick"
+
+# --- A copy's card is not in the next pick's snapshot: pick red, then start
+# a pick at once with the pointer on the card, over the red patch.
+start_pick 200 300 || exit 1
+xdotool key Return
+wait_for 5 overlays_gone || fail "Return did not end the pick"
+wait_for 5 clipboard_is "#FF0000" || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)' after Return"
+# The clipboard is taken back, so the next pick's copy shows.
+[ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null
+printf 'untouched' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+xclip_pid=$!
+wait_for 2 clipboard_is untouched || fail "xclip did not take the clipboard"
+card_mapped() { xwininfo -name "Tessik HUD" 2>/dev/null | grep -q "IsViewable"; }
+if wait_for 3 card_mapped; then
+  read -r cx cy < <(xwininfo -name "Tessik HUD" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x + int(w / 2), y + int(h / 2)}')
+  xdotool mousemove "$cx" "$cy" key ctrl+alt+c
+  if wait_for 5 overlays_up; then
+    card_was_up=0; card_mapped && card_was_up=1
+    sleep 0.15
+    import -window root "$artifacts/pick-over-card.png"
+    xdotool key Return
+    wait_for 5 overlays_gone || fail "Return did not end the pick over the card"
+    if [ "$card_was_up" = 1 ]; then
+      wait_for 5 clipboard_is "#FF0000" || fail "the pick over the card copied '$(xclip -selection clipboard -o 2>&1)'"
+    else
+      echo "the card had gone before the pick's overlays came: the check says nothing on this run"
+    fi
+  else
+    fail "ctrl+alt+c over the card mapped no overlays"
+  fi
+else
+  fail "a pick showed no card"
+fi
+
+# --- Keys by their place: with a French layout the key marked 3 (which gives
+# '"') sets aperture 3 without Shift; the keypad's + and - zoom.
+if setxkbmap fr 2>/dev/null; then
+  layout_set=1
+  start_pick 200 300 || exit 1
+  xdotool key quotedbl
+  wait_for 3 pref_is aperture 3 || fail "the key marked 3 on a French layout left aperture at $(pref aperture)"
+  xdotool key ampersand
+  wait_for 3 pref_is aperture 1 || fail "the key marked 1 on a French layout left aperture at $(pref aperture)"
+  zoom_before="$(pref loupeZoom)"
+  xdotool key KP_Add
+  wait_for 3 eval '[ "$(pref loupeZoom)" -gt "$zoom_before" ]' || fail "keypad + left loupeZoom at $(pref loupeZoom)"
+  xdotool key KP_Subtract
+  wait_for 3 pref_is loupeZoom "$zoom_before" || fail "keypad - left loupeZoom at $(pref loupeZoom)"
+  xdotool key Escape
+  wait_for 5 overlays_gone || fail "Escape did not end the pick on a French layout"
+  setxkbmap us && layout_set=0
+else
+  echo "setxkbmap fr failed: the layout check is skipped"
+fi
+
+# --- A pick started from our own window leaves it in front: another
+# application was active before it, and must not be brought back.
+xmessage -geometry +50+500 "another application" >/dev/null 2>&1 &
+other_pid=$!
+other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
+wait_for 5 eval '[ -n "$(other_window)" ]' || fail "xmessage showed no window"
+xdotool windowactivate --sync "$(other_window)" 2>/dev/null
+other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
+wait_for 5 other_active || fail "the other application did not become active"
+library_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
+if [ -n "${library_id:-}" ]; then
+  xdotool windowactivate --sync "$library_id" 2>/dev/null
+  wait_for 5 library_is_active || fail "the library window did not become active"
+  start_pick 200 300 || exit 1
+  xdotool key Escape
+  wait_for 5 overlays_gone || fail "Escape did not end the pick from the library window"
+  sleep 0.3 # a reactivation of the other application would land by now
+  library_is_active || fail "the pick handed the focus to $(xdotool getactivewindow getwindowname 2>/dev/null)"
+  import -window root "$artifacts/pick-from-library.png"
+else
+  fail "no library window to start a pick from"
+fi
 
 grep -q "picker could not grab" "$root/app.log" && fail "a pick ran without holding the keyboard and pointer"
 if [ "$failures" -gt 0 ]; then

@@ -143,5 +143,34 @@ if panel="$(popover)"; then
 fi
 stop_app
 
+# --- On a dark panel (nothing tints a tray icon on X11) the glyph is light.
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent true --alpha 0 \
+  --tint 0x202020 >/dev/null 2>&1 &
+pids+=("$!")
+sleep 0.5
+start_app
+if wait_for 10 has_tray_icon; then
+  read -r ix iy iw ih <<<"$(geometry "$(tray_icon)")"
+  # Light glyph pixels on the dark panel: a few dozen at least, and the panel itself dark.
+  light_glyph() {
+    import -window root -crop "${iw}x${ih}+${ix}+${iy}" -depth 8 "$root/dark-glyph.ppm" &&
+      python3 - "$root/dark-glyph.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
+px = data[len(data) - w * h * 3:]
+lum = [(px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) / 255000 for i in range(0, w * h * 3, 3)]
+light = sum(v > 0.7 for v in lum)
+dark = sum(v < 0.25 for v in lum)
+sys.exit(0 if light >= 20 and dark >= w * h // 5 else 1)
+PY
+  }
+  wait_for 5 light_glyph || fail "the glyph is not light on a dark tray"
+  import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph-dark.png"
+else
+  fail "no tray icon appeared in the dark tray"
+fi
+stop_app
+
 if [ "$failures" -gt 0 ]; then echo "--- log"; cat "$root/app.log"; exit 1; fi
 echo "tray and popover check passed"

@@ -111,6 +111,12 @@ TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {
     QTest::qWait(50);
     view().grab().save(artifactPath(QStringLiteral("dock-card.png")));
     ASSERT_TRUE(waitUntil([&] { return !view().card()->copied; }, 2000));
+    // A long value (OKLCH) shows whole on the card.
+    settings.setDefaultFormatID(QStringLiteral("css-oklch"));
+    hover(*view().cardCellCenter(5));
+    ASSERT_TRUE(waitUntil([&] { return view().card()->hovered == 5; }));
+    view().grab().save(artifactPath(QStringLiteral("dock-card-oklch.png")));
+    settings.setDefaultFormatID(QStringLiteral("hex"));
 
     // A click on a bar swatch copies the true colour, never its simulation.
     settings.setVisionSimulation(ColorVision::achromatopsia);

@@ -58,6 +58,23 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
     }
 }
 
+TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
+    state->setCurrentColor(srgb8(255, 0, 0));
+    MenuBarView view(*state);
+    view.show();
+    QWidget* tile = view.currentTile();
+    ASSERT_TRUE(tile);
+    const int writes = pasteboard.writes;
+    QTest::mouseClick(tile, Qt::RightButton);
+    QTest::mouseClick(tile, Qt::MiddleButton);
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(tile->width() + 40, 2)); // dragged off
+    EXPECT_EQ(pasteboard.writes, writes);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(pasteboard.writes, writes + 1);
+    EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF0000"));
+}
+
 TEST_F(MenuBarViewTest, AnEmptyHistoryShowsNoStripNorItsDivider) {
     MenuBarView view(*state);
     view.show();
@@ -108,8 +125,11 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     EXPECT_EQ(settings.defaultFormatID(), QStringLiteral("css-rgb"));
     EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as ") + name);
     emit menu->aboutToShow();
-    for (QAction* action : menu->actions())
+    for (QAction* action : menu->actions()) {
         EXPECT_EQ(action->isChecked(), action->data().toString() == QLatin1String("css-rgb"));
+        // The others draw no empty box.
+        EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();
+    }
 }
 
 TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {

@@ -6,6 +6,7 @@
 #include "support/WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSignalSpy>
@@ -96,6 +97,12 @@ TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
     EXPECT_GT(icon.iconChanges, iconChanges);
     EXPECT_EQ(icon.toolTip, QStringLiteral("Tessik · 2.1 is available"));
 
+    // A dark panel the icon can see: the monochrome glyph is drawn light.
+    const int before = icon.iconChanges;
+    icon.setPanelInk(QColor(0xf2, 0xf2, 0xf2));
+    EXPECT_TRUE(waitUntil([&] { return icon.iconChanges > before; }));
+    EXPECT_EQ(status->glyphStyle().ink, QColor(0xf2, 0xf2, 0xf2));
+
     icon.click(StatusItem::Activation::trigger);
     ASSERT_TRUE(status->panel());
     EXPECT_TRUE(waitUntil([&] { return status->panel()->isVisible(); }));
@@ -106,6 +113,11 @@ TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
     icon.click(StatusItem::Activation::context);
     icon.click(StatusItem::Activation::middleClick);
     EXPECT_FALSE(status->panel());
+    // Ctrl held during the click, as the click itself reports it: the menu.
+    icon.click(StatusItem::Activation::trigger, Qt::ControlModifier);
+    EXPECT_FALSE(status->panel());
+    EXPECT_TRUE(waitUntil([&] { return status->menu()->isVisible(); })) << "a Ctrl-click showed no menu";
+    status->menu()->close();
 }
 
 TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
@@ -130,6 +142,22 @@ TEST_F(StatusItemTest, PopoverTogglesTintsAndClosesOnEscape) {
     EXPECT_TRUE(QCoreApplication::sendEvent(second->content(), &escape) || !status->panel());
     EXPECT_FALSE(status->panel());
     EXPECT_TRUE(waitUntil([&] { return second.isNull(); })); // released once closed
+}
+
+TEST_F(StatusItemTest, EscapeInADropDownOfThePopoverClosesOnlyTheDropDown) {
+    status->togglePopover();
+    MenuBarPanel* panel = status->panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    QMenu menu(panel->content()); // as "Copy as" opens one
+    menu.addAction(QStringLiteral("HEX"));
+    menu.popup(panel->geometry().center());
+    ASSERT_TRUE(waitUntil([&] { return menu.isVisible() && QApplication::activePopupWidget() == &menu; }));
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !menu.isVisible(); }));
+    EXPECT_EQ(status->panel(), panel) << "Escape in the drop-down closed the popover";
+    QTest::keyClick(panel->content(), Qt::Key_Escape);
+    EXPECT_FALSE(status->panel());
 }
 
 TEST_F(StatusItemTest, EscapeInAnotherWindowClosesThePopoverAndStillReachesThatWindow) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 
 namespace tessik {
@@ -262,6 +263,43 @@ TEST_F(LoupeViewTest, ChromeBandWidthFollowsTheScale) {
     view.scale = 1;
     const Painted bare = paint(view);
     EXPECT_LT(bare.at(31, 122).alpha(), 200); // the plate is the lens
+}
+
+// Only the sheen turns as the loupe moves: the ring itself stays square to
+// the lens, chrome on every side right outside it and nothing over it.
+TEST(LoupeViewSheen, TheBandStaysSquareToTheLensWhereverTheLoupeIs) {
+    QWidget overlay;
+    overlay.resize(800, 400);
+    overlay.show();
+    for (const double x : {0.0, 75.0, 140.0}) { // sheen at 0, 45 and 84 degrees
+        SCOPED_TRACE(x);
+        LoupeView& view = *new LoupeView(&overlay);
+        view.region = regionOf(Qt::black, {13, 13}, Qt::black);
+        view.show();
+        view.move(int(x), 0);
+        ASSERT_TRUE(waitUntil([&] { return !view.isSheenTurning(); }, 1000));
+        ASSERT_NEAR(view.sheenAngle(), x * std::numbers::pi / 300, 1e-9);
+        const Painted p = paint(view);
+        const QRectF lens = loupe::lensRect(1);
+        const double band = loupe::bandWidth(1, true);
+        const QPointF mid = lens.center();
+        // Left, right, top and bottom edges: (inside the band, inside the lens, outside the plate).
+        const std::array<std::array<QPointF, 3>, 4> edges{{
+            {QPointF(lens.left() - 1, mid.y()), QPointF(lens.left() + 2, mid.y()), QPointF(lens.left() - band - 2, mid.y())},
+            {QPointF(lens.right() + 0.5, mid.y()), QPointF(lens.right() - 3, mid.y()), QPointF(lens.right() + band + 2, mid.y())},
+            {QPointF(mid.x(), lens.top() - 1), QPointF(mid.x(), lens.top() + 2), QPointF(mid.x(), lens.top() - band - 2)},
+            {QPointF(mid.x(), lens.bottom() + 0.5), QPointF(mid.x(), lens.bottom() - 3), QPointF(mid.x(), lens.bottom() + band + 2)},
+        }};
+        for (const auto& [band, inside, outside] : edges) {
+            EXPECT_EQ(p.at(band.x(), band.y()).alpha(), 255) << band.x() << "," << band.y();
+            EXPECT_GT(qGray(p.at(band.x(), band.y()).rgb()), 40) << band.x() << "," << band.y();
+            EXPECT_EQ(p.at(inside.x(), inside.y()), QColor(Qt::black)) << inside.x() << "," << inside.y();
+            EXPECT_LT(p.at(outside.x(), outside.y()).alpha(), 200) << outside.x() << "," << outside.y();
+        }
+        // Past the rounded corners of the plate only shadow.
+        EXPECT_LT(p.at(lens.left() - band + 0.5, lens.top() - band + 0.5).alpha(), 200);
+        p.image.save(artifactPath(QStringLiteral("loupe-band-at-%1.png").arg(int(x))));
+    }
 }
 
 TEST(LoupeViewSheen, TurnsWithMovesAlongOneAxisOnly) {

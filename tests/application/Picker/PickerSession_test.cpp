@@ -16,10 +16,15 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace tessik;
 using tessik::testing::waitUntil;
@@ -304,6 +309,43 @@ TEST_F(PickerSessionTest, WheelZoomsResizesOrPassesScrollingThrough) {
     EXPECT_GT(capture.contentCalls, refreshes);
 }
 
+// While scrolling passes through, the display reports every wheel step; the
+// ones with Ctrl or Alt are taken from the windows below for the loupe.
+TEST_F(PickerSessionTest, DuringThePassThroughCtrlAndAltStepsActOnTheLoupe) {
+    session->start();
+    LoupeView* loupe = session->loupe();
+    const auto plainScroll = [&] {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        return session->handle(&event, session->overlays().front()->contentView());
+    };
+    EXPECT_FALSE(desktop.scrollPassed);
+    EXPECT_TRUE(plainScroll());
+    ASSERT_TRUE(session->isScrollingThrough());
+    ASSERT_TRUE(desktop.scrollPassed && desktop.scrollTaken) << "the wheel is not watched during the pass-through";
+    desktop.passScroll();
+    EXPECT_TRUE(session->isScrollingThrough());
+
+    const double scale = loupe->scale;
+    desktop.takeScroll({QPoint(0, 1), Qt::ControlModifier});
+    EXPECT_FALSE(session->isScrollingThrough());
+    EXPECT_FALSE(desktop.scrollPassed) << "still watching after the pass-through ended";
+    EXPECT_NEAR(loupe->scale, scale + 0.08, 1e-12);
+    EXPECT_EQ(settings.loupeScale(), std::round((scale + 0.08) * 100) / 100);
+
+    loupe->zoom = 6;
+    EXPECT_TRUE(plainScroll());
+    desktop.takeScroll({QPoint(0, -1), Qt::AltModifier});
+    EXPECT_FALSE(session->isScrollingThrough());
+    EXPECT_EQ(loupe->zoom, 4);
+    EXPECT_EQ(settings.loupeZoom(), 4);
+
+    // The pass-through ends with the session too.
+    EXPECT_TRUE(plainScroll());
+    session->end();
+    EXPECT_FALSE(desktop.scrollPassed);
+}
+
 TEST_F(PickerSessionTest, EventsFromTheOverlays) {
     session->start();
     QWidget* content = session->overlays().front()->contentView();
@@ -361,6 +403,88 @@ TEST_F(PickerSessionTest, UnusableStoredZoomAndApertureAreMended) {
     EXPECT_EQ(capture.captures.back().source.width(),
               std::min(93, int(QGuiApplication::primaryScreen()->geometry().width())));
     EXPECT_TRUE(session->currentColor());
+}
+
+// Hand-edited preferences: an aperture of 10^5 would read ten billion pixels
+// a second with the keyboard and pointer held, a scale of 20 would build
+// bitmaps of hundreds of megabytes.
+TEST_F(PickerSessionTest, StoredApertureAndScaleAreReadAsTheNearestOffered) {
+    struct Case {
+        qint64 stored;
+        int aperture;
+    };
+    for (const Case& c : {Case{-2, 1}, Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{6, 5},
+                          Case{7, 7}, Case{8, 7}, Case{100000, 7}, Case{std::numeric_limits<qint64>::max(), 7}})
+        EXPECT_EQ(PickerSession::offeredAperture(c.stored), c.aperture) << c.stored;
+    for (const auto& [stored, scale] : std::vector<std::pair<double, double>>{
+             {0.1, 0.6}, {1.3, 1.3}, {20, 2.6}, {1e7, 2.6}, {std::nan(""), 1.0}, {-INFINITY, 1.0}})
+        EXPECT_EQ(PickerSession::boundedScale(stored), scale) << stored;
+
+    settings.setAperture(100000);
+    settings.setLoupeScale(1e7);
+    session->start();
+    EXPECT_EQ(session->loupe()->aperture, 7);
+    EXPECT_EQ(session->loupe()->scale, 2.6);
+    EXPECT_EQ(session->loupe()->width(), int(std::lround(180 * 2.6 + 64)));
+    EXPECT_TRUE(session->currentColor());
+}
+
+TEST_F(PickerSessionTest, MagnifyStopsAtTheLargestScaleAndWritesNothingThere) {
+    session->start();
+    OverlayWindow* first = session->overlays().front();
+    const auto magnify = [&](double value) {
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(10, 10),
+                                  QPointF(10, 10), QPointF(10, 10), value, QPointF());
+        return session->handle(&event, first->contentView());
+    };
+    EXPECT_TRUE(magnify(0.5));
+    EXPECT_DOUBLE_EQ(session->loupe()->scale, 1.5);
+    EXPECT_EQ(settings.loupeScale(), 1.5);
+    EXPECT_TRUE(magnify(2));
+    EXPECT_EQ(session->loupe()->scale, 2.6);
+    EXPECT_EQ(settings.loupeScale(), 2.6);
+    settings.setLoupeScale(2.0); // a stand-in for "written": any write would put 2.6 back
+    EXPECT_TRUE(magnify(0.3));
+    EXPECT_EQ(session->loupe()->scale, 2.6);
+    EXPECT_EQ(settings.loupeScale(), 2.0);
+    EXPECT_TRUE(magnify(-0.9));
+    EXPECT_EQ(session->loupe()->scale, 0.6);
+}
+
+// Keys count by their place on the keyboard: on a French layout the key
+// marked "3" gives '"' without Shift and still sets the aperture.
+TEST_F(PickerSessionTest, SessionKeysAreReadByTheirPlace) {
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t scanCode;
+        std::optional<std::uint16_t> code;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+    for (const Case& c : {
+             Case{Qt::Key_Ampersand, none, 10, 18}, // French, the "1" key
+             Case{Qt::Key_QuoteDbl, none, 12, 20},  // French, the "3" key
+             Case{Qt::Key_ParenLeft, none, 14, 23}, // French, the "5" key
+             Case{Qt::Key_Egrave, none, 16, 26},    // French, the "7" key
+             Case{Qt::Key_Equal, none, 21, 24},
+             Case{Qt::Key_ParenRight, none, 20, 27}, // French, the "-" key
+             Case{Qt::Key_Plus, keypad, 86, 69},
+             Case{Qt::Key_Minus, keypad, 82, 78},
+             Case{Qt::Key_Enter, keypad, 104, 76},
+             Case{Qt::Key_Return, none, 36, 36},
+             Case{Qt::Key_C, Qt::ControlModifier, 54, 8},
+             Case{Qt::Key_Escape, none, 9, 53},
+             Case{Qt::Key_Left, none, 113, 123},
+             Case{Qt::Key_1, none, 87, 83}, // keypad 1 with Num Lock: not the "1" key
+             Case{Qt::Key_F1, none, 67, std::nullopt},
+             // Synthesised events carry no scan code: read by character.
+             Case{Qt::Key_3, none, 0, 20},
+             Case{Qt::Key_Plus, none, 0, 24},
+             Case{Qt::Key_Plus, keypad, 0, 69},
+             Case{Qt::Key_Underscore, none, 0, 27},
+         })
+        EXPECT_EQ(PickerSession::sessionKeyCode(c.qtKey, c.modifiers, c.scanCode), c.code)
+            << "key " << c.qtKey << " scan code " << c.scanCode;
 }
 
 TEST_F(PickerSessionTest, TheLoupeMovesAcrossMonitors) {

@@ -19,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <optional>
 
@@ -33,7 +34,11 @@ public:
 
     // With `alphaVisual`, the host names a 32-bit visual for its icons, as
     // hosts that draw icons with an alpha channel do.
-    explicit FakeTrayHost(bool alphaVisual = false) : m_display(XOpenDisplay(nullptr)) {
+    // With `background`, the panel's colour; with `textColour`, the host
+    // names its text colour the way panels with a dark theme do.
+    explicit FakeTrayHost(bool alphaVisual = false, unsigned long background = 0xffffff,
+                          std::optional<QColor> textColour = std::nullopt)
+        : m_display(XOpenDisplay(nullptr)) {
         if (!m_display) return;
         const Window root = DefaultRootWindow(m_display);
         const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
@@ -42,7 +47,7 @@ public:
         if (XGetSelectionOwner(m_display, m_selection) != None) return; // a real tray is running
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
-        attributes.background_pixel = 0xffffff;
+        attributes.background_pixel = background;
         m_window = XCreateWindow(m_display, root, origin.x(), origin.y(), 100, 28, 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapWindow(m_display, m_window);
@@ -52,6 +57,14 @@ public:
             XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID,
                             32, PropModeReplace, reinterpret_cast<const unsigned char*>(&visual), 1);
             m_alphaVisual = true;
+        }
+        if (textColour) {
+            long colours[12] = {};
+            colours[0] = textColour->red() * 257;
+            colours[1] = textColour->green() * 257;
+            colours[2] = textColour->blue() * 257;
+            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL,
+                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(colours), 12);
         }
         XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
         XEvent manager{};
@@ -72,6 +85,23 @@ public:
     FakeTrayHost& operator=(const FakeTrayHost&) = delete;
 
     bool holdsTheTray() const { return m_window != None; }
+
+    // A window's name as tray hosts and assistive tools read it.
+    QString windowName(Window window) {
+        XSync(m_display, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString name;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 256, False,
+                               XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        if (data) XFree(data);
+        return name;
+    }
     bool namesAnAlphaVisual() const { return m_alphaVisual; }
 
     // The window of the next dock request, if one came within the wait.
@@ -94,10 +124,14 @@ public:
         XSync(m_display, False);
     }
     // A press and release of `button` at `at` on the screen, as a user makes it.
-    void click(QPoint at, unsigned button) {
+    // With `heldKey`, that key is held down around the click.
+    void click(QPoint at, unsigned button, KeySym heldKey = NoSymbol) {
+        const KeyCode held = heldKey == NoSymbol ? 0 : XKeysymToKeycode(m_display, heldKey);
         XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
+        if (held) XTestFakeKeyEvent(m_display, held, True, CurrentTime);
         XTestFakeButtonEvent(m_display, button, True, CurrentTime);
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        if (held) XTestFakeKeyEvent(m_display, held, False, CurrentTime);
         XSync(m_display, False);
     }
 
@@ -151,6 +185,9 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     ASSERT_TRUE(item) << "the icon did not dock in the tray";
     item->setIcon(solid(QColor(200, 30, 40)));
     item->setToolTip(QStringLiteral("Tessik"));
+    item->setAccessibleName(QStringLiteral("Tessik"));
+    const Window icon = dynamic_cast<X11StatusItem&>(*item).windowID();
+    EXPECT_TRUE(waitUntil([&] { return host.windowName(icon) == QStringLiteral("Tessik"); })) << "the icon has no name";
 
     ASSERT_TRUE(item->isVisible());
     const QRect frame = item->geometry();
@@ -178,6 +215,15 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     host.click(centre, Button3);
     EXPECT_TRUE(waitUntil([&] { return menu.isVisible(); })) << "a right click showed no menu";
     menu.close();
+    // The click itself says which keys were held, whoever had the focus, and
+    // where the icon was.
+    EXPECT_EQ(item->lastClick().modifiers, Qt::NoModifier);
+    EXPECT_EQ(item->lastClick().frame, frame);
+    host.click(centre, Button1, XK_Control_L);
+    EXPECT_TRUE(waitUntil([&] { return activations.size() == 5; }));
+    EXPECT_EQ(item->lastClick().modifiers, Qt::ControlModifier);
+    EXPECT_EQ(item->lastClick().frame, frame);
+    activations.removeLast();
     QList<StatusItem::Activation> seen;
     for (const QList<QVariant>& arguments : activations) seen << arguments[0].value<StatusItem::Activation>();
     EXPECT_EQ(seen, (QList<StatusItem::Activation>{StatusItem::Activation::trigger, StatusItem::Activation::doubleClick,
@@ -203,6 +249,24 @@ TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
     EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(0, 2), QSize(22, 24)); }));
 }
 
+// A tray that restarts before the icon has read of its end: the new one
+// usually gets the old one's window number, and its announcement must still
+// be taken as new.
+TEST_F(X11StatusItemTest, DocksInATrayThatRestartsAtOnce) {
+    auto first = std::make_unique<FakeTrayHost>();
+    if (!first->holdsTheTray()) GTEST_SKIP() << "another tray host is running";
+    std::unique_ptr<StatusItem> item = dockedIn(*first, {0, 2});
+    ASSERT_TRUE(item) << "the icon did not dock in the tray";
+
+    first.reset();
+    FakeTrayHost second;
+    ASSERT_TRUE(second.holdsTheTray());
+    const std::optional<Window> request = second.awaitDockRequest();
+    ASSERT_TRUE(request) << "the icon did not ask the restarted tray to dock it";
+    second.embed(*request, {4, 2});
+    EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(4, 2), QSize(22, 24)); }));
+}
+
 TEST_F(X11StatusItemTest, OnAHostsAlphaVisualTheIconIsDrawnOverTransparency) {
     FakeTrayHost host(true);
     if (!host.holdsTheTray()) GTEST_SKIP() << "another tray host is running";
@@ -220,6 +284,29 @@ TEST_F(X11StatusItemTest, OnAHostsAlphaVisualTheIconIsDrawnOverTransparency) {
         const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), 22, 24).toImage();
         return shown.pixelColor(11, 11) == QColor(20, 160, 60) && shown.pixelColor(1, 1) == QColor(Qt::black);
     })) << "the icon was not drawn on the host's visual";
+}
+
+// Nothing tints the icon on X11: the glyph's ink comes from the panel, the
+// text colour it names or else how dark it is behind the icon.
+TEST_F(X11StatusItemTest, TheInkSuitsThePanel) {
+    struct Case {
+        const char* panel;
+        unsigned long background;
+        std::optional<QColor> named;
+        QColor ink;
+    };
+    for (const Case& c : {Case{"dark", 0x202020, std::nullopt, QColor(0xf2, 0xf2, 0xf2)},
+                          Case{"light", 0xe8e8e8, std::nullopt, QColor(0x1f, 0x1f, 0x22)},
+                          Case{"naming its text colour", 0x202020, QColor(255, 200, 0), QColor(255, 200, 0)}}) {
+        SCOPED_TRACE(c.panel);
+        FakeTrayHost host(false, c.background, c.named);
+        if (!host.holdsTheTray()) GTEST_SKIP() << "another tray host is running";
+        std::unique_ptr<StatusItem> item = dockedIn(host, {0, 2});
+        ASSERT_TRUE(item) << "the icon did not dock in the tray";
+        item->setIcon(solid(Qt::transparent)); // painting reads the panel behind the icon
+        EXPECT_TRUE(waitUntil([&] { return item->panelInk() == c.ink; }))
+            << (item->panelInk() ? item->panelInk()->name().toStdString() : "none");
+    }
 }
 
 TEST_F(X11StatusItemTest, WithoutATrayHostQtsOwnIconServes) {

@@ -212,6 +212,19 @@ TEST_F(AppStatePickTest, LoupePickCopiesThenEndReactivatesTheTarget) {
     EXPECT_EQ(workspace.activated, QList<RunningApplication>{figma});
 }
 
+// Started from our own window (the library in front), the pick copies for
+// the last other application but leaves our window in front.
+TEST_F(AppStatePickTest, APickStartedFromOurOwnWindowReactivatesNothing) {
+    makeState();
+    workspace.switchTo(RunningApplication{ownBundleID(), 77, 1});
+    QCoreApplication::processEvents();
+    state->startPicking();
+    EXPECT_EQ(state->lastPickTargetBundleID(), figma.bundleID);
+    loupe().onPick({picked, false, false});
+    loupe().onEnd();
+    EXPECT_TRUE(workspace.activated.isEmpty());
+}
+
 TEST_F(AppStatePickTest, LoupeKeepsAHandlerThatAPickConsumed) {
     makeState();
     int handled = 0;
