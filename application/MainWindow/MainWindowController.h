@@ -31,7 +31,7 @@ class MainWindowController : public QObject {
     Q_OBJECT
 public:
     // The sheets come from features above this one; start-up installs them.
-    // Until then plain placeholder dialogs stand in.
+    // Without them (tests of this floor alone) a plain titled dialog stands in.
     struct Sheets {
         // `onCreate` is called with the palette the sheet saved.
         std::function<QDialog*(const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent)>

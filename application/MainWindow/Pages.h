@@ -1,7 +1,6 @@
 #pragma once
 
-// One page per route, made in one place. Pages that other work replaces are
-// placeholders named after their route; swap the case below for the real page.
+// One page per route, made in one place.
 
 #include "State/MainWindowRoute.h"
 

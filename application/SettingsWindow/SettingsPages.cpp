@@ -7,7 +7,6 @@
 #include "FormatsSettings.h"
 #include "GeneralSettings.h"
 #include "PickerSettings.h"
-#include "PlaceholderPane.h"
 #include "ShortcutsSettings.h"
 
 namespace tessik {
@@ -31,7 +30,8 @@ QWidget* SettingsPages::view(SettingsTab tab, AppState& state, SettingsModel& mo
     case SettingsTab::formats:
         return new FormatsSettings(state, model, parent);
     }
-    return new PlaceholderPane(tab, parent);
+    // Not a tab: the first pane.
+    return new GeneralSettings(state, model, parent);
 }
 
 } // namespace tessik

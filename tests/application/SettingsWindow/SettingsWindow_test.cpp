@@ -1,6 +1,5 @@
 #include "SettingsWindowSupport.h"
 
-#include "SettingsWindow/PlaceholderPane.h"
 #include "SettingsWindow/SettingsForm.h"
 
 #include <QLineEdit>
