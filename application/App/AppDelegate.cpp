@@ -145,7 +145,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (weakState) weakState->setAvailableUpdate(version);
     });
 
-    m_bridge = std::make_unique<BridgeServer>();
+    // Whole-program checks run beside other instances on one machine: they
+    // give each its own port.
+    bool portGiven = false;
+    const uint port = qEnvironmentVariable("TESSIK_BRIDGE_PORT").toUInt(&portGiven);
+    m_bridge = std::make_unique<BridgeServer>(portGiven && port > 0 && port <= 65535 ? quint16(port)
+                                                                                     : BridgeServer::port);
     m_bridge->library = m_library.get();
     m_bridge->defaults = &defaults;
     QPointer<AppDelegate> self(this);

@@ -14,6 +14,9 @@ namespace tessik {
 namespace {
 
 const QString hiddenKey = QStringLiteral("figmaHiddenPalettes");
+// Ids need not name a palette, so a client could grow the list, and the
+// preferences file rewritten with it, without end; the oldest go first.
+constexpr qsizetype maximumHiddenPalettes = 10'000;
 
 std::optional<QUuid> idOf(const QStringList& segments) {
     if (segments.size() < 2) return std::nullopt;
@@ -100,10 +103,15 @@ BridgeAnswer BridgeServer::putHidden(const std::optional<QJsonObject>& body) {
     const QString id = idValue.toString();
     // Kept as a set: each id once, in the order first stored.
     QStringList ids;
+    QSet<QString> seen;
     for (const QString& stored : store().stringArray(hiddenKey).value_or(QStringList()))
-        if (!ids.contains(stored)) ids.append(stored);
+        if (!seen.contains(stored)) {
+            seen.insert(stored);
+            ids.append(stored);
+        }
     if (hidden.toBool()) {
         if (!ids.contains(id)) ids.append(id);
+        if (ids.size() > maximumHiddenPalettes) ids.remove(0, ids.size() - maximumHiddenPalettes);
     } else {
         ids.removeAll(id);
     }

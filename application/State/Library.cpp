@@ -3,6 +3,7 @@
 #include "Foundation/Log.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
 
@@ -28,6 +29,15 @@ QString starterName() {
 }
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// Whether the palette's file would be small enough for the store to read it back.
+bool fitsInAFile(const FileStore& store, const Palette& palette) {
+    try {
+        return store.fitsInAFile(JSONCoding::encode(palette.toJSON()));
+    } catch (const JSONEncodingError&) {
+        return false;
+    }
+}
 
 // The whole file as UTF-8 text, or nothing. Only regular files are opened: a
 // path taken from a backup or a stored palette could name a FIFO or a device,
@@ -116,6 +126,11 @@ QString Library::ImportError::errorDescription() const {
         return QStringLiteral("Could not read ") + name + QStringLiteral(".") + note;
     case Kind::noColors:
         break;
+    case Kind::tooLarge:
+        return name + QStringLiteral(" holds too many colors: as a palette it would be larger than a palette file "
+                                     "can hold (%1 MB), so nothing was imported.")
+                          .arg(DataFile::maximumSize / (1024 * 1024)) +
+               note;
     }
     return QStringLiteral("No colors found in ") + name +
            QStringLiteral(". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, "
@@ -169,6 +184,7 @@ void Library::reloadFromStore() {
 }
 
 void Library::flush() {
+    firstUnsavedChange.reset();
     QSet<QUuid> failed;
     for (const QUuid& id : std::as_const(pendingPaletteSaves)) {
         const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
@@ -209,7 +225,12 @@ void Library::markHistoryDirty() {
 }
 
 void Library::scheduleFlush() {
-    flushTimer->start(flushDelayMilliseconds, [this] { flush(); });
+    const QDateTime at = now();
+    if (!firstUnsavedChange)
+        firstUnsavedChange = at;
+    const qint64 left = flushDeadlineMilliseconds - firstUnsavedChange->msecsTo(at);
+    const int delay = int(std::clamp<qint64>(left, 0, flushDelayMilliseconds));
+    flushTimer->start(delay, [this] { flush(); });
 }
 
 void Library::setPalettes(QList<Palette> palettes) {
@@ -498,7 +519,15 @@ void Library::clearHistory() {
 // --- Swatches and palettes
 
 void Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
-    palettesList[index].update(target, change);
+    Palette changed = palettesList[index];
+    changed.update(target, change);
+    // A tree deeper than the readers take would vanish at the next launch.
+    if (changed.levels() > maximumPaletteDepth) {
+        Log::error(QStringLiteral("Refused an edit of palette ") + idText(changed.id) + QStringLiteral(": ") +
+                   subPaletteDepthMessage());
+        return;
+    }
+    palettesList[index] = std::move(changed);
     emit palettesChanged();
     markDirty(palettesList[index].id);
 }
@@ -574,6 +603,10 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
     const QDateTime at = now();
     const auto root = parent ? rootIndex(*parent) : std::nullopt;
     if (root) {
+        if (!canAddSubPalette(*parent)) {
+            Log::error(QStringLiteral("No sub-palette made: ") + subPaletteDepthMessage());
+            return {};
+        }
         const auto parentPalette = palettesList[*root].find(*parent);
         QStringList siblings;
         for (const Palette& child : parentPalette->children)
@@ -592,7 +625,22 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
     return made;
 }
 
+bool Library::canAddSubPalette(const QUuid& parent) const {
+    for (const Palette& top : palettesList)
+        if (const auto level = top.levelOf(parent)) return *level < maximumPaletteDepth;
+    return false;
+}
+
+QString Library::subPaletteDepthMessage() {
+    return QStringLiteral("Palettes can be nested at most %1 levels deep.").arg(maximumPaletteDepth);
+}
+
 void Library::insert(const Palette& palette, const QString& undoName) {
+    if (palette.levels() > maximumPaletteDepth) {
+        Log::error(QStringLiteral("Refused to add palette ") + idText(palette.id) + QStringLiteral(": ") +
+                   subPaletteDepthMessage());
+        return;
+    }
     transaction(undoName, [&] {
         palettesList.append(palette);
         emit palettesChanged();
@@ -719,6 +767,8 @@ Palette Library::importPalette(const QString& path) {
     }
     if (!imported)
         throw ImportError(ImportError::Kind::noColors, fileName, cut);
+    if (!fitsInAFile(fileStore, *imported))
+        throw ImportError(ImportError::Kind::tooLarge, fileName);
     insert(*imported, QStringLiteral("Import Palette"));
     return *imported;
 }
@@ -736,6 +786,10 @@ bool Library::reloadLinkedPalette(const QUuid& id) {
     const auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
     if (!imported)
         return false;
+    if (!fitsInAFile(fileStore, *imported)) {
+        Log::error(sourcePath + QStringLiteral(" was not reloaded: its palette would be too large to store"));
+        return false;
+    }
     transaction(QStringLiteral("Reload Palette"), [&] {
         Palette& palette = palettesList[index];
         palette.swatches = imported->swatches;

@@ -36,7 +36,7 @@ public:
     // The failure of a palette import; what() is the text shown to the user.
     class ImportError : public std::exception {
     public:
-        enum class Kind { unreadable, noColors };
+        enum class Kind { unreadable, noColors, tooLarge };
         // `note`, when given, follows the description (what the reader left out).
         ImportError(Kind kind, QString fileName, QString note = {});
         Kind kind() const { return which; }
@@ -71,6 +71,10 @@ public:
     };
 
     static constexpr int flushDelayMilliseconds = 400;
+    // However long a stream of edits goes on, what changed first is on disk
+    // this long after it: a quiet period alone would starve under a plug-in
+    // or script that edits every tenth of a second.
+    static constexpr int flushDeadlineMilliseconds = 2000;
     static constexpr qint64 coalesceWindowMilliseconds = 1000;
 
     // Loads the palettes, the history (with the given limit) and the custom
@@ -147,7 +151,18 @@ public:
 
     // --- Palettes
 
+    // A new empty palette at the end of the library, or of the parent's
+    // sub-palettes. A parent already maximumPaletteDepth levels down gets no
+    // sub-palette (it could be written but never read back): nothing changes
+    // and the returned palette has a null id.
     Palette addPalette(const QString& name, const std::optional<QUuid>& parent = std::nullopt);
+    // Whether addPalette would make a sub-palette of that palette.
+    bool canAddSubPalette(const QUuid& parent) const;
+    // Why a sub-palette cannot be made, for a disabled menu item or an alert.
+    static QString subPaletteDepthMessage();
+    // Appends a top-level palette. Like every edit of a tree, it is refused
+    // (logged, nothing changes) when the result would be deeper than the
+    // readers take.
     void insert(const Palette& palette, const QString& undoName);
     void updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
                        const std::function<void(Palette&)>& change);
@@ -223,6 +238,7 @@ private:
     QSet<QUuid> pendingPaletteSaves;
     bool historyDirty = false;
     bool formatsDirty = false; // a formats write failed and waits for the next flush
+    std::optional<QDateTime> firstUnsavedChange; // since the last flush
 
     UndoManager undo;
     int transactionDepth = 0;

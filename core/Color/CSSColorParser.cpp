@@ -50,6 +50,35 @@ bool allHexDigits(QStringView s) {
     return true;
 }
 
+// Digits with at most one point (at least one digit), then optionally the
+// exponent letter, an optional sign and at least one decimal digit. Checked
+// first because the standard library's hexadecimal reader takes malformed
+// exponents such as "1p+-5".
+bool wellFormed(std::string_view s, bool hex) {
+    std::size_t i = 0;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (hex ? hexDigit(QChar(c)) >= 0 : (c >= '0' && c <= '9')) {
+            digits = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return false;
+    if (i == s.size()) return true;
+    const char e = s[i];
+    if (hex ? (e != 'p' && e != 'P') : (e != 'e' && e != 'E')) return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
 // from_chars reports a value beyond the double range without telling which
 // end; the position of the first significant digit and the exponent do.
 bool overflows(std::string_view s, bool hex) {
@@ -83,7 +112,9 @@ bool overflows(std::string_view s, bool hex) {
         ++i;
         bool negative = false;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-        for (; i < s.size(); ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
+        // Saturates: the exponent may have any number of digits.
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
         if (negative) exponent = -exponent;
     }
     return magnitude + exponent > 0;
@@ -238,6 +269,9 @@ std::optional<double> plainNumber(QStringView text) {
         p += 2;
         hex = true;
     }
+    // "inf", "infinity" and "nan" are left to from_chars; every numeral is checked.
+    const bool numeral = hex || *p == '.' || (*p >= '0' && *p <= '9');
+    if (numeral && !wellFormed(std::string_view(p, static_cast<std::size_t>(end - p)), hex)) return std::nullopt;
     double value = 0;
     const auto result = std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ptr != end) return std::nullopt;

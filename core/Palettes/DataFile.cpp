@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,12 +97,59 @@ std::optional<QString> moveAside(const QString& path) {
     return aside;
 }
 
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+    // The file a link names is the one replaced, as an editor would; the link stays.
+    QString target = path;
+    struct stat linkInfo {};
+    if (lstatPath(path, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        if (!resolved.isEmpty()) target = resolved;
+    }
+    QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return errorText(errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return std::optional<QString>(errorText(error));
+    };
+    // A replaced file keeps its permissions; a new one is the user's alone.
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    return std::nullopt;
+}
+
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
-    // "<saved name>.XXXXXX", six letters or digits: what an interrupted atomic save leaves.
+    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
+    const QLatin1String infix(temporaryInfix);
     const auto isTemporary = [&](QStringView name) {
-        constexpr qsizetype suffix = 7;
-        if (name.size() <= suffix || name[name.size() - suffix] != u'.') return false;
-        for (const QChar c : name.last(suffix - 1))
+        constexpr qsizetype random = 6;
+        const qsizetype suffix = infix.size() + random;
+        if (name.size() <= suffix || name.sliced(name.size() - suffix, infix.size()) != infix) return false;
+        for (const QChar c : name.last(random))
             if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
         return isSavedName(name.first(name.size() - suffix));
     };

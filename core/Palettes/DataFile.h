@@ -37,9 +37,23 @@ QString asidePath(const QString& path);
 // The new path, or nothing when the rename failed.
 std::optional<QString> moveAside(const QString& path);
 
+// What every atomic save of the store puts between the saved name and six
+// random letters or digits: "<name>.tessik-save-XXXXXX". Nothing else makes
+// such names, so the start-up sweep can remove them without touching files of
+// the user's own, like "history.json.backup".
+inline constexpr char temporaryInfix[] = ".tessik-save-";
+
+// Writes the bytes to a new temporary file beside the target (flushed to
+// disk) and renames it over the target in one step, so a reader finds the
+// old file or the new one, never a part. A link at the path is followed to
+// the file it names, which is the one replaced. The temporary file is gone
+// whatever happens. Nothing on success, else why it failed.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+
 // Removes the temporary files that interrupted atomic saves of the names
-// `isSavedName` accepts left in `folder`: "<name>.XXXXXX", six ASCII letters
-// or digits. Only regular files and links are removed. Returns the paths removed.
+// `isSavedName` accepts left in `folder`: "<name>.tessik-save-XXXXXX", six
+// ASCII letters or digits. Only regular files and links are removed. Returns
+// the paths removed.
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
 
 } // namespace tessik::DataFile

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <limits>
@@ -30,7 +29,7 @@ bool isReadableFormatList(const QJsonValue& value) {
 } // namespace
 
 FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
-    : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)) {
+    : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)), m_maximumFileSize(DataFile::maximumSize) {
     // Each folder is attempted even when an earlier one failed; saves into a
     // missing folder fail later and say so.
     for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
@@ -77,7 +76,7 @@ QStringList FileStore::jsonFiles(const QString& folder) const {
 std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const { return readJSON(path, nullptr); }
 
 std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem) const {
-    const DataFile::ReadResult read = DataFile::read(path);
+    const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
     if (!read.bytes) {
         if (problem) *problem = read.problem;
         return std::nullopt;
@@ -224,19 +223,18 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
 
 void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
                            const std::function<bool(const QJsonValue&)>& keepsReadable) const {
+    if (!fitsInAFile(bytes)) {
+        // Written, it would be skipped as unreadable at the next launch; the old file stays.
+        const QString message = QStringLiteral("Could not save ") + path +
+                                QStringLiteral(": larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        report(message);
+        throw WriteError(message.toStdString());
+    }
     const std::lock_guard lock(m_writeMutex);
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(bytes) == bytes.size();
-    if (ok) {
-        ok = file.commit();
-    } else if (file.isOpen()) {
-        file.cancelWriting();
-        file.commit(); // discards the temporary file
-    }
-    if (!ok) {
-        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + file.errorString();
+    // Our own temporary name, which the start-up sweep knows and nothing else uses.
+    if (const auto problem = DataFile::writeAtomically(path, bytes)) {
+        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + *problem;
         report(message);
         throw WriteError(message.toStdString());
     }
@@ -368,8 +366,8 @@ void FileStore::deletePalette(const QUuid& id) const {
 // MARK: Leftovers
 
 void FileStore::removeStaleTemporaryFiles() const {
-    // QSaveFile names its temporary file "<target>.XXXXXX"; a crash or power
-    // loss during a save leaves it behind.
+    // Every save writes "<target>.tessik-save-XXXXXX" first; a crash or power
+    // loss during a save leaves it behind. Other names are the user's.
     // Names are matched by hand: a regular expression would compile and load
     // its matcher at every launch for a folder that is nearly always clean.
     const auto isDataFile = [](QStringView name) {

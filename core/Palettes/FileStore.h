@@ -68,6 +68,10 @@ public:
     static QString defaultBaseURL(const QString& bundleID);
 
     const QString& baseURL() const { return m_baseURL; }
+    // The largest data file the store reads, and so the largest it writes:
+    // DataFile::maximumSize unless lowered (tests do, to stay small).
+    qint64 maximumFileSize() const { return m_maximumFileSize; }
+    void setMaximumFileSize(qint64 bytes) { m_maximumFileSize = bytes; }
     QString palettesFolder() const;
     QString tokensFolder() const;
     QString historyPath() const;
@@ -112,7 +116,20 @@ public:
     Backup exportBackup() const;
     QByteArray encode(const Backup& backup) const;
     Backup decodeBackup(const QByteArray& bytes) const;
-    void importBackup(const Backup& backup) const;
+    // What a backup import left out so that every file it wrote reads back.
+    struct ImportNotes {
+        QStringList palettesLeftOut;       // names of palettes too large or too deep to store
+        qsizetype historyEntriesLeftOut = 0; // the oldest picks, beyond what a history file holds
+        bool customFormatsLeftOut = false;
+        bool tokenSetsLeftOut = false;
+        bool isEmpty() const;
+        // One sentence for the user; empty when nothing was left out.
+        QString message() const;
+    };
+    ImportNotes importBackup(const Backup& backup) const;
+    // Whether the record, encoded as the store writes it, is small enough for
+    // the store's reader (maximumFileSize()).
+    bool fitsInAFile(const QByteArray& encoded) const { return encoded.size() <= m_maximumFileSize; }
 
     // The store's one writer, for the other files it owns (the backup): the
     // value through JSONCoding::encode, written atomically under the write
@@ -144,6 +161,7 @@ private:
 
     QString m_baseURL;
     Diagnostics m_diagnostics;
+    qint64 m_maximumFileSize;
     mutable std::mutex m_writeMutex;
 };
 

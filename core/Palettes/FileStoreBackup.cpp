@@ -1,6 +1,11 @@
 #include "Palettes/FileStoreBackup.h"
 
+#include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QStringList>
 
 #include <QSet>
 #include <algorithm>
@@ -50,13 +55,81 @@ History mergedHistory(const History& stored, const History& incoming) {
 
 } // namespace
 
-void FileStore::importBackup(const Backup& backup) const {
-    for (const Palette& palette : backup.palettes)
+namespace {
+
+bool encodes(const FileStore& store, const std::function<QByteArray()>& encode) {
+    try {
+        return store.fitsInAFile(encode());
+    } catch (const JSONEncodingError&) {
+        return false;
+    }
+}
+
+// The newest entries of the history that fit in one file. Entries are cut
+// in proportion to the excess, with a little to spare, until it fits.
+qsizetype cutToFit(History& history, qint64 maximum) {
+    qsizetype leftOut = 0;
+    for (;;) {
+        const qsizetype size = JSONCoding::encode(history.toJSON()).size();
+        if (size <= maximum) return leftOut;
+        const qsizetype count = history.entries.size();
+        const double share = double(maximum) / double(size) * 0.98;
+        const qsizetype keep = std::min(count - 1, qsizetype(double(count) * share));
+        leftOut += count - std::max<qsizetype>(keep, 0);
+        history.entries = history.entries.first(std::max<qsizetype>(keep, 0));
+    }
+}
+
+QString counted(qsizetype count, const QString& singular, const QString& plural) {
+    return QLocale(QLocale::English).toString(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
+}
+
+} // namespace
+
+bool FileStore::ImportNotes::isEmpty() const {
+    return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut && !tokenSetsLeftOut;
+}
+
+QString FileStore::ImportNotes::message() const {
+    if (isEmpty()) return {};
+    QStringList parts;
+    if (!palettesLeftOut.isEmpty())
+        parts << counted(palettesLeftOut.size(), QStringLiteral("palette"), QStringLiteral("palettes")) +
+                     QStringLiteral(" (") + palettesLeftOut.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (historyEntriesLeftOut > 0)
+        parts << QStringLiteral("the ") +
+                     counted(historyEntriesLeftOut, QStringLiteral("oldest pick"), QStringLiteral("oldest picks")) +
+                     QStringLiteral(" of the history");
+    if (customFormatsLeftOut) parts << QStringLiteral("the custom formats");
+    if (tokenSetsLeftOut) parts << QStringLiteral("some token sets");
+    return QStringLiteral("Left out of the backup because the library could not read them back: ") +
+           parts.join(QStringLiteral("; ")) +
+           QStringLiteral(". Palettes can be nested %1 levels deep and no data file may exceed %2 MB.")
+               .arg(maximumPaletteDepth)
+               .arg(DataFile::maximumSize / (1024 * 1024));
+}
+
+FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
+    // Nothing is written that the reader would then skip: a stored file that
+    // vanishes at the next launch is worse than a part left out with a word.
+    ImportNotes notes;
+    for (const Palette& palette : backup.palettes) {
+        if (palette.levels() > maximumPaletteDepth ||
+            !encodes(*this, [&] { return JSONCoding::encode(palette.toJSON()); })) {
+            notes.palettesLeftOut << palette.name;
+            continue;
+        }
         save(palette);
+    }
 
     if (backup.tokenSets)
-        for (const TokenSet& set : *backup.tokenSets)
+        for (const TokenSet& set : *backup.tokenSets) {
+            if (!encodes(*this, [&] { return JSONCoding::encode(set.toJSON()); })) {
+                notes.tokenSetsLeftOut = true;
+                continue;
+            }
             save(set);
+        }
 
     std::vector<ColorFormat> formats = loadCustomFormats();
     for (const ColorFormat& format : backup.customFormats) {
@@ -67,9 +140,22 @@ void FileStore::importBackup(const Backup& backup) const {
         else
             formats.push_back(format);
     }
-    saveCustomFormats(formats);
+    QJsonArray formatRecords;
+    for (const ColorFormat& format : formats)
+        formatRecords.append(format.toJSON());
+    if (encodes(*this, [&] { return JSONCoding::encode(formatRecords); })) {
+        saveCustomFormats(formats);
+    } else {
+        notes.customFormatsLeftOut = true;
+    }
 
-    save(mergedHistory(loadHistory(), backup.history));
+    History merged = mergedHistory(loadHistory(), backup.history);
+    const int storedLimit = loadHistory().limit;
+    notes.historyEntriesLeftOut = cutToFit(merged, m_maximumFileSize);
+    if (notes.historyEntriesLeftOut > 0)
+        merged.limit = std::max(storedLimit, int(merged.entries.size()));
+    save(merged);
+    return notes;
 }
 
 } // namespace tessik

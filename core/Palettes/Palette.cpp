@@ -250,6 +250,20 @@ std::optional<Palette> Palette::find(const QUuid& target) const {
     return std::nullopt;
 }
 
+int Palette::levels() const {
+    int deepest = 0;
+    for (const Palette& child : children)
+        deepest = std::max(deepest, child.levels());
+    return deepest + 1;
+}
+
+std::optional<int> Palette::levelOf(const QUuid& target) const {
+    if (id == target) return 1;
+    for (const Palette& child : children)
+        if (const auto level = child.levelOf(target)) return *level + 1;
+    return std::nullopt;
+}
+
 std::optional<QUuid> Palette::owner(const QUuid& swatch) const {
     for (const Swatch& own : swatches)
         if (own.id == swatch) return id;

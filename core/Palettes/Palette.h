@@ -82,6 +82,10 @@ struct Palette {
     // The palette of this tree whose own swatches hold `swatch`: this one,
     // else the first hit among the children, depth first.
     std::optional<QUuid> owner(const QUuid& swatch) const;
+    // How many levels the tree has: 1 for a palette without sub-palettes.
+    int levels() const;
+    // The level of the palette with that id in this tree, this one being 1.
+    std::optional<int> levelOf(const QUuid& id) const;
     // Every swatch of the subtree with the names of the palettes leading to it,
     // `path` being the names above this palette.
     QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;

@@ -97,14 +97,21 @@ if [ -z "$aside" ]; then fail "the damaged preferences were not kept"; else
 fi
 
 new_case leftover-temporary-files
-printf 'half' >"$data/history.json.Ab12Cd"
-printf 'half' >"$data/palettes/$good_id.json.Zz99Yy"
+printf 'half' >"$data/history.json.tessik-save-Ab12Cd"
+printf 'half' >"$data/palettes/$good_id.json.tessik-save-Zz99Yy"
 printf 'mine' >"$data/notes.txt"
+# The user's own copies, named like another program's temporary files.
+printf 'mine' >"$data/history.json.backup"
+printf 'mine' >"$data/formats.json.old123"
+printf 'mine' >"$data/palettes/$good_id.json.Zz99Yy"
 run_app
-logged "Removed the temporary file $data/history.json.Ab12Cd"
-logged "Removed the temporary file $data/palettes/$good_id.json.Zz99Yy"
-[ ! -e "$data/history.json.Ab12Cd" ] && [ ! -e "$data/palettes/$good_id.json.Zz99Yy" ] || fail "leftovers remain"
-[ -e "$data/notes.txt" ] || fail "a file that is not ours was removed"
+logged "Removed the temporary file $data/history.json.tessik-save-Ab12Cd"
+logged "Removed the temporary file $data/palettes/$good_id.json.tessik-save-Zz99Yy"
+[ ! -e "$data/history.json.tessik-save-Ab12Cd" ] && [ ! -e "$data/palettes/$good_id.json.tessik-save-Zz99Yy" ] ||
+  fail "leftovers remain"
+for mine in notes.txt history.json.backup formats.json.old123 "palettes/$good_id.json.Zz99Yy"; do
+  [ -e "$data/$mine" ] || fail "$mine, not ours, was removed"
+done
 prefs_kept
 
 # What a launch hands over must be a URL of ours; it says so otherwise.

@@ -307,10 +307,17 @@ void PaletteView::rebuildMoreMenu() {
     add(QStringLiteral("Rename…"), [library, id] { PalettePage::rename(*library, id); });
     add(QStringLiteral("Edit description…"), [library, id] { PalettePage::editDescription(*library, id); });
     m_moreMenu->addSeparator();
-    add(QStringLiteral("New sub-palette"), [library, id] { PalettePage::newSubPalette(*library, id); });
+    QAction* sub = add(QStringLiteral("New sub-palette"), [library, id] { PalettePage::newSubPalette(*library, id); });
     add(QStringLiteral("Add current color"), [s, id] { PalettePage::addCurrentColor(*s, id); });
-    add(QStringLiteral("Add scale of current color"),
-        [s, library, id] { PalettePage::addScale(*library, id, s->currentColor()); });
+    QAction* scale = add(QStringLiteral("Add scale of current color"),
+                         [s, library, id] { PalettePage::addScale(*library, id, s->currentColor()); });
+    if (!library->canAddSubPalette(id)) {
+        m_moreMenu->setToolTipsVisible(true);
+        for (QAction* action : {sub, scale}) {
+            action->setEnabled(false);
+            action->setToolTip(Library::subPaletteDepthMessage());
+        }
+    }
     m_moreMenu->addSeparator();
     add(QStringLiteral("Sort by hue"), [library, id] { PalettePage::sortByHue(*library, id); });
     add(QStringLiteral("Sort by lightness"), [library, id] { PalettePage::sortByLightness(*library, id); });

@@ -127,7 +127,7 @@ void editDescription(Library& library, const QUuid& id) {
 }
 
 void newSubPalette(Library& library, const QUuid& id) {
-    if (library.palette(id)) library.addPalette(QStringLiteral("Sub-palette"), id);
+    if (library.canAddSubPalette(id)) library.addPalette(QStringLiteral("Sub-palette"), id);
 }
 
 void addCurrentColor(AppState& state, const QUuid& id) {
@@ -135,7 +135,7 @@ void addCurrentColor(AppState& state, const QUuid& id) {
 }
 
 void addScale(Library& library, const QUuid& id, const ColorValue& color) {
-    if (!library.palette(id)) return;
+    if (!library.canAddSubPalette(id)) return;
     library.transaction(QStringLiteral("Add Scale"), [&] {
         const QString name = ScaleRules::capitalized(NamedColors::nearest(color).name) + QStringLiteral(" scale");
         const Palette sub = library.addPalette(name, id);

@@ -49,6 +49,11 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
         }
         QAction* action = menu->addAction(entry.title);
         action->setEnabled(entry.enabled);
+        if (entry.item == Item::newSubPalette && !state.library().canAddSubPalette(id)) {
+            action->setEnabled(false);
+            action->setToolTip(Library::subPaletteDepthMessage());
+            menu->setToolTipsVisible(true);
+        }
         action->setData(static_cast<int>(entry.item));
         if (entry.destructive) action->setProperty("destructive", true);
         std::function<void()> run;

@@ -95,6 +95,7 @@ void SidebarTree::moveVisible(const QList<VisiblePalette>& visible, const QList<
 Palette SidebarTree::newPalette(const std::optional<QUuid>& parent) {
     const QString name = parent ? QStringLiteral("Sub-palette") : QStringLiteral("New palette");
     const Palette palette = m_library.addPalette(name, parent);
+    if (palette.id.isNull()) return palette; // too deep: nothing was made
     m_model.setRoute(MainWindowRoute::palette(palette.id));
     revealSelection(m_model.route());
     m_renameText = palette.name;

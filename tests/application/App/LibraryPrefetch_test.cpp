@@ -41,7 +41,7 @@ protected:
         const FileStore store(folder);
         for (const Palette& palette : store.loadPalettes()) store.save(palette);
         write(folder + QStringLiteral("/palettes/broken.json"), "{\"id\": ");
-        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.Ab12Cd"), "half");
+        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd"), "half");
         write(folder + QStringLiteral("/history.json"), "{\"entries\": [], \"limit\": 50}");
     }
 };
@@ -50,7 +50,7 @@ TEST_F(LibraryPrefetchTest, HandsOverWhatTheLaunchWouldReadWithTheSameProblems) 
     LibraryPrefetch::start(folder);
     const std::optional<FileStore::Contents> read = LibraryPrefetch::take(folder, collect);
     ASSERT_TRUE(read.has_value());
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.Ab12Cd")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd")));
     ASSERT_EQ(reported.size(), 2);
     EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Removed the temporary file "))) << reported[0].toStdString();
     EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Skipped the unreadable palette file "))) << reported[1].toStdString();
@@ -79,11 +79,11 @@ TEST_F(LibraryPrefetchTest, AnotherFolderOrNoReadGivesNothing) {
 TEST_F(LibraryPrefetchTest, AFolderNotYetSetUpIsLeftAsItIs) {
     const QString fresh = home.filePath(QStringLiteral("fresh"));
     ASSERT_TRUE(QDir().mkpath(fresh + QStringLiteral("/palettes")));
-    write(fresh + QStringLiteral("/history.json.Ab12Cd"), "half");
+    write(fresh + QStringLiteral("/history.json.tessik-save-Ab12Cd"), "half");
     LibraryPrefetch::start(fresh);
     EXPECT_FALSE(LibraryPrefetch::take(fresh, collect).has_value());
     EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("history.json.Ab12Cd"), QStringLiteral("palettes")}));
+              (QStringList{QStringLiteral("history.json.tessik-save-Ab12Cd"), QStringLiteral("palettes")}));
 }
 
 } // namespace

@@ -174,6 +174,22 @@ TEST_F(BridgeTest, HiddenPalettes) {
     EXPECT_EQ(call("GET", "/figma-hidden").object().value("ids").toArray(), QJsonArray{});
 }
 
+TEST_F(BridgeTest, TheHiddenListKeepsTheNewest10000Ids) {
+    QStringList stored;
+    for (int i = 0; i < 10'000; ++i)
+        stored.append(JSONCoding::uuidText(QUuid::createUuid()));
+    defaults.setStringArray("figmaHiddenPalettes", stored);
+
+    const QString newest = JSONCoding::uuidText(QUuid::createUuid());
+    const Response r = call("PUT", "/figma-hidden", QJsonObject{{"id", newest}, {"hidden", true}});
+    ASSERT_EQ(r.status, 200);
+    const QStringList kept = defaults.stringArray("figmaHiddenPalettes").value_or(QStringList());
+    ASSERT_EQ(kept.size(), 10'000);
+    EXPECT_EQ(kept.first(), stored[1]); // the oldest went out
+    EXPECT_EQ(kept.last(), newest);
+    EXPECT_EQ(r.object().value("ids").toArray().size(), 10'000);
+}
+
 // Nesting so deep that a palette file could no longer be read back is refused.
 TEST_F(BridgeTest, ADeepPaletteIsRefusedAndTheLibraryStillLoads) {
     library->insert(tree("Kept", {swatch("teal")}), "Test");

@@ -131,6 +131,23 @@ TEST_F(RowMenuTest, UnlinkIsOneUndoableStepAndTheFileItemsFollow) {
     EXPECT_TRUE(titles(*library->palette(palette.id)).contains(QStringLiteral("Reload from File")));
 }
 
+TEST_F(RowMenuTest, NewSubPaletteIsDisabledWithTheReasonAtTheDeepestLevel) {
+    QUuid deepest = library->addPalette(QStringLiteral("1")).id;
+    for (int level = 2; level <= maximumPaletteDepth; ++level)
+        deepest = library->addPalette(QString::number(level), deepest).id;
+    const auto subItem = [&](const QUuid& id) {
+        std::unique_ptr<QMenu> menu(PaletteRowMenu::build(*library->palette(id), *state, *model, {}, nullptr));
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toInt() == int(Item::newSubPalette))
+                return std::pair{action->isEnabled(), action->toolTip()};
+        return std::pair{false, QStringLiteral("(missing)")};
+    };
+    const auto [enabled, reason] = subItem(deepest);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(reason, QStringLiteral("Palettes can be nested at most 64 levels deep."));
+    EXPECT_TRUE(subItem(library->rootPalette(deepest)->id).first); // the top has room below
+}
+
 TEST_F(RowMenuTest, MenuActionsReachTheirTargets) {
     const Palette palette = linked();
     const Palette other = library->addPalette(QStringLiteral("Other"));

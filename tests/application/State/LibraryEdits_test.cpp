@@ -234,3 +234,37 @@ TEST_F(LibraryTest, NamingTheLatestPickMatchesByHexOnly) {
     clock.advance(400);
     EXPECT_EQ(store->loadHistory().entries[1].name, "Red");
 }
+
+TEST_F(LibraryTest, NoEditMakesATreeDeeperThanTheReadersTakeAndOneAtTheCapSurvivesARestart) {
+    Library& lib = open();
+    const Palette root = lib.addPalette("Level 1");
+    QUuid deepest = root.id;
+    for (int level = 2; level <= maximumPaletteDepth; ++level) {
+        ASSERT_TRUE(lib.canAddSubPalette(deepest)) << level;
+        deepest = lib.addPalette(QString::number(level), deepest).id;
+        ASSERT_FALSE(deepest.isNull()) << level;
+    }
+    lib.addSwatch(rgb(10, 20, 30), "kept", deepest);
+    const QString undoName = lib.undoManager().undoActionName();
+
+    // The next level is refused wherever it would come from.
+    EXPECT_FALSE(lib.canAddSubPalette(deepest));
+    EXPECT_TRUE(lib.addPalette("Too deep", deepest).id.isNull());
+    const Palette tooDeep(QUuid::createUuid(), "Too deep", QString(), {}, {}, clock.now(), clock.now());
+    lib.updatePalette(deepest, "Edit Palette", std::nullopt, [&](Palette& p) { p.children.append(tooDeep); });
+    Palette deepTop = top(root.id);
+    deepTop.id = QUuid::createUuid();
+    deepTop.children = {top(root.id)};
+    lib.insert(deepTop, "Import");
+    EXPECT_EQ(lib.palettes().size(), 1);
+    EXPECT_EQ(top(root.id).levels(), maximumPaletteDepth);
+    EXPECT_EQ(lib.undoManager().undoActionName(), undoName);
+    EXPECT_FALSE(lib.canAddSubPalette(QUuid::createUuid()));
+
+    clock.advance(2000);
+    Library& again = open();
+    ASSERT_EQ(again.palettes().size(), 1);
+    const auto kept = again.palette(deepest);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(names(kept->swatches.toList()), QStringList{"kept"});
+}

@@ -153,3 +153,29 @@ TEST_F(LibraryTest, ALinkedPaletteOnlyReadsRegularFiles) {
     }
     EXPECT_FALSE(lib.undoManager().canUndo());
 }
+
+TEST_F(LibraryTest, AnImportTooLargeToStoreIsRefusedAndWhatIsStoredReadsBack) {
+    // A small cap stands in for the real one, so the case needs no huge files.
+    store->setMaximumFileSize(64 * 1024);
+    QByteArray css = ":root {\n";
+    for (int i = 0; i < 2000; ++i)
+        css += "  --c" + QByteArray::number(i) + ": #" + QByteArray::number(0x100000 + i, 16) + ";\n";
+    css += "}\n";
+    const QString big = dir.filePath("big.css");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(css);
+    file.close();
+
+    Library& lib = open();
+    const QString failure = importFailure(lib, big);
+    EXPECT_TRUE(failure.startsWith("big.css holds too many colors")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("nothing was imported")) << failure.toStdString();
+    EXPECT_TRUE(lib.palettes().isEmpty());
+
+    const Palette small = lib.importPalette(data("brand.css"));
+    clock.advance(400);
+    Library& again = open();
+    ASSERT_EQ(again.palettes().size(), 1);
+    EXPECT_EQ(again.palettes()[0].id, small.id);
+}

@@ -136,7 +136,7 @@ TEST_F(LibraryTest, ABurstOfEditsIsWrittenOnce04sAfterTheLastOne) {
     forget(p.id);
     const int before = flushes();
 
-    for (int i = 0; i < 10; ++i) { // each change restarts the delay
+    for (int i = 0; i < 5; ++i) { // each change restarts the delay (within 2 s of the first)
         lib.addSwatch(rgb(0, 0, 25 * i), QString(), p.id);
         clock.advance(300);
     }
@@ -147,12 +147,43 @@ TEST_F(LibraryTest, ABurstOfEditsIsWrittenOnce04sAfterTheLastOne) {
     clock.advance(1);
     EXPECT_TRUE(hasFile(p.id));
     EXPECT_EQ(flushes(), before + 1);
-    EXPECT_EQ(store->loadPalettes()[0].swatches.size(), 10);
+    EXPECT_EQ(store->loadPalettes()[0].swatches.size(), 5);
 
     forget(p.id);
     clock.advance(5000);
     EXPECT_FALSE(hasFile(p.id)); // nothing was left to write
     EXPECT_EQ(flushes(), before + 1);
+}
+
+TEST_F(LibraryTest, AStreamOfEditsIsWrittenNoLaterThan2sAfterTheFirstUnsavedOne) {
+    Library& lib = open();
+    const Palette p = lib.addPalette("Stream");
+    clock.advance(400);
+    forget(p.id);
+
+    // An edit every 0.1 s for 5 s never leaves a 0.4 s quiet period.
+    const QDateTime start = clock.now();
+    std::optional<QDateTime> firstWrite;
+    qsizetype writtenAtFirstWrite = 0;
+    for (int i = 0; i < 50; ++i) {
+        lib.addSwatch(rgb(i, 0, 0), QString(), p.id);
+        clock.advance(100);
+        if (!firstWrite && hasFile(p.id)) {
+            firstWrite = clock.now();
+            writtenAtFirstWrite = store->loadPalettes()[0].swatches.size();
+        }
+        // Whatever is on disk never lags more than 2 s behind the edits.
+        if (hasFile(p.id)) {
+            const qsizetype behind = (i + 1) - store->loadPalettes()[0].swatches.size();
+            EXPECT_LE(behind, 20) << "after edit " << i;
+        }
+    }
+    ASSERT_TRUE(firstWrite.has_value());
+    EXPECT_LE(start.msecsTo(*firstWrite), 2000);
+    EXPECT_GE(writtenAtFirstWrite, 1);
+
+    clock.advance(400); // the quiet period after the last edit still writes the rest
+    EXPECT_EQ(store->loadPalettes()[0].swatches.size(), 50);
 }
 
 TEST_F(LibraryTest, OnlyChangedTopLevelPalettesAndTheHistoryAreWritten) {

@@ -115,7 +115,8 @@ TEST(CSSColorParser, RejectedFormsGiveNothing) {
         "oklch(0.7 0.1)", "lab(50 0 0 0)", "lch(50, 0)", "foo(1 2 3)", "rgb(\t255 0 0)", "rgb(255\t, 0, 0)", "rgb(255px 0 0)",
         "rgb(+-1 0 0)", "rgb(0x 0 0)", "rgb(0x-1 0 0)", "rgb(1e 0 0)", "rgb(1.2.3 0 0)", "###0d75ee", "#",
         "0x", "#gggggg", "0d75e", "0d75eef", "#0d75ee00ff", "rgb(255 0 0) x", "red blue", "#\u0661\u0662\u0663",
-        "rgb(\u0661 0 0)",
+        "rgb(\u0661 0 0)", "rgb(0x1p+-5 0 0)", "rgb(0x1P-+5 0 0)", "rgb(0x1p 0 0)", "rgb(0x1p+ 0 0)",
+        "rgb(0x1p+-9999999999999999999999 0 0)", "rgb(0x1p--5 0 0)", "rgb(1e+-5 0 0)", "rgb(0x1p5.5 0 0)",
     };
     for (const char* text : cases)
         EXPECT_FALSE(CSSColorParser::parse(QString::fromUtf8(text)).has_value()) << '"' << text << '"';
@@ -232,7 +233,8 @@ TEST(CSSColorParser, NumberSyntaxIsStrtodInTheCLocale) {
         EXPECT_EQ(*v, expected) << text;
     }
     for (const char* bad : {"", " 1", "1 ", "+", "-", "++1", "+-1", "1e", "e5", ".", "0x", "0xg", "0x-1",
-                            "1,5", "1.2.3", "1f", "0xp1", "\xd9\xa1"})
+                            "1,5", "1.2.3", "1f", "0xp1", "\xd9\xa1", "0x1p+-5", "0x1p-+5", "0x1p+",
+                            "0x1p", "0x1p+-9999999999999999999999", "1e+-5", "1e-", "0x1.8p1.5", "1e5e5"})
         EXPECT_FALSE(CSSColorParser::plainNumber(QString::fromUtf8(bad)).has_value()) << bad;
     // Accepted by the syntax (the parser refuses them as components).
     EXPECT_TRUE(std::isinf(*CSSColorParser::plainNumber(QStringLiteral("inf"))));
@@ -240,6 +242,10 @@ TEST(CSSColorParser, NumberSyntaxIsStrtodInTheCLocale) {
     EXPECT_TRUE(std::isnan(*CSSColorParser::plainNumber(QStringLiteral("nan"))));
     EXPECT_TRUE(std::isinf(*CSSColorParser::plainNumber(QStringLiteral("1e400"))));
     EXPECT_TRUE(std::isinf(*CSSColorParser::plainNumber(QStringLiteral("0x1p99999"))));
+    // Exponents of any length saturate instead of overflowing.
+    EXPECT_TRUE(std::isinf(*CSSColorParser::plainNumber(QStringLiteral("0x1p+99999999999999999999999999"))));
+    EXPECT_EQ(*CSSColorParser::plainNumber(QStringLiteral("0x1p-99999999999999999999999999")), 0.0);
+    EXPECT_EQ(*CSSColorParser::plainNumber(QStringLiteral("1e-99999999999999999999999999")), 0.0);
     EXPECT_EQ(*CSSColorParser::plainNumber(QStringLiteral("-1e-400")), 0.0);
     EXPECT_EQ(*CSSColorParser::plainNumber(QStringLiteral("0.0000000000000000000001e-390")), 0.0);
 

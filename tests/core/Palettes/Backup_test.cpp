@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,43 @@ TEST_F(Backup, ExportEncodeDecodeImportRoundTrip) {
     // The empty store's limit (200) is the larger.
     EXPECT_EQ(b.loadHistory().limit, 200);
     EXPECT_EQ(b.loadCustomFormats(), a.loadCustomFormats());
+}
+
+TEST_F(Backup, ImportLeavesOutWhatTheReaderWouldSkipAndSaysSo) {
+    // A small cap stands in for the real one, so the case needs no huge files.
+    b.setMaximumFileSize(64 * 1024);
+    b.save(History({entry(ColorValue::sRGB8(0, 0, 0), at(1, 1))}, 50));
+
+    FileStore::Backup backup;
+    Palette huge = palette("Huge");
+    for (int i = 0; i < 1000; ++i)
+        huge.swatches.append(entry(ColorValue::sRGB8(i % 256, 0, 0), at(1)));
+    Palette deep = palette("Deep");
+    for (int level = 1; level <= maximumPaletteDepth; ++level)
+        deep = palette("Deep", std::nullopt, {deep});
+    backup.palettes = {palette("Small"), huge, deep};
+    QList<Swatch> picks;
+    for (int i = 0; i < 2000; ++i)
+        picks.append(entry(ColorValue::sRGB8(0, i % 256, 0), at(2).addSecs(-i)));
+    backup.history = History(picks, 5000);
+
+    const FileStore::ImportNotes notes = b.importBackup(backup);
+    EXPECT_EQ(notes.palettesLeftOut, (QStringList{"Huge", "Deep"}));
+    EXPECT_GT(notes.historyEntriesLeftOut, 0);
+    const QString message = notes.message();
+    EXPECT_TRUE(message.contains("2 palettes (Huge, Deep)")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLocale(QLocale::English).toString(notes.historyEntriesLeftOut) + " oldest picks"))
+        << message.toStdString();
+
+    // Everything written reads back: the next launch skips nothing.
+    ASSERT_EQ(b.loadPalettes().size(), 1);
+    EXPECT_EQ(b.loadPalettes()[0].name, "Small");
+    const History history = b.loadHistory();
+    EXPECT_EQ(history.entries.size(), 2001 - notes.historyEntriesLeftOut);
+    EXPECT_EQ(history.entries.first().id, picks.first().id); // the newest are kept
+    EXPECT_GE(history.limit, int(history.entries.size()));
+
+    EXPECT_TRUE(FileStore::ImportNotes{}.message().isEmpty());
 }
 
 TEST_F(Backup, ImportingTheSameBackupTwiceChangesNothing) {

@@ -13,7 +13,10 @@
 
 #include <cmath>
 #include <limits>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tessik;
@@ -307,6 +310,28 @@ TEST_F(StoreFixture, ReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(readAll(store.palettePath(p.id)), before);
 }
 
+TEST_F(StoreFixture, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    FileStore store(base());
+    Palette p(QUuid::createUuid(), QStringLiteral("Linked"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QString elsewhere = base() + "/elsewhere.json";
+    ASSERT_TRUE(QFile::rename(store.palettePath(p.id), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, store.palettePath(p.id)));
+    QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+
+    p.name = QStringLiteral("Changed");
+    store.save(p);
+    EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
+    EXPECT_EQ(store.loadPalettes().value(0).name, "Changed");
+    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                    QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(elsewhere) & mask, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    for (const QString& folder : {base(), base() + "/palettes"})
+        for (const QString& name : entries(folder))
+            EXPECT_FALSE(name.contains(DataFile::temporaryInfix)) << name.toStdString();
+}
+
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
@@ -473,17 +498,22 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
     store.save(p);
     const QString id = JSONCoding::uuidText(p.id);
     const QString lowerID = id.toLower();
-    const QStringList stale{base() + "/history.json.a1B2c3", base() + "/formats.json.ZZZZZZ",
-                            base() + "/palettes/" + id + ".json.Xy12Ab",
-                            base() + "/tokens/" + lowerID + ".json.000000"};
-    const QStringList kept{base() + "/history.json.unreadable-20240101T000000Z", base() + "/notes.txt.abcdef",
-                           base() + "/palettes/" + id + ".json", base() + "/palettes/mine.json.abcdef",
-                           base() + "/history.json.abc", base() + "/history.json.abcdefg",
-                           base() + "/history.json.ab-def", base() + "/formats.json.ab\u00e9def",
-                           base() + "/formats.json.\u0661\u0662\u0663\u0664\u0665\u0666",
-                           base() + "/palettes/" + QString(id).replace(0, 1, u'G') + ".json.Xy12Ab",
-                           base() + "/palettes/" + QString(id).replace(8, 1, u'0') + ".json.Xy12Ab",
-                           base() + "/palettes/" + id + ".jsonx.Xy12Ab"};
+    const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
+    const QStringList stale{base() + "/history.json" + tmp + "a1B2c3", base() + "/formats.json" + tmp + "ZZZZZZ",
+                            base() + "/palettes/" + id + ".json" + tmp + "Xy12Ab",
+                            base() + "/tokens/" + lowerID + ".json" + tmp + "000000"};
+    // Names like those of another program's temporary files are the user's own.
+    const QStringList kept{base() + "/history.json.backup", base() + "/formats.json.old123",
+                           base() + "/history.json.a1B2c3", base() + "/palettes/" + id + ".json.Xy12Ab",
+                           base() + "/history.json.unreadable-20240101T000000Z",
+                           base() + "/notes.txt" + tmp + "abcdef",
+                           base() + "/palettes/" + id + ".json", base() + "/palettes/mine.json" + tmp + "abcdef",
+                           base() + "/history.json" + tmp + "abc", base() + "/history.json" + tmp + "abcdefg",
+                           base() + "/history.json" + tmp + "ab-def", base() + "/formats.json" + tmp + "ab\u00e9def",
+                           base() + "/formats.json" + tmp + "\u0661\u0662\u0663\u0664\u0665\u0666",
+                           base() + "/palettes/" + QString(id).replace(0, 1, u'G') + ".json" + tmp + "Xy12Ab",
+                           base() + "/palettes/" + QString(id).replace(8, 1, u'0') + ".json" + tmp + "Xy12Ab",
+                           base() + "/palettes/" + id + ".jsonx" + tmp + "Xy12Ab"};
     for (const QString& path : stale + kept)
         if (!QFileInfo::exists(path)) writeFile(path, "x");
 
@@ -494,6 +524,46 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(messages.size(), 4);
     EXPECT_EQ(store.loadPalettes().size(), 1);
+}
+
+TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
+    FileStore store(base(), collector());
+    Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QByteArray before = readAll(store.palettePath(p.id));
+    writeFile(base() + "/history.json.backup", "mine");
+
+    // A child process saves a palette larger than its file-size limit: the
+    // kernel stops it mid-write, as a crash or power loss would.
+    for (int i = 0; i < 200; ++i)
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
+    p.name = QStringLiteral("After");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096}, noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            store.save(p);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+
+    QStringList left;
+    for (const QString& name : entries(base() + "/palettes"))
+        if (name.contains(DataFile::temporaryInfix)) left << name;
+    ASSERT_EQ(left.size(), 1); // the leftover of the interrupted save
+    EXPECT_EQ(readAll(store.palettePath(p.id)), before);
+
+    store.removeStaleTemporaryFiles();
+    EXPECT_EQ(entries(base() + "/palettes"), QStringList{JSONCoding::uuidText(p.id) + ".json"});
+    EXPECT_TRUE(QFileInfo::exists(base() + "/history.json.backup"));
+    EXPECT_EQ(store.loadPalettes().value(0).name, "Before");
 }
 
 TEST_F(StoreFixture, PaletteTreesDeeperThanTheMaximumAreUnreadableWhole) {
