@@ -89,16 +89,17 @@ std::optional<QString> BackupFlow::importBackup() {
 QString BackupFlow::importFrom(const QString& path) {
     FileStore& store = library.store();
     FileStore::Backup backup;
+    FileStore::ImportNotes notes;
     try {
         // The library's own reader: only a regular file of bounded size, and
         // opening never blocks, so a FIFO or a device is refused at once.
-        const DataFile::ReadResult read = DataFile::read(path);
+        const DataFile::ReadResult read = DataFile::read(path, store.maximumFileSize());
         if (!read.bytes) return QStringLiteral("Import failed: ") + unreadable(path, read);
         backup = store.decodeBackup(*read.bytes);
         // Edits still waiting in the save delay go to disk first: the reload
         // below replaces the library by what the disk holds.
         library.flush();
-        store.importBackup(backup);
+        notes = store.importBackup(backup);
     } catch (const std::exception& error) {
         return QStringLiteral("Import failed: ") + describe(error);
     }
@@ -110,7 +111,10 @@ QString BackupFlow::importFrom(const QString& path) {
     library.reloadFromStore();
 
     const qsizetype palettes = backup.palettes.size() + (backup.tokenSets ? backup.tokenSets->size() : 0);
-    return importedMessage(palettes, backup.history.entries.size());
+    const QString imported = importedMessage(palettes - notes.palettesLeftOut.size(),
+                                             backup.history.entries.size() - notes.historyEntriesLeftOut);
+    // What was left out so that every file written reads back, said after the count.
+    return notes.isEmpty() ? imported : imported + QLatin1Char(' ') + notes.message();
 }
 
 } // namespace tessik
