@@ -5,6 +5,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/FileManager.h"
 #include "Settings/AppSettings.h"
+#include "Views/MenuAction.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 
@@ -47,10 +48,6 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(entry.title);
-        action->setEnabled(entry.enabled);
-        action->setData(static_cast<int>(entry.item));
-        if (entry.destructive) action->setProperty("destructive", true);
         std::function<void()> run;
         switch (entry.item) {
         case Item::rename:
@@ -94,8 +91,13 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
         case Item::divider:
             break;
         }
-        // Queued, so a modal alert never runs inside the menu's own loop.
-        QObject::connect(action, &QAction::triggered, menu, [run] { run(); }, Qt::QueuedConnection);
+        // Shown through ContextMenu, so a modal alert never runs inside the
+        // menu's own loop.
+        auto* action = new MenuAction(entry.title, std::move(run), menu);
+        action->setEnabled(entry.enabled);
+        action->setData(static_cast<int>(entry.item));
+        if (entry.destructive) action->setProperty("destructive", true);
+        menu->addAction(action);
     }
     return menu;
 }

@@ -15,6 +15,7 @@
 #include "MainWindow/Palette/PaletteRowMenu.h"
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
+#include "Views/ContextMenu.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -156,8 +157,7 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
         hooks.newSubPalette = [this](const QUuid& id) { newPalette(id); };
         QMenu* menu = PaletteRowMenu::build(*palette, m_state, m_model, hooks, this);
         menu->setObjectName(QStringLiteral("paletteRowMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_list->viewport()->mapToGlobal(at));
+        ContextMenu::popup(menu, m_list->viewport()->mapToGlobal(at));
     });
 
     m_list->onMove = [this](int sourceRow, int destinationRow) {
