@@ -277,12 +277,14 @@ set_clipboard sentinel
 xdotool key ctrl+c
 wait_for 5 clipboard_is_not sentinel && wait_for 5 clipboard_lines 1 ||
   fail "after a click on empty space the picks' copy holds '$(clipboard)'"
-# A marquee from empty space over the first two picks.
-locate FF006E && read -r ax ay <<<"$fx $fy"
-locate 3A86FF && read -r bx by <<<"$fx $fy"
-xdotool mousemove $((ax - 40)) $((ay - 40)) mousedown 1
-xdotool mousemove $((ax - 20)) $((ay - 20))
-xdotool mousemove "$bx" "$by"
+# A marquee from the empty space right of the picks over the last two.
+xs=""
+for hexa in FF006E 3A86FF FB5607; do locate "$hexa" && xs="$xs $fx"; done
+read -r _ second third <<<"$(tr ' ' '\n' <<<"$xs" | grep . | sort -n | tr '\n' ' ')"
+ty="$fy"
+xdotool mousemove $((third + 40)) $((ty - 40)) mousedown 1
+xdotool mousemove $((third + 20)) $((ty - 20))
+xdotool mousemove "$second" "$ty"
 xdotool mouseup 1
 xdotool key ctrl+c
 wait_for 5 clipboard_lines 2 || fail "a marquee over two picks copied '$(clipboard)'"
@@ -363,3 +365,96 @@ palette_gone() { [ ! -e "$TESSIK_DATA_DIR/palettes/$brand.json" ]; }
 wait_for 10 palette_gone || fail "sidebar: Delete… left the palette"
 still_alive "sidebar menu"
 stop_app
+
+# ---------------------------------------------------------------- drops
+# Files and text dragged from another program, as from a file manager or an
+# editor: the source learns whether the drop was taken.
+printf ':root {\n  --mint: #3EB489;\n  --plum: #8E4585;\n}\n' >"$root/tokens.css"
+"$py" - "$root/photo.png" <<'PY'
+import struct, sys, zlib
+w, h = 8, 8
+rows = b"".join(b"\x00" + bytes([200, 30, 60]) * w for _ in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+source_window=""
+find_source() { source_window="$(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null | head -n 1)"; [ -n "$source_window" ]; }
+answered() { [ -s "$root/drag.out" ]; }
+drag_to() { # drag_to X Y SOURCE-ARGS... -> the source's answer in $answer
+  local tx="$1" ty="$2"; shift 2
+  : >"$root/drag.out"
+  "$dragsource" "$@" >"$root/drag.out" 2>>"$root/app.log" &
+  local source_pid=$!
+  wait_for 10 find_source || { fail "the drag source did not show"; return 1; }
+  local sx sy
+  read -r sx sy <<<"$(xwininfo -id "$source_window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x + 60, y + 60}')"
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  local step
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((sx + (tx - sx) * step / 8)) $((sy + (ty - sy) * step / 8))
+    sleep 0.1 # the drag protocol answers each position before the next
+  done
+  xdotool mousemove "$tx" "$ty"
+  sleep 0.2
+  xdotool mouseup 1
+  wait_for 10 answered || fail "the drag source heard nothing back"
+  answer="$(cat "$root/drag.out")"
+  wait "$source_pid" 2>/dev/null
+}
+
+start_app grid
+xdotool windowmove --sync "$window" 200 40 2>/dev/null
+wait_for 5 find_colour E63946
+# A CSS file on a tile, on empty grid space and on the page's header: each an import.
+palettes="$(count palettes)"
+for where in tile space header; do
+  case "$where" in
+    tile) locate E63946; tx="$fx"; ty="$fy" ;;
+    space) locate E63946; tx=$((fx + 250)); ty=$((fy + 300)) ;;
+    header) locate E63946; tx=$((fx + 150)); ty=$((fy - 70)) ;;
+  esac
+  drag_to "$tx" "$ty" --files "$root/tokens.css"
+  [ "$answer" = copy ] || fail "a CSS file dropped on the page's $where answered '$answer'"
+  palettes=$((palettes + 1))
+  wait_for 10 count_is palettes "$palettes" || fail "a CSS file dropped on the page's $where was not imported ($(count palettes) palettes)"
+  still_alive "CSS file on the $where"
+  show_brand
+done
+# A PNG on a tile opens the extraction sheet.
+before="$(visible_windows)"
+locate E63946 && drag_to "$fx" "$fy" --files "$root/photo.png"
+[ "$answer" = copy ] || fail "a PNG dropped on a tile answered '$answer'"
+wait_for 10 more_windows_than "$before" || fail "a PNG dropped on a tile opened no sheet"
+shot drop-png
+xdotool key Escape
+wait_for 5 windows_back_to "$before" || fail "the extraction sheet did not close"
+# Colour text on empty grid space adds the colour; words without one are refused.
+brand_count="$(count brand)"
+locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --text "#3EB489"
+[ "$answer" = copy ] || fail "colour text dropped on empty grid space answered '$answer'"
+wait_for 10 count_is brand $((brand_count + 1)) || fail "colour text dropped on empty grid space added nothing"
+locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --text "no colour here"
+[ "$answer" = ignored ] || fail "words dropped on the page answered '$answer'"
+# Picks dragged from the recent picks onto a palette's row in the sidebar.
+xdotool key ctrl+1
+read -r ox oy <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+locate FF006E && click_at "$fx" "$fy"
+locate 3A86FF && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
+xdotool mousemove "$fx" "$fy" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((fx + (ox + 60 - fx) * step / 8)) $((fy + (oy + 167 - fy) * step / 8))
+  sleep 0.1
+done
+xdotool mouseup 1
+wait_for 10 count_is other 3 || fail "two picks dragged onto Other left it with $(count other)"
+still_alive "drops"
+stop_app
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  echo "--- log"; tail -n 60 "$root/app.log"
+  exit 1
+fi
+echo "library window use checks passed"

@@ -121,6 +121,18 @@ TEST_F(LibraryWindowMenus, EverySidebarRowMenuItemDoesItsJob) {
         emit sidebar->list()->customContextMenuRequested(
             sidebar->list()->visualItemRect(sidebar->list()->item(row)).center());
     };
+    rowMenu(QStringLiteral("Rename"));
+    QLineEdit* field = nullptr;
+    // The live field takes the focus (rebuilt rows leave old ones behind for a while).
+    ASSERT_TRUE(testing::waitUntil([&] {
+        field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field && field->objectName() == QStringLiteral("renameField");
+    }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Brand 2"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(root.id)->name == QStringLiteral("Brand 2"); }));
+
     state->setCurrentColor(ColorValue::sRGB8(1, 2, 3));
     rowMenu(QStringLiteral("Add current color"));
     EXPECT_TRUE(testing::waitUntil([&] { return swatches().size() == 4; }));
@@ -136,18 +148,6 @@ TEST_F(LibraryWindowMenus, EverySidebarRowMenuItemDoesItsJob) {
     rowMenu(QStringLiteral("Export…"));
     EXPECT_TRUE(testing::waitUntil([&] { return model().exportPalette() && model().exportPalette()->id == root.id; }));
     model().setExportPalette(std::nullopt);
-
-    rowMenu(QStringLiteral("Rename"));
-    QLineEdit* field = nullptr;
-    // The live field takes the focus (rebuilt rows leave old ones behind for a while).
-    ASSERT_TRUE(testing::waitUntil([&] {
-        field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return field && field->objectName() == QStringLiteral("renameField");
-    }));
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("Brand 2"));
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(root.id)->name == QStringLiteral("Brand 2"); }));
 
     dialogs.nextButton = 0; // "Delete"
     rowMenu(QStringLiteral("Delete…"));
