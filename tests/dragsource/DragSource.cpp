@@ -1,8 +1,8 @@
 // A drag source for the whole-program checks, as a file manager or a text
 // editor would be one: a small window that starts a drag of the given files
 // (as file URLs) or text when the pointer is pressed on it and dragged, then
-// prints what the drop target answered ("copy", "move", "link" or "ignored")
-// and quits.
+// prints what the drop target answered ("copy", "move", "link" or "ignored"),
+// and stays (the target reads the data from it) until it is ended.
 // Usage: tessik_test_drag_source --files PATH... | --text TEXT
 
 #include <QApplication>
@@ -41,7 +41,8 @@ protected:
                                                         : "ignored";
         std::printf("%s\n", answer);
         std::fflush(stdout);
-        QApplication::quit();
+        // The target reads the dragged data from this program after the
+        // drop: it stays until it is ended.
     }
 
 private:

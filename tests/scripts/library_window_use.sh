@@ -28,6 +28,7 @@ mkdir -p "$artifacts"
 
 app=""
 before_cleanup() {
+  declare -F end_source >/dev/null && end_source
   [ -n "$app" ] && kill "$app" 2>/dev/null
   wait 2>/dev/null
 }
@@ -142,6 +143,9 @@ show_brand() {
 }
 still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
 
+# LIBRARY_USE_PARTS (e.g. "grid list picks seeds") runs only those parts.
+part() { [ -z "${LIBRARY_USE_PARTS:-}" ] || [[ " $LIBRARY_USE_PARTS " == *" $1 "* ]]; }
+
 click_at() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
 # Opens the context menu at a point and chooses from the keyboard: Down to
 # the ITEMth item (separators are skipped; none is active at first), then for each
@@ -162,33 +166,6 @@ menu_choose() { # menu_choose X Y ITEM [SUBITEM...]
   xdotool key Return
   wait_for 5 menus_closed || fail "the menu stayed open"
 }
-
-# ---------------------------------------------------------------- grid
-start_app grid
-shot grid
-# Ctrl+C on a selected tile copies its colour; Ctrl+A then Ctrl+C all four.
-locate E63946 && click_at "$fx" "$fy"
-set_clipboard sentinel
-xdotool key ctrl+c
-wait_for 5 clipboard_has E63946 || fail "Ctrl+C on the Crimson tile copied '$(clipboard)'"
-xdotool key ctrl+a ctrl+c
-wait_for 5 clipboard_lines 4 || fail "Ctrl+A, Ctrl+C copied '$(clipboard)'"
-for hexa in E63946 2A9D8F F4A261 457B9D; do clipboard_has "$hexa" || fail "Select All missed $hexa"; done
-shot grid-all-selected
-# Escape clears: a Ctrl+click on Teal then leaves Teal alone selected.
-xdotool key Escape
-locate 2A9D8F && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
-xdotool key ctrl+c
-wait_for 5 clipboard_lines 1 || fail "after Escape and a Ctrl+click the copy holds '$(clipboard)'"
-clipboard_has 2A9D8F || fail "after Escape and a Ctrl+click on Teal the copy holds '$(clipboard)'"
-# A click on empty space clears too.
-xdotool key ctrl+a
-click_at 600 600
-locate 2A9D8F && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
-set_clipboard sentinel
-xdotool key ctrl+c
-wait_for 5 clipboard_is_not sentinel && wait_for 5 clipboard_lines 1 ||
-  fail "after a click on empty space and a Ctrl+click the copy holds '$(clipboard)'"
 
 # Every item of a tile's menu once: Copy, Copy as (first format), Generate
 # scale, Duplicate, Add to and Move to "Other", New palette from color, Delete.
@@ -221,10 +198,41 @@ palette_menu_items() { # palette_menu_items LAYOUT: the page shows Crimson, Teal
   wait_for 10 count_is brand 2 || fail "$1: Delete left $(count brand) swatches"
   still_alive "$1: Delete"
 }
+
+# ---------------------------------------------------------------- grid
+if part grid; then
+start_app grid
+shot grid
+# Ctrl+C on a selected tile copies its colour; Ctrl+A then Ctrl+C all four.
+locate E63946 && click_at "$fx" "$fy"
+set_clipboard sentinel
+xdotool key ctrl+c
+wait_for 5 clipboard_has E63946 || fail "Ctrl+C on the Crimson tile copied '$(clipboard)'"
+xdotool key ctrl+a ctrl+c
+wait_for 5 clipboard_lines 4 || fail "Ctrl+A, Ctrl+C copied '$(clipboard)'"
+for hexa in E63946 2A9D8F F4A261 457B9D; do clipboard_has "$hexa" || fail "Select All missed $hexa"; done
+shot grid-all-selected
+# Escape clears: a Ctrl+click on Teal then leaves Teal alone selected.
+xdotool key Escape
+locate 2A9D8F && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
+xdotool key ctrl+c
+wait_for 5 clipboard_lines 1 || fail "after Escape and a Ctrl+click the copy holds '$(clipboard)'"
+clipboard_has 2A9D8F || fail "after Escape and a Ctrl+click on Teal the copy holds '$(clipboard)'"
+# A click on empty space clears too.
+xdotool key ctrl+a
+click_at 600 600
+locate 2A9D8F && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
+set_clipboard sentinel
+xdotool key ctrl+c
+wait_for 5 clipboard_is_not sentinel && wait_for 5 clipboard_lines 1 ||
+  fail "after a click on empty space and a Ctrl+click the copy holds '$(clipboard)'"
+
 palette_menu_items grid
 stop_app
+fi
 
 # ---------------------------------------------------------------- list
+if part list; then
 start_app list
 locate E63946 && click_at "$fx" "$fy"
 shot list
@@ -249,8 +257,10 @@ wait_for 10 name_is Mint || fail "typing Mint into the name field in the list st
 shot list-renamed
 palette_menu_items list
 stop_app
+fi
 
 # ---------------------------------------------------------------- recent picks
+if part picks; then
 start_app grid
 xdotool key ctrl+1
 wait_for 5 find_colour FF006E || fail "Ctrl+1 showed no recent picks"
@@ -311,8 +321,10 @@ locate FB5607 && menu_choose "$fx" "$fy" 6
 wait_for 10 count_is history 2 || fail "picks: Remove left $(count history) picks"
 still_alive "picks: Remove"
 stop_app
+fi
 
 # ---------------------------------------------------------------- sidebar
+if part sidebar; then
 start_app grid
 read -r ox oy <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
 brand_row_x=$((ox + 60)); brand_row_y=$((oy + 141)); other_row_y=$((oy + 167))
@@ -339,8 +351,11 @@ before="$(visible_windows)"
 menu_choose "$brand_row_x" "$brand_row_y" 4
 wait_for 5 more_windows_than "$before" || fail "sidebar: Export… opened no sheet"
 shot sidebar-export
-xdotool key Escape
+for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+  [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break
+done
 wait_for 5 windows_back_to "$before" || fail "sidebar: the export sheet did not close"
+xdotool windowactivate --sync "$window" 2>/dev/null
 # Show in Color Dock shows the dock with the palette.
 dock_shown() { xdotool search --onlyvisible --pid "$app" --name '^Color Dock$' >/dev/null 2>&1; }
 menu_choose "$brand_row_x" "$brand_row_y" 5
@@ -365,8 +380,37 @@ palette_gone() { [ ! -e "$TESSIK_DATA_DIR/palettes/$brand.json" ]; }
 wait_for 10 palette_gone || fail "sidebar: Delete… left the palette"
 still_alive "sidebar menu"
 stop_app
+fi
+
+# ---------------------------------------------------------------- seed chips
+if part seeds; then
+# Both items of a seed chip's menu rebuild every chip, the one whose menu
+# was open among them.
+start_app grid
+locate E63946 && click_at "$fx" "$fy" # the current colour
+xdotool key ctrl+3
+wait_for 5 title_is "Design System" || fail "Ctrl+3 did not show the design system"
+locate 0D75EE --top && chip_x="$fx" && chip_y="$fy"
+xdotool mousemove $((chip_x + 30)) "$chip_y" click 1
+wait_for 5 menus_more_than 0 || fail "the add-seed button opened no menu"
+xdotool key Down Down Return
+seed_at_top() { find_colour "$1" --top && [ "$fy" -le $((chip_y + 4)) ]; }
+wait_for 5 seed_at_top E63946 || fail "Current color added no seed"
+shot seeds-two
+menu_choose "$fx" "$fy" 2
+brand_first() { seed_at_top E63946 && local x="$fx" && seed_at_top 0D75EE && [ "$x" -lt "$fx" ]; }
+wait_for 5 brand_first || fail "Make brand color did not put the seed first"
+still_alive "Make brand color"
+seed_at_top 0D75EE && menu_choose "$fx" "$fy" 3
+seed_gone() { ! seed_at_top 0D75EE; }
+wait_for 5 seed_gone || fail "Remove left the seed"
+still_alive "Remove seed"
+shot seeds-one
+stop_app
+fi
 
 # ---------------------------------------------------------------- drops
+if part drops; then
 # Files and text dragged from another program, as from a file manager or an
 # editor: the source learns whether the drop was taken.
 printf ':root {\n  --mint: #3EB489;\n  --plum: #8E4585;\n}\n' >"$root/tokens.css"
@@ -380,13 +424,20 @@ open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(
                               + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 PY
 source_window=""
+source_pid=""
+# The source stays after the drop, for the target to read the data from it.
+end_source() {
+  [ -n "$source_pid" ] && kill "$source_pid" 2>/dev/null && wait "$source_pid" 2>/dev/null
+  source_pid=""
+}
 find_source() { source_window="$(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null | head -n 1)"; [ -n "$source_window" ]; }
 answered() { [ -s "$root/drag.out" ]; }
 drag_to() { # drag_to X Y SOURCE-ARGS... -> the source's answer in $answer
   local tx="$1" ty="$2"; shift 2
   : >"$root/drag.out"
+  end_source
   "$dragsource" "$@" >"$root/drag.out" 2>>"$root/app.log" &
-  local source_pid=$!
+  source_pid=$!
   wait_for 10 find_source || { fail "the drag source did not show"; return 1; }
   local sx sy
   read -r sx sy <<<"$(xwininfo -id "$source_window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x + 60, y + 60}')"
@@ -401,7 +452,6 @@ drag_to() { # drag_to X Y SOURCE-ARGS... -> the source's answer in $answer
   xdotool mouseup 1
   wait_for 10 answered || fail "the drag source heard nothing back"
   answer="$(cat "$root/drag.out")"
-  wait "$source_pid" 2>/dev/null
 }
 
 start_app grid
@@ -428,8 +478,11 @@ locate E63946 && drag_to "$fx" "$fy" --files "$root/photo.png"
 [ "$answer" = copy ] || fail "a PNG dropped on a tile answered '$answer'"
 wait_for 10 more_windows_than "$before" || fail "a PNG dropped on a tile opened no sheet"
 shot drop-png
-xdotool key Escape
+for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+  [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break
+done
 wait_for 5 windows_back_to "$before" || fail "the extraction sheet did not close"
+xdotool windowactivate --sync "$window" 2>/dev/null
 # Colour text on empty grid space adds the colour; words without one are refused.
 brand_count="$(count brand)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --text "#3EB489"
@@ -450,7 +503,9 @@ done
 xdotool mouseup 1
 wait_for 10 count_is other 3 || fail "two picks dragged onto Other left it with $(count other)"
 still_alive "drops"
+end_source
 stop_app
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
