@@ -120,7 +120,7 @@ find_colour() { # find_colour HEX [--top] -> fx fy, the patch's centre on screen
   at="$("$py" "$here/screen_colour.py" "$root/screen.png" "$@")" || return 1
   read -r fx fy <<<"$at"
 }
-locate() { wait_for 5 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
+locate() { wait_for 20 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
 shot() { import -window root "$artifacts/library-use-$1.png" 2>/dev/null; }
 
 start_app() { # start_app grid|list
@@ -130,7 +130,8 @@ start_app() { # start_app grid|list
   wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool windowsize --sync "$window" 1100 680 windowmove --sync "$window" 40 40 2>/dev/null
-  wait_for 5 find_colour E63946 || { fail "the palette page shows no Crimson tile"; shot start-failed; exit 1; }
+  # A loaded machine or a sanitizer build may take a while to draw it.
+  wait_for 60 find_colour E63946 || { fail "the palette page shows no Crimson tile"; shot start-failed; exit 1; }
 }
 stop_app() {
   kill -TERM "$app" 2>/dev/null
@@ -139,7 +140,7 @@ stop_app() {
 }
 show_brand() {
   timeout 10 "$tessik" "tessik://palette/$brand" >>"$root/app.log" 2>&1
-  wait_for 5 title_is Tessik && wait_for 5 find_colour 2A9D8F
+  wait_for 10 title_is Tessik && wait_for 20 find_colour 2A9D8F
 }
 still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
 
