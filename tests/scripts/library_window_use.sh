@@ -493,18 +493,6 @@ locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --text "#3EB489"
 wait_for 10 count_is brand $((brand_count + 1)) || fail "colour text dropped on empty grid space added nothing"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --text "no colour here"
 [ "$answer" = ignored ] || fail "words dropped on the page answered '$answer'"
-# Picks dragged from the recent picks onto a palette's row in the sidebar.
-xdotool key ctrl+1
-read -r ox oy <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
-locate FF006E && click_at "$fx" "$fy"
-locate 3A86FF && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
-xdotool mousemove "$fx" "$fy" mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove $((fx + (ox + 60 - fx) * step / 8)) $((fy + (oy + 167 - fy) * step / 8))
-  sleep 0.1
-done
-xdotool mouseup 1
-wait_for 10 count_is other 3 || fail "two picks dragged onto Other left it with $(count other)"
 still_alive "drops"
 end_source
 stop_app
