@@ -9,6 +9,7 @@ bool confirmDestructive(const QString& title, const QString& message, const QStr
     alert.message = title;
     alert.informativeText = message;
     alert.buttons = {button, QStringLiteral("Cancel")};
+    alert.warning = true;
     return Dialogs::shared().runAlert(alert) == 0;
 }
 

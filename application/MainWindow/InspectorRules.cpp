@@ -32,16 +32,23 @@ Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& 
         result.kind = Content::Kind::generator;
         return result;
     }
+    // Only the selected ids that the shown page still holds count: a
+    // selection left behind by another page (or by swatches that went) is no
+    // multi-selection, and acting on it would act on nothing.
     if (route && route->kind == MainWindowRoute::Kind::palette) {
         const auto palette = library.palette(route->paletteID);
-        if (selection.size() >= 2 && palette) {
+        QList<Swatch> shown;
+        if (palette)
+            for (const Swatch& swatch : palette->allSwatches())
+                if (selection.contains(swatch.id)) shown.append(swatch);
+        if (shown.size() >= 2) {
             result.kind = Content::Kind::multiSelection;
             result.paletteID = route->paletteID;
-            for (const Swatch& swatch : palette->allSwatches())
-                if (selection.contains(swatch.id)) result.swatches.append(swatch);
+            result.swatches = shown;
             return result;
         }
-        if (const auto found = selected(route->paletteID, selection, library)) {
+        const QSet<QUuid> onPage = shown.isEmpty() ? QSet<QUuid>{} : QSet<QUuid>{shown.first().id};
+        if (const auto found = selected(route->paletteID, onPage, library)) {
             result.kind = Content::Kind::swatch;
             result.swatches = {found->first};
             result.paletteID = found->second;
@@ -51,22 +58,19 @@ Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& 
         return result;
     }
     // No route and the recent picks.
-    const QList<Swatch>& entries = library.history().entries;
-    if (selection.size() >= 2) {
+    QList<Swatch> shown;
+    for (const Swatch& entry : library.history().entries)
+        if (selection.contains(entry.id)) shown.append(entry);
+    if (shown.size() >= 2) {
         result.kind = Content::Kind::multiSelection;
         result.fromHistory = true;
-        for (const Swatch& entry : entries)
-            if (selection.contains(entry.id)) result.swatches.append(entry);
+        result.swatches = shown;
         return result;
     }
-    if (selection.size() == 1) {
-        for (const Swatch& entry : entries) {
-            if (entry.id == *selection.begin()) {
-                result.kind = Content::Kind::historyEntry;
-                result.swatches = {entry};
-                return result;
-            }
-        }
+    if (shown.size() == 1) {
+        result.kind = Content::Kind::historyEntry;
+        result.swatches = shown;
+        return result;
     }
     result.kind = Content::Kind::noHistorySelection;
     return result;

@@ -13,7 +13,10 @@ namespace {
 class WidgetDialogs : public Dialogs {
 public:
     int runAlert(const Alert& alert) override {
-        QMessageBox box(alert.critical ? QMessageBox::Critical : QMessageBox::Information, QString(),
+        QMessageBox box(alert.critical  ? QMessageBox::Critical
+                        : alert.warning ? QMessageBox::Warning
+                                        : QMessageBox::Information,
+                        QString(),
                         alert.message);
         box.setInformativeText(alert.informativeText);
         const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;

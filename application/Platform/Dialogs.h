@@ -16,6 +16,7 @@ struct Alert {
     QString informativeText;
     QStringList buttons; // first is the default; empty means one "OK" button
     bool critical = false;
+    bool warning = false; // a question whose answer destroys something
 };
 
 struct OpenPanel {

@@ -5,6 +5,7 @@
 // as long as that menu.
 
 #include <QAction>
+#include <QPointer>
 #include <functional>
 
 namespace tessik {
@@ -18,8 +19,18 @@ public:
     // Runs the handler once; called when the item is triggered.
     void fire();
 
+    // From now on the handler runs on a later turn of the event loop, once
+    // the menu has closed and the event that opened it has returned, and
+    // only while `owner` (the widget the menu belongs to, if any) still
+    // exists. An item may then replace the very widget whose menu it is in.
+    void deferTo(QObject* owner);
+    bool isDeferred() const { return m_deferred; }
+
 private:
     std::function<void()> m_handler;
+    bool m_deferred = false;
+    QPointer<QObject> m_owner;
+    bool m_hasOwner = false;
 };
 
 } // namespace tessik

@@ -12,6 +12,7 @@
 #include "Views/MenuAction.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
+#include "Views/ContextMenu.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -74,7 +75,7 @@ void SeedChip::fillMenu(QMenu& menu) {
 void SeedChip::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     fillMenu(menu);
-    menu.exec(event->globalPos());
+    ContextMenu::exec(menu, event->globalPos());
 }
 
 DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWidget* parent)

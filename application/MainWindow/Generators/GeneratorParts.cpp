@@ -14,14 +14,6 @@
 
 namespace tessik {
 
-std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model) {
-    QPointer<MainWindowModel> target(&model);
-    return [target](const MainWindowRoute& route) {
-        QMetaObject::invokeMethod(
-            target.data(), [target, route] { if (target) target->setRoute(route); }, Qt::QueuedConnection);
-    };
-}
-
 QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items) {
     auto* group = new QWidget(parent);
     auto* layout = new QHBoxLayout(group);

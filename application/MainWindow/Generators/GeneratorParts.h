@@ -4,6 +4,8 @@
 // controls, the controls line that takes the first of two arrangements that
 // fits, the name field and the "Editing …" line with "Start Fresh".
 
+#include "MainWindow/NavigateLater.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,10 +21,6 @@ namespace tessik {
 class MainWindowModel;
 struct MainWindowRoute;
 
-// Showing another page deletes the page that asked for it, so a page's
-// navigation changes the route on the next turn of the event loop, once the
-// page's own handler has returned.
-std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model);
 
 // Controls that belong together (a title and its field, say): one line that
 // the controls line moves as a whole when it wraps.

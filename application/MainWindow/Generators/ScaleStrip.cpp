@@ -6,6 +6,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "Views/ViewStyle.h"
+#include "Views/ContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -28,6 +29,7 @@ ScaleStrip::ScaleStrip(AppState& state, std::vector<ColorValue> colors, QStringL
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Tiles show the simulated colour.
     connect(&state.settings(), &AppSettings::visionSimulationChanged, this, qOverload<>(&QWidget::update));
+    installPaintedAccessibility();
 }
 
 void ScaleStrip::setScale(std::vector<ColorValue> colors, QStringList labels, std::optional<int> markedIndex) {
@@ -62,6 +64,19 @@ QString ScaleStrip::toolTipFor(int index) const {
 void ScaleStrip::copyTile(int index) {
     if (index < 0 || index >= int(m_colors.size())) return;
     CopyFormats::copy(m_state, CopyFormats::defaultFormat(m_state), m_colors[index]);
+}
+
+QList<PaintedElement> ScaleStrip::accessibleElements() const {
+    QList<PaintedElement> out;
+    for (int i = 0; i < int(m_colors.size()); ++i) {
+        PaintedElement tile;
+        tile.label = m_labels.value(i) + QStringLiteral(", ") + m_colors[size_t(i)].roughDescription();
+        tile.rect = tileRect(i).toAlignedRect();
+        ScaleStrip* self = const_cast<ScaleStrip*>(this);
+        tile.press = [self, i] { self->copyTile(i); };
+        out.append(tile);
+    }
+    return out;
 }
 
 void ScaleStrip::fillMenu(QMenu& menu, int index) {
@@ -106,7 +121,7 @@ void ScaleStrip::contextMenuEvent(QContextMenuEvent* event) {
     if (!tile) return;
     QMenu menu(this);
     fillMenu(menu, *tile);
-    menu.exec(event->globalPos());
+    ContextMenu::exec(menu, event->globalPos());
 }
 
 void ScaleStrip::paintEvent(QPaintEvent*) {

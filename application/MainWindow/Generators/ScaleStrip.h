@@ -7,6 +7,7 @@
 
 #include "Color/ColorValue.h"
 #include "MainWindow/Generators/ScaleStripRules.h"
+#include "Views/PaintedAccessibility.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -20,7 +21,7 @@ namespace tessik {
 
 class AppState;
 
-class ScaleStrip : public QWidget {
+class ScaleStrip : public QWidget, public PaintedElementSource {
     Q_OBJECT
 public:
     // Appends the caller's items for a tile's colour to that tile's menu.
@@ -44,6 +45,9 @@ public:
     // The whole menu of a tile, for showing or for tests.
     void fillMenu(QMenu& menu, int index);
     void copyTile(int index);
+
+    // One element per tile: its label and a few words on its colour.
+    QList<PaintedElement> accessibleElements() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

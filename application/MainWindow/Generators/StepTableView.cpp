@@ -8,6 +8,7 @@
 #include "Views/MenuAction.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
+#include "Views/ContextMenu.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -73,7 +74,7 @@ protected:
         if (row < 0 || row >= int(m_table.colors().size())) return;
         QMenu menu(this);
         m_table.fillMenu(menu, row);
-        menu.exec(event->globalPos());
+        ContextMenu::exec(menu, event->globalPos());
     }
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {

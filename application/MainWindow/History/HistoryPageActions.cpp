@@ -3,6 +3,7 @@
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/NavigateLater.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -34,7 +35,8 @@ std::optional<QUuid> saveAsPalette(AppState& state, MainWindowModel& model) {
             library.addSwatch(it->color, QString(), palette.id);
         return palette.id;
     });
-    model.setRoute(MainWindowRoute::palette(id));
+    // Asked from the page's own button, which the new page replaces.
+    navigateLater(model, MainWindowRoute::palette(id));
     return id;
 }
 

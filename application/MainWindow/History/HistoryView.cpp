@@ -4,7 +4,9 @@
 #include "MainWindow/History/HistoryPageActions.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PageHeader.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "MainWindow/Swatches/SwatchGridSelection.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
@@ -14,6 +16,7 @@
 #include "Views/FlowLayout.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
+#include "Views/ContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -63,47 +66,6 @@ private:
     QLabel* m_text;
 };
 
-// One pick: its tile and "#RRGGBB" below; the whole cell takes the clicks.
-class PickCell final : public QWidget {
-public:
-    PickCell(AppState& state, const Swatch& pick, int side, bool selected, QWidget* parent)
-        : QWidget(parent), m_id(pick.id) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        tile = new SwatchTile(state, pick.color, side, 10, selected, this);
-        layout->addWidget(tile);
-        auto* caption = new QLabel(QStringLiteral("#") + pick.color.hex().toUpper(), this);
-        QFont font = caption->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        caption->setFont(font);
-        caption->setForegroundRole(QPalette::PlaceholderText);
-        caption->setFixedWidth(side);
-        // A caption wider than the tile shrinks, down to three quarters of its size.
-        const double fits = double(side) / std::max(1, caption->fontMetrics().horizontalAdvance(caption->text()));
-        if (fits < 1) {
-            font.setPointSizeF(font.pointSizeF() * std::max(fits, 0.75));
-            caption->setFont(font);
-        }
-        layout->addWidget(caption);
-        setAccessibleName(pick.displayName() + QStringLiteral(", ") + pick.color.roughDescription());
-    }
-    std::function<void(const QUuid&, Qt::KeyboardModifiers)> clicked;
-    std::function<void(const QUuid&, const QPoint&)> contextMenu;
-    SwatchTile* tile;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && clicked) clicked(m_id, event->modifiers());
-    }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        if (contextMenu) contextMenu(m_id, event->globalPos());
-    }
-
-private:
-    QUuid m_id;
-};
-
 } // namespace
 
 int HistoryView::tileSide(double width, double zoom) { return int(SwatchGridRules::tileSize(width, zoom)); }
@@ -145,10 +107,18 @@ HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* paren
         SwatchSelectionMenu::build(menu, m_state, m_model, swatches, SwatchSource::history());
     };
     m_content->addWidget(m_list);
-    m_grid = new QScrollArea(m_content);
+    // The painted swatch grid with the palette pages' selection logic; a new
+    // pick changes its sections, never builds widgets.
+    m_gridSelection = historyGridSelection(m_selection, model);
+    m_grid = new SwatchGrid(state, model, *m_gridSelection, m_content);
     m_grid->setObjectName(QStringLiteral("history.grid"));
-    m_grid->setWidgetResizable(true);
-    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->setOpensSections(false);
+    m_grid->setTakesDrops(false);
+    m_grid->setContextMenuHandler([this](const QList<Swatch>& targets, const QPoint& at) {
+        QMenu menu(m_grid);
+        SwatchSelectionMenu::build(menu, m_state, m_model, targets, SwatchSource::history());
+        ContextMenu::exec(menu, at);
+    });
     m_content->addWidget(m_grid);
     layout->addWidget(m_content, 1);
 
@@ -157,10 +127,15 @@ HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* paren
     connect(&state.library(), &Library::historyChanged, this, &HistoryView::refresh);
     connect(&model, &MainWindowModel::swatchLayoutChanged, this, &HistoryView::refresh);
     connect(&model, &MainWindowModel::gridZoomChanged, this, &HistoryView::refresh);
-    connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &HistoryView::updateSelection);
     connect(&state.settings(), &AppSettings::pickHotKeyChanged, this, &HistoryView::refresh);
     rebuildMoreMenu();
     refresh();
+}
+
+HistoryView::~HistoryView() {
+    // The grid refers to the selection logic, which goes with the members.
+    delete m_grid;
+    m_grid = nullptr;
 }
 
 bool HistoryView::showsEmptyState() const { return m_content->currentIndex() == 0; }
@@ -168,7 +143,8 @@ bool HistoryView::showsList() const { return m_content->currentWidget() == m_lis
 
 QStringList HistoryView::groupTitles() const {
     QStringList out;
-    for (const QLabel* label : m_groupTitles) out << label->text();
+    for (const SwatchGridSection& section : m_grid->sections())
+        if (section.title) out << *section.title;
     return out;
 }
 
@@ -195,88 +171,14 @@ void HistoryView::refresh() {
         m_content->setCurrentWidget(m_list);
         return;
     }
-    // The page's own width: the scroll area is laid out only after this runs.
-    const int side = tileSide(width() - 2 * 20 - m_grid->verticalScrollBar()->sizeHint().width(), m_model.gridZoom());
-    if (picks != m_shown || side != m_tileSide || m_gridContent == nullptr) {
+    if (picks != m_shown || m_grid->sections().isEmpty()) {
         m_shown = picks;
-        m_tileSide = side;
-        rebuildGrid();
+        QList<SwatchGridSection> sections;
+        for (const auto& group : groups)
+            sections.append({QUuid(), group.title, group.entries, QString::number(group.entries.size())});
+        m_grid->setSections(QUuid(), sections, picks);
     }
     m_content->setCurrentWidget(m_grid);
-}
-
-void HistoryView::rebuildGrid() {
-    m_groupTitles.clear();
-    m_tiles.clear();
-    m_tileIDs.clear();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("history.gridContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(groupSpacing);
-    const QList<Swatch> picks = m_shown;
-    for (const auto& group : HistoryPage::groups(m_state.library(), m_clock.now())) {
-        auto* block = new QWidget(content);
-        auto* blockLayout = new QVBoxLayout(block);
-        blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->setSpacing(10);
-        auto* headerRow = new QHBoxLayout;
-        headerRow->setSpacing(8);
-        auto* title = new QLabel(group.title, block);
-        QFont bold = title->font();
-        bold.setWeight(QFont::DemiBold);
-        title->setFont(bold);
-        title->setForegroundRole(QPalette::PlaceholderText);
-        auto* count = new QLabel(QString::number(group.entries.size()), block);
-        QPalette faint = count->palette();
-        QColor tertiary = faint.color(QPalette::PlaceholderText);
-        tertiary.setAlphaF(tertiary.alphaF() * 0.6);
-        faint.setColor(QPalette::WindowText, tertiary);
-        count->setPalette(faint);
-        auto* line = new QFrame(block);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Plain);
-        line->setForegroundRole(QPalette::Mid);
-        auto* titles = new QHBoxLayout;
-        titles->setSpacing(5);
-        titles->addWidget(title);
-        titles->addWidget(count);
-        headerRow->addLayout(titles);
-        headerRow->addWidget(line, 1);
-        blockLayout->addLayout(headerRow);
-        m_groupTitles.append(title);
-
-        auto* tiles = new QWidget(block);
-        auto* flow = new FlowLayout(tiles, tileSpacing);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Swatch& pick : group.entries) {
-            auto* cell = new PickCell(m_state, pick, m_tileSide, m_model.selectedSwatchIDs().contains(pick.id), tiles);
-            cell->clicked = [this](const QUuid& id, Qt::KeyboardModifiers modifiers) {
-                m_selection.clickTile(id, modifiers);
-            };
-            cell->contextMenu = [this, picks](const QUuid& id, const QPoint& at) {
-                const auto it = std::find_if(picks.begin(), picks.end(), [&](const Swatch& s) { return s.id == id; });
-                if (it == picks.end()) return;
-                QMenu menu;
-                SwatchSelectionMenu::build(menu, m_state, m_model, SwatchSelection::menuTargets(m_model, *it, picks),
-                                           SwatchSource::history());
-                menu.exec(at);
-            };
-            flow->addWidget(cell);
-            m_tiles.append(cell->tile);
-            m_tileIDs.append(pick.id);
-        }
-        blockLayout->addWidget(tiles);
-        column->addWidget(block);
-    }
-    column->addStretch(1);
-    m_gridContent = content;
-    m_grid->setWidget(content); // deletes the previous content
-}
-
-void HistoryView::updateSelection() {
-    const QSet<QUuid>& selected = m_model.selectedSwatchIDs();
-    for (int i = 0; i < m_tiles.size(); ++i) m_tiles[i]->setSelected(selected.contains(m_tileIDs[i]));
 }
 
 void HistoryView::rebuildMoreMenu() {

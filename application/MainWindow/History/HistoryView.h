@@ -9,6 +9,7 @@
 #include "Palettes/Palette.h"
 
 #include <QList>
+#include <memory>
 #include <QWidget>
 
 class QLabel;
@@ -22,8 +23,9 @@ namespace tessik {
 class AppState;
 class Clock;
 class MainWindowModel;
+class SwatchGrid;
+class SwatchGridSelection;
 class SwatchList;
-class SwatchTile;
 
 class HistoryView final : public QWidget {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     // The day groups are worked out from `clock` (the system's by default)
     // each time the page is drawn; crossing midnight alone redraws nothing.
     HistoryView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
+    ~HistoryView() override;
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; }
@@ -46,21 +49,18 @@ public:
     QMenu* moreMenu() const { return m_moreMenu; }
     QLabel* emptyText() const { return m_emptyText; }
     SwatchList* list() const { return m_list; }
-    QScrollArea* grid() const { return m_grid; }
+    SwatchGrid* grid() const { return m_grid; }
     // What the content shows now.
     bool showsEmptyState() const;
     bool showsList() const;
-    // The group headers' titles and the tiles, in page order.
+    // The day groups' titles, in page order.
     QStringList groupTitles() const;
-    const QList<SwatchTile*>& tiles() const { return m_tiles; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    void rebuildGrid();
-    void updateSelection();
     void rebuildMoreMenu();
 
     AppState& m_state;
@@ -75,13 +75,9 @@ private:
     QStackedWidget* m_content = nullptr;
     QLabel* m_emptyText = nullptr;
     SwatchList* m_list = nullptr;
-    QScrollArea* m_grid = nullptr;
-    QWidget* m_gridContent = nullptr;
-    QList<QLabel*> m_groupTitles;
-    QList<SwatchTile*> m_tiles;
-    QList<QUuid> m_tileIDs;
+    std::unique_ptr<SwatchGridSelection> m_gridSelection;
+    SwatchGrid* m_grid = nullptr;
     QList<Swatch> m_shown;
-    int m_tileSide = 0;
 };
 
 } // namespace tessik

@@ -9,9 +9,13 @@
 #include "Views/AllFormatsSheet.h"
 #include "Views/FormatRow.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessik {
 
@@ -91,8 +95,15 @@ void ColorAnalysisSections::refreshFormats() {
     // Rows show one colour for their life; none of them is an editor.
     qDeleteAll(m_formatRows);
     m_formatRows.clear();
+    // The label column is as wide as the longest name in the font in use
+    // (fonts differ from desktop to desktop), within reason.
+    double labelWidth = formatLabelWidth;
+    const QFontMetricsF metrics(m_formatList->parentWidget() ? m_formatList->parentWidget()->font() : QFont());
+    for (const ColorFormat& format : formats)
+        labelWidth = std::max(labelWidth, std::ceil(metrics.horizontalAdvance(format.name)) + 2);
+    labelWidth = std::min(labelWidth, formatLabelWidth * 2);
     for (const ColorFormat& format : formats) {
-        auto* row = new FormatRow(m_state, format, m_color, formatLabelWidth);
+        auto* row = new FormatRow(m_state, format, m_color, labelWidth);
         // A button keeps its full text width by default; the row cuts its value instead.
         row->setSizePolicy(QSizePolicy::Preferred, row->sizePolicy().verticalPolicy());
         m_formatList->addWidget(row);

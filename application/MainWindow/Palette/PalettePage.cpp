@@ -1,6 +1,7 @@
 #include "PalettePage.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/NavigateLater.h"
 #include "MainWindow/PageHeader.h"
 #include "MainWindow/Palette/DroppedSwatches.h"
 #include "MainWindow/Palette/PalettePageActions.h"
@@ -135,6 +136,7 @@ EmptyPaletteView::EmptyPaletteView(AppState& state, QWidget* parent) : QWidget(p
     m_textLabel->setWordWrap(true);
     m_textLabel->setAlignment(Qt::AlignCenter);
     m_textLabel->setFixedWidth(340);
+    m_textLabel->setFixedHeight(m_textLabel->heightForWidth(340));
     m_textLabel->setForegroundRole(QPalette::PlaceholderText);
     outer->addWidget(m_textLabel, 0, Qt::AlignHCenter);
     outer->addSpacing(24);
@@ -154,7 +156,10 @@ EmptyPaletteView::EmptyPaletteView(AppState& state, QWidget* parent) : QWidget(p
 
 void EmptyPaletteView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_textLabel->setFixedWidth(std::clamp(width() - 80, 120, 340));
+    const int textWidth = std::clamp(width() - 80, 120, 340);
+    m_textLabel->setFixedWidth(textWidth);
+    // As many lines as the wrapped hint needs at that width, so none is cut off.
+    m_textLabel->setFixedHeight(m_textLabel->heightForWidth(textWidth));
 }
 
 void EmptyPaletteView::showEvent(QShowEvent* event) {
@@ -210,6 +215,10 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     m_selection = std::make_unique<SwatchSelection>(state, model);
     m_gridSelection = gridSelection(*m_selection, model);
     m_grid = new SwatchGrid(state, model, *m_gridSelection, m_content);
+    m_grid->pageDrop = [this](const QMimeData& data, bool apply) {
+        if (!apply) return takesDrop(data);
+        return PalettePage::dropOnPage(m_state.library(), m_paletteID, PaletteDropData::entries(data));
+    };
     m_content->addWidget(m_empty);
     m_content->addWidget(m_list);
     m_content->addWidget(m_grid);
@@ -219,7 +228,7 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
         const auto parentPalette = PalettePage::parentOf(m_state.library(), m_paletteID);
         if (!parentPalette) return;
         m_model.setSelectedSwatchIDs({});
-        m_model.setRoute(MainWindowRoute::palette(parentPalette->id));
+        navigateLater(m_model, MainWindowRoute::palette(parentPalette->id));
     });
     connect(m_pick, &QToolButton::clicked, this, &PaletteView::pickIntoPalette);
     connect(m_export, &QToolButton::clicked, this, [this] {
@@ -340,12 +349,21 @@ void PaletteView::resizeEvent(QResizeEvent* event) {
     else if (showsList() != SwatchGridRules::showsList(width(), m_model.swatchLayout())) refresh();
 }
 
+bool PaletteView::takesDrop(const QMimeData& data) const {
+    // Only what would add a colour is accepted, so the drag source never
+    // hears of a success that did not happen; files pass up to the window.
+    return PaletteDropData::canRead(data) &&
+           !DroppedSwatches::fresh(m_state.library(), m_paletteID, PaletteDropData::entries(data)).isEmpty();
+}
+
 void PaletteView::dragEnterEvent(QDragEnterEvent* event) {
     if (PaletteDropData::canRead(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
 }
 
 void PaletteView::dragMoveEvent(QDragMoveEvent* event) {
-    if (PaletteDropData::canRead(*event->mimeData())) event->acceptProposedAction();
+    if (takesDrop(*event->mimeData())) event->acceptProposedAction();
+    else event->ignore();
 }
 
 void PaletteView::dropEvent(QDropEvent* event) {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -60,6 +61,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool takesDrop(const QMimeData& data) const;
     void refresh();
     void rebuildMoreMenu();
 

@@ -5,6 +5,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/FileManager.h"
 #include "Settings/AppSettings.h"
+#include "Views/MenuAction.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 
@@ -47,15 +48,6 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(entry.title);
-        action->setEnabled(entry.enabled);
-        if (entry.item == Item::newSubPalette && !state.library().canAddSubPalette(id)) {
-            action->setEnabled(false);
-            action->setToolTip(Library::subPaletteDepthMessage());
-            menu->setToolTipsVisible(true);
-        }
-        action->setData(static_cast<int>(entry.item));
-        if (entry.destructive) action->setProperty("destructive", true);
         std::function<void()> run;
         switch (entry.item) {
         case Item::rename:
@@ -99,8 +91,18 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
         case Item::divider:
             break;
         }
-        // Queued, so a modal alert never runs inside the menu's own loop.
-        QObject::connect(action, &QAction::triggered, menu, [run] { run(); }, Qt::QueuedConnection);
+        // Shown through ContextMenu, so a modal alert never runs inside the
+        // menu's own loop.
+        auto* action = new MenuAction(entry.title, std::move(run), menu);
+        action->setEnabled(entry.enabled);
+        if (entry.item == Item::newSubPalette && !state.library().canAddSubPalette(id)) {
+            action->setEnabled(false);
+            action->setToolTip(Library::subPaletteDepthMessage());
+            menu->setToolTipsVisible(true);
+        }
+        action->setData(static_cast<int>(entry.item));
+        if (entry.destructive) action->setProperty("destructive", true);
+        menu->addAction(action);
     }
     return menu;
 }

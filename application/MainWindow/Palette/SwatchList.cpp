@@ -3,6 +3,7 @@
 #include "Color/NamedColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Swatches/SwatchDrag.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
@@ -10,8 +11,11 @@
 #include "State/ScaleRules.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
+#include "Views/ContextMenu.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -91,7 +95,11 @@ public:
         x += tileSize + spacing;
 
         const QFontMetrics& fm = opt.fontMetrics;
-        painter->setPen(text->placeholder ? tertiary : (m_list.property("showsNames").toBool() ? primary : secondary));
+        // On the highlight a faint placeholder would not read: it takes the
+        // secondary ink there.
+        const QColor placeholder = selected ? secondary : tertiary;
+        painter->setPen(text->placeholder ? placeholder
+                                          : (m_list.property("showsNames").toBool() ? primary : secondary));
         painter->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(text->name, Qt::ElideRight, nameWidth));
         x += nameWidth + spacing;
@@ -133,8 +141,12 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setAlternatingRowColors(true);
     setDragEnabled(false);
-    setAcceptDrops(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Swatches and colour text cannot be dropped onto the list, nor pass
+    // through it to the page beneath: the list takes such drags and refuses
+    // the drop. Files are left to reach the window's import.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setUniformItemSizes(false);
     setItemDelegate(new RowDelegate(*this, state));
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -152,7 +164,7 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
         if (targets.isEmpty() || !fillContextMenu) return;
         QMenu menu(this);
         fillContextMenu(menu, targets);
-        if (!menu.isEmpty()) menu.exec(viewport()->mapToGlobal(at));
+        if (!menu.isEmpty()) ContextMenu::exec(menu, viewport()->mapToGlobal(at));
     });
 }
 
@@ -202,6 +214,19 @@ QList<Swatch> SwatchList::menuTargets(int row) const {
         if (ids.contains(swatch.id)) targets.append(swatch);
     return targets;
 }
+
+void SwatchList::copy() { m_selection.copySelection(); }
+
+void SwatchList::selectAll() { m_selection.selectAll(); }
+
+void SwatchList::dragEnterEvent(QDragEnterEvent* event) {
+    if (SwatchDrag::canRead(*event->mimeData())) event->accept();
+    else event->ignore();
+}
+
+void SwatchList::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+
+void SwatchList::dropEvent(QDropEvent* event) { event->ignore(); }
 
 void SwatchList::keyPressEvent(QKeyEvent* event) {
     // The list moves through its rows itself; the selection's other keys
@@ -298,7 +323,12 @@ void SwatchList::selectionChangedReaction() {
                 break;
             }
     }
-    if (!ids.isEmpty() && isVisible()) setFocus(Qt::OtherFocusReason);
+    // The list takes the focus when the selection becomes a new one, not
+    // when it re-syncs the same selection after a library change: the
+    // inspector's name field in use keeps its focus.
+    const bool changed = ids != m_focusedSelection;
+    m_focusedSelection = ids;
+    if (changed && !ids.isEmpty() && isVisible()) setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tessik

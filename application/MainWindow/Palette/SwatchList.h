@@ -70,8 +70,16 @@ public:
     // the row is selected, else the row alone.
     QList<Swatch> menuTargets(int row) const;
 
+public slots:
+    // Reached by the Edit menu's Copy and Select All through the focus.
+    void copy();
+    void selectAll() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void rebuild();
@@ -88,6 +96,7 @@ private:
     QList<std::optional<SwatchRowText>> m_rows; // per list row; none for headers
     QList<ColorValue> m_rowColors;
     bool m_syncing = false;
+    QSet<QUuid> m_focusedSelection; // the selection the list last took the focus for
     SwatchSelection m_selection;
 };
 

@@ -7,6 +7,7 @@
 #include "Views/Icon.h"
 #include "Views/IconView.h"
 #include "Views/SidebarRow.h"
+#include "Views/UIState.h"
 #include "Views/ViewStyle.h"
 
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include "MainWindow/Palette/PaletteRowMenu.h"
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
+#include "Views/ContextMenu.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -156,8 +158,7 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
         hooks.newSubPalette = [this](const QUuid& id) { newPalette(id); };
         QMenu* menu = PaletteRowMenu::build(*palette, m_state, m_model, hooks, this);
         menu->setObjectName(QStringLiteral("paletteRowMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_list->viewport()->mapToGlobal(at));
+        ContextMenu::popup(menu, m_list->viewport()->mapToGlobal(at));
     });
 
     m_list->onMove = [this](int sourceRow, int destinationRow) {
@@ -226,22 +227,15 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
 
-    // DISCLOSURE: Views' SidebarDisclosure replaces this button once the shared views are in.
-    auto* disclosure = new QToolButton(row);
-    disclosure->setObjectName(QStringLiteral("disclosure"));
-    disclosure->setAutoRaise(true);
-    disclosure->setFixedSize(16, 16);
-    disclosure->setFocusPolicy(Qt::NoFocus);
-    if (palette.children.isEmpty()) {
-        disclosure->setEnabled(false);
-        disclosure->setArrowType(Qt::NoArrow);
-    } else {
-        const bool open = m_tree.isExpanded(palette.id);
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        disclosure->setAccessibleName(open ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    // The shared chevron; rows without sub-palettes keep its frame, empty.
+    UIState<bool>* open = nullptr;
+    if (!palette.children.isEmpty()) {
+        open = new UIState<bool>(m_tree.isExpanded(palette.id), row);
         const QUuid id = palette.id;
-        connect(disclosure, &QToolButton::clicked, this, [this, id] { m_tree.setExpanded(id, !m_tree.isExpanded(id)); });
+        connect(open, &UIStateBase::changed, this, [this, open, id] { m_tree.setExpanded(id, open->value()); });
     }
+    auto* disclosure = new SidebarDisclosure(open, row);
+    disclosure->setObjectName(QStringLiteral("disclosure"));
     layout->addWidget(disclosure);
 
     if (m_tree.renamingID() == palette.id) {

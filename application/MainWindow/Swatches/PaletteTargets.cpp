@@ -1,6 +1,7 @@
 #include "MainWindow/Swatches/PaletteTargets.h"
 
 #include "State/Library.h"
+#include "Views/MenuAction.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,11 +26,9 @@ namespace {
 
 void addChoice(QMenu& menu, const QString& title, const QUuid& id,
                const std::function<void(const QUuid&)>& action) {
-    QAction* item = menu.addAction(title);
+    auto* item = new MenuAction(title, [action, id] { if (action) action(id); }, &menu);
     item->setData(QVariant::fromValue(id));
-    QObject::connect(item, &QAction::triggered, item, [action, id] {
-        if (action) action(id);
-    });
+    menu.addAction(item);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ QString SwatchActions::deleteName(const SwatchSource& source, qsizetype count) {
 }
 
 void SwatchActions::copy(const ColorFormat& format) {
+    // Nothing to copy leaves the clipboard alone and announces nothing.
+    if (m_swatches.isEmpty()) return;
     if (m_swatches.size() == 1) {
         const Swatch& swatch = m_swatches.first();
         m_state.copyColor(FormatRenderer::render(format.templateText, swatch.color), swatch.color, std::nullopt);
@@ -114,6 +116,9 @@ std::optional<QUuid> SwatchActions::owner(const AppState& state, const SwatchSou
 }
 
 void SwatchActions::duplicate(AppState& state, const QUuid& owner, const QUuid& swatch) {
+    // A swatch that has gone meanwhile gives no empty undo step.
+    const std::optional<Palette> palette = state.library().palette(owner);
+    if (!palette || !palette->owner(swatch)) return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     state.library().updatePalette(owner, QStringLiteral("Duplicate Color"), std::nullopt, [&](Palette& palette) {
         for (qsizetype i = 0; i < palette.swatches.size(); ++i) {

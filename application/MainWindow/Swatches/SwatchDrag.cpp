@@ -113,7 +113,14 @@ std::optional<SwatchDrag> SwatchDrag::fromMimeData(const QMimeData& data) {
 }
 
 bool SwatchDrag::canRead(const QMimeData& data) {
-    return data.hasFormat(QString::fromLatin1(mimeType)) || data.hasText();
+    if (data.hasFormat(QString::fromLatin1(mimeType))) return true;
+    // A file drag carries its paths as text too; files go to the window's
+    // import, wherever they land.
+    if (data.hasUrls())
+        for (const QUrl& url : data.urls())
+            if (url.isLocalFile()) return false;
+    // Text is taken only when it holds a colour.
+    return data.hasText() && fromText(data.text()).has_value();
 }
 
 } // namespace tessik

@@ -1,6 +1,7 @@
 #include "MainWindow/Swatches/SwatchGrid.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/NavigateLater.h"
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
 #include "MainWindow/Swatches/SwatchDragPreview.h"
@@ -13,6 +14,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/ViewStyle.h"
+#include "Views/ContextMenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -51,9 +53,55 @@ SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelect
     connect(&model, &MainWindowModel::selectionAnchorChanged, this, &SwatchGrid::scrollToAnchor);
     connect(&model, &MainWindowModel::gridZoomChanged, this, &SwatchGrid::relayout);
     connect(&state.settings(), &AppSettings::visionSimulationChanged, viewport(), qOverload<>(&QWidget::update));
+    installPaintedAccessibility();
 }
 
 SwatchGrid::~SwatchGrid() = default;
+
+QList<PaintedElement> SwatchGrid::accessibleElements() const {
+    QList<PaintedElement> out;
+    const double offset = verticalScrollBar()->value();
+    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    const QPointF origin = QPointF(viewport()->geometry().topLeft()) - QPointF(0, offset);
+    const auto toWidget = [&](const QRectF& content) { return content.translated(origin).toAlignedRect(); };
+    const QSet<QUuid>& selected = m_model.selectedSwatchIDs();
+    const QList<SwatchGridLayout::Range> ranges = m_layout.visible(area);
+    for (qsizetype s = 0; s < m_layout.sections().size(); ++s) {
+        const auto& section = m_layout.sections()[s];
+        if (section.title && section.header.intersects(area)) {
+            PaintedElement header;
+            if (m_opensSections) {
+                header.label = QStringLiteral("Open ") + *section.title;
+                header.rect = toWidget(SwatchGridLayout::openButton(section.header));
+                const QUuid id = section.paletteID;
+                MainWindowModel* model = &m_model;
+                header.press = [model, id] { navigateLater(*model, MainWindowRoute::palette(id)); };
+            } else {
+                const QString& detail = m_sections.value(s).detail;
+                header.label = detail.isEmpty() ? *section.title : *section.title + QStringLiteral(", ") + detail;
+                header.role = QAccessible::Heading;
+                header.rect = toWidget(section.header);
+            }
+            out.append(header);
+        }
+        for (const auto& range : ranges) {
+            if (range.section != s) continue;
+            for (qsizetype i = range.begin; i < range.end; ++i) {
+                const Swatch& swatch = m_sections[s].swatches[i];
+                PaintedElement tile;
+                tile.label = swatch.displayName() + QStringLiteral(", ") + swatch.color.roughDescription();
+                tile.rect = toWidget(m_layout.cellRect(s, i));
+                tile.selectable = true;
+                tile.selected = selected.contains(swatch.id);
+                SwatchGridSelection* selection = &m_selection;
+                const QUuid id = swatch.id;
+                tile.press = [selection, id] { selection->clickTile(id, {}); };
+                out.append(tile);
+            }
+        }
+    }
+    return out;
+}
 
 void SwatchGrid::setPalette(const Palette& palette) {
     QList<Section> sections{{palette.id, std::nullopt, palette.swatches}};
@@ -70,6 +118,11 @@ void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections
 }
 
 void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
+
+void SwatchGrid::setTakesDrops(bool takes) {
+    setAcceptDrops(takes);
+    viewport()->setAcceptDrops(takes);
+}
 
 void SwatchGrid::relayout() {
     // Measured against the viewport: the scroll bar's room is already taken off.
@@ -123,7 +176,7 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
 
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
-        [this](const ColorValue& color) { return m_state.shown(color); }, colors);
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections);
 
     if (const auto marquee = m_selection.marquee()) {
         const QColor primary = primaryInk(colors);
@@ -155,7 +208,7 @@ void SwatchGrid::mousePressEvent(QMouseEvent* event) {
     if (const auto cell = m_layout.cellAt(at)) {
         if (const Swatch* swatch = swatchOf(*cell)) press.swatch = *swatch;
     } else if (const auto header = m_layout.headerAt(at);
-               header && SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
+               header && m_opensSections && SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
         press.header = header;
     } else {
         m_selection.press(at);
@@ -191,7 +244,8 @@ void SwatchGrid::mouseReleaseEvent(QMouseEvent* event) {
         if (!press.dragging) m_selection.clickTile(press.swatch->id, event->modifiers());
     } else if (press.header) {
         const auto& section = m_layout.sections()[*press.header];
-        if (SwatchGridLayout::openButton(section.header).contains(at)) m_model.setRoute(MainWindowRoute::palette(section.paletteID));
+        if (SwatchGridLayout::openButton(section.header).contains(at))
+            navigateLater(m_model, MainWindowRoute::palette(section.paletteID));
     } else {
         m_selection.release();
     }
@@ -201,8 +255,10 @@ void SwatchGrid::mouseReleaseEvent(QMouseEvent* event) {
 
 void SwatchGrid::startDrag(const Swatch& swatch) {
     const QList<Swatch> targets = m_selection.targets(swatch);
+    // The recent picks' grid has no palette of its own.
+    const std::optional<QUuid> from = m_rootID.isNull() ? std::nullopt : std::optional<QUuid>(m_rootID);
     const SwatchDrag drag = SwatchDrag::fromSwatches(
-        targets, m_rootID, m_state.library().format(m_state.settings().defaultFormatID()));
+        targets, from, m_state.library().format(m_state.settings().defaultFormatID()));
     QList<ColorValue> colors;
     for (const Swatch& s : targets) colors.append(s.color);
     const QPixmap preview = SwatchDragPreview::render(m_state, colors, palette(), devicePixelRatioF());
@@ -210,6 +266,13 @@ void SwatchGrid::startDrag(const Swatch& swatch) {
     const int middle = int(SwatchDragPreview::padding + SwatchDragPreview::tileSize / 2);
     const QPoint hotSpot(middle, middle);
     (m_dragStarter ? *m_dragStarter : SwatchDragStarter::desktop()).start(viewport(), drag, preview, hotSpot);
+}
+
+void SwatchGrid::copy() { m_selection.copySelection(); }
+
+void SwatchGrid::selectAll() {
+    m_selection.selectAll();
+    viewport()->update();
 }
 
 void SwatchGrid::keyPressEvent(QKeyEvent* event) {
@@ -230,25 +293,35 @@ void SwatchGrid::contextMenuEvent(QContextMenuEvent* event) {
     // The source is the page's palette, also for tiles of a sub-palette's section.
     QMenu menu(this);
     SwatchSelectionMenu::build(menu, m_state, m_model, targets, SwatchSource::palette(m_rootID));
-    menu.exec(event->globalPos());
+    ContextMenu::exec(menu, event->globalPos());
 }
 
 void SwatchGrid::dragEnterEvent(QDragEnterEvent* event) {
+    // Files are left to pass up to the window's import.
     if (SwatchDrag::canRead(*event->mimeData())) event->acceptProposedAction();
     else event->ignore();
 }
 
 void SwatchGrid::dragMoveEvent(QDragMoveEvent* event) {
-    // Only tiles take drops; the grid draws no highlight while one hovers.
-    if (SwatchDrag::canRead(*event->mimeData()) && swatchAt(event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    // Tiles take drops, and the empty space around them is the page's; the
+    // grid draws no highlight while one hovers.
+    const QMimeData& data = *event->mimeData();
+    const bool taken = swatchAt(event->position().toPoint()) ? SwatchDrag::canRead(data)
+                                                               : (pageDrop && pageDrop(data, false));
+    if (taken) event->acceptProposedAction();
+    else event->ignore();
 }
 
 void SwatchGrid::dropEvent(QDropEvent* event) {
-    const auto drag = SwatchDrag::fromMimeData(*event->mimeData());
-    if (drag && dropAt(event->position().toPoint(), *drag)) {
+    const QPoint at = event->position().toPoint();
+    bool taken = false;
+    if (swatchAt(at)) {
+        const auto drag = SwatchDrag::fromMimeData(*event->mimeData());
+        taken = drag && dropAt(at, *drag);
+    } else if (pageDrop) {
+        taken = pageDrop(*event->mimeData(), true);
+    }
+    if (taken) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -277,7 +350,7 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
             if (swatch && SwatchCell::outOfGamut(swatch->color) &&
                 SwatchCell::badgeRect(m_layout.tileRect(cell->section, cell->index)).contains(at))
                 text = SwatchCell::badgeHelp();
-        } else if (const auto header = m_layout.headerAt(at)) {
+        } else if (const auto header = m_layout.headerAt(at); header && m_opensSections) {
             const auto& section = m_layout.sections()[*header];
             if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;
         }

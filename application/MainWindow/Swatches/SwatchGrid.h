@@ -9,6 +9,7 @@
 
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "Palettes/Palette.h"
+#include "Views/PaintedAccessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -16,6 +17,8 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+
+class QMimeData;
 
 namespace tessik {
 
@@ -25,7 +28,7 @@ class SwatchDragStarter;
 class SwatchGridSelection;
 struct SwatchDrag;
 
-class SwatchGrid : public QAbstractScrollArea {
+class SwatchGrid : public QAbstractScrollArea, public PaintedElementSource {
     Q_OBJECT
 public:
     using Section = SwatchGridSection;
@@ -39,6 +42,11 @@ public:
     void setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all);
 
     void setDragStarter(SwatchDragStarter* starter); // null: the desktop's drag
+    // Sections of sub-palettes carry an "open" button; the recent picks'
+    // days do not, and their tiles take no drops.
+    void setOpensSections(bool opens) { m_opensSections = opens; viewport()->update(); }
+    void setTakesDrops(bool takes);
+    const QList<Section>& sections() const { return m_sections; }
     // Replaces the tile's context menu (the swatch actions menu), for the swatches it acts on.
     void setContextMenuHandler(std::function<void(const QList<Swatch>&, const QPoint& globalPos)> handler) {
         m_contextMenu = std::move(handler);
@@ -53,9 +61,20 @@ public:
 
     // Applies a drop on the tile at `viewportPos`; true when the library changed.
     bool dropAt(const QPoint& viewportPos, const SwatchDrag& drag);
+    // A drop on the grid's empty space is the page's: asked whether it would
+    // take the data (`apply` false) and to take it (`apply` true).
+    std::function<bool(const QMimeData& data, bool apply)> pageDrop;
+
+    // The section headers and tiles in view, for screen readers.
+    QList<PaintedElement> accessibleElements() const override;
 
     // How many tiles the last paint drew.
     qsizetype lastPaintedTiles() const { return m_lastPainted; }
+
+public slots:
+    // Reached by the Edit menu's Copy and Select All through the focus.
+    void copy();
+    void selectAll();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +103,7 @@ private:
     MainWindowModel& m_model;
     SwatchGridSelection& m_selection;
     SwatchDragStarter* m_dragStarter = nullptr;
+    bool m_opensSections = true;
     std::function<void(const QList<Swatch>&, const QPoint&)> m_contextMenu;
 
     QUuid m_rootID;

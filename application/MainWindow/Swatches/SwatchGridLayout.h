@@ -36,6 +36,8 @@ struct SwatchGridSection {
     QUuid paletteID;
     std::optional<QString> title; // none for the page palette's own swatches
     SwatchArray swatches;
+    // Drawn fainter after the title (the recent picks' count of a day).
+    QString detail;
 };
 
 class SwatchGridLayout {

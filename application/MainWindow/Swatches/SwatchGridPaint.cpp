@@ -6,16 +6,40 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 namespace tessik {
 
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
-                          const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette) {
+                          const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
+                          bool openButtons) {
     const QFont headline = styledFont(TextStyle::headline);
-    for (const auto& section : layout.sections()) {
+    for (qsizetype s = 0; s < layout.sections().size(); ++s) {
+        const auto& section = layout.sections()[s];
         if (!section.title || !section.header.intersects(area)) continue;
         painter.setFont(headline);
+        if (!openButtons) {
+            // A day of the recent picks: its title, its count, and a rule to the end.
+            const QFontMetricsF metrics(headline);
+            painter.setPen(secondaryInk(palette));
+            const double titleWidth = metrics.horizontalAdvance(*section.title);
+            painter.drawText(section.header, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *section.title);
+            double x = section.header.left() + titleWidth + 5;
+            const QString& detail = sections.value(s).detail;
+            if (!detail.isEmpty()) {
+                painter.setPen(withOpacity(secondaryInk(palette), 0.6));
+                painter.drawText(QRectF(x, section.header.top(), section.header.right() - x, section.header.height()),
+                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+                x += metrics.horizontalAdvance(detail) + 8;
+            }
+            if (x < section.header.right()) {
+                painter.setPen(QPen(withOpacity(primaryInk(palette), 0.12), 1));
+                const double y = std::round(section.header.center().y()) + 0.5;
+                painter.drawLine(QPointF(x, y), QPointF(section.header.right(), y));
+            }
+            continue;
+        }
         painter.setPen(primaryInk(palette));
         const QRectF button = SwatchGridLayout::openButton(section.header);
         const QRectF text = section.header.adjusted(0, 0, -button.width() - 8, 0);

@@ -19,7 +19,8 @@ namespace tessik {
 // Returns how many cells were drawn.
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
-                          const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette);
+                          const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
+                          bool openButtons = true);
 
 // The tiles' frames for the selection logic: every cell, by swatch id.
 QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections);

@@ -8,10 +8,11 @@ namespace {
 
 class PageSelection final : public SwatchGridSelection {
 public:
-    PageSelection(SwatchSelection& selection, const MainWindowModel& model) : m_selection(selection), m_model(model) {}
+    PageSelection(SwatchSelection& selection, const MainWindowModel& model, bool history)
+        : m_selection(selection), m_model(model), m_history(history) {}
 
     void setSwatches(const QList<Swatch>& all, const QUuid& rootID) override {
-        m_selection.setSwatches(all, SwatchSource::palette(rootID));
+        m_selection.setSwatches(all, m_history ? SwatchSource::history() : SwatchSource::palette(rootID));
     }
     void setFrames(const QHash<QUuid, QRectF>& frames) override { m_selection.setFrames(frames); }
     void clickTile(const QUuid& id, Qt::KeyboardModifiers modifiers) override { m_selection.clickTile(id, modifiers); }
@@ -20,6 +21,8 @@ public:
     void release() override { m_selection.release(); }
     std::optional<QRectF> marquee() const override { return m_selection.marquee(); }
     bool keyPress(const QKeyEvent& event) override { return m_selection.keyPress(event); }
+    bool copySelection() override { return m_selection.copySelection(); }
+    void selectAll() override { m_selection.selectAll(); }
     QList<Swatch> targets(const Swatch& swatch) const override {
         return SwatchSelection::menuTargets(m_model, swatch, m_selection.swatches());
     }
@@ -27,12 +30,17 @@ public:
 private:
     SwatchSelection& m_selection;
     const MainWindowModel& m_model;
+    bool m_history;
 };
 
 } // namespace
 
 std::unique_ptr<SwatchGridSelection> gridSelection(SwatchSelection& selection, const MainWindowModel& model) {
-    return std::make_unique<PageSelection>(selection, model);
+    return std::make_unique<PageSelection>(selection, model, false);
+}
+
+std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection, const MainWindowModel& model) {
+    return std::make_unique<PageSelection>(selection, model, true);
 }
 
 } // namespace tessik

@@ -36,6 +36,9 @@ public:
     virtual std::optional<QRectF> marquee() const = 0;
     // True when the key was used.
     virtual bool keyPress(const QKeyEvent& event) = 0;
+    // The Edit menu's Copy and Select All.
+    virtual bool copySelection() = 0;
+    virtual void selectAll() = 0;
     // The selected swatches in page order when `swatch` is selected, else it alone.
     virtual QList<Swatch> targets(const Swatch& swatch) const = 0;
 };
@@ -43,5 +46,7 @@ public:
 // The page's selection model seen through the grid; the palette page's
 // selection source is its own palette.
 std::unique_ptr<SwatchGridSelection> gridSelection(SwatchSelection& selection, const MainWindowModel& model);
+// The same for the recent picks, whose source is the history.
+std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection, const MainWindowModel& model);
 
 } // namespace tessik

@@ -70,7 +70,8 @@ TEST_F(HistoryPageActionsTest, SaveAsPaletteIsOneStepOldestFirstAndOpensIt) {
         EXPECT_TRUE(saved->swatches[i].name.isEmpty());
         EXPECT_NE(saved->swatches[i].id, newestFirst[2 - i].id);
     }
-    EXPECT_EQ(model->route(), MainWindowRoute::palette(*id));
+    // The page asked from its own button goes once that button's handler has returned.
+    EXPECT_TRUE(testing::waitUntil([&] { return model->route() == MainWindowRoute::palette(*id); }));
     EXPECT_EQ(library->history().entries, newestFirst);
     EXPECT_TRUE(soundsPlayed().isEmpty());
 

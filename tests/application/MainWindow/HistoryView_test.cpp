@@ -8,6 +8,8 @@
 #include "MainWindow/Inspector/MultiSelectionInspector.h"
 #include "MainWindow/InspectorPane.h"
 #include "MainWindow/Palette/SwatchList.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
+#include "MainWindow/Swatches/SwatchDrag.h"
 #include "Views/SwatchTile.h"
 #include "application/MainWindow/SwatchTestSupport.h"
 #include "support/Artifacts.h"
@@ -45,6 +47,11 @@ protected:
         testing::nextEventLoopPass();
         return library->history().entries;
     }
+    static void clickPick(HistoryView& view, const QUuid& id, Qt::KeyboardModifiers modifiers = {}) {
+        const auto tile = view.grid()->tileInViewport(id);
+        ASSERT_TRUE(tile);
+        QTest::mouseClick(view.grid()->viewport(), Qt::LeftButton, modifiers, tile->center().toPoint());
+    }
     std::unique_ptr<HistoryView> page(int width) {
         auto view = std::make_unique<HistoryView>(*state, *model, nullptr, &clock);
         view->resize(width, 520);
@@ -62,16 +69,17 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     EXPECT_EQ(view->groupTitles()[0], "Today");
     EXPECT_EQ(view->groupTitles()[1], "Yesterday");
     EXPECT_EQ(view->groupTitles()[2], library->history().grouped(clock.now())[2].title);
-    ASSERT_EQ(view->tiles().size(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(view->tiles()[i]->color(), picks[i].color);
+    QList<Swatch> shown;
+    for (const SwatchGridSection& section : view->grid()->sections()) shown += section.swatches.toList();
+    ASSERT_EQ(shown.size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i].color, picks[i].color);
     EXPECT_EQ(view->subtitleLabel()->text(), "4 colors");
     EXPECT_TRUE(view->saveButton()->isEnabled());
 
     // Click the newest: it is selected and becomes the current colour.
-    QTest::mouseClick(view->tiles()[0], Qt::LeftButton);
+    clickPick(*view, picks[0].id);
     EXPECT_EQ(model->selectedSwatchIDs(), QSet{picks[0].id});
     EXPECT_EQ(state->currentColor(), picks[0].color);
-    EXPECT_TRUE(testing::waitUntil([&] { return view->tiles()[0]->isSelected(); }));
     view->grab().save(artifactPath("history-grid.png"));
 
     model->setSelectedSwatchIDs({});
@@ -108,7 +116,7 @@ TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
     ASSERT_EQ(library->palettes().size(), before + 1);
     const Palette saved = library->palettes().last();
     EXPECT_EQ(saved.swatches.size(), picks.size());
-    EXPECT_EQ(model->route(), MainWindowRoute::palette(saved.id));
+    EXPECT_TRUE(testing::waitUntil([&] { return model->route() == MainWindowRoute::palette(saved.id); }));
     EXPECT_EQ(undoName(), "Save Recent Picks as Palette");
     undo();
     EXPECT_EQ(library->palettes().size(), before);
@@ -168,6 +176,47 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
     EXPECT_FALSE(pane.findChild<MultiSelectionInspector*>());
     undo();
     EXPECT_EQ(library->history().entries, picks);
+}
+
+// The grid of picks is the palette pages' grid: the selection keys, the
+// marquee and clicks on empty space, Select All and Copy from the Edit menu,
+// and picks dragged out carry no palette of their own.
+TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
+    const auto picks = spanningPicks();
+    auto view = page(900);
+    SwatchGrid* grid = view->grid();
+    clickPick(*view, picks[0].id);
+    clickPick(*view, picks[2].id, Qt::ControlModifier);
+    EXPECT_EQ(model->selectedSwatchIDs(), (QSet{picks[0].id, picks[2].id}));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(library->history().entries.size(), 2);
+    EXPECT_EQ(undoName(), "Remove 2 Picks");
+    undo();
+    ASSERT_EQ(library->history().entries, picks);
+
+    QMetaObject::invokeMethod(grid, "selectAll");
+    EXPECT_EQ(model->selectedSwatchIDs().size(), 4);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_TRUE(model->selectedSwatchIDs().isEmpty());
+
+    clickPick(*view, picks[1].id);
+    QMetaObject::invokeMethod(grid, "copy");
+    EXPECT_TRUE(testing::waitUntil([&] { return !pasteboard.text().isEmpty(); }));
+    // A click on the empty space right of the last tile clears.
+    const QRectF last = *grid->tileInViewport(picks[3].id);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(grid->viewport()->width() - 4, int(last.center().y())));
+    EXPECT_TRUE(model->selectedSwatchIDs().isEmpty());
+
+    // The marquee over the first day's tiles.
+    const QRectF first = *grid->tileInViewport(picks[0].id);
+    const QRectF second = *grid->tileInViewport(picks[1].id);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, (first.topLeft() - QPointF(6, 6)).toPoint());
+    QMouseEvent move(QEvent::MouseMove, second.center(), grid->viewport()->mapToGlobal(second.center()), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, second.center().toPoint());
+    EXPECT_EQ(model->selectedSwatchIDs(), (QSet{picks[0].id, picks[1].id}));
+    grid->grab().save(artifactPath("history-grid-marquee.png"));
 }
 
 } // namespace

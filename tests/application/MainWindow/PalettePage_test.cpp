@@ -74,7 +74,7 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
 
     model().setSelectedSwatchIDs({library->palette(grandchild.id)->swatches[0].id});
     page()->backButton()->click();
-    EXPECT_EQ(model().route(), MainWindowRoute::palette(child.id));
+    EXPECT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(child.id); }));
     EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
 }
 

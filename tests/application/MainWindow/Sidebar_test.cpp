@@ -5,6 +5,7 @@
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindowSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -95,9 +96,9 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
     screenshot(QStringLiteral("sidebar-sections.png"));
 
     // Closing Brand hides Web dark too; opening it brings it back.
-    rowWidget(brand.id)->findChild<QToolButton*>(QStringLiteral("disclosure"))->click();
+    rowWidget(brand.id)->findChild<QAbstractButton*>(QStringLiteral("disclosure"))->click();
     EXPECT_EQ(shownRows().mid(3, 3), (QStringList{"Brand", "Print", "Design tokens"}));
-    rowWidget(brand.id)->findChild<QToolButton*>(QStringLiteral("disclosure"))->click();
+    rowWidget(brand.id)->findChild<QAbstractButton*>(QStringLiteral("disclosure"))->click();
     EXPECT_EQ(shownRows().mid(3, 4), (QStringList{"Brand", "Web", "Web dark", "Print"}));
 
     // Choosing a row routes; no route selects nothing.
