@@ -25,10 +25,15 @@ int alphaAt(const QImage& image, double x, double y) { return qAlpha(image.pixel
 
 // How far the glyph stands out from a panel of one colour: the largest
 // difference in grey between the panel and any pixel of the glyph over it.
-int contrastOn(const QImage& glyph, const QColor& panel) {
+QImage onPanel(const QImage& glyph, const QColor& panel) {
     QImage over(glyph.size(), QImage::Format_RGB32);
     over.fill(panel);
     QPainter(&over).drawImage(0, 0, glyph);
+    return over;
+}
+
+int contrastOn(const QImage& glyph, const QColor& panel) {
+    const QImage over = onPanel(glyph, panel);
     int most = 0;
     for (int y = 0; y < over.height(); ++y)
         for (int x = 0; x < over.width(); ++x) most = std::max(most, std::abs(qGray(over.pixel(x, y)) - qGray(panel.rgb())));
@@ -53,7 +58,13 @@ TEST(StatusGlyph, AnEdgedGlyphReadsOnLightAndDarkPanels) {
             style.ink = c.ink;
             style.rim = c.rim;
             const QImage glyph = StatusGlyph::image(size, style);
-            if (size == 22 && c.rim) glyph.save(artifactPath(QStringLiteral("glyph-edged-%1.png").arg(c.ink.lightness())));
+            if (size == 22 && c.rim) {
+                for (const QColor& panel : {QColor(0xec, 0xec, 0xec), QColor(0x20, 0x20, 0x20)})
+                    onPanel(glyph, panel)
+                        .scaled(88, 88)
+                        .save(artifactPath(
+                            QStringLiteral("glyph-edged-%1-on-%2.png").arg(c.ink.lightness()).arg(panel.lightness())));
+            }
             EXPECT_EQ(contrastOn(glyph, QColor(0xec, 0xec, 0xec)) > 100, c.readsOnLight) << c.name << " at " << size;
             EXPECT_EQ(contrastOn(glyph, QColor(0x20, 0x20, 0x20)) > 100, c.readsOnDark) << c.name << " at " << size;
         }
