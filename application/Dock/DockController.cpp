@@ -1,5 +1,6 @@
 #include "DockController.h"
 
+#include "Dock/DockPanel.h"
 #include "Dock/DockView.h"
 #include "Platform/ColorBridging.h"
 #include "Platform/Compositor.h"
@@ -69,16 +70,10 @@ void DockController::refresh() {
 
 void DockController::show() {
     if (!m_panel) {
-        m_panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-        m_panel->setObjectName(QStringLiteral("ColorDock"));
-        m_panel->setWindowTitle(QStringLiteral("Color Dock"));
-        m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_panel->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        const bool translucent = compositorRunning();
-        if (translucent) m_panel->setAttribute(Qt::WA_TranslucentBackground);
+        m_panel = new DockPanel(compositorRunning());
         m_view = new DockView(m_state, m_panel);
-        m_view->setTranslucent(translucent);
+        m_view->setTranslucent(m_panel->isComposited());
+        m_panel->setView(m_view);
         QPointer<DockController> self(this);
         m_view->onLayoutChange = [self] {
             if (self) self->layout();
@@ -145,14 +140,7 @@ void DockController::layout() {
     const QPointF origin = bar.topLeft() - inView.topLeft();
     const QRect frame(QPoint(int(std::floor(origin.x())), int(std::floor(origin.y()))),
                       QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))));
-    m_view->setGeometry(QRect(QPoint(0, 0), frame.size()));
-    m_panel->setGeometry(frame);
-    if (!m_view->isTranslucent()) {
-        QRegion mask;
-        for (const QPolygonF& polygon : m_view->outline().toFillPolygons())
-            mask += QRegion(polygon.toPolygon(), Qt::WindingFill);
-        m_panel->setMask(mask);
-    }
+    m_panel->place(frame);
     m_view->update();
 }
 

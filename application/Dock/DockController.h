@@ -6,6 +6,7 @@
 // It follows the nine values the dock's look depends on and refreshes once
 // per turn of the event loop however many of them changed.
 
+#include "Dock/DockPanel.h"
 #include "Dock/DockView.h"
 
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     void layout();
 
     bool isShown() const;
-    QWidget* panel() const { return m_panel; }
+    DockPanel* panel() const { return m_panel; }
     DockView* view() const { return m_view; }
     // How many refreshes ran (tests check that a burst of changes makes one).
     int refreshCount() const { return m_refreshes; }
@@ -48,7 +49,7 @@ private:
     QScreen* screen() const;
 
     AppState& m_state;
-    QPointer<QWidget> m_panel;
+    QPointer<DockPanel> m_panel;
     QPointer<DockView> m_view;
     bool m_refreshPending = false;
     int m_refreshes = 0;

@@ -42,8 +42,9 @@ DockView::DockView(AppState& state, QWidget* parent) : QWidget(parent), m_state(
     m_cardHideTimer.setSingleShot(true);
     m_cardHideTimer.setInterval(cardHideMilliseconds);
     connect(&m_cardHideTimer, &QTimer::timeout, this, [this] {
-        // The card stays while the pointer is anywhere over the panel (bar or card).
-        if (!window()->frameGeometry().contains(QCursor::pos())) closeCard();
+        // The card stays while the pointer is anywhere over the dock (bar or card),
+        // though not over the shadow's margin round it.
+        if (!QRect(mapToGlobal(QPoint(0, 0)), size()).contains(QCursor::pos())) closeCard();
     });
     reload();
 }

@@ -55,7 +55,10 @@ QPainterPath petal(const QRectF& square, int dx, int dy) {
     return path;
 }
 
-void paint(QPainter& painter, const QRectF& r, const Style& style) {
+void paint(QPainter& painter, const QRectF& square, const Style& style) {
+    // The petals shrink by the edge's width so it fits inside the square.
+    const double edge = style.rim ? std::max(square.width() / 14.0, 0.75) : 0.0;
+    const QRectF r = square.adjusted(edge, edge, -edge, -edge);
     const double w = r.width();
     const QColor ink = style.color.value_or(style.ink);
     const double gap = std::max(w * gapRatio, 0.5);
@@ -66,13 +69,24 @@ void paint(QPainter& painter, const QRectF& r, const Style& style) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF origins[] = {{0, 0}, {o, 0}, {o, o}, {0, o}};
-    for (const QPointF& origin : origins) {
+    QPainterPath rings[4];
+    for (int i = 0; i < 4; ++i) {
+        const QPointF origin = origins[i];
         const int dx = origin.x() == 0 ? 1 : -1;
         const int dy = origin.y() == 0 ? 1 : -1;
         const QRectF square(r.topLeft() + origin, QSizeF(s, s));
-        QPainterPath ring = petal(square, dx, dy);
-        ring.addPath(petal(square.adjusted(k, k, -k, -k), dx, dy));
-        ring.setFillRule(Qt::OddEvenFill);
+        rings[i] = petal(square, dx, dy);
+        rings[i].addPath(petal(square.adjusted(k, k, -k, -k), dx, dy));
+        rings[i].setFillRule(Qt::OddEvenFill);
+    }
+    if (style.rim) {
+        // All edges before any fill, so no edge crosses a neighbouring petal;
+        // twice as wide as shows, since the fill covers the inner half.
+        QPen pen(*style.rim, 2 * edge);
+        pen.setJoinStyle(Qt::RoundJoin);
+        for (const QPainterPath& ring : rings) painter.strokePath(ring, pen);
+    }
+    for (const QPainterPath& ring : rings) {
         painter.fillPath(ring, ink);
         if (style.color) {
             // A pale or dark colour stays visible on any panel.

@@ -19,6 +19,10 @@ struct Style {
     QColor ink;                  // the panel's text colour
     QColor accent;               // the update dot
     bool badge = false;          // an update is waiting
+    // A thin edge of this colour round each petal, for a panel whose colour
+    // the icon cannot see: ink of one tone inside an edge of the other reads
+    // on a light panel and on a dark one alike. None: no edge.
+    std::optional<QColor> rim;
 };
 
 // One petal in its square: a circle of the square's width whose quarter facing

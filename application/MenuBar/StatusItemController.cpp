@@ -100,7 +100,11 @@ StatusGlyph::Style StatusItemController::glyphStyle() const {
     StatusGlyph::Style style;
     // The panel's own colours where the icon can see them: a dark panel in
     // a light desktop theme would otherwise get a dark glyph.
-    style.ink = m_tray->panelInk().value_or(palette.color(QPalette::WindowText));
+    const std::optional<QColor> panelInk = m_tray->panelInk();
+    style.ink = panelInk.value_or(palette.color(QPalette::WindowText));
+    // Where the panel stays unseen (a StatusNotifier host draws the icon on
+    // a panel of its own choosing), the glyph gets an edge of the other tone.
+    if (!panelInk) style.rim = style.ink.lightnessF() < 0.5 ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 170);
     style.accent = palette.color(QPalette::Highlight);
     style.badge = m_state.availableUpdate().has_value();
     if (m_state.settings().menuBarIcon() == MenuBarIcon::lastPick)

@@ -1,10 +1,13 @@
 #include "FloatingWindows.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWidget>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <vector>
 
 namespace tessik {
 namespace {
@@ -63,6 +66,24 @@ void keepOutOfTaskbar(QWidget* window) {
         XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &event);
     }
+    XFlush(display);
+}
+
+void setInputRegion(QWidget* window, const QRegion& region) {
+    Display* display = x11Display();
+    if (!display || !window) return;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(display, &event, &error)) return;
+    // Qt works in device-independent pixels; the X window in device pixels.
+    const qreal scale = window->devicePixelRatioF();
+    std::vector<XRectangle> rects;
+    for (const QRect& r : region) {
+        const QRect d(QPoint(qRound(r.x() * scale), qRound(r.y() * scale)),
+                      QPoint(qRound((r.right() + 1) * scale) - 1, qRound((r.bottom() + 1) * scale) - 1));
+        rects.push_back(XRectangle{short(d.x()), short(d.y()), (unsigned short)d.width(), (unsigned short)d.height()});
+    }
+    XShapeCombineRectangles(display, Window(window->winId()), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                            Unsorted);
     XFlush(display);
 }
 

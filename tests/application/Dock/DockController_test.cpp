@@ -1,6 +1,8 @@
 #include "Dock/DockController.h"
 #include "Dock/DockMenus.h"
+#include "Dock/DockPanel.h"
 #include "Dock/DockView.h"
+#include "Platform/Compositor.h"
 
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
@@ -11,7 +13,9 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -285,6 +289,85 @@ TEST_F(DockTest, MenusCarryTheirTitlesAndMarks) {
     add->actions()[0]->menu()->actions()[2]->trigger();
     EXPECT_EQ(library->palette(blue.id)->swatches.size(), 2);
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Add Color"));
+}
+
+// A plain white window with a counter of the presses it gets from the X server.
+class WhiteBackdrop : public QWidget {
+public:
+    WhiteBackdrop() : QWidget(nullptr, Qt::FramelessWindowHint) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// Grey of one screen pixel (global coordinates).
+int greyAt(const QPoint& point) {
+    return qGray(QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0));
+}
+
+// A click as the X server delivers it, to whichever window takes it there.
+bool realClick(const QPoint& at) {
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                         QString::number(at.y()), QStringLiteral("click"),
+                                                         QStringLiteral("1")}) == 0;
+}
+
+TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xcompmgr and xdotool";
+    if (compositorRunning()) GTEST_SKIP() << "a compositor runs already";
+    picks(12);
+    WhiteBackdrop backdrop;
+    backdrop.setGeometry(visibleFrame().adjusted(100, 100, -100, 0));
+    backdrop.show();
+    ASSERT_TRUE(waitUntil([&] { return backdrop.windowHandle() && backdrop.windowHandle()->isExposed(); }));
+
+    // Without a compositor: no margin, the window is cut to the dock.
+    open();
+    EXPECT_EQ(dock->panel()->margin(), 0);
+    EXPECT_EQ(dock->panel()->geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()));
+    EXPECT_FALSE(dock->panel()->mask().isEmpty());
+    const QRect plainBar = view().barRectOnScreen().toRect();
+    EXPECT_TRUE(waitUntil([&] { return greyAt(plainBar.bottomLeft() + QPoint(plainBar.width() / 2, 4)) > 245; }));
+    dock.reset();
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(waitUntil([] { return compositorRunning(); }));
+    open();
+    DockPanel& panel = *dock->panel();
+    const int m = DockPanel::shadowMargin;
+    EXPECT_EQ(panel.margin(), m);
+    EXPECT_EQ(panel.geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()).adjusted(-m, -m, m, m));
+    EXPECT_TRUE(panel.mask().isEmpty());
+    // The bar stays where it was; a soft shadow shows just below it, none beyond the margin.
+    const QRect bar = view().barRectOnScreen().toRect();
+    EXPECT_EQ(bar, plainBar);
+    const QPoint underBar = bar.bottomLeft() + QPoint(bar.width() / 2, 4);
+    EXPECT_TRUE(waitUntil([&] { return greyAt(underBar) < 235; }));
+    EXPECT_GT(greyAt(QPoint(bar.left() - m - 4, bar.center().y())), 245);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, panel.x() - 20, panel.y() - 20, panel.width() + 40, panel.height() + 40)
+        .save(artifactPath(QStringLiteral("dock-composited.png")));
+
+    // A click on the shadow reaches the window below, as one beside it does.
+    ASSERT_TRUE(realClick(QPoint(bar.left() - m - 4, bar.center().y())));
+    ASSERT_TRUE(waitUntil([&] { return backdrop.presses == 1; }));
+    ASSERT_TRUE(realClick(underBar));
+    EXPECT_TRUE(waitUntil([&] { return backdrop.presses == 2; }));
+
+    dock.reset();
+    compositor.terminate();
+    if (!compositor.waitForFinished(2000)) compositor.kill();
+    compositor.waitForFinished(2000);
+    waitUntil([] { return !compositorRunning(); }, 2000);
 }
 
 } // namespace

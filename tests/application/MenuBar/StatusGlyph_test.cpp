@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace tessik {
 namespace {
@@ -19,6 +22,54 @@ StatusGlyph::Style monochrome(bool badge = false) {
 }
 
 int alphaAt(const QImage& image, double x, double y) { return qAlpha(image.pixel(int(x), int(y))); }
+
+// How far the glyph stands out from a panel of one colour: the largest
+// difference in grey between the panel and any pixel of the glyph over it.
+QImage onPanel(const QImage& glyph, const QColor& panel) {
+    QImage over(glyph.size(), QImage::Format_RGB32);
+    over.fill(panel);
+    QPainter(&over).drawImage(0, 0, glyph);
+    return over;
+}
+
+int contrastOn(const QImage& glyph, const QColor& panel) {
+    const QImage over = onPanel(glyph, panel);
+    int most = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x) most = std::max(most, std::abs(qGray(over.pixel(x, y)) - qGray(panel.rgb())));
+    return most;
+}
+
+TEST(StatusGlyph, AnEdgedGlyphReadsOnLightAndDarkPanels) {
+    struct Case {
+        const char* name;
+        QColor ink;
+        std::optional<QColor> rim;
+        bool readsOnLight, readsOnDark;
+    };
+    const Case cases[] = {
+        {"dark ink, no edge", Qt::black, std::nullopt, true, false},
+        {"dark ink, light edge", Qt::black, QColor(255, 255, 255, 200), true, true},
+        {"light ink, dark edge", QColor(0xf2, 0xf2, 0xf2), QColor(0, 0, 0, 170), true, true},
+    };
+    for (const Case& c : cases) {
+        for (int size : {16, 22, 32}) {
+            StatusGlyph::Style style = monochrome();
+            style.ink = c.ink;
+            style.rim = c.rim;
+            const QImage glyph = StatusGlyph::image(size, style);
+            if (size == 22 && c.rim) {
+                for (const QColor& panel : {QColor(0xec, 0xec, 0xec), QColor(0x20, 0x20, 0x20)})
+                    onPanel(glyph, panel)
+                        .scaled(88, 88)
+                        .save(artifactPath(
+                            QStringLiteral("glyph-edged-%1-on-%2.png").arg(c.ink.lightness()).arg(panel.lightness())));
+            }
+            EXPECT_EQ(contrastOn(glyph, QColor(0xec, 0xec, 0xec)) > 100, c.readsOnLight) << c.name << " at " << size;
+            EXPECT_EQ(contrastOn(glyph, QColor(0x20, 0x20, 0x20)) > 100, c.readsOnDark) << c.name << " at " << size;
+        }
+    }
+}
 
 TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
     const QImage glyph = StatusGlyph::image(131, monochrome());

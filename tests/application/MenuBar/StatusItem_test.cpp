@@ -97,11 +97,15 @@ TEST_F(StatusItemTest, ClicksOnTheIconToggleThePopoverUnderIt) {
     EXPECT_GT(icon.iconChanges, iconChanges);
     EXPECT_EQ(icon.toolTip, QStringLiteral("Tessik · 2.1 is available"));
 
-    // A dark panel the icon can see: the monochrome glyph is drawn light.
+    // A panel the icon cannot see gets a glyph edged in the other tone.
+    ASSERT_TRUE(status->glyphStyle().rim);
+    EXPECT_NE(status->glyphStyle().rim->lightnessF() < 0.5, status->glyphStyle().ink.lightnessF() < 0.5);
+    // A dark panel the icon can see: the monochrome glyph is drawn light, with no edge.
     const int before = icon.iconChanges;
     icon.setPanelInk(QColor(0xf2, 0xf2, 0xf2));
     EXPECT_TRUE(waitUntil([&] { return icon.iconChanges > before; }));
     EXPECT_EQ(status->glyphStyle().ink, QColor(0xf2, 0xf2, 0xf2));
+    EXPECT_FALSE(status->glyphStyle().rim);
 
     icon.click(StatusItem::Activation::trigger);
     ASSERT_TRUE(status->panel());
