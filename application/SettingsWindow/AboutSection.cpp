@@ -31,10 +31,7 @@ AboutSection::AboutSection(AppState& state, SettingsModel& model, QWidget* paren
 
 AboutSection::AboutSection(AppState&, SettingsModel& model, const BuildValues& values, QWidget* parent)
     : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     // The header: icon, name and tagline, centred.
     auto* header = new QWidget;

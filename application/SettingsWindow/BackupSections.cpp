@@ -11,6 +11,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QCheckBox>
@@ -24,29 +25,6 @@
 namespace tessik {
 namespace {
 
-// One line of text shortened in the middle when it does not fit.
-class MiddleElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-        painter.drawText(contentsRect(), int(alignment()), shown);
-    }
-};
-
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(label);
-    return label;
-}
-
 QPushButton* button(const QString& title, QObject* receiver, std::function<void()> action) {
     auto* push = new QPushButton(title);
     QObject::connect(push, &QPushButton::clicked, receiver, [action = std::move(action)] { action(); });
@@ -59,10 +37,7 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     : QWidget(parent), m_state(state) {
     m_pluginFolder = PaneServices::shared().pluginFolder.isEmpty() ? Links::figmaPluginFolder()
                                                                    : PaneServices::shared().pluginFolder;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     FormSection* backup = form->addSection(QStringLiteral("Backup"));
     backup->addRow(QStringLiteral("Back up the library"), button(QStringLiteral("Export…"), this, [this] { exportBackup(); }));
@@ -72,12 +47,12 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     auto* noteColumn = new QVBoxLayout(notes);
     noteColumn->setContentsMargins(0, 0, 0, 0);
     noteColumn->setSpacing(4);
-    m_messageLabel = caption(QString());
+    m_messageLabel = SettingsForm::caption(QString());
     m_messageLabel->setObjectName(QStringLiteral("backupMessage"));
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messageLabel->hide();
     noteColumn->addWidget(m_messageLabel);
-    noteColumn->addWidget(caption(QStringLiteral("A backup is one JSON file with palettes, recent picks, custom formats "
+    noteColumn->addWidget(SettingsForm::caption(QStringLiteral("A backup is one JSON file with palettes, recent picks, custom formats "
                                                  "and linked token sets. Importing merges into your library; it never "
                                                  "deletes.")));
     form->addWidget(notes);
@@ -97,14 +72,14 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     locationLayout->addWidget(m_location, 1);
     locationLayout->addWidget(button(QStringLiteral("Show in File Manager"), this, [this] { showLibraryFolder(); }));
     disk->addRow(locationRow);
-    form->addWidget(caption(QStringLiteral("Palettes are plain JSON files. Put this folder in a synced folder "
+    form->addWidget(SettingsForm::caption(QStringLiteral("Palettes are plain JSON files. Put this folder in a synced folder "
                                            "(Nextcloud, Syncthing, Dropbox) to sync between computers.")));
 
     const QString starter = QString::fromUtf8(SevrantaPalette::name.data(), qsizetype(SevrantaPalette::name.size()));
     FormSection* starterSection = form->addSection(QStringLiteral("Starter palette"));
     m_restore = button(QStringLiteral("Restore"), this, [this] { restoreStarterPalette(); });
     starterSection->addRow(starter + QStringLiteral(" palette"), m_restore);
-    m_starterCaption = caption(QString());
+    m_starterCaption = SettingsForm::caption(QString());
     form->addWidget(m_starterCaption);
 
     // Present only with the plug-in's manifest, which is looked for when the pane is built.
@@ -125,7 +100,7 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
         m_plugin->addRow(m_statusRow);
         m_plugin->addRow(QStringLiteral("Plugin"),
                          button(QStringLiteral("Show Plugin Folder"), this, [this] { showPluginFolder(); }));
-        form->addWidget(caption(QStringLiteral(
+        form->addWidget(SettingsForm::caption(QStringLiteral(
             "The plugin turns palettes into Variables, Color Styles or a swatch sheet and sends fills back here. It "
             "talks to this computer only. In Figma: Plugins → Development → Import plugin from manifest…, then pick "
             "manifest.json from the plugin folder.")));

@@ -18,10 +18,7 @@ namespace tessik {
 
 ColorSections::ColorSections(AppState& state, SettingsModel& model, QWidget* parent) : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     FormSection* management = form->addSection(QStringLiteral("Color management"));
     m_profile = new QComboBox;

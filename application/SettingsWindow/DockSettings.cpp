@@ -7,6 +7,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
@@ -55,21 +56,6 @@ protected:
 
 private:
     QList<QColor> colors;
-};
-
-// One line shortened in the middle.
-class ElidedName final : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {30, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
-    }
 };
 
 // The palette rows; a drop hands the move to the pane instead of moving
@@ -122,14 +108,6 @@ protected:
     }
 };
 
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(label);
-    return label;
-}
-
 QLabel* secondary(const QString& text, QWidget* parent, TextStyle style = TextStyle::body) {
     auto* label = new QLabel(text, parent);
     label->setFont(styledFont(style));
@@ -141,10 +119,7 @@ QLabel* secondary(const QString& text, QWidget* parent, TextStyle style = TextSt
 
 DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* parent) : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     FormSection* dock = form->addSection(QStringLiteral("Color dock"));
     m_enabled = dock->addToggle(QStringLiteral("Show the color dock"), settings.dockEnabled(),
@@ -182,7 +157,7 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
     connect(m_size, &QSlider::valueChanged, this, [this](int step) {
         if (!m_refreshing) m_state.settings().setDockSwatchSize(step * 2.0);
     });
-    form->addWidget(caption(DockPaneRules::dockFooter));
+    form->addWidget(SettingsForm::caption(DockPaneRules::dockFooter));
 
     FormSection* onDock = form->addSection(QStringLiteral("On the dock"));
     auto* recent = new QWidget;
@@ -216,7 +191,7 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
     actionLayout->addStretch(1);
     actionLayout->addWidget(m_add);
     onDock->addRow(actions);
-    form->addWidget(caption(DockPaneRules::listFooter));
+    form->addWidget(SettingsForm::caption(DockPaneRules::listFooter));
 
     m_footer = new ResetFooter(state, model, DockPaneRules::resetNote, DockPaneRules::resetButton,
                                DockPaneRules::resetTitle, DockPaneRules::resetMessage,
@@ -267,7 +242,7 @@ void DockSettings::rebuildList() {
         for (const ColorValue& color : DockPaneRules::previewColors(*palette))
             colors.append(toQColor(m_state.shown(color)));
         rowLayout->addWidget(new PreviewStrip(colors, row), 0, Qt::AlignVCenter);
-        auto* name = new ElidedName(DockPaneRules::paletteLocation(*palette, topLevel), row);
+        auto* name = new MiddleElidedLabel(DockPaneRules::paletteLocation(*palette, topLevel), row);
         name->setObjectName(QStringLiteral("location"));
         name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         rowLayout->addWidget(name, 1);

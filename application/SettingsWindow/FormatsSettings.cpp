@@ -33,10 +33,7 @@ namespace tessik {
 namespace {
 
 QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(label);
+    QLabel* label = SettingsForm::caption(text);
     label->setContentsMargins(4, 0, 4, 4);
     return label;
 }
@@ -149,10 +146,7 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
     : QWidget(parent), directory(&ApplicationDirectory::shared()), m_state(state) {
     promptForKey = [this] { return runAddAppRuleAlert(window()); };
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     // Default
     FormSection* defaults = form->addSection(QStringLiteral("Default"));

@@ -55,10 +55,7 @@ QToolButton* stepButton(const QString& text, const QString& name, QWidget* paren
 GeneralSettings::GeneralSettings(AppState& state, SettingsModel& model, QWidget* parent)
     : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     // Appearance
     FormSection* appearance = form->addSection(QStringLiteral("Appearance"));

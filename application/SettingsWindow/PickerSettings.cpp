@@ -33,23 +33,12 @@ void fillNumbers(QComboBox* menu, const QList<qint64>& offers, qint64 stored, QS
     }
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(label);
-    return label;
-}
-
 } // namespace
 
 PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* parent)
     : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     // Engine
     FormSection* engine = form->addSection(QStringLiteral("Engine"));
@@ -103,7 +92,7 @@ PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* p
     connect(m_size, &QSlider::valueChanged, this, [this](int position) {
         if (!m_refreshing) m_state.settings().setLoupeScale(PickerPaneRules::scaleForSlider(position));
     });
-    loupe->addRow(caption(QStringLiteral("While picking: pinch or Ctrl+scroll to resize the picker, Alt+scroll to zoom. "
+    loupe->addRow(SettingsForm::caption(QStringLiteral("While picking: pinch or Ctrl+scroll to resize the picker, Alt+scroll to zoom. "
                                          "Plain scrolling scrolls the page under the cursor."),
                           nullptr));
 
@@ -136,7 +125,7 @@ PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* p
         if (const auto style = tokenCopyStyleFromRawValue(m_style->itemData(index).toString()))
             m_state.settings().setTokenCopyStyle(*style);
     });
-    form->addWidget(caption(QStringLiteral("When the color under the loupe is in one of your palettes, the picker shows "
+    form->addWidget(SettingsForm::caption(QStringLiteral("When the color under the loupe is in one of your palettes, the picker shows "
                                            "its name, like blue-500 · Sevranta. A plain click still copies the value; "
                                            "Alt-click copies the name."),
                             nullptr));

@@ -74,6 +74,22 @@ void FormSection::paintEvent(QPaintEvent*) {
     }
 }
 
+SettingsForm* SettingsForm::fill(QWidget* pane, SettingsModel& model) {
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new SettingsForm(model, pane);
+    layout->addWidget(form);
+    return form;
+}
+
+QLabel* SettingsForm::caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(label);
+    return label;
+}
+
 SettingsForm::SettingsForm(SettingsModel& model, QWidget* parent) : QWidget(parent) {
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);

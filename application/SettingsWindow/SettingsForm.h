@@ -48,6 +48,10 @@ class SettingsForm final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsForm(SettingsModel& model, QWidget* parent = nullptr);
+    // A form filling the whole of `pane`, which is what every pane shows.
+    static SettingsForm* fill(QWidget* pane, SettingsModel& model);
+    // The small secondary text under a row or a section.
+    static QLabel* caption(const QString& text, QWidget* parent = nullptr);
 
     // A new section under the last one, with its header text above it.
     FormSection* addSection(const QString& header);

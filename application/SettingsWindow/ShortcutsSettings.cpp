@@ -14,14 +14,6 @@
 namespace tessik {
 namespace {
 
-QLabel* caption(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(label);
-    return label;
-}
-
 void addRows(FormSection* section, const QList<KeyRow>& rows) {
     for (const KeyRow& row : rows) {
         auto* keys = new QLabel(row.keys);
@@ -37,17 +29,14 @@ void addRows(FormSection* section, const QList<KeyRow>& rows) {
 ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWidget* parent)
     : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new SettingsForm(model, this);
-    layout->addWidget(form);
+    auto* form = SettingsForm::fill(this, model);
 
     FormSection* anywhere = form->addSection(QStringLiteral("Anywhere"));
     m_pick = new ShortcutRecorder;
     m_dock = new ShortcutRecorder;
     anywhere->addRow(ShortcutRows::pickName, m_pick);
     anywhere->addRow(ShortcutRows::dockName, m_dock);
-    form->addWidget(caption(QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
+    form->addWidget(SettingsForm::caption(QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
                                            "clears it, Esc keeps the old one.")));
     connect(m_pick, &ShortcutRecorder::comboEdited, this,
             [this](std::optional<KeyCombo> combo) { m_state.settings().setPickHotKey(combo); });
