@@ -11,6 +11,7 @@
 #include "Platform/StatusItem.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
+#include "Views/DestructiveMenuStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,6 +105,8 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     QApplication::setOrganizationDomain(QStringLiteral("tessik.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tessik"));
+    // Items that delete or remove are drawn in red in every menu.
+    QApplication::setStyle(new DestructiveMenuStyle);
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());

@@ -4,7 +4,7 @@
 # All on the palette grid and list, every context-menu item of the palette
 # page (grid and list), the recent picks and the design-system seed chips
 # (the program must live through each), the recent picks' selection keys,
-# the sidebar row menu, and files and colour text dropped on a palette page
+# the sidebar row menu, picks dragged onto a sidebar row, and files and colour text dropped on a palette page
 # from a drag source of the tests' own, as a file manager or editor would.
 # Tiles are found on screen by their colour. Screenshots go to the artifact
 # folder.
@@ -340,6 +340,20 @@ except Exception:
 PY
 }
 field_is() { [ "$(palette_field "$1" "$2")" = "$3" ]; }
+# Two picks dragged from the recent picks onto Other's row. The drop waits
+# until the row has answered the last position, as a hand would.
+xdotool key ctrl+1
+locate FF006E && click_at "$fx" "$fy"
+locate 3A86FF && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
+xdotool mousemove "$fx" "$fy" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((fx + (brand_row_x - fx) * step / 8)) $((fy + (other_row_y - fy) * step / 8))
+  sleep 0.1 # the drag protocol answers each position before the next
+done
+sleep 0.2
+xdotool mouseup 1
+wait_for 10 count_is other 3 || fail "sidebar: two picks dragged onto Other left it with $(count other)"
+show_brand || fail "sidebar: the palette did not come back after the picks' drag"
 # The current colour becomes Sand with a click on its tile.
 locate F4A261 && click_at "$fx" "$fy"
 menu_choose "$brand_row_x" "$brand_row_y" 3

@@ -26,6 +26,8 @@ struct ColumnRects {
 };
 
 ColumnRects layoutColumns(double width, double top, double height, StepTable::Columns columns) {
+    // Columns are laid out over the rows' width (the viewport, narrower by
+    // any scroll bar); the header uses the same width.
     const double pad = StepTableView::padding, gap = StepTableView::columnSpacing;
     ColumnRects rects;
     double right = width - pad;
@@ -61,6 +63,8 @@ protected:
         QPainter painter(this);
         m_table.paintRows(painter, width());
     }
+    // A scroll bar coming or going changes the rows' width: the header follows.
+    void resizeEvent(QResizeEvent*) override { m_table.update(); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         m_table.clickRow(int(event->position().y()) / StepTableView::rowHeight, modifiersOf(event->modifiers()));
@@ -120,6 +124,23 @@ StepTableView::StepTableView(AppState& state, std::function<void(const ColorValu
     connect(&state.settings(), &AppSettings::visionSimulationChanged, this, [this] { m_rows->update(); });
     connect(&state.library(), &Library::customFormatsChanged, this, [this] { update(); m_rows->update(); });
     setMinimumHeight(headerHeight() + 2 + rowHeight * 2);
+}
+
+StepTable::Columns StepTableView::columns() const { return StepTable::columns(m_rows->width()); }
+
+QRectF StepTableView::columnRect(Column column, int row) const {
+    const double left = m_rows->mapTo(this, QPoint(0, 0)).x();
+    const ColumnRects rects = row < 0 ? layoutColumns(m_rows->width(), 1, headerHeight(), columns())
+                                      : layoutColumns(m_rows->width(), rowRect(row).top(), rowHeight, columns());
+    QRectF rect;
+    switch (column) {
+    case Column::step: rect = rects.step; break;
+    case Column::value: rect = rects.value; break;
+    case Column::lightness: rect = rects.lightness; break;
+    case Column::blackText: rect = rects.black; break;
+    case Column::whiteText: rect = rects.white; break;
+    }
+    return rect.translated(left, 0);
 }
 
 int StepTableView::headerHeight() const { return 7 * 2 + QFontMetrics(styledFont(TextStyle::caption)).height(); }
@@ -185,7 +206,9 @@ void StepTableView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, header + 1, width(), 1), divider);
     painter.setFont(styledFont(TextStyle::caption));
     painter.setPen(secondaryInk(palette()));
-    const ColumnRects rects = layoutColumns(width(), 1, header, columns());
+    const auto at = [this](Column column) { return columnRect(column, -1); };
+    const ColumnRects rects{at(Column::step), at(Column::value), at(Column::lightness), at(Column::blackText),
+                            at(Column::whiteText)};
     painter.drawText(rects.step, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Step"));
     painter.drawText(rects.value, Qt::AlignLeft | Qt::AlignVCenter, CopyFormats::defaultFormat(m_state).name);
     if (columns().lightness)

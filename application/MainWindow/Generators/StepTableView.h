@@ -29,7 +29,8 @@ public:
     void setScale(std::vector<ColorValue> colors, QStringList labels, int baseIndex);
     const std::vector<ColorValue>& colors() const { return m_colors; }
     StepTable::Selection& selection() { return m_selection; }
-    StepTable::Columns columns() const { return StepTable::columns(width()); }
+    // The columns the rows' width allows; the header shows the same ones.
+    StepTable::Columns columns() const;
 
     // What a click on row `row` does (a row beyond the steps clears the selection).
     void clickRow(int row, StepTable::Modifiers modifiers);
@@ -37,6 +38,11 @@ public:
     void fillMenu(QMenu& menu, int row);
     QRect rowRect(int row) const; // in this widget's coordinates
     int headerHeight() const;
+    // Where a column's title (row -1) or a row's cell sits, in this widget's
+    // coordinates. The header lays out over the rows' width, not its own, so
+    // a scroll bar beside the rows does not shift the titles off them.
+    enum class Column { step, value, lightness, blackText, whiteText };
+    QRectF columnRect(Column column, int row) const;
 
     static constexpr int rowHeight = 30;
     static constexpr int padding = 20;

@@ -10,6 +10,7 @@
 #include "MainWindow/PaletteDeletion.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "MainWindow/Swatches/SwatchGridSelection.h"
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "State/AppState.h"
@@ -340,7 +341,7 @@ void PaletteView::rebuildMoreMenu() {
     QAction* remove = add(QStringLiteral("Delete palette…"), [s, m, id] {
         if (const auto palette = s->library().palette(id)) deletePaletteWithConfirmation(*palette, *s, *m);
     });
-    remove->setProperty("destructive", true);
+    markDestructive(remove);
 }
 
 void PaletteView::resizeEvent(QResizeEvent* event) {

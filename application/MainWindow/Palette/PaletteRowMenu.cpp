@@ -5,6 +5,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/FileManager.h"
 #include "Settings/AppSettings.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "Views/MenuAction.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -101,7 +102,7 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
             menu->setToolTipsVisible(true);
         }
         action->setData(static_cast<int>(entry.item));
-        if (entry.destructive) action->setProperty("destructive", true);
+        if (entry.destructive) markDestructive(action);
         menu->addAction(action);
     }
     return menu;

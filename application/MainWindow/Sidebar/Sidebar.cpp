@@ -10,6 +10,8 @@
 #include "Views/UIState.h"
 #include "Views/ViewStyle.h"
 
+#include <QCursor>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include "MainWindow/Palette/PaletteDropData.h"
@@ -85,6 +87,25 @@ void SidebarList::dropEvent(QDropEvent* event) {
     event->accept();
     const auto move = onMove;
     QTimer::singleShot(0, this, [move, source, destination] { move(source, destination); });
+}
+
+QPixmap SidebarList::dragImage(QListWidgetItem* item) const {
+    return item ? viewport()->grab(visualItemRect(item)) : QPixmap();
+}
+
+void SidebarList::startDrag(Qt::DropActions supportedActions) {
+    QListWidgetItem* item = currentItem();
+    if (!item || !(item->flags() & Qt::ItemIsDragEnabled)) return;
+    QMimeData* data = model()->mimeData({indexFromItem(item)});
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(dragImage(item));
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    drag->setHotSpot(pointer - visualItemRect(item).topLeft());
+    // Rows never remove themselves after a move: the drop reorders the
+    // library, and the list is rebuilt from it.
+    drag->exec(supportedActions, defaultDropAction());
 }
 
 Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)

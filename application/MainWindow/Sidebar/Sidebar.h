@@ -28,7 +28,12 @@ public:
     std::function<bool(const QMimeData& data)> acceptsExternal;
     std::function<bool(const QDropEvent& event)> onExternalDrop;
 
+    // What a dragged row looks like: the row as drawn, its widget included
+    // (the item itself has no text to draw).
+    QPixmap dragImage(QListWidgetItem* item) const;
+
 protected:
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

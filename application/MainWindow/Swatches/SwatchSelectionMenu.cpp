@@ -1,5 +1,7 @@
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 
+#include "Views/DestructiveMenuStyle.h"
+
 #include "Formats/ColorFormat.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Swatches/PaletteTargetMenu.h"
@@ -70,8 +72,8 @@ void build(QMenu& menu, AppState& state, MainWindowModel& model, const QList<Swa
          });
     menu.addSeparator();
 
-    // Marked so the view can draw it as destructive.
-    item(deleteTitle(source, n), [actions] { actions().delete_(); })->setProperty("destructive", true);
+    // Marked so menus draw it as destructive.
+    markDestructive(item(deleteTitle(source, n), [actions] { actions().delete_(); }));
 }
 
 } // namespace tessik::SwatchSelectionMenu

@@ -13,12 +13,14 @@
 #include "State/ScaleRules.h"
 #include "application/MainWindow/MainWindowSupport.h"
 #include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -316,6 +318,30 @@ TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
     // A click below the rows clears the selection.
     table->clickRow(40, {});
     EXPECT_TRUE(table->selection().rows().empty());
+}
+
+TEST_F(ScaleGeneratorWindow, TheHeaderStaysOverItsColumnsWhenTheRowsScroll) {
+    StepTableView table(*state, [](const ColorValue&) {});
+    std::vector<ColorValue> colors;
+    QStringList labels;
+    for (int i = 0; i < 20; ++i) {
+        colors.push_back(srgb8(12 * i, 100, 255 - 12 * i));
+        labels.append(QString::number((i + 1) * 50));
+    }
+    table.setScale(colors, labels, 5);
+    table.resize(900, 240);
+    table.show();
+    auto* scroll = table.findChild<QScrollArea*>(QStringLiteral("stepScroll"));
+    ASSERT_TRUE(testing::waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    using Column = StepTableView::Column;
+    for (Column column : {Column::step, Column::value, Column::lightness, Column::blackText, Column::whiteText}) {
+        const QRectF header = table.columnRect(column, -1), cell = table.columnRect(column, 19);
+        EXPECT_EQ(header.left(), cell.left()) << int(column);
+        EXPECT_EQ(header.width(), cell.width()) << int(column);
+        EXPECT_LE(header.right(), scroll->viewport()->width()) << int(column);
+    }
+    table.grab().save(testing::artifactPath(QStringLiteral("step-table-scrolled.png")));
 }
 
 } // namespace

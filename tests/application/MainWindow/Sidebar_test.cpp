@@ -4,6 +4,7 @@
 
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindowSupport.h"
+#include "support/Artifacts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -106,6 +107,20 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
     EXPECT_EQ(model().route(), MainWindowRoute::scale());
     model().setRoute(std::nullopt);
     EXPECT_TRUE(sidebar->list()->selectedItems().isEmpty());
+}
+
+TEST_F(SidebarTest, ADraggedRowLooksLikeTheRow) {
+    // The palette row is a widget over an item with no text of its own: the
+    // drag image shows the widget, name and count, not an empty bar.
+    QListWidgetItem* item = sidebar->list()->item(sidebar->rowOf(MainWindowRoute::palette(print.id)));
+    const QImage image = sidebar->list()->dragImage(item).toImage();
+    ASSERT_FALSE(image.isNull());
+    image.save(testing::artifactPath(QStringLiteral("sidebar-drag-image.png")));
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 110) ++ink;
+    EXPECT_GT(ink, 20);
 }
 
 TEST_F(SidebarTest, TwoNewPalettesGetUniqueNamesAndAFocusedField) {

@@ -233,6 +233,16 @@ TEST_F(SwatchGridTest, DraggingASelectedTileCarriesTheSelectionAndAnUnselectedOn
     EXPECT_EQ(starter.drag->entries[0].id, child[2]);
     EXPECT_EQ(starter.drag->sourcePaletteID, root.id) << "the page's palette, also from a sub-palette";
     EXPECT_EQ(selected(), (QSet<QUuid>{own[0], own[3]}));
+
+    // A press right after the click that selected a tile comes as a double
+    // click; dragging from it still carries the selection.
+    starter.drag.reset();
+    click(own[3]);
+    click(own[0], Qt::ControlModifier);
+    mouse(QEvent::MouseButtonDblClick, center(own[0]));
+    mouse(QEvent::MouseMove, center(own[0]) + QPoint(30, 30));
+    ASSERT_TRUE(starter.drag);
+    EXPECT_EQ(starter.drag->entries.size(), 2);
 }
 
 TEST_F(SwatchGridTest, DropsMoveWithinTheSectionAndCopyEverythingElse) {
