@@ -1,12 +1,16 @@
 // The bridge under load, driven by ApacheBench (apache2-utils) as outside
 // clients: many concurrent /ping requests must all be answered, also while
 // 100 idle connections and a client sending one byte a second are open, and
-// those must be gone once their deadline has passed. Run by hand:
+// those must be gone once their deadline has passed; and the palette list of
+// a 200-palette library, kept between requests or written afresh for each.
+// Run by hand:
 //   build/bench/bench_app_bridge_load
 #include "Bridge/BridgeServer.h"
+#include "Bridge/HTTPRequest.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Palettes/FileStore.h"
+#include "Color/ColorValue.h"
 #include "State/Library.h"
 
 #include <QCoreApplication>
@@ -101,14 +105,15 @@ struct ABResult {
     double failed = 0;
     double non2xx = 0;
     double perSecond = 0;
+    double p99 = 0; // milliseconds
 };
 
-// ApacheBench against /ping, with the event loop turning while it runs.
-ABResult runAB(quint16 port, int requests, int concurrency) {
+// ApacheBench against `path`, with the event loop turning while it runs.
+ABResult runAB(quint16 port, int requests, int concurrency, const QString& path = QStringLiteral("/ping")) {
     ABResult result;
     QProcess ab;
     ab.start(QStringLiteral("ab"), {"-q", "-s", "20", "-n", QString::number(requests), "-c", QString::number(concurrency),
-                                    QStringLiteral("http://127.0.0.1:%1/ping").arg(port)});
+                                    QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
     if (!ab.waitForStarted(5000)) return result;
     while (ab.state() != QProcess::NotRunning)
         turnEventLoop(5);
@@ -122,6 +127,8 @@ ABResult runAB(quint16 port, int requests, int concurrency) {
     result.failed = number("Failed requests");
     result.non2xx = number("Non-2xx responses");
     result.perSecond = number("Requests per second");
+    const auto p99 = QRegularExpression(QStringLiteral("\\n\\s*99%\\s+([0-9]+)")).match(output);
+    if (p99.hasMatch()) result.p99 = p99.captured(1).toDouble();
     return result;
 }
 
@@ -186,5 +193,57 @@ void pingBesideIdleAndTricklingClients(benchmark::State& state) {
         state.SkipWithError("a client was refused or a slow one outlived its deadline");
 }
 BENCHMARK(pingBesideIdleAndTricklingClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 200 palettes of 12 swatches each, as a designer's library might hold.
+void fillLibrary(Library& library) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int p = 0; p < 200; ++p) {
+        QList<Swatch> swatches;
+        for (int s = 0; s < 12; ++s)
+            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB(p / 200.0, s / 12.0, 0.5),
+                                   QStringLiteral("Tone %1").arg(s), QString(), now));
+        library.insert(Palette(QUuid::createUuid(), QStringLiteral("Palette %1").arg(p), QString(), swatches, {}, now, now),
+                       QStringLiteral("Add Palette"));
+    }
+}
+
+// One GET /palettes answered in this process. Argument 1: the library signals
+// a change before each request, so the list is written afresh every time (as
+// it was for every request before the list was kept).
+void paletteList(benchmark::State& state) {
+    Rig rig;
+    fillLibrary(*rig.library);
+    const auto request = HTTPRequest::parse("GET /palettes HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const bool changed = state.range(0) == 1;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        if (changed) emit rig.library->palettesChanged();
+        bytes = rig.server.handle(*request).bytes().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["builds"] = double(rig.server.paletteListBuilds());
+}
+BENCHMARK(paletteList)->ArgName("changed_each_time")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 50 clients at once. Argument 1: the library signals a change on every turn
+// of the event loop, so (nearly) every request writes the list afresh.
+void paletteListUnderLoad(benchmark::State& state) {
+    if (!haveAB()) return state.SkipWithError("ab (apache2-utils) is not installed");
+    Rig rig;
+    fillLibrary(*rig.library);
+    QTimer change;
+    QObject::connect(&change, &QTimer::timeout, rig.library.get(), &Library::palettesChanged);
+    if (state.range(0) == 1) change.start(0);
+    ABResult result;
+    for (auto _ : state)
+        result = runAB(rig.server.serverPort(), 5000, 50, QStringLiteral("/palettes"));
+    if (!result.ran) return state.SkipWithError("ab failed");
+    state.counters["complete"] = result.complete;
+    state.counters["failed"] = result.failed;
+    state.counters["requests_per_s"] = result.perSecond;
+    state.counters["p99_ms"] = result.p99;
+}
+BENCHMARK(paletteListUnderLoad)->ArgName("changed_each_turn")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

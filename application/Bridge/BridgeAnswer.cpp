@@ -39,6 +39,14 @@ QByteArray BridgeAnswer::reasonPhrase(int status) {
     }
 }
 
+QByteArray BridgeAnswer::encode(const QJsonValue& body) {
+    // QJsonObject keeps its keys sorted, so the writer emits them in order.
+    if (!isWritable(body)) return {};
+    if (body.isObject()) return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (body.isArray()) return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    return {};
+}
+
 QByteArray BridgeAnswer::bytes() const {
     QByteArray payload;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
@@ -47,12 +55,8 @@ QByteArray BridgeAnswer::bytes() const {
             "Access-Control-Allow-Headers: Content-Type\r\n"
             "Connection: close\r\n"
             "Cache-Control: no-store\r\n";
-    if (body) {
-        // QJsonObject keeps its keys sorted, so the writer emits them in order.
-        if (isWritable(*body)) {
-            if (body->isObject()) payload = QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact);
-            else if (body->isArray()) payload = QJsonDocument(body->toArray()).toJson(QJsonDocument::Compact);
-        }
+    if (encodedBody || body) {
+        payload = encodedBody ? *encodedBody : encode(*body);
         head += "Content-Type: application/json; charset=utf-8\r\n";
     }
     head += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n";

@@ -34,14 +34,31 @@ BridgeAnswer BridgeServer::ping() const {
 
 BridgeAnswer BridgeServer::getPalettes(const QStringList& segments) const {
     if (segments.size() == 1) {
-        QJsonArray list;
-        for (const Palette& palette : library->palettes())
-            list.append(BridgePaletteJSON::listEntry(palette));
-        return {200, list};
+        BridgeAnswer answer{200, std::nullopt};
+        answer.encodedBody = paletteListJSON();
+        return answer;
     }
     if (const auto id = idOf(segments))
         if (const auto palette = library->palette(*id)) return {200, BridgePaletteJSON::json(*palette)};
     return BridgeAnswer::error(404, QStringLiteral("no such palette"));
+}
+
+const QByteArray& BridgeServer::paletteListJSON() const {
+    if (listedLibrary != library) {
+        QObject::disconnect(listWatch);
+        listJSON.reset();
+        listedLibrary = library;
+        // Every change to the palettes signals; the list is written again on the next request.
+        listWatch = connect(library, &Library::palettesChanged, this, [this] { listJSON.reset(); });
+    }
+    if (!listJSON) {
+        QJsonArray list;
+        for (const Palette& palette : library->palettes())
+            list.append(BridgePaletteJSON::listEntry(palette));
+        listJSON = BridgeAnswer::encode(list);
+        ++listBuilds;
+    }
+    return *listJSON;
 }
 
 BridgeAnswer BridgeServer::deletePalette(const QStringList& segments) {

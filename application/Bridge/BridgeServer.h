@@ -14,6 +14,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     // The port actually listened on (listeningPort unless that was 0); 0 when stopped.
     quint16 serverPort() const;
     int openConnections() const { return connectionCount; }
+    // How often the palette list was written afresh: it is kept until the
+    // library changes, so a client polling it costs one copy per request.
+    qint64 paletteListBuilds() const { return listBuilds; }
 
     // The answer to one trusted request.
     BridgeAnswer handle(const HTTPRequest& request);
@@ -101,6 +105,14 @@ private:
     BridgeAnswer postExport(const std::optional<QJsonObject>& body) const;
     // Saves a generated palette when the body asks for it; the "saved" entry.
     std::optional<QJsonObject> saveIfAsked(const QJsonObject& body, Palette& palette);
+
+    // The palette list's JSON as last written, for `listedLibrary`; dropped on
+    // the library's change signal.
+    const QByteArray& paletteListJSON() const;
+    mutable std::optional<QByteArray> listJSON;
+    mutable QPointer<Library> listedLibrary;
+    mutable QMetaObject::Connection listWatch;
+    mutable qint64 listBuilds = 0;
 
     int connectionCount = 0;
     // The port of the last start: the Host a trusted request names, also for

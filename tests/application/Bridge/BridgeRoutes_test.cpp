@@ -64,6 +64,34 @@ TEST_F(BridgeTest, ListAndReadPalettes) {
     }
 }
 
+// The list is written once and sent again until the library changes, by
+// whatever route: the bridge itself, an undo, or another library.
+TEST_F(BridgeTest, PaletteListIsKeptUntilTheLibraryChanges) {
+    library->insert(tree("First", {swatch("red")}), "Test");
+    auto names = [&] {
+        QStringList out;
+        for (const QJsonValue& entry : call("GET", "/palettes").array())
+            out.append(entry.toObject().value("name").toString());
+        return out;
+    };
+    const QByteArray first = call("GET", "/palettes").body;
+    const qint64 builds = bridge->paletteListBuilds();
+    EXPECT_EQ(call("GET", "/palettes").body, first);
+    EXPECT_EQ(bridge->paletteListBuilds(), builds);
+
+    ASSERT_EQ(call("POST", "/palettes", brandRequest("Brand")).status, 200);
+    EXPECT_EQ(names(), (QStringList{"First", "Brand"}));
+    library->undoManager().undo();
+    EXPECT_EQ(names(), QStringList{"First"});
+    EXPECT_EQ(call("GET", "/palettes").body, first);
+    EXPECT_EQ(bridge->paletteListBuilds(), builds + 2);
+
+    library->flush();
+    Library& again = openLibrary(); // a new library over the same folder
+    again.deletePalette(again.palettes().front().id);
+    EXPECT_EQ(names(), QStringList{});
+}
+
 TEST_F(BridgeTest, DeleteIsOneUndoStep) {
     const Palette nested = tree("Inner", {swatch("red")});
     const Palette outer = tree("Outer", {swatch("white")}, {nested});
