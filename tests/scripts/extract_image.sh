@@ -38,7 +38,9 @@ uri="$(python3 -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())
 on_clipboard() { xclip -selection clipboard -o -t text/uri-list 2>/dev/null | grep -q 'three%20bands.png'; }
 put_on_clipboard() {
   [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  printf '%s\n' "$uri" | xclip -selection clipboard -t text/uri-list -i -loops 0 &
+  # In the foreground (-quiet) so its pid is the one holding the clipboard,
+  # and off the check's output, which ctest reads until every writer is gone.
+  printf '%s\n' "$uri" | xclip -quiet -selection clipboard -t text/uri-list -i -loops 0 >/dev/null 2>&1 &
   clip_pid=$!
   wait_for 3 on_clipboard
 }

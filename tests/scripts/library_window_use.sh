@@ -94,7 +94,9 @@ menus_closed() { [ "$(open_menus)" -eq 0 ]; }
 title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 alive() { kill -0 "$app" 2>/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
-set_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i 2>/dev/null; }
+# xclip stays behind to serve the clipboard: keep it off the check's output,
+# which ctest reads until every writer is gone.
+set_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1; }
 clipboard_has() { clipboard | grep -qi -- "$1"; }
 clipboard_lines() { [ "$(clipboard | grep -c .)" -eq "$1" ]; }
 clipboard_is_not() { [ -n "$(clipboard)" ] && [ "$(clipboard)" != "$1" ]; }
