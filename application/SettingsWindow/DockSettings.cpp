@@ -1,6 +1,7 @@
 #include "DockSettings.h"
 
 #include "SettingsWindow/DockPaneRules.h"
+#include "SettingsWindow/ReorderableList.h"
 #include "SettingsWindow/ResetFooter.h"
 #include "SettingsWindow/SettingsForm.h"
 #include "Platform/ColorBridging.h"
@@ -65,14 +66,8 @@ public:
     std::function<void(QList<qsizetype>, qsizetype)> moved;
 
     explicit PaletteList(QWidget* parent) : QListWidget(parent) {
-        setDragDropMode(QAbstractItemView::InternalMove);
-        setDefaultDropAction(Qt::MoveAction);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ReorderableList::setUp(this);
         setFocusPolicy(Qt::NoFocus);
-        viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     }
 
@@ -94,12 +89,7 @@ protected:
         QList<qsizetype> offsets;
         for (const QModelIndex& index : selectionModel()->selectedRows()) offsets.append(index.row());
         if (offsets.isEmpty() && currentRow() >= 0) offsets.append(currentRow());
-        const QModelIndex target = indexAt(event->position().toPoint());
-        qsizetype destination = count();
-        if (target.isValid()) {
-            const QRect r = visualRect(target);
-            destination = event->position().y() < r.center().y() ? target.row() : target.row() + 1;
-        }
+        const qsizetype destination = ReorderableList::destinationRow(this, event->position().toPoint());
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
         // The list is rebuilt from the preferences: not inside its own drop.

@@ -38,6 +38,27 @@ QLabel* caption(const QString& text) {
     return label;
 }
 
+// A column that the pane refills with rows, as one row of the section.
+QVBoxLayout* addRowList(FormSection* section, QWidget*& holder) {
+    holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    section->addRow(holder);
+    return layout;
+}
+
+// Two buttons under a list, at its leading and trailing edges.
+void addButtonRow(FormSection* section, QPushButton* leading, QPushButton* trailing) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(leading);
+    layout->addStretch(1);
+    layout->addWidget(trailing);
+    section->addRow(row);
+}
+
 QToolButton* removeButton(const QString& help) {
     auto* button = new QToolButton;
     button->setIcon(makeIcon(Icon::remove));
@@ -176,14 +197,7 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
                                          rules.isEnabled = on;
                                          settings.setSmartFormat(rules);
                                      });
-    m_rules = new QWidget;
-    m_rulesLayout = new QVBoxLayout(m_rules);
-    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
-    m_rulesLayout->setSpacing(6);
-    smart->addRow(m_rules);
-    auto* ruleButtons = new QWidget;
-    auto* ruleButtonsLayout = new QHBoxLayout(ruleButtons);
-    ruleButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rulesLayout = addRowList(smart, m_rules);
     auto* restore = new QPushButton(QStringLiteral("Restore Defaults…"));
     restore->setAutoDefault(false);
     connect(restore, &QPushButton::clicked, this, &FormatsSettings::restoreDefaultRules);
@@ -192,23 +206,13 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
     m_addApp->setMenu(new QMenu(m_addApp));
     // The running applications are read when the menu opens.
     connect(m_addApp->menu(), &QMenu::aboutToShow, this, &FormatsSettings::refreshAddAppMenu);
-    ruleButtonsLayout->addWidget(restore);
-    ruleButtonsLayout->addStretch(1);
-    ruleButtonsLayout->addWidget(m_addApp);
-    smart->addRow(ruleButtons);
+    addButtonRow(smart, restore, m_addApp);
     form->addWidget(caption(QStringLiteral("When you pick with a global shortcut, the color is copied in the format "
                                            "mapped to the app you were in. Prefix rules end with a dot.")));
 
     // Custom formats
     FormSection* custom = form->addSection(QStringLiteral("Custom formats"));
-    m_custom = new QWidget;
-    m_customLayout = new QVBoxLayout(m_custom);
-    m_customLayout->setContentsMargins(0, 0, 0, 0);
-    m_customLayout->setSpacing(6);
-    custom->addRow(m_custom);
-    auto* customButtons = new QWidget;
-    auto* customButtonsLayout = new QHBoxLayout(customButtons);
-    customButtonsLayout->setContentsMargins(0, 0, 0, 0);
+    m_customLayout = addRowList(custom, m_custom);
     auto* newButton = new QPushButton(QStringLiteral("New format…"));
     newButton->setAutoDefault(false);
     connect(newButton, &QPushButton::clicked, this, &FormatsSettings::newFormat);
@@ -219,10 +223,7 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
         connect(duplicates->addAction(format.name), &QAction::triggered, this,
                 [this, format] { duplicate(format); });
     duplicateButton->setMenu(duplicates);
-    customButtonsLayout->addWidget(newButton);
-    customButtonsLayout->addStretch(1);
-    customButtonsLayout->addWidget(duplicateButton);
-    custom->addRow(customButtons);
+    addButtonRow(custom, newButton, duplicateButton);
 
     connect(&settings, &AppSettings::defaultFormatIDChanged, this, &FormatsSettings::refreshDefault);
     connect(&settings, &AppSettings::smartFormatChanged, this, &FormatsSettings::refreshRules);

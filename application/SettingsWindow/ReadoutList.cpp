@@ -1,6 +1,7 @@
 #include "ReadoutList.h"
 
 #include "FormatsModel.h"
+#include "ReorderableList.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -22,21 +23,11 @@ constexpr int sampleWidth = 260;
 } // namespace
 
 ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setDefaultDropAction(Qt::MoveAction);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
+    ReorderableList::setUp(this);
     setAutoFillBackground(false);
 }
 
-int ReadoutRows::destinationRow(const QPoint& position) const {
-    const QModelIndex index = indexAt(position);
-    if (!index.isValid()) return position.y() < 0 ? 0 : count();
-    return visualRect(index).center().y() < position.y() ? index.row() + 1 : index.row();
-}
+int ReadoutRows::destinationRow(const QPoint& position) const { return ReorderableList::destinationRow(this, position); }
 
 void ReadoutRows::dropEvent(QDropEvent* event) {
     if (event->source() != this) {
