@@ -16,6 +16,7 @@
 #include <QList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -26,6 +27,7 @@ class AppState;
 class MainWindowModel;
 class SwatchDragStarter;
 class SwatchGridSelection;
+class SwatchGridTiles;
 struct SwatchDrag;
 
 class SwatchGrid : public QAbstractScrollArea, public PaintedElementSource {
@@ -116,6 +118,7 @@ private:
     SwatchGridLayout m_layout;
     QHash<QUuid, QRectF> m_frames;
     qsizetype m_lastPainted = 0;
+    std::unique_ptr<SwatchGridTiles> m_tiles;
 
     // A press on a tile becomes a click on release, or a drag once it moves far enough.
     struct Press {
