@@ -176,6 +176,8 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
     const QRectF area(0, offset, viewport()->width(), viewport()->height());
     const QPalette& colors = palette();
 
+    // The viewport fills itself with the window colour first, which the kept
+    // tile pictures paint their corners with.
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
         [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get());

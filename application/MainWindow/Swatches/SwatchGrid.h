@@ -72,6 +72,8 @@ public:
 
     // How many tiles the last paint drew.
     qsizetype lastPaintedTiles() const { return m_lastPainted; }
+    // What the tiles share between paints.
+    const SwatchGridTiles& keptTiles() const { return *m_tiles; }
 
 public slots:
     // Reached by the Edit menu's Copy and Select All through the focus.

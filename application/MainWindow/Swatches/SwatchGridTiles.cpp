@@ -141,7 +141,6 @@ const SwatchGridTiles::Caption& SwatchGridTiles::caption(const QString& text, do
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     entry.text = QStaticText(line);
     entry.text.setTextFormat(Qt::PlainText);
-    entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
     // Centred on the line's own height (a fallback font can make it taller);
     // the static text puts its top a positive leading above the baseline.
     QTextLayout measure(line, layout.font);

@@ -346,6 +346,8 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     click(own[2], Qt::ControlModifier);
     grid->viewport()->repaint();
     EXPECT_EQ(grid->gridLayout().sections()[0].tile, 59);
+    // On the screen the tiles are painted from the kept pictures: a plain and a selected rounding.
+    EXPECT_EQ(grid->keptTiles().edgePictures(), 2);
     grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.0.png"));
     model->setGridZoom(1.5);
     EXPECT_EQ(grid->gridLayout().sections()[0].tile, 88);
