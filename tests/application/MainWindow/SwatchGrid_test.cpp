@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
