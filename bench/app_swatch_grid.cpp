@@ -1,8 +1,13 @@
 // One screen of a palette page with 10,000 swatches: laying the grid out
 // (with the frames the selection works on) and painting the rows in view,
-// as a resize or a zoom step asks for. Target: at most 8 ms.
+// as a resize or a zoom step asks for. Target: at most 8 ms at pixel ratio 2.
+// The grid keeps its tiles' rounding and captions between paints; the
+// "Plain" runs paint every cell from its paths and text, without that; the
+// "FirstPaint" runs start from nothing kept each time (a page just opened,
+// or a jump to rows never shown).
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "MainWindow/Swatches/SwatchGridPaint.h"
+#include "MainWindow/Swatches/SwatchGridTiles.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,7 +36,9 @@ QList<tessik::SwatchGridSection> bigPalette() {
     return {{QUuid::createUuid(), std::nullopt, swatches}};
 }
 
-void layOutAndPaint(benchmark::State& state, double ratio, double zoom) {
+enum class Keeping { between, none, fresh };
+
+void layOutAndPaint(benchmark::State& state, double ratio, double zoom, Keeping keeping = Keeping::between) {
     application();
     const auto sections = bigPalette();
     const QSize screen(1000, 700);
@@ -41,7 +48,9 @@ void layOutAndPaint(benchmark::State& state, double ratio, double zoom) {
     const auto metrics = tessik::SwatchGridLayout::fontMetrics();
     const auto same = [](const tessik::ColorValue& color) { return color; };
     qsizetype painted = 0;
+    tessik::SwatchGridTiles tiles;
     for (auto _ : state) {
+        if (keeping == Keeping::fresh) tiles = tessik::SwatchGridTiles();
         const tessik::SwatchGridLayout layout(sections, screen.width(), zoom, metrics);
         const auto frames = tessik::swatchGridFrames(layout, sections);
         benchmark::DoNotOptimize(frames.size());
@@ -52,7 +61,7 @@ void layOutAndPaint(benchmark::State& state, double ratio, double zoom) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -top);
         painted = tessik::paintSwatchGrid(painter, layout, sections, QRectF(QPointF(0, top), QSizeF(screen)), {},
-                                          same, palette);
+                                          same, palette, true, keeping == Keeping::none ? nullptr : &tiles);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
@@ -62,9 +71,21 @@ void layOutAndPaint(benchmark::State& state, double ratio, double zoom) {
 void BM_SwatchGrid10000(benchmark::State& state) { layOutAndPaint(state, 1, 1); }
 void BM_SwatchGrid10000Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 1); }
 void BM_SwatchGrid10000Zoom06Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 0.6); }
+void BM_SwatchGrid10000FirstPaintRatio2(benchmark::State& state) { layOutAndPaint(state, 2, 1, Keeping::fresh); }
+void BM_SwatchGrid10000FirstPaintZoom06Ratio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 0.6, Keeping::fresh);
+}
+void BM_SwatchGrid10000Plain(benchmark::State& state) { layOutAndPaint(state, 1, 1, Keeping::none); }
+void BM_SwatchGrid10000PlainRatio2(benchmark::State& state) { layOutAndPaint(state, 2, 1, Keeping::none); }
+void BM_SwatchGrid10000PlainZoom06Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 0.6, Keeping::none); }
 
 } // namespace
 
 BENCHMARK(BM_SwatchGrid10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchGrid10000Ratio2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchGrid10000Zoom06Ratio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchGrid10000FirstPaintRatio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchGrid10000FirstPaintZoom06Ratio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchGrid10000Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchGrid10000PlainRatio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchGrid10000PlainZoom06Ratio2)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,12 @@ void paintSwatchTile(QPainter& painter, const QRectF& rect, const ColorValue& co
     }
     painter.fillPath(shape, toQColor(shown));
 
+    paintSwatchTileRings(painter, rect, cornerRadius, selected, palette);
+    painter.restore();
+}
+
+void paintSwatchTileRings(QPainter& painter, const QRectF& rect, double cornerRadius, bool selected,
+                          const QPalette& palette) {
     const QColor primary = palette.color(QPalette::WindowText);
     painter.setBrush(Qt::NoBrush);
     if (selected) {
@@ -48,7 +54,6 @@ void paintSwatchTile(QPainter& painter, const QRectF& rect, const ColorValue& co
                             std::max(0.0, cornerRadius - 1));
         painter.fillPath(ring, withOpacity(primary, 0.12));
     }
-    painter.restore();
 }
 
 SwatchTile::SwatchTile(AppState& state, const ColorValue& color, std::optional<double> size, double cornerRadius,

@@ -20,6 +20,10 @@ class AppState;
 // Draws a tile into `rect`: `color` decides the checkerboard, `shown` fills.
 void paintSwatchTile(QPainter& painter, const QRectF& rect, const ColorValue& color, const ColorValue& shown,
                      double cornerRadius, bool selected, const QPalette& palette);
+// Only the hairline, or the selection's double ring, of a tile in `rect`
+// (the painter anti-aliasing): what a tile draws over its fill.
+void paintSwatchTileRings(QPainter& painter, const QRectF& rect, double cornerRadius, bool selected,
+                          const QPalette& palette);
 
 class SwatchTile : public QWidget {
     Q_OBJECT

@@ -35,20 +35,22 @@ void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& capt
             .paint(painter, badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
                    QColor(255, 149, 0));
 
+    const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width());
+    painter.setFont(shownCaption.font);
+    painter.setPen(secondaryInk(palette));
+    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownCaption.text);
+}
+
+SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width) {
     // One line, shrinking to three quarters of the caption size before it is cut short.
     static const QFont base = styledFont(TextStyle::caption);
-    const QString text = caption(swatch);
     QFont font = base;
     const double natural = QFontMetricsF(base).horizontalAdvance(text);
-    if (natural > captionRect.width() && natural > 0) {
-        const double scale = std::max(captionMinimumScale, captionRect.width() / natural);
+    if (natural > width && natural > 0) {
+        const double scale = std::max(captionMinimumScale, width / natural);
         font.setPointSizeF(base.pointSizeF() * scale);
     }
-    painter.setFont(font);
-    painter.setPen(secondaryInk(palette));
-    const QString shownText =
-        QFontMetricsF(font).elidedText(text, Qt::ElideRight, captionRect.width());
-    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
+    return {font, QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)};
 }
 
 } // namespace tessik

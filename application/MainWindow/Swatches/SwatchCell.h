@@ -7,6 +7,7 @@
 #include "Color/ColorValue.h"
 #include "Palettes/Palette.h"
 
+#include <QFont>
 #include <QPalette>
 #include <QRectF>
 #include <QString>
@@ -28,6 +29,14 @@ struct SwatchCell {
     // The warning badge's square for a tile (its hit area for the help text).
     static QRectF badgeRect(const QRectF& tile);
     static QString badgeHelp() { return QStringLiteral("Outside the sRGB gamut"); }
+
+    // The caption's font and text for a width: the caption size, shrunk
+    // towards three quarters of it to fit, then cut short with an ellipsis.
+    struct CaptionLayout {
+        QFont font;
+        QString text;
+    };
+    static CaptionLayout layOutCaption(const QString& text, double width);
 
     // `shown` is the colour after the colour-vision simulation.
     static void paint(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,

@@ -8,6 +8,7 @@
 #include "MainWindow/Swatches/SwatchDragStarter.h"
 #include "MainWindow/Swatches/SwatchGridPaint.h"
 #include "MainWindow/Swatches/SwatchGridSelection.h"
+#include "MainWindow/Swatches/SwatchGridTiles.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "MainWindow/Swatches/SwatchTileDrop.h"
 #include "Settings/AppSettings.h"
@@ -35,7 +36,8 @@ namespace tessik {
 
 
 SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
-    : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection) {
+    : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection),
+      m_tiles(std::make_unique<SwatchGridTiles>()) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -174,9 +176,11 @@ void SwatchGrid::paintEvent(QPaintEvent*) {
     const QRectF area(0, offset, viewport()->width(), viewport()->height());
     const QPalette& colors = palette();
 
+    // The viewport fills itself with the window colour first, which the kept
+    // tile pictures paint their corners with.
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
-        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections);
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get());
 
     if (const auto marquee = m_selection.marquee()) {
         const QColor primary = primaryInk(colors);

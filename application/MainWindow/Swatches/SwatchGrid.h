@@ -16,6 +16,7 @@
 #include <QList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -26,6 +27,7 @@ class AppState;
 class MainWindowModel;
 class SwatchDragStarter;
 class SwatchGridSelection;
+class SwatchGridTiles;
 struct SwatchDrag;
 
 class SwatchGrid : public QAbstractScrollArea, public PaintedElementSource {
@@ -70,6 +72,8 @@ public:
 
     // How many tiles the last paint drew.
     qsizetype lastPaintedTiles() const { return m_lastPainted; }
+    // What the tiles share between paints.
+    const SwatchGridTiles& keptTiles() const { return *m_tiles; }
 
 public slots:
     // Reached by the Edit menu's Copy and Select All through the focus.
@@ -116,6 +120,7 @@ private:
     SwatchGridLayout m_layout;
     QHash<QUuid, QRectF> m_frames;
     qsizetype m_lastPainted = 0;
+    std::unique_ptr<SwatchGridTiles> m_tiles;
 
     // A press on a tile becomes a click on release, or a drag once it moves far enough.
     struct Press {

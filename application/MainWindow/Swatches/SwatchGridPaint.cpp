@@ -1,6 +1,7 @@
 #include "MainWindow/Swatches/SwatchGridPaint.h"
 
 #include "MainWindow/Swatches/SwatchCell.h"
+#include "MainWindow/Swatches/SwatchGridTiles.h"
 #include "Views/IconImage.h"
 #include "Views/ViewStyle.h"
 
@@ -13,7 +14,7 @@ namespace tessik {
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
-                          bool openButtons) {
+                          bool openButtons, SwatchGridTiles* tiles) {
     const QFont headline = styledFont(TextStyle::headline);
     for (qsizetype s = 0; s < layout.sections().size(); ++s) {
         const auto& section = layout.sections()[s];
@@ -57,8 +58,10 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
         const auto& swatches = sections[range.section].swatches;
         for (qsizetype i = range.begin; i < range.end; ++i) {
             const Swatch& swatch = swatches[i];
-            SwatchCell::paint(painter, layout.tileRect(range.section, i), layout.captionRect(range.section, i), swatch,
-                              shown(swatch.color), selected.contains(swatch.id), palette);
+            const QRectF tile = layout.tileRect(range.section, i);
+            const QRectF caption = layout.captionRect(range.section, i);
+            if (tiles) tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette);
+            else SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette);
             ++painted;
         }
     }

@@ -4,7 +4,9 @@
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
 #include "MainWindow/Swatches/SwatchDragStarter.h"
+#include "MainWindow/Swatches/SwatchGridPaint.h"
 #include "MainWindow/Swatches/SwatchGridSelection.h"
+#include "MainWindow/Swatches/SwatchGridTiles.h"
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "MainWindow/Swatches/SwatchTileDrop.h"
 #include "Formats/ColorFormat.h"
@@ -12,12 +14,15 @@
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -342,6 +347,8 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     click(own[2], Qt::ControlModifier);
     grid->viewport()->repaint();
     EXPECT_EQ(grid->gridLayout().sections()[0].tile, 59);
+    // On the screen the tiles are painted from the kept pictures: a plain and a selected rounding.
+    EXPECT_EQ(grid->keptTiles().edgePictures(), 2);
     grid->viewport()->grab().save(testing::artifactPath("swatch-grid-zoom-1.0.png"));
     model->setGridZoom(1.5);
     EXPECT_EQ(grid->gridLayout().sections()[0].tile, 88);
@@ -357,6 +364,124 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     grid->viewport()->repaint();
     EXPECT_GT(grid->lastPaintedTiles(), 0);
     EXPECT_LT(grid->lastPaintedTiles(), 100);
+}
+
+} // namespace
+} // namespace tessik
+
+namespace tessik {
+namespace {
+
+// Every kind of cell the grid draws: named and unnamed, a name that shrinks
+// and one cut short, translucent colours over the checkerboard, colours
+// outside sRGB with the badge, a title that could pass for markup, and a
+// sub-palette's titled section; a few of them selected.
+struct PictureFixture {
+    QList<SwatchGridSection> sections;
+    QSet<QUuid> selected;
+
+    PictureFixture() {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+        const QStringList names{"Ink", "", "Midnight Ocean Blue", "A rather long swatch name that will not fit",
+                                "<b>bold</b>", "", "Sun", "Line\nbreak"};
+        QList<Swatch> own;
+        for (int i = 0; i < 24; ++i) {
+            ColorValue color = ColorValue::sRGB8((i * 37) % 256, (i * 91) % 256, (i * 53) % 256);
+            if (i % 5 == 3) color.alpha = 0.35 + 0.1 * (i % 3);
+            if (i % 7 == 2) color = ColorValue::displayP3(0.1, 0.9, 0.2);
+            own.append(Swatch(QUuid::createUuid(), color, names[i % names.size()], {}, at));
+            if (i % 4 == 1) selected.insert(own.last().id);
+        }
+        QList<Swatch> inner;
+        for (int i = 0; i < 5; ++i)
+            inner.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(250, 50 * i, 80),
+                                QStringLiteral("Warm %1").arg(i + 1), {}, at));
+        selected.insert(inner[2].id);
+        sections = {{QUuid::createUuid(), std::nullopt, own}, {QUuid::createUuid(), QStringLiteral("Warm"), inner}};
+    }
+};
+
+struct Difference {
+    int largest = 0;      // the largest channel difference
+    qsizetype beyond = 0; // pixels differing by more than the tolerance
+};
+
+Difference compare(const QImage& a, const QImage& b, int tolerance, QImage* map) {
+    Difference out;
+    *map = QImage(a.size(), QImage::Format_RGB32);
+    map->fill(Qt::black);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            out.largest = std::max(out.largest, d);
+            if (d > tolerance) ++out.beyond;
+            if (d > 0) map->setPixel(x, y, qRgb(std::min(255, d * 16), 0, 0));
+        }
+    return out;
+}
+
+QPalette darkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    dark.setColor(QPalette::Base, QColor(20, 20, 22));
+    dark.setColor(QPalette::Text, QColor(235, 235, 240));
+    return dark;
+}
+
+// The kept pictures and layouts must paint what the paths and text do.
+TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
+    const PictureFixture fixture;
+    const auto same = [](const ColorValue& color) { return color; };
+    const struct {
+        const char* name;
+        double ratio;
+        double zoom;
+        bool dark;
+        double shift; // a fractional scroll: the kept pictures cannot apply, the plain cells are painted
+    } cases[] = {{"ratio-1", 1, 1, false, 0},      {"ratio-2", 2, 1, false, 0},  {"zoom-0.6-ratio-2", 2, 0.6, false, 0},
+                 {"zoom-0.6-ratio-1", 1, 0.6, false, 0}, {"dark-ratio-2", 2, 1, true, 0}, {"ratio-1.5", 1.5, 1, false, 0},
+                 {"half-point-ratio-1", 1, 1, false, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPalette palette = c.dark ? darkPalette() : QApplication::palette();
+        const SwatchGridLayout layout(fixture.sections, 620, c.zoom, SwatchGridLayout::fontMetrics());
+        const QSize size(620, int(std::ceil(layout.contentSize().height())));
+        const QRectF area(QPointF(0, 0), QSizeF(size));
+        SwatchGridTiles tiles;
+        const auto render = [&](SwatchGridTiles* kept) {
+            QImage image(size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(palette.color(QPalette::Window));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, c.shift);
+            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true, kept);
+            return image;
+        };
+        const QImage plain = render(nullptr);
+        render(&tiles);
+        const QImage kept = render(&tiles); // the second paint draws from what the first kept
+        if (c.shift == 0 && c.ratio != 1.5) EXPECT_GT(tiles.edgePictures(), 0);
+        EXPECT_GT(tiles.captions(), 0);
+
+        QImage map;
+        // Anti-aliased edges may differ by a few levels in 255: the selection rings are
+        // stroked at another place (the stroker's curves land a little differently), and
+        // the plain tile fades a translucent colour's corners twice (a soft clip, then a
+        // soft fill). Nothing else may differ.
+        const Difference difference = compare(plain, kept, 10, &map);
+        EXPECT_EQ(difference.beyond, 0) << "largest difference " << difference.largest;
+        const QString stem = QStringLiteral("swatch-grid-picture-") + QLatin1String(c.name);
+        plain.save(testing::artifactPath(stem + QStringLiteral("-plain.png")));
+        kept.save(testing::artifactPath(stem + QStringLiteral("-kept.png")));
+        map.save(testing::artifactPath(stem + QStringLiteral("-difference.png")));
+        std::printf("%s: largest difference %d, beyond tolerance %lld\n", c.name, difference.largest,
+                    static_cast<long long>(difference.beyond));
+    }
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "MainWindow/Swatches/SwatchGridTiles.h"
+
+#include "MainWindow/Swatches/SwatchCell.h"
+#include "Platform/ColorBridging.h"
+#include "Views/Checkerboard.h"
+#include "Views/IconImage.h"
+#include "Views/SwatchTile.h"
+#include "Views/ViewStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tessik {
+
+namespace {
+
+// How far in from a tile's side the hairline and the selection rings reach.
+constexpr double ringDepth = 4;
+// Captions kept: a few screens' worth; past it the cache starts over.
+constexpr qsizetype captionLimit = 4096;
+
+bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
+
+} // namespace
+
+void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
+                                const ColorValue& shown, bool selected, const QPalette& palette) {
+    if (!paintTileFast(painter, tile, swatch.color, shown, selected, palette))
+        paintSwatchTile(painter, tile, swatch.color, shown, SwatchCell::cornerRadius, selected, palette);
+    if (SwatchCell::outOfGamut(swatch.color)) {
+        const double inset = SwatchCell::badgePadding;
+        IconCache::shared()
+            .image(Icon::warning, SwatchCell::badgeIcon)
+            .paint(painter, SwatchCell::badgeRect(tile).adjusted(inset, inset, -inset, -inset), QColor(255, 149, 0));
+    }
+
+    const Caption& shownCaption = caption(SwatchCell::caption(swatch), captionRect.width());
+    if (painter.font() != shownCaption.font) painter.setFont(shownCaption.font);
+    painter.setPen(secondaryInk(palette));
+    painter.drawStaticText(QPointF(captionRect.left(), captionRect.top() + shownCaption.baselineShift +
+                                                            (captionRect.height() - shownCaption.lineHeight) / 2),
+                           shownCaption.text);
+}
+
+bool SwatchGridTiles::paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color,
+                                    const ColorValue& shown, bool selected, const QPalette& palette) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0)) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    const QBrush& window = palette.brush(QPalette::Window);
+    if (window.style() != Qt::SolidPattern || window.color().alpha() != 255) return false;
+    const double ratio = device.m11();
+    const QRectF pixels = device.mapRect(tile);
+    if (!whole(pixels.left()) || !whole(pixels.top()) || !whole(pixels.width()) || pixels.width() != pixels.height())
+        return false;
+    const int side = int(std::round(pixels.width()));
+    const int corner = int(std::ceil(SwatchCell::cornerRadius * ratio));
+    if (side < 2 * corner + 1) return false;
+
+    if (color.alpha < 1) {
+        painter.setOpacity(0.5);
+        paintCheckerboard(painter, tile);
+        painter.setOpacity(1);
+    }
+    painter.fillRect(tile, toQColor(shown));
+
+    const EdgeKey key{side,
+                      ratio,
+                      window.color().rgba(),
+                      palette.color(QPalette::WindowText).rgba(),
+                      palette.color(QPalette::Base).rgba(),
+                      selected};
+    for (const EdgePiece& piece : edgePieces(key)) painter.drawImage(tile.topLeft() + piece.at, piece.image);
+    return true;
+}
+
+const QList<SwatchGridTiles::EdgePiece>& SwatchGridTiles::edgePieces(const EdgeKey& key) {
+    const auto found = m_edges.constFind(key);
+    if (found != m_edges.cend()) return *found;
+
+    // The rounding of one tile at the origin: the window colour where the
+    // rounded shape leaves the square uncovered (by what it leaves), then the rings.
+    const double ratio = key.ratio;
+    QImage picture(key.side, key.side, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor::fromRgba(key.window));
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF rect(0, 0, key.side / ratio, key.side / ratio);
+        QPainterPath shape;
+        shape.addRoundedRect(rect, SwatchCell::cornerRadius, SwatchCell::cornerRadius);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(shape, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPalette colors;
+        colors.setColor(QPalette::WindowText, QColor::fromRgba(key.ink));
+        colors.setColor(QPalette::Base, QColor::fromRgba(key.base));
+        paintSwatchTileRings(painter, rect, SwatchCell::cornerRadius, key.selected, colors);
+    }
+
+    // Only the four corners and four bands along the sides hold anything:
+    // the middle is clear and is not drawn at all.
+    const int side = key.side;
+    const int corner = int(std::ceil(SwatchCell::cornerRadius * ratio));
+    const int band = std::min(corner, int(std::ceil(ringDepth * ratio)));
+    const int middle = side - 2 * corner;
+    const QRect pieces[] = {
+        {0, 0, corner, corner},           {side - corner, 0, corner, corner},
+        {0, side - corner, corner, corner}, {side - corner, side - corner, corner, corner},
+        {corner, 0, middle, band},        {corner, side - band, middle, band},
+        {0, corner, band, middle},        {side - band, corner, band, middle},
+    };
+    QList<EdgePiece> out;
+    for (const QRect& piece : pieces) {
+        QImage image = picture.copy(piece);
+        image.setDevicePixelRatio(ratio);
+        out.append({QPointF(piece.topLeft()) / ratio, image});
+    }
+    // A window resized through many widths would otherwise keep every size.
+    if (m_edges.size() > 64) m_edges.clear();
+    return *m_edges.insert(key, out);
+}
+
+const SwatchGridTiles::Caption& SwatchGridTiles::caption(const QString& text, double width) {
+    if (width != m_captionWidth) {
+        m_captions.clear();
+        m_captionWidth = width;
+    }
+    const auto found = m_captions.constFind(text);
+    if (found != m_captions.cend()) return *found;
+    if (m_captions.size() >= captionLimit) m_captions.clear();
+
+    const SwatchCell::CaptionLayout layout = SwatchCell::layOutCaption(text, width);
+    Caption entry;
+    entry.font = layout.font;
+    // On one line as a single-line drawText lays it out: line breaks read as spaces.
+    QString line = layout.text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    entry.text = QStaticText(line);
+    entry.text.setTextFormat(Qt::PlainText);
+    // Centred on the line's own height (a fallback font can make it taller);
+    // the static text puts its top a positive leading above the baseline.
+    QTextLayout measure(line, layout.font);
+    measure.beginLayout();
+    QTextLine first = measure.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(1e6);
+        entry.lineHeight = first.ascent() + first.descent();
+        entry.baselineShift = -std::max(0.0, first.leading());
+    }
+    measure.endLayout();
+    return *m_captions.insert(text, entry);
+}
+
+} // namespace tessik
