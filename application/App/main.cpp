@@ -7,10 +7,12 @@
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
+#include "Platform/GraphicsWarmup.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StatusItem.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
+#include "Settings/AppSettings.h"
 #include "Views/DestructiveMenuStyle.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 using namespace tessik;
 
@@ -110,6 +113,10 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
+    // A first launch opens the library window: its fonts and image plugins
+    // load beside the launch. Later launches start in the tray without them.
+    std::optional<GraphicsWarmup> graphicsWarmup;
+    if (!AppSettings::storedHasCompletedOnboarding(UserDefaults::standard())) graphicsWarmup.emplace();
     // The tray icon goes up first: the panel shows it while the rest starts.
     std::unique_ptr<StatusItem> statusItem = StatusItem::make();
 

@@ -26,7 +26,7 @@ QWidget* emptyState(const std::optional<QString>& title, const QString& text, bo
 
 } // namespace
 
-InspectorPane::InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent)
+InspectorPane::InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent, ContentTiming timing)
     : QWidget(parent), m_state(state), m_model(model) {
     setObjectName(QStringLiteral("inspectorPane"));
     setAutoFillBackground(true);
@@ -37,7 +37,11 @@ InspectorPane::InspectorPane(AppState& state, MainWindowModel& model, QWidget* p
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &InspectorPane::refresh);
     connect(&state.library(), &Library::palettesChanged, this, &InspectorPane::refresh);
     connect(&state.library(), &Library::historyChanged, this, &InspectorPane::refresh);
-    refresh();
+    if (timing == ContentTiming::now) refresh();
+}
+
+void InspectorPane::buildContent() {
+    if (!m_hasShown) refresh();
 }
 
 void InspectorPane::refresh() {

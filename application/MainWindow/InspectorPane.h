@@ -15,8 +15,17 @@ class MainWindowModel;
 class InspectorPane final : public QWidget {
     Q_OBJECT
 public:
-    InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
+    // When the content is made: at once, or when first needed (a change it
+    // follows, or buildContent()), so a window can paint its first frame
+    // with the column in place before the content costs anything.
+    enum class ContentTiming { now, later };
+
+    InspectorPane(AppState& state, MainWindowModel& model, QWidget* parent = nullptr,
+                  ContentTiming timing = ContentTiming::now);
     const InspectorRules::Content& shown() const { return m_shown; }
+    // Makes the content if it is still to come.
+    void buildContent();
+    bool contentBuilt() const { return m_hasShown; }
 
 private:
     void refresh();

@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+
+#include <utility>
 
 namespace tessik {
 
@@ -67,7 +71,23 @@ void LibraryWindow::handleToolbarDoubleClick() {
     }
 }
 
+void LibraryWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstFrameWatched || !windowHandle()) return;
+    firstFrameWatched = true;
+    windowHandle()->installEventFilter(this);
+}
+
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The first expose paints the window there and then: a zero timer set now
+    // fires once that frame has been handed to the display.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QPointer<LibraryWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->afterFirstFrame) std::exchange(self->afterFirstFrame, nullptr)();
+        });
+    }
     // Double clicks on the toolbar's buttons reach the buttons; the toolbar
     // itself sees those on its background (and on spacers, which take no clicks).
     if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QToolBar*>(watched)) {

@@ -31,6 +31,10 @@ public:
     std::function<void()> onPaste;
     // The frame moved or was resized.
     std::function<void()> onFrameChanged;
+    // Once, just after the first frame went out (on the first turn of the
+    // event loop after the window was first exposed): work the first frame
+    // need not wait for.
+    std::function<void()> afterFirstFrame;
 
     // Toggles between the screen's available area and the frame before.
     void zoom();
@@ -52,6 +56,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -61,6 +66,7 @@ private:
     std::optional<QRect> pendingFrame; // waits for the decoration sizes
     QBasicTimer pendingTimer;
     int pendingTries = 0;
+    bool firstFrameWatched = false;
 };
 
 } // namespace tessik

@@ -86,6 +86,10 @@ void MainWindowController::buildWindow() {
     m_view->setMinimumSize(WindowGeometry::minimumContentSize);
     m_view->setFocusPolicy(Qt::StrongFocus);
     m_window->setCentralWidget(m_view);
+    QPointer<MainWindowView> view(m_view);
+    m_window->afterFirstFrame = [view] {
+        if (view) view->detail()->buildDeferred();
+    };
 
     QPointer<MainWindowController> self(this);
     m_window->acceptsDrop = [](const QMimeData& data) { return WindowImport::acceptsDrop(data); };

@@ -24,7 +24,7 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     m_separator->setFrameShape(QFrame::VLine);
     m_separator->setFixedWidth(1);
     m_separator->setForegroundRole(QPalette::Mid);
-    m_inspector = new InspectorPane(state, model, this);
+    m_inspector = new InspectorPane(state, model, this, InspectorPane::ContentTiming::later);
     m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
     m_layout->addWidget(m_separator);
     m_layout->addWidget(m_inspector);
@@ -66,6 +66,8 @@ void DetailColumn::refreshPage() {
     m_page = page;
     if (window()) window()->setWindowTitle(Pages::windowTitle(m_model.route()));
 }
+
+void DetailColumn::buildDeferred() { m_inspector->buildContent(); }
 
 void DetailColumn::refreshInspector() {
     const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());

@@ -27,6 +27,9 @@ public:
     InspectorPane* inspector() const { return m_inspector; }
     // Whether the inspector column is wanted and fits (it may still be sliding).
     bool inspectorVisible() const { return m_inspectorVisible; }
+    // The inspector's content waits for this (or for a change it follows):
+    // the window's first frame goes out without it.
+    void buildDeferred();
     static constexpr int slideMilliseconds = 250;
 
 protected:

@@ -133,6 +133,10 @@ struct AppSettings::Factory {
     std::unique_ptr<AppSettings> settings;
 };
 
+bool AppSettings::storedHasCompletedOnboarding(const UserDefaults& defaults) {
+    return defaults.boolValue(QStringLiteral("hasCompletedOnboarding"));
+}
+
 AppSettings& AppSettings::shared() {
     // Lives for the whole run; never destroyed, so no exit-order hazards.
     static AppSettings* instance = [] {
@@ -210,7 +214,7 @@ AppSettings::AppSettings(UserDefaults& defaults, LoginItem* loginItem_, Appearan
     dockPaletteIDs_ = readUuidList(d, QStringLiteral("dockPaletteIDs"));
     dockSwatchSize_ = readReal(d, QStringLiteral("dockSwatchSize"), 16.0);
     historyLimit_ = readInteger(d, QStringLiteral("historyLimit"), 200);
-    hasCompletedOnboarding_ = d.boolValue(QStringLiteral("hasCompletedOnboarding"));
+    hasCompletedOnboarding_ = storedHasCompletedOnboarding(d);
     automaticUpdates_ = readFlag(d, QStringLiteral("automaticUpdates"), true);
     figmaBridge_ = d.boolValue(QStringLiteral("figmaBridge"));
 }

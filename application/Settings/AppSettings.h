@@ -49,6 +49,9 @@ public:
     // The dock orientation the store holds, with the legacy "dockEdge" key as
     // fallback.
     static DockOrientation storedDockOrientation(const UserDefaults& defaults);
+    // Whether a launch has been completed on these preferences, read before
+    // the settings exist (the start-up decides early what a first launch needs).
+    static bool storedHasCompletedOnboarding(const UserDefaults& defaults);
 
     AppAppearance appearance() const { return appearance_; }
     std::optional<KeyCombo> pickHotKey() const { return pickHotKey_; }

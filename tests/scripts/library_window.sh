@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library window of the running program under a window manager: a
 # minimised window comes back on a second launch and on a tessik:// URL that
-# shows a palette. Usage: library_window.sh <path of tessik>
+# shows a palette; a shortcut pressed right at launch reaches its page.
+# Usage: library_window.sh <path of tessik>
 # Exit code 77 means skipped (no display, no xdotool or xprop).
 set -uo pipefail
 
@@ -31,6 +32,14 @@ wait_for 5 normal || fail "the library window is not in the normal state"
 # that request lands, the window manager would restore it.
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 5 active || fail "the library window did not become active"
+
+# A shortcut pressed as soon as the window is up reaches its page (parts of
+# the window are still being made just after its first frame).
+title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
+xdotool key ctrl+2
+wait_for 5 title_is Scale || fail "Ctrl+2 at launch did not open the scale page"
+xdotool key ctrl+1
+wait_for 5 title_is Tessik || fail "Ctrl+1 did not bring the library page back"
 
 # A second launch without arguments restores it.
 minimise "second launch"

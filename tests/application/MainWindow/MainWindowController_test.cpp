@@ -137,6 +137,34 @@ TEST_F(WindowTest, TheWindowIsBuiltOnItsFirstShowing) {
     EXPECT_TRUE(shownAndExposed());
 }
 
+// The first frame goes out with the inspector column in place but empty; its
+// content follows on the next turn, or at once when a change needs it.
+TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
+    open().show();
+    InspectorPane* inspector = controller->view()->detail()->inspector();
+    EXPECT_FALSE(inspector->contentBuilt());
+    EXPECT_EQ(inspector->findChild<QWidget*>(QStringLiteral("inspector.empty")), nullptr);
+    ASSERT_TRUE(shownAndExposed());
+    ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuilt(); }));
+    EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noHistorySelection);
+    auto* empty = inspector->findChild<QWidget*>(QStringLiteral("inspector.empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(testing::waitUntil([&] { return empty->isVisible(); }));
+    screenshot(QStringLiteral("library-window-first-frame-settled.png"));
+
+    // A selection made before the first frame is shown at once.
+    const Palette palette = library->addPalette(QStringLiteral("Brand"));
+    controller.reset();
+    open();
+    model().setRoute(MainWindowRoute::palette(palette.id));
+    controller->show();
+    inspector = controller->view()->detail()->inspector();
+    EXPECT_FALSE(inspector->contentBuilt());
+    model().setSelectedSwatchIDs({QUuid::createUuid()});
+    EXPECT_TRUE(inspector->contentBuilt());
+    EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noPaletteSelection);
+}
+
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
     // The toolbar is built with the window, on its first showing.
     open().show();

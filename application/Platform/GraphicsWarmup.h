@@ -1,0 +1,30 @@
+#pragma once
+
+// The first window measures text and loads the image-format plugins (a
+// toolbar's extension button reads a picture) on the main thread: reading
+// the font configuration and opening the plugins are most of what building
+// the window costs before it maps. Both are thread-safe and shared with the
+// main thread, so two workers do them while the launch goes on; the main
+// thread then finds them ready, or waits where it would have done the work.
+
+#include <QThread>
+#include <memory>
+
+namespace tessik {
+
+class GraphicsWarmup final {
+public:
+    // Starts the workers; needs the application object (the fonts come from
+    // its platform). Nothing is shown or changed: only caches are filled.
+    GraphicsWarmup();
+    // Waits for the workers: they must be done before the application object goes.
+    ~GraphicsWarmup();
+    GraphicsWarmup(const GraphicsWarmup&) = delete;
+    GraphicsWarmup& operator=(const GraphicsWarmup&) = delete;
+
+private:
+    std::unique_ptr<QThread> m_fonts;
+    std::unique_ptr<QThread> m_images;
+};
+
+} // namespace tessik
