@@ -29,7 +29,13 @@ public:
         last = clock.nsecsElapsed();
         ticker.start();
     }
-    void stop() { ticker.stop(); }
+    // A stall that lasts until the work ends has no late tick after it:
+    // the time since the last tick counts too.
+    void stop() {
+        if (!ticker.isActive()) return;
+        tick();
+        ticker.stop();
+    }
 
     // Turns the event loop until `done` holds (checked after every batch of
     // events) or `limitMilliseconds` pass; whether `done` held.
