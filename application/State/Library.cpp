@@ -148,7 +148,13 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       fileStore(store),
       clock(services.clock ? services.clock : &SystemClock::shared()),
       flushTimer(services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>()),
-      starterFlag(std::move(services.starterFlag)) {
+      starterFlag(std::move(services.starterFlag)),
+      // The writer thread says when a write failed or all are done; failures
+      // are taken back here, on the main thread. The library ends the thread
+      // before it goes, so the call never reaches a library that is gone.
+      writer(std::make_unique<SaveQueue>([this] {
+          QMetaObject::invokeMethod(this, [this] { writer->deliverFailures(); }, Qt::QueuedConnection);
+      })) {
     FileStore::Contents contents = services.contents ? std::move(*services.contents) : fileStore.loadContents();
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
@@ -166,11 +172,16 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
 Library::~Library() {
     flushTimer->cancel();
     flush();
+    writer.reset();
 }
 
 bool Library::hasPendingSaves() const { return !pendingPaletteSaves.isEmpty() || historyDirty || formatsDirty; }
 
+bool Library::isWriting() const { return writer->isWriting(); }
+
 void Library::reloadFromStore() {
+    // The files must hold every write handed over before they are read.
+    waitForWrites();
     setPalettes(fileStore.loadPalettes());
     setHistory(fileStore.loadHistory());
     std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
@@ -184,34 +195,60 @@ void Library::reloadFromStore() {
 }
 
 void Library::flush() {
+    startWrites();
+    waitForWrites();
+}
+
+void Library::waitForWrites() {
+    writer->waitForWrites();
+    // Failures are taken back now rather than at the writer's queued call, so
+    // the caller sees them as pending when this returns.
+    writer->deliverFailures();
+}
+
+void Library::startWrites() {
     firstUnsavedChange.reset();
-    QSet<QUuid> failed;
-    for (const QUuid& id : std::as_const(pendingPaletteSaves)) {
-        const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
-                                     [&](const Palette& palette) { return palette.id == id; });
-        if (it == palettesList.cend())
-            continue; // deleted meanwhile: its file went when it left
-        try {
-            fileStore.save(*it);
-        } catch (const std::exception& error) {
-            // Kept pending: the next flush (the next change, or quitting) tries again.
-            failed.insert(id);
-            Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
-                       QString::fromUtf8(error.what()));
+    if (!pendingPaletteSaves.isEmpty()) {
+        QHash<QUuid, qsizetype> indexOf;
+        for (qsizetype i = 0; i < palettesList.size(); ++i)
+            indexOf.insert(palettesList[i].id, i);
+        const QSet<QUuid> pending = std::exchange(pendingPaletteSaves, {});
+        for (const QUuid& id : pending) {
+            const auto it = indexOf.constFind(id);
+            if (it == indexOf.cend())
+                continue; // deleted meanwhile: its file went when it left
+            // A snapshot: palettes are implicitly shared, and later edits detach from it.
+            const Palette snapshot = palettesList[*it];
+            writer->post([this, snapshot] { fileStore.save(snapshot); },
+                         [this, id](const QString& why) {
+                             Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
+                                        why);
+                             // Kept pending: the next flush (the next change, or quitting)
+                             // tries again, unless the palette has gone since.
+                             if (std::any_of(palettesList.cbegin(), palettesList.cend(),
+                                             [&](const Palette& palette) { return palette.id == id; }))
+                                 pendingPaletteSaves.insert(id);
+                         });
         }
     }
-    pendingPaletteSaves = failed;
-
     if (historyDirty) {
-        try {
-            fileStore.save(pickHistory);
-            historyDirty = false;
-        } catch (const std::exception& error) {
-            Log::error(QStringLiteral("could not save the pick history: ") + QString::fromUtf8(error.what()));
-        }
+        historyDirty = false;
+        const History snapshot = pickHistory;
+        writer->post([this, snapshot] { fileStore.save(snapshot); },
+                     [this](const QString& why) {
+                         Log::error(QStringLiteral("could not save the pick history: ") + why);
+                         historyDirty = true;
+                     });
     }
     if (formatsDirty)
         writeCustomFormats();
+}
+
+void Library::removePaletteFile(const QUuid& id) {
+    pendingPaletteSaves.remove(id);
+    // Behind every save of the palette already handed over, so none of them
+    // brings the file back; a later save (an undo) comes after it.
+    writer->post([this, id] { fileStore.deletePalette(id); });
 }
 
 void Library::markDirty(const QUuid& id) {
@@ -230,7 +267,7 @@ void Library::scheduleFlush() {
         firstUnsavedChange = at;
     const qint64 left = flushDeadlineMilliseconds - firstUnsavedChange->msecsTo(at);
     const int delay = int(std::clamp<qint64>(left, 0, flushDelayMilliseconds));
-    flushTimer->start(delay, [this] { flush(); });
+    flushTimer->start(delay, [this] { startWrites(); });
 }
 
 void Library::setPalettes(QList<Palette> palettes) {
@@ -315,13 +352,13 @@ void Library::deleteCustomFormat(const QString& id) {
 }
 
 void Library::writeCustomFormats() {
-    try {
-        fileStore.saveCustomFormats(formats);
-        formatsDirty = false;
-    } catch (const std::exception& error) {
-        formatsDirty = true;
-        Log::error(QStringLiteral("could not save the custom formats: ") + QString::fromUtf8(error.what()));
-    }
+    formatsDirty = false;
+    const std::vector<ColorFormat> snapshot = formats;
+    writer->post([this, snapshot] { fileStore.saveCustomFormats(snapshot); },
+                 [this](const QString& why) {
+                     formatsDirty = true;
+                     Log::error(QStringLiteral("could not save the custom formats: ") + why);
+                 });
 }
 
 // --- Lookups
@@ -431,10 +468,8 @@ Library::Step Library::apply(const Step& step) {
             currentIndex.insert(current[i].id, i);
 
         for (const Palette& palette : current) {
-            if (!targetIndex.contains(palette.id)) {
-                pendingPaletteSaves.remove(palette.id);
-                fileStore.deletePalette(palette.id);
-            }
+            if (!targetIndex.contains(palette.id))
+                removePaletteFile(palette.id);
         }
         palettesList = target;
         emit palettesChanged();
@@ -668,8 +703,7 @@ void Library::deletePalette(const QUuid& id) {
         transaction(QStringLiteral("Delete Palette"), [&] {
             palettesList.removeAt(index);
             emit palettesChanged();
-            pendingPaletteSaves.remove(id);
-            fileStore.deletePalette(id);
+            removePaletteFile(id);
         });
         return;
     }

@@ -4,7 +4,9 @@
 // custom copy formats while the application runs, and the only way the rest
 // of the application changes them. Every user edit is one named undo step of
 // the library's own undo manager; changed files are written 0.4 s after the
-// last change, per top-level palette. Main thread only.
+// last change, per top-level palette, by one writer thread in the order the
+// changes were made, so the interface never waits on the disk while the user
+// edits. Main thread only.
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -13,6 +15,7 @@
 #include "Palettes/FileStore.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
+#include "Palettes/SaveQueue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -82,7 +85,7 @@ public:
     // into linked palettes. Never fails. The store must outlive the library.
     Library(FileStore& store, int historyLimit, Services services, QObject* parent = nullptr);
     Library(FileStore& store, int historyLimit, QObject* parent = nullptr);
-    // Writes what is still pending.
+    // Writes what is still pending and waits until it is on disk.
     ~Library() override;
 
     FileStore& store() const { return fileStore; }
@@ -92,14 +95,21 @@ public:
     UndoManager& undoManager() { return undo; }
     // Some palette, the history or the custom formats still wait to be written.
     bool hasPendingSaves() const;
+    // Writes handed to the writer thread are not all on disk yet.
+    bool isWriting() const;
 
     // --- Loading and saving
 
     // Replaces the lists by what the store holds now and forgets every undo step.
     void reloadFromStore();
-    // Writes every pending palette, a changed history and unsaved formats now.
-    // Whatever fails to be written is logged and stays pending for the next try.
+    // Writes every pending palette, a changed history and unsaved formats now
+    // and waits until they, and every earlier write, are on disk: for quitting
+    // and for whatever reads the files next. Whatever fails to be written is
+    // logged and stays pending for the next try.
     void flush();
+    // Waits until every write already handed to the writer thread is on
+    // disk, and takes back what failed; starts no new write.
+    void waitForWrites();
 
     bool hasStarterPalette() const;
     void restoreStarterPalette(const Palette& palette);
@@ -223,7 +233,11 @@ private:
     void markDirty(const QUuid& id);
     void markHistoryDirty();
     void scheduleFlush();
+    // Hands every pending palette, a changed history and unsaved formats to
+    // the writer thread, without waiting.
+    void startWrites();
     void writeCustomFormats();
+    void removePaletteFile(const QUuid& id);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;
     void changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change);
@@ -250,6 +264,9 @@ private:
     QString transactionName;
     std::optional<QString> transactionCoalesce;
     std::optional<LastEdit> lastEdit;
+
+    // Last, so that it goes first: its thread ends before anything it reports to.
+    std::unique_ptr<SaveQueue> writer;
 };
 
 } // namespace tessik

@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 #include "State/Library.h"
+#include "support/SettledSaveTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -189,9 +190,7 @@ protected:
     Library& openLibrary() {
         if (bridge) bridge->library = nullptr;
         library.reset();
-        Library::Services services;
-        services.clock = &clock;
-        services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+        Library::Services services = testing::settledServices(clock, library);
         library = std::make_unique<Library>(*store, 200, std::move(services));
         if (bridge) bridge->library = library.get();
         return *library;

@@ -10,6 +10,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "Picker/HUDPanel.h"
 #include "State/Library.h"
+#include "support/SettledSaveTimer.h"
 #include "Picker/Sounds.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
@@ -95,9 +96,7 @@ protected:
         store.reset();
         dataDir = std::make_unique<QTemporaryDir>();
         store = std::make_unique<FileStore>(dataDir->path());
-        Library::Services services;
-        services.clock = &clock;
-        services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+        Library::Services services = testing::settledServices(clock, library);
         library = std::make_unique<Library>(*store, 200, std::move(services));
         return *library;
     }

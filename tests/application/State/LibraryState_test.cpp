@@ -298,11 +298,14 @@ TEST_F(LibraryTest, CustomFormatsAreSavedAtOnceInPlace) {
     ColorFormat renamed = a;
     renamed.name = "A2";
     lib.saveCustomFormat(renamed);
+    lib.waitForWrites(); // handed to the writer at once, without the save delay
     ASSERT_EQ(store->loadCustomFormats().size(), 2);
     EXPECT_EQ(store->loadCustomFormats()[0], renamed);
     EXPECT_EQ(lib.format("custom-aaaaaaaa"), renamed);
 
     lib.deleteCustomFormat("custom-aaaaaaaa");
+    lib.waitForWrites();
+    EXPECT_FALSE(timer->isPending());
     EXPECT_EQ(store->loadCustomFormats(), std::vector<ColorFormat>{b});
     EXPECT_FALSE(lib.undoManager().canUndo());
 

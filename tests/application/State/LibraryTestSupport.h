@@ -1,12 +1,14 @@
 #pragma once
 
 // A library over a temporary data folder, with a manual clock and save timer,
-// so tests move time by hand and count the delayed saves.
+// so tests move time by hand and count the delayed saves; what a delayed
+// save writes is on disk when the clock call returns.
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "State/Library.h"
 #include "Palettes/FileStore.h"
+#include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
 
 #include <QDir>
@@ -23,17 +25,13 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<FileStore> store = std::make_unique<FileStore>(dir.path());
     ManualClock clock;
-    ManualDebounceTimer* timer = nullptr; // owned by the library
+    SettledSaveTimer* timer = nullptr; // owned by the library
     std::unique_ptr<Library> library;
 
     // A new library over the folder (the previous one, if any, goes first).
     Library& open(int historyLimit = 200, Library::StarterFlag flag = {}) {
         library.reset();
-        Library::Services services;
-        services.clock = &clock;
-        auto manual = std::make_unique<ManualDebounceTimer>(clock);
-        timer = manual.get();
-        services.flushTimer = std::move(manual);
+        Library::Services services = settledServices(clock, library, &timer);
         services.starterFlag = std::move(flag);
         library = std::make_unique<Library>(*store, historyLimit, std::move(services));
         return *library;

@@ -159,7 +159,8 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     tessik::testing::nextEventLoopPass();
 
     lib.deletePalette(b.id);
-    EXPECT_FALSE(hasFile(b.id)); // at once, before the delayed save
+    lib.waitForWrites(); // handed to the writer at once, before the delayed save
+    EXPECT_FALSE(hasFile(b.id));
     EXPECT_EQ(lib.undoManager().undoActionName(), "Delete Palette");
 
     lib.undoManager().undo();
@@ -170,6 +171,7 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     EXPECT_TRUE(hasFile(b.id));
 
     lib.undoManager().redo();
+    lib.waitForWrites();
     EXPECT_FALSE(hasFile(b.id));
     EXPECT_EQ(lib.palettes().size(), 2);
     clock.advance(400);
