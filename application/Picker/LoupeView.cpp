@@ -212,10 +212,28 @@ void LoupeView::drawPillLayer(QPainter& painter, const Palette& colours, double 
         const double blur = 3 * scale;
         QPointF origin;
         m_pill = deviceLayer(plan.pill.adjusted(-blur - 1, -blur - 2, blur + 1, blur + 1), k, origin);
+        // The pill's fill and border, narrower by whole device pixels with
+        // its middle column repeated: their few anti-aliased rows are still
+        // costly to fill whenever the readout changes.
+        const QRectF& pill = plan.pill;
+        const double extra = std::max(0.0, std::floor((pill.width() - 2 * (5 + 2)) * k));
+        const QPointF device(std::floor(pill.left() * k), std::floor(pill.top() * k));
+        const QRectF narrow(pill.topLeft() - device / k, QSizeF(pill.width() - extra / k, pill.height()));
+        const BodyKey bodyKey{narrow, k, colours.pill.rgba(), colours.pillBorder.rgba()};
+        if (m_pillBody.isNull() || !(bodyKey == m_pillBodyKey)) {
+            QPointF at;
+            m_pillBody = deviceLayer(QRectF(QPointF(0, 0), narrow.bottomRight()), k, at);
+            QPainter b(&m_pillBody);
+            b.setRenderHint(QPainter::Antialiasing);
+            paintPillBody(b, colours, narrow);
+            m_pillBodyKey = bodyKey;
+        }
+        const QImage body = loupe::stretchColumn(m_pillBody, int((narrow.center().x()) * k), int(std::lround(extra)));
+
         QPainter p(&m_pill);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-origin);
-        paintPill(p, colours, plan);
+        paintPill(p, colours, plan, &body, device / k);
         m_pillOrigin = origin;
         m_pillKey = key;
     }
@@ -344,21 +362,29 @@ QString LoupeView::visibleReadout() const { return planPill().text; }
 
 void LoupeView::drawPill(QPainter& painter, const Palette& colours) const { paintPill(painter, colours, planPill()); }
 
-void LoupeView::paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan) const {
+void LoupeView::paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill) {
+    painter.fillPath(roundedPath(pill, 5), colours.pill);
+    painter.setPen(QPen(colours.pillBorder, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+void LoupeView::paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan, const QImage* body,
+                          QPointF bodyAt) const {
     const QRectF& pill = plan.pill;
 
     const double k = painter.device() ? painter.device()->devicePixelRatioF() : 2;
     const double blur = 3 * scale;
     const std::tuple key{pill.width(), blur, k, 0.0};
     if (m_pillShadow.isNull() || key != m_pillShadowKey) {
-        m_pillShadow = loupe::roundedShadow(pill.size(), 5, blur, grey(0, 0.15), k);
+        m_pillShadow = m_pillShadows.shadow(pill.size(), 5, blur, grey(0, 0.15), k);
         m_pillShadowKey = key;
     }
     painter.drawImage(pill.topLeft() - QPointF(blur, blur) + QPointF(0, -1), m_pillShadow);
-    painter.fillPath(roundedPath(pill, 5), colours.pill);
-    painter.setPen(QPen(colours.pillBorder, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    if (body)
+        loupe::drawDevicePixels(painter, bodyAt, *body);
+    else
+        paintPillBody(painter, colours, pill);
 
     if (isFrozen) {
         const QRectF& capsule = plan.capsule;

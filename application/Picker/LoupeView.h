@@ -13,6 +13,7 @@
 
 #include "Color/ColorValue.h"
 #include "Picker/LoupeLayers.h"
+#include "Picker/LoupeShadow.h"
 #include "Picker/SampledRegion.h"
 
 #include <QColor>
@@ -105,7 +106,11 @@ private:
     void strokeApertureBox(QPainter& painter) const;
     void drawMarksLayer(QPainter& painter, const Palette& colours, double ratio) const;
     void drawPillLayer(QPainter& painter, const Palette& colours, double ratio) const;
-    void paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan) const;
+    // `body`: the pill's fill and border as device pixels at `bodyAt`, in
+    // place of drawing them.
+    void paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan, const QImage* body = nullptr,
+                   QPointF bodyAt = {}) const;
+    static void paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill);
     void drawPill(QPainter& painter, const Palette& colours) const;
     void drawBand(QPainter& painter) const;
     void turnSheen();
@@ -153,9 +158,18 @@ private:
         bool operator==(const PillKey&) const = default;
     };
     mutable QImage m_pill; // the readout pill with its shadow
+    struct BodyKey {
+        QRectF narrow; // at its fraction of a device pixel
+        double ratio = 0;
+        QRgb fill = 0, border = 0;
+        bool operator==(const BodyKey&) const = default;
+    };
+    mutable QImage m_pillBody; // the pill's fill and border, to be stretched
+    mutable BodyKey m_pillBodyKey;
     mutable QPointF m_pillOrigin;
     mutable PillKey m_pillKey;
     mutable QImage m_pillShadow;
+    mutable loupe::StretchedShadow m_pillShadows;
     mutable std::tuple<double, double, double, double> m_pillShadowKey{}; // width, blur, ratio
 };
 
