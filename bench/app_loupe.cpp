@@ -2,7 +2,8 @@
 // pick session asks for after every sample. Target: at most 4 ms at pixel
 // ratio 2, a 240 Hz frame's budget with the capture. "Changing" paints a
 // new capture and a new readout every frame, as when the cursor crosses
-// varied colours; the others repaint the same frame.
+// varied colours; "Resizing" changes the scale every frame (Ctrl-scroll),
+// which redraws every cached layer; the others repaint the same frame.
 #include "Picker/LoupeLayout.h"
 #include "Picker/LoupeView.h"
 #include "Color/ColorValue.h"
@@ -24,7 +25,7 @@ QApplication& application() {
     return app;
 }
 
-void paintLoupe(benchmark::State& state, double ratio, bool changing = false) {
+void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bool resizing = false) {
     application();
     tessik::LoupeView view;
     view.scale = 2.6;
@@ -55,6 +56,10 @@ void paintLoupe(benchmark::State& state, double ratio, bool changing = false) {
     target.setDevicePixelRatio(ratio);
     int frame = 0;
     for (auto _ : state) {
+        if (resizing) {
+            view.scale = frame++ % 2 ? 2.6 : 2.5;
+            view.layoutBand();
+        }
         if (changing) {
             ++frame;
             view.region->image = frame % 2 ? shifted : pixels;
@@ -71,9 +76,11 @@ void paintLoupe(benchmark::State& state, double ratio, bool changing = false) {
 void BM_LoupePaintScale26(benchmark::State& state) { paintLoupe(state, 1); }
 void BM_LoupePaintScale26Ratio2(benchmark::State& state) { paintLoupe(state, 2); }
 void BM_LoupePaintScale26Ratio2Changing(benchmark::State& state) { paintLoupe(state, 2, true); }
+void BM_LoupePaintResizing(benchmark::State& state) { paintLoupe(state, state.range(0), false, true); }
 
 } // namespace
 
 BENCHMARK(BM_LoupePaintScale26)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoupePaintScale26Ratio2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoupePaintScale26Ratio2Changing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoupePaintResizing)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

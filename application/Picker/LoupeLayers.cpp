@@ -55,9 +55,9 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
 }
 
-QImage blank(QSize size, double ratio) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+QImage blank(QSize size, double ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage image(size, format);
+    image.fill(0);
     image.setDevicePixelRatio(ratio);
     return image;
 }
@@ -139,14 +139,15 @@ void LoupeLayers::build() {
     QImage under = blank(m_size, k);
     {
         const double blur = 18 * s;
-        const QImage shadow = roundedShadow(plate.size(), plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
+        const QImage shadow = stretchedRoundedShadow(plate.size(), plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
         QPainter p(&under);
         p.setRenderHint(QPainter::Antialiasing);
         p.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), shadow);
         p.fillPath(roundedPath(plate, plateRadius(s, bw)), Qt::black);
     }
-    // The lens's rounded mask and its hairline, one device pixel wide.
-    QImage mask = blank(m_size, k);
+    // The lens's rounded mask (coverage only) and its hairline, one device
+    // pixel wide.
+    QImage mask = blank(m_size, k, QImage::Format_Alpha8);
     QImage hairline = blank(m_size, k);
     {
         QPainter p(&mask);
@@ -164,18 +165,20 @@ void LoupeLayers::build() {
 
     // Where the lens is: the plate shows where the mask does not, the
     // hairline lies over both, and the content shows through the rest.
+    // Only the rim round the core is ever composited from these.
     m_lensCover = QImage(m_lensPixels.size(), QImage::Format_Alpha8);
+    m_lensCover.fill(255);
     for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
         auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
-        const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        const uchar* m = mask.constScanLine(y);
         const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(y));
         uchar* cover = m_lensCover.scanLine(y - m_lensPixels.top());
-        for (int x = m_lensPixels.left(); x <= m_lensPixels.right(); ++x) {
-            const uint shown = qAlpha(m[x]);
+        forRim(y, m_lensPixels, [&](int x) {
+            const uint shown = m[x];
             const uint clear = 255 - qAlpha(h[x]);
             u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[x]);
             cover[x - m_lensPixels.left()] = uchar(byteMul(shown, clear) & 0xff);
-        }
+        });
     }
     under.setDevicePixelRatio(1);
     m_under = under;
@@ -185,7 +188,7 @@ void LoupeLayers::build() {
     // centre as the painter's conical gradient measures it.
     m_band.clear();
     if (bw > 0) {
-        QImage ring = blank(m_size, k);
+        QImage ring = blank(m_size, k, QImage::Format_Alpha8);
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         path.addRoundedRect(plate, plateRadius(s, bw), plateRadius(s, bw));
@@ -198,14 +201,14 @@ void LoupeLayers::build() {
         const QPointF centre = plate.center();
         const double step = 1 / k;
         for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(ring.constScanLine(y));
-            for (int x = m_platePixels.left(); x <= m_platePixels.right(); ++x) {
-                const int coverage = qAlpha(line[x]);
-                if (coverage == 0) continue;
+            const uchar* line = ring.constScanLine(y);
+            forRim(y, m_platePixels, [&](int x) {
+                const int coverage = line[x];
+                if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
                 m_band.push_back({y * m_size.width() + x, coverage, std::atan2(ry, rx)});
-            }
+            });
         }
     }
 }
@@ -235,6 +238,16 @@ void LoupeLayers::composeRim(const QImage& lens) {
         } else {
             span(plate.left(), plate.right() + 1);
         }
+    }
+}
+
+template <typename Visit>
+void LoupeLayers::forRim(int y, const QRect& bounds, Visit visit) const {
+    const auto [first, last] = coreSpan(y);
+    for (int x = bounds.left(); x <= bounds.right(); ++x) {
+        if (first <= last && x == first) x = last + 1;
+        if (x > bounds.right()) break;
+        visit(x);
     }
 }
 

@@ -62,6 +62,9 @@ private:
     QRect m_coreWide, m_coreTall;
     // The columns [first, last] of row y inside the cross; empty when none.
     std::pair<int, int> coreSpan(int y) const;
+    // Calls visit(x) for the pixels of row y within bounds and outside the core.
+    template <typename Visit>
+    void forRim(int y, const QRect& bounds, Visit visit) const;
 
     // Everything but the lens's content and the band, composited: the
     // shadow and plate where the lens does not cover them, and the hairline.

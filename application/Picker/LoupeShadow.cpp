@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tessik::loupe {
@@ -89,6 +90,31 @@ QImage StretchedShadow::shadow(QSizeF size, double radius, double blur, const QC
     }
     if (m_narrow.isNull()) return {};
     return stretchColumn(m_narrow, m_narrow.width() / 2, int(std::lround(extra)));
+}
+
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    // Three box passes reach 1.5 × blur either way; the narrow one is
+    // smaller by whole device pixels, so its ends fall on the same fractions
+    // of a pixel.
+    const double clear = 2 * (radius + 1.5 * blur + 2);
+    const double extraX = std::max(0.0, std::floor((size.width() - clear) * k));
+    const double extraY = std::max(0.0, std::floor((size.height() - clear) * k));
+    const QImage narrow = roundedShadow(QSizeF(size.width() - extraX / k, size.height() - extraY / k), radius, blur, colour, k);
+    const QImage wide = stretchColumn(narrow, narrow.width() / 2, int(extraX));
+    return stretchRow(wide, wide.height() / 2, int(extraY));
+}
+
+QImage stretchRow(const QImage& image, int row, int extra) {
+    if (image.isNull() || extra <= 0 || row < 0 || row >= image.height()) return image;
+    QImage tall(image.width(), image.height() + extra, image.format());
+    const auto bytes = size_t(image.width()) * sizeof(QRgb);
+    for (int y = 0; y < tall.height(); ++y) {
+        const int from = y <= row ? y : y <= row + extra ? row : y - extra;
+        std::memcpy(tall.scanLine(y), image.constScanLine(from), bytes);
+    }
+    tall.setDevicePixelRatio(image.devicePixelRatio());
+    return tall;
 }
 
 QImage stretchColumn(const QImage& image, int column, int extra) {

@@ -40,5 +40,24 @@ TEST(StretchedShadow, MatchesTheShadowBlurredAfreshAtEveryWidth) {
     }
 }
 
+// The plate's shadow, stretched both ways, is the shadow blurred whole.
+TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
+    const QColor colour = QColor::fromRgbF(0, 0, 0, 0.28);
+    struct Case {
+        QSizeF size;
+        double radius, blur, ratio;
+    };
+    const Case cases[] = {{{476, 476}, 24.8, 46.8, 2}, {{184, 184}, 10, 18, 1}, {{250.2, 250.2}, 14, 24.7, 1.5},
+                          {{111, 111}, 5.3, 10.8, 2}, {{300, 120}, 8, 18, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const QImage stretched = stretchedRoundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
+        const QImage whole = roundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
+        ASSERT_EQ(stretched.size(), whole.size());
+        EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
+        EXPECT_LE(largestDifference(stretched, whole), 1);
+    }
+}
+
 } // namespace
 } // namespace tessik::loupe
