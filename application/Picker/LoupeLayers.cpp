@@ -220,13 +220,14 @@ void LoupeLayers::composeRim(const QImage& lens) {
         auto* out = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
         const auto* under = reinterpret_cast<const QRgb*>(m_under.constScanLine(y));
         const bool inLens = y >= pixels.top() && y <= pixels.bottom();
-        const QRgb* content = inLens ? reinterpret_cast<const QRgb*>(lens.constScanLine(y - pixels.top())) - pixels.left() : nullptr;
-        const uchar* cover = inLens ? m_lensCover.constScanLine(y - pixels.top()) - pixels.left() : nullptr;
+        const QRgb* content = inLens ? reinterpret_cast<const QRgb*>(lens.constScanLine(y - pixels.top())) : nullptr;
+        const uchar* cover = inLens ? m_lensCover.constScanLine(y - pixels.top()) : nullptr;
         const auto span = [&](int from, int to) { // [from, to)
             for (int x = from; x < to; ++x) {
                 QRgb v = under[x];
                 if (inLens && x >= pixels.left() && x <= pixels.right()) {
-                    if (const uint a = cover[x]) v = addSaturated(v, byteMul(content[x] | 0xff000000u, a));
+                    const int i = x - pixels.left();
+                    if (const uint a = cover[i]) v = addSaturated(v, byteMul(content[i] | 0xff000000u, a));
                 }
                 out[x] = v;
             }
