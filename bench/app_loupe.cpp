@@ -1,6 +1,9 @@
 // One paint of the loupe at scale 2.6 (the largest) into an image, as the
-// pick session asks for after every sample (up to every 16 ms). Target:
-// at most 3 ms.
+// pick session asks for after every sample. Target: at most 4 ms at pixel
+// ratio 2, a 240 Hz frame's budget with the capture. "Changing" paints a
+// new capture and a new readout every frame, as when the cursor crosses
+// varied colours; "Resizing" changes the scale every frame (Ctrl-scroll),
+// which redraws every cached layer; the others repaint the same frame.
 #include "Picker/LoupeLayout.h"
 #include "Picker/LoupeView.h"
 #include "Color/ColorValue.h"
@@ -22,7 +25,7 @@ QApplication& application() {
     return app;
 }
 
-void paintLoupe(benchmark::State& state, double ratio) {
+void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bool resizing = false) {
     application();
     tessik::LoupeView view;
     view.scale = 2.6;
@@ -44,9 +47,24 @@ void paintLoupe(benchmark::State& state, double ratio) {
     view.readout = "oklch(0.5512 0.0871 243.12)";
     for (int i = 0; i < 8; ++i) view.pickedColors.append(tessik::ColorValue::sRGB(i / 8.0, 0.4, 0.6));
 
+    QImage shifted = pixels.copy();
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x) shifted.setPixelColor(x, y, QColor::fromHsv((x * 29 + y * 5) % 360, 120, 180));
+    const QString readouts[] = {QStringLiteral("oklch(0.5512 0.0871 243.12)"), QStringLiteral("oklch(0.6021 0.1102 35.80)")};
+
     QImage target(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
+    int frame = 0;
     for (auto _ : state) {
+        if (resizing) {
+            view.scale = frame++ % 2 ? 2.6 : 2.5;
+            view.layoutBand();
+        }
+        if (changing) {
+            ++frame;
+            view.region->image = frame % 2 ? shifted : pixels;
+            view.readout = readouts[frame % 2];
+        }
         target.fill(Qt::transparent);
         QPainter painter(&target);
         view.paintLoupe(painter);
@@ -57,8 +75,12 @@ void paintLoupe(benchmark::State& state, double ratio) {
 
 void BM_LoupePaintScale26(benchmark::State& state) { paintLoupe(state, 1); }
 void BM_LoupePaintScale26Ratio2(benchmark::State& state) { paintLoupe(state, 2); }
+void BM_LoupePaintScale26Ratio2Changing(benchmark::State& state) { paintLoupe(state, 2, true); }
+void BM_LoupePaintResizing(benchmark::State& state) { paintLoupe(state, state.range(0), false, true); }
 
 } // namespace
 
 BENCHMARK(BM_LoupePaintScale26)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoupePaintScale26Ratio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoupePaintScale26Ratio2Changing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoupePaintResizing)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tessik::loupe {
@@ -69,6 +70,65 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
     }
     shadow.setDevicePixelRatio(k);
     return shadow;
+}
+
+QImage StretchedShadow::shadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    // Three box passes reach 1.5 × blur either way; the narrow rectangle's
+    // middle is clear of its ends by well over that, on both sides.
+    // The narrow one is narrower by whole device pixels, so the rounded
+    // ends fall on the same fractions of a pixel in both.
+    const double clear = 2 * (radius + 4 * blur + 2);
+    const double extra = std::floor((size.width() - clear) * k);
+    if (extra < 0) return roundedShadow(size, radius, blur, colour, k);
+    const double narrowWidth = size.width() - extra / k;
+
+    const Key key{size.height(), narrowWidth, radius, blur, k, colour.rgba()};
+    if (m_narrow.isNull() || !(key == m_key)) {
+        m_narrow = roundedShadow(QSizeF(narrowWidth, size.height()), radius, blur, colour, k);
+        m_key = key;
+    }
+    if (m_narrow.isNull()) return {};
+    return stretchColumn(m_narrow, m_narrow.width() / 2, int(std::lround(extra)));
+}
+
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    // Three box passes reach 1.5 × blur either way; the narrow one is
+    // smaller by whole device pixels, so its ends fall on the same fractions
+    // of a pixel.
+    const double clear = 2 * (radius + 1.5 * blur + 2);
+    const double extraX = std::max(0.0, std::floor((size.width() - clear) * k));
+    const double extraY = std::max(0.0, std::floor((size.height() - clear) * k));
+    const QImage narrow = roundedShadow(QSizeF(size.width() - extraX / k, size.height() - extraY / k), radius, blur, colour, k);
+    const QImage wide = stretchColumn(narrow, narrow.width() / 2, int(extraX));
+    return stretchRow(wide, wide.height() / 2, int(extraY));
+}
+
+QImage stretchRow(const QImage& image, int row, int extra) {
+    if (image.isNull() || extra <= 0 || row < 0 || row >= image.height()) return image;
+    QImage tall(image.width(), image.height() + extra, image.format());
+    const auto bytes = size_t(image.width()) * sizeof(QRgb);
+    for (int y = 0; y < tall.height(); ++y) {
+        const int from = y <= row ? y : y <= row + extra ? row : y - extra;
+        std::memcpy(tall.scanLine(y), image.constScanLine(from), bytes);
+    }
+    tall.setDevicePixelRatio(image.devicePixelRatio());
+    return tall;
+}
+
+QImage stretchColumn(const QImage& image, int column, int extra) {
+    if (image.isNull() || extra <= 0 || column < 0 || column >= image.width()) return image;
+    QImage wide(image.width() + extra, image.height(), image.format());
+    for (int y = 0; y < wide.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(wide.scanLine(y));
+        std::copy(in, in + column + 1, out);
+        std::fill(out + column + 1, out + column + 1 + extra, in[column]);
+        std::copy(in + column + 1, in + image.width(), out + column + 1 + extra);
+    }
+    wide.setDevicePixelRatio(image.devicePixelRatio());
+    return wide;
 }
 
 } // namespace tessik::loupe

@@ -15,4 +15,34 @@ namespace tessik::loupe {
 // top left minus (blur, blur), plus the shadow's offset.
 QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
 
+// The same shadow, blurred at a smaller size and stretched: columns and rows
+// clear of the ends by more than the blur reaches are all alike, so it is
+// the same picture for a fraction of the blurring.
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
+
+// The image widened by `extra` copies of its column `column`, put right
+// after it (or made taller by copies of a row): a rounded shape's middle,
+// stretched.
+QImage stretchColumn(const QImage& image, int column, int extra);
+QImage stretchRow(const QImage& image, int row, int extra);
+
+// Shadows of rounded rectangles of one height and changing widths, as the
+// readout pill asks for whenever its text changes. Blurring is the costly
+// part, and columns clear of both ends by more than the blur reaches are
+// all alike: a wider shadow is a narrow one with its middle column repeated.
+// Widths too narrow for a middle are blurred afresh.
+class StretchedShadow {
+public:
+    QImage shadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
+
+private:
+    struct Key {
+        double height = 0, width = 0, radius = 0, blur = 0, ratio = 0;
+        QRgb colour = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key m_key;
+    QImage m_narrow;
+};
+
 } // namespace tessik::loupe

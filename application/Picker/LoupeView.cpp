@@ -1,6 +1,5 @@
 #include "LoupeView.h"
 
-#include "Picker/LoupeChrome.h"
 #include "Picker/LoupeLayout.h"
 #include "Picker/LoupeShadow.h"
 #include "Platform/ColorBridging.h"
@@ -9,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QMoveEvent>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,29 +38,8 @@ void strokeChipBorder(QPainter& painter, const QRectF& chip, const QColor& colou
     painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
-// The ring's colours round the centre, clockwise from 3 o'clock (Qt's
-// conical gradient runs counter-clockwise, so the stops are laid in reverse).
-const QConicalGradient& chromeGradient() {
-    static const QConicalGradient gradient = [] {
-        QConicalGradient conic(QPointF(0, 0), 0);
-        const QList<QColor> colours = LoupeChrome::colors();
-        const QList<double> stops = LoupeChrome::locations();
-        QGradientStops list;
-        list.reserve(colours.size() + 1);
-        for (qsizetype i = colours.size() - 1; i >= 1; --i) list.append({1 - stops[i], colours[i]});
-        list.append({1, colours.first()});
-        list.prepend({0, colours.first()});
-        conic.setStops(list);
-        return conic;
-    }();
-    return gradient;
-}
-
 // The pixel grid over the lens, as one path so crossings are not drawn twice.
-QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour, double ratio) {
-    QImage layer((lens.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+void strokeGrid(QPainter& p, const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour) {
     QPainterPath lines;
     for (double x = origin.x(); x < lens.right(); x += unit)
         if (x >= lens.left() - lineWidth) {
@@ -72,10 +51,29 @@ QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWid
             lines.moveTo(lens.left(), y);
             lines.lineTo(lens.right(), y);
         }
+    p.strokePath(lines, QPen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap));
+}
+
+QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour, double ratio) {
+    QImage layer((lens.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-lens.topLeft());
-    p.strokePath(lines, QPen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap));
+    strokeGrid(p, lens, origin, unit, lineWidth, colour);
+    return layer;
+}
+
+// A transparent layer of device pixels covering `rect` (in points), rounded
+// out to whole pixels; its painter draws in points.
+QImage deviceLayer(const QRectF& rect, double ratio, QPointF& origin) {
+    const QPoint topLeft(int(std::floor(rect.left() * ratio)), int(std::floor(rect.top() * ratio)));
+    const QPoint bottomRight(int(std::ceil(rect.right() * ratio)), int(std::ceil(rect.bottom() * ratio)));
+    QImage layer(QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setDevicePixelRatio(ratio);
+    origin = QPointF(topLeft) / ratio;
     return layer;
 }
 
@@ -141,6 +139,108 @@ void LoupeView::paintEvent(QPaintEvent*) {
 }
 
 void LoupeView::paintLoupe(QPainter& painter) const {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (painter.device() && engine && engine->type() == QPaintEngine::Raster && painter.worldTransform().isIdentity())
+        paintLayered(painter, painter.device()->devicePixelRatioF());
+    else
+        paintPlain(painter);
+}
+
+void LoupeView::paintLayered(QPainter& painter, double k) const {
+    const Palette colours = loupePalette();
+    m_layers.prepare({scale, loupe::bandWidth(scale, chromeBand), k, colours.shadow.rgba()});
+    const QRect pixels = m_layers.lensPixels();
+    if (m_lensBuffer.size() != pixels.size()) m_lensBuffer = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+
+    const QRectF lens = loupe::lensRect(scale);
+    const double u = scale * zoom;
+    const bool captured = region && !region->image.isNull();
+    if (captured) {
+        const QRectF image = loupe::imageRect(lens, u, region->center, region->image.size());
+        loupe::drawMagnified(m_lensBuffer, image.topLeft() * k - QPointF(pixels.topLeft()), u * k, region->image,
+                             qRgb(0, 0, 0));
+    } else {
+        m_lensBuffer.fill(darkGrey);
+    }
+    {
+        m_lensBuffer.setDevicePixelRatio(k);
+        QPainter lensPainter(&m_lensBuffer);
+        lensPainter.translate(-QPointF(pixels.topLeft()) / k);
+        if (captured) drawMarksLayer(lensPainter, colours, k);
+        drawPillLayer(lensPainter, colours, k);
+    }
+    m_layers.paint(painter, m_lensBuffer, sheenAngle());
+}
+
+void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double k) const {
+    const QRectF lens = loupe::lensRect(scale);
+    const double u = scale * zoom;
+    const QRectF image = loupe::imageRect(lens, u, region->center, region->image.size());
+    const auto grid = loupe::gridStyle(u, showGrid);
+    QColor colour = colours.grid;
+    if (grid) colour.setAlphaF(colour.alphaF() * grid->alphaFactor);
+    // The grid and the box only change with the zoom, the aperture, the
+    // capture's geometry and the appearance.
+    const MarksKey key{u, image.topLeft(), scale, grid ? colour.rgba() : 0, aperture, k};
+    if (m_marks.isNull() || !(key == m_marksKey)) {
+        QPointF origin;
+        m_marks = deviceLayer(lens, k, origin);
+        QPainter p(&m_marks);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        if (grid) strokeGrid(p, lens, image.topLeft(), u, grid->lineWidth, colour);
+        strokeApertureBox(p);
+        m_marksOrigin = origin;
+        m_marksKey = key;
+    }
+    loupe::drawDevicePixels(painter, m_marksOrigin, m_marks);
+}
+
+void LoupeView::drawPillLayer(QPainter& painter, const Palette& colours, double k) const {
+    PillKey key{readout,
+                currentColor,
+                isFrozen ? QList<ColorValue>() : pickedColors.mid(std::max<qsizetype>(0, pickedColors.size() - loupe::maxChips)),
+                isFrozen,
+                readoutAtTop,
+                scale,
+                k,
+                font(),
+                {colours.pill.rgba(), colours.pillBorder.rgba(), colours.text.rgba(), colours.chipBorder.rgba()}};
+    if (m_pill.isNull() || !(key == m_pillKey)) {
+        const PillPlan plan = planPill();
+        // Room for the shadow: its blur on every side, a point up.
+        const double blur = 3 * scale;
+        QPointF origin;
+        m_pill = deviceLayer(plan.pill.adjusted(-blur - 1, -blur - 2, blur + 1, blur + 1), k, origin);
+        // The pill's fill and border, narrower by whole device pixels with
+        // its middle column repeated: their few anti-aliased rows are still
+        // costly to fill whenever the readout changes.
+        const QRectF& pill = plan.pill;
+        const double extra = std::max(0.0, std::floor((pill.width() - 2 * (5 + 2)) * k));
+        const QPointF device(std::floor(pill.left() * k), std::floor(pill.top() * k));
+        const QRectF narrow(pill.topLeft() - device / k, QSizeF(pill.width() - extra / k, pill.height()));
+        const BodyKey bodyKey{narrow, k, colours.pill.rgba(), colours.pillBorder.rgba()};
+        if (m_pillBody.isNull() || !(bodyKey == m_pillBodyKey)) {
+            QPointF at;
+            m_pillBody = deviceLayer(QRectF(QPointF(0, 0), narrow.bottomRight()), k, at);
+            QPainter b(&m_pillBody);
+            b.setRenderHint(QPainter::Antialiasing);
+            paintPillBody(b, colours, narrow);
+            m_pillBodyKey = bodyKey;
+        }
+        const QImage body = loupe::stretchColumn(m_pillBody, int((narrow.center().x()) * k), int(std::lround(extra)));
+
+        QPainter p(&m_pill);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-origin);
+        paintPill(p, colours, plan, &body, device / k);
+        m_pillOrigin = origin;
+        m_pillKey = key;
+    }
+    loupe::drawDevicePixels(painter, m_pillOrigin, m_pill);
+}
+
+void LoupeView::paintPlain(QPainter& painter) const {
     const double s = scale;
     const double bw = loupe::bandWidth(s, chromeBand);
     const QRectF lens = loupe::lensRect(s);
@@ -193,11 +293,16 @@ void LoupeView::drawLens(QPainter& painter, const Palette& colours) const {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawImage(image, region->image);
     painter.restore();
+    drawGridAndBox(painter, colours, painter.device() ? painter.device()->devicePixelRatioF() : 1);
+}
 
+void LoupeView::drawGridAndBox(QPainter& painter, const Palette& colours, double k) const {
+    const QRectF lens = loupe::lensRect(scale);
+    const double u = scale * zoom;
+    const QRectF image = loupe::imageRect(lens, u, region->center, region->image.size());
     if (const auto grid = loupe::gridStyle(u, showGrid)) {
         QColor colour = colours.grid;
         colour.setAlphaF(colour.alphaF() * grid->alphaFactor);
-        const double k = painter.device() ? painter.device()->devicePixelRatioF() : 1;
         // The grid only changes with the zoom, the capture's geometry and
         // the appearance, so it is drawn once into a layer and blended after.
         const GridKey key{u, image.topLeft(), lens, colour.rgba(), k};
@@ -208,7 +313,11 @@ void LoupeView::drawLens(QPainter& painter, const Palette& colours) const {
         painter.drawImage(lens.topLeft(), m_gridLayer);
     }
 
-    const QRectF box = loupe::apertureRect(lens, u, aperture);
+    strokeApertureBox(painter);
+}
+
+void LoupeView::strokeApertureBox(QPainter& painter) const {
+    const QRectF box = loupe::apertureRect(loupe::lensRect(scale), scale * zoom, aperture);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(grey(0, 0.45), 3));
     painter.drawRoundedRect(box, 2 * scale, 2 * scale);
@@ -251,22 +360,31 @@ LoupeView::PillPlan LoupeView::planPill() const {
 
 QString LoupeView::visibleReadout() const { return planPill().text; }
 
-void LoupeView::drawPill(QPainter& painter, const Palette& colours) const {
-    const PillPlan plan = planPill();
+void LoupeView::drawPill(QPainter& painter, const Palette& colours) const { paintPill(painter, colours, planPill()); }
+
+void LoupeView::paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill) {
+    painter.fillPath(roundedPath(pill, 5), colours.pill);
+    painter.setPen(QPen(colours.pillBorder, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+void LoupeView::paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan, const QImage* body,
+                          QPointF bodyAt) const {
     const QRectF& pill = plan.pill;
 
     const double k = painter.device() ? painter.device()->devicePixelRatioF() : 2;
     const double blur = 3 * scale;
     const std::tuple key{pill.width(), blur, k, 0.0};
     if (m_pillShadow.isNull() || key != m_pillShadowKey) {
-        m_pillShadow = loupe::roundedShadow(pill.size(), 5, blur, grey(0, 0.15), k);
+        m_pillShadow = m_pillShadows.shadow(pill.size(), 5, blur, grey(0, 0.15), k);
         m_pillShadowKey = key;
     }
     painter.drawImage(pill.topLeft() - QPointF(blur, blur) + QPointF(0, -1), m_pillShadow);
-    painter.fillPath(roundedPath(pill, 5), colours.pill);
-    painter.setPen(QPen(colours.pillBorder, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    if (body)
+        loupe::drawDevicePixels(painter, bodyAt, *body);
+    else
+        paintPillBody(painter, colours, pill);
 
     if (isFrozen) {
         const QRectF& capsule = plan.capsule;
@@ -311,7 +429,7 @@ void LoupeView::drawBand(QPainter& painter) const {
 
     // A conical gradient counts its angle anticlockwise on screen; the sheen
     // turns the way the painter's rotation used to, clockwise.
-    QConicalGradient sheen = chromeGradient();
+    QConicalGradient sheen = loupe::chromeGradient();
     sheen.setCenter(centre);
     sheen.setAngle(-sheenAngle() * 180 / std::numbers::pi);
     painter.fillPath(ring, sheen);

@@ -12,15 +12,19 @@
 // chrome band whose sheen turns as the loupe moves.
 
 #include "Color/ColorValue.h"
+#include "Picker/LoupeLayers.h"
+#include "Picker/LoupeShadow.h"
 #include "Picker/SampledRegion.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -66,8 +70,12 @@ public:
     Palette loupePalette() const;
 
     // Everything the view shows, painted into any device (the painter's
-    // device's pixel ratio sets the hairline's width).
+    // device's pixel ratio sets the hairline's width). On a raster device
+    // with no transform of its own the frame comes from cached device-pixel
+    // layers and only the lens is drawn anew; anywhere else every part is
+    // drawn with the painter (paintPlain), the same picture.
     void paintLoupe(QPainter& painter) const;
+    void paintPlain(QPainter& painter) const;
 
     // The readout as the pill shows it: cut with an ellipsis to the room
     // left by the chips or the "Frozen" capsule.
@@ -92,7 +100,17 @@ private:
         QString text;
     };
     PillPlan planPill() const;
+    void paintLayered(QPainter& painter, double ratio) const;
     void drawLens(QPainter& painter, const Palette& colours) const;
+    void drawGridAndBox(QPainter& painter, const Palette& colours, double ratio) const;
+    void strokeApertureBox(QPainter& painter) const;
+    void drawMarksLayer(QPainter& painter, const Palette& colours, double ratio) const;
+    void drawPillLayer(QPainter& painter, const Palette& colours, double ratio) const;
+    // `body`: the pill's fill and border as device pixels at `bodyAt`, in
+    // place of drawing them.
+    void paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan, const QImage* body = nullptr,
+                   QPointF bodyAt = {}) const;
+    static void paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill);
     void drawPill(QPainter& painter, const Palette& colours) const;
     void drawBand(QPainter& painter) const;
     void turnSheen();
@@ -111,7 +129,47 @@ private:
     mutable GridKey m_gridKey;
     mutable QImage m_plateShadow;
     mutable std::tuple<double, double, double, QRgb> m_plateShadowKey{}; // scale, band, ratio, colour
+    mutable loupe::LoupeLayers m_layers;
+    mutable QImage m_lensBuffer; // the lens's pixels of the frame being painted
+
+    // Layers of device pixels over the lens, kept while what they show holds.
+    struct MarksKey {
+        double unit = 0;
+        QPointF origin;
+        double scale = 0;
+        QRgb gridColour = 0; // 0: no grid
+        int aperture = 0;
+        double ratio = 0;
+        bool operator==(const MarksKey&) const = default;
+    };
+    mutable QImage m_marks; // the grid and the aperture box
+    mutable QPointF m_marksOrigin;
+    mutable MarksKey m_marksKey;
+    struct PillKey {
+        QString readout;
+        std::optional<ColorValue> current;
+        QList<ColorValue> chips;
+        bool frozen = false;
+        bool atTop = false;
+        double scale = 0;
+        double ratio = 0;
+        QFont font;
+        std::array<QRgb, 4> colours{};
+        bool operator==(const PillKey&) const = default;
+    };
+    mutable QImage m_pill; // the readout pill with its shadow
+    struct BodyKey {
+        QRectF narrow; // at its fraction of a device pixel
+        double ratio = 0;
+        QRgb fill = 0, border = 0;
+        bool operator==(const BodyKey&) const = default;
+    };
+    mutable QImage m_pillBody; // the pill's fill and border, to be stretched
+    mutable BodyKey m_pillBodyKey;
+    mutable QPointF m_pillOrigin;
+    mutable PillKey m_pillKey;
     mutable QImage m_pillShadow;
+    mutable loupe::StretchedShadow m_pillShadows;
     mutable std::tuple<double, double, double, double> m_pillShadowKey{}; // width, blur, ratio
 };
 

@@ -7,11 +7,15 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <string>
 #include <numbers>
 
 namespace tessik {
@@ -263,6 +267,110 @@ TEST_F(LoupeViewTest, ChromeBandWidthFollowsTheScale) {
     view.scale = 1;
     const Painted bare = paint(view);
     EXPECT_LT(bare.at(31, 122).alpha(), 200); // the plate is the lens
+}
+
+// The loupe painted part by part with the painter, the picture the cached
+// layers must reproduce.
+Painted paintPlainly(const LoupeView& view, double ratio) {
+    const double side = loupe::viewSide(view.scale);
+    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view.paintPlain(painter);
+    painter.end();
+    return {image, ratio};
+}
+
+int channelDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// Pixels of `actual` more than 2 levels off `expected`. Two differences are
+// let through: the lens's outline, whose captured pixels are now cut as
+// smoothly as the rest of the lens was (they were cut hard), and a square's
+// edge a device pixel over (the painter's scaler steps in fixed point),
+// where a neighbour matches.
+int differences(const Painted& actual, const Painted& expected, const LoupeView& view) {
+    const double k = actual.ratio;
+    const QRectF lens(loupe::lensRect(view.scale).topLeft() * k, loupe::lensRect(view.scale).size() * k);
+    const double radius = loupe::lensRadius(view.scale) * k;
+    const auto onOutline = [&](int x, int y) {
+        const double qx = std::abs(x + 0.5 - lens.center().x()) - (lens.width() / 2 - radius);
+        const double qy = std::abs(y + 0.5 - lens.center().y()) - (lens.height() / 2 - radius);
+        const double distance = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+        return std::abs(distance) <= 1.5;
+    };
+    const QImage& a = actual.image;
+    const QImage& e = expected.image;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb got = a.pixel(x, y);
+            const int off = channelDistance(got, e.pixel(x, y));
+            if (off <= 2 || onOutline(x, y)) continue;
+            bool shifted = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    shifted = shifted || (e.rect().contains(x + dx, y + dy) && channelDistance(got, e.pixel(x + dx, y + dy)) <= 2);
+            if (shifted) continue;
+            if (count < 5) ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got << " vs " << e.pixel(x, y);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The cached frame (plate, shadow, mask, hairline, band, grid, pill) must
+// paint what the painter draws part by part, and follow every change of
+// what it shows: one view is changed step by step and painted after each.
+TEST(LoupeViewLayers, PaintWhatThePainterDrawsAndFollowEveryChange) {
+    QWidget overlay;
+    overlay.resize(900, 900);
+    auto* view = new LoupeView(&overlay);
+    view->setPalette(appearance(false));
+    view->region = regionOf(QColor(30, 140, 200), {13, 13}, Qt::red);
+    QImage noise(27, 27, QImage::Format_RGB32);
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x) noise.setPixelColor(x, y, QColor::fromHsv((x * 37 + y * 11) % 360, 200, 60 + (x * y) % 190));
+    view->readout = "oklch(0.5512 0.0871 243.12)";
+    view->currentColor = ColorValue::sRGB(0.3, 0.5, 0.7);
+    for (int i = 0; i < 8; ++i) view->pickedColors.append(ColorValue::sRGB(i / 8.0, 0.4, 0.6));
+
+    struct Step {
+        const char* name;
+        std::function<void(LoupeView&)> change;
+    };
+    const Step steps[] = {
+        {"first", [](LoupeView&) {}},
+        {"scale 2.6, aperture 5", [](LoupeView& v) { v.scale = 2.6; v.aperture = 5; v.layoutBand(); }},
+        {"moved, sheen turned", [](LoupeView& v) { v.move(140, 60); }},
+        {"dark", [](LoupeView& v) { v.setPalette(appearance(true)); }},
+        // Where two captured pixels differ a device pixel may land on either
+        // side, blended with a grid line over it: compared without the grid.
+        {"captured pixels, no grid", [&](LoupeView& v) { v.region->image = noise; v.showGrid = false; }},
+        {"frozen, pill at the top", [](LoupeView& v) { v.isFrozen = true; v.readoutAtTop = true; }},
+        {"new readout, zoom 5", [](LoupeView& v) { v.readout = "#1E8CC8"; v.zoom = 5; }},
+        {"odd scale", [](LoupeView& v) { v.scale = 1.37; v.layoutBand(); }},
+        {"no band", [](LoupeView& v) { v.chromeBand = false; v.layoutBand(); }},
+        {"no capture", [](LoupeView& v) { v.region.reset(); v.chromeBand = true; v.scale = 0.6; v.layoutBand(); }},
+    };
+    for (const Step& step : steps) {
+        step.change(*view);
+        ASSERT_TRUE(waitUntil([&] { return !view->isSheenTurning(); }, 1000));
+        for (const double ratio : {1.0, 2.0, 1.5}) {
+            SCOPED_TRACE(std::string(step.name) + " at ratio " + std::to_string(ratio));
+            const Painted layered = paint(*view, ratio);
+            const Painted plain = paintPlainly(*view, ratio);
+            EXPECT_EQ(differences(layered, plain, *view), 0);
+            if (ratio == 2) {
+                const QString name = QString(step.name).replace(QRegularExpression("[^a-z0-9]+"), "-");
+                layered.image.save(artifactPath("loupe-layers-" + name + "-cached.png"));
+                plain.image.save(artifactPath("loupe-layers-" + name + "-plain.png"));
+            }
+        }
+    }
 }
 
 // Only the sheen turns as the loupe moves: the ring itself stays square to

@@ -1,0 +1,368 @@
+#include "LoupeLayers.h"
+
+#include "Picker/LoupeChrome.h"
+#include "Picker/LoupeLayout.h"
+#include "Picker/LoupeShadow.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace tessik::loupe {
+
+namespace {
+
+QPainterPath roundedPath(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// x × a / 255 on all four channels of a premultiplied pixel at once.
+inline uint byteMul(uint x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Channel-wise sum, held at 255 where rounding would carry into the next.
+inline uint addSaturated(uint x, uint y) {
+    uint rb = (x & 0xff00ff) + (y & 0xff00ff);
+    uint ag = ((x >> 8) & 0xff00ff) + ((y >> 8) & 0xff00ff);
+    uint over = rb & 0x1000100;
+    rb = (rb | (over - (over >> 8))) & 0xff00ff;
+    over = ag & 0x1000100;
+    ag = (ag | (over - (over >> 8))) & 0xff00ff;
+    return rb | (ag << 8);
+}
+
+// Integer device-pixel bounds of a rectangle in points, grown by `grow`
+// pixels and kept within `limit`.
+QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit) {
+    const int left = int(std::floor(rect.left() * ratio)) - grow;
+    const int top = int(std::floor(rect.top() * ratio)) - grow;
+    const int right = int(std::ceil(rect.right() * ratio)) + grow;
+    const int bottom = int(std::ceil(rect.bottom() * ratio)) + grow;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
+}
+
+QImage blank(QSize size, double ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage image(size, format);
+    image.fill(0);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
+const QConicalGradient& chromeGradient() {
+    // Qt's conical gradient runs counter-clockwise, so the stops are laid in
+    // reverse.
+    static const QConicalGradient gradient = [] {
+        QConicalGradient conic(QPointF(0, 0), 0);
+        const QList<QColor> colours = LoupeChrome::colors();
+        const QList<double> stops = LoupeChrome::locations();
+        QGradientStops list;
+        list.reserve(colours.size() + 1);
+        for (qsizetype i = colours.size() - 1; i >= 1; --i) list.append({1 - stops[i], colours[i]});
+        list.append({1, colours.first()});
+        list.prepend({0, colours.first()});
+        conic.setStops(list);
+        return conic;
+    }();
+    return gradient;
+}
+
+const std::array<QRgb, 1024>& chromeColourTable() {
+    // The painter samples any gradient from one table of 1024 colours built
+    // from its stops; a horizontal gradient whose ends sit on the centres of
+    // the first and last of 1024 pixels lays that table out pixel by pixel.
+    static const std::array<QRgb, 1024> table = [] {
+        QImage strip(1024, 1, QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient linear(0.5, 0, 1023.5, 0);
+        linear.setStops(chromeGradient().stops());
+        {
+            QPainter p(&strip);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(strip.rect(), linear);
+        }
+        std::array<QRgb, 1024> colours{};
+        const auto* line = reinterpret_cast<const QRgb*>(strip.constScanLine(0));
+        std::copy(line, line + 1024, colours.begin());
+        return colours;
+    }();
+    return table;
+}
+
+void LoupeLayers::prepare(const Shape& shape) {
+    if (shape == m_shape && !m_under.isNull()) return;
+    m_shape = shape;
+    build();
+}
+
+void LoupeLayers::build() {
+    const double s = m_shape.scale;
+    const double bw = m_shape.bandWidth;
+    const double k = m_shape.ratio > 0 ? m_shape.ratio : 1;
+    const double side = viewSide(s);
+    m_size = QSize(int(std::ceil(side * k)), int(std::ceil(side * k)));
+    const QRect all(QPoint(0, 0), m_size);
+    const QRectF lens = lensRect(s);
+    const QRectF plate = plateRect(s, bw);
+    const double lensCorner = lensRadius(s);
+    m_lensPixels = pixelBounds(lens, k, 0, all);
+    m_platePixels = pixelBounds(plate, k, 1, all);
+    // Two pixels in from the straight edges clears the hairline and the
+    // mask's soft edge; the corners' radius more clears the rounded corners.
+    const double edge = 2;
+    const double corner = lensCorner * k + edge;
+    const auto inner = [&](double left, double top, double right, double bottom) {
+        const QRect r(QPoint(int(std::ceil(lens.left() * k + left)), int(std::ceil(lens.top() * k + top))),
+                      QPoint(int(std::floor(lens.right() * k - right)) - 1, int(std::floor(lens.bottom() * k - bottom)) - 1));
+        return r.isValid() ? r : QRect();
+    };
+    m_coreWide = inner(edge, corner, edge, corner);
+    m_coreTall = inner(corner, edge, corner, edge);
+
+    // The plate and its shadow, as the lens would leave them if it drew
+    // nothing. The shadow sits 4 × s above the plate: the offset is meant
+    // in y-up units, which is how the loupe has always looked.
+    QImage under = blank(m_size, k);
+    {
+        const double blur = 18 * s;
+        const QImage shadow = stretchedRoundedShadow(plate.size(), plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
+        QPainter p(&under);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), shadow);
+        p.fillPath(roundedPath(plate, plateRadius(s, bw)), Qt::black);
+    }
+    // The lens's rounded mask (coverage only) and its hairline, one device
+    // pixel wide.
+    QImage mask = blank(m_size, k, QImage::Format_Alpha8);
+    QImage hairline = blank(m_size, k);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(lens, lensCorner), Qt::white);
+    }
+    {
+        QPainter p(&hairline);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k));
+        p.setBrush(Qt::NoBrush);
+        const double h = 0.5 / k;
+        p.drawRoundedRect(lens.adjusted(h, h, -h, -h), lensCorner, lensCorner);
+    }
+
+    // Where the lens is: the plate shows where the mask does not, the
+    // hairline lies over both, and the content shows through the rest.
+    // Only the rim round the core is ever composited from these.
+    m_lensCover = QImage(m_lensPixels.size(), QImage::Format_Alpha8);
+    m_lensCover.fill(255);
+    for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
+        auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
+        const uchar* m = mask.constScanLine(y);
+        const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(y));
+        uchar* cover = m_lensCover.scanLine(y - m_lensPixels.top());
+        forRim(y, m_lensPixels, [&](int x) {
+            const uint shown = m[x];
+            const uint clear = 255 - qAlpha(h[x]);
+            u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[x]);
+            cover[x - m_lensPixels.left()] = uchar(byteMul(shown, clear) & 0xff);
+        });
+    }
+    under.setDevicePixelRatio(1);
+    m_under = under;
+    m_frame = under.copy();
+
+    // The band's own pixels, with the angle of each round the plate's
+    // centre as the painter's conical gradient measures it.
+    m_band.clear();
+    if (bw > 0) {
+        QImage ring = blank(m_size, k, QImage::Format_Alpha8);
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        path.addRoundedRect(plate, plateRadius(s, bw), plateRadius(s, bw));
+        path.addRoundedRect(lens, lensCorner, lensCorner);
+        {
+            QPainter p(&ring);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path, Qt::white);
+        }
+        const QPointF centre = plate.center();
+        const double step = 1 / k;
+        for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
+            const uchar* line = ring.constScanLine(y);
+            forRim(y, m_platePixels, [&](int x) {
+                const int coverage = line[x];
+                if (coverage == 0) return;
+                const double rx = step * (x + 0.5) - centre.x();
+                const double ry = step * (y + 0.5) - centre.y();
+                m_band.push_back({y * m_size.width() + x, coverage, std::atan2(ry, rx)});
+            });
+        }
+    }
+}
+
+void LoupeLayers::composeRim(const QImage& lens) {
+    const QRect& plate = m_platePixels;
+    const QRect& pixels = m_lensPixels;
+    for (int y = plate.top(); y <= plate.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+        const auto* under = reinterpret_cast<const QRgb*>(m_under.constScanLine(y));
+        const bool inLens = y >= pixels.top() && y <= pixels.bottom();
+        const QRgb* content = inLens ? reinterpret_cast<const QRgb*>(lens.constScanLine(y - pixels.top())) : nullptr;
+        const uchar* cover = inLens ? m_lensCover.constScanLine(y - pixels.top()) : nullptr;
+        const auto span = [&](int from, int to) { // [from, to)
+            for (int x = from; x < to; ++x) {
+                QRgb v = under[x];
+                if (inLens && x >= pixels.left() && x <= pixels.right()) {
+                    const int i = x - pixels.left();
+                    if (const uint a = cover[i]) v = addSaturated(v, byteMul(content[i] | 0xff000000u, a));
+                }
+                out[x] = v;
+            }
+        };
+        const auto [first, last] = coreSpan(y);
+        if (first <= last) {
+            span(plate.left(), first);
+            span(last + 1, plate.right() + 1);
+        } else {
+            span(plate.left(), plate.right() + 1);
+        }
+    }
+}
+
+template <typename Visit>
+void LoupeLayers::forRim(int y, const QRect& bounds, Visit visit) const {
+    const auto [first, last] = coreSpan(y);
+    for (int x = bounds.left(); x <= bounds.right(); ++x) {
+        if (first <= last && x == first) x = last + 1;
+        if (x > bounds.right()) break;
+        visit(x);
+    }
+}
+
+std::pair<int, int> LoupeLayers::coreSpan(int y) const {
+    for (const QRect* r : {&m_coreWide, &m_coreTall})
+        if (!r->isNull() && y >= r->top() && y <= r->bottom()) return {r->left(), r->right()};
+    return {0, -1};
+}
+
+void LoupeLayers::fillBand(double sheenRadians) {
+    if (m_band.empty()) return;
+    const std::array<QRgb, 1024>& colours = chromeColourTable();
+    // The gradient is turned by the sheen the way the painter turns it: by
+    // its angle in degrees, measured anticlockwise.
+    const double degrees = -sheenRadians * 180 / std::numbers::pi;
+    const double turn = degrees * (std::numbers::pi / 180);
+    constexpr double perTurn = 1 / (2 * std::numbers::pi);
+    auto* out = reinterpret_cast<QRgb*>(m_frame.bits());
+    for (const BandPixel& p : m_band) {
+        int index = int((1 - (p.angle + turn) * perTurn) * 1023 + 0.5);
+        index %= 1024;
+        if (index < 0) index += 1024;
+        out[p.offset] = addSaturated(byteMul(colours[size_t(index)], uint(p.coverage)),
+                                     byteMul(out[p.offset], uint(255 - p.coverage)));
+    }
+}
+
+void LoupeLayers::paint(QPainter& painter, const QImage& lens, double sheenRadians) {
+    if (m_under.isNull()) return;
+    composeRim(lens);
+    fillBand(sheenRadians);
+
+    const double k = m_shape.ratio > 0 ? m_shape.ratio : 1;
+    painter.save();
+    // One image pixel to one device pixel: plain blits.
+    painter.setWorldTransform(QTransform::fromScale(1 / k, 1 / k), true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const auto blit = [&](const QImage& image, const QRect& target, QPoint origin) {
+        if (target.isEmpty()) return;
+        painter.drawImage(QRectF(target), image, QRectF(target.translated(-origin)));
+    };
+    // Bands of rows with the same stretch of core: the frame left and
+    // right of it, the lens's content over it.
+    std::vector<int> cuts{0, m_size.height()};
+    for (const QRect* r : {&m_coreWide, &m_coreTall})
+        if (!r->isNull()) cuts.insert(cuts.end(), {r->top(), r->bottom() + 1});
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int top = cuts[i];
+        const int bottom = cuts[i + 1] - 1;
+        if (top < 0 || bottom >= m_size.height() || top > bottom) continue;
+        const auto [first, last] = coreSpan(top);
+        if (first > last) {
+            blit(m_frame, QRect(QPoint(0, top), QPoint(m_size.width() - 1, bottom)), {});
+            continue;
+        }
+        blit(m_frame, QRect(QPoint(0, top), QPoint(first - 1, bottom)), {});
+        blit(lens, QRect(QPoint(first, top), QPoint(last, bottom)), m_lensPixels.topLeft());
+        blit(m_frame, QRect(QPoint(last + 1, top), QPoint(m_size.width() - 1, bottom)), {});
+    }
+    painter.restore();
+}
+
+void drawDevicePixels(QPainter& painter, QPointF at, const QImage& image) {
+    const double k = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QTransform world = painter.worldTransform();
+    const QPointF device = world.map(at) * k;
+    const bool whole = std::abs(device.x() - std::round(device.x())) < 1e-6 && std::abs(device.y() - std::round(device.y())) < 1e-6;
+    if (world.type() > QTransform::TxTranslate || !whole || std::abs(image.devicePixelRatio() - k) > 1e-9) {
+        painter.drawImage(at, image);
+        return;
+    }
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / k, 1 / k));
+    painter.drawImage(QRectF(QPointF(std::round(device.x()), std::round(device.y())), QSizeF(image.size())), image,
+                      QRectF(image.rect()));
+    painter.restore();
+}
+
+void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& captured, QRgb outside) {
+    const QImage source = captured.format() == QImage::Format_RGB32 || captured.format() == QImage::Format_ARGB32_Premultiplied
+                              ? captured
+                              : captured.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = lens.width();
+    // Each device pixel shows the captured pixel under its centre; a centre
+    // right on an edge between two goes to the first, as the painter's own
+    // scaler has it.
+    const auto sourceIndex = [&](int i, double start, int count) {
+        const double at = std::floor((i + 0.5 - start) / unit - 1e-9);
+        return at >= 0 && at < count ? int(at) : -1;
+    };
+    std::vector<int> columns(size_t(std::max(width, 0)));
+    for (int x = 0; x < width; ++x) columns[size_t(x)] = sourceIndex(x, origin.x(), source.width());
+
+    int previousRow = -2;
+    const QRgb* previous = nullptr;
+    for (int y = 0; y < lens.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(lens.scanLine(y));
+        const int row = sourceIndex(y, origin.y(), source.height());
+        if (row == previousRow && previous) {
+            std::memcpy(line, previous, size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        if (row < 0) {
+            std::fill(line, line + width, outside);
+        } else {
+            // Over the black plate: a premultiplied pixel made opaque.
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(row));
+            for (int x = 0; x < width; ++x) line[x] = columns[size_t(x)] < 0 ? outside : in[columns[size_t(x)]] | 0xff000000u;
+        }
+        previousRow = row;
+        previous = line;
+    }
+}
+
+} // namespace tessik::loupe

@@ -1,0 +1,63 @@
+#include "Picker/LoupeShadow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tessik::loupe {
+namespace {
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A stretched shadow is the shadow blurred afresh, whether it is stretched
+// (wide, at any fraction of a pixel) or blurred afresh (too narrow).
+TEST(StretchedShadow, MatchesTheShadowBlurredAfreshAtEveryWidth) {
+    const QColor colour = QColor::fromRgbF(0, 0, 0, 0.15);
+    StretchedShadow shadows;
+    struct Case {
+        double width, blur, ratio;
+    };
+    const Case cases[] = {{300, 7.8, 2}, {180, 7.8, 2}, {96, 7.8, 2}, {40, 7.8, 2}, {171, 3, 1}, {250.25, 3, 2},
+                          {200, 4.5, 1.5}, {300, 7.8, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QImage stretched = shadows.shadow(QSizeF(c.width, 20), 5, c.blur, colour, c.ratio);
+        const QImage fresh = roundedShadow(QSizeF(c.width, 20), 5, c.blur, colour, c.ratio);
+        ASSERT_EQ(stretched.size(), fresh.size());
+        EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
+        EXPECT_LE(largestDifference(stretched, fresh), 1);
+    }
+}
+
+// The plate's shadow, stretched both ways, is the shadow blurred whole.
+TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
+    const QColor colour = QColor::fromRgbF(0, 0, 0, 0.28);
+    struct Case {
+        QSizeF size;
+        double radius, blur, ratio;
+    };
+    const Case cases[] = {{{476, 476}, 24.8, 46.8, 2}, {{184, 184}, 10, 18, 1}, {{250.2, 250.2}, 14, 24.7, 1.5},
+                          {{111, 111}, 5.3, 10.8, 2}, {{300, 120}, 8, 18, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const QImage stretched = stretchedRoundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
+        const QImage whole = roundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
+        ASSERT_EQ(stretched.size(), whole.size());
+        EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
+        EXPECT_LE(largestDifference(stretched, whole), 1);
+    }
+}
+
+} // namespace
+} // namespace tessik::loupe
