@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -74,7 +75,7 @@ void SidebarList::dropEvent(QDropEvent* event) {
         else event->ignore();
         return;
     }
-    // Rows never move themselves: the library reorders and the list is rebuilt.
+    // Rows never move themselves: the library reorders and the list follows it.
     if (event->source() != this || !onMove) {
         event->ignore();
         return;
@@ -104,7 +105,7 @@ void SidebarList::startDrag(Qt::DropActions supportedActions) {
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
     drag->setHotSpot(pointer - visualItemRect(item).topLeft());
     // Rows never remove themselves after a move: the drop reorders the
-    // library, and the list is rebuilt from it.
+    // library, and the list follows it.
     drag->exec(supportedActions, defaultDropAction());
 }
 
@@ -201,15 +202,24 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
             m_tree.startRename(QUuid(item->data(paletteRole).toString()));
     });
 
-    connect(&state.library(), &Library::palettesChanged, this, &Sidebar::rebuild);
-    connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::rebuild);
-    connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::rebuild);
+    connect(&state.library(), &Library::palettesChanged, this, &Sidebar::sync);
+    connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::sync);
+    connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::sync);
     connect(&model, &MainWindowModel::routeChanged, this, [this] {
-        m_tree.revealSelection(m_model.route()); // rebuilds when it opened something
+        m_tree.revealSelection(m_model.route()); // syncs when it opened something
         selectRoute();
     });
     m_tree.revealSelection(model.route());
-    rebuild();
+
+    // The section rows stay; the palette rows between them follow the library.
+    addHeader(QStringLiteral("Library"));
+    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
+    addHeader(QStringLiteral("Palettes"), m_addButton);
+    m_firstPaletteRow = m_list->count();
+    addHeader(QStringLiteral("Tools"));
+    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
+    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
+    sync();
 }
 
 void Sidebar::addHeader(const QString& title, QWidget* trailing) {
@@ -240,9 +250,13 @@ void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute
     item->setSizeHint(QSize(0, 28));
 }
 
-QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
+Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     const Palette& palette = visible.palette;
+    ShownRow shown;
+    shown.id = palette.id;
+    shown.shape = {visible.depth, !palette.children.isEmpty(), m_tree.renamingID() == palette.id, palette.sourcePath};
     auto* row = new QWidget;
+    shown.widget = row;
     row->setAccessibleName(accessibleLabel(palette));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
@@ -250,16 +264,17 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
 
     // The shared chevron; rows without sub-palettes keep its frame, empty.
     UIState<bool>* open = nullptr;
-    if (!palette.children.isEmpty()) {
+    if (shown.shape.hasChildren) {
         open = new UIState<bool>(m_tree.isExpanded(palette.id), row);
         const QUuid id = palette.id;
         connect(open, &UIStateBase::changed, this, [this, open, id] { m_tree.setExpanded(id, open->value()); });
     }
+    shown.open = open;
     auto* disclosure = new SidebarDisclosure(open, row);
     disclosure->setObjectName(QStringLiteral("disclosure"));
     layout->addWidget(disclosure);
 
-    if (m_tree.renamingID() == palette.id) {
+    if (shown.shape.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
@@ -271,8 +286,8 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         const QUuid id = palette.id;
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_tree.setRenameText(text); });
         // Return and losing the focus both store the name.
-        // A field left over from the previous build (the list deletes them
-        // later) must not end the rename when the new field takes the focus.
+        // A field whose row was replaced (the list deletes it later) must not
+        // end a rename that has moved on.
         QPointer<QLineEdit> self(field);
         connect(field, &QLineEdit::editingFinished, this, [this, id, self] {
             if (!self || self != m_renameField) return;
@@ -294,6 +309,7 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
         name->setFont(title);
         layout->addWidget(name, 1);
+        shown.name = name;
     }
     if (palette.sourcePath) {
         auto* link = new IconView(Icon::tokens, 11, row);
@@ -312,38 +328,89 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     count->setFont(small);
     count->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(count);
+    shown.count = count;
     for (QWidget* child : row->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return row;
+    return shown;
 }
 
-void Sidebar::rebuild() {
+void Sidebar::insertPaletteRow(int at, const SidebarTree::VisiblePalette& visible) {
+    auto* item = new QListWidgetItem;
+    item->setData(routeRole, int(MainWindowRoute::Kind::palette));
+    item->setData(paletteRole, visible.palette.id.toString());
+    item->setData(Qt::AccessibleTextRole, accessibleLabel(visible.palette));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    item->setSizeHint(QSize(0, 28));
+    m_list->insertItem(m_firstPaletteRow + at, item);
+    ShownRow shown = paletteRow(visible);
+    m_list->setItemWidget(item, shown.widget);
+    m_shown.insert(at, shown);
+}
+
+void Sidebar::updateRow(qsizetype index, const SidebarTree::VisiblePalette& visible) {
+    const Palette& palette = visible.palette;
+    ShownRow& shown = m_shown[index];
+    QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(index));
+    const RowShape shape{visible.depth, !palette.children.isEmpty(), m_tree.renamingID() == palette.id,
+                         palette.sourcePath};
+    const QString label = accessibleLabel(palette);
+    if (item->data(Qt::AccessibleTextRole).toString() != label) item->setData(Qt::AccessibleTextRole, label);
+    if (shape != shown.shape) {
+        // The list deletes the replaced widget later; its rename field no longer counts.
+        if (shown.shape.renaming) m_renameField = nullptr;
+        shown = paletteRow(visible);
+        m_list->setItemWidget(item, shown.widget);
+        return;
+    }
+    if (shown.widget->accessibleName() != label) shown.widget->setAccessibleName(label);
+    if (shown.name && shown.name->text() != palette.name) shown.name->setText(palette.name);
+    const QString count = QString::number(palette.totalCount());
+    if (shown.count->text() != count) shown.count->setText(count);
+    // The chevron turns with the tree (a reveal opens ancestors); setting the
+    // state it already has does nothing.
+    if (shown.open) shown.open->set(m_tree.isExpanded(palette.id));
+}
+
+void Sidebar::sync() {
     m_syncing = true;
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
-    m_renameField = nullptr;
-    m_addButton->setParent(this);
-    m_addButton->hide();
-    m_list->clear();
-
-    addHeader(QStringLiteral("Library"));
-    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
-
-    addHeader(QStringLiteral("Palettes"), m_addButton);
-    m_firstPaletteRow = m_list->count();
     m_visible = m_tree.visiblePalettes();
-    for (const auto& visible : m_visible) {
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(routeRole, int(MainWindowRoute::Kind::palette));
-        item->setData(paletteRole, visible.palette.id.toString());
-        item->setData(Qt::AccessibleTextRole, accessibleLabel(visible.palette));
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
-        item->setSizeHint(QSize(0, 28));
-        m_list->setItemWidget(item, paletteRow(visible));
-    }
 
-    addHeader(QStringLiteral("Tools"));
-    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
-    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
+    // Rows that are no longer shown go first, so the rest only need moving,
+    // inserting and updating.
+    QSet<QUuid> wanted;
+    wanted.reserve(m_visible.size());
+    for (const auto& visible : m_visible)
+        wanted.insert(visible.palette.id);
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
+        if (wanted.contains(m_shown[i].id)) continue;
+        if (m_shown[i].shape.renaming) m_renameField = nullptr;
+        delete m_list->takeItem(m_firstPaletteRow + int(i));
+        m_shown.removeAt(i);
+    }
+    QSet<QUuid> shownIDs;
+    shownIDs.reserve(m_shown.size());
+    for (const ShownRow& shown : m_shown)
+        shownIDs.insert(shown.id);
+
+    for (qsizetype i = 0; i < m_visible.size(); ++i) {
+        const QUuid& id = m_visible[i].palette.id;
+        if (i >= m_shown.size() || m_shown[i].id != id) {
+            if (!shownIDs.contains(id)) {
+                insertPaletteRow(int(i), m_visible[i]);
+                shownIDs.insert(id);
+                continue;
+            }
+            // Shown further down: the item moves up, its widget with it.
+            qsizetype from = i + 1;
+            while (m_shown[from].id != id)
+                ++from;
+            m_list->model()->moveRow(QModelIndex(), m_firstPaletteRow + int(from), QModelIndex(),
+                                     m_firstPaletteRow + int(i));
+            m_shown.move(from, i);
+        }
+        updateRow(i, m_visible[i]);
+    }
     m_syncing = false;
     selectRoute();
     if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);

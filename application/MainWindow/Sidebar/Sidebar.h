@@ -6,11 +6,14 @@
 
 #include "MainWindow/Sidebar/SidebarTree.h"
 #include "Views/Icon.h"
+#include "Views/UIState.h"
 
 #include <QListWidget>
 #include <QPointer>
 
 #include <QLineEdit>
+#include <optional>
+class QLabel;
 class QToolButton;
 
 namespace tessik {
@@ -57,9 +60,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
+    // What a palette row's widget was built from: a row whose shape stays
+    // only has its texts and chevron set; another shape gets a new widget.
+    struct RowShape {
+        int depth = 0;
+        bool hasChildren = false;
+        bool renaming = false;
+        std::optional<QString> sourcePath;
+        bool operator==(const RowShape&) const = default;
+    };
+    struct ShownRow {
+        QUuid id;
+        RowShape shape;
+        QWidget* widget = nullptr;
+        QLabel* name = nullptr;
+        QLabel* count = nullptr;
+        UIState<bool>* open = nullptr;
+    };
+
+    // Brings the palette rows in line with the library and the tree: rows
+    // that left are removed, new ones inserted, moved ones moved with their
+    // widget, and the rest updated in place, so a change in a big library
+    // costs the rows it touches, not all of them.
+    void sync();
     void selectRoute();
-    QWidget* paletteRow(const SidebarTree::VisiblePalette& row);
+    ShownRow paletteRow(const SidebarTree::VisiblePalette& row);
+    void updateRow(qsizetype index, const SidebarTree::VisiblePalette& visible);
+    void insertPaletteRow(int at, const SidebarTree::VisiblePalette& visible);
     void addHeader(const QString& title, QWidget* trailing = nullptr);
     void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
 
@@ -71,6 +98,7 @@ private:
     QPointer<QLineEdit> m_renameField;
     int m_firstPaletteRow = 0;
     QList<SidebarTree::VisiblePalette> m_visible;
+    QList<ShownRow> m_shown; // the palette rows as shown, in m_visible's order
     bool m_syncing = false;
 };
 
