@@ -185,9 +185,11 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
 
     m_list->onMove = [this](int sourceRow, int destinationRow) {
         const int source = sourceRow - m_firstPaletteRow;
-        const int destination = std::clamp(destinationRow - m_firstPaletteRow, 0, int(m_visible.size()));
-        if (source < 0 || source >= m_visible.size()) return;
-        m_tree.moveVisible(m_visible, {source}, destination);
+        // The rows follow every change as it happens, so the tree's rows now are the rows shown.
+        const auto visible = m_tree.visiblePalettes();
+        const int destination = std::clamp(destinationRow - m_firstPaletteRow, 0, int(visible.size()));
+        if (source < 0 || source >= visible.size()) return;
+        m_tree.moveVisible(visible, {source}, destination);
     };
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (m_syncing || !item || !(item->flags() & Qt::ItemIsSelectable)) return;
@@ -202,6 +204,8 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
             m_tree.startRename(QUuid(item->data(paletteRole).toString()));
     });
 
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &Sidebar::realizeRowsInView);
+    m_list->viewport()->installEventFilter(this);
     connect(&state.library(), &Library::palettesChanged, this, &Sidebar::sync);
     connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::sync);
     connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::sync);
@@ -250,22 +254,22 @@ void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute
     item->setSizeHint(QSize(0, 28));
 }
 
-Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
-    const Palette& palette = visible.palette;
+Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     ShownRow shown;
-    shown.id = palette.id;
-    shown.shape = {visible.depth, !palette.children.isEmpty(), m_tree.renamingID() == palette.id, palette.sourcePath};
+    shown.row = palette;
+    shown.renaming = m_tree.renamingID() == palette.id;
+    shown.expanded = m_tree.isExpanded(palette.id);
     auto* row = new QWidget;
     shown.widget = row;
-    row->setAccessibleName(accessibleLabel(palette));
+    row->setAccessibleName(accessibleLabel(palette.name, palette.count, palette.sourcePath.has_value()));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
+    layout->setContentsMargins(rowLeading + palette.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
 
     // The shared chevron; rows without sub-palettes keep its frame, empty.
     UIState<bool>* open = nullptr;
-    if (shown.shape.hasChildren) {
-        open = new UIState<bool>(m_tree.isExpanded(palette.id), row);
+    if (palette.hasChildren) {
+        open = new UIState<bool>(shown.expanded, row);
         const QUuid id = palette.id;
         connect(open, &UIStateBase::changed, this, [this, open, id] { m_tree.setExpanded(id, open->value()); });
     }
@@ -274,7 +278,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible
     disclosure->setObjectName(QStringLiteral("disclosure"));
     layout->addWidget(disclosure);
 
-    if (shown.shape.renaming) {
+    if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
@@ -320,7 +324,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible
         link->setToolTip(QStringLiteral("Linked to ") + QUrl::fromLocalFile(*palette.sourcePath).fileName());
         layout->addWidget(link);
     }
-    auto* count = new QLabel(QString::number(palette.totalCount()), row);
+    auto* count = new QLabel(QString::number(palette.count), row);
     count->setObjectName(QStringLiteral("paletteCount"));
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.85);
@@ -334,86 +338,143 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible
     return shown;
 }
 
-void Sidebar::insertPaletteRow(int at, const SidebarTree::VisiblePalette& visible) {
+void Sidebar::insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row) {
     auto* item = new QListWidgetItem;
     item->setData(routeRole, int(MainWindowRoute::Kind::palette));
-    item->setData(paletteRole, visible.palette.id.toString());
-    item->setData(Qt::AccessibleTextRole, accessibleLabel(visible.palette));
+    item->setData(paletteRole, row.id.toString());
+    item->setData(Qt::AccessibleTextRole, accessibleLabel(row.name, row.count, row.sourcePath.has_value()));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     item->setSizeHint(QSize(0, 28));
-    m_list->insertItem(m_firstPaletteRow + at, item);
-    ShownRow shown = paletteRow(visible);
-    m_list->setItemWidget(item, shown.widget);
-    m_shown.insert(at, shown);
+    m_list->insertItem(m_firstPaletteRow + int(index), item);
+    ShownRow shown;
+    shown.row = row;
+    shown.renaming = m_tree.renamingID() == row.id;
+    shown.expanded = m_tree.isExpanded(row.id);
+    m_shown.insert(index, shown);
 }
 
-void Sidebar::updateRow(qsizetype index, const SidebarTree::VisiblePalette& visible) {
-    const Palette& palette = visible.palette;
+void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
     ShownRow& shown = m_shown[index];
+    const bool renaming = m_tree.renamingID() == row.id;
+    const bool expanded = m_tree.isExpanded(row.id);
+    if (shown.row == row && shown.renaming == renaming && shown.expanded == expanded) return;
     QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(index));
-    const RowShape shape{visible.depth, !palette.children.isEmpty(), m_tree.renamingID() == palette.id,
-                         palette.sourcePath};
-    const QString label = accessibleLabel(palette);
+    const QString label = accessibleLabel(row.name, row.count, row.sourcePath.has_value());
     if (item->data(Qt::AccessibleTextRole).toString() != label) item->setData(Qt::AccessibleTextRole, label);
-    if (shape != shown.shape) {
+    if (!shown.widget) {
+        shown.row = row;
+        shown.renaming = renaming;
+        shown.expanded = expanded;
+        return; // it gets its widget when it comes near the view
+    }
+    if (row.depth != shown.row.depth || row.hasChildren != shown.row.hasChildren ||
+        row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
         // The list deletes the replaced widget later; its rename field no longer counts.
-        if (shown.shape.renaming) m_renameField = nullptr;
-        shown = paletteRow(visible);
+        if (shown.renaming) m_renameField = nullptr;
+        shown = paletteRow(row);
         m_list->setItemWidget(item, shown.widget);
         return;
     }
-    if (shown.widget->accessibleName() != label) shown.widget->setAccessibleName(label);
-    if (shown.name && shown.name->text() != palette.name) shown.name->setText(palette.name);
-    const QString count = QString::number(palette.totalCount());
-    if (shown.count->text() != count) shown.count->setText(count);
+    shown.row = row;
+    shown.expanded = expanded;
+    shown.widget->setAccessibleName(label);
+    if (shown.name) shown.name->setText(row.name);
+    shown.count->setText(QString::number(row.count));
     // The chevron turns with the tree (a reveal opens ancestors); setting the
     // state it already has does nothing.
-    if (shown.open) shown.open->set(m_tree.isExpanded(palette.id));
+    if (shown.open) shown.open->set(expanded);
 }
 
 void Sidebar::sync() {
     m_syncing = true;
+    m_realizing = true; // the rows are in flux until the end
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
-    m_visible = m_tree.visiblePalettes();
+    const QList<SidebarTree::VisibleRow> rows = m_tree.visibleRows();
 
     // Rows that are no longer shown go first, so the rest only need moving,
     // inserting and updating.
     QSet<QUuid> wanted;
-    wanted.reserve(m_visible.size());
-    for (const auto& visible : m_visible)
-        wanted.insert(visible.palette.id);
+    wanted.reserve(rows.size());
+    for (const auto& row : rows)
+        wanted.insert(row.id);
     for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
-        if (wanted.contains(m_shown[i].id)) continue;
-        if (m_shown[i].shape.renaming) m_renameField = nullptr;
+        if (wanted.contains(m_shown[i].row.id)) continue;
+        if (m_shown[i].renaming) m_renameField = nullptr;
         delete m_list->takeItem(m_firstPaletteRow + int(i));
         m_shown.removeAt(i);
     }
     QSet<QUuid> shownIDs;
     shownIDs.reserve(m_shown.size());
     for (const ShownRow& shown : m_shown)
-        shownIDs.insert(shown.id);
+        shownIDs.insert(shown.row.id);
 
-    for (qsizetype i = 0; i < m_visible.size(); ++i) {
-        const QUuid& id = m_visible[i].palette.id;
-        if (i >= m_shown.size() || m_shown[i].id != id) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QUuid& id = rows[i].id;
+        if (i >= m_shown.size() || m_shown[i].row.id != id) {
             if (!shownIDs.contains(id)) {
-                insertPaletteRow(int(i), m_visible[i]);
+                insertPaletteRow(i, rows[i]);
                 shownIDs.insert(id);
                 continue;
             }
             // Shown further down: the item moves up, its widget with it.
             qsizetype from = i + 1;
-            while (m_shown[from].id != id)
+            while (m_shown[from].row.id != id)
                 ++from;
             m_list->model()->moveRow(QModelIndex(), m_firstPaletteRow + int(from), QModelIndex(),
                                      m_firstPaletteRow + int(i));
             m_shown.move(from, i);
         }
-        updateRow(i, m_visible[i]);
+        updateRow(i, rows[i]);
     }
     m_syncing = false;
-    selectRoute();
-    if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
+    // The current item follows its row through inserts and moves: only a
+    // selection that no longer matches the route is set again (and scrolled to).
+    const auto route = m_model.route();
+    const QListWidgetItem* current = m_list->currentItem();
+    const bool selectionHolds =
+        route && current && current->isSelected() && current->data(routeRole).toInt() == int(route->kind) &&
+        (route->kind != MainWindowRoute::Kind::palette || QUuid(current->data(paletteRole).toString()) == route->paletteID);
+    if (!selectionHolds) {
+        selectRoute();
+        if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
+    }
+    m_realizing = false;
+    realizeRowsInView();
+}
+
+void Sidebar::realizeRowsInView() {
+    if (m_realizing || m_shown.isEmpty()) return;
+    m_realizing = true;
+    // The palette rows the viewport shows, and a few more either side so a
+    // small scroll finds them ready.
+    constexpr int spare = 8;
+    const QRect view = m_list->viewport()->rect();
+    const auto paletteIndexAt = [&](const QPoint& point, qsizetype fallback) {
+        const QModelIndex index = m_list->indexAt(point);
+        return index.isValid() ? qsizetype(index.row() - m_firstPaletteRow) : fallback;
+    };
+    qsizetype first = paletteIndexAt(view.topLeft(), 0);
+    // Past the list's end (or before its first layout) the rows that would fit count.
+    qsizetype last = paletteIndexAt(view.bottomLeft(), first + view.height() / SidebarRowStyle::minimumHeight + 1);
+    // Above the palette rows the section rows show: the range starts at the first.
+    first = std::clamp<qsizetype>(first - spare, 0, m_shown.size() - 1);
+    last = std::clamp<qsizetype>(last + spare, first, m_shown.size() - 1);
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        ShownRow& shown = m_shown[i];
+        const bool wanted = (i >= first && i <= last) || shown.renaming;
+        if (wanted == (shown.widget != nullptr)) continue;
+        QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
+        if (wanted) {
+            shown = paletteRow(shown.row);
+            m_list->setItemWidget(item, shown.widget);
+        } else {
+            m_list->removeItemWidget(item); // deleted later by the list
+            shown.widget = nullptr;
+            shown.name = shown.count = nullptr;
+            shown.open = nullptr;
+        }
+    }
+    m_realizing = false;
 }
 
 int Sidebar::rowOf(const MainWindowRoute& route) const {
@@ -444,6 +505,12 @@ void Sidebar::selectRoute() {
 void Sidebar::newPalette(const std::optional<QUuid>& parent) { m_tree.newPalette(parent); }
 
 bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        // A taller sidebar shows more rows; they need widgets before they
+        // paint. Rows keep their places whatever the height.
+        realizeRowsInView();
+        return false;
+    }
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_tree.cancelRename();

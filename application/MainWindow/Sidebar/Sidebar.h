@@ -60,18 +60,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What a palette row's widget was built from: a row whose shape stays
-    // only has its texts and chevron set; another shape gets a new widget.
-    struct RowShape {
-        int depth = 0;
-        bool hasChildren = false;
-        bool renaming = false;
-        std::optional<QString> sourcePath;
-        bool operator==(const RowShape&) const = default;
-    };
+    // A palette row as shown: what it was last set from, and its widget's
+    // parts. A row that changes shape (depth, chevron, rename field, link)
+    // gets a new widget; otherwise its texts and chevron are set in place.
+    // Only rows in and near the view have a widget (and the row being
+    // renamed): a thousand child widgets would make every insert, layout and
+    // paint of the list walk all of them.
     struct ShownRow {
-        QUuid id;
-        RowShape shape;
+        SidebarTree::VisibleRow row;
+        bool renaming = false;
+        bool expanded = false;
         QWidget* widget = nullptr;
         QLabel* name = nullptr;
         QLabel* count = nullptr;
@@ -80,13 +78,16 @@ private:
 
     // Brings the palette rows in line with the library and the tree: rows
     // that left are removed, new ones inserted, moved ones moved with their
-    // widget, and the rest updated in place, so a change in a big library
-    // costs the rows it touches, not all of them.
+    // widget, changed ones updated, and the rest left alone, so a change in a
+    // big library costs the rows it touches, not all of them.
     void sync();
     void selectRoute();
-    ShownRow paletteRow(const SidebarTree::VisiblePalette& row);
-    void updateRow(qsizetype index, const SidebarTree::VisiblePalette& visible);
-    void insertPaletteRow(int at, const SidebarTree::VisiblePalette& visible);
+    ShownRow paletteRow(const SidebarTree::VisibleRow& row);
+    void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
+    void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
+    // Gives the rows in and near the view their widgets and takes them from
+    // rows further away.
+    void realizeRowsInView();
     void addHeader(const QString& title, QWidget* trailing = nullptr);
     void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
 
@@ -97,8 +98,8 @@ private:
     QToolButton* m_addButton = nullptr;
     QPointer<QLineEdit> m_renameField;
     int m_firstPaletteRow = 0;
-    QList<SidebarTree::VisiblePalette> m_visible;
-    QList<ShownRow> m_shown; // the palette rows as shown, in m_visible's order
+    QList<ShownRow> m_shown; // the palette rows as shown, in order
+    bool m_realizing = false;
     bool m_syncing = false;
 };
 

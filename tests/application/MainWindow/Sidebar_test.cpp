@@ -355,5 +355,56 @@ TEST_F(SidebarTest, ARenameSurvivesRowsMovingAroundIt) {
     EXPECT_EQ(describedRows(), expectedRows());
 }
 
+TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRowsShowTheirChanges) {
+    QList<QUuid> ids;
+    library->transaction(QStringLiteral("Add"), [&] {
+        for (int i = 0; i < 300; ++i)
+            ids.append(library->addPalette(QStringLiteral("Bulk %1").arg(i)).id);
+    });
+    QCoreApplication::processEvents();
+    QListWidget* list = sidebar->list();
+    const auto widgets = [&] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
+        return n;
+    };
+    EXPECT_NE(rowWidget(brand.id), nullptr);
+    EXPECT_EQ(rowWidget(ids.last()), nullptr);
+    EXPECT_LT(widgets(), 100);
+
+    // Changed while out of view: the row shows the change once scrolled to.
+    library->updatePalette(ids.last(), QStringLiteral("Rename Palette"), std::nullopt,
+                           [](Palette& p) { p.name = QStringLiteral("Last one"); });
+    library->addSwatch(ColorValue::sRGB8(1, 2, 3), QStringLiteral("x"), ids.last());
+    list->scrollToBottom();
+    ASSERT_NE(rowWidget(ids.last()), nullptr);
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteName"))->text(), QStringLiteral("Last one"));
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(rowWidget(ids.last())->accessibleName(), QStringLiteral("Last one, 1 color"));
+    EXPECT_EQ(rowWidget(brand.id), nullptr);
+    EXPECT_LT(widgets(), 100);
+    // Every row in the viewport has its widget, placed over its item.
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled)) continue;
+        QWidget* row = list->itemWidget(list->item(i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(row->geometry().top(), rect.top());
+    }
+    screenshot(QStringLiteral("sidebar-big-library-end.png"));
+
+    // A taller window shows more rows, all with their widgets.
+    window().resize(1100, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return list->viewport()->height() > 700; }));
+    list->scrollToTop();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
+            EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
+    }
+    screenshot(QStringLiteral("sidebar-big-library-top.png"));
+}
+
 } // namespace
 } // namespace tessik::mainwindowtest
