@@ -370,7 +370,7 @@ void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
     if (row.depth != shown.row.depth || row.hasChildren != shown.row.hasChildren ||
         row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
         // The list deletes the replaced widget later; its rename field no longer counts.
-        if (shown.renaming) m_renameField = nullptr;
+        forgetRenameFieldOf(shown);
         shown = paletteRow(row);
         m_list->setItemWidget(item, shown.widget);
         return;
@@ -383,6 +383,11 @@ void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
     // The chevron turns with the tree (a reveal opens ancestors); setting the
     // state it already has does nothing.
     if (shown.open) shown.open->set(expanded);
+}
+
+void Sidebar::forgetRenameFieldOf(const ShownRow& shown) {
+    // Only the row's own field: another row may have started a rename since.
+    if (m_renameField && shown.widget && shown.widget->isAncestorOf(m_renameField)) m_renameField = nullptr;
 }
 
 void Sidebar::sync() {
@@ -399,7 +404,7 @@ void Sidebar::sync() {
         wanted.insert(row.id);
     for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
         if (wanted.contains(m_shown[i].row.id)) continue;
-        if (m_shown[i].renaming) m_renameField = nullptr;
+        forgetRenameFieldOf(m_shown[i]);
         delete m_list->takeItem(m_firstPaletteRow + int(i));
         m_shown.removeAt(i);
     }

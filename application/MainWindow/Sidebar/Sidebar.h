@@ -85,6 +85,7 @@ private:
     ShownRow paletteRow(const SidebarTree::VisibleRow& row);
     void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
+    void forgetRenameFieldOf(const ShownRow& shown);
     // Gives the rows in and near the view their widgets and takes them from
     // rows further away.
     void realizeRowsInView();

@@ -335,6 +335,23 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
     EXPECT_TRUE(tokensRow && rowWidget(tokens.id) == tokensRow);
 }
 
+TEST_F(SidebarTest, ARenameStartedWhileAnotherIsOpenTakesOver) {
+    // Print is being renamed (its field lost the focus to a sheet, say) when
+    // a rename of Brand, above it, starts: Brand's field stores its name.
+    sidebar->tree().startRename(print.id);
+    ASSERT_TRUE(editorFocused());
+    sidebar->tree().startRename(brand.id);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return sidebar->renameField() && sidebar->renameField()->text() == QStringLiteral("Brand") &&
+               QApplication::focusWidget() == sidebar->renameField();
+    }));
+    sidebar->renameField()->selectAll();
+    QTest::keyClicks(sidebar->renameField(), QStringLiteral("Renamed"));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(brand.id)->name == QStringLiteral("Renamed"); }));
+    EXPECT_EQ(library->palette(print.id)->name, QStringLiteral("Print"));
+}
+
 TEST_F(SidebarTest, ARenameSurvivesRowsMovingAroundIt) {
     sidebar->tree().startRename(tokens.id);
     ASSERT_TRUE(editorFocused());
