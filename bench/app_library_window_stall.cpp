@@ -2,7 +2,8 @@
 // of 1,000 palettes: while a plug-in adds a palette every 50 ms (the call the
 // bridge's POST /palettes makes), and while the pick history grows to 1,000
 // entries, with the window on the history page or on a palette page.
-// Target: at most 16 ms.
+// Target: at most 16 ms. The time shown is the measured run's length (the
+// setup, a library of 1,000 palettes written to disk, is left out).
 //
 // The second argument says whether the library's delayed save runs during
 // the work (1: a real timer, the save on this thread as the program does it)
@@ -119,7 +120,6 @@ void bridgeAddsPalettes(benchmark::State& state) {
     const bool liveSaves = state.range(1) != 0;
     constexpr int adds = 40;
     for (auto _ : state) {
-        state.PauseTiming();
         Rig rig(liveSaves);
         if (!rig.show(routeFor(page, rig))) {
             state.SkipWithError("the library window did not show");
@@ -135,19 +135,19 @@ void bridgeAddsPalettes(benchmark::State& state) {
             if (++added == adds) ticker.stop();
         });
         bench::EventLoopStall stall;
-        state.ResumeTiming();
+        QElapsedTimer run;
+        run.start();
         stall.start();
         ticker.start();
-        bench::EventLoopStall::runUntil([&] { return added == adds; });
+        bench::EventLoopStall::runUntil([&] { return added == adds; }, 600000);
         // The last add's delayed work (and, with saves on, its save) lands too.
         QElapsedTimer tail;
         tail.start();
         bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
         stall.stop();
-        state.PauseTiming();
+        state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();
         if (rig.library->palettes().size() != libraryPalettes + adds) state.SkipWithError("not every palette was added");
-        state.ResumeTiming();
     }
     state.SetLabel(label(page, liveSaves));
 }
@@ -157,7 +157,6 @@ void historyGrows(benchmark::State& state) {
     const int page = int(state.range(0));
     const bool liveSaves = state.range(1) != 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Rig rig(liveSaves);
         if (!rig.show(routeFor(page, rig))) {
             state.SkipWithError("the library window did not show");
@@ -172,18 +171,18 @@ void historyGrows(benchmark::State& state) {
             if (++picks == historyPicks) ticker.stop();
         });
         bench::EventLoopStall stall;
-        state.ResumeTiming();
+        QElapsedTimer run;
+        run.start();
         stall.start();
         ticker.start();
-        bench::EventLoopStall::runUntil([&] { return picks == historyPicks; });
+        bench::EventLoopStall::runUntil([&] { return picks == historyPicks; }, 600000);
         QElapsedTimer tail;
         tail.start();
         bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
         stall.stop();
-        state.PauseTiming();
+        state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();
         if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history did not grow to 1,000");
-        state.ResumeTiming();
     }
     state.SetLabel(label(page, liveSaves));
 }
@@ -194,9 +193,11 @@ BENCHMARK(bridgeAddsPalettes)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"page", "saves"})
     ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(historyGrows)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"page", "saves"})
     ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
