@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -74,7 +75,7 @@ void SidebarList::dropEvent(QDropEvent* event) {
         else event->ignore();
         return;
     }
-    // Rows never move themselves: the library reorders and the list is rebuilt.
+    // Rows never move themselves: the library reorders and the list follows it.
     if (event->source() != this || !onMove) {
         event->ignore();
         return;
@@ -104,7 +105,7 @@ void SidebarList::startDrag(Qt::DropActions supportedActions) {
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
     drag->setHotSpot(pointer - visualItemRect(item).topLeft());
     // Rows never remove themselves after a move: the drop reorders the
-    // library, and the list is rebuilt from it.
+    // library, and the list follows it.
     drag->exec(supportedActions, defaultDropAction());
 }
 
@@ -184,9 +185,11 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
 
     m_list->onMove = [this](int sourceRow, int destinationRow) {
         const int source = sourceRow - m_firstPaletteRow;
-        const int destination = std::clamp(destinationRow - m_firstPaletteRow, 0, int(m_visible.size()));
-        if (source < 0 || source >= m_visible.size()) return;
-        m_tree.moveVisible(m_visible, {source}, destination);
+        // The rows follow every change as it happens, so the tree's rows now are the rows shown.
+        const auto visible = m_tree.visiblePalettes();
+        const int destination = std::clamp(destinationRow - m_firstPaletteRow, 0, int(visible.size()));
+        if (source < 0 || source >= visible.size()) return;
+        m_tree.moveVisible(visible, {source}, destination);
     };
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (m_syncing || !item || !(item->flags() & Qt::ItemIsSelectable)) return;
@@ -201,15 +204,26 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
             m_tree.startRename(QUuid(item->data(paletteRole).toString()));
     });
 
-    connect(&state.library(), &Library::palettesChanged, this, &Sidebar::rebuild);
-    connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::rebuild);
-    connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::rebuild);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &Sidebar::realizeRowsInView);
+    m_list->viewport()->installEventFilter(this);
+    connect(&state.library(), &Library::palettesChanged, this, &Sidebar::sync);
+    connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::sync);
+    connect(&m_tree, &SidebarTree::renamingChanged, this, &Sidebar::sync);
     connect(&model, &MainWindowModel::routeChanged, this, [this] {
-        m_tree.revealSelection(m_model.route()); // rebuilds when it opened something
+        m_tree.revealSelection(m_model.route()); // syncs when it opened something
         selectRoute();
     });
     m_tree.revealSelection(model.route());
-    rebuild();
+
+    // The section rows stay; the palette rows between them follow the library.
+    addHeader(QStringLiteral("Library"));
+    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
+    addHeader(QStringLiteral("Palettes"), m_addButton);
+    m_firstPaletteRow = m_list->count();
+    addHeader(QStringLiteral("Tools"));
+    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
+    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
+    sync();
 }
 
 void Sidebar::addHeader(const QString& title, QWidget* trailing) {
@@ -240,26 +254,31 @@ void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute
     item->setSizeHint(QSize(0, 28));
 }
 
-QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
-    const Palette& palette = visible.palette;
+Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
+    ShownRow shown;
+    shown.row = palette;
+    shown.renaming = m_tree.renamingID() == palette.id;
+    shown.expanded = m_tree.isExpanded(palette.id);
     auto* row = new QWidget;
-    row->setAccessibleName(accessibleLabel(palette));
+    shown.widget = row;
+    row->setAccessibleName(accessibleLabel(palette.name, palette.count, palette.sourcePath.has_value()));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(rowLeading + visible.depth * indentPerLevel, 0, rowLeading, 0);
+    layout->setContentsMargins(rowLeading + palette.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
 
     // The shared chevron; rows without sub-palettes keep its frame, empty.
     UIState<bool>* open = nullptr;
-    if (!palette.children.isEmpty()) {
-        open = new UIState<bool>(m_tree.isExpanded(palette.id), row);
+    if (palette.hasChildren) {
+        open = new UIState<bool>(shown.expanded, row);
         const QUuid id = palette.id;
         connect(open, &UIStateBase::changed, this, [this, open, id] { m_tree.setExpanded(id, open->value()); });
     }
+    shown.open = open;
     auto* disclosure = new SidebarDisclosure(open, row);
     disclosure->setObjectName(QStringLiteral("disclosure"));
     layout->addWidget(disclosure);
 
-    if (m_tree.renamingID() == palette.id) {
+    if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
@@ -271,8 +290,8 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         const QUuid id = palette.id;
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_tree.setRenameText(text); });
         // Return and losing the focus both store the name.
-        // A field left over from the previous build (the list deletes them
-        // later) must not end the rename when the new field takes the focus.
+        // A field whose row was replaced (the list deletes it later) must not
+        // end a rename that has moved on.
         QPointer<QLineEdit> self(field);
         connect(field, &QLineEdit::editingFinished, this, [this, id, self] {
             if (!self || self != m_renameField) return;
@@ -294,6 +313,7 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
         name->setFont(title);
         layout->addWidget(name, 1);
+        shown.name = name;
     }
     if (palette.sourcePath) {
         auto* link = new IconView(Icon::tokens, 11, row);
@@ -304,7 +324,7 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
         link->setToolTip(QStringLiteral("Linked to ") + QUrl::fromLocalFile(*palette.sourcePath).fileName());
         layout->addWidget(link);
     }
-    auto* count = new QLabel(QString::number(palette.totalCount()), row);
+    auto* count = new QLabel(QString::number(palette.count), row);
     count->setObjectName(QStringLiteral("paletteCount"));
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.85);
@@ -312,41 +332,154 @@ QWidget* Sidebar::paletteRow(const SidebarTree::VisiblePalette& visible) {
     count->setFont(small);
     count->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(count);
+    shown.count = count;
     for (QWidget* child : row->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return row;
+    return shown;
 }
 
-void Sidebar::rebuild() {
-    m_syncing = true;
-    const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
-    m_renameField = nullptr;
-    m_addButton->setParent(this);
-    m_addButton->hide();
-    m_list->clear();
+void Sidebar::insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row) {
+    auto* item = new QListWidgetItem;
+    item->setData(routeRole, int(MainWindowRoute::Kind::palette));
+    item->setData(paletteRole, row.id.toString());
+    item->setData(Qt::AccessibleTextRole, accessibleLabel(row.name, row.count, row.sourcePath.has_value()));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    item->setSizeHint(QSize(0, 28));
+    m_list->insertItem(m_firstPaletteRow + int(index), item);
+    ShownRow shown;
+    shown.row = row;
+    shown.renaming = m_tree.renamingID() == row.id;
+    shown.expanded = m_tree.isExpanded(row.id);
+    m_shown.insert(index, shown);
+}
 
-    addHeader(QStringLiteral("Library"));
-    addRouteRow(QStringLiteral("Recent picks"), Icon::history, MainWindowRoute::history());
-
-    addHeader(QStringLiteral("Palettes"), m_addButton);
-    m_firstPaletteRow = m_list->count();
-    m_visible = m_tree.visiblePalettes();
-    for (const auto& visible : m_visible) {
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(routeRole, int(MainWindowRoute::Kind::palette));
-        item->setData(paletteRole, visible.palette.id.toString());
-        item->setData(Qt::AccessibleTextRole, accessibleLabel(visible.palette));
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
-        item->setSizeHint(QSize(0, 28));
-        m_list->setItemWidget(item, paletteRow(visible));
+void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
+    ShownRow& shown = m_shown[index];
+    const bool renaming = m_tree.renamingID() == row.id;
+    const bool expanded = m_tree.isExpanded(row.id);
+    if (shown.row == row && shown.renaming == renaming && shown.expanded == expanded) return;
+    QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(index));
+    const QString label = accessibleLabel(row.name, row.count, row.sourcePath.has_value());
+    if (item->data(Qt::AccessibleTextRole).toString() != label) item->setData(Qt::AccessibleTextRole, label);
+    if (!shown.widget) {
+        shown.row = row;
+        shown.renaming = renaming;
+        shown.expanded = expanded;
+        return; // it gets its widget when it comes near the view
     }
+    if (row.depth != shown.row.depth || row.hasChildren != shown.row.hasChildren ||
+        row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
+        // The list deletes the replaced widget later; its rename field no longer counts.
+        forgetRenameFieldOf(shown);
+        shown = paletteRow(row);
+        m_list->setItemWidget(item, shown.widget);
+        return;
+    }
+    shown.row = row;
+    shown.expanded = expanded;
+    shown.widget->setAccessibleName(label);
+    if (shown.name) shown.name->setText(row.name);
+    shown.count->setText(QString::number(row.count));
+    // The chevron turns with the tree (a reveal opens ancestors); setting the
+    // state it already has does nothing.
+    if (shown.open) shown.open->set(expanded);
+}
 
-    addHeader(QStringLiteral("Tools"));
-    addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
-    addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
+void Sidebar::forgetRenameFieldOf(const ShownRow& shown) {
+    // Only the row's own field: another row may have started a rename since.
+    if (m_renameField && shown.widget && shown.widget->isAncestorOf(m_renameField)) m_renameField = nullptr;
+}
+
+void Sidebar::sync() {
+    m_syncing = true;
+    m_realizing = true; // the rows are in flux until the end
+    const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    const QList<SidebarTree::VisibleRow> rows = m_tree.visibleRows();
+
+    // Rows that are no longer shown go first, so the rest only need moving,
+    // inserting and updating.
+    QSet<QUuid> wanted;
+    wanted.reserve(rows.size());
+    for (const auto& row : rows)
+        wanted.insert(row.id);
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
+        if (wanted.contains(m_shown[i].row.id)) continue;
+        forgetRenameFieldOf(m_shown[i]);
+        delete m_list->takeItem(m_firstPaletteRow + int(i));
+        m_shown.removeAt(i);
+    }
+    QSet<QUuid> shownIDs;
+    shownIDs.reserve(m_shown.size());
+    for (const ShownRow& shown : m_shown)
+        shownIDs.insert(shown.row.id);
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QUuid& id = rows[i].id;
+        if (i >= m_shown.size() || m_shown[i].row.id != id) {
+            if (!shownIDs.contains(id)) {
+                insertPaletteRow(i, rows[i]);
+                shownIDs.insert(id);
+                continue;
+            }
+            // Shown further down: the item moves up, its widget with it.
+            qsizetype from = i + 1;
+            while (m_shown[from].row.id != id)
+                ++from;
+            m_list->model()->moveRow(QModelIndex(), m_firstPaletteRow + int(from), QModelIndex(),
+                                     m_firstPaletteRow + int(i));
+            m_shown.move(from, i);
+        }
+        updateRow(i, rows[i]);
+    }
     m_syncing = false;
-    selectRoute();
-    if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
+    // The current item follows its row through inserts and moves: only a
+    // selection that no longer matches the route is set again (and scrolled to).
+    const auto route = m_model.route();
+    const QListWidgetItem* current = m_list->currentItem();
+    const bool selectionHolds =
+        route && current && current->isSelected() && current->data(routeRole).toInt() == int(route->kind) &&
+        (route->kind != MainWindowRoute::Kind::palette || QUuid(current->data(paletteRole).toString()) == route->paletteID);
+    if (!selectionHolds) {
+        selectRoute();
+        if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
+    }
+    m_realizing = false;
+    realizeRowsInView();
+}
+
+void Sidebar::realizeRowsInView() {
+    if (m_realizing || m_shown.isEmpty()) return;
+    m_realizing = true;
+    // The palette rows the viewport shows, and a few more either side so a
+    // small scroll finds them ready.
+    constexpr int spare = 8;
+    const QRect view = m_list->viewport()->rect();
+    const auto paletteIndexAt = [&](const QPoint& point, qsizetype fallback) {
+        const QModelIndex index = m_list->indexAt(point);
+        return index.isValid() ? qsizetype(index.row() - m_firstPaletteRow) : fallback;
+    };
+    qsizetype first = paletteIndexAt(view.topLeft(), 0);
+    // Past the list's end (or before its first layout) the rows that would fit count.
+    qsizetype last = paletteIndexAt(view.bottomLeft(), first + view.height() / SidebarRowStyle::minimumHeight + 1);
+    // Above the palette rows the section rows show: the range starts at the first.
+    first = std::clamp<qsizetype>(first - spare, 0, m_shown.size() - 1);
+    last = std::clamp<qsizetype>(last + spare, first, m_shown.size() - 1);
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        ShownRow& shown = m_shown[i];
+        const bool wanted = (i >= first && i <= last) || shown.renaming;
+        if (wanted == (shown.widget != nullptr)) continue;
+        QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
+        if (wanted) {
+            shown = paletteRow(shown.row);
+            m_list->setItemWidget(item, shown.widget);
+        } else {
+            m_list->removeItemWidget(item); // deleted later by the list
+            shown.widget = nullptr;
+            shown.name = shown.count = nullptr;
+            shown.open = nullptr;
+        }
+    }
+    m_realizing = false;
 }
 
 int Sidebar::rowOf(const MainWindowRoute& route) const {
@@ -377,6 +510,12 @@ void Sidebar::selectRoute() {
 void Sidebar::newPalette(const std::optional<QUuid>& parent) { m_tree.newPalette(parent); }
 
 bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        // A taller sidebar shows more rows; they need widgets before they
+        // paint. Rows keep their places whatever the height.
+        realizeRowsInView();
+        return false;
+    }
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_tree.cancelRename();

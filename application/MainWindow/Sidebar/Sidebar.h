@@ -6,11 +6,14 @@
 
 #include "MainWindow/Sidebar/SidebarTree.h"
 #include "Views/Icon.h"
+#include "Views/UIState.h"
 
 #include <QListWidget>
 #include <QPointer>
 
 #include <QLineEdit>
+#include <optional>
+class QLabel;
 class QToolButton;
 
 namespace tessik {
@@ -57,9 +60,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
+    // A palette row as shown: what it was last set from, and its widget's
+    // parts. A row that changes shape (depth, chevron, rename field, link)
+    // gets a new widget; otherwise its texts and chevron are set in place.
+    // Only rows in and near the view have a widget (and the row being
+    // renamed): a thousand child widgets would make every insert, layout and
+    // paint of the list walk all of them.
+    struct ShownRow {
+        SidebarTree::VisibleRow row;
+        bool renaming = false;
+        bool expanded = false;
+        QWidget* widget = nullptr;
+        QLabel* name = nullptr;
+        QLabel* count = nullptr;
+        UIState<bool>* open = nullptr;
+    };
+
+    // Brings the palette rows in line with the library and the tree: rows
+    // that left are removed, new ones inserted, moved ones moved with their
+    // widget, changed ones updated, and the rest left alone, so a change in a
+    // big library costs the rows it touches, not all of them.
+    void sync();
     void selectRoute();
-    QWidget* paletteRow(const SidebarTree::VisiblePalette& row);
+    ShownRow paletteRow(const SidebarTree::VisibleRow& row);
+    void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
+    void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
+    void forgetRenameFieldOf(const ShownRow& shown);
+    // Gives the rows in and near the view their widgets and takes them from
+    // rows further away.
+    void realizeRowsInView();
     void addHeader(const QString& title, QWidget* trailing = nullptr);
     void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
 
@@ -70,7 +99,8 @@ private:
     QToolButton* m_addButton = nullptr;
     QPointer<QLineEdit> m_renameField;
     int m_firstPaletteRow = 0;
-    QList<SidebarTree::VisiblePalette> m_visible;
+    QList<ShownRow> m_shown; // the palette rows as shown, in order
+    bool m_realizing = false;
     bool m_syncing = false;
 };
 

@@ -14,6 +14,15 @@ void walk(const Palette& palette, int depth, const std::optional<QUuid>& parent,
         walk(child, depth + 1, palette.id, expanded, rows);
 }
 
+void walkRows(const Palette& palette, int depth, const std::optional<QUuid>& parent, const QSet<QUuid>& expanded,
+              QList<SidebarTree::VisibleRow>& rows) {
+    rows.append({palette.id, parent, depth, palette.name, palette.totalCount(), !palette.children.isEmpty(),
+                 palette.sourcePath});
+    if (!expanded.contains(palette.id)) return;
+    for (const Palette& child : palette.children)
+        walkRows(child, depth + 1, palette.id, expanded, rows);
+}
+
 QString trimmedSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
@@ -37,6 +46,14 @@ QList<SidebarTree::VisiblePalette> SidebarTree::visiblePalettes(const QList<Pale
 
 QList<SidebarTree::VisiblePalette> SidebarTree::visiblePalettes() const {
     return visiblePalettes(m_library.palettes(), m_expanded);
+}
+
+QList<SidebarTree::VisibleRow> SidebarTree::visibleRows() const {
+    QList<VisibleRow> rows;
+    rows.reserve(m_library.palettes().size());
+    for (const Palette& palette : m_library.palettes())
+        walkRows(palette, 0, std::nullopt, m_expanded, rows);
+    return rows;
 }
 
 void SidebarTree::setExpanded(const QUuid& id, bool open) {
@@ -131,10 +148,13 @@ void SidebarTree::cancelRename() {
 }
 
 QString accessibleLabel(const Palette& palette) {
-    const qsizetype count = palette.totalCount();
-    QString label = palette.name + QStringLiteral(", ") + QString::number(count) + QStringLiteral(" color");
+    return accessibleLabel(palette.name, palette.totalCount(), palette.sourcePath.has_value());
+}
+
+QString accessibleLabel(const QString& name, qsizetype count, bool linked) {
+    QString label = name + QStringLiteral(", ") + QString::number(count) + QStringLiteral(" color");
     if (count != 1) label += QLatin1Char('s');
-    if (palette.sourcePath) label += QStringLiteral(", linked to a file");
+    if (linked) label += QStringLiteral(", linked to a file");
     return label;
 }
 

@@ -28,12 +28,27 @@ public:
         std::optional<QUuid> parentID;
     };
 
+    // A visible palette as its row shows it: cheap to make and to compare,
+    // so a change in a big library finds the few rows it touches quickly.
+    struct VisibleRow {
+        QUuid id;
+        std::optional<QUuid> parentID;
+        int depth = 0;
+        QString name;
+        qsizetype count = 0;
+        bool hasChildren = false;
+        std::optional<QString> sourcePath;
+        bool operator==(const VisibleRow&) const = default;
+    };
+
     SidebarTree(Library& library, MainWindowModel& model, QObject* parent = nullptr);
 
     // Depth first; a closed palette hides everything below it, also the
     // descendants that are open themselves (they show again with it).
     QList<VisiblePalette> visiblePalettes() const;
     static QList<VisiblePalette> visiblePalettes(const QList<Palette>& palettes, const QSet<QUuid>& expanded);
+    // The same rows, in the same order, as the sidebar shows them.
+    QList<VisibleRow> visibleRows() const;
 
     const QSet<QUuid>& expanded() const { return m_expanded; }
     bool isExpanded(const QUuid& id) const { return m_expanded.contains(id); }
@@ -72,5 +87,6 @@ private:
 
 // "Brand, 3 colors", "Brand, 1 color, linked to a file".
 QString accessibleLabel(const Palette& palette);
+QString accessibleLabel(const QString& name, qsizetype count, bool linked);
 
 } // namespace tessik

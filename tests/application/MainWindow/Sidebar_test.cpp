@@ -1,8 +1,9 @@
 // The sidebar on the virtual display: sections, disclosure and reveal,
 // selection as route, new palettes with their focused name field, renaming
-// by keyboard and reordering.
+// by keyboard and reordering; library changes update the rows in place.
 
 #include "MainWindow/Sidebar/Sidebar.h"
+#include "Views/SidebarRow.h"
 #include "MainWindowSupport.h"
 #include "support/Artifacts.h"
 
@@ -64,8 +65,54 @@ protected:
         }
         return names;
     }
-    QWidget* rowWidget(const QUuid& id) {
-        return sidebar->list()->itemWidget(sidebar->list()->item(sidebar->rowOf(MainWindowRoute::palette(id))));
+    // Every row as shown: section and route titles, and for a palette row its
+    // depth, name, count, chevron, accessible text (widget and item alike)
+    // and whether it is the selected row.
+    QStringList describedRows() const {
+        QStringList rows;
+        QListWidget* list = sidebar->list();
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            QWidget* row = list->itemWidget(item);
+            const auto* name = row ? row->findChild<QLabel*>(QStringLiteral("paletteName")) : nullptr;
+            if (!name) {
+                rows.append(row ? row->findChild<QLabel*>()->text() : item->text());
+                continue;
+            }
+            const auto* chevron = row->findChild<SidebarDisclosure*>(QStringLiteral("disclosure"));
+            rows.append(QStringLiteral("%1 %2 (%3) [%4] %5%6")
+                            .arg((row->layout()->contentsMargins().left() - leafMargin()) / 16)
+                            .arg(name->text(), row->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
+                                 chevron->isEnabled() ? chevron->accessibleName() : QString(),
+                                 item->data(Qt::AccessibleTextRole).toString() == row->accessibleName()
+                                     ? row->accessibleName()
+                                     : QStringLiteral("accessible texts differ"),
+                                 i == list->currentRow() && item->isSelected() ? QStringLiteral(" *") : QString()));
+        }
+        return rows;
+    }
+    int leafMargin() const { return rowWidget(brand.id)->layout()->contentsMargins().left(); }
+    // The same rows described from the library and the open palettes alone,
+    // as a sidebar built afresh would show them.
+    QStringList expectedRows() const {
+        QStringList rows{"Library", "Recent picks", "Palettes"};
+        const auto route = controller->model().route();
+        for (const auto& visible : SidebarTree::visiblePalettes(library->palettes(), sidebar->tree().expanded())) {
+            const Palette& p = visible.palette;
+            const QString chevron = p.children.isEmpty() ? QString()
+                                    : sidebar->tree().isExpanded(p.id) ? QStringLiteral("Collapse")
+                                                                       : QStringLiteral("Expand");
+            const bool selected = route && route->paletteID == p.id;
+            rows.append(QStringLiteral("%1 %2 (%3) [%4] %5%6")
+                            .arg(visible.depth)
+                            .arg(p.name, QString::number(p.totalCount()), chevron, accessibleLabel(p),
+                                 selected ? QStringLiteral(" *") : QString()));
+        }
+        return rows + QStringList{"Tools", "Scale", "Design System"};
+    }
+    QWidget* rowWidget(const QUuid& id) const {
+        const int row = sidebar->rowOf(MainWindowRoute::palette(id));
+        return row < 0 ? nullptr : sidebar->list()->itemWidget(sidebar->list()->item(row));
     }
     QAction* menuItem(const QString& title) {
         for (QAction* action : sidebar->addButton()->menu()->actions())
@@ -235,6 +282,145 @@ TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Move Palette"));
     screenshot(QStringLiteral("sidebar-after-drag.png"));
+}
+
+TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldShowThem) {
+    model().setRoute(MainWindowRoute::palette(webDark.id)); // opens Brand and Web
+    ASSERT_EQ(describedRows(), expectedRows());
+    const auto nextStep = [] { QCoreApplication::processEvents(); }; // an undo step closes when the loop turns
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        QList<QUuid> rebuiltRows; // rows whose look changes shape; every other shown row keeps its widget
+    };
+    const QList<Change> changes{
+        {"add", [&] { library->addPalette(QStringLiteral("Added")); }, {}},
+        {"remove", [&] { library->deletePalette(print.id); }, {}},
+        {"rename", [&] { library->updatePalette(tokens.id, QStringLiteral("Rename Palette"), std::nullopt,
+                                                [](Palette& p) { p.name = QStringLiteral("Tokens"); }); }, {}},
+        {"move", [&] { library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({2}, 0); }); }, {}},
+        {"move a sub-palette", [&] { library->addPalette(QStringLiteral("Web light"), brand.id);
+                                     nextStep();
+                                     library->moveChildren(brand.id, {1}, 0); }, {}},
+        {"nest under a leaf", [&] { library->addPalette(QStringLiteral("Sub"), tokens.id); }, {tokens.id}},
+        {"count", [&] { library->addSwatch(ColorValue::sRGB8(9, 9, 9), QStringLiteral("x"), webDark.id); }, {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        QHash<QUuid, QPointer<QWidget>> before;
+        for (const auto& visible : sidebar->tree().visiblePalettes())
+            before.insert(visible.palette.id, rowWidget(visible.palette.id));
+        const qsizetype steps = library->undoManager().undoCount();
+        change.make();
+        nextStep();
+        EXPECT_EQ(describedRows(), expectedRows());
+        EXPECT_EQ(model().route(), MainWindowRoute::palette(webDark.id));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (change.rebuiltRows.contains(it.key()) || !library->palette(it.key())) continue;
+            EXPECT_TRUE(it.value() && rowWidget(it.key()) == it.value()) << library->palette(it.key())->name.toStdString();
+        }
+        while (library->undoManager().undoCount() > steps) {
+            library->undoManager().undo();
+            nextStep();
+        }
+        EXPECT_EQ(describedRows(), expectedRows());
+    }
+    // Opening and closing a palette inserts and removes the rows below it only.
+    QPointer<QWidget> tokensRow = rowWidget(tokens.id);
+    sidebar->tree().setExpanded(print.id, true);
+    EXPECT_EQ(describedRows(), expectedRows());
+    sidebar->tree().setExpanded(brand.id, false);
+    EXPECT_EQ(describedRows(), expectedRows());
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(webDark.id)); // hidden, still the route
+    EXPECT_TRUE(tokensRow && rowWidget(tokens.id) == tokensRow);
+}
+
+TEST_F(SidebarTest, ARenameStartedWhileAnotherIsOpenTakesOver) {
+    // Print is being renamed (its field lost the focus to a sheet, say) when
+    // a rename of Brand, above it, starts: Brand's field stores its name.
+    sidebar->tree().startRename(print.id);
+    ASSERT_TRUE(editorFocused());
+    sidebar->tree().startRename(brand.id);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return sidebar->renameField() && sidebar->renameField()->text() == QStringLiteral("Brand") &&
+               QApplication::focusWidget() == sidebar->renameField();
+    }));
+    sidebar->renameField()->selectAll();
+    QTest::keyClicks(sidebar->renameField(), QStringLiteral("Renamed"));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(brand.id)->name == QStringLiteral("Renamed"); }));
+    EXPECT_EQ(library->palette(print.id)->name, QStringLiteral("Print"));
+}
+
+TEST_F(SidebarTest, ARenameSurvivesRowsMovingAroundIt) {
+    sidebar->tree().startRename(tokens.id);
+    ASSERT_TRUE(editorFocused());
+    QTest::keyClicks(sidebar->renameField(), QStringLiteral("Tok"));
+    QPointer<QLineEdit> field = sidebar->renameField();
+    // The renamed row moves to the top and a new palette lands above it: the
+    // same field keeps its focus and text.
+    library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({2}, 0); });
+    library->insert(Palette(QUuid::createUuid(), QStringLiteral("From plug-in"), {}, {}, {}, clock.now(), clock.now()),
+                    QStringLiteral("Add Palette"));
+    library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({3}, 0); });
+    EXPECT_EQ(sidebar->renameField(), field.data());
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(shownRows().mid(3, 5), (QStringList{"From plug-in", "[editing]", "Brand", "Print", "Tools"}));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(tokens.id)->name == QStringLiteral("Tok"); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !sidebar->renameField(); }));
+    EXPECT_EQ(describedRows(), expectedRows());
+}
+
+TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRowsShowTheirChanges) {
+    QList<QUuid> ids;
+    library->transaction(QStringLiteral("Add"), [&] {
+        for (int i = 0; i < 300; ++i)
+            ids.append(library->addPalette(QStringLiteral("Bulk %1").arg(i)).id);
+    });
+    QCoreApplication::processEvents();
+    QListWidget* list = sidebar->list();
+    const auto widgets = [&] {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
+        return n;
+    };
+    EXPECT_NE(rowWidget(brand.id), nullptr);
+    EXPECT_EQ(rowWidget(ids.last()), nullptr);
+    EXPECT_LT(widgets(), 100);
+
+    // Changed while out of view: the row shows the change once scrolled to.
+    library->updatePalette(ids.last(), QStringLiteral("Rename Palette"), std::nullopt,
+                           [](Palette& p) { p.name = QStringLiteral("Last one"); });
+    library->addSwatch(ColorValue::sRGB8(1, 2, 3), QStringLiteral("x"), ids.last());
+    list->scrollToBottom();
+    ASSERT_NE(rowWidget(ids.last()), nullptr);
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteName"))->text(), QStringLiteral("Last one"));
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(rowWidget(ids.last())->accessibleName(), QStringLiteral("Last one, 1 color"));
+    EXPECT_EQ(rowWidget(brand.id), nullptr);
+    EXPECT_LT(widgets(), 100);
+    // Every row in the viewport has its widget, placed over its item.
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled)) continue;
+        QWidget* row = list->itemWidget(list->item(i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(row->geometry().top(), rect.top());
+    }
+    screenshot(QStringLiteral("sidebar-big-library-end.png"));
+
+    // A taller window shows more rows, all with their widgets.
+    window().resize(1100, 900);
+    ASSERT_TRUE(testing::waitUntil([&] { return list->viewport()->height() > 700; }));
+    list->scrollToTop();
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
+            EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
+    }
+    screenshot(QStringLiteral("sidebar-big-library-top.png"));
 }
 
 } // namespace

@@ -1,0 +1,203 @@
+// The event loop's longest stall with the library window open on a library
+// of 1,000 palettes: while a plug-in adds a palette every 50 ms (the call the
+// bridge's POST /palettes makes), and while the pick history grows to 1,000
+// entries, with the window on the history page or on a palette page.
+// Target: at most 16 ms. The time shown is the measured run's length (the
+// setup, a library of 1,000 palettes written to disk, is left out).
+//
+// The second argument says whether the library's delayed save runs during
+// the work (1: a real timer, the save on this thread as the program does it)
+// or is held until the end (0), which shows what the window alone costs.
+// Needs a display the window can be shown on, e.g.
+//   xvfb-run -a build/bench/bench_app_library_window_stall
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "MainWindow/LibraryWindow.h"
+#include "MainWindow/MainWindowController.h"
+#include "Palettes/FileStore.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserDefaultsMemory.h"
+#include "Platform/Workspace.h"
+#include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "support/EventLoopStall.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace tessik;
+
+namespace {
+
+constexpr int libraryPalettes = 1000;
+constexpr int historyPicks = 1000;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_app_library_window_stall";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+Palette makePalette(const QString& name, int swatches, int seed, const QDateTime& at) {
+    QList<Swatch> list;
+    for (int i = 0; i < swatches; ++i)
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8((seed * 37 + i * 11) % 256, (seed * 13) % 256, i % 256),
+                           QStringLiteral("Colour %1").arg(i), {}, at));
+    return Palette(QUuid::createUuid(), name, {}, list, {}, at, at);
+}
+
+// A library of 1,000 palettes (every tenth with two sub-palettes, one of them
+// shown open) in a data folder of its own, and the library window over it.
+struct Rig {
+    std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
+    UserDefaults defaults{storage, QStringLiteral("app.tessik")};
+    AppSettings settings{defaults};
+    QTemporaryDir dir;
+    FileStore store{dir.path()};
+    ManualClock heldClock; // never moved: a held save never fires
+    std::unique_ptr<Library> library;
+    FakeWorkspace workspace;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<MainWindowController> controller;
+    QUuid firstPalette;
+
+    explicit Rig(bool liveSaves) {
+        application();
+        Library::Services services;
+        if (!liveSaves) services.flushTimer = std::make_unique<ManualDebounceTimer>(heldClock);
+        library = std::make_unique<Library>(store, historyPicks, std::move(services));
+        settings.setHistoryLimit(historyPicks);
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        library->transaction(QStringLiteral("Setup"), [&] {
+            for (int p = 0; p < libraryPalettes; ++p) {
+                Palette palette = makePalette(QStringLiteral("Palette %1").arg(p), 12, p, at);
+                if (p % 10 == 0)
+                    palette.children = {makePalette(QStringLiteral("Light %1").arg(p), 4, p + 1, at),
+                                        makePalette(QStringLiteral("Dark %1").arg(p), 4, p + 2, at)};
+                library->insert(palette, QStringLiteral("Add"));
+            }
+        });
+        library->flush();
+        firstPalette = library->palettes().first().id;
+        state = std::make_unique<AppState>(settings, *library, defaults, workspace);
+        controller = std::make_unique<MainWindowController>(*state);
+    }
+
+    // Shows the window on a page and waits until it is on screen and settled.
+    bool show(const MainWindowRoute& route) {
+        controller->show(route);
+        LibraryWindow* window = controller->libraryWindow();
+        window->resize(1200, 800);
+        const bool shown = bench::EventLoopStall::runUntil([window] {
+            return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+                   !window->framePending();
+        });
+        QElapsedTimer settle;
+        settle.start();
+        bench::EventLoopStall::runUntil([&] { return settle.elapsed() > 300; });
+        return shown;
+    }
+};
+
+MainWindowRoute routeFor(int page, const Rig& rig) {
+    return page == 0 ? MainWindowRoute::history() : MainWindowRoute::palette(rig.firstPalette);
+}
+
+std::string label(int page, bool liveSaves) {
+    return std::string(page == 0 ? "history page" : "palette page") + (liveSaves ? ", saves on" : ", saves held");
+}
+
+// 40 palettes of 8 swatches, one every 50 ms, as POST /palettes adds them.
+void bridgeAddsPalettes(benchmark::State& state) {
+    const int page = int(state.range(0));
+    const bool liveSaves = state.range(1) != 0;
+    constexpr int adds = 40;
+    for (auto _ : state) {
+        Rig rig(liveSaves);
+        if (!rig.show(routeFor(page, rig))) {
+            state.SkipWithError("the library window did not show");
+            return;
+        }
+        int added = 0;
+        QTimer ticker;
+        ticker.setInterval(50);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            Palette palette = makePalette(QStringLiteral("From plug-in"), 8, added, QDateTime::currentDateTimeUtc());
+            palette.name = rig.library->uniquePaletteName(palette.name);
+            rig.library->insert(palette, QStringLiteral("Add Palette"));
+            if (++added == adds) ticker.stop();
+        });
+        bench::EventLoopStall stall;
+        QElapsedTimer run;
+        run.start();
+        stall.start();
+        ticker.start();
+        bench::EventLoopStall::runUntil([&] { return added == adds; }, 600000);
+        // The last add's delayed work (and, with saves on, its save) lands too.
+        QElapsedTimer tail;
+        tail.start();
+        bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
+        stall.stop();
+        state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
+        state.counters["worst_stall_ms"] = stall.worstMilliseconds();
+        if (rig.library->palettes().size() != libraryPalettes + adds) state.SkipWithError("not every palette was added");
+    }
+    state.SetLabel(label(page, liveSaves));
+}
+
+// A pick every 2 ms until the history holds 1,000.
+void historyGrows(benchmark::State& state) {
+    const int page = int(state.range(0));
+    const bool liveSaves = state.range(1) != 0;
+    for (auto _ : state) {
+        Rig rig(liveSaves);
+        if (!rig.show(routeFor(page, rig))) {
+            state.SkipWithError("the library window did not show");
+            return;
+        }
+        int picks = 0;
+        QTimer ticker;
+        ticker.setInterval(2);
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            rig.library->recordPick(ColorValue::sRGB8(picks % 256, (picks / 256) * 40, 90));
+            if (++picks == historyPicks) ticker.stop();
+        });
+        bench::EventLoopStall stall;
+        QElapsedTimer run;
+        run.start();
+        stall.start();
+        ticker.start();
+        bench::EventLoopStall::runUntil([&] { return picks == historyPicks; }, 600000);
+        QElapsedTimer tail;
+        tail.start();
+        bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
+        stall.stop();
+        state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
+        state.counters["worst_stall_ms"] = stall.worstMilliseconds();
+        if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history did not grow to 1,000");
+    }
+    state.SetLabel(label(page, liveSaves));
+}
+
+} // namespace
+
+BENCHMARK(bridgeAddsPalettes)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"page", "saves"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(historyGrows)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"page", "saves"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
