@@ -1,8 +1,11 @@
 #include "App/LibraryPrefetch.h"
 
 #include <QDir>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <future>
+#include <mutex>
 
 namespace tessik::LibraryPrefetch {
 
@@ -13,8 +16,18 @@ struct Read {
     QStringList problems;
 };
 
+// Whether the worker has finished, and who waits to hear of it; shared with
+// the worker, which may outlive a take.
+struct Signal {
+    std::mutex mutex;
+    bool finished = false;
+    QPointer<QObject> context;
+    std::function<void()> done;
+};
+
 struct Pending {
     QString folder;
+    std::shared_ptr<Signal> signal;
     std::future<Read> result;
 };
 
@@ -23,21 +36,45 @@ std::optional<Pending>& pending() {
     return instance;
 }
 
+void post(QObject* context, std::function<void()> done) {
+    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
 } // namespace
 
-void start(const QString& dataDirectory) {
+void start(const QString& dataDirectory, std::function<void()> beforeRead) {
     // A folder an earlier launch set up: the store below then has no folder to create.
     const QDir folder(dataDirectory);
     if (pending() || !folder.exists(QStringLiteral("palettes")) || !folder.exists(QStringLiteral("tokens"))) return;
-    pending() = Pending{dataDirectory, std::async(std::launch::async, [dataDirectory] {
+    auto signal = std::make_shared<Signal>();
+    pending() = Pending{dataDirectory, signal,
+                        std::async(std::launch::async, [dataDirectory, signal, beforeRead = std::move(beforeRead)] {
+                            if (beforeRead) beforeRead();
                             Read read;
                             const FileStore store(dataDirectory,
                                                   [&read](const QString& problem) { read.problems << problem; });
                             // This process holds the folder's instance lock: no save can be under way.
                             store.removeStaleTemporaryFiles();
                             read.contents = store.loadContents();
+                            const std::lock_guard lock(signal->mutex);
+                            signal->finished = true;
+                            if (signal->done && signal->context) post(signal->context, std::move(signal->done));
                             return read;
                         })};
+}
+
+bool isPending(const QString& dataDirectory) { return pending() && pending()->folder == dataDirectory; }
+
+void whenRead(QObject* context, std::function<void()> done) {
+    if (!pending() || !context) return;
+    Signal& signal = *pending()->signal;
+    const std::lock_guard lock(signal.mutex);
+    if (signal.finished) {
+        post(context, std::move(done));
+        return;
+    }
+    signal.context = context;
+    signal.done = std::move(done);
 }
 
 std::optional<FileStore::Contents> take(const QString& dataDirectory, const FileStore::Diagnostics& report) {

@@ -43,7 +43,11 @@ bool readText(const QJsonObject& o, QLatin1String key, QString& out) {
     if (JSONCoding::isMissing(o, key)) return true;
     const QJsonValue v = o.value(key);
     if (!v.isString()) return false;
-    out = v.toString();
+    // An empty text stays the shared empty string: most swatches have no
+    // name and no note, and a heap block for each would cost a big library
+    // megabytes.
+    QString text = v.toString();
+    if (!text.isEmpty()) out = std::move(text);
     return true;
 }
 

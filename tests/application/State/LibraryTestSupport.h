@@ -27,9 +27,11 @@ protected:
     std::unique_ptr<Library> library;
 
     // A new library over the folder (the previous one, if any, goes first).
-    Library& open(int historyLimit = 200, Library::StarterFlag flag = {}) {
+    // `contentsFollow`: the contents come later through adopt(), as when they are read ahead at launch.
+    Library& open(int historyLimit = 200, Library::StarterFlag flag = {}, bool contentsFollow = false) {
         library.reset();
         Library::Services services;
+        services.contentsFollow = contentsFollow;
         services.clock = &clock;
         auto manual = std::make_unique<ManualDebounceTimer>(clock);
         timer = manual.get();
