@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <future>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tessik::LibraryPrefetch {
 
@@ -56,6 +59,12 @@ void start(const QString& dataDirectory, std::function<void()> beforeRead) {
                             // This process holds the folder's instance lock: no save can be under way.
                             store.removeStaleTemporaryFiles();
                             read.contents = store.loadContents();
+#if defined(__GLIBC__)
+                            // The files were decoded on the pool's threads, each with
+                            // its own malloc arena: hand back what their JSON documents
+                            // held, or the program keeps it resident for its whole life.
+                            malloc_trim(0);
+#endif
                             const std::lock_guard lock(signal->mutex);
                             signal->finished = true;
                             if (signal->done && signal->context) post(signal->context, std::move(signal->done));
