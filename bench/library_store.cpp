@@ -120,8 +120,8 @@ void BM_LoadBigLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBigLibrary)->Arg(0)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the loaded big library holds in memory: resident growth over the load
-// (what decoding left behind included), against the size of its JSON.
+// What the loaded big library holds in memory: resident growth over the load,
+// once what decoding freed is handed back, against the size of its JSON.
 void BM_BigLibraryMemory(benchmark::State& state) {
     const FileStore store(bigLibrary().path());
     const double json = double(folderBytes(bigLibrary().path())) / (1024.0 * 1024.0);
@@ -130,12 +130,15 @@ void BM_BigLibraryMemory(benchmark::State& state) {
         malloc_trim(0);
         const double before = residentMegabytes();
         const FileStore::Contents contents = store.loadContents();
+        // As the launch's read ahead does: what decoding freed goes back.
+        malloc_trim(0);
         growth = residentMegabytes() - before;
         benchmark::DoNotOptimize(contents);
     }
     state.counters["json_MB"] = json;
     state.counters["rss_growth_MB"] = growth;
     state.counters["growth_per_json"] = growth / json;
+    state.counters["swatch_bytes"] = double(sizeof(Swatch));
 }
 BENCHMARK(BM_BigLibraryMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

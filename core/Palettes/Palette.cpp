@@ -43,11 +43,7 @@ bool readText(const QJsonObject& o, QLatin1String key, QString& out) {
     if (JSONCoding::isMissing(o, key)) return true;
     const QJsonValue v = o.value(key);
     if (!v.isString()) return false;
-    // An empty text stays the shared empty string: most swatches have no
-    // name and no note, and a heap block for each would cost a big library
-    // megabytes.
-    QString text = v.toString();
-    if (!text.isEmpty()) out = std::move(text);
+    out = v.toString();
     return true;
 }
 
