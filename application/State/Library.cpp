@@ -436,9 +436,9 @@ void Library::commit(const Snapshot& before, const QString& name, const std::opt
     Step step;
     if (!samePalettes(before.palettes, palettesList))
         step.palettes = before.palettes;
-    for (const Swatch& entry : before.history)
-        if (!currentIDs.contains(entry.id))
-            step.put.append(entry);
+    for (qsizetype i = 0; i < before.history.size(); ++i)
+        if (!currentIDs.contains(before.history[i].id))
+            step.put.append({i, before.history[i]});
     for (const QUuid& id : std::as_const(currentIDs))
         if (!earlierIDs.contains(id))
             step.take.insert(id);
@@ -496,18 +496,22 @@ Library::Step Library::apply(const Step& step) {
         const QList<Swatch>& entries = pickHistory.entries;
         QList<Swatch> kept;
         QSet<QUuid> keptIDs;
-        for (const Swatch& entry : entries) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Swatch& entry = entries[i];
             if (step.take.contains(entry.id)) {
-                inverse.put.append(entry);
+                inverse.put.append({i, entry});
             } else {
                 kept.append(entry);
                 keptIDs.insert(entry.id);
             }
         }
-        for (const Swatch& entry : step.put) {
+        // Each pick goes back where it was, so picks of one second (the
+        // stored dates' precision) keep their order; the sort then only
+        // moves what later picks pushed out of date order.
+        for (const auto& [at, entry] : step.put) {
             inverse.take.insert(entry.id);
             if (!keptIDs.contains(entry.id))
-                kept.append(entry);
+                kept.insert(std::min(at, kept.size()), entry);
         }
         std::stable_sort(kept.begin(), kept.end(),
                          [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });

@@ -211,7 +211,11 @@ private:
     };
     struct Step {
         std::optional<QList<Palette>> palettes;
-        QList<Swatch> put;
+        struct Put {
+            qsizetype at; // the pick's place in the history it was taken from
+            Swatch entry;
+        };
+        QList<Put> put;
         QSet<QUuid> take;
     };
     struct LastEdit {

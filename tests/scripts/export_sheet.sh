@@ -40,12 +40,5 @@ if [ -n "$sheet" ]; then
   wait_for 5 sheet_gone || fail "a click on the library window left the export sheet open"
 fi
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "export sheet checks passed"
+quit_app
+finish "export sheet"

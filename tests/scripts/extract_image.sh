@@ -13,8 +13,7 @@ require_tools xdotool xprop xclip convert import python3
 require_window_manager
 make_scratch
 isolate_app_home "$root"
-artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
-mkdir -p "$artifacts"
+make_artifacts_dir
 clip_pid=""
 before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
 
@@ -27,10 +26,7 @@ app_pid=$!
 window=""
 find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
-palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
-starter_written() { [ "$(palette_files)" -ge 1 ]; }
-wait_for 10 starter_written || fail "the built-in palette was not written"
-before="$(palette_files)"
+wait_for_starter_palette
 
 # The file on the clipboard, pasted into the library window. Another
 # program may take the clipboard meanwhile: put it back and paste again.
@@ -114,11 +110,5 @@ xdotool key Escape
 wait_for 10 no_sheet || fail "Escape did not close the sheet"
 [ "$(palette_files)" -eq "$after" ] || fail "a cancelled sheet saved a palette"
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "extract image checks passed"
+quit_app
+finish "extract image"

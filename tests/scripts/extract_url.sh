@@ -14,8 +14,7 @@ require_tools xdotool xprop import python3
 require_window_manager
 make_scratch
 isolate_app_home "$root"
-artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
-mkdir -p "$artifacts"
+make_artifacts_dir
 server_pid=""
 before_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; }
 
@@ -62,10 +61,7 @@ port="$(cat "$root/port")"
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
-palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
-starter_written() { [ "$(palette_files)" -ge 1 ]; }
-wait_for 10 starter_written || fail "the built-in palette was not written"
-before="$(palette_files)"
+wait_for_starter_palette
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
 sheet=""
@@ -111,11 +107,5 @@ for colour in ("e63946", "1d3557"):
     assert colour in got, (colour, got)
 PY
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "extract URL checks passed"
+quit_app
+finish "extract URL"

@@ -66,3 +66,34 @@ entry = data.get(sys.argv[2])
 print("absent" if entry is None else json.dumps(list(entry.values())[0]))
 PY
 }
+
+# Where a check saves its screenshots: $TESSIK_ARTIFACT_DIR, else the scratch folder.
+make_artifacts_dir() {
+  artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
+  mkdir -p "$artifacts"
+}
+
+# How many palette files the app under test has written.
+palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
+# Waits for the built-in palette's file after the library's write delay;
+# `before` is then the number of palette files.
+wait_for_starter_palette() {
+  starter_written() { [ "$(palette_files)" -ge 1 ]; }
+  wait_for 10 starter_written || fail "the built-in palette was not written"
+  before="$(palette_files)"
+}
+
+# Quits the app under test, which must exit cleanly: quit_app [WHEN]
+quit_app() {
+  kill -TERM "$app_pid"
+  wait "$app_pid" || fail "the app did not quit cleanly${1:+ ($1)}"
+  app_pid=""
+}
+# Ends the script with the checks' verdict: finish WHAT
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "$1 checks passed"
+}

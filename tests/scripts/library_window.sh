@@ -46,12 +46,5 @@ id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
 timeout 10 "$tessik" "tessik://palette/$id" || fail "forwarding the palette URL failed"
 wait_for 5 normal || fail "tessik://palette/… left the library window minimised"
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "library window checks passed"
+quit_app
+finish "library window"

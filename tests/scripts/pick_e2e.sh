@@ -33,8 +33,7 @@ before_cleanup() {
 layout_set=0
 other_pid=""
 make_scratch
-artifacts="${TESSIK_ARTIFACT_DIR:-$root/artifacts}"
-mkdir -p "$artifacts"
+make_artifacts_dir
 isolate_app_home "$root"
 history="$TESSIK_DATA_DIR/history.json"
 

@@ -128,13 +128,6 @@ else
   wait_for 5 shot_changed "$artifacts/program-settings-dock-after-drag.png" || fail "the rows did not move on screen"
 fi
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  cat "$root/app.log"
-  exit 1
-fi
-echo "settings pane checks passed"
+quit_app
+[ "$failures" -gt 0 ] && cat "$root/app.log"
+finish "settings pane"

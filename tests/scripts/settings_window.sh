@@ -98,12 +98,5 @@ xdotool mouseup 1
 readout_moved() { [ "$(pref readoutFormatIDs)" = '[{"text": "css-oklch"}, {"text": "hex"}, {"text": "css-rgb"}, {"text": "css-hsl"}]' ]; }
 wait_for 5 readout_moved || fail "dragging OKLCH onto Hex left the readout list at $(pref readoutFormatIDs)"
 
-kill -TERM "$app_pid"
-wait "$app_pid" || fail "the app did not quit cleanly"
-app_pid=""
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "settings window checks passed"
+quit_app
+finish "settings window"

@@ -54,9 +54,7 @@ pick_with_xmessage_in_front() { # pick_with_xmessage_in_front EXPECTED-CLIPBOARD
   wait_for 5 clipboard_is "$1" || fail "$2: the pick copied '$(xclip -selection clipboard -o 2>&1)', not '$1'"
   kill "$message_pid" 2>/dev/null
   message_pid=""
-  kill -TERM "$app_pid"
-  wait "$app_pid" || fail "the app did not quit cleanly ($2)"
-  app_pid=""
+  quit_app "$2"
 }
 
 write_prefs '{"isEnabled": true, "rules": {"Xmessage": "css-rgb"}}'

@@ -268,3 +268,39 @@ TEST_F(LibraryTest, NoEditMakesATreeDeeperThanTheReadersTakeAndOneAtTheCapSurviv
     ASSERT_TRUE(kept);
     EXPECT_EQ(names(kept->swatches.toList()), QStringList{"kept"});
 }
+
+TEST_F(LibraryTest, UndoingARemovalPutsPicksBackInTheirPlaces) {
+    // Stored dates keep whole seconds, so picks of one second tie on their
+    // dates; the newest pick of another second shows the sort still runs.
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    QList<Swatch> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.append(Swatch(QUuid::createUuid(), rgb(i, 0, 0), QString::number(i), QString(), second));
+    store->save(History(entries, 200));
+    Library& lib = open();
+    ASSERT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"}));
+
+    const struct {
+        const char* label;
+        QList<int> removed;
+    } cases[] = {{"two in the middle", {1, 3}}, {"first and last", {0, 4}}, {"three together", {1, 2, 3}}};
+    for (const auto& c : cases) {
+        lib.transaction("Remove Picks", [&] {
+            for (int i : c.removed)
+                lib.removeFromHistory(entries[i].id);
+        });
+        lib.undoManager().undo();
+        EXPECT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"})) << c.label;
+        lib.undoManager().redo();
+        lib.undoManager().undo();
+        EXPECT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"})) << c.label << " after redo";
+    }
+
+    // A later pick comes first; a pick taken before it and put back goes to
+    // its date's place, not to its old index.
+    lib.removeFromHistory(entries[0].id);
+    lib.recordPick(rgb(9, 9, 9));
+    lib.undoManager().undo();
+    EXPECT_EQ(lib.history().entries.size(), 6);
+    EXPECT_EQ(lib.history().entries[1].name, "0");
+}
