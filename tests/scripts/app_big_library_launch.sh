@@ -106,8 +106,7 @@ fi
 # Both on the loaded library: the list holds every stored palette and the posted one.
 listed() { [ "$(bridge GET /palettes | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')" = 81 ]; }
 wait_for 20 listed || fail "the palette list does not hold the 80 stored palettes and the posted one"
-kill -TERM "$app_pid"
-wait "$app_pid" 2>/dev/null
+quit_app "with the big library"
 python3 - "$TESSIK_DATA_DIR/palettes" "$target" <<'PY' || fail "the URL command's colour or the posted palette is not on disk"
 import glob, json, sys
 folder, target = sys.argv[1], sys.argv[2]
@@ -119,5 +118,4 @@ names = [json.load(open(p))["name"] for p in glob.glob(folder + "/*.json")]
 assert len(names) == 81 and "Posted" in names, len(names)
 PY
 
-[ "$failures" -eq 0 ] && echo "big library launch: ok"
-exit "$((failures > 0))"
+finish "big library launch"
