@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <future>
 #include <mutex>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -50,26 +51,30 @@ void start(const QString& dataDirectory, std::function<void()> beforeRead) {
     const QDir folder(dataDirectory);
     if (pending() || !folder.exists(QStringLiteral("palettes")) || !folder.exists(QStringLiteral("tokens"))) return;
     auto signal = std::make_shared<Signal>();
-    pending() = Pending{dataDirectory, signal,
-                        std::async(std::launch::async, [dataDirectory, signal, beforeRead = std::move(beforeRead)] {
-                            if (beforeRead) beforeRead();
-                            Read read;
-                            const FileStore store(dataDirectory,
-                                                  [&read](const QString& problem) { read.problems << problem; });
-                            // This process holds the folder's instance lock: no save can be under way.
-                            store.removeStaleTemporaryFiles();
-                            read.contents = store.loadContents();
+    std::promise<Read> promise;
+    pending() = Pending{dataDirectory, signal, promise.get_future()};
+    // Detached: it may still be handing memory back after the read was taken.
+    std::thread([dataDirectory, signal, promise = std::move(promise), beforeRead = std::move(beforeRead)]() mutable {
+        if (beforeRead) beforeRead();
+        Read read;
+        const FileStore store(dataDirectory, [&read](const QString& problem) { read.problems << problem; });
+        // This process holds the folder's instance lock: no save can be under way.
+        store.removeStaleTemporaryFiles();
+        read.contents = store.loadContents();
+        promise.set_value(std::move(read));
+        {
+            const std::lock_guard lock(signal->mutex);
+            signal->finished = true;
+            if (signal->done && signal->context) post(signal->context, std::move(signal->done));
+        }
 #if defined(__GLIBC__)
-                            // The files were decoded on the pool's threads, each with
-                            // its own malloc arena: hand back what their JSON documents
-                            // held, or the program keeps it resident for its whole life.
-                            malloc_trim(0);
+        // The files were decoded on the pool's threads, each with its own
+        // malloc arena: hand back what their JSON documents held, or the
+        // program keeps it resident for its whole life. It takes a while, so
+        // it comes after the contents are handed over.
+        malloc_trim(0);
 #endif
-                            const std::lock_guard lock(signal->mutex);
-                            signal->finished = true;
-                            if (signal->done && signal->context) post(signal->context, std::move(signal->done));
-                            return read;
-                        })};
+    }).detach();
 }
 
 bool isPending(const QString& dataDirectory) { return pending() && pending()->folder == dataDirectory; }
