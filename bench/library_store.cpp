@@ -4,8 +4,16 @@
 #include "Palettes/FileStore.h"
 #include "Palettes/NearestSwatch.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace tessik;
 
@@ -57,6 +65,82 @@ void BM_LoadPalettes(benchmark::State& state) {
         benchmark::DoNotOptimize(store.loadPalettes());
 }
 BENCHMARK(BM_LoadPalettes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A big library as a picker fills it: 200 palettes of 1,000 unnamed swatches
+// (about 78 MB of JSON), written once for every benchmark below.
+const QTemporaryDir& bigLibrary() {
+    static const QTemporaryDir* dir = [] {
+        auto* made = new QTemporaryDir;
+        const FileStore store(made->path());
+        const QDateTime t = QDateTime::currentDateTimeUtc();
+        int colour = 0;
+        for (int p = 0; p < 200; ++p) {
+            Palette palette(QUuid::createUuid(), QStringLiteral("Palette %1").arg(p), {}, {}, {}, t, t);
+            palette.sortIndex = p;
+            for (int s = 0; s < 1000; ++s)
+                palette.swatches.append(Swatch(QUuid::createUuid(), colorAt(colour++), {}, {}, t));
+            store.save(palette);
+        }
+        return made;
+    }();
+    return *dir;
+}
+
+qint64 folderBytes(const QString& path) {
+    qint64 total = 0;
+    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += QFileInfo(it.next()).size();
+    return total;
+}
+
+// Resident memory of this process, from /proc/self/statm.
+double residentMegabytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Loading the whole big library with its history and formats, as the launch
+// does, with the shared pool's threads (the argument; 0: the calling thread
+// alone, one file after another).
+void BM_LoadBigLibrary(benchmark::State& state) {
+    const FileStore store(bigLibrary().path());
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.loadContents());
+    pool->setMaxThreadCount(threads);
+    state.counters["json_MB"] = double(folderBytes(bigLibrary().path())) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadBigLibrary)->Arg(0)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the loaded big library holds in memory: resident growth over the load,
+// once what decoding freed is handed back, against the size of its JSON.
+void BM_BigLibraryMemory(benchmark::State& state) {
+    const FileStore store(bigLibrary().path());
+    const double json = double(folderBytes(bigLibrary().path())) / (1024.0 * 1024.0);
+    double growth = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentMegabytes();
+        const FileStore::Contents contents = store.loadContents();
+        // As the launch's read ahead does: what decoding freed goes back.
+        malloc_trim(0);
+        growth = residentMegabytes() - before;
+        benchmark::DoNotOptimize(contents);
+    }
+    state.counters["json_MB"] = json;
+    state.counters["rss_growth_MB"] = growth;
+    state.counters["growth_per_json"] = growth / json;
+    state.counters["swatch_bytes"] = double(sizeof(Swatch));
+}
+BENCHMARK(BM_BigLibraryMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_NearestSwatches(benchmark::State& state) {
     const QList<Palette> palettes = library(static_cast<int>(state.range(0)));

@@ -91,13 +91,24 @@ void AppDelegate::applicationDidFinishLaunching() {
     const auto report = [](const QString& message) { Log::error(message); };
     m_store = std::make_unique<FileStore>(dataDirectory(), report);
     Library::Services services;
-    services.contents = LibraryPrefetch::take(m_store->baseURL(), report);
-    // This process holds the data folder's instance lock: no other save can
-    // be under way. A read ahead has already cleared what interrupted saves left.
-    if (!services.contents) m_store->removeStaleTemporaryFiles();
+    // A read ahead of this folder is not waited for: the launch goes on with
+    // an empty library, which takes the contents when the read has finished.
+    services.contentsFollow = LibraryPrefetch::isPending(m_store->baseURL());
+    if (!services.contentsFollow) {
+        services.contents = LibraryPrefetch::take(m_store->baseURL(), report);
+        // This process holds the data folder's instance lock: no other save can
+        // be under way. A read ahead has already cleared what interrupted saves left.
+        if (!services.contents) m_store->removeStaleTemporaryFiles();
+    }
     services.starterFlag.isSet = [&defaults] { return defaults.boolValue(seededStarterKey); };
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
     m_library = std::make_unique<Library>(*m_store, int(settings.historyLimit()), std::move(services));
+    if (!m_library->isLoaded()) {
+        QPointer<AppDelegate> self(this);
+        LibraryPrefetch::whenRead(this, [self] {
+            if (self) self->adoptLibrary();
+        });
+    }
 
     // The notification loads the network and TLS stack: it waits until the
     // tray icon and any first window are up.
@@ -169,8 +180,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     actions.startPicking = [weakState] {
         if (weakState) weakState->startPicking();
     };
-    actions.importPalettesFromPanel = [weakState] {
-        if (weakState) weakState->importPalettesFromPanel();
+    actions.importPalettesFromPanel = [weakState, library = QPointer<Library>(m_library.get())] {
+        if (weakState && library)
+            library->whenLoaded([weakState] {
+                if (weakState) weakState->importPalettesFromPanel();
+            });
     };
     MainMenu& menu = MainMenu::install(*m_state, settings, *m_library, std::move(actions));
     m_state->installMenuBar = [&menu](QMainWindow* window) { menu.fill(window->menuBar()); };
@@ -180,15 +194,37 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!settings.hasCompletedOnboarding()) {
         settings.setHasCompletedOnboarding(true);
-        m_mainWindow->show(std::nullopt);
+        m_state->showMainWindow(std::nullopt);
     }
 
+    // URL commands read the library (formats, palettes): they run once it is in.
     const QStringList queued = std::exchange(m_pendingURLs, {});
     for (const QString& url : queued)
-        handle(url);
+        handleWhenLoaded(url);
+}
+
+void AppDelegate::adoptLibrary() {
+    if (!m_library || m_library->isLoaded()) return;
+    const auto report = [](const QString& message) { Log::error(message); };
+    std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->baseURL(), report);
+    if (!contents) {
+        m_store->removeStaleTemporaryFiles();
+        contents = m_store->loadContents();
+    }
+    m_library->adopt(std::move(*contents));
+}
+
+void AppDelegate::handleWhenLoaded(const QString& url) {
+    QPointer<AppDelegate> self(this);
+    m_library->whenLoaded([self, url] {
+        if (self) self->handle(url);
+    });
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Edits made while the library was still being read are kept for it:
+    // they are made, and written, before the program ends.
+    adoptLibrary();
     if (m_library) m_library->flush();
 }
 
@@ -215,7 +251,7 @@ void AppDelegate::handleGetURL(const QString& url) {
     // Text that is no URL (spaces, broken percent escapes, a stray argument) is
     // dropped without a trace rather than read as a command without a host.
     if (url.isEmpty() || !QUrl(url, QUrl::StrictMode).isValid()) return;
-    if (m_state) handle(url);
+    if (m_state) handleWhenLoaded(url);
     else m_pendingURLs.append(url);
 }
 
@@ -236,11 +272,18 @@ void AppDelegate::wirePaneServices() {
 void AppDelegate::installCommands() {
     QPointer<AppDelegate> self(this);
     AppState& state = *m_state;
+    // The windows show the library and edit it: they open once it is in.
     state.showMainWindow = [self](std::optional<MainWindowRoute> route) {
-        if (self) self->m_mainWindow->show(route);
+        if (self)
+            self->m_library->whenLoaded([self, route] {
+                if (self) self->m_mainWindow->show(route);
+            });
     };
     state.showSettings = [self](std::optional<SettingsTab> tab) {
-        if (self) self->m_settingsWindow->show(tab);
+        if (self)
+            self->m_library->whenLoaded([self, tab] {
+                if (self) self->m_settingsWindow->show(tab);
+            });
     };
     state.toggleDock = [self] {
         if (self) self->m_dock->toggle();

@@ -54,7 +54,8 @@ public:
     // frameless window Qt embeds in an X11 tray do not count.
     static bool hasVisibleWindows();
 
-    // A URL delivered from outside: performed at once once the state exists, else queued.
+    // A URL delivered from outside: performed once the state exists and the
+    // library's contents are in, in the order of arrival.
     void handleGetURL(const QString& url);
     void handle(const QString& url);
 
@@ -74,6 +75,9 @@ private:
     void observeSettings();
     void wirePaneServices();
     void installCommands();
+    // Gives the library the contents read ahead (or read now, when that read is gone).
+    void adoptLibrary();
+    void handleWhenLoaded(const QString& url);
     void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
     void copyForCommand(const ColorValue& color, const ColorFormat& format);
     void addToPalette(const ColorValue& color, const std::optional<QString>& paletteID);

@@ -1,8 +1,15 @@
 #include "App/LibraryPrefetch.h"
 
 #include <QDir>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <future>
+#include <mutex>
+#include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tessik::LibraryPrefetch {
 
@@ -13,8 +20,18 @@ struct Read {
     QStringList problems;
 };
 
+// Whether the worker has finished, and who waits to hear of it; shared with
+// the worker, which may outlive a take.
+struct Signal {
+    std::mutex mutex;
+    bool finished = false;
+    QPointer<QObject> context;
+    std::function<void()> done;
+};
+
 struct Pending {
     QString folder;
+    std::shared_ptr<Signal> signal;
     std::future<Read> result;
 };
 
@@ -23,21 +40,55 @@ std::optional<Pending>& pending() {
     return instance;
 }
 
+void post(QObject* context, std::function<void()> done) {
+    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
 } // namespace
 
-void start(const QString& dataDirectory) {
+void start(const QString& dataDirectory, std::function<void()> beforeRead) {
     // A folder an earlier launch set up: the store below then has no folder to create.
     const QDir folder(dataDirectory);
     if (pending() || !folder.exists(QStringLiteral("palettes")) || !folder.exists(QStringLiteral("tokens"))) return;
-    pending() = Pending{dataDirectory, std::async(std::launch::async, [dataDirectory] {
-                            Read read;
-                            const FileStore store(dataDirectory,
-                                                  [&read](const QString& problem) { read.problems << problem; });
-                            // This process holds the folder's instance lock: no save can be under way.
-                            store.removeStaleTemporaryFiles();
-                            read.contents = store.loadContents();
-                            return read;
-                        })};
+    auto signal = std::make_shared<Signal>();
+    std::promise<Read> promise;
+    pending() = Pending{dataDirectory, signal, promise.get_future()};
+    // Detached: it may still be handing memory back after the read was taken.
+    std::thread([dataDirectory, signal, promise = std::move(promise), beforeRead = std::move(beforeRead)]() mutable {
+        if (beforeRead) beforeRead();
+        Read read;
+        const FileStore store(dataDirectory, [&read](const QString& problem) { read.problems << problem; });
+        // This process holds the folder's instance lock: no save can be under way.
+        store.removeStaleTemporaryFiles();
+        read.contents = store.loadContents();
+        promise.set_value(std::move(read));
+        {
+            const std::lock_guard lock(signal->mutex);
+            signal->finished = true;
+            if (signal->done && signal->context) post(signal->context, std::move(signal->done));
+        }
+#if defined(__GLIBC__)
+        // The files were decoded on the pool's threads, each with its own
+        // malloc arena: hand back what their JSON documents held, or the
+        // program keeps it resident for its whole life. It takes a while, so
+        // it comes after the contents are handed over.
+        malloc_trim(0);
+#endif
+    }).detach();
+}
+
+bool isPending(const QString& dataDirectory) { return pending() && pending()->folder == dataDirectory; }
+
+void whenRead(QObject* context, std::function<void()> done) {
+    if (!pending() || !context) return;
+    Signal& signal = *pending()->signal;
+    const std::lock_guard lock(signal.mutex);
+    if (signal.finished) {
+        post(context, std::move(done));
+        return;
+    }
+    signal.context = context;
+    signal.done = std::move(done);
 }
 
 std::optional<FileStore::Contents> take(const QString& dataDirectory, const FileStore::Diagnostics& report) {

@@ -4,6 +4,7 @@
 #include "Foundation/Log.h"
 #include "Platform/Network.h"
 #include "Platform/UserDefaults.h"
+#include "State/Library.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -38,7 +39,7 @@ public:
     }
 
     // Still counted and without its request.
-    bool isWaiting() const { return server && !answered; }
+    bool isWaiting() const { return server && !answered && !held; }
 
     // Closes without an answer and leaves the count at once.
     void close() {
@@ -50,7 +51,7 @@ public:
 
 private:
     void read() {
-        if (answered || !server) return;
+        if (answered || held || !server) return;
         while (socket->bytesAvailable() > 0) {
             const QByteArray chunk = socket->read(65'536);
             if (chunk.isEmpty()) break;
@@ -63,6 +64,17 @@ private:
     }
 
     void answer() {
+        if (!server) return;
+        // A request about the library waits for its contents rather than
+        // getting an empty list; the connection's deadline starts again.
+        if (server->waitsForLibrary(*reader.request())) {
+            if (!held) {
+                held = true;
+                deadline.start(server->requestDeadline);
+                connect(server->library, &Library::loaded, this, &Connection::answer, Qt::QueuedConnection);
+            }
+            return;
+        }
         answered = true;
         socket->write(server->respond(*reader.request()));
         // A client that never takes its answer is dropped after one more deadline.
@@ -80,6 +92,7 @@ private:
     QTimer deadline;
     RequestReader reader;
     bool answered = false;
+    bool held = false;
 };
 
 BridgeServer::BridgeServer(quint16 listeningPort, QObject* parent) : QObject(parent), listeningPort(listeningPort) {}
@@ -168,6 +181,14 @@ QByteArray BridgeServer::respond(const HTTPRequest& request) {
     if (!BridgeTrust::isTrusted(request, boundPort))
         return BridgeAnswer::error(403, QStringLiteral("not allowed")).bytes();
     return handle(request).bytes();
+}
+
+bool BridgeServer::waitsForLibrary(const HTTPRequest& request) const {
+    if (!library || library->isLoaded()) return false;
+    static const QStringList routes{QStringLiteral("palettes"), QStringLiteral("figma-hidden"),
+                                    QStringLiteral("export"), QStringLiteral("generate"), QStringLiteral("scale")};
+    const QString route = request.path.section(u'/', 0, 0, QString::SectionSkipEmpty);
+    return routes.contains(route);
 }
 
 UserDefaults& BridgeServer::store() const { return defaults ? *defaults : UserDefaults::standard(); }

@@ -75,6 +75,9 @@ public:
 
     // The answer to one trusted request.
     BridgeAnswer handle(const HTTPRequest& request);
+    // Whether the request reads or changes the library while its contents
+    // are still being read: its answer then waits for them.
+    bool waitsForLibrary(const HTTPRequest& request) const;
 
     static void applyRenames(const QJsonValue& renames, Palette& palette);
 

@@ -259,9 +259,18 @@ void AppState::handlePicked(const ColorValue& color, bool copyToken) {
     if (m_settings.playSound()) Sounds::shared().play(Sounds::Event::pick, m_settings.soundPack());
     if (m_settings.addPicksToHistory()) m_library.recordPick(color);
 
-    if (pickHandler) {
-        auto handler = std::move(pickHandler);
-        pickHandler = nullptr;
+    // What follows reads the library (custom formats, the nearest swatch): a
+    // pick made while its contents are still being read is copied once they are in.
+    auto handler = std::exchange(pickHandler, nullptr);
+    QPointer<AppState> self(this);
+    m_library.whenLoaded([self, color, copyToken, handler = std::move(handler)] {
+        if (self) self->deliverPick(color, copyToken, handler);
+    });
+}
+
+void AppState::deliverPick(const ColorValue& color, bool copyToken,
+                           const std::function<void(const ColorValue&)>& handler) {
+    if (handler) {
         handler(color);
         return;
     }

@@ -108,6 +108,9 @@ signals:
     void availableUpdateChanged();
 
 private:
+    // The copy a pick leads to: the armed handler's, else the token or the colour.
+    void deliverPick(const ColorValue& color, bool copyToken, const std::function<void(const ColorValue&)>& handler);
+
     void setPicking(bool picking);
     void pickEndedWithoutColour();
     bool showPermissionPrompt();

@@ -155,7 +155,15 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       writer(std::make_unique<SaveQueue>([this] {
           QMetaObject::invokeMethod(this, [this] { writer->deliverFailures(); }, Qt::QueuedConnection);
       })) {
-    FileStore::Contents contents = services.contents ? std::move(*services.contents) : fileStore.loadContents();
+    if (services.contentsFollow && !services.contents) {
+        contentsLoaded = false;
+        pickHistory = History({}, historyLimit);
+        return;
+    }
+    takeContents(services.contents ? std::move(*services.contents) : fileStore.loadContents(), historyLimit);
+}
+
+void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
     formats = std::move(contents.formats);
@@ -169,6 +177,36 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
         restoreStarterPalette(SevrantaPalette::make());
 }
 
+void Library::adopt(FileStore::Contents contents) {
+    if (contentsLoaded)
+        return;
+    // Loaded before the built-in palette goes in, so that edit is made, not kept.
+    contentsLoaded = true;
+    takeContents(std::move(contents), pickHistory.limit);
+    emit palettesChanged();
+    emit historyChanged();
+    emit customFormatsChanged();
+    emit loaded();
+    // Anything these queue runs at once now that the library is loaded.
+    std::vector<std::function<void()>> queued = std::exchange(afterLoad, {});
+    for (const auto& action : queued)
+        action();
+}
+
+void Library::whenLoaded(std::function<void()> action) {
+    if (contentsLoaded)
+        action();
+    else
+        afterLoad.push_back(std::move(action));
+}
+
+bool Library::deferredUntilLoaded(std::function<void()> edit) {
+    if (contentsLoaded)
+        return false;
+    afterLoad.push_back(std::move(edit));
+    return true;
+}
+
 Library::~Library() {
     flushTimer->cancel();
     flush();
@@ -180,6 +218,8 @@ bool Library::hasPendingSaves() const { return !pendingPaletteSaves.isEmpty() ||
 bool Library::isWriting() const { return writer->isWriting(); }
 
 void Library::reloadFromStore() {
+    if (deferredUntilLoaded([this] { reloadFromStore(); }))
+        return;
     // The files must hold every write handed over before they are read.
     waitForWrites();
     setPalettes(fileStore.loadPalettes());
@@ -301,6 +341,8 @@ bool Library::shouldSeedStarterPalette() {
 }
 
 void Library::restoreStarterPalette(const Palette& palette) {
+    if (deferredUntilLoaded([this, palette] { restoreStarterPalette(palette); }))
+        return;
     transaction(QStringLiteral("Restore ") + starterName(), [&] {
         palettesList.prepend(palette);
         emit palettesChanged();
@@ -323,6 +365,8 @@ void Library::migrateTokenSets() {
 }
 
 void Library::setHistoryLimit(int limit) {
+    if (deferredUntilLoaded([this, limit] { setHistoryLimit(limit); }))
+        return;
     if (pickHistory.limit != limit) {
         pickHistory.limit = limit;
         emit historyChanged();
@@ -331,6 +375,8 @@ void Library::setHistoryLimit(int limit) {
 }
 
 void Library::saveCustomFormat(const ColorFormat& format) {
+    if (deferredUntilLoaded([this, format] { saveCustomFormat(format); }))
+        return;
     const auto it = std::find_if(formats.begin(), formats.end(),
                                  [&](const ColorFormat& existing) { return existing.id == format.id; });
     if (it != formats.end()) {
@@ -346,6 +392,8 @@ void Library::saveCustomFormat(const ColorFormat& format) {
 }
 
 void Library::deleteCustomFormat(const QString& id) {
+    if (deferredUntilLoaded([this, id] { deleteCustomFormat(id); }))
+        return;
     if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0)
         emit customFormatsChanged();
     writeCustomFormats();
@@ -518,12 +566,16 @@ QString Library::stepName(const QString& verb, qsizetype count, const QString& s
 // --- History
 
 void Library::recordPick(const ColorValue& color) {
+    if (deferredUntilLoaded([this, color] { recordPick(color); }))
+        return;
     pickHistory.add(color);
     emit historyChanged();
     markHistoryDirty();
 }
 
 void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& name) {
+    if (deferredUntilLoaded([this, color, name] { nameLatestHistoryEntry(color, name); }))
+        return;
     const QString hex = color.hex();
     for (Swatch& entry : pickHistory.entries) {
         if (entry.color.hex() == hex) {
@@ -536,6 +588,8 @@ void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& nam
 }
 
 void Library::removeFromHistory(const QUuid& id) {
+    if (deferredUntilLoaded([this, id] { removeFromHistory(id); }))
+        return;
     transaction(QStringLiteral("Remove Pick"), [&] {
         const qsizetype before = pickHistory.entries.size();
         pickHistory.remove(id);
@@ -546,6 +600,8 @@ void Library::removeFromHistory(const QUuid& id) {
 }
 
 void Library::clearHistory() {
+    if (deferredUntilLoaded([this] { clearHistory(); }))
+        return;
     transaction(QStringLiteral("Clear Recent Picks"), [&] {
         if (!pickHistory.entries.isEmpty()) {
             pickHistory.clear();
@@ -573,16 +629,24 @@ void Library::changeRoot(qsizetype index, const QUuid& target, const std::functi
 
 Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QUuid& to) {
     const Swatch swatch(QUuid::createUuid(), color, name, QString(), now());
+    // Kept whole, so the swatch added later is the one returned now.
+    if (!deferredUntilLoaded([this, swatch, to] { insertSwatch(swatch, to); }))
+        insertSwatch(swatch, to);
+    return swatch;
+}
+
+void Library::insertSwatch(const Swatch& swatch, const QUuid& to) {
     const auto root = rootIndex(to);
     if (!root)
-        return swatch;
+        return;
     transaction(QStringLiteral("Add Color"),
                 [&] { changeRoot(*root, to, [&](Palette& palette) { palette.swatches.append(swatch); }); });
-    return swatch;
 }
 
 void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& undoName,
                            const std::function<void(Swatch&)>& change) {
+    if (deferredUntilLoaded([=, this] { updateSwatch(swatch, in, undoName, change); }))
+        return;
     const QString key = QStringLiteral("swatch:") + idText(swatch);
     const auto root = rootIndex(in);
     if (!root)
@@ -598,6 +662,8 @@ void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& 
 }
 
 void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
+    if (deferredUntilLoaded([=, this] { removeSwatch(swatch, from); }))
+        return;
     const auto root = rootIndex(from);
     if (!root)
         return;
@@ -609,6 +675,8 @@ void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
 }
 
 void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::optional<QUuid>& before) {
+    if (deferredUntilLoaded([=, this] { moveSwatches(ids, in, before); }))
+        return;
     const QString name = stepName(QStringLiteral("Move"), ids.size(), QStringLiteral("Color"), QStringLiteral("Colors"));
     const auto root = rootIndex(in);
     if (!root)
@@ -640,6 +708,16 @@ void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::
 
 Palette Library::addPalette(const QString& name, const std::optional<QUuid>& parent) {
     const QDateTime at = now();
+    const QUuid id = QUuid::createUuid();
+    // Made later with the same id, so what the caller adds to it lands there;
+    // its name is made unique among the loaded palettes then.
+    if (deferredUntilLoaded([=, this] { addPalette(name, parent, id, at); }))
+        return Palette(id, name, QString(), {}, {}, at, at);
+    return addPalette(name, parent, id, at);
+}
+
+Palette Library::addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id,
+                            const QDateTime& at) {
     const auto root = parent ? rootIndex(*parent) : std::nullopt;
     if (root) {
         if (!canAddSubPalette(*parent)) {
@@ -650,12 +728,12 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
         QStringList siblings;
         for (const Palette& child : parentPalette->children)
             siblings.append(child.name);
-        const Palette made(QUuid::createUuid(), uniqueName(name, siblings), QString(), {}, {}, at, at);
+        const Palette made(id, uniqueName(name, siblings), QString(), {}, {}, at, at);
         transaction(QStringLiteral("New Palette"),
                     [&] { changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); }); });
         return made;
     }
-    const Palette made(QUuid::createUuid(), uniquePaletteName(name), QString(), {}, {}, at, at);
+    const Palette made(id, uniquePaletteName(name), QString(), {}, {}, at, at);
     transaction(QStringLiteral("New Palette"), [&] {
         palettesList.append(made);
         emit palettesChanged();
@@ -675,6 +753,8 @@ QString Library::subPaletteDepthMessage() {
 }
 
 void Library::insert(const Palette& palette, const QString& undoName) {
+    if (deferredUntilLoaded([=, this] { insert(palette, undoName); }))
+        return;
     if (palette.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused to add palette ") + idText(palette.id) + QStringLiteral(": ") +
                    subPaletteDepthMessage());
@@ -689,6 +769,8 @@ void Library::insert(const Palette& palette, const QString& undoName) {
 
 void Library::updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
                             const std::function<void(Palette&)>& change) {
+    if (deferredUntilLoaded([=, this] { updatePalette(id, undoName, coalesce, change); }))
+        return;
     const auto root = rootIndex(id);
     if (!root)
         return;
@@ -696,6 +778,8 @@ void Library::updatePalette(const QUuid& id, const QString& undoName, const std:
 }
 
 void Library::deletePalette(const QUuid& id) {
+    if (deferredUntilLoaded([this, id] { deletePalette(id); }))
+        return;
     const auto top = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                   [&](const Palette& palette) { return palette.id == id; });
     if (top != palettesList.cend()) {
@@ -718,6 +802,8 @@ void Library::deletePalette(const QUuid& id) {
 }
 
 void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
+    if (deferredUntilLoaded([=, this] { movePalettes(fromOffsets, toOffset); }))
+        return;
     const auto offsets = validOffsets(fromOffsets, toOffset, palettesList.size());
     if (!offsets)
         return;
@@ -737,6 +823,8 @@ void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffs
 }
 
 void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
+    if (deferredUntilLoaded([=, this] { moveChildren(of, fromOffsets, toOffset); }))
+        return;
     const auto root = rootIndex(of);
     if (!root)
         return;

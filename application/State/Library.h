@@ -71,6 +71,9 @@ public:
         // The store's contents when they were already read (at launch, on
         // another thread); read from the store when absent.
         std::optional<FileStore::Contents> contents;
+        // Set when the contents are still being read elsewhere: the library
+        // starts empty and takes them later through adopt().
+        bool contentsFollow = false;
     };
 
     static constexpr int flushDelayMilliseconds = 400;
@@ -97,6 +100,18 @@ public:
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.
     bool isWriting() const;
+
+    // --- Contents that arrive after the launch
+
+    // False from a construction whose contents follow until adopt() takes them.
+    bool isLoaded() const { return contentsLoaded; }
+    // Takes the contents read elsewhere and does what loading does (the
+    // built-in palette, legacy token sets), then performs, in order, every
+    // edit made and every action queued meanwhile. Only the first call counts.
+    void adopt(FileStore::Contents contents);
+    // Runs `action` at once when the contents are loaded, else right after
+    // adopt() has taken them, in the order of the calls.
+    void whenLoaded(std::function<void()> action);
 
     // --- Loading and saving
 
@@ -193,6 +208,8 @@ public:
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:
+    // Once, when adopt() has taken contents that followed the construction.
+    void loaded();
     void palettesChanged();
     void historyChanged();
     void customFormatsChanged();
@@ -220,6 +237,14 @@ private:
         ~TransactionCloser() { library.closeTransaction(); }
     };
 
+    // Until the contents are in, an edit is kept for then: made on the empty
+    // lists it would be lost, or write over the files still being read.
+    // True when `edit` was kept (the caller returns).
+    bool deferredUntilLoaded(std::function<void()> edit);
+    void takeContents(FileStore::Contents contents, int historyLimit);
+    void insertSwatch(const Swatch& swatch, const QUuid& to);
+    Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id, const QDateTime& at);
+
     void openTransaction(const QString& name, const std::optional<QString>& coalesce);
     void closeTransaction();
     void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
@@ -246,6 +271,8 @@ private:
     QDateTime now() const { return clock->now(); }
 
     FileStore& fileStore;
+    bool contentsLoaded = true;
+    std::vector<std::function<void()>> afterLoad;
     Clock* clock;
     std::unique_ptr<DebounceTimer> flushTimer;
     StarterFlag starterFlag;

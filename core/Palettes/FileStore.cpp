@@ -8,8 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <memory>
 
 namespace tessik {
 
@@ -90,6 +94,66 @@ namespace {
 QString because(const QString& problem) { return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')'; }
 } // namespace
 
+namespace {
+
+QString unreadableMessage(const QString& kind, const QString& path, const QString& problem) {
+    return QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path + because(problem);
+}
+
+// One file's outcome: its record, or why it has none.
+template <typename Record> struct Decoded {
+    std::optional<Record> value;
+    QString problem;
+};
+
+// Reads and decodes the named files of a folder, one task a file on the
+// shared thread pool, and gives the outcomes in the order of `names`. The
+// calling thread takes files too, so a saturated pool (or a call from one of
+// its own threads) still makes progress; helpers that start after every file
+// is taken leave without touching anything but the shared job.
+template <typename Record, typename Read, typename Decode>
+std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Read& read,
+                                        const Decode& decode) {
+    struct Job {
+        std::atomic<qsizetype> next{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+        qsizetype done = 0;
+        std::vector<Decoded<Record>> results;
+    };
+    const qsizetype count = names.size();
+    auto job = std::make_shared<Job>();
+    job->results.resize(size_t(count));
+    // Every file claimed is finished before this function returns, so the
+    // work may refer to the caller's folder, names and functions: a helper
+    // that starts later finds nothing left and returns before using them.
+    const auto work = [job, count, &folder, &names, &read, &decode] {
+        for (;;) {
+            const qsizetype i = job->next.fetch_add(1);
+            if (i >= count) return;
+            Decoded<Record>& slot = job->results[size_t(i)];
+            const auto json = read(folder + QLatin1Char('/') + names[i], &slot.problem);
+            if (json) slot.value = decode(*json);
+            const std::lock_guard lock(job->mutex);
+            if (++job->done == count) job->finished.notify_all();
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const qsizetype helpers = std::min<qsizetype>(count - 1, pool->maxThreadCount());
+    for (qsizetype k = 0; k < helpers; ++k)
+        pool->start(work);
+    work();
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done == count; });
+    return std::move(job->results);
+}
+
+} // namespace
+
+void FileStore::reportUnreadable(const QString& kind, const QString& path, const QString& problem) const {
+    report(unreadableMessage(kind, path, problem));
+}
+
 void FileStore::readEach(const QString& folder, const QString& kind,
                          const std::function<bool(const QJsonValue&, const QString& fileName)>& take) const {
     for (const QString& fileName : jsonFiles(folder)) {
@@ -97,7 +161,7 @@ void FileStore::readEach(const QString& folder, const QString& kind,
         QString problem;
         const auto json = readJSON(path, &problem);
         if (!json || !take(*json, fileName))
-            report(QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path + because(problem));
+            reportUnreadable(kind, path, problem);
     }
 }
 
@@ -106,13 +170,22 @@ QList<Palette> FileStore::loadPalettes() const {
         Palette palette;
         QString fileName;
     };
-    QList<Loaded> loaded;
     const QString folder = palettesFolder();
-    readEach(folder, QStringLiteral("palette"), [&](const QJsonValue& json, const QString& fileName) {
-        auto palette = Palette::fromJSON(json);
-        if (palette) loaded.append(Loaded{std::move(*palette), fileName});
-        return palette.has_value();
-    });
+    const QStringList names = jsonFiles(folder);
+    std::vector<Decoded<Palette>> decoded = decodeEach<Palette>(
+        folder, names, [this](const QString& path, QString* problem) { return readJSON(path, problem); },
+        [](const QJsonValue& json) { return Palette::fromJSON(json); });
+
+    // Reported in file-name order, as a one-by-one read would.
+    QList<Loaded> loaded;
+    loaded.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (decoded[size_t(i)].value)
+            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i]});
+        else
+            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i], decoded[size_t(i)].problem);
+    }
+    decoded.clear();
 
     // Two files with one palette id would both load, and a deleted palette
     // would come back from the stray copy. Keep the file that saves and

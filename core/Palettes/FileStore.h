@@ -80,7 +80,8 @@ public:
     QString tokenSetPath(const QUuid& id) const;
 
     // Every readable palette file, by (sortIndex, createdAt), a missing index
-    // last. Of two files holding one palette id only one loads: the file named
+    // last. The files are decoded in parallel on the shared thread pool; the
+    // result and the problems reported are those of a read one by one. Of two files holding one palette id only one loads: the file named
     // by the id, else the first by file name; the other is reported and left alone.
     QList<Palette> loadPalettes() const;
     void save(const Palette& palette) const;
@@ -155,6 +156,7 @@ private:
     // reported as an unreadable `kind` file.
     void readEach(const QString& folder, const QString& kind,
                   const std::function<bool(const QJsonValue&, const QString& fileName)>& take) const;
+    void reportUnreadable(const QString& kind, const QString& path, const QString& problem) const;
     void writeBytes(const QByteArray& bytes, const QString& path,
                     const std::function<bool(const QJsonValue&)>& keepsReadable = {}) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;

@@ -3,6 +3,8 @@
 
 #include "AppDelegateTestSupport.h"
 
+#include "App/LibraryPrefetch.h"
+
 #include "Bridge/BridgeServer.h"
 #include "Color/CSSColorParser.h"
 #include "MainWindow/MainWindowController.h"
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMainWindow>
+#include <future>
 
 using namespace tessik;
 using namespace tessik::apptest;
@@ -94,6 +97,69 @@ TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFi
     // After launch a URL is performed at once.
     delegate->handleGetURL(QStringLiteral("tessik://color/%2300ff00?copy=1&format=css-rgb"));
     EXPECT_EQ(pasteboard.contents, QStringLiteral("rgb(0 255 0)"));
+}
+
+// A later launch whose library is read ahead: one palette on disk, and the
+// read held back until the test lets it go.
+class HeldLibraryLaunch : public AppDelegateLaunch {
+protected:
+    const QUuid stored = QUuid::fromString(QStringLiteral("{6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B}"));
+    std::promise<void> release;
+
+    static void prepare(const QString& root) {
+        notFirstRun(root);
+        QDir(root).mkpath(QStringLiteral("data/palettes"));
+        QDir(root).mkpath(QStringLiteral("data/tokens"));
+        QFile file(root + QStringLiteral("/data/palettes/6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"id": "6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B", "name": "Stored", "swatches": []})");
+    }
+
+    void launchWithHeldRead() {
+        std::shared_future<void> held = release.get_future().share();
+        LibraryPrefetch::start(AppDelegate::dataDirectory(), [held] { held.wait(); });
+        launch();
+    }
+};
+
+// The launch finishes without waiting for the read; a URL command, a pick and
+// a bridge colour that come meanwhile take effect once the library is in.
+TEST_F(HeldLibraryLaunch, TheLaunchGoesOnAndWhatComesBeforeTheLibraryIsNotLost) {
+    TESSIK_RUN_ISOLATED(prepare);
+    launchWithHeldRead();
+    ASSERT_FALSE(library().isLoaded());
+    EXPECT_TRUE(library().palettes().isEmpty());
+
+    delegate->handleGetURL(QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb&palette=") +
+                           stored.toString(QUuid::WithoutBraces));
+    state().handlePicked(ColorValue::sRGB8(1, 2, 3), false);
+    EXPECT_EQ(pasteboard.writes, 0); // the command and the pick's copy wait for the library's formats
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return library().isLoaded(); }));
+
+    const std::optional<Palette> palette = library().palette(stored);
+    ASSERT_TRUE(palette.has_value());
+    ASSERT_EQ(palette->swatches.size(), 1);
+    EXPECT_EQ(palette->swatches[0].color.hex(), QStringLiteral("ff8800"));
+    EXPECT_GE(pasteboard.writes, 1);
+    ASSERT_FALSE(library().history().entries.isEmpty());
+    EXPECT_EQ(library().history().entries[0].color, ColorValue::sRGB8(1, 2, 3));
+    EXPECT_EQ(state().currentColor().hex(), QStringLiteral("ff8800")); // the command ran once the library was in
+}
+
+// Quitting before the read has finished still writes what was made meanwhile.
+TEST_F(HeldLibraryLaunch, QuittingBeforeTheLibraryIsInWritesWhatWasMadeMeanwhile) {
+    TESSIK_RUN_ISOLATED(prepare);
+    launchWithHeldRead();
+    delegate->handleGetURL(QStringLiteral("tessik://color/%23ff8800?palette=") +
+                           stored.toString(QUuid::WithoutBraces));
+    release.set_value();
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(library().isLoaded());
+    EXPECT_FALSE(library().hasPendingSaves());
+    QFile file(paletteFile(stored));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("swatches")).toArray().size(), 1);
 }
 
 TEST_F(AppDelegateLaunch, TextThatIsNoURLIsDroppedBeforeAndAfterLaunch) {

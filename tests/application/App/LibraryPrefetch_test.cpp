@@ -3,8 +3,12 @@
 // folders that are not set up or not the one the launch opens.
 
 #include "App/LibraryPrefetch.h"
+#include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <future>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -84,6 +88,42 @@ TEST_F(LibraryPrefetchTest, AFolderNotYetSetUpIsLeftAsItIs) {
     EXPECT_FALSE(LibraryPrefetch::take(fresh, collect).has_value());
     EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("history.json.tessik-save-Ab12Cd"), QStringLiteral("palettes")}));
+}
+
+} // namespace
+} // namespace tessik
+
+namespace tessik {
+namespace {
+
+// The launch is told when the read has finished, on its own thread, and only then.
+TEST_F(LibraryPrefetchTest, TellsWhenTheReadHasFinishedOnTheContextsThread) {
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    LibraryPrefetch::start(folder, [held] { held.wait(); });
+    EXPECT_TRUE(LibraryPrefetch::isPending(folder));
+    EXPECT_FALSE(LibraryPrefetch::isPending(home.filePath(QStringLiteral("elsewhere"))));
+    QObject context;
+    bool told = false;
+    LibraryPrefetch::whenRead(&context, [&] {
+        EXPECT_EQ(QThread::currentThread(), context.thread());
+        told = true;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
+    release.set_value();
+    ASSERT_TRUE(testing::waitUntil([&] { return told; }));
+    const auto read = LibraryPrefetch::take(folder, collect);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->palettes.size(), 1);
+
+    // Told also when the read may have finished already, always on a later turn.
+    LibraryPrefetch::start(folder);
+    told = false;
+    LibraryPrefetch::whenRead(&context, [&] { told = true; });
+    EXPECT_FALSE(told);
+    ASSERT_TRUE(testing::waitUntil([&] { return told; }));
+    EXPECT_TRUE(LibraryPrefetch::take(folder, collect).has_value());
 }
 
 } // namespace

@@ -189,6 +189,44 @@ TEST_F(BridgeTest, APortInUseIsReportedAndStopKeepsTheError) {
     EXPECT_EQ(call("GET", "/ping").status, 200);
 }
 
+// At launch the library's contents may still be being read: requests about
+// the library wait for them (an empty list would be wrong, a palette posted
+// into the empty library would be lost), the others answer at once.
+TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
+    const QDateTime at = QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    const Palette stored(QUuid::createUuid(), QStringLiteral("Stored"), QString(), {}, {}, at, at);
+    store->save(stored);
+    bridge->library = nullptr;
+    library.reset();
+    Library::Services services;
+    services.clock = &clock;
+    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+    services.contentsFollow = true;
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    bridge->library = library.get();
+
+    RawClient list(port());
+    ASSERT_TRUE(list.send(requestBytes("GET", "/palettes", host())));
+    RawClient post(port());
+    ASSERT_TRUE(post.send(requestBytes("POST", "/palettes", host(), R"({"name": "Posted", "swatches": [{"hex": "#ff0000"}]})")));
+    // Answered at once, after the server has read the two requests before it.
+    EXPECT_EQ(call("GET", "/ping").status, 200);
+    EXPECT_EQ(call("GET", "/current").status, 200);
+    EXPECT_TRUE(list.readToEnd(0).bytes.isEmpty());
+    EXPECT_TRUE(post.readToEnd(0).bytes.isEmpty());
+    EXPECT_TRUE(library->palettes().isEmpty());
+
+    library->adopt(store->loadContents());
+    const Response listed = Response::from(list.readToEnd().bytes);
+    ASSERT_EQ(listed.status, 200);
+    ASSERT_EQ(listed.array().size(), 1);
+    EXPECT_EQ(listed.array()[0].toObject().value(QLatin1String("name")).toString(), QStringLiteral("Stored"));
+    EXPECT_EQ(Response::from(post.readToEnd().bytes).status, 200);
+    ASSERT_EQ(library->palettes().size(), 2);
+    EXPECT_EQ(library->palettes()[1].name, QStringLiteral("Posted"));
+    EXPECT_EQ(call("GET", "/palettes").array().size(), 2);
+}
+
 TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
     NetworkServices::setShared(&NetworkServices::unavailable());
     BridgeServer bridge(0);

@@ -325,3 +325,78 @@ TEST_F(LibraryTest, LookupsFindSubPalettesAtAnyDepth) {
     EXPECT_EQ(lib.rootPalette(top.id)->id, top.id);
     EXPECT_FALSE(lib.palette(QUuid::createUuid()));
 }
+
+// At launch the library can start empty while its files are still being
+// read. Edits made meanwhile (a pick, a colour added to a palette, a palette
+// made from the popover, a custom format) must neither be lost when the
+// contents arrive nor write over the files before they are read.
+TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder) {
+    History stored({}, 200);
+    stored.add(rgb(1, 1, 1));
+    store->save(stored);
+    Palette brand = made("Brand", 0);
+    brand.swatches.append(Swatch(QUuid::createUuid(), rgb(9, 9, 9), QStringLiteral("Ink"), {}, brand.createdAt));
+    store->save(brand);
+    ColorFormat storedFormat = ColorFormat::newCustom();
+    storedFormat.name = QStringLiteral("Stored");
+    store->saveCustomFormats({storedFormat});
+
+    Flag flag;
+    Library& lib = open(200, flag.starter(), true);
+    EXPECT_FALSE(lib.isLoaded());
+    EXPECT_TRUE(lib.palettes().isEmpty());
+    QStringList order;
+    lib.whenLoaded([&] { order << QStringLiteral("first action"); });
+
+    lib.recordPick(rgb(2, 2, 2));
+    lib.nameLatestHistoryEntry(rgb(2, 2, 2), QStringLiteral("Named"));
+    const Swatch intoBrand = lib.addSwatch(rgb(3, 3, 3), QStringLiteral("Added"), brand.id);
+    const Palette fresh = lib.addPalette(QStringLiteral("Brand")); // named like a palette not yet loaded
+    const Swatch intoFresh = lib.addSwatch(rgb(4, 4, 4), {}, fresh.id);
+    ColorFormat mine = ColorFormat::newCustom();
+    mine.name = QStringLiteral("Mine");
+    lib.saveCustomFormat(mine);
+    lib.whenLoaded([&] {
+        order << QStringLiteral("second action");
+        EXPECT_EQ(library->history().entries.size(), 2); // the edits before it are in
+    });
+    // Nothing on screen changed, nothing was written and nothing waits to be.
+    EXPECT_TRUE(lib.palettes().isEmpty());
+    EXPECT_TRUE(lib.history().entries.isEmpty());
+    EXPECT_FALSE(lib.hasPendingSaves());
+    lib.flush();
+    EXPECT_EQ(store->loadHistory().entries.size(), 1);
+    EXPECT_EQ(store->loadCustomFormats().size(), 1u);
+    EXPECT_EQ(store->loadPalettes().size(), 1);
+
+    QSignalSpy loaded(&lib, &Library::loaded);
+    QSignalSpy palettesChanged(&lib, &Library::palettesChanged);
+    lib.adopt(store->loadContents());
+    EXPECT_TRUE(lib.isLoaded());
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_GE(palettesChanged.count(), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first action"), QStringLiteral("second action")}));
+
+    ASSERT_EQ(lib.history().entries.size(), 2);
+    EXPECT_EQ(lib.history().entries[0].color, rgb(2, 2, 2));
+    EXPECT_EQ(lib.history().entries[0].name, QStringLiteral("Named"));
+    EXPECT_EQ(top(brand.id).swatches.size(), 2);
+    EXPECT_EQ(top(brand.id).swatches[1], intoBrand);
+    ASSERT_TRUE(lib.palette(fresh.id).has_value());
+    EXPECT_EQ(lib.palette(fresh.id)->name, QStringLiteral("Brand 2"));
+    ASSERT_EQ(lib.palette(fresh.id)->swatches.size(), 1);
+    EXPECT_EQ(lib.palette(fresh.id)->swatches[0], intoFresh);
+    ASSERT_EQ(lib.customFormats().size(), 2u);
+    EXPECT_EQ(lib.customFormats()[1].name, QStringLiteral("Mine"));
+    // The built-in palette is offered on the loaded library, as at any launch.
+    EXPECT_TRUE(lib.hasStarterPalette());
+    EXPECT_EQ(flag.writes, 1);
+
+    // Now written like any edit; a second adopt changes nothing.
+    lib.flush();
+    EXPECT_EQ(store->loadHistory().entries.size(), 2);
+    EXPECT_EQ(store->loadCustomFormats().size(), 2u);
+    lib.adopt({});
+    EXPECT_EQ(lib.history().entries.size(), 2);
+    EXPECT_EQ(loaded.count(), 1);
+}

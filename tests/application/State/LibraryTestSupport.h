@@ -29,9 +29,11 @@ protected:
     std::unique_ptr<Library> library;
 
     // A new library over the folder (the previous one, if any, goes first).
-    Library& open(int historyLimit = 200, Library::StarterFlag flag = {}) {
+    // `contentsFollow`: the contents come later through adopt(), as when they are read ahead at launch.
+    Library& open(int historyLimit = 200, Library::StarterFlag flag = {}, bool contentsFollow = false) {
         library.reset();
         Library::Services services = settledServices(clock, library, &timer);
+        services.contentsFollow = contentsFollow;
         services.starterFlag = std::move(flag);
         library = std::make_unique<Library>(*store, historyLimit, std::move(services));
         return *library;

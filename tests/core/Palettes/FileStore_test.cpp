@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <csignal>
@@ -582,4 +583,89 @@ TEST_F(StoreFixture, PaletteTreesDeeperThanTheMaximumAreUnreadableWhole) {
     writeFile(base() + "/palettes/deep.json", QJsonDocument(chain(maximumPaletteDepth + 1)).toJson());
     EXPECT_TRUE(store.loadPalettes().isEmpty());
     EXPECT_EQ(messages.size(), 1);
+}
+
+// The palette files are decoded in parallel: however the decoding interleaves,
+// the palettes, their order and the problems reported must be those of a read
+// one file after another (unreadable files in file-name order, then duplicates).
+TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
+    struct Case {
+        const char* what;
+        int files;
+        QList<int> unreadable;            // files that are not JSON
+        QList<int> withoutIndex;          // palettes without a sortIndex
+        QList<std::pair<int, int>> copies; // (file, file whose palette id it repeats)
+    };
+    const QList<Case> cases{
+        {"plain", 48, {}, {}, {}},
+        {"unreadable among them", 48, {0, 5, 6, 31, 47}, {}, {}},
+        {"missing sort indexes", 48, {}, {1, 2, 20, 46}, {}},
+        {"duplicates", 48, {}, {}, {{9, 3}, {30, 3}, {40, 12}}},
+        {"all of it", 64, {2, 33, 63}, {4, 5, 50}, {{10, 8}, {61, 0}}},
+        {"one file", 1, {}, {}, {}},
+        {"only unreadable", 3, {0, 1, 2}, {}, {}},
+    };
+    const QDateTime start = utc(2024, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString base = folder.path() + QStringLiteral("/data");
+        QStringList reported;
+        const FileStore store(base, [&](const QString& m) { reported << m; });
+        const QString palettes = store.palettesFolder() + u'/';
+        const auto fileName = [](int i) { return QStringLiteral("p%1.json").arg(i, 3, 10, QLatin1Char('0')); };
+
+        QList<QUuid> ids;
+        struct Expected {
+            int file;
+            std::optional<qint64> sortIndex;
+            QDateTime createdAt;
+        };
+        QList<Expected> kept;
+        QStringList expectedReports;
+        for (int i = 0; i < c.files; ++i) {
+            ids.append(QUuid::createUuid());
+            if (c.unreadable.contains(i)) {
+                writeFile(palettes + fileName(i), "{\"name\": ");
+                expectedReports << QStringLiteral("Skipped the unreadable palette file ") + palettes + fileName(i) +
+                                       QStringLiteral(" (not JSON)");
+                continue;
+            }
+            Palette p(ids[i], QStringLiteral("P%1").arg(i), {}, {}, {}, start.addSecs((i * 7) % c.files), start);
+            for (int s = 0; s < 50; ++s)
+                p.swatches.append(swatch("", ColorValue::sRGB8(i, s, 0)));
+            if (!c.withoutIndex.contains(i)) p.sortIndex = c.files - i / 2; // ties keep the file order
+            for (const auto& [copy, of] : c.copies)
+                if (copy == i) {
+                    p.id = ids[of];
+                    expectedReports << QStringLiteral("Ignored the palette file ") + palettes + fileName(i) +
+                                           QStringLiteral(": palette ") + JSONCoding::uuidText(p.id) +
+                                           QStringLiteral(" is already loaded from ") + fileName(of);
+                }
+            writeFile(palettes + fileName(i), JSONCoding::encode(p.toJSON()));
+            if (p.id == ids[i]) kept.append(Expected{i, p.sortIndex, p.createdAt});
+        }
+        // Duplicates are reported after every unreadable file, in the order of the later copy.
+        std::stable_partition(expectedReports.begin(), expectedReports.end(),
+                              [](const QString& m) { return m.startsWith(QStringLiteral("Skipped")); });
+        std::stable_sort(kept.begin(), kept.end(), [](const Expected& a, const Expected& b) {
+            const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
+            const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
+            return ia != ib ? ia < ib : a.createdAt < b.createdAt;
+        });
+        QStringList expectedNames;
+        for (const Expected& e : kept) expectedNames << QStringLiteral("P%1").arg(e.file);
+
+        // Several loads, so a decoding order that leaked into the result would show.
+        for (int run = 0; run < 8; ++run) {
+            reported.clear();
+            QStringList names;
+            for (const Palette& p : store.loadPalettes()) {
+                names << p.name;
+                EXPECT_EQ(p.swatches.size(), 50);
+            }
+            EXPECT_EQ(names, expectedNames);
+            EXPECT_EQ(reported, expectedReports);
+        }
+    }
 }

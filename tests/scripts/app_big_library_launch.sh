@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Whole-program check of a later launch on a big library (80 palettes of 1,000
+# swatches, about 30 MB of JSON) with a tray host: the tray icon's glyph is
+# drawn, the bridge answers, and a URL command and a bridge palette sent the
+# moment the program answers, while the library may still be read, both take
+# effect on the loaded library and reach the disk.
+# Usage: app_big_library_launch.sh <path of tessik> <folder for screenshots>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: app_big_library_launch.sh <path of tessik> <artifact folder>}"
+artifacts="${2:?usage: app_big_library_launch.sh <path of tessik> <artifact folder>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools trayer xdotool xwininfo import python3
+mkdir -p "$artifacts"
+pids=()
+before_cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+}
+make_scratch
+isolate_app_home "$root"
+printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
+TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+export TESSIK_BRIDGE_PORT
+mkdir -p "$TESSIK_DATA_DIR/palettes" "$TESSIK_DATA_DIR/tokens"
+
+# The library as the store writes it; the first palette's id is the target of the URL command.
+target="$(python3 - "$TESSIK_DATA_DIR/palettes" <<'PY'
+import json, random, sys, uuid
+rng = random.Random(3)
+first = None
+for p in range(80):
+    pid = str(uuid.UUID(int=rng.getrandbits(128), version=4)).upper()
+    first = first or pid
+    swatches = [{"color": {"alpha": 1, "lb": rng.random(), "lg": rng.random(), "lr": rng.random(), "source": "sRGB"},
+                 "createdAt": "2025-01-02T03:04:05Z", "id": str(uuid.UUID(int=rng.getrandbits(128), version=4)).upper(),
+                 "name": "", "note": ""} for _ in range(1000)]
+    palette = {"children": [], "createdAt": "2025-01-02T03:04:05Z", "id": pid, "name": "Palette %d" % p, "note": "",
+               "sortIndex": p, "swatches": swatches, "updatedAt": "2025-01-02T03:04:05Z"}
+    with open("%s/%s.json" % (sys.argv[1], pid), "w") as f:
+        json.dump(palette, f, indent=4, sort_keys=True)
+print(first)
+PY
+)"
+
+# bridge METHOD PATH [BODY]: the answer's body; fails unless the status is 200.
+bridge() {
+  python3 - "$TESSIK_BRIDGE_PORT" "$@" <<'PY'
+import http.client, sys
+port, method, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+body = sys.argv[4] if len(sys.argv) > 4 else None
+c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+c.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
+r = c.getresponse()
+print(r.read().decode())
+sys.exit(0 if r.status == 200 else 1)
+PY
+}
+bridge_up() { bridge GET /ping >/dev/null; }
+geometry() { # geometry WINDOW -> "x y w h"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+tray_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    set -- $(geometry "$w")
+    if [ "$3" -le 48 ] && [ "$4" -le 48 ] && [ "$2" -lt 48 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+has_tray_icon() { tray_icon >/dev/null; }
+# The light glyph on the tray host's dark panel: a few dozen light pixels, and the panel dark.
+glyph_drawn() {
+  import -window root -crop "${iw}x${ih}+${ix}+${iy}" -depth 8 "$root/glyph.ppm" &&
+    python3 - "$root/glyph.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
+px = data[len(data) - w * h * 3:]
+lum = [(px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) / 255000 for i in range(0, w * h * 3, 3)]
+sys.exit(0 if sum(v > 0.7 for v in lum) >= 20 and sum(v < 0.25 for v in lum) >= w * h // 5 else 1)
+PY
+}
+
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=("$!")
+sleep 0.5
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+# At once: a colour for the first palette by URL command, a palette by the bridge.
+"$tessik" "tessik://color/%23ff8800?palette=$target" || fail "the URL command was not taken"
+posted="$(bridge POST /palettes '{"name": "Posted", "swatches": [{"hex": "#00ff00"}]}')" ||
+  fail "the bridge palette was not taken: $posted"
+
+if wait_for 10 has_tray_icon; then
+  read -r ix iy iw ih <<<"$(geometry "$(tray_icon)")"
+  wait_for 5 glyph_drawn || fail "the tray icon's glyph is not drawn"
+  import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/big-library-tray-glyph.png"
+else
+  fail "no tray icon appeared"
+fi
+
+# Both on the loaded library: the list holds every stored palette and the posted one.
+listed() { [ "$(bridge GET /palettes | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')" = 81 ]; }
+wait_for 20 listed || fail "the palette list does not hold the 80 stored palettes and the posted one"
+quit_app "with the big library"
+python3 - "$TESSIK_DATA_DIR/palettes" "$target" <<'PY' || fail "the URL command's colour or the posted palette is not on disk"
+import glob, json, sys
+folder, target = sys.argv[1], sys.argv[2]
+first = json.load(open("%s/%s.json" % (folder, target)))
+assert len(first["swatches"]) == 1001, len(first["swatches"])
+c = first["swatches"][-1]["color"]
+assert abs(c["lr"] - 1) < 1e-6 and c["lb"] < 1e-6, c
+names = [json.load(open(p))["name"] for p in glob.glob(folder + "/*.json")]
+assert len(names) == 81 and "Posted" in names, len(names)
+PY
+
+finish "big library launch"
