@@ -275,6 +275,11 @@ xdotool key Delete
 wait_for 10 count_is history 1 || fail "Delete with two picks selected left $(count history) picks"
 xdotool key ctrl+z
 wait_for 10 count_is history 3 || fail "one Undo after removing two picks left $(count history) picks"
+# Back in their places, newest first as the history file lists them.
+order=""
+for hexa in FF006E 3A86FF FB5607; do locate "$hexa" && order="$order $fx"; done
+[ "$(tr ' ' '\n' <<<"$order" | grep . | sort -n | tr '\n' ' ')" = "$(tr ' ' '\n' <<<"$order" | grep . | tr '\n' ' ')" ] ||
+  fail "after the Undo the picks stand at x$order, not in their old order"
 # Ctrl+A and Ctrl+C, Escape, and a click on empty space.
 locate FB5607 && click_at "$fx" "$fy"
 xdotool key ctrl+a ctrl+c
@@ -302,6 +307,7 @@ xdotool mouseup 1
 xdotool key ctrl+c
 wait_for 5 clipboard_lines 2 || fail "a marquee over two picks copied '$(clipboard)'"
 shot history-marquee
+xdotool key Escape
 # Every item of a pick's menu: Copy, Copy as, Generate scale, Add to
 # palette (Other), New palette from color, Remove.
 set_clipboard sentinel
