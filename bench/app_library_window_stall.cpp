@@ -99,9 +99,7 @@ struct Rig {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
                    !window->framePending();
         });
-        QElapsedTimer settle;
-        settle.start();
-        bench::EventLoopStall::runUntil([&] { return settle.elapsed() > 300; });
+        bench::EventLoopStall::turnFor(300);
         return shown;
     }
 };
@@ -141,9 +139,7 @@ void bridgeAddsPalettes(benchmark::State& state) {
         ticker.start();
         bench::EventLoopStall::runUntil([&] { return added == adds; }, 600000);
         // The last add's delayed work (and, with saves on, its save) lands too.
-        QElapsedTimer tail;
-        tail.start();
-        bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
+        bench::EventLoopStall::turnFor(500);
         stall.stop();
         state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();
@@ -176,9 +172,7 @@ void historyGrows(benchmark::State& state) {
         stall.start();
         ticker.start();
         bench::EventLoopStall::runUntil([&] { return picks == historyPicks; }, 600000);
-        QElapsedTimer tail;
-        tail.start();
-        bench::EventLoopStall::runUntil([&] { return tail.elapsed() > 500; });
+        bench::EventLoopStall::turnFor(500);
         stall.stop();
         state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();

@@ -50,6 +50,13 @@ public:
         return true;
     }
 
+    // Turns the event loop for that long: what work leaves for later lands.
+    static void turnFor(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        runUntil([&] { return clock.elapsed() >= milliseconds; });
+    }
+
     // The worst time between two ticks beyond the 1 ms they are apart.
     double worstMilliseconds() const { return double(worst) / 1e6; }
     qint64 tickCount() const { return ticks; }

@@ -59,30 +59,7 @@ sys.exit(0 if r.status == 200 else 1)
 PY
 }
 bridge_up() { bridge GET /ping >/dev/null; }
-geometry() { # geometry WINDOW -> "x y w h"
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-tray_icon() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    set -- $(geometry "$w")
-    if [ "$3" -le 48 ] && [ "$4" -le 48 ] && [ "$2" -lt 48 ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-has_tray_icon() { tray_icon >/dev/null; }
-# The light glyph on the tray host's dark panel: a few dozen light pixels, and the panel dark.
-glyph_drawn() {
-  import -window root -crop "${iw}x${ih}+${ix}+${iy}" -depth 8 "$root/glyph.ppm" &&
-    python3 - "$root/glyph.ppm" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
-px = data[len(data) - w * h * 3:]
-lum = [(px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) / 255000 for i in range(0, w * h * 3, 3)]
-sys.exit(0 if sum(v > 0.7 for v in lum) >= 20 and sum(v < 0.25 for v in lum) >= w * h // 5 else 1)
-PY
-}
+has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")
@@ -96,8 +73,8 @@ posted="$(bridge POST /palettes '{"name": "Posted", "swatches": [{"hex": "#00ff0
   fail "the bridge palette was not taken: $posted"
 
 if wait_for 10 has_tray_icon; then
-  read -r ix iy iw ih <<<"$(geometry "$(tray_icon)")"
-  wait_for 5 glyph_drawn || fail "the tray icon's glyph is not drawn"
+  read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
+  wait_for 5 light_glyph_shown || fail "the tray icon's glyph is not drawn"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/big-library-tray-glyph.png"
 else
   fail "no tray icon appeared"

@@ -43,9 +43,6 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "dockEnabled": {"boolean
            "dockPaletteIDs": {"array": [{"text": pid}]}}, open(prefs, "w"))
 PY
 
-geometry() { # geometry WINDOW -> "x y w h"
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 dock_window() { xdotool search --onlyvisible --pid "$app" --name '^Color Dock$' 2>/dev/null | head -n 1; }
 has_dock() { [ -n "$(dock_window)" ]; }
 height_is() { local want="$1"; set -- $(geometry "$(dock_window)"); [ "$4" -eq "$want" ]; }

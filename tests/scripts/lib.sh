@@ -97,3 +97,31 @@ finish() {
   fi
   echo "$1 checks passed"
 }
+
+# A window's place and size on screen: geometry WINDOW -> "x y w h"
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The tray icon of the process with that pid: the small window embedded in
+# the tray at the top of the screen. tray_icon PID -> window id
+tray_icon() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    set -- $(geometry "$w")
+    if [ "$3" -le 48 ] && [ "$4" -le 48 ] && [ "$2" -lt 48 ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+# Whether the tray icon at ix iy iw ih (from geometry) shows a light glyph on
+# the tray host's dark panel: a few dozen light pixels, and the panel dark.
+light_glyph_shown() {
+  import -window root -crop "${iw}x${ih}+${ix}+${iy}" -depth 8 "$root/glyph.ppm" &&
+    python3 - "$root/glyph.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
+px = data[len(data) - w * h * 3:]
+lum = [(px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) / 255000 for i in range(0, w * h * 3, 3)]
+sys.exit(0 if sum(v > 0.7 for v in lum) >= 20 and sum(v < 0.25 for v in lum) >= w * h // 5 else 1)
+PY
+}

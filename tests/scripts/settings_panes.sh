@@ -37,9 +37,6 @@ PY
 
 window=""
 find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-geometry() { # geometry WINDOW -> "x y w h"
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!

@@ -27,9 +27,6 @@ isolate_app_home "$root"
 # Not a first run: no library window opens at start.
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
-geometry() { # geometry WINDOW -> "x y w h"
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
 # The popover: our visible window 300 wide.
 popover() {
   local w
@@ -41,15 +38,7 @@ popover() {
 }
 popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
-tray_icon() { # the 22x22-ish window Qt embeds in the tray
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    set -- $(geometry "$w")
-    if [ "$3" -le 48 ] && [ "$4" -le 48 ] && [ "$2" -lt 48 ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-has_tray_icon() { tray_icon >/dev/null; }
+has_tray_icon() { tray_icon "$app" >/dev/null; }
 start_app() {
   "$tessik" >"$root/app.log" 2>&1 &
   app=$!
@@ -64,7 +53,7 @@ pids+=("$!")
 sleep 0.5
 start_app
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
-icon="$(tray_icon)"
+icon="$(tray_icon "$app")"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph.png"
@@ -150,22 +139,8 @@ pids+=("$!")
 sleep 0.5
 start_app
 if wait_for 10 has_tray_icon; then
-  read -r ix iy iw ih <<<"$(geometry "$(tray_icon)")"
-  # Light glyph pixels on the dark panel: a few dozen at least, and the panel itself dark.
-  light_glyph() {
-    import -window root -crop "${iw}x${ih}+${ix}+${iy}" -depth 8 "$root/dark-glyph.ppm" &&
-      python3 - "$root/dark-glyph.ppm" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-w, h = (int(v) for v in data.split(maxsplit=4)[1:3])
-px = data[len(data) - w * h * 3:]
-lum = [(px[i] * 299 + px[i + 1] * 587 + px[i + 2] * 114) / 255000 for i in range(0, w * h * 3, 3)]
-light = sum(v > 0.7 for v in lum)
-dark = sum(v < 0.25 for v in lum)
-sys.exit(0 if light >= 20 and dark >= w * h // 5 else 1)
-PY
-  }
-  wait_for 5 light_glyph || fail "the glyph is not light on a dark tray"
+  read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app")")"
+  wait_for 5 light_glyph_shown || fail "the glyph is not light on a dark tray"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph-dark.png"
 else
   fail "no tray icon appeared in the dark tray"
