@@ -462,6 +462,21 @@ void Library::closeTransaction() {
     }
 }
 
+// The picks of `entries` that `taken` takes, each with the pick that
+// followed it among those that stay.
+QList<Library::Step::Put> Library::takenPicks(const QList<Swatch>& entries,
+                                              const std::function<bool(const QUuid&)>& taken) {
+    QList<Step::Put> put;
+    QUuid following;
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        if (taken(entries[i].id))
+            put.prepend({following, entries[i]});
+        else
+            following = entries[i].id;
+    }
+    return put;
+}
+
 void Library::commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce) {
     QSet<QUuid> currentIDs;
     for (const Swatch& entry : pickHistory.entries)
@@ -473,9 +488,7 @@ void Library::commit(const Snapshot& before, const QString& name, const std::opt
     Step step;
     if (!samePalettes(before.palettes, palettesList))
         step.palettes = before.palettes;
-    for (qsizetype i = 0; i < before.history.size(); ++i)
-        if (!currentIDs.contains(before.history[i].id))
-            step.put.append({i, before.history[i]});
+    step.put = takenPicks(before.history, [&](const QUuid& id) { return !currentIDs.contains(id); });
     for (const QUuid& id : std::as_const(currentIDs))
         if (!earlierIDs.contains(id))
             step.take.insert(id);
@@ -529,24 +542,31 @@ Library::Step Library::apply(const Step& step) {
     }
     if (!step.put.isEmpty() || !step.take.isEmpty()) {
         const QList<Swatch>& entries = pickHistory.entries;
+        inverse.put = takenPicks(entries, [&](const QUuid& id) { return step.take.contains(id); });
         QList<Swatch> kept;
         QSet<QUuid> keptIDs;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const Swatch& entry = entries[i];
-            if (step.take.contains(entry.id)) {
-                inverse.put.append({i, entry});
-            } else {
+        for (const Swatch& entry : entries) {
+            if (!step.take.contains(entry.id)) {
                 kept.append(entry);
                 keptIDs.insert(entry.id);
             }
         }
-        // Each pick goes back where it was, so picks of one second (the
-        // stored dates' precision) keep their order; the sort then only
-        // moves what later picks pushed out of date order.
-        for (const auto& [at, entry] : step.put) {
+        // Each pick goes back before the pick that followed it, so picks of
+        // one second (the stored dates' precision) keep their order, and
+        // picks made since stay in front; the sort then only moves what the
+        // dates put elsewhere.
+        for (const auto& [following, entry] : step.put) {
             inverse.take.insert(entry.id);
-            if (!keptIDs.contains(entry.id))
-                kept.insert(std::min(at, kept.size()), entry);
+            if (keptIDs.contains(entry.id))
+                continue;
+            qsizetype at = kept.size();
+            if (!following.isNull())
+                for (qsizetype i = 0; i < kept.size(); ++i)
+                    if (kept[i].id == following) {
+                        at = i;
+                        break;
+                    }
+            kept.insert(at, entry);
         }
         std::stable_sort(kept.begin(), kept.end(),
                          [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });

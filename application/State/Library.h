@@ -222,7 +222,9 @@ private:
     struct Step {
         std::optional<QList<Palette>> palettes;
         struct Put {
-            qsizetype at; // the pick's place in the history it was taken from
+            // The pick that followed it among those that stayed, where it
+            // goes back; none: after all of them.
+            QUuid before;
             Swatch entry;
         };
         QList<Put> put;
@@ -249,6 +251,7 @@ private:
     void closeTransaction();
     void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
     void registerStep(const Step& step, const QString& name);
+    static QList<Step::Put> takenPicks(const QList<Swatch>& entries, const std::function<bool(const QUuid&)>& taken);
     Step apply(const Step& step);
 
     // Reads and sets the once-per-user mark; true when the built-in palette
