@@ -73,7 +73,6 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
 
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) m_previousApp = m_workspace.frontmostApplication();
     m_open = true;
-    m_activatedSinceShown = false;
     showOnAllDesktops(this);
     keepOutOfTaskbar(this);
     show();
@@ -116,10 +115,7 @@ void MenuBarPanel::installMonitors() {
     m_monitoring = true;
     qApp->installEventFilter(this);
     m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        // X11 tells that the focus left us up to 0.4 s late: a notice from
-        // before the panel took the focus (the popover closed and opened
-        // again quickly) is not a click elsewhere.
-        if (state != Qt::ApplicationActive && m_open && m_activatedSinceShown) closePanel();
+        if (state != Qt::ApplicationActive && m_open) closePanel();
     });
 }
 
@@ -143,11 +139,6 @@ bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
         return inPanel;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MenuBarPanel::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_activatedSinceShown = true;
 }
 
 void MenuBarPanel::resizeEvent(QResizeEvent* event) {

@@ -54,7 +54,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void installMonitors();
@@ -66,7 +65,6 @@ private:
     double m_tint;
     bool m_translucent;
     bool m_open = false;
-    bool m_activatedSinceShown = false;
     bool m_monitoring = false;
     QMetaObject::Connection m_stateConnection;
     std::optional<QRect> m_anchor;
