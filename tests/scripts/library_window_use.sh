@@ -320,6 +320,8 @@ locate FB5607 && menu_choose "$fx" "$fy" 3
 wait_for 5 title_is Scale || fail "picks: Generate scale did not open the scale page"
 still_alive "picks: Generate scale"
 xdotool key ctrl+1
+# The scale page shows the same colour: wait for the picks to be back.
+wait_for 5 title_is Tessik || fail "Ctrl+1 did not leave the scale page"
 locate FB5607 && menu_choose "$fx" "$fy" 4 2
 wait_for 10 count_is other 2 || fail "picks: Add to palette left Other with $(count other)"
 locate FB5607 && menu_choose "$fx" "$fy" 5
