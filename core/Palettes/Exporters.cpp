@@ -223,6 +223,19 @@ QJsonObject token(const Swatch& swatch) {
     return object;
 }
 
+// Design-token readers take "." as the path separator and "{…}" as a
+// reference, and keep "$" names for the format's own properties: a group
+// named with them would be read as something else, so those characters go.
+QString groupName(const QString& name) {
+    QString key = name;
+    while (key.startsWith(u'$'))
+        key.remove(0, 1);
+    for (QChar& c : key)
+        if (c == u'.' || c == u'{' || c == u'}')
+            c = u'-';
+    return key;
+}
+
 // A sub-palette whose name is already a member (a swatch's slug or an earlier
 // sub-palette) gets "-2", "-3", … rather than replacing that member.
 QJsonObject group(const Palette& palette) {
@@ -234,9 +247,10 @@ QJsonObject group(const Palette& palette) {
     for (const Entry& entry : entries)
         object.insert(entry.slug, token(entry.swatch));
     for (const Palette& child : palette.children) {
-        QString key = child.name;
+        const QString name = groupName(child.name);
+        QString key = name;
         for (int n = 2; object.contains(key); ++n)
-            key = child.name + u'-' + QString::number(n);
+            key = name + u'-' + QString::number(n);
         object.insert(key, group(child));
     }
     return object;
@@ -377,7 +391,7 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
                    QStringLiteral(")\n");
         return out;
     case Kind::figmaTokens:
-        return jsonText(QJsonObject{{n, group(palette)}});
+        return jsonText(QJsonObject{{groupName(n), group(palette)}});
     case Kind::json:
         return jsonText(palette.toJSON());
     case Kind::ase:

@@ -7,6 +7,8 @@
 #include "ExportersFixture.h"
 #include "Palettes/Exporters.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -304,7 +306,8 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
             EXPECT_EQ(names.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size())
                 << palette << " " << kindName;
             for (const QString& name : names)
-                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << name.toStdString();
+                EXPECT_EQ(fault(name).toStdString(), "")
+                    << palette << " " << kindName << ": " << name.toStdString();
             EXPECT_EQ(repeated(names).toStdString(), "") << palette << " " << kindName;
         }
     }
@@ -363,6 +366,33 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
             EXPECT_TRUE(utility.match(QStringLiteral("bg-") + key).hasMatch()) << key.toStdString();
         EXPECT_EQ(repeated(keys).toStdString(), "") << p.name.toStdString();
     }
+}
+
+// Design-token names may not begin with "$" (the format's own properties)
+// nor hold ".", "{" or "}" (paths and references).
+void expectTokenNames(const QJsonObject& object, const std::string& where) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description") continue;
+        const QString& key = it.key();
+        EXPECT_FALSE(key.startsWith(u'$') || key.contains(u'.') || key.contains(u'{') || key.contains(u'}'))
+            << where << ": " << key.toStdString();
+        EXPECT_TRUE(it.value().isObject()) << where << ": " << key.toStdString();
+        expectTokenNames(it.value().toObject(), where + "/" + key.toStdString());
+    }
+}
+
+TEST(ExportNames, DesignTokenGroupsAreNotReadAsPathsOrProperties) {
+    const Palette p =
+        tree("v2.0 {brand}", {"$value", "a.b"},
+             {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
+    const QJsonObject root = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
+    expectTokenNames(root, "root");
+    EXPECT_EQ(shown(root.keys()), "v2-0 -brand-");
+    // QJsonObject lists its keys sorted.
+    EXPECT_EQ(shown(root.value("v2-0 -brand-").toObject().keys()), "-ref- 1-5 1-5-2 a-b type value");
+    for (const Palette& hostile : hostilePalettes())
+        expectTokenNames(QJsonDocument::fromJson(exportText(hostile, Kind::figmaTokens).toUtf8()).object(),
+                         hostile.name.toStdString());
 }
 
 TEST(ExportNames, NamesPerLanguage) {
