@@ -20,39 +20,34 @@ bool startsWithNumber(const QString& s) {
 // prefix, as the slug list already does for the top-level swatches; when that
 // prefix begins with a digit too, under "color", the prefix of unnamed swatches.
 QString withLeadingLetter(const QString& slug, const QString& palettePrefix) {
-    if (!startsWithNumber(slug)) return slug;
-    if (!palettePrefix.isEmpty() && !startsWithNumber(palettePrefix)) return palettePrefix + u'-' + slug;
+    if (!startsWithNumber(slug))
+        return slug;
+    if (!palettePrefix.isEmpty() && !startsWithNumber(palettePrefix))
+        return palettePrefix + u'-' + slug;
     return QStringLiteral("color-") + slug;
 }
 
 QString upperFirst(const QString& piece) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
     const qsizetype end = finder.toNextBoundary();
-    if (end <= 0) return piece;
+    if (end <= 0)
+        return piece;
     return piece.left(end).toUpper() + piece.mid(end);
 }
 
-bool isLetter(uint c) {
-    return QChar::isLetter(char32_t(c));
-}
+bool isLetter(uint c) { return QChar::isLetter(char32_t(c)); }
 
 bool isMark(uint c) {
     switch (QChar::category(char32_t(c))) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
     }
 }
 
-bool isAsciiLetter(uint c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isAsciiDigit(uint c) {
-    return c >= '0' && c <= '9';
-}
+bool isAsciiLetter(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(uint c) { return c >= '0' && c <= '9'; }
 
 // --- Identifier characters of each language --------------------------------
 
@@ -72,12 +67,12 @@ constexpr std::array<std::pair<uint, uint>, 47> swiftHeadRanges = {{
 }};
 
 bool inRanges(uint c, const auto& ranges) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [c](const auto& r) { return c >= r.first && c <= r.second; });
+    return std::any_of(ranges.begin(), ranges.end(), [c](const auto& r) { return c >= r.first && c <= r.second; });
 }
 
 bool swiftHead(uint c) {
-    if (c < 0x80) return isAsciiLetter(c) || c == '_';
+    if (c < 0x80)
+        return isAsciiLetter(c) || c == '_';
     return inRanges(c, swiftHeadRanges) || (c >= 0xD0000 && c <= 0xDFFFD) || (c >= 0xE0000 && c <= 0xEFFFD);
 }
 
@@ -88,13 +83,9 @@ bool swiftPart(uint c) {
 }
 
 // Kotlin: Letter (Lu, Ll, Lt, Lm, Lo, Nl) or "_", then also UnicodeDigit (Nd).
-bool kotlinStart(uint c) {
-    return c == '_' || isLetter(c) || QChar::category(char32_t(c)) == QChar::Number_Letter;
-}
+bool kotlinStart(uint c) { return c == '_' || isLetter(c) || QChar::category(char32_t(c)) == QChar::Number_Letter; }
 
-bool kotlinPart(uint c) {
-    return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit;
-}
+bool kotlinPart(uint c) { return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit; }
 
 // Java (the fields of R.color): Character.isJavaIdentifierStart / isJavaIdentifierPart.
 bool javaStart(uint c) {
@@ -106,10 +97,8 @@ bool javaStart(uint c) {
     case QChar::Letter_Other:
     case QChar::Number_Letter:
     case QChar::Symbol_Currency:
-    case QChar::Punctuation_Connector:
-        return true;
-    default:
-        return false;
+    case QChar::Punctuation_Connector: return true;
+    default: return false;
     }
 }
 
@@ -118,10 +107,8 @@ bool javaPart(uint c) {
     case QChar::Number_DecimalDigit:
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Other_Format:
-        return true;
-    default:
-        return javaStart(c);
+    case QChar::Other_Format: return true;
+    default: return javaStart(c);
     }
 }
 
@@ -133,18 +120,16 @@ struct Rules {
 
 Rules rulesOf(Language language) {
     switch (language) {
-    case Language::swift:
-        return {swiftHead, swiftPart, false};
-    case Language::kotlin:
-        return {kotlinStart, kotlinPart, true};
-    default:
-        return {javaStart, javaPart, false};
+    case Language::swift: return {swiftHead, swiftPart, false};
+    case Language::kotlin: return {kotlinStart, kotlinPart, true};
+    default: return {javaStart, javaPart, false};
     }
 }
 
 bool isLegal(const QList<uint>& cps, const Rules& rules, bool atStart) {
     for (qsizetype i = 0; i < cps.size(); ++i)
-        if (!((atStart && i == 0) ? rules.start(cps[i]) : rules.part(cps[i]))) return false;
+        if (!((atStart && i == 0) ? rules.start(cps[i]) : rules.part(cps[i])))
+            return false;
     return !cps.isEmpty();
 }
 
@@ -153,9 +138,7 @@ QString fromCodePoint(uint c) {
     return QString::fromUcs4(&scalar, 1);
 }
 
-QString codePointName(uint c) {
-    return u'u' + QString::number(c, 16).rightJustified(4, u'0');
-}
+QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustified(4, u'0'); }
 
 // Keeps what the language accepts and mends only the rest. Combining marks,
 // joiners and emoji modifiers never begin a slug's character, so they are
@@ -163,7 +146,8 @@ QString codePointName(uint c) {
 // language refuses becomes its compatibility form ("²" -> "2") when that is
 // accepted, else "u" and its code point.
 QString legalize(const QString& name, const Rules& rules, bool* quoted) {
-    if (isLegal(name.toUcs4(), rules, true)) return name;
+    if (isLegal(name.toUcs4(), rules, true))
+        return name;
     // Composed, a letter and its accents are usually one accepted letter.
     const QString text = rules.quotesMarks ? name.normalized(QString::NormalizationForm_C) : name;
     QString out;
@@ -190,73 +174,23 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
 // Written in backquotes they are ordinary names, except those that stay
 // special as members (self, init, …): those get a trailing "_" instead.
 const QSet<QString>& swiftKeywords() {
+    // clang-format off
     static const QSet<QString> words = {
-        "associatedtype",
-        "borrowing",
-        "class",
-        "consuming",
-        "deinit",
-        "enum",
-        "extension",
-        "fileprivate",
-        "func",
-        "import",
-        "init",
-        "inout",
-        "internal",
-        "let",
-        "nonisolated",
-        "open",
-        "operator",
-        "private",
-        "precedencegroup",
-        "protocol",
-        "public",
-        "rethrows",
-        "static",
-        "struct",
-        "subscript",
-        "typealias",
-        "var",
-        "break",
-        "case",
-        "catch",
-        "continue",
-        "default",
-        "defer",
-        "do",
-        "else",
-        "fallthrough",
-        "for",
-        "guard",
-        "if",
-        "in",
-        "repeat",
-        "return",
-        "throw",
-        "switch",
-        "where",
-        "while",
-        "Any",
-        "as",
-        "await",
-        "false",
-        "is",
-        "nil",
-        "self",
-        "Self",
-        "super",
-        "throws",
-        "true",
-        "try",
-        "_",
-    };
+        // declarations
+        "associatedtype", "borrowing", "class", "consuming", "deinit", "enum", "extension", "fileprivate", "func",
+        "import", "init", "inout", "internal", "let", "nonisolated", "open", "operator", "private",
+        "precedencegroup", "protocol", "public", "rethrows", "static", "struct", "subscript", "typealias", "var",
+        // statements
+        "break", "case", "catch", "continue", "default", "defer", "do", "else", "fallthrough", "for", "guard", "if",
+        "in", "repeat", "return", "throw", "switch", "where", "while",
+        // expressions and types, patterns
+        "Any", "as", "await", "false", "is", "nil", "self", "Self", "super", "throws", "true", "try", "_"};
+    // clang-format on
     return words;
 }
 
 bool swiftNeedsSuffix(const QString& name) {
-    static const QSet<QString> words = {"self",      "Self", "init",     "deinit",
-                                        "subscript", "Type", "Protocol", "_"};
+    static const QSet<QString> words = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
     return words.contains(name);
 }
 
@@ -269,8 +203,7 @@ const QSet<QString>& javaReservedWords() {
         "import",   "instanceof",   "int",      "interface", "long",   "native",    "new",      "package",
         "private",  "protected",    "public",   "return",    "short",  "static",    "strictfp", "super",
         "switch",   "synchronized", "this",     "throw",     "throws", "transient", "try",      "void",
-        "volatile", "while",        "_",        "true",      "false",  "null",
-    };
+        "volatile", "while",        "_",        "true",      "false",  "null"};
     return words;
 }
 
@@ -283,14 +216,17 @@ QString asciiSlug(const QString& slug) {
     QString out;
     for (uint c : slug.toUcs4()) {
         if (c < 0x80) {
-            if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-') out += QChar(c).toLower();
+            if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-')
+                out += QChar(c).toLower();
             continue;
         }
-        if (!QChar::isLetterOrNumber(char32_t(c))) continue; // a mark or joiner of the letter before it
+        if (!QChar::isLetterOrNumber(char32_t(c)))
+            continue; // a mark or joiner of the letter before it
         QString ascii;
         bool plain = true;
         for (uint d : fromCodePoint(c).normalized(QString::NormalizationForm_KD).toUcs4()) {
-            if (isMark(d)) continue;
+            if (isMark(d))
+                continue;
             plain = plain && d < 0x80 && (isAsciiLetter(d) || isAsciiDigit(d));
             ascii += QChar(d).toLower();
         }
@@ -304,7 +240,8 @@ QString asciiSlug(const QString& slug) {
 
 QString camel(const QString& slug) {
     const QStringList pieces = slug.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) return QStringLiteral("color");
+    if (pieces.isEmpty())
+        return QStringLiteral("color");
     QString result = pieces.first();
     for (qsizetype i = 1; i < pieces.size(); ++i)
         result += upperFirst(pieces[i]);
@@ -347,23 +284,17 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
     for (qsizetype i = 0; i < slugs.size(); ++i) {
         const QString& slug = slugs[i];
         switch (language) {
-        case Language::scss:
-            bare.append(withLeadingLetter(slug, palettePrefix));
-            break;
-        case Language::tailwind:
-            bare.append(asciiSlug(slug));
-            break;
+        case Language::scss: bare.append(withLeadingLetter(slug, palettePrefix)); break;
+        case Language::tailwind: bare.append(asciiSlug(slug)); break;
         case Language::swift:
-            bare.append(
-                legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;
         case Language::kotlin:
-            bare.append(
-                legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            bare.append(legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;
         case Language::android:
-            bare.append(legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'),
-                                 rulesOf(language), &quoted[i]));
+            bare.append(
+                legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'), rulesOf(language), &quoted[i]));
             break;
         }
     }

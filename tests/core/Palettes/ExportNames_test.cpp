@@ -19,9 +19,7 @@ namespace tessik {
 namespace {
 
 // Readable failures: the names rather than their bytes.
-std::string shown(const QStringList& names) {
-    return names.join(u' ').toStdString();
-}
+std::string shown(const QStringList& names) { return names.join(u' ').toStdString(); }
 
 using namespace tessik::testing;
 using PaletteExporter::Kind;
@@ -101,96 +99,51 @@ bool swiftHead(UChar32 c) {
         {0xD0000, 0xDFFFD}, {0xE0000, 0xEFFFD},
     };
     for (const auto& [from, to] : ranges)
-        if (c >= from && c <= to) return true;
+        if (c >= from && c <= to)
+            return true;
     return false;
 }
 
 bool swiftCharacter(UChar32 c) {
-    return swiftHead(c) || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36F) ||
-           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    return swiftHead(c) || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36F) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 bool swiftIdentifier(const QString& s) {
     const QList<UChar32> cs = scalars(s);
-    if (cs.isEmpty() || !swiftHead(cs[0])) return false;
+    if (cs.isEmpty() || !swiftHead(cs[0]))
+        return false;
     return std::all_of(cs.begin() + 1, cs.end(), swiftCharacter);
 }
 
 // Reserved in declarations, statements, expressions and types and patterns;
 // the context keywords (get, set, open, package, …) are plain identifiers.
-const QSet<QString> swiftReserved = {"associatedtype",
-                                     "borrowing",
-                                     "class",
-                                     "consuming",
-                                     "deinit",
-                                     "enum",
-                                     "extension",
-                                     "fileprivate",
-                                     "func",
-                                     "import",
-                                     "init",
-                                     "inout",
-                                     "internal",
-                                     "let",
-                                     "nonisolated",
-                                     "open",
-                                     "operator",
-                                     "private",
-                                     "precedencegroup",
-                                     "protocol",
-                                     "public",
-                                     "rethrows",
-                                     "static",
-                                     "struct",
-                                     "subscript",
-                                     "typealias",
-                                     "var",
-                                     "break",
-                                     "case",
-                                     "catch",
-                                     "continue",
-                                     "default",
-                                     "defer",
-                                     "do",
-                                     "else",
-                                     "fallthrough",
-                                     "for",
-                                     "guard",
-                                     "if",
-                                     "in",
-                                     "repeat",
-                                     "return",
-                                     "throw",
-                                     "switch",
-                                     "where",
-                                     "while",
-                                     "Any",
-                                     "as",
-                                     "await",
-                                     "false",
-                                     "is",
-                                     "nil",
-                                     "self",
-                                     "Self",
-                                     "super",
-                                     "throws",
-                                     "true",
-                                     "try",
-                                     "_"};
+// clang-format off
+const QSet<QString> swiftReserved = {
+    "associatedtype", "borrowing", "class", "consuming", "deinit", "enum", "extension", "fileprivate", "func",
+    "import", "init", "inout", "internal", "let", "nonisolated", "open", "operator", "private", "precedencegroup",
+    "protocol", "public", "rethrows", "static", "struct", "subscript", "typealias", "var",
+    "break", "case", "catch", "continue", "default", "defer", "do", "else", "fallthrough", "for", "guard", "if",
+    "in", "repeat", "return", "throw", "switch", "where", "while",
+    "Any", "as", "await", "false", "is", "nil", "self", "Self", "super", "throws", "true", "try", "_"};
+// clang-format on
 
 // Words that stay special even in backquotes where a member is named or used.
-const QSet<QString> swiftNotAsMembers = {"self",      "Self", "init",     "deinit",
-                                         "subscript", "Type", "Protocol", "_"};
+const QSet<QString> swiftNotAsMembers = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
 
 QString swiftFault(const QString& name) {
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
         const QString inner = name.mid(1, name.size() - 2);
-        if (!swiftIdentifier(inner)) return "not an identifier inside backquotes";
-        if (swiftNotAsMembers.contains(inner)) return "cannot name a member even in backquotes";
+        if (!swiftIdentifier(inner))
+            return "not an identifier inside backquotes";
+        if (swiftNotAsMembers.contains(inner))
+            return "cannot name a member even in backquotes";
         return {};
     }
-    if (!swiftIdentifier(name)) return "not an identifier";
-    if (swiftReserved.contains(name) || swiftNotAsMembers.contains(name)) return "a reserved word";
+    if (!swiftIdentifier(name))
+        return "not an identifier";
+    if (swiftReserved.contains(name) || swiftNotAsMembers.contains(name))
+        return "a reserved word";
     return {};
 }
 
@@ -198,14 +151,14 @@ QString swiftFault(const QString& name) {
 // UnicodeDigit is Nd; a backquoted name holds no line break or backquote, and
 // on the JVM none of . ; : \ / [ ] < >.
 bool kotlinLetter(UChar32 c) {
-    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER,
-                          U_OTHER_LETTER, U_LETTER_NUMBER});
+    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER,
+                          U_LETTER_NUMBER});
 }
 
-const QSet<QString> kotlinHardKeywords = {
-    "as",   "break",     "class",     "continue", "do",     "else",    "false",  "for",   "fun",  "if",
-    "in",   "interface", "is",        "null",     "object", "package", "return", "super", "this", "throw",
-    "true", "try",       "typealias", "typeof",   "val",    "var",     "when",   "while"};
+const QSet<QString> kotlinHardKeywords = {"as",     "break",     "class",  "continue", "do",        "else",  "false",
+                                          "for",    "fun",       "if",     "in",       "interface", "is",    "null",
+                                          "object", "package",   "return", "super",    "this",      "throw", "true",
+                                          "try",    "typealias", "typeof", "val",      "var",       "when",  "while"};
 
 QString kotlinFault(const QString& name) {
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
@@ -215,7 +168,8 @@ QString kotlinFault(const QString& name) {
         return {};
     }
     const QList<UChar32> cs = scalars(name);
-    if (cs.isEmpty() || !(cs[0] == '_' || kotlinLetter(cs[0]))) return "not an identifier start";
+    if (cs.isEmpty() || !(cs[0] == '_' || kotlinLetter(cs[0])))
+        return "not an identifier start";
     for (UChar32 c : cs)
         if (!(c == '_' || kotlinLetter(c) || inCategory(c, {U_DECIMAL_DIGIT_NUMBER})))
             return QStringLiteral("U+%1 in an identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -237,11 +191,13 @@ const QSet<QString> javaReserved = {
 
 QString javaFault(const QString& name) {
     const QList<UChar32> cs = scalars(name);
-    if (cs.isEmpty() || !u_isJavaIDStart(cs[0])) return "not a Java identifier start";
+    if (cs.isEmpty() || !u_isJavaIDStart(cs[0]))
+        return "not a Java identifier start";
     for (UChar32 c : cs)
         if (!u_isJavaIDPart(c))
             return QStringLiteral("U+%1 in a Java identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
-    if (javaReserved.contains(name)) return "a Java keyword or literal";
+    if (javaReserved.contains(name))
+        return "a Java keyword or literal";
     return {};
 }
 
@@ -265,7 +221,8 @@ QStringList androidNames(const QString& xml) {
 }
 
 QString unquoted(QString name) {
-    if (name.startsWith(u'`') && name.endsWith(u'`')) name = name.mid(1, name.size() - 2);
+    if (name.startsWith(u'`') && name.endsWith(u'`'))
+        name = name.mid(1, name.size() - 2);
     return name;
 }
 
@@ -284,7 +241,8 @@ ProcessResult run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     ProcessResult r;
-    if (!process.waitForFinished(60000)) return r;
+    if (!process.waitForFinished(60000))
+        return r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = process.readAllStandardOutput();
     r.err = process.readAllStandardError();
@@ -297,8 +255,7 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
         const std::tuple<Kind, QStringList, QString (*)(const QString&)> files[] = {
             {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "), swiftFault},
             {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "), swiftFault},
-            {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "),
-             kotlinFault},
+            {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "), kotlinFault},
             {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)), javaFault},
         };
         for (const auto& [kind, names, fault] : files) {
@@ -306,8 +263,7 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
             EXPECT_EQ(names.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size())
                 << palette << " " << kindName;
             for (const QString& name : names)
-                EXPECT_EQ(fault(name).toStdString(), "")
-                    << palette << " " << kindName << ": " << name.toStdString();
+                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << name.toStdString();
             EXPECT_EQ(repeated(names).toStdString(), "") << palette << " " << kindName;
         }
     }
@@ -315,7 +271,8 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
 
 TEST(ExportNames, SCSSCompilesWithSass) {
     const QString sassc = QStandardPaths::findExecutable(QStringLiteral("sassc"));
-    if (sassc.isEmpty()) GTEST_SKIP() << "sassc is not installed (scripts/install-deps)";
+    if (sassc.isEmpty())
+        GTEST_SKIP() << "sassc is not installed (scripts/install-deps)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int n = 0;
@@ -329,9 +286,7 @@ TEST(ExportNames, SCSSCompilesWithSass) {
         const QString path = dir.filePath(QStringLiteral("palette-%1.scss").arg(++n));
         ASSERT_TRUE(writeFile(path, scss.toUtf8()));
         const ProcessResult r = run(sassc, {path});
-        EXPECT_EQ(r.exitCode, 0) << p.name.toStdString() << "\n"
-                                 << r.err.toStdString() << "\n"
-                                 << scss.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << p.name.toStdString() << "\n" << r.err.toStdString() << "\n" << scss.toStdString();
         EXPECT_EQ(r.out.count("color:"), names.size());
         // Sass treats "-" and "_" alike, so the names must differ beyond that.
         QStringList folded;
@@ -343,7 +298,8 @@ TEST(ExportNames, SCSSCompilesWithSass) {
 
 TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed (scripts/install-deps)";
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint is not installed (scripts/install-deps)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Palette& p : hostilePalettes()) {
@@ -372,7 +328,8 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
 // nor hold ".", "{" or "}" (paths and references).
 void expectTokenNames(const QJsonObject& object, const std::string& where) {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description") continue;
+        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description")
+            continue;
         const QString& key = it.key();
         EXPECT_FALSE(key.startsWith(u'$') || key.contains(u'.') || key.contains(u'{') || key.contains(u'}'))
             << where << ": " << key.toStdString();
@@ -382,9 +339,8 @@ void expectTokenNames(const QJsonObject& object, const std::string& where) {
 }
 
 TEST(ExportNames, DesignTokenGroupsAreNotReadAsPathsOrProperties) {
-    const Palette p =
-        tree("v2.0 {brand}", {"$value", "a.b"},
-             {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
+    const Palette p = tree("v2.0 {brand}", {"$value", "a.b"},
+                           {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
     const QJsonObject root = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
     expectTokenNames(root, "root");
     EXPECT_EQ(shown(root.keys()), "v2-0 -brand-");
@@ -399,27 +355,27 @@ TEST(ExportNames, NamesPerLanguage) {
     const Palette p = tree("Brand", {"2x", "Default", "Class", "Self", "Blue500", "Café Crème", "½"},
                            {tree("Blue", {"500"}), tree("3D", {"Edge"})});
     // CSS custom properties may begin with a digit after "--", so they stay.
-    EXPECT_EQ(shown(namesBetween(exportText(p, Kind::cssVariables), "  --", ":")),
-              shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500",
-                     "3d-edge"}));
+    EXPECT_EQ(
+        shown(namesBetween(exportText(p, Kind::cssVariables), "  --", ":")),
+        shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500", "3d-edge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::scssVariables), "$", ":")),
               shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500",
                      "brand-3d-edge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = ")),
-              shown({"brand2x", "`default`", "`class`", "self_", "blue500", "caféCrème", "brand½",
-                     "blue500_2", "brand3dEdge"}));
+              shown({"brand2x", "`default`", "`class`", "self_", "blue500", "caféCrème", "brand½", "blue500_2",
+                     "brand3dEdge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::composeKotlin), "val ", " = ")),
               shown({"Brand2x", "Default", "Class", "Self", "Blue500", "CaféCrème", "Brandu00bd", "Blue500_2",
                      "Brand3dEdge"}));
     EXPECT_EQ(shown(androidNames(exportText(p, Kind::androidXML))),
-              shown({"brand_2x", "default_", "class_", "self", "blue500", "café_crème", "brand_u00bd",
-                     "blue_500", "brand_3d_edge"}));
+              shown({"brand_2x", "default_", "class_", "self", "blue500", "café_crème", "brand_u00bd", "blue_500",
+                     "brand_3d_edge"}));
 
     // Non-ASCII keys become ASCII and keep their slug in a comment.
     const QStringList tailwind = exportText(p, Kind::tailwindV4).split(u'\n');
-    EXPECT_EQ(shown(namesBetween(tailwind.join(u'\n'), "  --color-", ":")),
-              shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd",
-                     "blue-500", "3d-edge"}));
+    EXPECT_EQ(
+        shown(namesBetween(tailwind.join(u'\n'), "  --color-", ":")),
+        shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd", "blue-500", "3d-edge"}));
     EXPECT_TRUE(tailwind[7].endsWith("; /* café-crème */")) << tailwind[7].toStdString();
     EXPECT_TRUE(tailwind[4].endsWith(";")) << tailwind[4].toStdString();
 
@@ -437,8 +393,7 @@ TEST(ExportNames, NamesPerLanguage) {
     // Kotlin refuses combining marks outside backquotes: composed where that
     // is one letter, else the name is quoted.
     const Palette marks = tree("P", {"e\u0301clair", "नमस्ते"});
-    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")),
-              shown({"Éclair", "`नमस्ते`"}));
+    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")), shown({"Éclair", "`नमस्ते`"}));
     EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::swiftUI), "    static let ", " = ")),
               shown({"e\u0301clair", "नमस्ते"}));
 }
