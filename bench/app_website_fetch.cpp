@@ -109,6 +109,28 @@ void BM_CurlOf31RequestsOverOneConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlOf31RequestsOverOneConnection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// For comparison, what the crawl's transport cost before sessions: the same
+// 31 addresses one after the other, each in a helper of its own.
+void BM_31RequestsOneHelperEach(benchmark::State& state) {
+    application();
+    KeepAliveServer server(site());
+    QList<QUrl> urls{QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.port()))};
+    for (int i = 0; i < 25; ++i) urls << QUrl(QStringLiteral("http://127.0.0.1:%1/s%2.css").arg(server.port()).arg(i));
+    for (int i = 0; i < 5; ++i) urls << QUrl(QStringLiteral("http://127.0.0.1:%1/i%2.css").arg(server.port()).arg(i));
+    HTTPClient& http = NetworkServices::shared().http();
+    for (auto _ : state) {
+        for (const QUrl& url : urls) {
+            HTTPClient::Request request;
+            request.url = url;
+            bool answered = false;
+            http.send(request, [&](const HTTPClient::Answer&) { answered = true; });
+            while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        server.takeEvents();
+    }
+}
+BENCHMARK(BM_31RequestsOneHelperEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 // The page's own scans over 5 MiB of markup with styles and links throughout.
 void BM_ScanOfAPageAtTheSizeCap(benchmark::State& state) {
     QString page;
