@@ -7,7 +7,9 @@
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -111,6 +113,19 @@ private:
     HTTPClient* m_to;
     std::unique_ptr<HTTPClient> m_session;
 };
+
+// This program's running tessik-fetch children.
+int fetchHelpers() {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty() && QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
+                                            .symLinkTarget()
+                                            .endsWith(QLatin1String("/tessik-fetch")))
+            ++count;
+    return count;
+}
 
 QList<QByteArray> sorted(QList<QByteArray> list) {
     std::sort(list.begin(), list.end());
@@ -279,6 +294,8 @@ TEST(StylesheetCrawlTest, TheCrawlIsBounded) {
     for (int i = 0; i < 5; ++i) expected << "/i" + QByteArray::number(i) + ".css";
     EXPECT_EQ(crawl.requested, expected);
     EXPECT_EQ(sorted(site.paths()), sorted(expected));
+    // The crawl's helper went with its end, while the crawl itself is still there.
+    EXPECT_EQ(fetchHelpers(), 0);
     EXPECT_TRUE(css.contains(QLatin1String("i4{color:blue}")));
     EXPECT_FALSE(css.contains(QLatin1String("i5{")));
 }

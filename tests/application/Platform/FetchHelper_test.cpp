@@ -146,6 +146,37 @@ TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
     }
 }
 
+QString realHelper();
+
+// A session refuses malformed input the same way, and ends quietly when the
+// program closes its input.
+TEST(FetchHelperTest, ASessionHelperRefusesMalformedFrames) {
+    const struct {
+        const char* name;
+        QByteArray input;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"closed at once", QByteArray(), 0, ""},
+        {"no frame", "GET http://example.invalid/", 2, "no valid header"},
+        {"a single exchange's request", FetchFraming::encodeRequest({}), 2, "wrong kind"},
+        {"claims more than a request may hold", QByteArray("TKFX\0\2q\x7f\xff\xff\xff", 11), 2, "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.start(realHelper(), {QStringLiteral("--session")});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write(c.input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(process.readAllStandardError().contains(c.error));
+    }
+}
+
 QString realHelper() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch")); }
 
 // A server that answers every request with a body far larger than any limit,
