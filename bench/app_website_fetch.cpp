@@ -10,6 +10,7 @@
 #include "support/KeepAliveServer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -66,10 +67,14 @@ void BM_CrawlOf31Requests(benchmark::State& state) {
     size_t requests = 0;
     for (auto _ : state) {
         std::optional<StylesheetCrawl::Outcome> outcome;
-        StylesheetCrawl crawl(NetworkServices::shared().http(), {}, {},
-                              [&](StylesheetCrawl::Outcome result) { outcome = std::move(result); });
+        // Waits in the event loop as the program does, not spinning beside the crawl.
+        QEventLoop loop;
+        StylesheetCrawl crawl(NetworkServices::shared().http(), {}, {}, [&](StylesheetCrawl::Outcome result) {
+            outcome = std::move(result);
+            loop.quit();
+        });
         crawl.start(page);
-        while (!outcome) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        loop.exec();
         if (!std::holds_alternative<QString>(*outcome)) {
             state.SkipWithError("the crawl failed");
             break;
@@ -122,9 +127,9 @@ void BM_31RequestsOneHelperEach(benchmark::State& state) {
         for (const QUrl& url : urls) {
             HTTPClient::Request request;
             request.url = url;
-            bool answered = false;
-            http.send(request, [&](const HTTPClient::Answer&) { answered = true; });
-            while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QEventLoop loop;
+            http.send(request, [&](const HTTPClient::Answer&) { loop.quit(); });
+            loop.exec();
         }
         server.takeEvents();
     }
