@@ -362,27 +362,52 @@ TEST(FetchHelperTest, ASessionRunsItsExchangesInOneHelper) {
     EXPECT_FALSE(tessik::testing::waitUntil([&] { return late; }, 200));
 }
 
-// A session's helper that dies fails what runs in it; the next exchange
-// starts another.
+// A session's helper that dies or misbehaves is killed and fails what runs
+// in it, as a single exchange's would; the next exchange starts another.
 TEST(FetchHelperTest, ASessionOutlivesItsHelper) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // Dies on the first byte of its first request.
-    const QString path = dir.filePath(QStringLiteral("dies"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nhead -c 1 >/dev/null\nkill -KILL $$\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    FetchProcessClient client(path);
-    auto session = client.session();
-    HTTPClient::Request request;
-    request.url = QUrl(QStringLiteral("http://127.0.0.1:9/"));
-    for (int round = 0; round < 2; ++round) {
-        const auto answer = exchange(*session, request);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->failure, HTTPClient::Failure::error);
-        EXPECT_TRUE(answer->error.contains(QLatin1String("stopped before answering"))) << answer->error.toStdString();
+    const struct {
+        const char* name;
+        QByteArray then;
+        HTTPClient::Failure failure;
+        const char* error;
+        int exchanges; // each in a new helper
+    } cases[] = {
+        {"dies", "kill -KILL $$", HTTPClient::Failure::error, "stopped before answering", 2},
+        {"not a frame", "printf 'not a frame at all'; exec sleep 30", HTTPClient::Failure::error, "no valid header", 2},
+        // An answer to the session's first request (number 1) that claims 2 GiB.
+        {"past the limit", R"(printf 'TKFX\000\002a\177\377\377\377\000\000\000\001'; exec sleep 30)",
+         HTTPClient::Failure::tooLarge, "larger than 1000 bytes", 1},
+        {"answers no request", R"(printf 'TKFX\000\002a\000\000\000\004\000\000\000\143'; exec sleep 30)",
+         HTTPClient::Failure::error, "answered no request", 2},
+        {"silent past the time-out", "exec sleep 30", HTTPClient::Failure::timedOut, "No answer within 200 ms", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Acts on the first byte of its first request.
+        const QString path = dir.filePath(QLatin1String(c.name).toString().replace(QLatin1Char(' '), QLatin1Char('-')));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nhead -c 1 >/dev/null\n" + c.then + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FetchProcessClient client(path);
+        auto session = client.session();
+        HTTPClient::Request request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        request.maximumAnswerSize = 1000;
+        request.timeoutMilliseconds = 200;
+        for (int round = 0; round < c.exchanges; ++round) {
+            const auto answer = exchange(*session, request);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->failure, c.failure);
+            EXPECT_TRUE(answer->error.contains(QLatin1String(c.error))) << answer->error.toStdString();
+        }
+        session.reset();
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(children.readAll().trimmed().isEmpty()) << "a helper was left behind";
     }
 }
 
