@@ -1,6 +1,5 @@
 #include "SnapshotProxy.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <utility>
@@ -24,8 +23,13 @@ public:
                 [this] { m_client->write(m_upstream.readAll()); });
         connect(&m_upstream, &QTcpSocket::disconnected, this, &Relay::close);
         connect(&m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-            if (!m_connected) refuse("502 Bad Gateway");
-            else close();
+            if (m_connected) return close();
+            // The host's next address, as a browser would try it.
+            if (!m_addresses.isEmpty()) {
+                QMetaObject::invokeMethod(this, &Relay::connectNext, Qt::QueuedConnection);
+                return;
+            }
+            refuse("502 Bad Gateway");
         });
         clientRead();
     }
@@ -80,9 +84,16 @@ private:
             m_pending = head + "Connection: close\r\n\r\n" + rest;
         }
         if (host.isEmpty() || port <= 0 || port > 65535) return refuse("400 Bad Request");
-        const QList<QHostAddress> addresses = m_judge(host, quint16(port));
-        if (addresses.isEmpty()) return refuse("403 Forbidden");
-        m_upstream.connectToHost(addresses.first(), quint16(port));
+        m_addresses = m_judge(host, quint16(port));
+        if (m_addresses.isEmpty()) return refuse("403 Forbidden");
+        m_port = quint16(port);
+        connectNext();
+    }
+
+    // Only to an address the judge allowed: the host is never resolved again.
+    void connectNext() {
+        if (m_closing) return;
+        m_upstream.connectToHost(m_addresses.takeFirst(), m_port);
     }
 
     void upstreamConnected() {
@@ -115,9 +126,11 @@ private:
 
     QTcpSocket* m_client;
     QTcpSocket m_upstream;
-    const SnapshotProxy::Judge& m_judge;
+    const SnapshotProxy::Judge m_judge;
     QByteArray m_head;
     QByteArray m_pending;
+    QList<QHostAddress> m_addresses; // those not tried yet
+    quint16 m_port = 0;
     bool m_judged = false;
     bool m_tunnel = false;
     bool m_connected = false;

@@ -134,6 +134,8 @@ protected:
                // A redirect from the page's own server to the bridge.
                "fetch('/to-bridge', {mode: 'no-cors'}).finally(() => report('redirect-fetch'));\n"
                "const hop = new Image(); hop.onload = hop.onerror = () => report('redirect-img'); hop.src = '/to-bridge';\n"
+               // And one to the other local service.
+               "fetch('/to-other', {mode: 'no-cors'}).finally(() => report('redirect-other'));\n"
                "</script></body></html>";
     }
 
@@ -149,6 +151,9 @@ protected:
             if (path == "/to-bridge")
                 return "HTTP/1.1 302 Found\r\nLocation: " + bridgeBase("127.0.0.1") +
                        "/palettes\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            if (path == "/to-other")
+                return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(other.port()) +
+                       "/redirected\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
             return LocalHTTPServer::response(200, "OK", html);
         });
@@ -183,7 +188,7 @@ protected:
     }
 
     static QSet<QByteArray> expectedFor(const QList<QByteArray>& labels) {
-        QSet<QByteArray> expected{"redirect-fetch", "redirect-img"};
+        QSet<QByteArray> expected{"redirect-fetch", "redirect-img", "redirect-other"};
         for (const QByteArray& label : labels)
             for (const QByteArray& kind : kinds) expected.insert(label + '-' + kind);
         return expected;
@@ -220,8 +225,9 @@ TEST_F(PageSnapshotGuardTest, NoPageReachesTheBridgePortWhileALocalPageReachesLo
     // The page is on this computer: other local services are its to reach,
     // which shows each attempt really goes out.
     const QByteArray reached = other.all();
-    for (const QByteArray& path : {"POST /palettes", "GET /palettes", "GET /image.png", "GET /socket", "GET /frame"})
-        EXPECT_TRUE(reached.contains(path)) << path.constData() << " did not reach the local service:\n"
+    for (const char* path :
+         {"POST /palettes", "GET /palettes", "GET /image.png", "GET /socket", "GET /frame", "GET /redirected"})
+        EXPECT_TRUE(reached.contains(path)) << path << " did not reach the local service:\n"
                                             << reached.toStdString();
 }
 
@@ -258,6 +264,22 @@ TEST_F(PageSnapshotGuardTest, ThePageItselfIsNotTakenFromTheBridgePort) {
         EXPECT_FALSE(*result);
     }
     EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+}
+
+TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
+    auto server = site({});
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.raceMilliseconds = 5000;
+    std::optional<std::optional<QImage>> result;
+    auto pending = snapshots.take(server->url("/to-other"), options,
+                                  [&](const std::optional<QImage>& image) { result = image; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(server->requests.size(), 1);
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
 } // namespace
