@@ -5,8 +5,8 @@
 // arrives on standard input (never on the command line, where `ps` would show
 // it): the address, the time to wait for the page, the settle time, the
 // size and the port no request may reach on loopback (the design-tool
-// bridge's; 0 for none), one a line. The image leaves as PNG bytes on standard output; exit
-// status 0 with an image, 1 without (the page failed, took too long, or no
+// bridge's; 0 for none), one a line. The image leaves as PNG bytes on
+// standard output; exit status 0 with an image, 1 without (the page failed, took too long, or no
 // image could be taken), 2 for a malformed request. The program sets this
 // process to die with it.
 
@@ -97,8 +97,9 @@ bool writeAll(const QByteArray& bytes) {
     return true;
 }
 
-// Every request of the page passes here: the engine asks again for each hop
-// of a redirect, and for WebSockets. Other schemes (files, Qt resources) are
+// Every request of the page passes here, WebSockets too. The engine asks
+// again for each hop of a redirect, but only once it has followed it: the
+// proxy is what keeps such a hop off a refused address. Other schemes (files, Qt resources) are
 // never loaded; data and blob addresses are the page's own content; the
 // network is reached as the guard allows.
 class GuardedRequests final : public QWebEngineUrlRequestInterceptor {
@@ -109,7 +110,7 @@ public:
         if (m_guard.allows(info.requestUrl(), mainFrame, info.initiator())) return;
         info.block(true);
         std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),
-                         info.requestUrl().toEncoded().constData());
+                     info.requestUrl().toEncoded().constData());
     }
 
 private:
