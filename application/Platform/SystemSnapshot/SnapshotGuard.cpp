@@ -7,11 +7,13 @@
 namespace tessik {
 namespace {
 
-bool isSecure(const QString& scheme) { return scheme == QLatin1String("https") || scheme == QLatin1String("wss"); }
+bool isSecure(const QString& scheme) {
+    return scheme == QLatin1String("https") || scheme == QLatin1String("wss");
+}
 
 bool isNetwork(const QString& scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ws") ||
-           scheme == QLatin1String("wss");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
 }
 
 } // namespace
@@ -26,7 +28,8 @@ SnapshotGuard::Place SnapshotGuard::placeOf(const QUrl& url) {
     return placeOf(url.host(), url.port(isSecure(scheme) ? 443 : 80));
 }
 
-SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port, QList<QHostAddress>* addresses) {
+SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port,
+                                            QList<QHostAddress>* addresses) {
     Place place;
     const QString host = givenHost.toLower();
     if (host.isEmpty()) return place;

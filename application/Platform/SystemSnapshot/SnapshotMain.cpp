@@ -6,9 +6,9 @@
 // it): the address, the time to wait for the page, the settle time, the
 // size and the port no request may reach on loopback (the design-tool
 // bridge's; 0 for none), one a line. The image leaves as PNG bytes on
-// standard output; exit status 0 with an image, 1 without (the page failed, took too long, or no
-// image could be taken), 2 for a malformed request. The program sets this
-// process to die with it.
+// standard output; exit status 0 with an image, 1 without (the page failed,
+// took too long, or no image could be taken), 2 for a malformed request. The
+// program sets this process to die with it.
 
 #include "Platform/SystemNetwork/AddressCheck.h"
 #include "Platform/SystemSnapshot/SnapshotGuard.h"

@@ -19,8 +19,7 @@ public:
         connect(client, &QTcpSocket::readyRead, this, &Relay::clientRead);
         connect(client, &QTcpSocket::disconnected, this, &Relay::close);
         connect(&m_upstream, &QTcpSocket::connected, this, &Relay::upstreamConnected);
-        connect(&m_upstream, &QTcpSocket::readyRead, this,
-                [this] { m_client->write(m_upstream.readAll()); });
+        connect(&m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(m_upstream.readAll()); });
         connect(&m_upstream, &QTcpSocket::disconnected, this, &Relay::close);
         connect(&m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_connected) return close();
@@ -53,7 +52,8 @@ private:
         m_judged = true;
         const QByteArray rest = m_head.mid(end + 4);
         QList<QByteArray> lines = m_head.left(end).split('\n');
-        for (QByteArray& line : lines) line = line.trimmed();
+        for (QByteArray& line : lines)
+            line = line.trimmed();
         const QList<QByteArray> first = lines.value(0).split(' ');
         if (first.size() != 3) return refuse("400 Bad Request");
         QString host;
@@ -66,7 +66,8 @@ private:
             m_pending = rest;
         } else {
             const QUrl target = QUrl::fromEncoded(first[1], QUrl::StrictMode);
-            if (!target.isValid() || target.scheme().toLower() != QLatin1String("http")) return refuse("400 Bad Request");
+            if (!target.isValid() || target.scheme().toLower() != QLatin1String("http"))
+                return refuse("400 Bad Request");
             host = target.host();
             port = target.port(80);
             // The request as the server expects it: its path, and one request per connection.
@@ -141,10 +142,13 @@ private:
 
 SnapshotProxy::SnapshotProxy(Judge judge) : m_judge(std::move(judge)) {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* client = m_server.nextPendingConnection()) new Relay(client, m_judge);
+        while (QTcpSocket* client = m_server.nextPendingConnection())
+            new Relay(client, m_judge);
     });
 }
 
-bool SnapshotProxy::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool SnapshotProxy::listen() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
 } // namespace tessik

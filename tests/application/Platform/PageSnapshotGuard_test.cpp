@@ -44,7 +44,8 @@ public:
                     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, index] {
                         received[index] += socket->readAll();
                         if (received[index].contains("\r\n\r\n")) {
-                            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                            socket->write(
+                                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                             socket->disconnectFromHost();
                         }
                     });
@@ -122,18 +123,25 @@ protected:
     }
     void TearDown() override { qunsetenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS"); }
 
-    QByteArray bridgeBase(const char* host) const { return "http://" + QByteArray(host) + ':' + QByteArray::number(bridge.port()); }
+    QByteArray bridgeBase(const char* host) const {
+        return "http://" + QByteArray(host) + ':' + QByteArray::number(bridge.port());
+    }
 
     // The page: its own stylesheet colours it; its scripts attack `bases`.
     QByteArray page(const QList<std::pair<QByteArray, QByteArray>>& bases) const {
         QByteArray calls;
-        for (const auto& [label, base] : bases) calls += attempts(label, base);
+        for (const auto& [label, base] : bases)
+            calls += attempts(label, base);
         return "<!doctype html><html><head><link rel=stylesheet href=/own.css>"
-               "<link rel=preconnect href=" + bridgeBase("127.0.0.1") + ">"
-               "</head><body><script>" + script + calls +
+               "<link rel=preconnect href=" +
+               bridgeBase("127.0.0.1") +
+               ">"
+               "</head><body><script>" +
+               script + calls +
                // A redirect from the page's own server to the bridge.
                "fetch('/to-bridge', {mode: 'no-cors'}).finally(() => report('redirect-fetch'));\n"
-               "const hop = new Image(); hop.onload = hop.onerror = () => report('redirect-img'); hop.src = '/to-bridge';\n"
+               "const hop = new Image(); hop.onload = hop.onerror = () => report('redirect-img'); hop.src = "
+               "'/to-bridge';\n"
                // And one to the other local service.
                "fetch('/to-other', {mode: 'no-cors'}).finally(() => report('redirect-other'));\n"
                "</script></body></html>";
@@ -145,14 +153,15 @@ protected:
             const QByteArray path = LocalHTTPServer::path(request);
             if (path == "/own.css") {
                 const QByteArray css = "html,body{margin:0;background:#2a9d4b}";
-                return "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: " + QByteArray::number(css.size()) +
-                       "\r\nConnection: close\r\n\r\n" + css;
+                return "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                       QByteArray::number(css.size()) + "\r\nConnection: close\r\n\r\n" + css;
             }
             if (path == "/to-bridge")
                 return "HTTP/1.1 302 Found\r\nLocation: " + bridgeBase("127.0.0.1") +
                        "/palettes\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             if (path == "/to-other")
-                return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(other.port()) +
+                return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" +
+                       QByteArray::number(other.port()) +
                        "/redirected\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
             return LocalHTTPServer::response(200, "OK", html);
@@ -177,10 +186,12 @@ protected:
         // the test waits on their reports, not on this.
         options.settleMilliseconds = 4000;
         std::optional<std::optional<QImage>> result;
-        auto pending = snapshots.take(server.url("/"), options, [&](const std::optional<QImage>& image) { result = image; });
+        auto pending = snapshots.take(server.url("/"), options,
+                                      [&](const std::optional<QImage>& image) { result = image; });
         const bool reported = waitUntil([&] { return outcomes(server).contains(expected); }, 90000);
-        EXPECT_TRUE(reported) << "missing reports: "
-                              << QList<QByteArray>((expected - outcomes(server)).values()).join(' ').toStdString();
+        EXPECT_TRUE(reported)
+            << "missing reports: "
+            << QList<QByteArray>((expected - outcomes(server)).values()).join(' ').toStdString();
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
         if (!result || !*result) return {};
         (*result)->save(tessik::testing::artifactPath(artifact));
@@ -190,7 +201,8 @@ protected:
     static QSet<QByteArray> expectedFor(const QList<QByteArray>& labels) {
         QSet<QByteArray> expected{"redirect-fetch", "redirect-img", "redirect-other"};
         for (const QByteArray& label : labels)
-            for (const QByteArray& kind : kinds) expected.insert(label + '-' + kind);
+            for (const QByteArray& kind : kinds)
+                expected.insert(label + '-' + kind);
         return expected;
     }
 
@@ -214,10 +226,12 @@ TEST_F(PageSnapshotGuardTest, NoPageReachesTheBridgePortWhileALocalPageReachesLo
     };
     if (bridge.hasIPv6()) bases.append({"v6", bridgeBase("[::1]")});
     QList<QByteArray> labels;
-    for (const auto& [label, base] : bases) labels << label;
+    for (const auto& [label, base] : bases)
+        labels << label;
     auto server = site(page(bases));
 
-    const QImage image = snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-local-page.png"));
+    const QImage image =
+        snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-local-page.png"));
     ASSERT_FALSE(image.isNull()) << "no image";
     // The page's own stylesheet applied (right of its frames).
     EXPECT_EQ(image.pixelColor(1270, 10), QColor(0x2a9d4b));
@@ -225,8 +239,8 @@ TEST_F(PageSnapshotGuardTest, NoPageReachesTheBridgePortWhileALocalPageReachesLo
     // The page is on this computer: other local services are its to reach,
     // which shows each attempt really goes out.
     const QByteArray reached = other.all();
-    for (const char* path :
-         {"POST /palettes", "GET /palettes", "GET /image.png", "GET /socket", "GET /frame", "GET /redirected"})
+    for (const char* path : {"POST /palettes", "GET /palettes", "GET /image.png", "GET /socket", "GET /frame",
+                             "GET /redirected"})
         EXPECT_TRUE(reached.contains(path)) << path << " did not reach the local service:\n"
                                             << reached.toStdString();
 }
@@ -240,7 +254,8 @@ TEST_F(PageSnapshotGuardTest, APublicPageReachesNoLocalAddress) {
     };
     auto server = site(page(bases));
     // This server stands for a site on the internet.
-    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
+            "127.0.0.1:" + QByteArray::number(server->url("/").port()));
 
     const QImage image = snapshot(*server, expectedFor({"bridge", "other", "otherlocalhost", "private"}),
                                   QStringLiteral("snapshot-guard-public-page.png"));
@@ -268,7 +283,8 @@ TEST_F(PageSnapshotGuardTest, ThePageItselfIsNotTakenFromTheBridgePort) {
 
 TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     auto server = site({});
-    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
+            "127.0.0.1:" + QByteArray::number(server->url("/").port()));
     PageSnapshotProcess snapshots(helper);
     PageSnapshot::Options options;
     options.refusedLoopbackPort = bridge.port();
