@@ -130,14 +130,21 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    // Whole-program checks run beside other instances on one machine: they
+    // give each its own port.
+    bool portGiven = false;
+    const uint givenPort = qEnvironmentVariable("TESSIK_BRIDGE_PORT").toUInt(&portGiven);
+    const quint16 bridgePort =
+        portGiven && givenPort > 0 && givenPort <= 65535 ? quint16(givenPort) : BridgeServer::port;
     {
         MainWindowController::Sheets sheets = m_mainWindow->sheets();
         // The extraction sheet fetches websites through this fetcher.
-        sheets.extract = [state = m_state.get()](const ExtractRequest& request,
-                                                 std::function<void(const Palette&)> onCreate,
-                                                 QWidget* parent) -> QDialog* {
-            WebsiteFetcher fetcher = [](const QUrl& url, WebsiteFetchCompletion done) {
-                return WebsiteColors::fetch(url, std::move(done));
+        // A fetched page and its crawl are kept from the port this program's bridge listens on.
+        sheets.extract = [state = m_state.get(), bridgePort](const ExtractRequest& request,
+                                                             std::function<void(const Palette&)> onCreate,
+                                                             QWidget* parent) -> QDialog* {
+            WebsiteFetcher fetcher = [bridgePort](const QUrl& url, WebsiteFetchCompletion done) {
+                return WebsiteColors::fetch(url, std::move(done), bridgePort);
             };
             return new ExtractSheet(*state, std::move(fetcher), request, std::move(onCreate), parent);
         };
@@ -156,12 +163,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (weakState) weakState->setAvailableUpdate(version);
     });
 
-    // Whole-program checks run beside other instances on one machine: they
-    // give each its own port.
-    bool portGiven = false;
-    const uint port = qEnvironmentVariable("TESSIK_BRIDGE_PORT").toUInt(&portGiven);
-    m_bridge = std::make_unique<BridgeServer>(portGiven && port > 0 && port <= 65535 ? quint16(port)
-                                                                                     : BridgeServer::port);
+    m_bridge = std::make_unique<BridgeServer>(bridgePort);
     m_bridge->library = m_library.get();
     m_bridge->defaults = &defaults;
     QPointer<AppDelegate> self(this);
