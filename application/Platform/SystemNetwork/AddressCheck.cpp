@@ -21,7 +21,8 @@ QList<QHostAddress> resolve(const QString& host) {
     const QString name = host.toLower();
     if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
         return {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)};
-    // A blocking look-up: the helpers run it where nothing else waits on them.
+    // A blocking look-up: in a fetch session the other exchanges wait for it, a
+    // short wait next to the requests themselves.
     return QHostInfo::fromName(host).addresses();
 }
 
