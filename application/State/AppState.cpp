@@ -110,8 +110,9 @@ void AppState::sound(Sounds::Event event) const {
 void AppState::importPalettesFromPanel() {
     OpenPanel panel;
     panel.title = QStringLiteral("Import Palette");
-    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a Design "
-                                   "Tokens JSON export (Figma, Tokens Studio, variables2json).");
+    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a Design "
+                                   "Tokens JSON export (Figma, Tokens Studio, variables2json) or a palette exported "
+                                   "as Tessik JSON.");
     panel.prompt = QStringLiteral("Import");
     panel.nameFilters = {QStringLiteral("JSON, CSS or text (*.json *.css *.txt)"), QStringLiteral("All files (*)")};
     panel.multiple = true;

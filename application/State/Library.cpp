@@ -4,6 +4,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteJSONImport.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
 
@@ -126,6 +127,15 @@ QString Library::ImportError::errorDescription() const {
         return QStringLiteral("Could not read ") + name + QStringLiteral(".") + note;
     case Kind::noColors:
         break;
+    case Kind::notTokensOrPalette:
+        return QStringLiteral("No colors found in ") + name +
+               QStringLiteral(". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a "
+                              "palette exported as Tessik JSON, so nothing was imported.") +
+               note;
+    case Kind::damagedPalette:
+        return name + QStringLiteral(" is a palette exported as Tessik JSON, but part of it could not be read, so "
+                                     "nothing was imported.") +
+               note;
     case Kind::tooLarge:
         return name + QStringLiteral(" holds too many colors: as a palette it would be larger than a palette file "
                                      "can hold (%1 MB), so nothing was imported.")
@@ -900,6 +910,20 @@ Palette Library::importPalette(const QString& path) {
     const auto text = readRegularUTF8File(absolute);
     if (!text)
         throw ImportError(ImportError::Kind::unreadable, fileName);
+    // Our own palette JSON first: the token reader would take its names and
+    // dates for tokens and its colours for nothing.
+    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text);
+    if (own.shape == PaletteJSONImport::Shape::damaged)
+        throw ImportError(ImportError::Kind::damagedPalette, fileName);
+    if (own.palette) {
+        Palette& palette = *own.palette;
+        palette.name = uniquePaletteName(palette.name);
+        if (!fitsInAFile(fileStore, palette))
+            throw ImportError(ImportError::Kind::tooLarge, fileName);
+        insert(palette, QStringLiteral("Import Palette"));
+        return palette;
+    }
+
     QString base = info.completeBaseName();
     if (base.isEmpty())
         base = fileName; // ".css": a dot file has no extension to drop
@@ -911,8 +935,11 @@ Palette Library::importPalette(const QString& path) {
         cut = QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan);
         Log::info(fileName + QStringLiteral(": ") + cut);
     }
-    if (!imported)
-        throw ImportError(ImportError::Kind::noColors, fileName, cut);
+    if (!imported) {
+        const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
+        throw ImportError(json ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors, fileName,
+                          cut);
+    }
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);
     insert(*imported, QStringLiteral("Import Palette"));

@@ -39,7 +39,10 @@ public:
     // The failure of a palette import; what() is the text shown to the user.
     class ImportError : public std::exception {
     public:
-        enum class Kind { unreadable, noColors, tooLarge };
+        // notTokensOrPalette: JSON that holds no colour token and is no
+        // palette tree; damagedPalette: a palette tree with a value that does
+        // not read.
+        enum class Kind { unreadable, noColors, tooLarge, notTokensOrPalette, damagedPalette };
         // `note`, when given, follows the description (what the reader left out).
         ImportError(Kind kind, QString fileName, QString note = {});
         Kind kind() const { return which; }
@@ -203,7 +206,9 @@ public:
     // --- Import and linked palettes
 
     // Imports a CSS or design-token file as a new linked palette, or reloads
-    // the palette already linked to that path. Throws ImportError.
+    // the palette already linked to that path. A palette written by the
+    // "Tessik JSON" export comes back whole as a new palette under fresh ids,
+    // linked to nothing. Throws ImportError.
     Palette importPalette(const QString& path);
     bool reloadLinkedPalette(const QUuid& id);
 

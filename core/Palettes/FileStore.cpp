@@ -256,8 +256,17 @@ std::vector<ColorFormat> FileStore::loadCustomFormats() const {
     const auto json = readJSON(path, &problem);
     if (json && isReadableFormatList(*json)) {
         std::vector<ColorFormat> formats;
-        for (const QJsonValue& element : json->toArray())
-            formats.push_back(*ColorFormat::fromJSON(element));
+        for (const QJsonValue& element : json->toArray()) {
+            ColorFormat format = *ColorFormat::fromJSON(element);
+            // Every format list renders every format: one huge template would
+            // slow them all, so it stays out and the others load.
+            if (!ColorFormat::templateFits(format.templateText)) {
+                report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") + path +
+                       QStringLiteral(": its template is larger than %1 KB").arg(ColorFormat::maximumTemplateBytes / 1024));
+                continue;
+            }
+            formats.push_back(std::move(format));
+        }
         return formats;
     }
     report(QStringLiteral("Could not read the custom formats file ") + path + because(problem) +

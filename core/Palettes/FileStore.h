@@ -123,9 +123,14 @@ public:
         qsizetype historyEntriesLeftOut = 0; // the oldest picks, beyond what a history file holds
         bool customFormatsLeftOut = false;
         bool tokenSetsLeftOut = false;
+        // Names of custom formats whose template is over ColorFormat::maximumTemplateBytes.
+        QStringList customFormatsTooLarge;
         bool isEmpty() const;
-        // One sentence for the user; empty when nothing was left out.
+        // What was left out, for the user; empty when nothing was.
         QString message() const;
+
+    private:
+        QString unreadableMessage() const;
     };
     ImportNotes importBackup(const Backup& backup) const;
     // Whether the record, encoded as the store writes it, is small enough for

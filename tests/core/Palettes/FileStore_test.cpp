@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -360,6 +361,26 @@ TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     // A readable file is simply replaced.
     store.save(h);
     EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
+}
+
+// A custom format with a huge template would slow every list that renders
+// formats: it stays out of the loaded list, the others load, and the log says so.
+TEST_F(StoreFixture, CustomFormatsWithTemplatesOverTheLimitAreLeftOut) {
+    FileStore store(base(), collector());
+    const ColorFormat small("custom-00000001", "Small", "rgb({r} {g} {b})", "Custom", false);
+    const ColorFormat atLimit("custom-00000002", "At the limit", QString(65536, u'x'), "Custom", false);
+    const ColorFormat over("custom-00000003", "Over", QString(21846, u'€'), "Custom", false);
+    const ColorFormat huge("custom-00000004", "Huge", QString(7'000'000, u'y'), "Custom", false);
+    QJsonArray records;
+    for (const ColorFormat& f : {small, over, atLimit, huge})
+        records.append(f.toJSON());
+    writeFile(store.formatsPath(), JSONCoding::encode(records));
+
+    EXPECT_EQ(store.loadCustomFormats(), (std::vector<ColorFormat>{small, atLimit}));
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("“Over”"));
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("larger than 64 KB"));
+    EXPECT_THAT(messages[1].toStdString(), HasSubstr("“Huge”"));
 }
 
 TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
