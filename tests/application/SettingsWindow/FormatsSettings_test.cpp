@@ -104,7 +104,7 @@ protected:
         SettingsWindowTest::SetUp();
         ApplicationDirectory::setShared(&directory);
         directory.apps.insert("org.gnome.TextEditor", {"org.gnome.TextEditor", "Text Editor", ""});
-        directory.apps.insert("com.google.android.studio", {"com.google.android.studio", "Android Studio", ""});
+        directory.apps.insert("jetbrains-studio", {"jetbrains-studio", "Android Studio", ""});
         state->setCurrentColor(ColorValue::sRGB8(0x0D, 0x75, 0xEE));
         controller->show(SettingsTab::formats);
         ASSERT_TRUE(formats());
@@ -292,11 +292,10 @@ TEST_F(FormatsPane, RuleRowsAreLabelledAndSorted) {
     const QList<std::pair<QString, QString>> labels = formats()->ruleLabels();
     const QList<std::pair<QString, QString>> expected = {
         {"All com.acme apps", "com.acme."},
-        {"Android Studio", "com.google.android.studio"},
+        {"Android Studio", "jetbrains-studio"},
         {"JetBrains IDEs", "com.jetbrains."},
         {"org.example.Unknown", ""},
         {"Text Editor", "org.gnome.TextEditor"},
-        {"Xcode", "com.apple.dt.Xcode"},
     };
     EXPECT_EQ(labels, expected);
 
