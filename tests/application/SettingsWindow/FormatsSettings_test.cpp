@@ -310,7 +310,7 @@ TEST_F(FormatsPane, AddingApps) {
                              {"org.gnome.TextEditor", "Text Editor", {}},
                              {"org.zed.Zed", "zed", {}},
                              {"XMessage", "", {}},
-                             {"com.apple.dt.Xcode", "Xcode", {}},
+                             {"jetbrains-studio", "Android Studio", {}}, // has a built-in rule
                              {"org.acme.Tool", "Acme", {}}};
     SmartFormatRules rules = settings.smartFormat();
     rules.rules.insert("org.gnome.", "hex"); // a prefix hides nothing

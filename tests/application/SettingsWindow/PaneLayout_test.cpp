@@ -178,8 +178,12 @@ TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
             for (auto* button : scroll->widget()->findChildren<QToolButton*>(QStringLiteral("deleteFormat")))
                 if (button->isVisibleTo(scroll)) ++deletes;
             EXPECT_EQ(deletes, qsizetype(library->customFormats().size()));
-            screenshot(QStringLiteral("settings-formats-%1-%2.png")
-                           .arg(QString::fromLatin1(c.name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            screenshot(QStringLiteral("settings-formats-%1-%2.png").arg(QString::fromLatin1(c.name), mode));
+            // The rules and the custom formats are at the end of the pane.
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle();
+            screenshot(QStringLiteral("settings-formats-%1-%2-end.png").arg(QString::fromLatin1(c.name), mode));
         }
     }
 }
