@@ -344,14 +344,17 @@ void FormatsSettings::refreshCustom() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* name = elided(format.name);
         name->setObjectName(QStringLiteral("customName"));
-        layout->addWidget(name, 2);
+        // No stretch on the texts: when the row is short of room the longest
+        // text gives way first, and spare room goes to the gap before the sample.
+        layout->addWidget(name);
         auto* templ = elided(format.templateText, TextStyle::caption);
         useSecondaryInk(templ);
-        layout->addWidget(templ, 2);
+        layout->addWidget(templ);
+        layout->addStretch(1);
         auto* sample = elided(format.render(color), TextStyle::caption);
         sample->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         sample->setMaximumWidth(maxSampleWidth);
-        layout->addWidget(sample, 1);
+        layout->addWidget(sample);
         auto* edit = new QPushButton(QStringLiteral("Edit"));
         edit->setAutoDefault(false);
         connect(edit, &QPushButton::clicked, this, [this, format] { this->edit(format); });

@@ -110,7 +110,8 @@ void ReadoutList::refresh() {
         // Both texts give way in the middle, so the remove button stays in the row.
         auto* name = new MiddleElidedLabel(format.name);
         name->setToolTip(format.name);
-        layout->addWidget(name, 1);
+        layout->addWidget(name);
+        layout->addStretch(1);
         const QString text = format.render(sample);
         auto* rendered = new MiddleElidedLabel(text);
         rendered->setObjectName(QStringLiteral("sample"));
@@ -118,7 +119,7 @@ void ReadoutList::refresh() {
         rendered->setMaximumWidth(sampleWidth);
         rendered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         useSecondaryInk(rendered);
-        layout->addWidget(rendered, 1);
+        layout->addWidget(rendered);
         auto* remove = new QToolButton;
         remove->setIcon(makeIcon(Icon::remove, secondaryInk(palette())));
         remove->setIconSize(QSize(14, 14));
