@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace tessik {
@@ -344,6 +345,9 @@ void FormatsSettings::refreshCustom() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* name = elided(format.name);
         name->setObjectName(QStringLiteral("customName"));
+        // The name is what the row is known by: it keeps up to 160 points
+        // while the template and the sample give way.
+        name->setMinimumWidth(std::min(name->fontMetrics().horizontalAdvance(format.name) + 2, 160));
         // No stretch on the texts: when the row is short of room the longest
         // text gives way first, and spare room goes to the gap before the sample.
         layout->addWidget(name);

@@ -50,32 +50,31 @@ controls() { # controls PNG
   python3 - "$1" <<'PY'
 import subprocess, sys
 png = sys.argv[1]
-def column(x):
-    out = subprocess.run(["convert", png, "-crop", f"1x100000+{x}+0", "+repage", "-depth", "8", "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
-    px = []
-    for line in out.splitlines()[1:]:
-        rest = line.partition(":")[2]
-        px.append(tuple(int(v) for v in rest.split("(")[1].split(")")[0].split(",")[:3]))
-    return px
-w = int(subprocess.run(["identify", "-format", "%w", png], capture_output=True, text=True).stdout)
-# The section boxes' right border: the column nearest the right edge whose
-# pixels differ from their right neighbour's over the longest stretch.
-best, edge = 0, None
-cols = {x: column(x) for x in range(w - 60, w)}
+w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
+                                       check=True).stdout.split())
+raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+def px(x, y):
+    i = (y * w + x) * 3
+    return raw[i:i + 3]
+def differ(a, b):
+    return sum(abs(a[i] - b[i]) for i in range(3)) > 24
+# The section boxes' right border: the leftmost column near the right edge that
+# is darker than both neighbours over a quarter of the height (the scroll
+# bar's edge, further right, is such a column too).
+edge = None
 for x in range(w - 60, w - 1):
-    a, b = cols[x], cols[x + 1]
-    n = sum(1 for i in range(len(a)) if abs(sum(a[i]) - sum(b[i])) > 6)
-    if n > best:
-        best, edge = n, x
+    n = sum(1 for y in range(h) if sum(px(x, y)) + 12 < min(sum(px(x - 1, y)), sum(px(x + 1, y))))
+    if n > h // 4:
+        edge = x
+        break
+if edge is None:
+    sys.exit(0)
 x = edge - 12 - 5
-px = column(x)
-# The section fill is the commonest colour in the column.
-from collections import Counter
-fill = Counter(px).most_common(1)[0][0]
 runs, start = [], None
-for y, p in enumerate(px + [fill]):
-    off = sum(abs(p[i] - fill[i]) for i in range(3)) > 24
+for y in range(h + 1):
+    # Compared with the same line between the controls and the border, which
+    # is the section's fill or the window's background.
+    off = y < h and differ(px(x, y), px(edge - 3, y))
     if off and start is None:
         start = y
     elif not off and start is not None:
