@@ -5,7 +5,8 @@
 # row's Delete button is on screen, at the rows' trailing edge), and that
 # button deletes the format after its warning is confirmed. Then, with the
 # desktop's sampler as the engine and no portal on the bus, the pick shortcut
-# says why it cannot pick instead of doing nothing.
+# says why it cannot pick instead of doing nothing. And Reset Settings… keeps
+# the record that the starter palette was added.
 # Usage: settings_formats.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -129,6 +130,32 @@ else
   import -window "$window" "$artifacts/program-formats-deleted.png"
 fi
 quit_app "after the Formats pane"
+
+# General → "Reset Settings…" → Reset: the preferences go back to their
+# defaults, but the record that the starter palette was added stays, so a
+# starter palette the user deleted is not added again at the next launch.
+write_prefs ', "historyLimit": {"integer": 60}'
+"$tessik" >"$root/app-reset.log" 2>&1 &
+app_pid=$!
+wait_for 15 socket_ready || { fail "the app did not start for the reset"; cat "$root/app-reset.log"; exit 1; }
+timeout 10 "$tessik" "tessik://settings/general" || fail "forwarding tessik://settings/general failed"
+if wait_for 10 find_window; then
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  sleep 0.5
+  read -r wx wy ww wh <<<"$(geometry "$window")"
+  # The footer's button sits at the window's bottom-right corner.
+  xdotool mousemove $((wx + ww - 60)) $((wy + wh - 24)) click 1
+  sleep 0.8
+  import -window root "$artifacts/program-reset-warning.png"
+  xdotool key Return # "Reset", the warning's default button
+  reset_done() { [ "$(pref historyLimit)" = "200" ]; }
+  wait_for 5 reset_done || fail "Reset Settings… did not reset (historyLimit $(pref historyLimit))"
+  [ "$(pref seededSevrantaPalette)" = "true" ] ||
+    fail "the reset dropped the starter-palette record ($(pref seededSevrantaPalette)): a deleted starter palette would come back"
+else
+  fail "tessik://settings/general showed no settings window"
+fi
+quit_app "after the reset"
 
 # The desktop's sampler chosen, and no portal on this bus: the shortcut shows the alert.
 write_prefs ', "pickerMode": {"text": "system"}'
