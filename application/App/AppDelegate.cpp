@@ -264,7 +264,8 @@ void AppDelegate::wirePaneServices() {
     PaneServices& services = PaneServices::shared();
     services.bridgeStatus = [self]() -> std::optional<BridgeStatus> {
         if (!self || !self->m_bridge) return std::nullopt;
-        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount};
+        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount,
+                            self->m_bridge->serverPort()};
     };
     services.checkForUpdates = [] {
         if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();

@@ -120,7 +120,7 @@ protected:
         SettingsWindowTest::SetUp();
         ApplicationDirectory::setShared(&directory);
         directory.apps.insert("org.gnome.TextEditor", {"org.gnome.TextEditor", "Text Editor", ""});
-        directory.apps.insert("com.google.android.studio", {"com.google.android.studio", "Android Studio", ""});
+        directory.apps.insert("jetbrains-studio", {"jetbrains-studio", "Android Studio", ""});
         state->setCurrentColor(ColorValue::sRGB8(0x0D, 0x75, 0xEE));
         controller->show(SettingsTab::formats);
         ASSERT_TRUE(formats());
@@ -338,11 +338,10 @@ TEST_F(FormatsPane, RuleRowsAreLabelledAndSorted) {
     const QList<std::pair<QString, QString>> labels = formats()->ruleLabels();
     const QList<std::pair<QString, QString>> expected = {
         {"All com.acme apps", "com.acme."},
-        {"Android Studio", "com.google.android.studio"},
+        {"Android Studio", "jetbrains-studio"},
         {"JetBrains IDEs", "com.jetbrains."},
         {"org.example.Unknown", ""},
         {"Text Editor", "org.gnome.TextEditor"},
-        {"Xcode", "com.apple.dt.Xcode"},
     };
     EXPECT_EQ(labels, expected);
 
@@ -357,7 +356,7 @@ TEST_F(FormatsPane, AddingApps) {
                              {"org.gnome.TextEditor", "Text Editor", {}},
                              {"org.zed.Zed", "zed", {}},
                              {"XMessage", "", {}},
-                             {"com.apple.dt.Xcode", "Xcode", {}},
+                             {"jetbrains-studio", "Android Studio", {}}, // has a built-in rule
                              {"org.acme.Tool", "Acme", {}}};
     SmartFormatRules rules = settings.smartFormat();
     rules.rules.insert("org.gnome.", "hex"); // a prefix hides nothing
