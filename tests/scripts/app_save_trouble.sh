@@ -71,6 +71,9 @@ python3 -c 'import resource,sys; resource.prlimit(int(sys.argv[1]), resource.RLI
 post_palette "Small" 3 || fail "the bridge did not answer ok for the small palette"
 wait_for 10 at_least "told the user that the library is saved again" 1 || fail "the user was not told that saving works again"
 wait_for 10 find_notice && shoot save-trouble-saved-again.png
+# The second notice took the first one's place.
+notices="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | wc -l)"
+[ "$notices" -eq 1 ] || fail "$notices notice windows are open"
 names="$(python3 -c 'import json,os,sys; d=sys.argv[1]; print(sorted(json.load(open(os.path.join(d,n)))["name"] for n in os.listdir(d) if n.endswith(".json")))' "$data/palettes")"
 [ "$names" = "['Large one', 'Large two', 'Small']" ] || fail "on disk: $names"
 [ "$(count "told the user that the library cannot be saved")" -eq 1 ] || fail "the user was told more than once"
