@@ -78,9 +78,11 @@ public:
     };
 
     static constexpr int flushDelayMilliseconds = 400;
-    // However long a stream of edits goes on, what changed first is on disk
-    // this long after it: a quiet period alone would starve under a plug-in
-    // or script that edits every tenth of a second.
+    // However long a stream of edits goes on, what changed first is handed
+    // to the writer this long after it: a quiet period alone would starve
+    // under a plug-in or script that edits every tenth of a second. It is on
+    // disk once the write of that file already under way (if any) and its
+    // own have run, behind the waiting writes of other files.
     static constexpr int flushDeadlineMilliseconds = 2000;
     static constexpr qint64 coalesceWindowMilliseconds = 1000;
 
