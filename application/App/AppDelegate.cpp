@@ -4,6 +4,7 @@
 #include "App/InstallPing.h"
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
+#include "State/LibrarySaveNotice.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
 #include "App/RenameMigration.h"
@@ -19,6 +20,7 @@
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
+#include "Platform/Notices.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/StatusItem.h"
 #include "Platform/UserDefaults.h"
@@ -61,6 +63,8 @@ AppDelegate::~AppDelegate() {
     m_statusItem.reset();
     m_earlyStatusItem.reset();
     m_state.reset();
+    // The library's last flush may fail once the windows are gone: logged only.
+    m_saveNotice.reset();
     m_library.reset();
     m_store.reset();
 }
@@ -119,6 +123,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                        [&defaults] { InstallPing::run(defaults, false); });
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+    // A write that fails after the change was answered "ok" is shown, not only logged.
+    m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.

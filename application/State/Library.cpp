@@ -163,7 +163,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       // are taken back here, on the main thread. The library ends the thread
       // before it goes, so the call never reaches a library that is gone.
       writer(std::make_unique<SaveQueue>([this] {
-          QMetaObject::invokeMethod(this, [this] { writer->deliverFailures(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, [this] { writer->deliverOutcomes(); }, Qt::QueuedConnection);
       })) {
     if (services.contentsFollow && !services.contents) {
         contentsLoaded = false;
@@ -253,7 +253,7 @@ void Library::waitForWrites() {
     writer->waitForWrites();
     // Failures are taken back now rather than at the writer's queued call, so
     // the caller sees them as pending when this returns.
-    writer->deliverFailures();
+    writer->deliverOutcomes();
 }
 
 void Library::startWrites() {
@@ -269,36 +269,56 @@ void Library::startWrites() {
                 continue; // deleted meanwhile: its file went when it left
             // A snapshot: palettes are implicitly shared, and later edits detach from it.
             const Palette snapshot = palettesList[*it];
-            writer->post([this, snapshot] { fileStore.save(snapshot); },
-                         [this, id](const QString& why) {
-                             Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
-                                        why);
-                             // Kept pending: the next flush (the next change, or quitting)
-                             // tries again, unless the palette has gone since.
-                             if (std::any_of(palettesList.cbegin(), palettesList.cend(),
-                                             [&](const Palette& palette) { return palette.id == id; }))
-                                 pendingPaletteSaves.insert(id);
-                         });
+            const QString file = fileStore.palettePath(id);
+            writer->post(
+                file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
+                [this, id, file](const QString& why) {
+                    Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") + why);
+                    // Kept pending: the next flush (the next change, or quitting)
+                    // tries again, unless the palette has gone since.
+                    if (std::any_of(palettesList.cbegin(), palettesList.cend(),
+                                    [&](const Palette& palette) { return palette.id == id; }))
+                        pendingPaletteSaves.insert(id);
+                    emit fileWriteFailed(file, why);
+                },
+                [this, file] { emit fileWritten(file); });
         }
     }
     if (historyDirty) {
         historyDirty = false;
         const History snapshot = pickHistory;
-        writer->post([this, snapshot] { fileStore.save(snapshot); },
-                     [this](const QString& why) {
-                         Log::error(QStringLiteral("could not save the pick history: ") + why);
-                         historyDirty = true;
-                     });
+        const QString file = fileStore.historyPath();
+        writer->post(
+            file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
+            [this, file](const QString& why) {
+                Log::error(QStringLiteral("could not save the pick history: ") + why);
+                historyDirty = true;
+                emit fileWriteFailed(file, why);
+            },
+            [this, file] { emit fileWritten(file); });
     }
     if (formatsDirty)
         writeCustomFormats();
 }
 
+void Library::saving(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const FileStore::WriteError& error) {
+        // The store has logged the whole message with the path; the owner
+        // gets the system's reason alone, which is what the user is shown.
+        throw std::runtime_error(error.reason().toStdString());
+    }
+}
+
 void Library::removePaletteFile(const QUuid& id) {
     pendingPaletteSaves.remove(id);
-    // Behind every save of the palette already handed over, so none of them
-    // brings the file back; a later save (an undo) comes after it.
-    writer->post([this, id] { fileStore.deletePalette(id); });
+    // A save of the palette still waiting is dropped and a save under way
+    // finishes first, so none of them brings the file back; a later save (an
+    // undo) takes the delete's place.
+    const QString file = fileStore.palettePath(id);
+    writer->post(
+        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { emit fileWritten(file); });
 }
 
 void Library::markDirty(const QUuid& id) {
@@ -412,11 +432,15 @@ void Library::deleteCustomFormat(const QString& id) {
 void Library::writeCustomFormats() {
     formatsDirty = false;
     const std::vector<ColorFormat> snapshot = formats;
-    writer->post([this, snapshot] { fileStore.saveCustomFormats(snapshot); },
-                 [this](const QString& why) {
-                     formatsDirty = true;
-                     Log::error(QStringLiteral("could not save the custom formats: ") + why);
-                 });
+    const QString file = fileStore.formatsPath();
+    writer->post(
+        file, [this, snapshot] { saving([&] { fileStore.saveCustomFormats(snapshot); }); },
+        [this, file](const QString& why) {
+            formatsDirty = true;
+            Log::error(QStringLiteral("could not save the custom formats: ") + why);
+            emit fileWriteFailed(file, why);
+        },
+        [this, file] { emit fileWritten(file); });
 }
 
 // --- Lookups

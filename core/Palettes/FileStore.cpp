@@ -298,7 +298,7 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
         const QString message = QStringLiteral("Could not move the unreadable file ") + path +
                                 QStringLiteral(" aside; it was not replaced");
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, QStringLiteral("An unreadable file could not be moved aside"));
     }
     report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + *aside);
 }
@@ -307,10 +307,10 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
                            const std::function<bool(const QJsonValue&)>& keepsReadable) const {
     if (!fitsInAFile(bytes)) {
         // Written, it would be skipped as unreadable at the next launch; the old file stays.
-        const QString message = QStringLiteral("Could not save ") + path +
-                                QStringLiteral(": larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        const QString reason = QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, reason);
     }
     const std::lock_guard lock(m_writeMutex);
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
@@ -318,7 +318,7 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
     if (const auto problem = DataFile::writeAtomically(path, bytes)) {
         const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + *problem;
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, *problem);
     }
 }
 
