@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -96,6 +97,9 @@ int runApp(int argc, char** argv) {
     }
 
     CrashLog::install();
+    // A write past the file-size limit then fails with EFBIG, which an export
+    // reports as "File too large", instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Without a display the library, URL commands and bridge still run offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

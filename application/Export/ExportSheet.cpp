@@ -4,6 +4,7 @@
 #include "Platform/WindowClickMonitor.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/DialogGuard.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
@@ -167,9 +168,7 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_copy, &QPushButton::clicked, m_model, &ExportSheetModel::copy);
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (m_model->save()) accept();
-    });
+    connect(m_save, &QPushButton::clicked, this, &ExportSheet::save);
     connect(m_format, &QComboBox::activated, this, [this](int index) {
         const QString id = m_format->itemData(index, choiceRole).toString();
         for (const ExportChoice::Group& group : ExportChoice::menu())
@@ -268,12 +267,27 @@ void ExportSheet::dropFocus() {
     });
 }
 
+void ExportSheet::save() {
+    // The save panel (and a failure's alert) run their own event loop. A
+    // click on the window behind meanwhile leaves the sheet alone, and a
+    // close asked for there deletes the sheet only once the panel is done.
+    const DialogGuard guard(this);
+    ++m_dialogsOpen;
+    const bool saved = m_model->save();
+    if (!guard.alive()) return;
+    --m_dialogsOpen;
+    if (saved) accept();
+}
+
 void ExportSheet::installOutsideClickMonitor() {
     removeOutsideClickMonitor();
     QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;
     QWindow* window = behind ? behind->windowHandle() : nullptr;
     if (!window) return;
     m_monitor = WindowClickMonitor::shared().add(window, [this] {
+        // While a dialog of the sheet is open the click belongs to it, not
+        // to the sheet (the toolkit keeps it from the window behind).
+        if (m_dialogsOpen > 0) return;
         // Close after the press has been handled, not inside its handler.
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     });

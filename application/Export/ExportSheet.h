@@ -44,6 +44,7 @@ protected:
 private:
     void refresh();
     void fillFormats();
+    void save();
     void installOutsideClickMonitor();
     void removeOutsideClickMonitor();
     void dropFocus();
@@ -59,6 +60,7 @@ private:
     QPushButton* m_copy = nullptr;
     QPushButton* m_save = nullptr;
     int m_monitor = 0;
+    int m_dialogsOpen = 0; // the save panel or its alert is running
     bool m_presented = false;
 };
 

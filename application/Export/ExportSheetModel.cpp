@@ -1,19 +1,24 @@
 #include "Export/ExportSheetModel.h"
 
+#include "Export/ExportFolder.h"
 #include "Foundation/Log.h"
+#include "Foundation/UserFileWrite.h"
 #include "Palettes/ColorListWriter.h"
 #include "Platform/Dialogs.h"
+#include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/AfterDelay.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace tessik {
 
@@ -100,9 +105,16 @@ QByteArray ExportSheetModel::fileData() const {
     return PaletteExporter::export_(m_palette, *m_choice.kind, format());
 }
 
+QString ExportSheetModel::startFolder() const {
+    return ExportFolder::startFolder(
+        m_state.defaults().string(QString::fromLatin1(ExportFolder::preferenceKey)).value_or(QString()),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+}
+
 bool ExportSheetModel::save() {
     SavePanel panel;
     panel.nameFieldText = proposedFileName();
+    panel.directory = startFolder();
     const QString extension = m_choice.fileExtension();
     // Restrict the panel to the extension's type when the desktop knows one.
     const QMimeType type =
@@ -113,25 +125,26 @@ bool ExportSheetModel::save() {
         panel.message =
             QStringLiteral("Color lists are read by the color panel on macOS: copy this file into "
                            "~/Library/Colors on a Mac to see it in every app there.");
+    // The panel runs its own event loop, in which the sheet and this model
+    // may be deleted: then nothing more happens here.
+    const QPointer<ExportSheetModel> self(this);
     const QString path = Dialogs::shared().runSavePanel(panel);
-    if (path.isEmpty()) return false;
+    if (!self || path.isEmpty()) return false;
 
     // Written beside the target and moved over it at the end, so a failed
     // write leaves any earlier file as it was.
-    QSaveFile file(path);
-    const QByteArray bytes = fileData();
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> problem = writeUserFile(path, fileData())) {
+        Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, *problem));
         Alert alert;
         alert.message =
             QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
-        alert.informativeText = file.errorString();
+        alert.informativeText = *problem;
         alert.critical = true;
+        // The alert runs its own event loop too: touch nothing after it.
         Dialogs::shared().runAlert(alert);
         return false;
     }
+    m_state.defaults().setText(QString::fromLatin1(ExportFolder::preferenceKey), QFileInfo(path).absolutePath());
     m_state.sound(Sounds::Event::success);
     return true;
 }

@@ -50,8 +50,13 @@ public:
     // The name the save panel proposes: the palette's name with characters
     // a file name cannot hold replaced, then the extension.
     QString proposedFileName() const;
+    // Where the save panel starts: the folder of the last export, else the
+    // documents folder, else home.
+    QString startFolder() const;
     // Runs the save panel and writes the file. True when it was written (the
-    // sheet then closes); a failed write has shown its alert.
+    // sheet then closes; its folder is remembered for the next export); a
+    // failed write has shown its alert. False, touching nothing, when the
+    // model was deleted while the panel ran.
     bool save();
     // The bytes Save writes for the current choice and format.
     QByteArray fileData() const;

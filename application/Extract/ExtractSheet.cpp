@@ -3,6 +3,7 @@
 #include "Extract/CameraPanel.h"
 #include "Extract/ResultTile.h"
 #include "State/AppState.h"
+#include "Views/DialogGuard.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
@@ -199,6 +200,13 @@ QString ExtractSheet::footerText() const {
 void ExtractSheet::reject() {
     // Abandons a running fetch and extraction before the sheet goes.
     m_model->cancel();
+}
+
+void ExtractSheet::chooseImage() {
+    // The open panel runs its own event loop: a close asked for there (a new
+    // request replacing this sheet) deletes the sheet once the panel is done.
+    const DialogGuard guard(this);
+    m_model->chooseImage();
 }
 
 void ExtractSheet::paste() {
@@ -425,7 +433,7 @@ QWidget* ExtractSheet::buildImageArea() {
     empty->addWidget(prompt, 0, Qt::AlignHCenter);
     auto* choose = smallButton(QStringLiteral("Choose…"), m_imageEmpty);
     choose->setObjectName(QStringLiteral("chooseEmpty"));
-    connect(choose, &QPushButton::clicked, this, [this] { m_model->chooseImage(); });
+    connect(choose, &QPushButton::clicked, this, &ExtractSheet::chooseImage);
     empty->addWidget(choose, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     stack->addWidget(m_imageEmpty);
@@ -443,7 +451,7 @@ QWidget* ExtractSheet::buildImageArea() {
     row->addWidget(m_imageName, 1);
     auto* again = smallButton(QStringLiteral("Choose…"), m_imageShown);
     again->setObjectName(QStringLiteral("chooseAgain"));
-    connect(again, &QPushButton::clicked, this, [this] { m_model->chooseImage(); });
+    connect(again, &QPushButton::clicked, this, &ExtractSheet::chooseImage);
     row->addWidget(again);
     shown->addLayout(row);
     stack->addWidget(m_imageShown);

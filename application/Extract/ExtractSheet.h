@@ -50,6 +50,7 @@ public:
     QString footerText() const;
 
     void reject() override; // Escape and Cancel
+    void chooseImage();     // "Choose…"
 
 public slots:
     // The Edit menu's Paste reaches the sheet through the focus chain.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
@@ -383,8 +384,11 @@ void ExtractSheetModel::chooseImage() {
     panel.nameFilters = {
         QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic *.avif "
                        "*.PNG *.JPG *.JPEG *.GIF *.BMP *.WEBP *.TIF *.TIFF *.HEIC *.AVIF)")};
+    // The panel runs its own event loop, in which the sheet may be closed or
+    // this model deleted: then the choice is dropped.
+    const QPointer<ExtractSheetModel> self(this);
     const QList<QUrl> files = Dialogs::shared().runOpenPanel(panel);
-    if (files.isEmpty() || !files.first().isLocalFile()) return;
+    if (!self || m_ended || files.isEmpty() || !files.first().isLocalFile()) return;
     const QString path = files.first().toLocalFile();
     loadPicture(decodeFile(path), QFileInfo(path).fileName());
 }

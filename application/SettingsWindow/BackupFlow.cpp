@@ -1,6 +1,7 @@
 #include "BackupFlow.h"
 
 #include "Foundation/Clock.h"
+#include "Foundation/UserFileWrite.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
@@ -9,7 +10,6 @@
 #include "State/Library.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 
 namespace tessik {
@@ -62,14 +62,8 @@ QString BackupFlow::exportTo(const QString& path) {
         const QByteArray bytes = store.encode(store.exportBackup());
         // Written beside the target and renamed over it at the end, so a
         // failure half-way leaves no partial file that looks like a backup.
-        QSaveFile file(path);
-        bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        if (!written) {
-            const QString why = file.errorString();
-            if (file.isOpen()) file.cancelWriting();
-            return QStringLiteral("Export failed: ") + why;
-        }
-        if (!file.commit()) return QStringLiteral("Export failed: ") + file.errorString();
+        if (const std::optional<QString> problem = writeUserFile(path, bytes))
+            return QStringLiteral("Export failed: ") + *problem;
     } catch (const std::exception& error) {
         return QStringLiteral("Export failed: ") + describe(error);
     }

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -148,12 +149,18 @@ void BackupSections::setMessage(const std::optional<QString>& message) {
 
 void BackupSections::exportBackup() {
     const Clock& clock = PaneServices::shared().clock ? *PaneServices::shared().clock : SystemClock::shared();
-    setMessage(BackupFlow(m_state.library(), m_state.settings(), clock).exportBackup());
+    // The panel runs its own event loop, in which the pane may be replaced
+    // (a settings link showing another tab): the result then has no line to go to.
+    const QPointer<BackupSections> self(this);
+    const auto message = BackupFlow(m_state.library(), m_state.settings(), clock).exportBackup();
+    if (self) setMessage(message);
 }
 
 void BackupSections::importBackup() {
     const Clock& clock = PaneServices::shared().clock ? *PaneServices::shared().clock : SystemClock::shared();
-    setMessage(BackupFlow(m_state.library(), m_state.settings(), clock).importBackup());
+    const QPointer<BackupSections> self(this);
+    const auto message = BackupFlow(m_state.library(), m_state.settings(), clock).importBackup();
+    if (self) setMessage(message);
 }
 
 void BackupSections::restoreStarterPalette() {

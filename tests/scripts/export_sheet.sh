@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The export sheet in the running program: Ctrl+Shift+E on a palette page
 # opens it over the library window; a click on the window behind closes it.
-# Saves a screenshot of the open sheet to $TESSIK_ARTIFACT_DIR.
+# Then Save… again, a click on the library window while the save dialog is
+# open (it must not close the sheet under the dialog), and the dialog
+# confirmed: the file is written in the home folder (not the working folder),
+# its folder is remembered, and the program lives on.
+# Saves screenshots of the open sheet and the dialog to $TESSIK_ARTIFACT_DIR.
 # Usage: export_sheet.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
 tessik="${1:?usage: export_sheet.sh <path of tessik>}"
+case "$tessik" in /*) ;; *) tessik="$PWD/$tessik" ;; esac # the program runs in a folder of its own
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_display
 require_tools xdotool xprop
@@ -20,7 +25,9 @@ find_sheet() { sheet="$(xdotool search --all --onlyvisible --pid "$app_pid" --na
 sheet_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Export ' >/dev/null 2>&1; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
-"$tessik" >"$root/app.log" 2>&1 &
+# The working folder must not be where exports land.
+mkdir -p "$root/cwd"
+(cd "$root/cwd" && exec "$tessik") >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
@@ -40,5 +47,43 @@ if [ -n "$sheet" ]; then
   wait_for 5 sheet_gone || fail "a click on the library window left the export sheet open"
 fi
 
+# Save… with a click behind the open save dialog, then the dialog confirmed.
+dialog=""
+find_dialog() { dialog="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save$' 2>/dev/null | head -n 1)"; [ -n "$dialog" ]; }
+exported() { compgen -G "$HOME/*.css" >/dev/null; }
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+remembered() { [ "$(pref exportDirectory)" = "\"$HOME\"" ]; }
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers ctrl+shift+e
+if ! wait_for 5 find_sheet; then
+  fail "Ctrl+Shift+E opened no export sheet the second time"
+else
+  xdotool windowactivate --sync "$sheet" 2>/dev/null
+  xdotool key --clearmodifiers Return # Save… is the default button
+  if ! wait_for 10 find_dialog; then
+    fail "Save… opened no save dialog"
+  else
+    if command -v import >/dev/null; then
+      import -window root "${TESSIK_ARTIFACT_DIR:-$root}/export_save_dialog.png" 2>/dev/null || true
+    fi
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + 100)) $((Y + HEIGHT / 2)) click 1 # the sidebar, behind sheet and dialog
+    alive || fail "the program died after a click behind the save dialog"
+    if find_dialog; then
+      xdotool windowactivate --sync "$dialog" 2>/dev/null
+      xdotool key --clearmodifiers Return # the proposed name in the proposed folder
+      wait_for 10 exported || fail "confirming the save dialog wrote no file in the home folder"
+      wait_for 5 sheet_gone || fail "the export sheet stayed open after saving"
+      alive || fail "the program died after saving"
+      [ -n "$(ls -A "$root/cwd")" ] && fail "the export landed in the working folder: $(ls -A "$root/cwd")"
+      for file in "$HOME"/*.css; do [ -s "$file" ] || fail "the exported file is empty"; done
+      wait_for 5 remembered || fail "the export's folder was not remembered: $(pref exportDirectory)"
+    else
+      fail "the save dialog went away after a click behind it"
+    fi
+  fi
+fi
+
+grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; cat "$root/app.log"; }
 quit_app
 finish "export sheet"

@@ -1,10 +1,13 @@
+#include "Export/ExportFolder.h"
 #include "Export/ExportSheetModel.h"
 #include "Palettes/ColorListWriter.h"
 #include "Views/AfterDelay.h"
 #include "application/State/AppStateTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -150,6 +153,7 @@ TEST_F(ExportSheetModelTest, CopiedNoteEndsOnePointTwoSecondsAfterTheFirstPress)
 
 TEST_F(ExportSheetModelTest, SavingEachKindWritesTheExportersBytes) {
     ExportSheetModel model(*state, sample());
+    bool first = true;
     for (const Kind kind : PaletteExporter::allKinds()) {
         model.setChoice(ExportChoice::of(kind));
         const QString path = dir.filePath("out-" + PaletteExporter::toRawValue(kind));
@@ -157,7 +161,9 @@ TEST_F(ExportSheetModelTest, SavingEachKindWritesTheExportersBytes) {
         Sounds::shared().played.clear();
         ASSERT_TRUE(model.save()) << path.toStdString();
         EXPECT_EQ(dialogs.savePanels.last().nameFieldText, "Brand." + PaletteExporter::fileExtension(kind));
-        EXPECT_TRUE(dialogs.savePanels.last().directory.isEmpty());
+        // Every kind starts where the last export went.
+        if (!first) EXPECT_EQ(dialogs.savePanels.last().directory, dir.path());
+        first = false;
         EXPECT_EQ(readAll(path), PaletteExporter::export_(model.palette(), kind, ColorFormat::hex()))
             << PaletteExporter::toRawValue(kind).toStdString();
         EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
@@ -171,11 +177,13 @@ TEST_F(ExportSheetModelTest, ColorListSaveTellsWhereMacsLookAndWritesEveryKey) {
                                             swatch("Blue 2", ColorValue::sRGB(0, 0, 0.25))});
     ExportSheetModel model(*state, blues);
     model.setChoice(ExportChoice::colorList());
+    state->defaults().setText(ExportFolder::preferenceKey, dir.path());
     dialogs.nextSavePath = dir.filePath("Blues.clr");
     ASSERT_TRUE(model.save());
     const SavePanel& panel = dialogs.savePanels.last();
     EXPECT_EQ(panel.nameFieldText, "Blues.clr");
-    EXPECT_TRUE(panel.directory.isEmpty()); // this desktop has no colour-list folder
+    // This desktop has no colour-list folder: the last export's folder, as for every kind.
+    EXPECT_EQ(panel.directory, dir.path());
     EXPECT_TRUE(panel.message.contains("~/Library/Colors on a Mac")) << panel.message.toStdString();
     EXPECT_EQ(readAll(dialogs.nextSavePath),
               ColorListWriter::data(
@@ -246,6 +254,96 @@ TEST_F(ExportSheetModelTest, FailedWriteShowsTheAlertAndLeavesTheOldFile) {
     dialogs.nextSavePath.clear(); // cancelled: nothing happens
     EXPECT_FALSE(model.save());
     EXPECT_EQ(dialogs.alerts.size(), 1);
+}
+
+TEST_F(ExportSheetModelTest, WriteFailuresGiveTheSystemsReasonAndKeepTheOldFile) {
+    const QString path = dir.filePath("Brand.json");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ExportSheetModel model(*state, sample());
+    model.setChoice(ExportChoice::of(Kind::json));
+    ASSERT_GT(model.fileData().size(), 16);
+    dialogs.nextSavePath = path;
+    bool saved = true;
+    {
+        const testing::FileSizeLimit limit(16);
+        saved = model.save();
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].message, QString::fromUtf8("“Brand.json” couldn’t be saved."));
+    EXPECT_EQ(dialogs.alerts[0].informativeText, "File too large");
+    EXPECT_EQ(readAll(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList({"Brand.json*"}, QDir::Files), QStringList{"Brand.json"});
+
+    // A device is refused, and said to be, never reported as saved.
+    if (QFile::exists("/dev/full")) {
+        dialogs.nextSavePath = "/dev/full";
+        EXPECT_FALSE(model.save());
+        ASSERT_EQ(dialogs.alerts.size(), 2);
+        EXPECT_EQ(dialogs.alerts[1].message, QString::fromUtf8("“full” couldn’t be saved."));
+        EXPECT_EQ(dialogs.alerts[1].informativeText, "It is not a regular file.");
+    }
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    // A failed export's folder is not where the next one starts.
+    EXPECT_FALSE(state->defaults().string(ExportFolder::preferenceKey).has_value());
+}
+
+TEST_F(ExportSheetModelTest, SavePanelStartsInTheLastExportFolderElseDocumentsElseHome) {
+    const QString documents = dir.filePath("Documents");
+    const QString home = dir.filePath("home");
+    QDir().mkpath(documents);
+    QDir().mkpath(home);
+    const QString gone = dir.filePath("gone");
+    const QString file = dir.filePath("a-file");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString remembered, documents, expected;
+    };
+    for (const Case& c : {Case{dir.path(), documents, dir.path()}, Case{gone, documents, documents},
+                          Case{{}, documents, documents}, Case{file, documents, documents},
+                          Case{"relative/folder", documents, documents}, Case{{}, gone, home},
+                          Case{gone, {}, home}})
+        EXPECT_EQ(ExportFolder::startFolder(c.remembered, c.documents, home), c.expected)
+            << c.remembered.toStdString() << " | " << c.documents.toStdString();
+
+    // The sheet: never the working folder; after an export, that export's folder.
+    ExportSheetModel model(*state, sample());
+    dialogs.nextSavePath.clear();
+    model.save();
+    const QString first = dialogs.savePanels.last().directory;
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_NE(QDir(first), QDir::current());
+    const QString documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(first == (QFileInfo(documentsFolder).isDir() ? documentsFolder : QDir::homePath()))
+        << first.toStdString();
+
+    const QString exports = dir.filePath("exports");
+    QDir().mkpath(exports);
+    dialogs.nextSavePath = exports + "/Brand.css";
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(state->defaults().string(ExportFolder::preferenceKey), exports);
+    ExportSheetModel next(*state, sample());
+    dialogs.nextSavePath.clear();
+    next.save();
+    EXPECT_EQ(dialogs.savePanels.last().directory, exports);
+}
+
+TEST_F(ExportSheetModelTest, ModelDeletedWhileThePanelRunsDoesNothingAfterIt) {
+    auto* model = new ExportSheetModel(*state, sample());
+    dialogs.nextSavePath = dir.filePath("Brand.css");
+    dialogs.whileOpen = [&] { delete model; };
+    EXPECT_FALSE(model->save());
+    dialogs.whileOpen = nullptr;
+    EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(soundsPlayed().isEmpty());
 }
 
 } // namespace

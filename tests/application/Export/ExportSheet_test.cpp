@@ -3,9 +3,11 @@
 
 #include "Export/ExportSheet.h"
 #include "Export/ExportSheetModel.h"
+#include "Platform/WindowClickMonitor.h"
 #include "application/MainWindow/MainWindowSupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -151,6 +153,94 @@ TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
     testing::waitUntil([] { return false; }, 100);
     EXPECT_EQ(pressesBehind, 0);
     window().windowHandle()->removeEventFilter(&counter);
+}
+
+// The test runs outside any event loop, where processEvents() leaves
+// deferred deletions alone: deliver them as the return to the main loop would.
+template <class T> bool deletedAfterwards(const QPointer<T>& watched) {
+    return testing::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    });
+}
+
+// The save panel runs its own event loop; whatever it delivers meanwhile is
+// played here by the panel double: a press on the window behind, a close of
+// the sheet with its deletion asked for, the sheet deleted outright.
+class ExportSheetPanelTest : public ExportSheetWindowTest {
+protected:
+    FakeWindowClickMonitor clicks;
+    void SetUp() override {
+        WindowClickMonitor::setShared(&clicks);
+        ExportSheetWindowTest::SetUp();
+    }
+    void TearDown() override {
+        dialogs.whileOpen = nullptr;
+        ExportSheetWindowTest::TearDown();
+        WindowClickMonitor::setShared(nullptr);
+    }
+    // What the panel's event loop would run: queued calls and deletions.
+    static void panelLoopPass() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheSaveGoesThrough) {
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    const QString path = dir.filePath("Brand.css");
+    const qint64 expected = sheet->model().fileData().size();
+    dialogs.nextSavePath = path;
+    bool shownThroughout = false;
+    dialogs.whileOpen = [&] {
+        clicks.press(window().windowHandle());
+        panelLoopPass();
+        shownThroughout = watched && watched->isVisible();
+    };
+    sheet->saveButton()->click();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(shownThroughout);
+    EXPECT_EQ(QFile(path).size(), expected);
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    // Saved: the sheet ends, and with it the presentation; a click behind it closes it no more.
+    EXPECT_TRUE(deletedAfterwards(watched));
+    EXPECT_FALSE(model().exportPalette());
+    EXPECT_TRUE(clicks.watched.isEmpty());
+}
+
+TEST_F(ExportSheetPanelTest, SheetClosedWhileThePanelIsOpenIsDeletedOnlyAfterIt) {
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    const QString path = dir.filePath("Brand.css");
+    dialogs.nextSavePath = path;
+    bool keptThroughout = false;
+    dialogs.whileOpen = [&] {
+        model().setExportPalette(std::nullopt); // the presentation ends: close and delete the sheet
+        panelLoopPass();
+        keptThroughout = !watched.isNull();
+    };
+    sheet->saveButton()->click();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(keptThroughout);
+    EXPECT_TRUE(QFile::exists(path)); // the user confirmed the panel
+    EXPECT_TRUE(deletedAfterwards(watched));
+}
+
+TEST_F(ExportSheetPanelTest, SheetDeletedWhileThePanelIsOpenIsLeftAlone) {
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    dialogs.nextSavePath = dir.filePath("Brand.css");
+    dialogs.whileOpen = [&] { delete watched.data(); };
+    sheet->saveButton()->click();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(clicks.watched.isEmpty());
 }
 
 } // namespace

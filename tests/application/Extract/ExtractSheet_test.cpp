@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -252,6 +253,51 @@ TEST_F(ExtractSheetTest, Screenshots) {
         screenshot(QStringLiteral("extract-website-rendered-%1.png").arg(scheme));
         sheet.reset();
     }
+}
+
+// The test runs outside any event loop, where processEvents() leaves
+// deferred deletions alone: deliver them as the return to the main loop would.
+template <class T> bool deletedAfterwards(const QPointer<T>& watched) {
+    return testing::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watched.isNull();
+    });
+}
+
+// The open panel runs its own event loop, in which a new request may close
+// this sheet and ask for its deletion (the library window does so): the
+// sheet outlives the panel, takes no picture from it, and goes afterwards.
+TEST_F(ExtractSheetTest, SheetClosedWhileChooseIsOpenGoesOnlyAfterThePanel) {
+    const QString path = dir.filePath(QStringLiteral("leaves.png"));
+    ASSERT_TRUE(extracttest::bands({QColor(200, 120, 20), QColor(90, 40, 10)}).save(path, "PNG"));
+    auto* closing = new ExtractSheet(*state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {},
+                                     nullptr);
+    closing->show();
+    QPointer<ExtractSheet> watched(closing);
+    dialogs.nextFiles = {QUrl::fromLocalFile(path)};
+    bool keptThroughout = false;
+    dialogs.whileOpen = [&] {
+        watched->close();
+        watched->deleteLater();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptThroughout = !watched.isNull();
+    };
+    closing->findChild<QPushButton*>(QStringLiteral("chooseEmpty"))->click();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(keptThroughout);
+    ASSERT_TRUE(watched);
+    EXPECT_TRUE(watched->model().imageName().isEmpty()); // the closed sheet took nothing
+    EXPECT_TRUE(deletedAfterwards(watched));
+
+    // Deleted outright while the panel is open: nothing runs on it afterwards.
+    closing = new ExtractSheet(*state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {}, nullptr);
+    closing->show();
+    watched = closing;
+    dialogs.whileOpen = [&] { delete watched.data(); };
+    closing->findChild<QPushButton*>(QStringLiteral("chooseEmpty"))->click();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(watched.isNull());
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "Foundation/UserFileWrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessik {
+namespace {
+
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// "<target>.tessik-save-XXXXXX", created here and nowhere else; the mode
+// 0666 goes through the umask, so a new export gets the user's usual rights.
+int createTemporary(const QByteArray& target, QByteArray& name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + ".tessik-save-";
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QString> writeUserFile(const QString& path, const QByteArray& bytes) {
+    // The file a link names is the one replaced, as an editor would; the link stays.
+    QString resolved = path;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty()) resolved = canonical;
+    }
+    const QByteArray target = QFile::encodeName(resolved);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return errorText(EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) return QStringLiteral("It is not a regular file.");
+
+    QByteArray temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0) return errorText(errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return std::optional<QString>(errorText(error));
+    };
+    // A replaced file keeps its permissions.
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        data += n;
+        left -= n;
+    }
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return errorText(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace tessik
