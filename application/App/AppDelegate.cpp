@@ -4,6 +4,7 @@
 #include "App/InstallPing.h"
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
+#include "State/LibrarySaveNotice.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
 #include "App/RenameMigration.h"
@@ -19,6 +20,7 @@
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
+#include "Platform/Notices.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/StatusItem.h"
 #include "Platform/UserDefaults.h"
@@ -61,6 +63,8 @@ AppDelegate::~AppDelegate() {
     m_statusItem.reset();
     m_earlyStatusItem.reset();
     m_state.reset();
+    // The library's last flush may fail once the windows are gone: logged only.
+    m_saveNotice.reset();
     m_library.reset();
     m_store.reset();
 }
@@ -119,6 +123,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                        [&defaults] { InstallPing::run(defaults, false); });
 
     m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+    // A write that fails after the change was answered "ok" is shown, not only logged.
+    m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.
@@ -130,14 +136,21 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    // Whole-program checks run beside other instances on one machine: they
+    // give each its own port.
+    bool portGiven = false;
+    const uint givenPort = qEnvironmentVariable("TESSIK_BRIDGE_PORT").toUInt(&portGiven);
+    const quint16 bridgePort =
+        portGiven && givenPort > 0 && givenPort <= 65535 ? quint16(givenPort) : BridgeServer::port;
     {
         MainWindowController::Sheets sheets = m_mainWindow->sheets();
         // The extraction sheet fetches websites through this fetcher.
-        sheets.extract = [state = m_state.get()](const ExtractRequest& request,
-                                                 std::function<void(const Palette&)> onCreate,
-                                                 QWidget* parent) -> QDialog* {
-            WebsiteFetcher fetcher = [](const QUrl& url, WebsiteFetchCompletion done) {
-                return WebsiteColors::fetch(url, std::move(done));
+        // A fetched page and its crawl are kept from the port this program's bridge listens on.
+        sheets.extract = [state = m_state.get(), bridgePort](const ExtractRequest& request,
+                                                             std::function<void(const Palette&)> onCreate,
+                                                             QWidget* parent) -> QDialog* {
+            WebsiteFetcher fetcher = [bridgePort](const QUrl& url, WebsiteFetchCompletion done) {
+                return WebsiteColors::fetch(url, std::move(done), bridgePort);
             };
             return new ExtractSheet(*state, std::move(fetcher), request, std::move(onCreate), parent);
         };
@@ -156,12 +169,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (weakState) weakState->setAvailableUpdate(version);
     });
 
-    // Whole-program checks run beside other instances on one machine: they
-    // give each its own port.
-    bool portGiven = false;
-    const uint port = qEnvironmentVariable("TESSIK_BRIDGE_PORT").toUInt(&portGiven);
-    m_bridge = std::make_unique<BridgeServer>(portGiven && port > 0 && port <= 65535 ? quint16(port)
-                                                                                     : BridgeServer::port);
+    m_bridge = std::make_unique<BridgeServer>(bridgePort);
     m_bridge->library = m_library.get();
     m_bridge->defaults = &defaults;
     QPointer<AppDelegate> self(this);
@@ -267,7 +275,8 @@ void AppDelegate::wirePaneServices() {
     PaneServices& services = PaneServices::shared();
     services.bridgeStatus = [self]() -> std::optional<BridgeStatus> {
         if (!self || !self->m_bridge) return std::nullopt;
-        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount};
+        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount,
+                            self->m_bridge->serverPort()};
     };
     services.checkForUpdates = [] {
         if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();

@@ -24,6 +24,7 @@ class BridgeServer;
 class DockController;
 class FileStore;
 class Library;
+class LibrarySaveNotice;
 class MainWindowController;
 class SettingsWindowController;
 class StatusItem;
@@ -85,6 +86,7 @@ private:
 
     std::unique_ptr<FileStore> m_store;
     std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibrarySaveNotice> m_saveNotice;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<StatusItemController> m_statusItem;

@@ -45,18 +45,25 @@ QSizeF DockGeometry::barSize() const {
     return vertical ? QSizeF(thickness(), length) : QSizeF(length, thickness());
 }
 
+double DockGeometry::cardWidth() const { return std::max(length, std::ceil(cardTextWidth)); }
+
 QRectF DockGeometry::barRect() const {
     QPointF origin(0, 0);
     if (card && resolvedSide == DockSide::left) origin = QPointF(cardWidthVertical, 0);
     else if (card && resolvedSide == DockSide::below) origin = QPointF(0, cardHeight());
+    if (card && !vertical) origin.rx() = std::round((cardWidth() - length) / 2);
     return QRectF(origin, barSize());
 }
 
 QSizeF DockGeometry::size() const {
     QSizeF bar = barSize();
     if (!card) return bar;
-    if (vertical) bar.rwidth() += cardWidthVertical;
-    else bar.rheight() += cardHeight();
+    if (vertical) {
+        bar.rwidth() += cardWidthVertical;
+    } else {
+        bar.rheight() += cardHeight();
+        bar.rwidth() = cardWidth();
+    }
     return bar;
 }
 
@@ -65,8 +72,8 @@ std::optional<QRectF> DockGeometry::cardRect() const {
     const QRectF b = barRect();
     const double h = cardHeight();
     switch (resolvedSide) {
-    case DockSide::above: return QRectF(0, b.top() + b.height(), b.width(), h);
-    case DockSide::below: return QRectF(0, 0, b.width(), h);
+    case DockSide::above: return QRectF(0, b.top() + b.height(), cardWidth(), h);
+    case DockSide::below: return QRectF(0, 0, cardWidth(), h);
     case DockSide::left:
     case DockSide::right: {
         // y grows upwards here: b.y() is the bar's bottom, b.y() + height its top.
@@ -88,8 +95,14 @@ QPainterPath DockGeometry::shapePath() const {
     const auto k = cardRect();
     if (!k) {
         path.addRoundedRect(b, 7, 7);
-    } else if (!vertical) {
+    } else if (!vertical && k->width() <= b.width()) {
         path.addRoundedRect(b.united(*k), 7, 7);
+    } else if (!vertical) {
+        // A card wider than the bar: the two joined along the bar's edge.
+        path.addRoundedRect(b, 7, 7);
+        path.addRoundedRect(*k, 7, 7);
+        const double seamY = (resolvedSide == DockSide::above ? b.y() + b.height() : b.y()) - 7;
+        path.addRect(QRectF(b.x() + 7, seamY, b.width() - 14, 14));
     } else {
         path.addRoundedRect(b, 7, 7);
         path.addRoundedRect(*k, 7, 7);

@@ -67,6 +67,10 @@ public:
     double scrollOffset = 0;
     std::optional<DockCard> card;
     DockSide resolvedSide = DockSide::above;
+    // What a card across a horizontal bar needs for its title and its whole
+    // value, measured by the owner in its font. A card is never narrower than
+    // the bar; a wider one stands out on both sides, the bar in its middle.
+    double cardTextWidth = 0;
 
     // Results of rebuild().
     double length = 200;
@@ -80,6 +84,7 @@ public:
     double c() const { return swatchSize; }
     double thickness() const { return swatchSize + 14; }   // T
     double cardHeight() const { return swatchSize + 35; }  // H
+    double cardWidth() const; // across a horizontal bar
     double lastVisibleU() const { return length - swatchSize - 15; } // E
     double scrollLimit() const;
     bool fits() const { return contentLength <= lastVisibleU() - 7; }

@@ -182,6 +182,7 @@ void DockView::openCard(const Swatch& swatch, double anchorU) {
     card.base = swatch;
     card.colors = swatch.color.scale(DockGeometry::cardColorCount, 0.97, 0.18, 0.85);
     card.anchorU = anchorU;
+    m_geometry.cardTextWidth = cardTextWidth(card);
     m_geometry.card = std::move(card);
     ++m_generation;
     update();
@@ -355,6 +356,24 @@ void DockView::drawBar(QPainter& painter, bool dark) {
     }
 }
 
+QFont DockView::cardFont() const {
+    QFont font = this->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+double DockView::cardTextWidth(const DockCard& card) const {
+    // The longest value the card can show is a tint's "Copied …"; the title
+    // beside it may shorten to a few letters, the value never does.
+    const QFontMetricsF metrics(cardFont());
+    double value = 0;
+    for (const ColorValue& color : card.colors)
+        value = std::max(value, metrics.horizontalAdvance(QStringLiteral("Copied ") + rendered(color)));
+    const QString title = card.base.name.isEmpty() ? rendered(card.base.color) : card.base.name;
+    return std::ceil(9 + std::min(metrics.horizontalAdvance(title), 60.0) + 10 + value + 2 + 9);
+}
+
 void DockView::drawCard(QPainter& painter) {
     const DockGeometry& g = m_geometry;
     const DockCard& card = *g.card;
@@ -378,9 +397,7 @@ void DockView::drawCard(QPainter& painter) {
     painter.restore();
 
     // Texts: the title at the left, the value (or "Copied …") at the right.
-    QFont font = this->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Normal);
+    const QFont font = cardFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const double rowTop = k.top() + 7;

@@ -68,6 +68,9 @@ public:
     static void copy(AppState& state, const ColorValue& color, const ColorFormat& format);
     // The colour in the default copy format.
     QString rendered(const ColorValue& color) const;
+    // The card's text font, and the width its texts need across a horizontal bar.
+    QFont cardFont() const;
+    double cardTextWidth(const DockCard& card) const;
 
     // Copies an item's colour and flashes "Copied" (the accessibility press).
     bool pressItem(int index);

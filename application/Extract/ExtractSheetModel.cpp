@@ -6,6 +6,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeData>
@@ -22,6 +23,30 @@ constexpr int extractionSide = 256;
 bool hasTextBesidesSpaces(const QString& text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
+}
+
+// Decoders run on pool threads: they own copies of what they read.
+std::function<QImage()> decodeFile(const QString& path) {
+    return [path] { return readImage(path); };
+}
+
+std::function<QImage()> decodeBytes(QByteArray bytes) {
+    return [bytes]() mutable {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::ReadOnly)) return QImage();
+        return readImage(&buffer);
+    };
+}
+
+// A picture handed over whole is kept at the size files are read at: the
+// panel shows no more, and the extraction reduces it further.
+std::function<QImage()> reduceImage(QImage image) {
+    return [image] {
+        QImage managed = toSRGB(image);
+        if (std::max(managed.width(), managed.height()) > imageReadSide)
+            managed = managed.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return managed;
+    };
 }
 
 QString withoutExtension(const QString& name) {
@@ -59,19 +84,15 @@ ExtractSheetModel::~ExtractSheetModel() {
 
 void ExtractSheetModel::appear() {
     m_source = m_request.source;
-    m_image = m_request.image;
-    if (m_image && !m_image->isNull()) {
-        // A picture handed over whole is kept at the size files are read at:
-        // the panel shows no more, and the extraction reduces it further.
-        QImage image = toSRGB(*m_image);
-        if (std::max(image.width(), image.height()) > imageReadSide)
-            image = image.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_image = image;
-    }
     m_imageName = m_request.imageName.value_or(QString());
     m_urlText = m_request.url ? m_request.url->toString() : QString();
+    if (m_request.image && !m_request.image->isNull())
+        loadPicture(reduceImage(*m_request.image), m_imageName);
+    else if (m_request.imageFile)
+        loadPicture(decodeFile(*m_request.imageFile), m_imageName);
+    else if (m_request.imageBytes)
+        loadPicture(decodeBytes(*m_request.imageBytes), m_imageName);
     emit changed();
-    if (m_image) extract();
     if (m_source == Source::website && m_request.url) fetchWebsite();
 }
 
@@ -85,7 +106,11 @@ std::vector<PaletteExtractor::Extracted> ExtractSheetModel::kept() const {
 QString ExtractSheetModel::defaultName() const {
     switch (m_source) {
     case Source::image:
-        return m_imageName.isEmpty() ? QStringLiteral("From image") : withoutExtension(m_imageName);
+    {
+        // A file named only ".png" has nothing left once its extension goes.
+        const QString name = withoutExtension(m_imageName);
+        return name.isEmpty() ? QStringLiteral("From image") : name;
+    }
     case Source::camera:
         return QStringLiteral("From camera");
     case Source::website: {
@@ -198,6 +223,32 @@ void ExtractSheetModel::setPicture(const QImage& image, const QString& name) {
     m_image = image;
     m_imageName = name;
     extract();
+}
+
+void ExtractSheetModel::loadPicture(std::function<QImage()> decode, const QString& name) {
+    const quint64 generation = ++m_loadGeneration;
+    m_loading = true;
+    emit changed();
+    std::weak_ptr<ExtractSheetModel*> alive = m_alive;
+    QThreadPool::globalInstance()->start([decode = std::move(decode), name, generation, alive] {
+        QImage image = decode();
+        // Back on the main thread; the sheet may have closed meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, generation, name, image = std::move(image)] {
+                const auto model = alive.lock();
+                if (!model) return;
+                ExtractSheetModel& self = **model;
+                if (generation != self.m_loadGeneration || self.m_ended) return;
+                self.m_loading = false;
+                if (image.isNull()) {
+                    emit self.changed();
+                    return;
+                }
+                self.setPicture(image, name);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ExtractSheetModel::extract() {
@@ -335,28 +386,30 @@ void ExtractSheetModel::chooseImage() {
     const QList<QUrl> files = Dialogs::shared().runOpenPanel(panel);
     if (files.isEmpty() || !files.first().isLocalFile()) return;
     const QString path = files.first().toLocalFile();
-    const QImage image = readImage(path);
-    if (image.isNull()) return;
-    setPicture(image, QFileInfo(path).fileName());
+    loadPicture(decodeFile(path), QFileInfo(path).fileName());
 }
 
 bool ExtractSheetModel::drop(const QMimeData* data) {
     if (!data) return false;
     if (data->hasUrls()) {
         const QList<QUrl> urls = data->urls();
-        if (!urls.isEmpty()) {
-            // Only the first item counts; a file that is no image is taken and ignored.
-            const QUrl& url = urls.first();
-            if (url.isLocalFile()) {
-                const QImage image = readImage(url.toLocalFile());
-                if (!image.isNull()) setPicture(image, QFileInfo(url.toLocalFile()).fileName());
-            }
+        // Only the first item counts; a file that is no image is taken and
+        // ignored. A web address is no file: a picture beside it is taken instead.
+        if (!urls.isEmpty() && urls.first().isLocalFile()) {
+            const QString path = urls.first().toLocalFile();
+            loadPicture(decodeFile(path), QFileInfo(path).fileName());
             return true;
         }
     }
+    const QString name = QStringLiteral("Dropped image");
+    if (const auto bytes = encodedImage(*data)) {
+        loadPicture(decodeBytes(*bytes), name);
+        return true;
+    }
     if (data->hasImage()) {
+        // A picture only our own process holds is already decoded.
         const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull()) setPicture(toSRGB(image), QStringLiteral("Dropped image"));
+        if (!image.isNull()) loadPicture(reduceImage(image), name);
         return true;
     }
     return false;

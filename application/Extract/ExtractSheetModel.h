@@ -58,7 +58,7 @@ public:
     const QString& paletteName() const { return m_paletteName; }
     const std::vector<PaletteExtractor::Extracted>& extracted() const { return m_extracted; }
     const QSet<QString>& excluded() const { return m_excluded; }
-    bool working() const { return m_extracting || m_fetching; }
+    bool working() const { return m_loading || m_extracting || m_fetching; }
     const std::optional<QString>& error() const { return m_error; }
     bool dropTargeted() const { return m_dropTargeted; }
     const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
@@ -109,6 +109,10 @@ signals:
 private:
     void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result);
     void setPicture(const QImage& image, const QString& name);
+    // Decodes a picture on a pool thread (the sheet shows it is working) and
+    // then takes it as setPicture does; a picture that doesn't decode changes
+    // nothing. Only the newest load is taken.
+    void loadPicture(std::function<QImage()> decode, const QString& name);
     void abandonWork();
 
     AppState& m_state;
@@ -127,6 +131,8 @@ private:
     QString m_paletteName;
     std::vector<PaletteExtractor::Extracted> m_extracted;
     QSet<QString> m_excluded;
+    bool m_loading = false;
+    quint64 m_loadGeneration = 0;
     bool m_extracting = false;
     bool m_fetching = false;
     std::optional<QString> m_error;

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tessik {
 
@@ -44,7 +45,58 @@ PaletteExtractor::Pixels ImagePixels::pixels() const {
             {m_raster.constBits(), std::size_t(m_raster.sizeInBytes())}};
 }
 
+namespace {
+
+quint32 bigEndian32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+} // namespace
+
+bool pngTaggedWithSRGBGamma(QIODevice* device) {
+    if (!device || device->isSequential()) return false;
+    const qint64 start = device->pos();
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (device->peek(8) != signature) return false;
+    bool gamma = false;
+    bool chromaticities = true; // absent primaries are taken as sRGB's
+    bool managed = false;       // an ICC profile or the sRGB chunk decides instead
+    device->seek(start + 8);
+    // Walks the chunks before the image data; they are small, so this reads little.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        const QByteArray header = device->read(8);
+        if (header.size() != 8) break;
+        const quint32 length = bigEndian32(header.constData());
+        const QByteArray type = header.mid(4, 4);
+        if (type == "IDAT" || type == "IEND" || length > (1u << 20)) break;
+        if (type == "iCCP" || type == "sRGB") {
+            managed = true;
+            break;
+        }
+        const QByteArray data = device->read(length);
+        if (data.size() != qsizetype(length) || !device->seek(device->pos() + 4)) break;
+        if (type == "gAMA" && length == 4) {
+            // 1/2.2 in the chunk's units of 1/100000.
+            const quint32 value = bigEndian32(data.constData());
+            gamma = value >= 45000 && value <= 45500;
+        } else if (type == "cHRM" && length == 32) {
+            static const quint32 sRGB[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+            for (int i = 0; i < 8; ++i)
+                if (std::abs(qint64(bigEndian32(data.constData() + 4 * i)) - qint64(sRGB[i])) > 100)
+                    chromaticities = false;
+        }
+    }
+    device->seek(start);
+    return gamma && chromaticities && !managed;
+}
+
 QImage readImage(QIODevice* device, int maxSide) {
+    // Many tools write sRGB pictures as a 1/2.2 gamma with sRGB's primaries
+    // instead of the sRGB chunk. Browsers and image viewers show those as
+    // sRGB; converting them through a pure 2.2 curve shifts every colour a
+    // little from what the user sees (and picks with the loupe).
+    const bool sRGBByGamma = pngTaggedWithSRGBGamma(device);
     QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -57,6 +109,7 @@ QImage readImage(QIODevice* device, int maxSide) {
     }
     QImage image = reader.read();
     if (image.isNull()) return {};
+    if (sRGBByGamma) image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return toSRGB(std::move(image));
 }
 

@@ -39,6 +39,11 @@ inline constexpr int imageReadSide = 768;
 QImage readImage(const QString& path, int maxSide = imageReadSide);
 QImage readImage(QIODevice* device, int maxSide = imageReadSide);
 
+// Whether the PNG on the device (left where it was) describes its colours
+// only by a gamma of 1/2.2 with sRGB's primaries (or none): no ICC profile
+// and no sRGB chunk. False for anything else, and for sequential devices.
+bool pngTaggedWithSRGBGamma(QIODevice* device);
+
 // Converts a colour-tagged image to sRGB; untagged images are taken as sRGB.
 QImage toSRGB(QImage image);
 

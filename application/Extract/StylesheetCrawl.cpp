@@ -41,14 +41,23 @@ struct SheetScan {
 
 } // namespace
 
+// One stylesheet taken from the queue.
+struct StylesheetCrawl::Sheet {
+    QUrl url;
+    std::unique_ptr<HTTPClient::Pending> pending;
+    bool done = false; // answered and scanned, failed, or never requested
+    qint64 size = 0;   // the body's bytes
+    SheetScan scan;    // empty text: skipped
+};
+
 StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
                                  std::function<bool(const HTTPClient::Answer&)> pageIsLocal,
                                  std::function<void(Outcome)> done)
     : m_http(http), m_limits(std::move(limits)), m_pageIsLocal(std::move(pageIsLocal)), m_done(std::move(done)) {
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, [this] {
-        // The request under way goes; the crawl ends with what it has.
-        m_pending.reset();
+        // The requests under way go; the crawl ends with what it has.
+        stopRequests();
         if (!m_pageArrived) fail(WebsiteColors::timedOutDescription());
         else finish();
     });
@@ -71,13 +80,14 @@ HTTPClient::Request StylesheetCrawl::request(const QUrl& url) const {
 
 void StylesheetCrawl::start(const QUrl& page) {
     m_deadline.start(m_limits.deadlineMilliseconds);
+    m_session = m_http.session();
     HTTPClient::Request get = request(page);
     get.maximumAnswerSize = m_limits.maximumPageBytes;
     get.truncateOverLimit = true;
     // The page the user asked for is fetched wherever it is, but a public
     // page may not redirect onto this computer or its network.
     get.localAddresses = HTTPClient::Request::LocalAddresses::notAfterPublic;
-    m_pending = m_http.start(get, [this, page](const HTTPClient::Answer& answer) { pageAnswered(page, answer); });
+    m_pending = m_session->start(get, [this, page](const HTTPClient::Answer& answer) { pageAnswered(page, answer); });
 }
 
 void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answer& answer) {
@@ -111,76 +121,107 @@ void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answ
             m_css = std::move(*scan.css);
             m_cssBytes = m_css.size();
             m_queue = scan.links.mid(0, m_limits.maximumLinks);
-            next();
+            requestMore();
+            takeAnswered();
         });
 }
 
-void StylesheetCrawl::next() {
-    if (m_finished) return;
-    QUrl url;
-    while (!m_queue.isEmpty()) {
-        QUrl candidate = m_queue.takeFirst();
-        if (m_visited.contains(WebsiteScan::addressText(candidate))) continue;
-        url = std::move(candidate);
-        break;
-    }
-    if (url.isEmpty()) return finish();
-    m_visited.insert(WebsiteScan::addressText(url));
+void StylesheetCrawl::requestMore() {
+    // However low the bound, the first stylesheet is requested.
+    const int maximum = qMax(1, m_limits.maximumSheetRequests);
+    while (!m_finished && m_sheets.size() < requestsAhead && m_requests < maximum) {
+        QUrl url;
+        while (!m_queue.isEmpty()) {
+            QUrl candidate = m_queue.takeFirst();
+            if (m_visited.contains(WebsiteScan::addressText(candidate))) continue;
+            url = std::move(candidate);
+            break;
+        }
+        if (url.isEmpty()) return;
+        m_visited.insert(WebsiteScan::addressText(url));
+        ++m_requests;
+        auto sheet = std::make_shared<Sheet>();
+        sheet->url = url;
+        m_sheets.append(sheet);
 
-    // A sheet that may not be requested is skipped like one that failed:
-    // other schemes (files, data, resources), and what is left of the room
-    // for CSS.
-    const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
-    if (!isWeb(url) || room <= 0) return afterRequest();
-    HTTPClient::Request get = request(url);
-    get.maximumAnswerSize = room;
-    // A public page may not steer the crawl onto this computer or its network.
-    get.localAddresses = m_pageIsLocalAddress ? HTTPClient::Request::LocalAddresses::notAfterPublic
-                                              : HTTPClient::Request::LocalAddresses::refused;
-    m_pending = m_http.start(get, [this, url](const HTTPClient::Answer& answer) { sheetAnswered(url, answer); });
+        // A sheet that may not be requested is skipped like one that failed:
+        // other schemes (files, data, resources), and what is left of the
+        // room for CSS. The room counts only the sheets taken in so far, so
+        // it may yet shrink; takeAnswered holds the sheet to what is left then.
+        const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
+        if (!isWeb(url) || room <= 0) {
+            sheet->done = true;
+            continue;
+        }
+        HTTPClient::Request get = request(url);
+        get.maximumAnswerSize = room;
+        // A public page may not steer the crawl onto this computer or its network.
+        get.localAddresses = m_pageIsLocalAddress ? HTTPClient::Request::LocalAddresses::notAfterPublic
+                                                  : HTTPClient::Request::LocalAddresses::refused;
+        sheet->pending = m_session->start(
+            get, [this, weak = std::weak_ptr<Sheet>(sheet)](const HTTPClient::Answer& answer) {
+                if (auto sheet = weak.lock()) sheetAnswered(sheet, answer);
+            });
+    }
 }
 
-void StylesheetCrawl::sheetAnswered(const QUrl& requested, const HTTPClient::Answer& answer) {
-    m_pending.reset();
+void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const HTTPClient::Answer& answer) {
+    sheet->pending.reset();
     // The status is not looked at: an error page with a UTF-8 body counts as
     // stylesheet text.
     const bool arrived = answer.failure == HTTPClient::Failure::none || answer.statusError;
-    if (!arrived) return afterRequest();
+    if (!arrived) {
+        sheet->done = true;
+        return takeAnswered();
+    }
+    sheet->size = answer.body.size();
     // Imports resolve against the address requested, not where a redirect led.
     offMainThread(
         m_alive,
-        [body = answer.body, requested] {
+        [body = answer.body, requested = sheet->url] {
             SheetScan scan;
             scan.text = WebsiteScan::decodeStylesheet(body);
             if (scan.text) scan.imports = WebsiteScan::imports(*scan.text, requested);
             return scan;
         },
-        [this, size = answer.body.size()](SheetScan scan) {
-            if (m_finished) return;
-            if (scan.text) {
-                m_cssBytes += size;
-                m_css += *scan.text;
-                m_css += QLatin1Char('\n');
-                for (const QUrl& target : scan.imports)
-                    if (!m_visited.contains(WebsiteScan::addressText(target))) m_queue.append(target);
-            }
-            afterRequest();
+        [this, weak = std::weak_ptr<Sheet>(sheet)](SheetScan scan) {
+            auto sheet = weak.lock();
+            if (!sheet || m_finished) return;
+            sheet->scan = std::move(scan);
+            sheet->done = true;
+            takeAnswered();
         });
 }
 
-void StylesheetCrawl::afterRequest() {
-    if (m_finished) return;
-    if (m_queue.isEmpty()) return finish();
-    ++m_requests;
-    if (m_requests >= m_limits.maximumSheetRequests) return finish();
-    next();
+void StylesheetCrawl::takeAnswered() {
+    while (!m_finished && !m_sheets.isEmpty() && m_sheets.first()->done) {
+        const std::shared_ptr<Sheet> sheet = m_sheets.takeFirst();
+        const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
+        if (sheet->scan.text && sheet->size <= room) {
+            m_cssBytes += sheet->size;
+            m_css += *sheet->scan.text;
+            m_css += QLatin1Char('\n');
+            for (const QUrl& target : sheet->scan.imports)
+                if (!m_visited.contains(WebsiteScan::addressText(target))) m_queue.append(target);
+        }
+        requestMore();
+    }
+    // Nothing under way and nothing more to request: the crawl is over.
+    if (!m_finished && m_sheets.isEmpty()) finish();
+}
+
+void StylesheetCrawl::stopRequests() {
+    m_pending.reset();
+    m_sheets.clear();
+    // The helper goes with the session, at once.
+    m_session.reset();
 }
 
 void StylesheetCrawl::fail(const QString& description) {
     if (m_finished) return;
     m_finished = true;
     m_deadline.stop();
-    m_pending.reset();
+    stopRequests();
     if (m_done) m_done(WebsiteColors::FetchError{description});
 }
 
@@ -188,7 +229,7 @@ void StylesheetCrawl::finish() {
     if (m_finished) return;
     m_finished = true;
     m_deadline.stop();
-    m_pending.reset();
+    stopRequests();
     if (m_done) m_done(std::move(m_css));
 }
 

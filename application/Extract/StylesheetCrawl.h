@@ -1,11 +1,21 @@
 #pragma once
 
 // The HTTP side of a website fetch: one request for the page, then a bounded
-// breadth-first crawl of its stylesheets, one request at a time. The result
-// is the CSS text: the page's style blocks, its style attributes, then the
-// fetched stylesheets in the order they were requested. A failing page is an
-// error; a failing stylesheet is skipped. The text scans run off the main
-// thread; everything else, and the completion, on it.
+// breadth-first crawl of its stylesheets. The result is the CSS text: the
+// page's style blocks, its style attributes, then the fetched stylesheets in
+// the order they were requested. A failing page is an error; a failing
+// stylesheet is skipped. The text scans run off the main thread; everything
+// else, and the completion, on it.
+//
+// The crawl is the same as one made a request at a time, only quicker: it
+// runs in one HTTP session, and the next few addresses of its queue are
+// requested before the sheets ahead of them have answered. Whatever a sheet
+// changes (the text, the queue, the room left for CSS) is applied in request
+// order, once all the sheets before it are in, so neither the order nor the
+// bounds depend on which answer comes first: an address already at the front
+// of the queue is where the one-at-a-time crawl would take it next, since a
+// sheet's imports go to the back; and one requested with more room than it
+// turns out to have is skipped as it would have been refused.
 
 #include "Extract/WebsiteColors.h"
 #include "Platform/HTTPClient.h"
@@ -25,6 +35,9 @@ class StylesheetCrawl {
 public:
     using Outcome = std::variant<QString, WebsiteColors::FetchError>;
 
+    // Stylesheet requests under way, or answered and waiting for those before them.
+    static constexpr int requestsAhead = 5;
+
     // `done` runs once, never within start(); not after the crawl is destroyed,
     // which cancels the request under way.
     StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
@@ -36,18 +49,24 @@ public:
 private:
     HTTPClient::Request request(const QUrl& url) const;
     void pageAnswered(const QUrl& requested, const HTTPClient::Answer& answer);
-    void next();
-    void sheetAnswered(const QUrl& requested, const HTTPClient::Answer& answer);
-    void afterRequest();
+    struct Sheet;
+    void requestMore();
+    void sheetAnswered(const std::shared_ptr<Sheet>& sheet, const HTTPClient::Answer& answer);
+    void takeAnswered();
     void fail(const QString& description);
     void finish();
+    void stopRequests();
 
     HTTPClient& m_http;
     const WebsiteColors::Limits m_limits;
     std::function<bool(const HTTPClient::Answer&)> m_pageIsLocal;
     std::function<void(Outcome)> m_done;
 
+    // The page and its stylesheets share it; dropped, it takes the helper with it.
+    std::unique_ptr<HTTPClient> m_session;
     std::unique_ptr<HTTPClient::Pending> m_pending;
+    // Requested and not yet taken into the text, in request order.
+    QList<std::shared_ptr<Sheet>> m_sheets;
     QTimer m_deadline;
     bool m_pageArrived = false;
     bool m_pageIsLocalAddress = false;
@@ -56,7 +75,7 @@ private:
     qint64 m_cssBytes = 0; // the page's CSS and the stylesheets' bytes so far
     QList<QUrl> m_queue;
     QSet<QString> m_visited;
-    int m_requests = 0;
+    int m_requests = 0; // stylesheets taken from the queue (requested or skipped)
     // Read on the main thread only: false once the crawl is gone, so a scan
     // that ends later hands its result to no one.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

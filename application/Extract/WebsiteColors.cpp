@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <type_traits>
 
 namespace tessik::WebsiteColors {
 namespace {
@@ -33,7 +32,10 @@ public:
         if (!isWeb(url)) {
             return deliver(FetchError{notWebAddressDescription()});
         }
-        m_snapshot = m_services.snapshot->take(url, m_limits.snapshot, [this](const std::optional<QImage>& image) {
+        // The page's own requests are kept from the bridge as the crawl's are.
+        PageSnapshot::Options snapshot = m_limits.snapshot;
+        snapshot.refusedLoopbackPort = m_limits.bridgePort;
+        m_snapshot = m_services.snapshot->take(url, snapshot, [this](const std::optional<QImage>& image) {
             m_image = image;
             m_snapshotDone = true;
             completeIfReady();
@@ -109,13 +111,13 @@ QString notWebAddressDescription() { return QStringLiteral("That doesn't look li
 
 QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
 
-static_assert(std::is_constructible_v<WebsiteFetcher, decltype(&fetch)>, "the program's fetch is a WebsiteFetcher");
-
-std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done) {
+std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort) {
     Services services;
     services.http = &NetworkServices::shared().http();
     services.snapshot = &PageSnapshot::shared();
-    return fetchWith(url, std::move(done), services, Limits());
+    Limits limits;
+    limits.bridgePort = bridgePort;
+    return fetchWith(url, std::move(done), services, limits);
 }
 
 std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,

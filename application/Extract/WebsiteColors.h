@@ -27,7 +27,9 @@ struct Limits {
     qint64 maximumPageBytes = 5 * 1024 * 1024;  // the page is cut here
     qint64 maximumSheetBytes = 2 * 1024 * 1024; // a larger sheet is skipped
     qint64 maximumCSSBytes = 16 * 1024 * 1024;  // all CSS; a sheet past it is skipped
-    // The design-tool bridge's own port: never requested on loopback.
+    // The design-tool bridge's port: never requested on loopback, by the
+    // crawl nor by the page in its snapshot. The program gives the port its
+    // bridge listens on.
     quint16 bridgePort = 48123;
     PageSnapshot::Options snapshot;
 };
@@ -53,9 +55,9 @@ QString notHTMLDescription();
 QString notWebAddressDescription();
 QString timedOutDescription();
 
-// With the program's HTTP client, page snapshot and the usual limits; a
-// `WebsiteFetcher` as it stands.
-std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done);
+// With the program's HTTP client, page snapshot and the usual limits, kept
+// from the bridge listening on `bridgePort`.
+std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort);
 // With the given services and limits.
 std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
                                               const Limits& limits);

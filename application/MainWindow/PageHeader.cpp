@@ -1,6 +1,7 @@
 #include "PageHeader.h"
 
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -15,7 +16,9 @@ PageTitles makePageTitles(const QString& title, QWidget* header) {
     font.setPointSizeF(font.pointSizeF() * 1.4);
     font.setWeight(QFont::DemiBold);
     titleLabel->setFont(font);
-    auto* subtitle = new QLabel(header);
+    // A summary too long for the page ends in an ellipsis rather than mid-word.
+    auto* subtitle = new MiddleElidedLabel(header);
+    subtitle->setElideMode(Qt::ElideRight);
     subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     return {titleLabel, subtitle};

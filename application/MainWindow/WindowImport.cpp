@@ -19,12 +19,13 @@ bool isImageFile(const QString& path) {
 
 std::optional<ExtractRequest> imageFileRequest(const QString& path) {
     if (!isImageFile(path)) return std::nullopt;
+    // Only the header is read here; the sheet decodes the picture off the
+    // main thread.
     QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
+    if (!reader.canRead()) return std::nullopt;
     ExtractRequest request;
     request.source = ExtractRequest::Source::image;
-    request.image = std::move(image);
+    request.imageFile = path;
     request.imageName = QFileInfo(path).fileName();
     return request;
 }
@@ -61,13 +62,17 @@ void paste(const QMimeData& data, MainWindowModel& model) {
             if (auto request = imageFileRequest(file)) model.setExtractRequest(request);
         return;
     }
-    if (!data.hasImage()) return;
-    QImage image = qvariant_cast<QImage>(data.imageData());
-    if (image.isNull()) return;
     ExtractRequest request;
     request.source = ExtractRequest::Source::image;
-    request.image = std::move(image);
     request.imageName = pastedImageName;
+    if (auto bytes = encodedImage(data)) {
+        request.imageBytes = std::move(*bytes);
+    } else {
+        if (!data.hasImage()) return;
+        QImage image = qvariant_cast<QImage>(data.imageData());
+        if (image.isNull()) return;
+        request.image = std::move(image);
+    }
     model.setExtractRequest(request);
 }
 

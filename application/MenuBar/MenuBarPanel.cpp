@@ -1,5 +1,6 @@
 #include "MenuBarPanel.h"
 
+#include "Foundation/Log.h"
 #include "Platform/Compositor.h"
 #include "Platform/FloatingWindows.h"
 
@@ -70,6 +71,11 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : at;
     move(origin(at, size(), visible));
+    // Where a popover opens and why it closes are logged: both depend on the
+    // tray host and the window manager, which a user's report can't show.
+    Log::info(QStringLiteral("Popover opens at %1,%2 for the icon at %3,%4 %5x%6 (screen %7,%8 %9x%10)")
+                  .arg(x()).arg(y()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                  .arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height()));
 
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) m_previousApp = m_workspace.frontmostApplication();
     m_open = true;
@@ -83,11 +89,12 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
     installMonitors();
 }
 
-void MenuBarPanel::closePanel() {
+void MenuBarPanel::closePanel(const QString& reason) {
     // Read before hiding: on X11 hiding our only window makes the application inactive.
     const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
     removeMonitors();
     const bool wasOpen = std::exchange(m_open, false);
+    if (wasOpen) Log::info(QStringLiteral("Popover closes: ") + reason);
     hide();
     if (onClose) onClose();
     const std::optional<RunningApplication> previous = std::exchange(m_previousApp, std::nullopt);
@@ -115,7 +122,7 @@ void MenuBarPanel::installMonitors() {
     m_monitoring = true;
     qApp->installEventFilter(this);
     m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && m_open) closePanel();
+        if (state != Qt::ApplicationActive && m_open) closePanel(QStringLiteral("the application turned inactive"));
     });
 }
 
@@ -135,7 +142,7 @@ bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
         bool inPanel = false;
         if (auto* widget = qobject_cast<QWidget*>(watched)) inPanel = widget->window() == this;
         else if (auto* window = qobject_cast<QWindow*>(watched)) inPanel = window == windowHandle();
-        closePanel();
+        closePanel(QStringLiteral("Escape"));
         return inPanel;
     }
     return QWidget::eventFilter(watched, event);

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -36,8 +37,9 @@ public:
     // Sizes, places, activates and shows the panel under the anchor (the
     // tray icon's geometry; an empty one means the pointer).
     void showUnder(const QRect& anchor);
-    // Closes the panel, calls onClose and hands activation back. Harmless when closed.
-    void closePanel();
+    // Closes the panel, calls onClose and hands activation back. Harmless when
+    // closed. The reason goes to the log with the closing.
+    void closePanel(const QString& reason = QStringLiteral("closed by its owner"));
 
     double opacity() const { return m_opacity; }
     void setOpacity(double value);

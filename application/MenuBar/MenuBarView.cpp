@@ -6,6 +6,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/AnchoredMenuButton.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewAsMenu.h"
@@ -149,14 +150,18 @@ void HistoryChip::leaveEvent(QEvent* event) {
 
 void HistoryChip::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
+    fillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void HistoryChip::fillMenu(QMenu& menu) {
     AppState& state = m_state;
     const Swatch entry = m_entry;
     menu.addAction(QStringLiteral("Use as current"), [&state, entry] { state.setCurrentColor(entry.color); });
-    menu.addAction(QStringLiteral("Remove"), [&state, entry] {
+    markDestructive(menu.addAction(QStringLiteral("Remove"), [&state, entry] {
         state.library().removeFromHistory(entry.id);
         state.sound(Sounds::Event::delete_);
-    });
-    menu.exec(event->globalPos());
+    }));
 }
 
 // --- View

@@ -31,6 +31,8 @@ public:
     HistoryChip(AppState& state, const Swatch& entry, bool first, bool last, QWidget* parent = nullptr);
     const Swatch& entry() const { return m_entry; }
     QSize sizeHint() const override { return QSize(12, 22); }
+    // The chip's context menu: "Use as current" and "Remove".
+    void fillMenu(QMenu& menu);
 
 signals:
     void entered(const tessik::ColorValue& color);

@@ -20,7 +20,7 @@ StatusItemController::StatusItemController(AppState& state, std::unique_ptr<Stat
     m_tray->setContextMenu(m_menu.get());
     m_tray->setAccessibleName(QStringLiteral("Tessik"));
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
-        closePopover();
+        closePopover(QStringLiteral("the icon's menu opened"));
         rebuildMenu();
     });
     connect(m_tray.get(), &StatusItem::activated, this, &StatusItemController::clicked);
@@ -60,7 +60,7 @@ void StatusItemController::clicked(StatusItem::Activation activation) {
     if (activation != StatusItem::Activation::trigger && activation != StatusItem::Activation::doubleClick) return;
     const StatusItem::Click click = m_tray->lastClick();
     if (click.modifiers & Qt::ControlModifier) {
-        closePopover();
+        closePopover(QStringLiteral("the icon's menu opened"));
         m_menu->popup(QCursor::pos());
         return;
     }
@@ -71,7 +71,7 @@ void StatusItemController::togglePopover() { togglePopover(m_tray->geometry()); 
 
 void StatusItemController::togglePopover(const QRect& iconFrame) {
     if (m_panel) {
-        closePopover();
+        closePopover(QStringLiteral("the icon was clicked"));
         return;
     }
     auto* content = new MenuBarView(m_state);
@@ -88,9 +88,9 @@ void StatusItemController::togglePopover(const QRect& iconFrame) {
     panel->showUnder(iconFrame);
 }
 
-void StatusItemController::closePopover() {
+void StatusItemController::closePopover(const QString& reason) {
     if (MenuBarPanel* panel = m_panel) {
-        panel->closePanel();
+        panel->closePanel(reason);
         m_panel = nullptr;
     }
 }

@@ -32,7 +32,7 @@ public:
     // The open popover, present exactly while it is open.
     MenuBarPanel* panel() const { return m_panel; }
     void togglePopover();
-    void closePopover();
+    void closePopover(const QString& reason = QStringLiteral("closed by a command"));
 
     StatusItem& statusItem() const { return *m_tray; }
     // The right-click menu as it was built last.

@@ -10,7 +10,9 @@ constexpr char magic[4] = {'T', 'K', 'F', 'X'};
 constexpr quint16 version = 2;
 constexpr char requestKind = 'Q';
 constexpr char answerKind = 'A';
-constexpr qsizetype headerBytes = 4 + 2 + 1 + 4;
+constexpr char sessionRequestKind = 'q';
+constexpr char sessionAnswerKind = 'a';
+constexpr qsizetype headerBytes = frameHeaderBytes;
 constexpr quint32 maximumHeaders = 256;
 
 class Writer {
@@ -91,8 +93,7 @@ std::optional<QByteArrayView> payload(const QByteArray& bytes, char kind, qint64
     };
     if (bytes.size() > ceiling) return fail("the frame is too large");
     if (bytes.size() < headerBytes) return fail("the frame is cut short");
-    if (!bytes.startsWith(QByteArrayView(magic, 4))) return fail("the frame has no valid header");
-    if (qFromBigEndian<quint16>(bytes.constData() + 4) != version) return fail("the frame has an unknown version");
+    if (!frameSize(bytes, error)) return std::nullopt;
     if (bytes[6] != kind) return fail("the frame is of the wrong kind");
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 7);
     if (length > bytes.size() - headerBytes) return fail("the frame is cut short");
@@ -108,8 +109,9 @@ qint64 answerBodyLimit(const HTTPClient::Request& request) {
 
 qint64 answerFrameLimit(const HTTPClient::Request& request) { return answerBodyLimit(request) + answerOverhead; }
 
-QByteArray encodeRequest(const HTTPClient::Request& request) {
-    Writer out;
+namespace {
+
+void writeRequest(Writer& out, const HTTPClient::Request& request) {
     out.blob(request.method);
     out.blob(request.url.toEncoded());
     out.u32(quint32(request.headers.size()));
@@ -124,13 +126,9 @@ QByteArray encodeRequest(const HTTPClient::Request& request) {
     out.u32(quint32(qint32(request.maximumRedirects)));
     out.u8(quint8(request.localAddresses));
     out.u32(request.refusedLoopbackPort);
-    return frame(requestKind, out.bytes);
 }
 
-std::optional<HTTPClient::Request> decodeRequest(const QByteArray& bytes, QString* error) {
-    const auto body = payload(bytes, requestKind, maximumRequestFrame, error);
-    if (!body) return std::nullopt;
-    Reader in(*body);
+std::optional<HTTPClient::Request> readRequest(Reader& in, QString* error) {
     HTTPClient::Request request;
     QByteArray url;
     quint32 headers = 0;
@@ -167,8 +165,7 @@ std::optional<HTTPClient::Request> decodeRequest(const QByteArray& bytes, QStrin
     return request;
 }
 
-QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit) {
-    Writer out;
+void writeAnswer(Writer& out, const HTTPClient::Answer& answer, qint64 bodyLimit) {
     out.u8(quint8(answer.failure));
     out.u32(quint32(qint32(answer.status)));
     out.blob(answer.error.toUtf8().left(maximumErrorBytes));
@@ -176,13 +173,9 @@ QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit) {
     out.u8(quint8((answer.statusError ? 1 : 0) | (answer.truncated ? 2 : 0) | (answer.local ? 4 : 0)));
     const QByteArray url = answer.url.toEncoded();
     out.blob(url.size() <= maximumURLBytes ? url : QByteArray());
-    return frame(answerKind, out.bytes);
 }
 
-std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& bytes, QString* error) {
-    const auto body = payload(bytes, answerKind, maximumAnswerBody + answerOverhead, error);
-    if (!body) return std::nullopt;
-    Reader in(*body);
+std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
     HTTPClient::Answer answer;
     quint8 failure = 0;
     quint32 status = 0;
@@ -205,6 +198,86 @@ std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& bytes, QString*
     answer.local = flags & 4;
     answer.url = QUrl::fromEncoded(url, QUrl::StrictMode);
     return answer;
+}
+
+} // namespace
+
+std::optional<qint64> frameSize(QByteArrayView header, QString* error) {
+    const auto fail = [error](const char* why) {
+        if (error) *error = QString::fromLatin1(why);
+        return std::nullopt;
+    };
+    if (header.size() < headerBytes) return fail("the frame is cut short");
+    if (!header.startsWith(QByteArrayView(magic, 4))) return fail("the frame has no valid header");
+    if (qFromBigEndian<quint16>(header.data() + 4) != version) return fail("the frame has an unknown version");
+    return headerBytes + qint64(qFromBigEndian<quint32>(header.data() + 7));
+}
+
+QByteArray encodeRequest(const HTTPClient::Request& request) {
+    Writer out;
+    writeRequest(out, request);
+    return frame(requestKind, out.bytes);
+}
+
+std::optional<HTTPClient::Request> decodeRequest(const QByteArray& bytes, QString* error) {
+    const auto body = payload(bytes, requestKind, maximumRequestFrame, error);
+    if (!body) return std::nullopt;
+    Reader in(*body);
+    return readRequest(in, error);
+}
+
+QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit) {
+    Writer out;
+    writeAnswer(out, answer, bodyLimit);
+    return frame(answerKind, out.bytes);
+}
+
+std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& bytes, QString* error) {
+    const auto body = payload(bytes, answerKind, maximumAnswerBody + answerOverhead, error);
+    if (!body) return std::nullopt;
+    Reader in(*body);
+    return readAnswer(in, error);
+}
+
+QByteArray encodeSessionRequest(quint32 id, const HTTPClient::Request& request) {
+    Writer out;
+    out.u32(id);
+    writeRequest(out, request);
+    return frame(sessionRequestKind, out.bytes);
+}
+
+std::optional<HTTPClient::Request> decodeSessionRequest(const QByteArray& bytes, quint32* id, QString* error) {
+    const auto body = payload(bytes, sessionRequestKind, maximumRequestFrame + 4, error);
+    if (!body) return std::nullopt;
+    Reader in(*body);
+    if (!in.u32(*id)) {
+        if (error) *error = QStringLiteral("the request's fields are malformed");
+        return std::nullopt;
+    }
+    return readRequest(in, error);
+}
+
+QByteArray encodeSessionAnswer(quint32 id, const HTTPClient::Answer& answer, qint64 bodyLimit) {
+    Writer out;
+    out.u32(id);
+    writeAnswer(out, answer, bodyLimit);
+    return frame(sessionAnswerKind, out.bytes);
+}
+
+std::optional<HTTPClient::Answer> decodeSessionAnswer(const QByteArray& bytes, quint32* id, QString* error) {
+    const auto body = payload(bytes, sessionAnswerKind, maximumAnswerBody + answerOverhead + 4, error);
+    if (!body) return std::nullopt;
+    Reader in(*body);
+    if (!in.u32(*id)) {
+        if (error) *error = QStringLiteral("the answer's fields are malformed");
+        return std::nullopt;
+    }
+    return readAnswer(in, error);
+}
+
+std::optional<quint32> sessionAnswerId(QByteArrayView start) {
+    if (start.size() < headerBytes + 4 || start[6] != sessionAnswerKind) return std::nullopt;
+    return qFromBigEndian<quint32>(start.data() + headerBytes);
 }
 
 } // namespace tessik::FetchFraming

@@ -7,6 +7,11 @@
 // and checked against what is actually there; a frame with anything missing,
 // extra, unknown or over its ceiling is refused whole, so neither side ever
 // trusts a length the other merely claims.
+//
+// A helper started for a session of exchanges (see FetchProcessClient)
+// takes a stream of request frames of another kind, each carrying the
+// exchange's number, and answers each with a numbered answer frame, in the
+// order the exchanges end.
 
 #include "Platform/HTTPClient.h"
 
@@ -39,5 +44,20 @@ std::optional<HTTPClient::Request> decodeRequest(const QByteArray& frame, QStrin
 // Cuts an over-long error text and a body over the limit.
 QByteArray encodeAnswer(const HTTPClient::Answer& answer, qint64 bodyLimit);
 std::optional<HTTPClient::Answer> decodeAnswer(const QByteArray& frame, QString* error);
+
+// Every frame starts with this many bytes, which give its whole size.
+constexpr qsizetype frameHeaderBytes = 4 + 2 + 1 + 4;
+// The whole size of the frame `header` starts (header included), or nullopt
+// with `error` set when the header is not that of a frame this version reads.
+// `header` holds at least frameHeaderBytes.
+std::optional<qint64> frameSize(QByteArrayView header, QString* error);
+
+// The numbered frames of a session.
+QByteArray encodeSessionRequest(quint32 id, const HTTPClient::Request& request);
+std::optional<HTTPClient::Request> decodeSessionRequest(const QByteArray& frame, quint32* id, QString* error);
+QByteArray encodeSessionAnswer(quint32 id, const HTTPClient::Answer& answer, qint64 bodyLimit);
+std::optional<HTTPClient::Answer> decodeSessionAnswer(const QByteArray& frame, quint32* id, QString* error);
+// The number a session answer frame carries; it needs frameHeaderBytes + 4 bytes.
+std::optional<quint32> sessionAnswerId(QByteArrayView start);
 
 } // namespace tessik::FetchFraming

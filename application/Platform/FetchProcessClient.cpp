@@ -3,6 +3,7 @@
 #include "Platform/Network.h"
 #include "Platform/FetchFraming.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -121,6 +122,211 @@ private:
     QByteArray m_standardError;
     bool m_finished = false;
 };
+
+// One session's child and the exchanges under way in it. Owned by the
+// client's exchanges object, so shutting the client down kills it too.
+class FetchProcessClient::SessionHelper final : public QObject {
+public:
+    SessionHelper(QObject* parent, QString helper) : QObject(parent), m_helper(std::move(helper)) {}
+
+    ~SessionHelper() override { stop(); }
+
+    // Returns the exchange's number; its completion is queued, never run within.
+    quint32 run(const Request& request, Completion done) {
+        const quint32 id = ++m_lastId;
+        const QByteArray frame = FetchFraming::encodeSessionRequest(id, request);
+        if (frame.size() > FetchFraming::maximumRequestFrame) {
+            answerLater(this, std::move(done), failed(Failure::error, QStringLiteral("The request is too large")));
+            return id;
+        }
+        if (m_process.state() == QProcess::NotRunning && !launch()) {
+            answerLater(this, std::move(done),
+                        failed(Failure::error, QStringLiteral("The network helper could not be started: ") + m_startError));
+            return id;
+        }
+        Running& running = m_running[id];
+        running.done = std::move(done);
+        running.frameLimit = FetchFraming::answerFrameLimit(request) + 4;
+        running.bodyLimit = FetchFraming::answerBodyLimit(request);
+        // The helper holds the idle time-out; this bounds the whole exchange.
+        const int timeout = request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds : request.timeoutMilliseconds;
+        if (timeout > 0) {
+            running.deadline = new QTimer(this);
+            running.deadline->setSingleShot(true);
+            QObject::connect(running.deadline, &QTimer::timeout, this, [this, id, timeout] {
+                // The helper may still answer; that answer is then read and dropped.
+                end(id, failed(Failure::timedOut, QStringLiteral("No answer within %1 ms").arg(timeout)), true);
+            });
+            running.deadline->start(qMin(timeout, std::numeric_limits<int>::max() - graceMilliseconds) +
+                                    graceMilliseconds);
+        }
+        m_process.write(frame);
+        return id;
+    }
+
+    // The exchange's completion is dropped; its answer, if any, is read and dropped.
+    void forget(quint32 id) {
+        auto found = m_running.find(id);
+        if (found == m_running.end()) return;
+        found->done = nullptr;
+        stopTimer(found->deadline);
+    }
+
+private:
+    struct Running {
+        Completion done;
+        qint64 frameLimit = 0;
+        qint64 bodyLimit = 0;
+        QTimer* deadline = nullptr;
+    };
+
+    bool launch() {
+        m_output.clear();
+        m_standardError.clear();
+        m_process.disconnect(this);
+        m_process.setProgram(m_helper);
+        m_process.setArguments({QStringLiteral("--session")});
+        const pid_t parent = ::getpid();
+        m_process.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(127);
+        });
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, this, [this] {
+            const QByteArray more = m_process.readAllStandardError();
+            m_standardError += more.left(maximumStandardError - m_standardError.size());
+        });
+        QObject::connect(&m_process, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
+            readOutput();
+            const QString said = QString::fromUtf8(m_standardError).trimmed();
+            broken(said.isEmpty() ? QStringLiteral("The network helper stopped before answering")
+                                  : QStringLiteral("The network helper stopped before answering: ") + said);
+        });
+        m_process.start(QIODevice::ReadWrite);
+        if (!m_process.waitForStarted(-1)) {
+            m_startError = m_process.errorString();
+            m_process.disconnect(this);
+            return false;
+        }
+        return true;
+    }
+
+    void readOutput() {
+        m_output += m_process.readAllStandardOutput();
+        while (m_output.size() >= FetchFraming::frameHeaderBytes + 4) {
+            QString why;
+            const auto size = FetchFraming::frameSize(m_output, &why);
+            const auto id = FetchFraming::sessionAnswerId(m_output);
+            if (!size || !id) return broken(QStringLiteral("The network helper gave no readable answer: ") +
+                                            (size ? QStringLiteral("the frame is of the wrong kind") : why));
+            auto found = m_running.find(*id);
+            if (found == m_running.end())
+                return broken(QStringLiteral("The network helper gave no readable answer: it answered no request"));
+            if (*size > found->frameLimit) {
+                // Killed as a single exchange's helper would be; the others fail with it.
+                end(*id, failed(Failure::tooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(found->bodyLimit)));
+                return broken(QStringLiteral("The network helper stopped before answering"));
+            }
+            if (m_output.size() < *size) return;
+            const QByteArray frame = m_output.left(*size);
+            m_output.remove(0, *size);
+            quint32 answered = 0;
+            auto answer = FetchFraming::decodeSessionAnswer(frame, &answered, &why);
+            if (!answer) return broken(QStringLiteral("The network helper gave no readable answer: ") + why);
+            end(answered, std::move(*answer));
+        }
+    }
+
+    // The exchange ends (once) with `answer`, queued to its completion.
+    // `awaitAnswer`: the helper still owes an answer, to be read and dropped.
+    void end(quint32 id, Answer answer, bool awaitAnswer = false) {
+        auto found = m_running.find(id);
+        if (found == m_running.end()) return;
+        Completion done = std::move(found->done);
+        found->done = nullptr;
+        stopTimer(found->deadline);
+        if (!awaitAnswer) m_running.erase(found);
+        if (done) answerLater(this, std::move(done), std::move(answer));
+    }
+
+    // Possibly from within its own signal: it goes once that has returned.
+    static void stopTimer(QTimer*& timer) {
+        if (!timer) return;
+        timer->stop();
+        timer->deleteLater();
+        timer = nullptr;
+    }
+
+    // The child goes; every exchange under way in it fails with `why`.
+    void broken(const QString& why) {
+        stop();
+        const QList<quint32> ids = m_running.keys();
+        for (quint32 id : ids) end(id, failed(Failure::error, why));
+        m_output.clear();
+    }
+
+    void stop() {
+        m_process.disconnect(this);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+
+    const QString m_helper;
+    QProcess m_process;
+    QString m_startError;
+    QHash<quint32, Running> m_running;
+    quint32 m_lastId = 0;
+    QByteArray m_output;
+    QByteArray m_standardError;
+};
+
+// The session as its user holds it: dropping it drops the helper object.
+class FetchProcessClient::Session final : public HTTPClient {
+public:
+    explicit Session(FetchProcessClient& client) : m_client(client) {
+        if (client.m_exchanges && !client.m_helper.isEmpty())
+            m_helper = new SessionHelper(client.m_exchanges.get(), client.m_helper);
+    }
+    ~Session() override { delete m_helper.data(); }
+
+    void send(const Request& request, Completion done) override { run(request, std::move(done)); }
+
+    std::unique_ptr<Pending> start(const Request& request, Completion done) override {
+        struct Running final : Pending {
+            QPointer<SessionHelper> helper;
+            quint32 id = 0;
+            std::shared_ptr<bool> live = std::make_shared<bool>(true);
+            ~Running() override {
+                *live = false;
+                if (helper) helper->forget(id);
+            }
+        };
+        auto running = std::make_unique<Running>();
+        running->helper = m_helper;
+        running->id = run(request, [live = running->live, done = std::move(done)](const Answer& answer) {
+            if (*live && done) done(answer);
+        });
+        return running;
+    }
+
+private:
+    quint32 run(const Request& request, Completion done) {
+        // Without a helper (not installed, or the client shut down) the
+        // exchange fails as the client's own would.
+        if (!m_helper) {
+            m_client.launch(request, std::move(done));
+            return 0;
+        }
+        return m_helper->run(request, std::move(done));
+    }
+
+    FetchProcessClient& m_client;
+    QPointer<SessionHelper> m_helper;
+};
+
+std::unique_ptr<HTTPClient> FetchProcessClient::session() { return std::make_unique<Session>(*this); }
 
 FetchProcessClient::FetchProcessClient(QString helper)
     : m_helper(std::move(helper)), m_exchanges(std::make_unique<QObject>()) {}

@@ -15,6 +15,13 @@ namespace tessik {
 // limit allows, the child is killed and the exchange ends as the in-process
 // client would end it (timedOut, tooLarge). A child that cannot start, dies
 // or answers with a malformed frame ends it with Failure::error.
+//
+// A session (session()) runs its exchanges in one child that stays for the
+// session's life, several at once over shared connections, sparing a start
+// of the helper and its libraries per exchange. The same bounds hold per
+// exchange; a child that misbehaves is killed, the exchanges under way in it
+// fail, and the next exchange starts a new one. Dropping the session kills
+// and reaps its child.
 class FetchProcessClient final : public HTTPClient {
 public:
     // What the child gets beyond the request's own time-out to start and answer.
@@ -28,6 +35,7 @@ public:
     void send(const Request& request, Completion done) override;
     // Dropping the pending exchange kills its child.
     std::unique_ptr<Pending> start(const Request& request, Completion done) override;
+    std::unique_ptr<HTTPClient> session() override;
 
     // Before the application object goes: children still running are killed
     // and their exchanges end without completions.
@@ -35,6 +43,8 @@ public:
 
 private:
     class Exchange;
+    class SessionHelper;
+    class Session;
 
     // The exchange's object (its child's owner), or nullptr when it was answered at once.
     QObject* launch(const Request& request, Completion done);

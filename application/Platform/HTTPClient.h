@@ -97,6 +97,23 @@ public:
         });
         return pending;
     }
+
+    // A client for exchanges that belong together, such as one website's
+    // page and stylesheets: they may share one helper and its connections,
+    // and several may be under way at once. Each still answers on its own,
+    // in the order it ends. Dropping the session cancels what is under way
+    // in it. This default is this client itself (which must outlive it).
+    virtual std::unique_ptr<HTTPClient> session() {
+        struct Forwarding final : HTTPClient {
+            explicit Forwarding(HTTPClient& to) : to(to) {}
+            void send(const Request& request, Completion done) override { to.send(request, std::move(done)); }
+            std::unique_ptr<Pending> start(const Request& request, Completion done) override {
+                return to.start(request, std::move(done));
+            }
+            HTTPClient& to;
+        };
+        return std::make_unique<Forwarding>(*this);
+    }
 };
 
 } // namespace tessik

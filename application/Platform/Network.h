@@ -4,8 +4,8 @@
 // services, loopback listeners, and checking Ed25519 signatures of what was
 // downloaded. Listeners and signatures come from the network module
 // (libtessik-network.so, on Qt Network and libsodium) loaded on first use;
-// HTTP runs in the tessik-fetch helper, one short process per exchange
-// (FetchProcessClient). Neither the network stack nor TLS has any part in
+// HTTP runs in the tessik-fetch helper, one short process per exchange or
+// per session of exchanges (FetchProcessClient). Neither the network stack nor TLS has any part in
 // start-up, and TLS never loads into the program. Main thread only.
 
 #include "Platform/HTTPClient.h"

@@ -25,6 +25,9 @@ public:
         int raceMilliseconds = 15000;
         // How long a loaded page settles (late layout, web fonts) before it is drawn.
         int settleMilliseconds = 800;
+        // A port no request of the page may reach on this machine's loopback
+        // (the design-tool bridge's); 0: none.
+        quint16 refusedLoopbackPort = 0;
     };
 
     // A snapshot under way. Dropping it ends the render at once (its process

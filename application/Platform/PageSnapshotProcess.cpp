@@ -66,7 +66,8 @@ public:
         const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) + '\n' +
                                    QByteArray::number(options.settleMilliseconds) + '\n' +
                                    QByteArray::number(m_size.width()) + '\n' +
-                                   QByteArray::number(m_size.height()) + '\n';
+                                   QByteArray::number(m_size.height()) + '\n' +
+                                   QByteArray::number(options.refusedLoopbackPort) + '\n';
         m_process.write(request);
         m_process.closeWriteChannel();
     }

@@ -9,6 +9,7 @@
 #include <QDBusPendingReply>
 #include <QRandomGenerator>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 #include <memory>
 
 namespace tessik {
@@ -110,6 +111,55 @@ void PortalColorSampler::pick(Completion completion) {
         const QString path = reply.value().path();
         if (path != expected) request->listen(path);
     });
+}
+
+namespace {
+
+const QString screenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
+
+// Whether introspection data names PickColor on the Screenshot interface.
+bool offersPickColor(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    QString interface;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const QString name = reader.attributes().value(QStringLiteral("name")).toString();
+            if (reader.name() == QLatin1String("interface")) interface = name;
+            if (reader.name() == QLatin1String("method") && interface == screenshotInterface &&
+                name == QLatin1String("PickColor"))
+                return true;
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("interface")) {
+            interface.clear();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void PortalColorSampler::checkAvailability(std::function<void(QString)> done) {
+    if (!m_bus.isConnected()) {
+        done(QStringLiteral("no session bus"));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                       QStringLiteral("Introspect"));
+    // A portal that is installed starts on this call; one that hangs does not hold the answer long.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
+                         QDBusPendingReply<QString> reply = *w;
+                         w->deleteLater();
+                         if (reply.isError()) {
+                             done(reply.error().message());
+                             return;
+                         }
+                         done(offersPickColor(reply.value())
+                                  ? QString()
+                                  : QStringLiteral("the desktop portal has no colour picker (Screenshot.PickColor)"));
+                     });
 }
 
 SystemColorSampler& SystemColorSampler::shared() {

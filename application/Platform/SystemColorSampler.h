@@ -22,6 +22,10 @@ public:
     // Why the last pick could not show a sampler at all (no portal, no
     // bus); empty after a pick or a cancel.
     virtual QString unavailableReason() const { return {}; }
+    // Whether this desktop offers the sampler at all, without showing it:
+    // `done` runs once on the main thread with why not, or an empty text
+    // when it is there.
+    virtual void checkAvailability(std::function<void(QString)> done) { done({}); }
 
     static SystemColorSampler& shared();
     static void setShared(SystemColorSampler* override);
@@ -34,6 +38,9 @@ public:
                                 QString service = QStringLiteral("org.freedesktop.portal.Desktop"));
     void pick(Completion completion) override;
     QString unavailableReason() const override { return m_unavailable; }
+    // Asks the portal object for its interfaces: the sampler is there when
+    // the Screenshot interface has PickColor.
+    void checkAvailability(std::function<void(QString)> done) override;
 
 private:
     QDBusConnection m_bus;
@@ -48,6 +55,7 @@ public:
     QString unavailable; // set: the sampler "cannot be shown"
     int picks = 0;
     QString unavailableReason() const override { return unavailable; }
+    void checkAvailability(std::function<void(QString)> done) override { done(unavailable); }
     void pick(Completion completion) override {
         ++picks;
         completion(next);

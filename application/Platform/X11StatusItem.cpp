@@ -1,5 +1,7 @@
 #include "Platform/X11StatusItem.h"
 
+#include "Foundation/Log.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -333,6 +335,10 @@ void X11StatusItem::setInk(std::optional<QColor> ink) {
 
 void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time, Click click) {
     m_lastClick = click;
+    if (button <= XCB_BUTTON_INDEX_3)
+        Log::info(QStringLiteral("Tray icon pressed: button %1 at %2,%3 on the icon at %4,%5 %6x%7")
+                      .arg(button).arg(at.x()).arg(at.y()).arg(click.frame.x()).arg(click.frame.y())
+                      .arg(click.frame.width()).arg(click.frame.height()));
     m_toolTipDelay.stop();
     QToolTip::hideText();
     switch (button) {

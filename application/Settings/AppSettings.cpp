@@ -456,12 +456,18 @@ std::unique_ptr<AppSettings::Factory> AppSettings::factory() const {
 }
 
 void AppSettings::resetToDefaults() {
-    // The rename migration runs when this flag is not true; losing it with
-    // the domain would make the next launch copy the old identity's
-    // preferences back over the reset.
-    const bool migrated = store.boolValue(QStringLiteral("migratedBundleID"));
+    // Once-only records of what was done to the user's data survive a reset
+    // of the preferences. The rename migration runs when its flag is not
+    // true: losing it would make the next launch copy the old identity's
+    // preferences back over the reset. The starter palette is added when its
+    // flag is not true: losing it would bring back a palette the user
+    // deleted, though a reset leaves palettes alone.
+    const QString marks[] = {QStringLiteral("migratedBundleID"), QStringLiteral("seededSevrantaPalette")};
+    QList<QString> kept;
+    for (const QString& mark : marks)
+        if (store.boolValue(mark)) kept.append(mark);
     store.removePersistentDomain(store.domainName());
-    if (migrated) store.setBool(QStringLiteral("migratedBundleID"), true);
+    for (const QString& mark : kept) store.setBool(mark, true);
 
     const auto made = factory();
     const AppSettings& f = *made->settings;

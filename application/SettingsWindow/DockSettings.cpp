@@ -9,6 +9,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/SegmentedControl.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
@@ -128,6 +129,7 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
         segmentLayout->addWidget(segment);
     }
     m_orientation->setExclusive(true);
+    styleAsSegments(m_orientation->buttons());
     dock->addRow(QStringLiteral("Orientation"), segments);
     connect(m_orientation, &QButtonGroup::idClicked, this,
             [this](int id) { m_state.settings().setDockOrientation(DockOrientation(id)); });
@@ -248,6 +250,10 @@ void DockSettings::rebuildList() {
         rowLayout->addWidget(remove, 0, Qt::AlignVCenter);
         m_list->setItemWidget(item, row);
     }
+    // An empty list takes its row with it, leaving no blank band under "Recent picks".
+    bool anyShown = false;
+    for (int i = 0; i < m_list->count(); ++i) anyShown = anyShown || !m_list->item(i)->isHidden();
+    m_list->parentWidget()->setVisible(anyShown);
     m_list->updateGeometry();
 }
 

@@ -65,6 +65,18 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     useSecondaryInk(help);
     help->setContentsMargins(4, 0, 4, 6);
     bodyLayout->addWidget(help);
+    m_problem = new QLabel(body);
+    m_problem->setObjectName(QStringLiteral("templateProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setFont(styledFont(TextStyle::caption));
+    m_problem->setContentsMargins(4, 0, 4, 6);
+    {
+        QPalette red = m_problem->palette();
+        red.setColor(QPalette::WindowText, QColor(0xd7, 0x2c, 0x2c));
+        m_problem->setPalette(red);
+    }
+    m_problem->hide();
+    bodyLayout->addWidget(m_problem);
 
     auto* previewHeader = new QLabel(QStringLiteral("Preview"), body);
     previewHeader->setFont(styledFont(TextStyle::headline));
@@ -138,6 +150,9 @@ void FormatEditor::refresh() {
                                                : primaryInk(this->palette()));
     m_preview->setPalette(palette);
     m_hex->setText(QStringLiteral("#") + color.hex());
+    const QString problem = FormatEditorRules::templateProblem(m_format.templateText);
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
     m_save->setEnabled(FormatEditorRules::isValid(m_format));
 }
 

@@ -35,6 +35,8 @@ public:
     QMenu* tokenMenu() const { return m_tokens; }
     QLabel* previewLabel() const { return m_preview; }
     QLabel* hexLabel() const { return m_hex; }
+    // The inline line under the fields that says why the template cannot be saved.
+    QLabel* problemLabel() const { return m_problem; }
     QString title() const;
 
     // Appends "{token}" to the template and focuses the template field.
@@ -55,6 +57,7 @@ private:
     SwatchTile* m_tile;
     QLabel* m_preview;
     QLabel* m_hex;
+    QLabel* m_problem;
     QPushButton* m_cancel;
     QPushButton* m_save;
 };

@@ -159,7 +159,14 @@ QString FormatEditorRules::describe(const QString& token) {
 }
 
 bool FormatEditorRules::isValid(const ColorFormat& format) {
-    return !trimSpacesAndTabs(format.name).isEmpty() && !format.templateText.isEmpty();
+    return !trimSpacesAndTabs(format.name).isEmpty() && !format.templateText.isEmpty() &&
+           ColorFormat::templateFits(format.templateText);
+}
+
+QString FormatEditorRules::templateProblem(const QString& templateText) {
+    if (ColorFormat::templateFits(templateText)) return {};
+    return QStringLiteral("This template is larger than %1 KB, the most a format can hold. Shorten it to save it.")
+        .arg(ColorFormat::maximumTemplateBytes / 1024);
 }
 
 QString FormatEditorRules::preview(const QString& templateText, const ColorValue& color) {

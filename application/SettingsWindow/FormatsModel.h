@@ -77,8 +77,11 @@ namespace FormatEditorRules {
 const std::vector<std::pair<QString, QStringList>>& tokenGroups();
 // The renderer's description of a token (exact match), else empty.
 QString describe(const QString& token);
-// A name not blank after trimming spaces and tabs, and a template not empty as typed.
+// A name not blank after trimming spaces and tabs, and a template not empty
+// as typed and no larger than ColorFormat::maximumTemplateBytes.
 bool isValid(const ColorFormat& format);
+// The line shown under the template while it is too large; empty otherwise.
+QString templateProblem(const QString& templateText);
 // The rendered template, or "—" for an empty one.
 QString preview(const QString& templateText, const ColorValue& color);
 // What the editor hands back: name and template untouched, group "Custom".

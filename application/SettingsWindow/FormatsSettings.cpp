@@ -10,10 +10,12 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +29,25 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace tessik {
 namespace {
+
+constexpr int maxRulePickerWidth = 220;
+constexpr int maxSampleWidth = 200;
+
+// One line of a row, shortened in the middle so that a long name, template or
+// key gives way instead of pushing the row's buttons out of the pane. The
+// whole text stays readable in the tooltip.
+MiddleElidedLabel* elided(const QString& text, TextStyle style = TextStyle::body) {
+    auto* label = new MiddleElidedLabel(text);
+    label->setFont(styledFont(style));
+    label->setToolTip(text);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return label;
+}
 
 QLabel* caption(const QString& text) {
     QLabel* label = SettingsForm::caption(text);
@@ -146,16 +163,31 @@ std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::NoIcon);
     box.setText(QStringLiteral("Add App Rule"));
-    box.setInformativeText(QStringLiteral("A bundle identifier (com.figma.Desktop), or a prefix ending in a dot to "
-                                          "match a family of apps (com.jetbrains.)."));
+    box.setInformativeText(QStringLiteral("An app's id: its desktop-file id (org.gnome.TextEditor) or window "
+                                          "class (jetbrains-studio), or a prefix ending in a dot to match a family "
+                                          "of apps (org.gnome.)."));
     QPushButton* add = box.addButton(QStringLiteral("Add"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(add);
     auto* field = new QLineEdit(&box);
-    field->setPlaceholderText(QStringLiteral("com.example.app"));
+    field->setObjectName(QStringLiteral("ruleKeyField"));
+    field->setPlaceholderText(QStringLiteral("org.example.App"));
     field->setFixedSize(260, 24);
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    // The field goes under the texts and above the buttons: the buttons end the alert.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (grid && buttons && informative && grid->indexOf(buttons) >= 0 && grid->indexOf(informative) >= 0) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
+        int textRow = 0, textColumn = 0;
+        grid->getItemPosition(grid->indexOf(informative), &textRow, &textColumn, &rowSpan, &rowSpan);
+        grid->removeWidget(buttons);
+        grid->addWidget(field, row, textColumn, 1, 1, Qt::AlignLeft);
+        grid->addWidget(buttons, row + 1, column, 1, columnSpan);
+    } else if (grid) {
         grid->addWidget(field, grid->rowCount(), 1, 1, grid->columnCount() - 1, Qt::AlignLeft);
+    }
     // Typing can start at once.
     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
     box.exec();
@@ -272,21 +304,21 @@ void FormatsSettings::refreshRules() {
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
         const QString label = SmartRules::appName(key, *directory);
-        auto* title = new QLabel(label);
+        auto* title = elided(label);
         title->setObjectName(QStringLiteral("ruleLabel"));
         names->addWidget(title);
         if (label != key) {
-            auto* second = new QLabel;
+            auto* second = elided(key, TextStyle::caption);
             second->setObjectName(QStringLiteral("ruleKey"));
-            second->setFont(styledFont(TextStyle::caption));
-            second->setText(second->fontMetrics().elidedText(key, Qt::ElideMiddle, 280));
             useSecondaryInk(second);
             names->addWidget(second);
         }
-        layout->addLayout(names);
-        layout->addStretch(1);
+        layout->addLayout(names, 1);
         auto* picker = new QComboBox;
         picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // A long custom format name is shortened in the closed pop-up rather than
+        // widening the row; its list still opens as wide as the names.
+        picker->setMaximumWidth(maxRulePickerWidth);
         picker->setAccessibleName(label);
         fillFormatPicker(picker, grouped, rules.rules.value(key), [](const ColorFormat& f) { return f.name; });
         connect(picker, &QComboBox::activated, this, [this, picker, key](int index) {
@@ -300,7 +332,7 @@ void FormatsSettings::refreshRules() {
         layout->addWidget(remove);
         m_rulesLayout->addWidget(row);
     }
-    m_rules->setVisible(!rules.rules.isEmpty());
+    m_rules->parentWidget()->setVisible(!rules.rules.isEmpty());
 }
 
 void FormatsSettings::refreshCustom() {
@@ -308,22 +340,31 @@ void FormatsSettings::refreshCustom() {
     const ColorValue color = m_state.currentColor();
     for (const ColorFormat& format : m_state.library().customFormats()) {
         auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("customFormat"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new QLabel(format.name));
-        auto* templ = new QLabel(format.templateText);
-        templ->setFont(styledFont(TextStyle::caption));
+        auto* name = elided(format.name);
+        name->setObjectName(QStringLiteral("customName"));
+        // The name is what the row is known by: it keeps up to 160 points
+        // while the template and the sample give way.
+        name->setMinimumWidth(std::min(name->fontMetrics().horizontalAdvance(format.name) + 2, 160));
+        // No stretch on the texts: when the row is short of room the longest
+        // text gives way first, and spare room goes to the gap before the sample.
+        layout->addWidget(name);
+        auto* templ = elided(format.templateText, TextStyle::caption);
         useSecondaryInk(templ);
         layout->addWidget(templ);
         layout->addStretch(1);
-        auto* sample = new QLabel(format.render(color));
-        sample->setFont(styledFont(TextStyle::caption));
+        auto* sample = elided(format.render(color), TextStyle::caption);
+        sample->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        sample->setMaximumWidth(maxSampleWidth);
         layout->addWidget(sample);
         auto* edit = new QPushButton(QStringLiteral("Edit"));
         edit->setAutoDefault(false);
         connect(edit, &QPushButton::clicked, this, [this, format] { this->edit(format); });
         layout->addWidget(edit);
         auto* trash = new QToolButton;
+        trash->setObjectName(QStringLiteral("deleteFormat"));
         trash->setIcon(makeIcon(Icon::trash));
         trash->setIconSize(QSize(14, 14));
         trash->setToolTip(QStringLiteral("Delete format"));
@@ -332,7 +373,8 @@ void FormatsSettings::refreshCustom() {
         layout->addWidget(trash);
         m_customLayout->addWidget(row);
     }
-    m_custom->setVisible(!m_state.library().customFormats().empty());
+    // The whole row goes, so an empty list leaves no blank band in the section.
+    m_custom->parentWidget()->setVisible(!m_state.library().customFormats().empty());
 }
 
 void FormatsSettings::refreshAddAppMenu() {

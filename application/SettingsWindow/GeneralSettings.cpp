@@ -8,6 +8,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 
 #include <QButtonGroup>
@@ -136,6 +137,7 @@ GeneralSettings::GeneralSettings(AppState& state, SettingsModel& model, QWidget*
         m_menuBarIcon->addButton(segment, int(icon));
         segmentsLayout->addWidget(segment);
     }
+    styleAsSegments(m_menuBarIcon->buttons());
     connect(m_menuBarIcon, &QButtonGroup::idClicked, this,
             [&settings](int id) { settings.setMenuBarIcon(MenuBarIcon(id)); });
     menuBar->addRow(QStringLiteral("Icon"), segments);
@@ -152,6 +154,8 @@ GeneralSettings::GeneralSettings(AppState& state, SettingsModel& model, QWidget*
     m_opacity = new QSlider(Qt::Horizontal);
     m_opacity->setRange(0, 1000);
     m_opacity->setFixedWidth(180);
+    // A click on the track moves it a step the eye notices: a tenth.
+    m_opacity->setPageStep(100);
     m_opacity->setAccessibleName(QStringLiteral("Dropdown background"));
     opacityLayout->addWidget(caption(QStringLiteral("Blur")));
     opacityLayout->addWidget(m_opacity);

@@ -26,8 +26,11 @@ QString starterCaption(bool present) {
 }
 
 StatusLine bridgeStatus(const std::optional<BridgeStatus>& status) {
-    if (status && status->isRunning)
-        return {QStringLiteral("Listening on 127.0.0.1:48123 · %1 requests").arg(status->requestCount), false};
+    if (status && status->isRunning) {
+        // The server may have moved off its usual port: name the one it reports.
+        const QString address = status->port ? QStringLiteral("127.0.0.1:%1").arg(status->port) : QStringLiteral("127.0.0.1");
+        return {QStringLiteral("Listening on %1 · %2 requests").arg(address).arg(status->requestCount), false};
+    }
     if (status && status->lastError) return {*status->lastError, true};
     return {QStringLiteral("Starting…"), false};
 }

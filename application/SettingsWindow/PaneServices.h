@@ -17,6 +17,7 @@ struct BridgeStatus {
     bool isRunning = false;
     std::optional<QString> lastError;
     qint64 requestCount = 0;
+    quint16 port = 0; // the port it listens on; 0 while unknown
 };
 
 struct PaneServices {

@@ -48,6 +48,10 @@ struct CaptureStatus {
     QString text;
 };
 CaptureStatus captureStatus(DisplaySession session);
+// Shown under it when the desktop offers no colour sampler.
+inline const QString samplerMissingText = QStringLiteral(
+    "The desktop's color sampler is not available on this desktop (no XDG desktop portal with a color picker): "
+    "picks with it cannot start. Use the Tessik loupe.");
 
 // The reset footer.
 inline const QString resetNote = QStringLiteral("Only the picker: engine, size, zoom, aperture, grid and palette names.");

@@ -4,6 +4,7 @@
 #include "SettingsWindow/ResetFooter.h"
 #include "SettingsWindow/SettingsForm.h"
 #include "Platform/DisplaySession.h"
+#include "Platform/SystemColorSampler.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "Views/IconView.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -71,6 +73,33 @@ PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* p
     statusLayout->addWidget(m_captureIcon, 0, Qt::AlignVCenter);
     statusLayout->addWidget(m_captureText, 1, Qt::AlignVCenter);
     engine->addRow(statusRow);
+
+    // Whether the desktop's sampler exists here, asked of the session bus each
+    // time the pane is built; a pick with it chosen would otherwise do nothing.
+    m_samplerRow = new QWidget;
+    auto* samplerLayout = new QHBoxLayout(m_samplerRow);
+    samplerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* samplerIcon = new IconView(Icon::shieldAlert, 18, m_samplerRow);
+    QPalette warningTint = samplerIcon->palette();
+    warningTint.setColor(QPalette::WindowText, QColor(0xf0, 0x8c, 0x00));
+    samplerIcon->setPalette(warningTint);
+    m_samplerText = new QLabel(m_samplerRow);
+    m_samplerText->setObjectName(QStringLiteral("samplerStatus"));
+    m_samplerText->setFont(styledFont(TextStyle::callout));
+    m_samplerText->setWordWrap(true);
+    samplerLayout->addWidget(samplerIcon, 0, Qt::AlignVCenter);
+    samplerLayout->addWidget(m_samplerText, 1, Qt::AlignVCenter);
+    engine->addRow(m_samplerRow);
+    QWidget* samplerRowHolder = m_samplerRow->parentWidget();
+    samplerRowHolder->hide();
+    QPointer<QWidget> holder(samplerRowHolder);
+    QPointer<QLabel> samplerText(m_samplerText);
+    SystemColorSampler::shared().checkAvailability([holder, samplerText](const QString& reason) {
+        if (!holder || !samplerText || reason.isEmpty()) return;
+        samplerText->setText(PickerPaneRules::samplerMissingText);
+        samplerText->setToolTip(reason);
+        holder->show();
+    });
 
     // Loupe
     FormSection* loupe = form->addSection(QStringLiteral("Loupe"));

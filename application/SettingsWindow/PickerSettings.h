@@ -28,6 +28,10 @@ public:
 
     QButtonGroup* engineGroup() const { return m_engine; }
     QLabel* captureText() const { return m_captureText; }
+    // The row that says the desktop's sampler is missing; hidden while it is
+    // there or not yet known.
+    QWidget* samplerRow() const { return m_samplerRow; }
+    QLabel* samplerText() const { return m_samplerText; }
     QSlider* sizeSlider() const { return m_size; }
     QLabel* sizePercent() const { return m_percent; }
     QComboBox* zoomMenu() const { return m_zoom; }
@@ -45,6 +49,8 @@ private:
     QButtonGroup* m_engine = nullptr;
     IconView* m_captureIcon = nullptr;
     QLabel* m_captureText = nullptr;
+    QWidget* m_samplerRow = nullptr;
+    QLabel* m_samplerText = nullptr;
     QSlider* m_size = nullptr;
     QLabel* m_percent = nullptr;
     QComboBox* m_zoom = nullptr;

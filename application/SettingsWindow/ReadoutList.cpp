@@ -6,6 +6,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QDropEvent>
@@ -106,11 +107,14 @@ void ReadoutList::refresh() {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(4, 0, 0, 0);
-        layout->addWidget(new QLabel(format.name));
+        // Both texts give way in the middle, so the remove button stays in the row.
+        auto* name = new MiddleElidedLabel(format.name);
+        name->setToolTip(format.name);
+        layout->addWidget(name);
         layout->addStretch(1);
-        auto* rendered = new QLabel;
         const QString text = format.render(sample);
-        rendered->setText(rendered->fontMetrics().elidedText(text, Qt::ElideMiddle, sampleWidth));
+        auto* rendered = new MiddleElidedLabel(text);
+        rendered->setObjectName(QStringLiteral("sample"));
         rendered->setToolTip(text);
         rendered->setMaximumWidth(sampleWidth);
         rendered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -8,7 +8,8 @@
 namespace tessik::ReorderableList {
 
 // Rows dragged within the list only, one selected at a time, on the form's
-// background without a frame or scroll bars.
+// background without a frame or scroll bars, each row as wide as the list at
+// every resize.
 void setUp(QListWidget* list);
 
 // The row a drop at this point goes before (the row count: the end).

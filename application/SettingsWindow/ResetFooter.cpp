@@ -18,6 +18,8 @@ bool askToConfirm(const QString& title, const QString& message, const QString& b
     alert.message = title;
     alert.informativeText = message;
     alert.buttons = {button, QStringLiteral("Cancel")};
+    // Every question asked here destroys something: a warning, not a note.
+    alert.warning = true;
     return Dialogs::shared().runAlert(alert) == 0;
 }
 

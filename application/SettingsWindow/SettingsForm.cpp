@@ -99,6 +99,10 @@ SettingsForm::SettingsForm(SettingsModel& model, QWidget* parent) : QWidget(pare
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(m_scroll);
+    // The content is exactly as wide as the pane, never wider: there is no
+    // horizontal scroll bar, so a row wider than the pane would put its
+    // trailing controls out of reach. Rows shorten their texts instead.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 12, 20, 20);
     m_column->setSpacing(6);

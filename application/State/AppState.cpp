@@ -24,6 +24,10 @@ const QString AppState::noPickerInformative = QStringLiteral(
     "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own colour "
     "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install xdg-desktop-portal with "
     "a backend for your desktop.");
+const QString AppState::noSamplerInformative = QStringLiteral(
+    "The picker is set to the desktop's colour sampler (the XDG desktop portal), which is not available on this "
+    "desktop. Choose the Tessik loupe in Settings → Picker, or install xdg-desktop-portal with a backend for your "
+    "desktop.");
 const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
 const QString AppState::permissionInformative =
     QStringLiteral("The loupe reads pixels from your screen, which the desktop classes as screen recording. "
@@ -110,8 +114,9 @@ void AppState::sound(Sounds::Event event) const {
 void AppState::importPalettesFromPanel() {
     OpenPanel panel;
     panel.title = QStringLiteral("Import Palette");
-    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a Design "
-                                   "Tokens JSON export (Figma, Tokens Studio, variables2json).");
+    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a Design "
+                                   "Tokens JSON export (Figma, Tokens Studio, variables2json) or a palette exported "
+                                   "as Tessik JSON.");
     panel.prompt = QStringLiteral("Import");
     panel.nameFilters = {QStringLiteral("JSON, CSS or text (*.json *.css *.txt)"), QStringLiteral("All files (*)")};
     panel.multiple = true;
@@ -193,7 +198,9 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
             }
             self->pickEndedWithoutColour();
             const QString reason = SystemColorSampler::shared().unavailableReason();
-            if (loupeUnavailable && !reason.isEmpty()) self->showNoPickerAlert(reason);
+            // A sampler that could not be shown at all would otherwise end the
+            // pick without a word; a cancelled one has no reason and says nothing.
+            if (!reason.isEmpty()) self->showNoPickerAlert(reason, loupeUnavailable);
         });
         return;
     }
@@ -239,10 +246,11 @@ bool AppState::showPermissionPrompt() {
     return choice == 1;
 }
 
-void AppState::showNoPickerAlert(const QString& reason) {
+void AppState::showNoPickerAlert(const QString& reason, bool loupeTried) {
     Alert alert;
     alert.message = noPickerMessage;
-    alert.informativeText = noPickerInformative + QStringLiteral("\n\n(") + reason + QStringLiteral(")");
+    alert.informativeText = (loupeTried ? noPickerInformative : noSamplerInformative) + QStringLiteral("\n\n(") +
+                            reason + QStringLiteral(")");
     Dialogs::shared().runAlert(alert);
 }
 

@@ -115,7 +115,9 @@ private:
     void pickEndedWithoutColour();
     bool showPermissionPrompt();
     // Neither the loupe nor the desktop's sampler can pick: say why.
-    void showNoPickerAlert(const QString& reason);
+    // `loupeTried`: the loupe could not read the screen before the sampler
+    // failed too; otherwise the sampler was the chosen engine.
+    void showNoPickerAlert(const QString& reason, bool loupeTried);
 
     AppSettings& m_settings;
     Library& m_library;
@@ -141,6 +143,7 @@ public:
     // Shown by the permission prompt; public so tests compare them.
     static const QString noPickerMessage;
     static const QString noPickerInformative;
+    static const QString noSamplerInformative;
     static const QString permissionMessage;
     static const QString permissionInformative;
     static const QString privacyPageURL;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 #include <optional>
+
+class QMimeData;
 
 namespace tessik {
 
@@ -14,8 +17,17 @@ struct ExtractRequest {
     QUuid id = QUuid::createUuid();
     Source source = Source::image;
     std::optional<QImage> image;
+    // A picture still to be decoded: a file or the encoded bytes of a paste.
+    // The sheet decodes it off the main thread, so a huge picture never
+    // freezes the window.
+    std::optional<QString> imageFile;
+    std::optional<QByteArray> imageBytes;
     std::optional<QString> imageName;
     std::optional<QUrl> url;
 };
+
+// The encoded picture a paste or drop carries (PNG, JPEG, TIFF, … as the
+// source put it), without decoding it; none when it carries no such format.
+std::optional<QByteArray> encodedImage(const QMimeData& data);
 
 } // namespace tessik

@@ -4,6 +4,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteJSONImport.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
 
@@ -128,6 +129,15 @@ QString Library::ImportError::errorDescription() const {
         return QStringLiteral("Could not read ") + name + QStringLiteral(".") + note;
     case Kind::noColors:
         break;
+    case Kind::notTokensOrPalette:
+        return QStringLiteral("No colors found in ") + name +
+               QStringLiteral(". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a "
+                              "palette exported as Tessik JSON, so nothing was imported.") +
+               note;
+    case Kind::damagedPalette:
+        return name + QStringLiteral(" is a palette exported as Tessik JSON, but part of it could not be read, so "
+                                     "nothing was imported.") +
+               note;
     case Kind::tooLarge:
         return name + QStringLiteral(" holds too many colors: as a palette it would be larger than a palette file "
                                      "can hold (%1 MB), so nothing was imported.")
@@ -156,7 +166,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       // are taken back here, on the main thread. The library ends the thread
       // before it goes, so the call never reaches a library that is gone.
       writer(std::make_unique<SaveQueue>([this] {
-          QMetaObject::invokeMethod(this, [this] { writer->deliverFailures(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, [this] { writer->deliverOutcomes(); }, Qt::QueuedConnection);
       })) {
     if (services.contentsFollow && !services.contents) {
         contentsLoaded = false;
@@ -311,7 +321,7 @@ void Library::waitForWrites() {
     writer->waitForWrites();
     // Failures are taken back now rather than at the writer's queued call, so
     // the caller sees them as pending when this returns.
-    writer->deliverFailures();
+    writer->deliverOutcomes();
 }
 
 void Library::startWrites() {
@@ -327,36 +337,56 @@ void Library::startWrites() {
                 continue; // deleted meanwhile: its file went when it left
             // A snapshot: palettes are implicitly shared, and later edits detach from it.
             const Palette snapshot = palettesList[*it];
-            writer->post([this, snapshot] { fileStore.save(snapshot); },
-                         [this, id](const QString& why) {
-                             Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
-                                        why);
-                             // Kept pending: the next flush (the next change, or quitting)
-                             // tries again, unless the palette has gone since.
-                             if (std::any_of(palettesList.cbegin(), palettesList.cend(),
-                                             [&](const Palette& palette) { return palette.id == id; }))
-                                 pendingPaletteSaves.insert(id);
-                         });
+            const QString file = fileStore.palettePath(id);
+            writer->post(
+                file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
+                [this, id, file](const QString& why) {
+                    Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") + why);
+                    // Kept pending: the next flush (the next change, or quitting)
+                    // tries again, unless the palette has gone since.
+                    if (std::any_of(palettesList.cbegin(), palettesList.cend(),
+                                    [&](const Palette& palette) { return palette.id == id; }))
+                        pendingPaletteSaves.insert(id);
+                    emit fileWriteFailed(file, why);
+                },
+                [this, file] { emit fileWritten(file); });
         }
     }
     if (historyDirty) {
         historyDirty = false;
         const History snapshot = pickHistory;
-        writer->post([this, snapshot] { fileStore.save(snapshot); },
-                     [this](const QString& why) {
-                         Log::error(QStringLiteral("could not save the pick history: ") + why);
-                         historyDirty = true;
-                     });
+        const QString file = fileStore.historyPath();
+        writer->post(
+            file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
+            [this, file](const QString& why) {
+                Log::error(QStringLiteral("could not save the pick history: ") + why);
+                historyDirty = true;
+                emit fileWriteFailed(file, why);
+            },
+            [this, file] { emit fileWritten(file); });
     }
     if (formatsDirty)
         writeCustomFormats();
 }
 
+void Library::saving(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const FileStore::WriteError& error) {
+        // The store has logged the whole message with the path; the owner
+        // gets the system's reason alone, which is what the user is shown.
+        throw std::runtime_error(error.reason().toStdString());
+    }
+}
+
 void Library::removePaletteFile(const QUuid& id) {
     pendingPaletteSaves.remove(id);
-    // Behind every save of the palette already handed over, so none of them
-    // brings the file back; a later save (an undo) comes after it.
-    writer->post([this, id] { fileStore.deletePalette(id); });
+    // A save of the palette still waiting is dropped and a save under way
+    // finishes first, so none of them brings the file back; a later save (an
+    // undo) takes the delete's place.
+    const QString file = fileStore.palettePath(id);
+    writer->post(
+        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { emit fileWritten(file); });
 }
 
 void Library::markDirty(const QUuid& id) {
@@ -470,11 +500,15 @@ void Library::deleteCustomFormat(const QString& id) {
 void Library::writeCustomFormats() {
     formatsDirty = false;
     const std::vector<ColorFormat> snapshot = formats;
-    writer->post([this, snapshot] { fileStore.saveCustomFormats(snapshot); },
-                 [this](const QString& why) {
-                     formatsDirty = true;
-                     Log::error(QStringLiteral("could not save the custom formats: ") + why);
-                 });
+    const QString file = fileStore.formatsPath();
+    writer->post(
+        file, [this, snapshot] { saving([&] { fileStore.saveCustomFormats(snapshot); }); },
+        [this, file](const QString& why) {
+            formatsDirty = true;
+            Log::error(QStringLiteral("could not save the custom formats: ") + why);
+            emit fileWriteFailed(file, why);
+        },
+        [this, file] { emit fileWritten(file); });
 }
 
 // --- Lookups
@@ -968,6 +1002,20 @@ Palette Library::importPalette(const QString& path) {
     const auto text = readRegularUTF8File(absolute);
     if (!text)
         throw ImportError(ImportError::Kind::unreadable, fileName);
+    // Our own palette JSON first: the token reader would take its names and
+    // dates for tokens and its colours for nothing.
+    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text);
+    if (own.shape == PaletteJSONImport::Shape::damaged)
+        throw ImportError(ImportError::Kind::damagedPalette, fileName);
+    if (own.palette) {
+        Palette& palette = *own.palette;
+        palette.name = uniquePaletteName(palette.name);
+        if (!fitsInAFile(fileStore, palette))
+            throw ImportError(ImportError::Kind::tooLarge, fileName);
+        insert(palette, QStringLiteral("Import Palette"));
+        return palette;
+    }
+
     QString base = info.completeBaseName();
     if (base.isEmpty())
         base = fileName; // ".css": a dot file has no extension to drop
@@ -979,8 +1027,11 @@ Palette Library::importPalette(const QString& path) {
         cut = QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan);
         Log::info(fileName + QStringLiteral(": ") + cut);
     }
-    if (!imported)
-        throw ImportError(ImportError::Kind::noColors, fileName, cut);
+    if (!imported) {
+        const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
+        throw ImportError(json ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors, fileName,
+                          cut);
+    }
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);
     insert(*imported, QStringLiteral("Import Palette"));

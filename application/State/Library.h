@@ -4,9 +4,10 @@
 // custom copy formats while the application runs, and the only way the rest
 // of the application changes them. Every user edit is one named undo step of
 // the library's own undo manager; changed files are written 0.4 s after the
-// last change, per top-level palette, by one writer thread in the order the
-// changes were made, so the interface never waits on the disk while the user
-// edits. Main thread only.
+// last change (2 s after the first at the latest), per top-level palette, by
+// one writer thread, so the interface never waits on the disk while the user
+// edits. A file whose earlier write still waits is written once, from the
+// newest snapshot. Main thread only.
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -40,7 +41,10 @@ public:
     // The failure of a palette import; what() is the text shown to the user.
     class ImportError : public std::exception {
     public:
-        enum class Kind { unreadable, noColors, tooLarge };
+        // notTokensOrPalette: JSON that holds no colour token and is no
+        // palette tree; damagedPalette: a palette tree with a value that does
+        // not read.
+        enum class Kind { unreadable, noColors, tooLarge, notTokensOrPalette, damagedPalette };
         // `note`, when given, follows the description (what the reader left out).
         ImportError(Kind kind, QString fileName, QString note = {});
         Kind kind() const { return which; }
@@ -81,9 +85,11 @@ public:
     };
 
     static constexpr int flushDelayMilliseconds = 400;
-    // However long a stream of edits goes on, what changed first is on disk
-    // this long after it: a quiet period alone would starve under a plug-in
-    // or script that edits every tenth of a second.
+    // However long a stream of edits goes on, what changed first is handed
+    // to the writer this long after it: a quiet period alone would starve
+    // under a plug-in or script that edits every tenth of a second. It is on
+    // disk once the write of that file already under way (if any) and its
+    // own have run, behind the waiting writes of other files.
     static constexpr int flushDeadlineMilliseconds = 2000;
     static constexpr qint64 coalesceWindowMilliseconds = 1000;
 
@@ -219,7 +225,9 @@ public:
     // --- Import and linked palettes
 
     // Imports a CSS or design-token file as a new linked palette, or reloads
-    // the palette already linked to that path. Throws ImportError.
+    // the palette already linked to that path. A palette written by the
+    // "Tessik JSON" export comes back whole as a new palette under fresh ids,
+    // linked to nothing. Throws ImportError.
     Palette importPalette(const QString& path);
     bool reloadLinkedPalette(const QUuid& id);
 
@@ -229,6 +237,13 @@ signals:
     void palettesChanged();
     void historyChanged();
     void customFormatsChanged();
+    // A library file (a palette's, the history or the custom formats) could
+    // not be written; `reason` is the system's, e.g. "No space left on
+    // device". What failed stays pending and is tried again with the next
+    // flush. Sent from the main thread once the writer reports it.
+    void fileWriteFailed(const QString& file, const QString& reason);
+    // A library file was written, or a palette's file deleted.
+    void fileWritten(const QString& file);
 
 private:
     struct Snapshot {
@@ -284,6 +299,9 @@ private:
     // the writer thread, without waiting.
     void startWrites();
     void writeCustomFormats();
+    // Runs a store write on the writer thread; a write error goes on as the
+    // system's reason alone.
+    static void saving(const std::function<void()>& write);
     void removePaletteFile(const QUuid& id);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;

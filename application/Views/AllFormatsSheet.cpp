@@ -147,6 +147,11 @@ void AllFormatsSheet::rebuild() {
         delete item;
     }
     const Groups shown = groups(m_query.value(), m_color, m_state.library().customFormats());
+    // One name column for every group, as wide as the longest name shown.
+    QStringList names;
+    for (const auto& [group, formats] : shown)
+        for (const ColorFormat& format : formats) names.append(format.name);
+    const double labelWidth = FormatRow::labelWidth(names, m_list->font(), 80, 160);
     for (const auto& [group, formats] : shown) {
         auto* section = new QVBoxLayout;
         section->setSpacing(2);
@@ -154,7 +159,7 @@ void AllFormatsSheet::rebuild() {
         title->setContentsMargins(8, 0, 8, 0);
         section->addWidget(title);
         for (const ColorFormat& format : formats) {
-            auto* row = new FormatRow(m_state, format, m_color, 80, m_list);
+            auto* row = new FormatRow(m_state, format, m_color, labelWidth, m_list);
             row->setObjectName(format.id);
             section->addWidget(row);
         }

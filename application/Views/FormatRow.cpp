@@ -6,10 +6,13 @@
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace tessik {
 
@@ -49,6 +52,14 @@ private:
 
 } // namespace
 
+double FormatRow::labelWidth(const QStringList& names, const QFont& font, double least, double most) {
+    double width = least;
+    const QFontMetricsF metrics(font);
+    for (const QString& name : names)
+        width = std::max(width, std::ceil(metrics.horizontalAdvance(name)) + 2);
+    return std::min(width, most);
+}
+
 FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
                      QWidget* parent)
     : CopyRow(parent), m_state(state), m_format(format), m_color(color) {
@@ -61,7 +72,8 @@ FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValu
     row->setSpacing(6);
 
     m_name = new FittedText(format.name, false, this);
-    m_name->setFixedWidth(int(labelWidth));
+    m_name->setObjectName(QStringLiteral("formatName"));
+    m_name->setFixedWidth(int(std::ceil(labelWidth)));
     m_name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     useSecondaryInk(m_name);
     row->addWidget(m_name);

@@ -10,6 +10,9 @@
 #include "Formats/ColorFormat.h"
 #include "Views/CopyRow.h"
 
+#include <QStringList>
+
+class QFont;
 class QLabel;
 
 namespace tessik {
@@ -22,6 +25,10 @@ class FormatRow : public CopyRow {
 public:
     FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
               QWidget* parent = nullptr);
+
+    // A name column as wide as the longest of these format names in `font` (fonts
+    // differ from desktop to desktop), at least `least` and at most `most`.
+    static double labelWidth(const QStringList& names, const QFont& font, double least, double most);
 
     const ColorFormat& format() const { return m_format; }
     // The value as shown and copied.

@@ -91,7 +91,14 @@ public:
 
 private:
     QColor colorFor(QIcon::Mode mode) const {
-        if (m_color) return mode == QIcon::Disabled ? QColor(m_color->red(), m_color->green(), m_color->blue(), 110) : *m_color;
+        if (m_color) {
+            if (mode != QIcon::Disabled) return *m_color;
+            // Fainter than the ink itself, which may already be translucent
+            // (secondary ink): a fixed alpha made such an icon look enabled.
+            QColor faded = *m_color;
+            faded.setAlphaF(faded.alphaF() * 0.35f);
+            return faded;
+        }
         const QPalette palette = QApplication::palette();
         switch (mode) {
         case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::WindowText);

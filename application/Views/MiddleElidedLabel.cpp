@@ -9,11 +9,19 @@ QSize MiddleElidedLabel::minimumSizeHint() const {
     return {30, QLabel::minimumSizeHint().height()};
 }
 
+void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    m_mode = mode;
+    update();
+}
+
+QString MiddleElidedLabel::shownText() const {
+    return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+}
+
 void MiddleElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-    painter.drawText(contentsRect(), int(alignment()), shown);
+    painter.drawText(contentsRect(), int(alignment()), shownText());
 }
 
 } // namespace tessik

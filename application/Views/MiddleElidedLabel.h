@@ -2,6 +2,7 @@
 
 // One line of text shortened in the middle when it does not fit, so both the
 // start and the end of a path or a "Parent › Child" location stay readable.
+// A summary line whose start matters most can be shortened at its end instead.
 
 #include <QLabel>
 
@@ -11,9 +12,15 @@ class MiddleElidedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override;
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the label's current width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode = Qt::ElideMiddle;
 };
 
 } // namespace tessik

@@ -162,6 +162,44 @@ std::optional<ColorValue> rgb(const Pieces& pieces, qsizetype from, double alpha
     return checked(ColorValue::sRGB(v[0], v[1], v[2], alpha));
 }
 
+// Saturation and lightness of hsl(), whiteness and blackness of hwb(), as
+// fractions. CSS writes them on a 0-100 scale, with or without "%"
+// (hsl(120 30 50)); code pastes them as fractions (hsl(120, 0.3, 0.5)). Read
+// like rgb(): unitless values that are all at most 1 with a point among them
+// are fractions, any other unitless value is on the 0-100 scale. Percentages
+// are fractions either way.
+bool readFractionPair(const Pieces& pieces, double& first, double& second) {
+    double v[2];
+    bool unitless[2];
+    bool allSmall = true, anyPoint = false;
+    for (int i = 0; i < 2; ++i) {
+        const QStringView piece = trimSpacesAndTabs(pieces[1 + i]);
+        const auto n = number(piece, 1);
+        if (!n || !std::isfinite(*n)) return false;
+        v[i] = *n;
+        unitless[i] = !piece.endsWith(u'%') && piece != u"none";
+        if (unitless[i]) {
+            allSmall = allSmall && *n <= 1;
+            anyPoint = anyPoint || piece.contains(u'.');
+        }
+    }
+    const bool fractions = allSmall && anyPoint;
+    for (int i = 0; i < 2; ++i)
+        if (unitless[i] && !fractions) v[i] /= 100;
+    first = v[0];
+    second = v[1];
+    return true;
+}
+
+// A hue and two components read by readFractionPair.
+bool readHueAndFractions(const Pieces& pieces, double (&out)[3]) {
+    if (pieces.size() != 3) return false;
+    const auto hue = angle(pieces[0]);
+    if (!hue || !std::isfinite(*hue)) return false;
+    out[0] = *hue;
+    return readFractionPair(pieces, out[1], out[2]);
+}
+
 std::optional<ColorValue> hwb(double hue, double w, double k, double alpha) {
     RGB e;
     if (w + k >= 1) {
@@ -218,11 +256,11 @@ std::optional<ColorValue> parseFunction(QStringView text) {
 
     if (name == u"rgb" || name == u"rgba") return rgb(pieces, 0, alpha);
     if (name == u"hsl" || name == u"hsla") {
-        if (!read([](int i, QStringView p) { return i == 0 ? angle(p) : number(p, 1); })) return std::nullopt;
+        if (!readHueAndFractions(pieces, v)) return std::nullopt;
         return checked(ColorValue::hsl({v[0], v[1], v[2]}, alpha));
     }
     if (name == u"hwb") {
-        if (!read([](int i, QStringView p) { return i == 0 ? angle(p) : number(p, 1); })) return std::nullopt;
+        if (!readHueAndFractions(pieces, v)) return std::nullopt;
         return hwb(v[0], v[1], v[2], alpha);
     }
     if (name == u"oklch") {

@@ -121,6 +121,13 @@ std::vector<std::pair<QString, std::vector<ColorFormat>>> ColorFormat::grouped(
     return groups;
 }
 
+bool ColorFormat::templateFits(const QString& templateText) {
+    // Three bytes of UTF-8 at most per UTF-16 unit: short templates need no count.
+    if (templateText.size() * 3 <= maximumTemplateBytes) return true;
+    if (templateText.size() > maximumTemplateBytes) return false;
+    return templateText.toUtf8().size() <= maximumTemplateBytes;
+}
+
 QString ColorFormat::render(const ColorValue& color) const { return FormatRenderer::render(templateText, color); }
 
 QJsonObject ColorFormat::toJSON() const {

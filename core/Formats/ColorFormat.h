@@ -54,6 +54,12 @@ struct ColorFormat {
 
     QString render(const ColorValue& color) const;
 
+    // The largest template a custom format may have, in bytes of UTF-8. Every
+    // preview renders every format, so one huge template would slow every
+    // menu and list that shows formats; no real template comes near this.
+    static constexpr qsizetype maximumTemplateBytes = 64 * 1024;
+    static bool templateFits(const QString& templateText);
+
     // {"id", "name", "template", "isBuiltIn", "group"}, all required.
     QJsonObject toJSON() const;
     static std::optional<ColorFormat> fromJSON(const QJsonValue& value);

@@ -9,9 +9,12 @@ SmartFormatRules::SmartFormatRules(bool isEnabled_, QMap<QString, QString> rules
     : isEnabled(isEnabled_), rules(std::move(rules_)) {}
 
 const QMap<QString, QString>& SmartFormatRules::defaultRules() {
+    // Keyed by the id the frontmost application carries on the Linux desktop
+    // (its GTK application id, desktop-file id or window class): the Android
+    // IDE's windows have the class "jetbrains-studio". An IDE that exists on
+    // no Linux desktop has no rule: it could never be frontmost here.
     static const QMap<QString, QString> map{
-        {QStringLiteral("com.apple.dt.Xcode"), QStringLiteral("swiftui")},
-        {QStringLiteral("com.google.android.studio"), QStringLiteral("android-argb")},
+        {QStringLiteral("jetbrains-studio"), QStringLiteral("android-argb")},
     };
     return map;
 }
@@ -25,6 +28,7 @@ const QMap<QString, QString>& SmartFormatRules::knownNames() {
         {QStringLiteral("com.framerx.Framer"), QStringLiteral("Framer")},
         {QStringLiteral("com.apple.dt.Xcode"), QStringLiteral("Xcode")},
         {QStringLiteral("com.google.android.studio"), QStringLiteral("Android Studio")},
+        {QStringLiteral("jetbrains-studio"), QStringLiteral("Android Studio")},
         {QStringLiteral("com.microsoft.VSCode"), QStringLiteral("Visual Studio Code")},
         {QStringLiteral("com.todesktop.230313mzl4w4u92"), QStringLiteral("Cursor")},
         {QStringLiteral("com.jetbrains."), QStringLiteral("JetBrains IDEs")},

@@ -2,11 +2,10 @@
 #include "RawValue.h"
 
 #include "Color/ColorSpaces.h"
+#include "Palettes/ExportNames.h"
 #include "Palettes/JSONCoding.h"
 
-#include <QHash>
 #include <QJsonObject>
-#include <QSet>
 #include <QTextBoundaryFinder>
 #include <bit>
 #include <charconv>
@@ -102,21 +101,12 @@ struct Entry {
 // counting goes on past any slug already in use, so no two entries share one
 // ("Red", "Red", "Red-2" give red, red-2, red-2-2).
 void dedupe(QList<Entry>& entries) {
-    QHash<QString, int> seen;
-    QSet<QString> used;
-    for (Entry& entry : entries) {
-        const QString incoming = entry.slug;
-        int& count = seen[incoming];
-        ++count;
-        if (count > 1 || used.contains(incoming)) {
-            int n = std::max(count, 2);
-            while (used.contains(incoming + u'-' + QString::number(n)))
-                ++n;
-            count = n;
-            entry.slug = incoming + u'-' + QString::number(n);
-        }
-        used.insert(entry.slug);
-    }
+    QStringList slugs;
+    for (const Entry& entry : entries)
+        slugs.append(entry.slug);
+    slugs = ExportNames::unique(slugs, u'-');
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i].slug = slugs[i];
 }
 
 void walk(const Palette& palette, const QString& prefix, QList<Entry>& out) {
@@ -146,31 +136,6 @@ QList<Entry> flattenedSlugs(const Palette& palette) {
     return out;
 }
 
-QString upperFirst(const QString& piece) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
-    const qsizetype end = finder.toNextBoundary();
-    if (end <= 0)
-        return piece;
-    return piece.left(end).toUpper() + piece.mid(end);
-}
-
-QString camel(const QString& slug) {
-    const QStringList pieces = slug.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return QStringLiteral("color");
-    QString result = pieces.first();
-    for (qsizetype i = 1; i < pieces.size(); ++i)
-        result += upperFirst(pieces[i]);
-    return result;
-}
-
-QString pascal(const QString& slug) {
-    QString result;
-    for (const QString& piece : slug.split(u'-', Qt::SkipEmptyParts))
-        result += upperFirst(piece);
-    return result;
-}
-
 // Three decimals, trailing zeros dropped but one kept after the point.
 QString fmt(double x) {
     char buffer[400];
@@ -188,6 +153,25 @@ QString fmt(double x) {
 }
 
 QString argbHex(const ColorValue& color) { return color.argbHex().toUpper(); }
+
+// The slug list with the name each entry gets in a language's file.
+struct NamedEntry {
+    QString name;
+    QString slug;
+    Swatch swatch;
+};
+
+QList<NamedEntry> namedEntries(const Palette& palette, ExportNames::Language language) {
+    const QList<Entry> entries = flattenedSlugs(palette);
+    QStringList slugs;
+    for (const Entry& e : entries)
+        slugs.append(e.slug);
+    const QStringList names = ExportNames::names(slugs, slugify(palette.name), language);
+    QList<NamedEntry> out;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        out.append({names[i], entries[i].slug, entries[i].swatch});
+    return out;
+}
 
 // --- Names inside comments and lines ---------------------------------------
 // Names are the user's text. A line break would end a "//" comment and put
@@ -239,6 +223,19 @@ QJsonObject token(const Swatch& swatch) {
     return object;
 }
 
+// Design-token readers take "." as the path separator and "{…}" as a
+// reference, and keep "$" names for the format's own properties: a group
+// named with them would be read as something else, so those characters go.
+QString groupName(const QString& name) {
+    QString key = name;
+    while (key.startsWith(u'$'))
+        key.remove(0, 1);
+    for (QChar& c : key)
+        if (c == u'.' || c == u'{' || c == u'}')
+            c = u'-';
+    return key;
+}
+
 // A sub-palette whose name is already a member (a swatch's slug or an earlier
 // sub-palette) gets "-2", "-3", … rather than replacing that member.
 QJsonObject group(const Palette& palette) {
@@ -250,9 +247,10 @@ QJsonObject group(const Palette& palette) {
     for (const Entry& entry : entries)
         object.insert(entry.slug, token(entry.swatch));
     for (const Palette& child : palette.children) {
-        QString key = child.name;
+        const QString name = groupName(child.name);
+        QString key = name;
         for (int n = 2; object.contains(key); ++n)
-            key = child.name + u'-' + QString::number(n);
+            key = name + u'-' + QString::number(n);
         object.insert(key, group(child));
     }
     return object;
@@ -338,23 +336,27 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         return out;
     case Kind::scssVariables:
         out = QStringLiteral("// ") + oneLine(n) + u'\n';
-        for (const Entry& e : flattenedSlugs(palette))
-            out += u'$' + e.slug + QStringLiteral(": ") + format.render(e.swatch.color) + QStringLiteral(";\n");
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::scss))
+            out += u'$' + e.name + QStringLiteral(": ") + format.render(e.swatch.color) + QStringLiteral(";\n");
         return out;
     case Kind::tailwindV4: {
         const ColorFormat oklch = ColorFormat::builtIn(QStringLiteral("css-oklch")).value_or(ColorFormat::hex());
         out = QStringLiteral("/* ") + blockComment(n) + QStringLiteral(" */\n@theme {\n");
-        for (const Entry& e : flattenedSlugs(palette))
-            out += QStringLiteral("  --color-") + e.slug + QStringLiteral(": ") + oklch.render(e.swatch.color) +
-                   QStringLiteral(";\n");
+        // A key that had to become ASCII keeps its slug in a comment.
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::tailwind)) {
+            out += QStringLiteral("  --color-") + e.name + QStringLiteral(": ") + oklch.render(e.swatch.color) + u';';
+            if (e.name != e.slug)
+                out += QStringLiteral(" /* ") + e.slug + QStringLiteral(" */");
+            out += u'\n';
+        }
         out += QStringLiteral("}\n");
         return out;
     }
     case Kind::swiftUI:
         out = QStringLiteral("import SwiftUI\n\n// ") + oneLine(n) + QStringLiteral("\nextension Color {\n");
-        for (const Entry& e : flattenedSlugs(palette)) {
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::swift)) {
             const RGB c = e.swatch.color.srgb();
-            out += QStringLiteral("    static let ") + camel(e.slug) + QStringLiteral(" = Color(red: ") +
+            out += QStringLiteral("    static let ") + e.name + QStringLiteral(" = Color(red: ") +
                    fmt(clamped01(c.r)) + QStringLiteral(", green: ") + fmt(clamped01(c.g)) +
                    QStringLiteral(", blue: ") + fmt(clamped01(c.b)) + u')';
             if (e.swatch.color.alpha < 1)
@@ -365,9 +367,9 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         return out;
     case Kind::uiKit:
         out = QStringLiteral("import UIKit\n\n// ") + oneLine(n) + QStringLiteral("\nextension UIColor {\n");
-        for (const Entry& e : flattenedSlugs(palette)) {
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::swift)) {
             const RGB c = e.swatch.color.srgb();
-            out += QStringLiteral("    static let ") + camel(e.slug) + QStringLiteral(" = UIColor(red: ") +
+            out += QStringLiteral("    static let ") + e.name + QStringLiteral(" = UIColor(red: ") +
                    fmt(clamped01(c.r)) + QStringLiteral(", green: ") + fmt(clamped01(c.g)) +
                    QStringLiteral(", blue: ") + fmt(clamped01(c.b)) + QStringLiteral(", alpha: ") +
                    fmt(e.swatch.color.alpha) + QStringLiteral(")\n");
@@ -377,19 +379,19 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
     case Kind::androidXML:
         out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- ") + xmlComment(n) +
               QStringLiteral(" -->\n<resources>\n");
-        for (const Entry& e : flattenedSlugs(palette))
-            out += QStringLiteral("    <color name=\"") + QString(e.slug).replace(u'-', u'_') +
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::android))
+            out += QStringLiteral("    <color name=\"") + e.name +
                    QStringLiteral("\">#") + argbHex(e.swatch.color) + QStringLiteral("</color>\n");
         out += QStringLiteral("</resources>\n");
         return out;
     case Kind::composeKotlin:
         out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + oneLine(n) + u'\n';
-        for (const Entry& e : flattenedSlugs(palette))
-            out += QStringLiteral("val ") + pascal(e.slug) + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
+        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::kotlin))
+            out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
                    QStringLiteral(")\n");
         return out;
     case Kind::figmaTokens:
-        return jsonText(QJsonObject{{n, group(palette)}});
+        return jsonText(QJsonObject{{groupName(n), group(palette)}});
     case Kind::json:
         return jsonText(palette.toJSON());
     case Kind::ase:

@@ -256,8 +256,17 @@ std::vector<ColorFormat> FileStore::loadCustomFormats() const {
     const auto json = readJSON(path, &problem);
     if (json && isReadableFormatList(*json)) {
         std::vector<ColorFormat> formats;
-        for (const QJsonValue& element : json->toArray())
-            formats.push_back(*ColorFormat::fromJSON(element));
+        for (const QJsonValue& element : json->toArray()) {
+            ColorFormat format = *ColorFormat::fromJSON(element);
+            // Every format list renders every format: one huge template would
+            // slow them all, so it stays out and the others load.
+            if (!ColorFormat::templateFits(format.templateText)) {
+                report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") + path +
+                       QStringLiteral(": its template is larger than %1 KB").arg(ColorFormat::maximumTemplateBytes / 1024));
+                continue;
+            }
+            formats.push_back(std::move(format));
+        }
         return formats;
     }
     report(QStringLiteral("Could not read the custom formats file ") + path + because(problem) +
@@ -289,7 +298,7 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
         const QString message = QStringLiteral("Could not move the unreadable file ") + path +
                                 QStringLiteral(" aside; it was not replaced");
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, QStringLiteral("An unreadable file could not be moved aside"));
     }
     report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + *aside);
 }
@@ -298,10 +307,10 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
                            const std::function<bool(const QJsonValue&)>& keepsReadable) const {
     if (!fitsInAFile(bytes)) {
         // Written, it would be skipped as unreadable at the next launch; the old file stays.
-        const QString message = QStringLiteral("Could not save ") + path +
-                                QStringLiteral(": larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        const QString reason = QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, reason);
     }
     const std::lock_guard lock(m_writeMutex);
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
@@ -309,7 +318,7 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
     if (const auto problem = DataFile::writeAtomically(path, bytes)) {
         const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + *problem;
         report(message);
-        throw WriteError(message.toStdString());
+        throw WriteError(message, *problem);
     }
 }
 

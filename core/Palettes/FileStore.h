@@ -38,9 +38,16 @@ public:
     // Raised when a file cannot be written; the previous file stays intact.
     // Encoding failures raise JSONEncodingError (JSONCoding.h) before anything
     // is written.
+    // what() is the whole message with the path; reason() the cause alone
+    // (the system's words, e.g. "No space left on device").
     class WriteError : public std::runtime_error {
     public:
-        using std::runtime_error::runtime_error;
+        WriteError(const QString& message, QString reason)
+            : std::runtime_error(message.toStdString()), why(std::move(reason)) {}
+        const QString& reason() const { return why; }
+
+    private:
+        QString why;
     };
 
     // The whole library in one file. Read strictly: any missing key or
@@ -123,9 +130,14 @@ public:
         qsizetype historyEntriesLeftOut = 0; // the oldest picks, beyond what a history file holds
         bool customFormatsLeftOut = false;
         bool tokenSetsLeftOut = false;
+        // Names of custom formats whose template is over ColorFormat::maximumTemplateBytes.
+        QStringList customFormatsTooLarge;
         bool isEmpty() const;
-        // One sentence for the user; empty when nothing was left out.
+        // What was left out, for the user; empty when nothing was.
         QString message() const;
+
+    private:
+        QString unreadableMessage() const;
     };
     ImportNotes importBackup(const Backup& backup) const;
     // Whether the record, encoded as the store writes it, is small enough for

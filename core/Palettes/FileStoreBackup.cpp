@@ -3,6 +3,8 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
 
+#include <QUuid>
+
 #include <QJsonArray>
 #include <QLocale>
 #include <QStringList>
@@ -87,11 +89,27 @@ QString counted(qsizetype count, const QString& singular, const QString& plural)
 } // namespace
 
 bool FileStore::ImportNotes::isEmpty() const {
-    return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut && !tokenSetsLeftOut;
+    return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut && !tokenSetsLeftOut &&
+           customFormatsTooLarge.isEmpty();
 }
 
 QString FileStore::ImportNotes::message() const {
     if (isEmpty()) return {};
+    QStringList sentences;
+    if (!customFormatsTooLarge.isEmpty())
+        sentences << QStringLiteral("Left out ") +
+                         counted(customFormatsTooLarge.size(), QStringLiteral("custom format"),
+                                 QStringLiteral("custom formats")) +
+                         QStringLiteral(" (") + customFormatsTooLarge.join(QStringLiteral(", ")) +
+                         QStringLiteral(") because a format’s template may be at most %1 KB.")
+                             .arg(ColorFormat::maximumTemplateBytes / 1024);
+    const bool unreadable =
+        !palettesLeftOut.isEmpty() || historyEntriesLeftOut > 0 || customFormatsLeftOut || tokenSetsLeftOut;
+    if (unreadable) sentences << unreadableMessage();
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString FileStore::ImportNotes::unreadableMessage() const {
     QStringList parts;
     if (!palettesLeftOut.isEmpty())
         parts << counted(palettesLeftOut.size(), QStringLiteral("palette"), QStringLiteral("palettes")) +
@@ -113,7 +131,17 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
     // Nothing is written that the reader would then skip: a stored file that
     // vanishes at the next launch is worse than a part left out with a word.
     ImportNotes notes;
-    for (const Palette& palette : backup.palettes) {
+    // Two palettes of one backup with the same id would be written to one
+    // file, the second silently replacing the first: the second gets an id
+    // of its own, so both arrive. The id is derived from the twin's id and
+    // its place among the twins, not drawn at random, so importing the same
+    // backup again replaces the same files instead of adding a copy.
+    QSet<QUuid> idsOfThisBackup;
+    for (Palette palette : backup.palettes) {
+        const QUuid original = palette.id;
+        for (int twin = 2; idsOfThisBackup.contains(palette.id); ++twin)
+            palette.id = QUuid::createUuidV5(original, QStringLiteral("twin %1").arg(twin));
+        idsOfThisBackup.insert(palette.id);
         if (palette.levels() > maximumPaletteDepth ||
             !encodes(*this, [&] { return JSONCoding::encode(palette.toJSON()); })) {
             notes.palettesLeftOut << palette.name;
@@ -133,6 +161,10 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
 
     std::vector<ColorFormat> formats = loadCustomFormats();
     for (const ColorFormat& format : backup.customFormats) {
+        if (!ColorFormat::templateFits(format.templateText)) {
+            notes.customFormatsTooLarge << format.name;
+            continue;
+        }
         const auto same = std::find_if(formats.begin(), formats.end(),
                                        [&](const ColorFormat& stored) { return stored.id == format.id; });
         if (same != formats.end())

@@ -17,10 +17,21 @@ SaveQueue::~SaveQueue() {
         thread.join();
 }
 
-void SaveQueue::post(Write write, Failed failed) {
+void SaveQueue::post(Write write, Failed failed) { post(QString(), std::move(write), std::move(failed)); }
+
+void SaveQueue::post(const QString& file, Write write, Failed failed, Written written) {
+    Job dropped;
     {
         const std::lock_guard lock(mutex);
-        jobs.push_back(Job{std::move(write), std::move(failed)});
+        Job* queued = file.isEmpty() ? nullptr : waiting.value(file, nullptr);
+        if (queued) {
+            // Its snapshot is released below, outside the lock.
+            dropped = std::exchange(*queued, Job{file, std::move(write), std::move(failed), std::move(written)});
+        } else {
+            jobs.push_back(Job{file, std::move(write), std::move(failed), std::move(written)});
+            if (!file.isEmpty())
+                waiting.insert(file, &jobs.back());
+        }
         if (!thread.joinable())
             thread = std::thread([this] { run(); });
     }
@@ -37,15 +48,19 @@ bool SaveQueue::isWriting() const {
     return !jobs.empty() || busy;
 }
 
-void SaveQueue::deliverFailures() {
-    std::vector<std::pair<Failed, QString>> taken;
+void SaveQueue::deliverOutcomes() {
+    std::vector<Outcome> taken;
     {
         const std::lock_guard lock(mutex);
-        taken.swap(failures);
+        taken.swap(outcomes);
     }
     // Outside the lock: a handler may queue the write again.
-    for (auto& [handler, why] : taken)
-        handler(why);
+    for (Outcome& outcome : taken) {
+        if (outcome.failed)
+            outcome.failed(outcome.why);
+        else if (outcome.written)
+            outcome.written();
+    }
 }
 
 void SaveQueue::run() {
@@ -56,6 +71,9 @@ void SaveQueue::run() {
             return; // stopping, and nothing is left to write
         Job job = std::move(jobs.front());
         jobs.pop_front();
+        // From here a newer write of the file queues behind this one.
+        if (!job.file.isEmpty())
+            waiting.remove(job.file);
         busy = true;
         lock.unlock();
 
@@ -76,7 +94,9 @@ void SaveQueue::run() {
         lock.lock();
         busy = false;
         if (failed && job.failed)
-            failures.emplace_back(std::move(job.failed), why);
+            outcomes.push_back(Outcome{std::move(job.failed), {}, why});
+        else if (!failed && job.written)
+            outcomes.push_back(Outcome{{}, std::move(job.written), {}});
         const bool empty = jobs.empty();
         if (empty)
             idle.notify_all();

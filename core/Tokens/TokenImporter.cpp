@@ -41,18 +41,16 @@ namespace {
 // ---------------------------------------------------------------------------
 // CSS declarations.
 //
-// A declaration is what the pattern  --([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);
-// (Unicode white space for \s) matches, leftmost first, scanning on after each
-// match. A regular-expression engine retries the whole tail of the text from
+// A declaration is "--", a custom property name, Unicode white space, ":",
+// white space, a value of anything but ";", "{" and "}", then ";" — the shape
+// of  --(NAME)\s*:\s*([^;{}]+);  scanned leftmost first, on after each match.
+// The name is what CSS takes for one: ASCII letters, digits, "_" and "-", any
+// other character from U+0080 on that is not white space (so --café-crème is
+// one name), and backslash escapes ("\e9 " or "\:"), decoded in the token's
+// name. A regular-expression engine retries the whole tail of the text from
 // every "--", which is quadratic on a long run of hyphens or of unterminated
 // declarations; this scanner finds the same matches in linear time by
-// remembering the run, white-space and delimiter ends it has already found.
-
-bool isNameChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-           u == '-';
-}
+// remembering the name, white-space and delimiter ends it has already found.
 
 // White space as \s matches it with Unicode properties: the separators and the
 // ASCII controls tab, line feed, vertical tab, form feed, carriage return.
@@ -70,13 +68,99 @@ bool isPatternSpace(QChar c) {
     }
 }
 
+bool isNameChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80)
+        return !isPatternSpace(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+}
+
+bool isHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+bool isCSSNewline(QChar c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
+bool isCSSWhiteSpace(QChar c) { return c == u' ' || c == u'\t' || isCSSNewline(c); }
+
+// The end of the escape whose backslash is at i, or i when it is no escape
+// (a backslash before a line break or at the end of the text).
+qsizetype escapeEnd(const QString& text, qsizetype i) {
+    const qsizetype n = text.size();
+    if (i + 1 >= n || isCSSNewline(text[i + 1]))
+        return i;
+    qsizetype j = i + 1;
+    if (isHexDigit(text[j])) {
+        while (j < n && j < i + 7 && isHexDigit(text[j]))
+            ++j;
+        // One white-space character ends a hexadecimal escape and belongs to it.
+        if (j < n && isCSSWhiteSpace(text[j]))
+            j += (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n') ? 2 : 1;
+        return j;
+    }
+    if (text[j].isHighSurrogate() && j + 1 < n && text[j + 1].isLowSurrogate())
+        return j + 2;
+    return j + 1;
+}
+
+// For every position, where a name starting there ends (the position itself
+// when no name starts there). Filled from the end, so every query is one look-up.
+std::vector<qsizetype> nameEnds(const QString& text) {
+    const qsizetype n = text.size();
+    std::vector<qsizetype> end(static_cast<std::size_t>(n) + 1);
+    end[static_cast<std::size_t>(n)] = n;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        qsizetype next = i;
+        if (text[i] == u'\\')
+            next = escapeEnd(text, i);
+        else if (isNameChar(text[i]))
+            next = i + 1;
+        end[static_cast<std::size_t>(i)] = next == i ? i : end[static_cast<std::size_t>(next)];
+    }
+    return end;
+}
+
+// The name as CSS reads it: escapes replaced by what they stand for.
+QString unescapedName(QStringView raw) {
+    if (!raw.contains(u'\\'))
+        return raw.toString();
+    QString out;
+    out.reserve(raw.size());
+    const QString text = raw.toString();
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] != u'\\') {
+            out += text[i++];
+            continue;
+        }
+        const qsizetype e = escapeEnd(text, i);
+        if (e == i) {
+            out += text[i++];
+            continue;
+        }
+        if (isHexDigit(text[i + 1])) {
+            qsizetype j = i + 1;
+            char32_t code = 0;
+            while (j < e && isHexDigit(text[j]))
+                code = code * 16 + static_cast<char32_t>(QStringView(text).mid(j++, 1).toUInt(nullptr, 16));
+            // CSS reads zero, surrogates and values past Unicode as the replacement character.
+            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+                code = 0xfffd;
+            out += QString::fromUcs4(&code, 1);
+        } else {
+            out += QStringView(text).mid(i + 1, e - i - 1);
+        }
+        i = e;
+    }
+    return out;
+}
+
 bool isDelimiter(QChar c) {
     const char16_t u = c.unicode();
     return u == ';' || u == '{' || u == '}';
 }
 
 struct Declaration {
-    QString name;  // without "--"
+    QString name;  // without "--", escapes decoded
     QString value; // capture as matched, not yet trimmed
 };
 
@@ -111,7 +195,9 @@ private:
 std::vector<Declaration> declarations(const QString& text) {
     std::vector<Declaration> result;
     const qsizetype n = text.size();
-    ForwardFind nameEnd(text, isNameChar, false);
+    if (!text.contains(QLatin1String("--")))
+        return result;
+    const std::vector<qsizetype> nameEnd = nameEnds(text);
     ForwardFind afterName(text, isPatternSpace, false);
     ForwardFind afterColon(text, isPatternSpace, false);
     ForwardFind delimiter(text, isDelimiter, true);
@@ -122,11 +208,11 @@ std::vector<Declaration> declarations(const QString& text) {
         if (p < 0)
             break;
         const qsizetype nameStart = p + 2;
-        if (nameStart >= n || !isNameChar(text[nameStart])) {
+        const qsizetype e = nameStart <= n ? nameEnd[static_cast<std::size_t>(nameStart)] : nameStart;
+        if (e == nameStart) {
             ++p;
             continue;
         }
-        const qsizetype e = nameEnd.from(nameStart);
         const qsizetype colon = afterName.from(e);
         if (colon >= n || text[colon] != u':') {
             ++p;
@@ -143,7 +229,8 @@ std::vector<Declaration> declarations(const QString& text) {
         qsizetype valueStart = afterColon.from(v0);
         if (valueStart >= end)
             valueStart = end - 1;
-        result.push_back({text.mid(nameStart, e - nameStart), text.mid(valueStart, end - valueStart)});
+        result.push_back({unescapedName(QStringView(text).mid(nameStart, e - nameStart)),
+                          text.mid(valueStart, end - valueStart)});
         p = end + 1;
     }
     return result;
@@ -339,7 +426,9 @@ private:
             const QString text = value.toString();
             if (text.startsWith(u'{') && text.endsWith(u'}') && text.size() >= 2)
                 return follow(text.mid(1, text.size() - 2), depth);
-            return CSSColorParser::parse(text);
+            // Token values are stylesheet values: "700" is a font weight and
+            // "0x…" is no CSS at all, so a hexadecimal colour needs its "#".
+            return CSSColorParser::parseStylesheetValue(text);
         }
         if (value.isObject()) {
             const QJsonObject o = value.toObject();
@@ -390,7 +479,7 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
         if (value.startsWith(QLatin1String("var("))) {
             const QStringView inner = trimSpacesAndTabs(QStringView(value).mid(4, value.size() - 5));
             if (inner.startsWith(QLatin1String("--"))) {
-                const auto it = table.constFind(inner.mid(2).toString());
+                const auto it = table.constFind(unescapedName(inner.mid(2)));
                 if (it != table.constEnd())
                     value = *it;
             }

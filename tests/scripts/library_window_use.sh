@@ -4,7 +4,8 @@
 # All on the palette grid and list, every context-menu item of the palette
 # page (grid and list), the recent picks and the design-system seed chips
 # (the program must live through each), the recent picks' selection keys,
-# the sidebar row menu, picks dragged onto a sidebar row, and files and colour text dropped on a palette page
+# the sidebar row menu, picks dragged onto a sidebar row, and files (stylesheets,
+# a palette exported as Tessik JSON, an image) and colour text dropped on a palette page
 # from a drag source of the tests' own, as a file manager or editor would.
 # Tiles are found on screen by their colour. Screenshots go to the artifact
 # folder.
@@ -499,6 +500,46 @@ for where in tile space header; do
   still_alive "CSS file on the $where"
   show_brand
 done
+# A palette exported as Tessik JSON, dropped on empty grid space, comes back
+# whole as a new palette: names, note, sub-palette and exact colours, new ids.
+"$py" - "$root/Dropped Blue.json" <<'PY'
+import json, sys
+def swatch(i, name, lr, lg, lb):
+    return {"id": "5D000000-0000-4000-8000-%012d" % i, "name": name, "note": "step %s" % name,
+            "createdAt": "2025-03-01T10:00:00Z", "color": {"lr": lr, "lg": lg, "lb": lb, "alpha": 1, "source": "sRGB"}}
+child = {"id": "5C000000-0000-4000-8000-000000000002", "name": "Accents", "note": "", "children": [],
+         "createdAt": "2025-03-01T10:00:00Z", "updatedAt": "2025-03-01T10:00:00Z",
+         "swatches": [swatch(99, "Vivid", 0.0123456789012345, 0.2, 0.9)]}
+top = {"id": "5C000000-0000-4000-8000-000000000001", "name": "Dropped Blue", "note": "Brand blue",
+       "createdAt": "2025-03-01T10:00:00Z", "updatedAt": "2025-03-01T10:00:00Z", "children": [child],
+       "swatches": [swatch(i, str(n), 0.01 * i, 0.02 * i, 0.05 + 0.08 * i)
+                    for i, n in enumerate([50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 950])]}
+json.dump(top, open(sys.argv[1], "w"), indent=2, sort_keys=True)
+PY
+dropped_back() {
+  "$py" - "$TESSIK_DATA_DIR" "$root/Dropped Blue.json" <<'PY'
+import glob, json, sys
+sent = json.load(open(sys.argv[2]))
+def same(a, b):
+    return (a["name"] == b["name"] and a.get("note", "") == b.get("note", "") and a["id"] != b["id"]
+            and [(s["name"], s["note"], s["color"]) for s in a["swatches"]]
+                == [(s["name"], s["note"], s["color"]) for s in b["swatches"]]
+            and len(a["children"]) == len(b["children"]) and all(map(same, a["children"], b["children"])))
+for path in glob.glob(f"{sys.argv[1]}/palettes/*.json"):
+    p = json.load(open(path))
+    if p["name"] == sent["name"]:
+        sys.exit(0 if same(p, sent) and "sourcePath" not in p else 1)
+sys.exit(1)
+PY
+}
+palettes="$(count palettes)"
+locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/Dropped Blue.json"
+[ "$answer" = copy ] || fail "a Tessik JSON file dropped on empty grid space answered '$answer'"
+wait_for 10 count_is palettes $((palettes + 1)) || fail "a dropped Tessik JSON file was not imported"
+wait_for 10 dropped_back || fail "a dropped Tessik JSON file did not come back whole"
+shot drop-tessik-json
+still_alive "Tessik JSON file dropped"
+show_brand
 # A PNG on a tile opens the extraction sheet.
 before="$(visible_windows)"
 locate E63946 && drag_to "$fx" "$fy" --files "$root/photo.png"

@@ -7,6 +7,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "Views/IconView.h"
 #include "Views/InfoTip.h"
 #include "Views/MenuAction.h"
@@ -69,6 +70,7 @@ void SeedChip::fillMenu(QMenu& menu) {
     auto* remove = new MenuAction(QStringLiteral("Remove"), [page, i] { page->removeSeed(i); }, &menu);
     remove->setObjectName(QStringLiteral("removeSeed"));
     remove->setEnabled(page->canRemoveSeeds());
+    markDestructive(remove);
     menu.addAction(remove);
 }
 

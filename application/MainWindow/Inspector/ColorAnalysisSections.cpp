@@ -97,11 +97,11 @@ void ColorAnalysisSections::refreshFormats() {
     m_formatRows.clear();
     // The label column is as wide as the longest name in the font in use
     // (fonts differ from desktop to desktop), within reason.
-    double labelWidth = formatLabelWidth;
-    const QFontMetricsF metrics(m_formatList->parentWidget() ? m_formatList->parentWidget()->font() : QFont());
-    for (const ColorFormat& format : formats)
-        labelWidth = std::max(labelWidth, std::ceil(metrics.horizontalAdvance(format.name)) + 2);
-    labelWidth = std::min(labelWidth, formatLabelWidth * 2);
+    QStringList names;
+    for (const ColorFormat& format : formats) names.append(format.name);
+    const double labelWidth =
+        FormatRow::labelWidth(names, m_formatList->parentWidget() ? m_formatList->parentWidget()->font() : QFont(),
+                              formatLabelWidth, formatLabelWidth * 2);
     for (const ColorFormat& format : formats) {
         auto* row = new FormatRow(m_state, format, m_color, labelWidth);
         // A button keeps its full text width by default; the row cuts its value instead.

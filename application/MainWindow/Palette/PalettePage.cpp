@@ -271,6 +271,7 @@ void PaletteView::refresh() {
     const Palette palette = PalettePage::paletteOr(library, m_paletteID);
     m_title->setText(palette.name);
     m_subtitle->setText(PalettePage::subtitle(library, m_paletteID));
+    m_subtitle->setToolTip(m_subtitle->text()); // the whole of it, where the line is shortened
     const auto parentPalette = PalettePage::parentOf(library, m_paletteID);
     m_back->setVisible(parentPalette.has_value());
     if (parentPalette) {

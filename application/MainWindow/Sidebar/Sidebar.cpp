@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +53,16 @@ QFont headerFont(const QFont& base) {
 }
 
 } // namespace
+
+void SidebarList::mousePressEvent(QMouseEvent* event) {
+    // A context click shows the row's menu and leaves the page as it is: the
+    // list would otherwise make the clicked row current, which opens its page.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
 
 void SidebarList::dragEnterEvent(QDragEnterEvent* event) {
     if (event->source() != this && acceptsExternal && acceptsExternal(*event->mimeData())) {

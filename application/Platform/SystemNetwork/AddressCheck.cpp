@@ -6,19 +6,35 @@
 namespace tessik::AddressCheck {
 namespace {
 
-QList<QHostAddress> addressesOf(const QString& host) {
-    QHostAddress literal;
-    if (literal.setAddress(host)) return {literal};
-    // A blocking look-up: the helper runs this one exchange and nothing else.
-    return QHostInfo::fromName(host).addresses();
-}
-
 bool inRange(quint32 address, quint32 network, int bits) {
     const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
     return (address & mask) == (network & mask);
 }
 
 } // namespace
+
+QList<QHostAddress> resolve(const QString& host) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) return {literal};
+    // Web engines answer localhost and every name under it themselves, with
+    // loopback, whatever the resolver says.
+    const QString name = host.toLower();
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
+        return {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)};
+    // A blocking look-up: in a fetch session the other exchanges wait for it, a
+    // short wait next to the requests themselves.
+    return QHostInfo::fromName(host).addresses();
+}
+
+bool reachesLoopback(const QHostAddress& given) {
+    QHostAddress address = given;
+    bool mapped = false;
+    const quint32 v4 = given.toIPv4Address(&mapped);
+    if (mapped) address = QHostAddress(v4);
+    // A connection to the unspecified address lands on this machine.
+    return address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4) ||
+           address == QHostAddress(QHostAddress::AnyIPv6);
+}
 
 bool isLocal(const QHostAddress& given) {
     QHostAddress address = given;
@@ -47,14 +63,12 @@ QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* pr
     using Local = HTTPClient::Request::LocalAddresses;
     const bool classify = request.localAddresses != Local::allowed || request.refusedLoopbackPort != 0;
     if (!classify) return {};
-    const QList<QHostAddress> addresses = addressesOf(url.host());
+    const QList<QHostAddress> addresses = resolve(url.host());
     bool loopback = false;
     hop->local = false;
     for (const QHostAddress& address : addresses) {
         hop->local = hop->local || isLocal(address);
-        bool mapped = false;
-        const quint32 v4 = address.toIPv4Address(&mapped);
-        loopback = loopback || address.isLoopback() || (mapped && QHostAddress(v4).isLoopback());
+        loopback = loopback || reachesLoopback(address);
     }
     const int port = url.port(hop->https ? 443 : 80);
     if (loopback && request.refusedLoopbackPort != 0 && port == request.refusedLoopbackPort)

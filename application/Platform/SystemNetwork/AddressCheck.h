@@ -10,6 +10,7 @@
 #include "Platform/HTTPClient.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -23,6 +24,15 @@ struct Hop {
 // Empty when the hop to `url` may be made, else why not; `hop` receives what
 // was learnt of it. `previous` is the hop before (none for the first).
 QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* previous, Hop* hop);
+
+// The addresses `host` stands for: itself when it is an address, loopback
+// for localhost and names under it, else what the resolver answers (a
+// blocking look-up; empty when it fails).
+QList<QHostAddress> resolve(const QString& host);
+
+// Whether a connection to `address` reaches this machine's loopback:
+// loopback itself, IPv4-mapped or not, and the unspecified addresses.
+bool reachesLoopback(const QHostAddress& address);
 
 // Loopback, link-local, private, unique-local, shared (carrier-grade NAT),
 // unspecified, multicast or broadcast: anything not globally routable.

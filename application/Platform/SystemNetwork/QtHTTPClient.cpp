@@ -24,6 +24,30 @@ bool fromStatus(QNetworkReply::NetworkError error) {
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
+// How much of an answer Qt's network thread holds ahead of our reading.
+// Without a bound it reads on at the line's pace whatever we have taken, so a
+// limit checked as we read would hold only for memory it has already spent.
+constexpr qint64 readAheadBytes = 256 * 1024;
+
+QString sentence(QString text) {
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    return text;
+}
+
+// Why a hop may not be made, in the words a user reads. A refused redirect
+// says where it led rather than only that an address was refused.
+QString refusalText(const QString& refused, const QUrl& url, const AddressCheck::Hop* previous) {
+    if (!previous) return sentence(refused);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("The site redirected to an address that is not a web address, which is not allowed.");
+    if (url.host().isEmpty()) return QStringLiteral("The site redirected to an address without a host.");
+    if (previous->https && scheme == QLatin1String("http"))
+        return QStringLiteral("The site redirected from a secure (https) address to an insecure (http) one, which "
+                              "is not allowed.");
+    return QStringLiteral("The site redirected to a local or private address, which is not allowed.");
+}
+
 } // namespace
 
 // One exchange across its hops. Redirects are followed here, one new
@@ -82,7 +106,7 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     if (!refused.isEmpty()) {
         Answer answer;
         answer.failure = Failure::error;
-        answer.error = refused;
+        answer.error = refusalText(refused, url, previous);
         // The first hop answers from the event loop, never within send.
         return finish(exchange, answer, previous == nullptr);
     }
@@ -113,11 +137,17 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     else reply = network->sendCustomRequest(outgoing, method, request.body);
 
     exchange->body.clear();
+    // The network thread stops reading from the connection once this much
+    // waits for us, so the limits below hold as bytes arrive, whether the
+    // answer is sent with a length, in chunks, until the connection closes,
+    // or compressed (Qt inflates before it counts against this bound).
+    reply->setReadBufferSize(readAheadBytes);
     // Read as it arrives, so a limit holds whatever the server claims.
     const auto take = [exchange](QNetworkReply* from) {
-        if (exchange->tooLarge || exchange->truncated) return false;
-        exchange->body += from->readAll();
+        if (exchange->tooLarge || exchange->truncated || !from->isOpen()) return false;
         const qint64 limit = exchange->request.maximumAnswerSize;
+        // Never more than one byte past the limit is kept.
+        exchange->body += limit > 0 ? from->read(limit - exchange->body.size() + 1) : from->readAll();
         if (limit <= 0 || exchange->body.size() <= limit) return false;
         if (exchange->request.truncateOverLimit) {
             exchange->body.truncate(limit);
@@ -178,6 +208,11 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         } else if (reply->error() != QNetworkReply::NoError) {
             answer.failure = Failure::error;
             answer.error = reply->errorString();
+            // Qt says only "Decompression failed:" for a compressed body it cannot
+            // inflate (or that inflates far beyond its size, as a bomb does),
+            // and drops the answer's Content-Encoding once it has taken it on.
+            if (reply->errorString().startsWith(QLatin1String("Decompression failed")))
+                answer.error = QStringLiteral("The site's compressed content could not be read.");
             answer.statusError = answer.status >= 400 && fromStatus(reply->error());
         }
         answer.body = exchange->body;

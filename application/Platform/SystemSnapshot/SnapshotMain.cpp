@@ -3,11 +3,16 @@
 // renderer processes and their memory live and die with this short process
 // and a crash of the engine never reaches the tray program. The request
 // arrives on standard input (never on the command line, where `ps` would show
-// it): the address, the time to wait for the page, the settle time and the
-// size, one a line. The image leaves as PNG bytes on standard output; exit
-// status 0 with an image, 1 without (the page failed, took too long, or no
-// image could be taken), 2 for a malformed request. The program sets this
-// process to die with it.
+// it): the address, the time to wait for the page, the settle time, the
+// size and the port no request may reach on loopback (the design-tool
+// bridge's; 0 for none), one a line. The image leaves as PNG bytes on
+// standard output; exit status 0 with an image, 1 without (the page failed,
+// took too long, or no image could be taken), 2 for a malformed request. The
+// program sets this process to die with it.
+
+#include "Platform/SystemNetwork/AddressCheck.h"
+#include "Platform/SystemSnapshot/SnapshotGuard.h"
+#include "Platform/SystemSnapshot/SnapshotProxy.h"
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -29,6 +34,10 @@
 #include <optional>
 #include <unistd.h>
 
+using tessik::SnapshotGuard;
+using tessik::SnapshotProxy;
+namespace AddressCheck = tessik::AddressCheck;
+
 namespace {
 
 constexpr qint64 maximumRequest = 72 * 1024;
@@ -44,6 +53,7 @@ struct Request {
     int settleMilliseconds = 0;
     int width = 0;
     int height = 0;
+    quint16 refusedLoopbackPort = 0;
 };
 
 std::optional<Request> readRequest() {
@@ -60,15 +70,16 @@ std::optional<Request> readRequest() {
         bytes.append(chunk, count);
     }
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() != 6 || !lines[5].isEmpty()) return std::nullopt;
+    if (lines.size() != 7 || !lines[6].isEmpty()) return std::nullopt;
     Request request;
     request.url = QUrl::fromEncoded(lines[0], QUrl::StrictMode);
-    bool ok[4] = {};
+    bool ok[5] = {};
     request.raceMilliseconds = lines[1].toInt(&ok[0]);
     request.settleMilliseconds = lines[2].toInt(&ok[1]);
     request.width = lines[3].toInt(&ok[2]);
     request.height = lines[4].toInt(&ok[3]);
-    if (!request.url.isValid() || !isWeb(request.url) || !ok[0] || !ok[1] || !ok[2] || !ok[3] ||
+    request.refusedLoopbackPort = lines[5].toUShort(&ok[4]);
+    if (!request.url.isValid() || !isWeb(request.url) || !ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] ||
         request.raceMilliseconds <= 0 || request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 ||
         request.height <= 0 || request.height > 4096)
         return std::nullopt;
@@ -86,18 +97,35 @@ bool writeAll(const QByteArray& bytes) {
     return true;
 }
 
-// Sub-resources of other schemes (files, Qt resources) are never loaded; data
-// and blob addresses are the page's own content.
-class WebOnly final : public QWebEngineUrlRequestInterceptor {
+// Every request of the page passes here, WebSockets too. The engine asks
+// again for each hop of a redirect, but only once it has followed it: the
+// proxy is what keeps such a hop off a refused address. Other schemes (files, Qt resources) are
+// never loaded; data and blob addresses are the page's own content; the
+// network is reached as the guard allows.
+class GuardedRequests final : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    explicit GuardedRequests(SnapshotGuard& guard) : m_guard(guard) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QString scheme = info.requestUrl().scheme().toLower();
-        if (!isWeb(info.requestUrl()) && scheme != QLatin1String("data") && scheme != QLatin1String("blob") &&
-            scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))
-            info.block(true);
+        const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        if (m_guard.allows(info.requestUrl(), mainFrame, info.initiator())) return;
+        info.block(true);
+        std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),
+                     info.requestUrl().toEncoded().constData());
     }
+
+private:
+    SnapshotGuard& m_guard;
 };
+
+// Tests have no public address: they name local endpoints ("host:port",
+// comma-separated) to be taken for public ones.
+QSet<QString> publicEndpointsForTests() {
+    QSet<QString> endpoints;
+    const QString given = qEnvironmentVariable("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS");
+    for (const QString& endpoint : given.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        endpoints.insert(endpoint.trimmed().toLower());
+    return endpoints;
+}
 
 // A page that goes nowhere but the web, opens no window and is granted nothing.
 class GuardedPage final : public QWebEnginePage {
@@ -150,12 +178,26 @@ int main(int argc, char** argv) {
     int count = int(arguments.size());
     QApplication app(count, pointers.data());
 
+    SnapshotGuard guard(request->refusedLoopbackPort, publicEndpointsForTests(), &AddressCheck::resolve);
+    // Every connection of the engine goes through the guarding proxy, those
+    // to loopback too (the engine would go there directly otherwise). It is
+    // set before the engine starts, which reads its switches once.
+    SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); });
+    if (!proxy.listen()) {
+        std::fprintf(stderr, "tessik-snapshot: no proxy\n");
+        return 1;
+    }
+    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    switches += " --proxy-server=http://127.0.0.1:" + QByteArray::number(proxy.port()) +
+                " --proxy-bypass-list=<-loopback>";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
+
     // Off the record: cookies, cache and storage live in memory and go with the process.
     QWebEngineProfile profile;
     profile.setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile.setSpellCheckEnabled(false);
-    WebOnly interceptor;
+    GuardedRequests interceptor(guard);
     profile.setUrlRequestInterceptor(&interceptor);
     QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile,
                      [](QWebEngineDownloadRequest* download) { download->cancel(); });

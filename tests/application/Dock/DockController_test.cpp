@@ -9,6 +9,7 @@
 #include "support/MenuTitles.h"
 #include "support/WaitUntil.h"
 
+#include <QFontMetricsF>
 #include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
@@ -90,6 +91,28 @@ TEST_F(DockTest, FirstShowSitsAtTheBottomCentreAndRefreshesOncePerTurn) {
     ASSERT_TRUE(waitUntil([&] { return dock->isShown(); }));
     EXPECT_EQ(dock->panel(), panel);
     EXPECT_EQ(soundsPlayed(), (QList<Sounds::Event>{Sounds::Event::toggleOff, Sounds::Event::toggleOn}));
+}
+
+TEST_F(DockTest, WithFewPicksTheCardIsAsWideAsItsLongestValue) {
+    picks(3);
+    settings.setDefaultFormatID(QStringLiteral("css-oklch"));
+    open();
+    const QRect barFrame = dock->panel()->geometry();
+    hover(view().itemCenter(1));
+    ASSERT_TRUE(waitUntil([&] { return view().card().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return dock->panel()->height() == 30 + 51; }));
+    // The bar stays where it was; the card stands out on both sides of it.
+    EXPECT_EQ(view().barRectOnScreen().toRect(), barFrame);
+    const QFontMetricsF metrics(view().cardFont());
+    const double room = view().geometryModel().cardRect()->width() - 18;
+    for (const ColorValue& tint : view().card()->colors)
+        EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("Copied ") + view().rendered(tint)), room);
+    const QPointF cell = *view().cardCellCenter(4);
+    hover(cell);
+    click(cell);
+    ASSERT_TRUE(view().card()->copied.has_value());
+    view().grab().save(artifactPath(QStringLiteral("dock-card-few-picks-oklch.png")));
+    settings.setDefaultFormatID(QStringLiteral("hex"));
 }
 
 TEST_F(DockTest, HoverOpensTheCardAndClicksCopy) {

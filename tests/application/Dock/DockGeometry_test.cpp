@@ -142,6 +142,33 @@ TEST(DockGeometry, CardBelowAHorizontalBarAndItsCells) {
     EXPECT_EQ(g.toQt(*g.cardRect()), QRectF(0, 30, 230, 51));
 }
 
+TEST(DockGeometry, ACardWiderThanAShortBarCentresTheBarUnderIt) {
+    DockGeometry g = geometry({{QStringLiteral("a"), swatches(2)}});
+    const double bar = g.length;
+    ASSERT_LT(bar, 100);
+    g.card = DockCard{g.items[0].swatch, std::vector<ColorValue>(11, rgb(1, 2, 3)), 15, {}, {}, {}};
+    g.cardTextWidth = 279.4; // what "Copied oklch(…)" and a short title need
+    for (DockSide side : {DockSide::above, DockSide::below}) {
+        g.resolvedSide = side;
+        const double barY = side == DockSide::below ? 51 : 0;
+        EXPECT_EQ(g.size(), QSizeF(280, 81));
+        EXPECT_EQ(g.barRect(), QRectF(std::round((280 - bar) / 2), barY, bar, 30));
+        EXPECT_EQ(g.cardRect()->width(), 280);
+        EXPECT_EQ(g.cardRect()->x(), 0);
+        // The bar's swatches still answer where the bar is drawn.
+        EXPECT_EQ(g.hit(g.itemRect(g.items[0]).center()), 0);
+        // The outline holds the card and the bar, not the room beside the bar.
+        const QPainterPath shape = g.shapePath();
+        EXPECT_TRUE(shape.contains(g.cardRect()->center()));
+        EXPECT_TRUE(shape.contains(g.barRect().center()));
+        EXPECT_FALSE(shape.contains(QPointF(3, barY + 15)));
+    }
+    // Texts that fit leave the card as wide as the bar.
+    g.cardTextWidth = 40;
+    EXPECT_EQ(g.size().width(), bar);
+    EXPECT_EQ(g.barRect().x(), 0);
+}
+
 TEST(DockGeometry, MaxLengthLeavesRoomAtTheEnds) {
     struct Case {
         std::optional<QRectF> frame;

@@ -66,6 +66,7 @@ TEST_F(ExtractModelTest, DefaultNameFollowsTheSource) {
         {Source::image, QString(), QString(), QStringLiteral("From image")},
         {Source::image, QStringLiteral("sunset.final.v2.jpg"), QString(), QStringLiteral("sunset.final.v2")},
         {Source::image, QStringLiteral("README"), QString(), QStringLiteral("README")},
+        {Source::image, QStringLiteral(".png"), QString(), QStringLiteral("From image")},
         {Source::camera, QStringLiteral("Camera"), QString(), QStringLiteral("From camera")},
         {Source::website, QString(), QStringLiteral("https://www.shop.www.example.com/a"),
          QStringLiteral("shop.example.com")},
@@ -270,9 +271,9 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     model->chooseImage();
     ASSERT_EQ(dialogs.panels.size(), 1);
     EXPECT_EQ(dialogs.panels[0].message, QStringLiteral("Choose an image to pull colors from."));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
     EXPECT_EQ(model->imageName(), QStringLiteral("leaves.autumn.png"));
     EXPECT_EQ(model->defaultName(), QStringLiteral("leaves.autumn"));
-    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
 
     // A file that is no image is taken and ignored; other items are refused.
     QFile text(dir.filePath(QStringLiteral("notes.png")));
@@ -282,6 +283,7 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     QMimeData notImage;
     notImage.setUrls({QUrl::fromLocalFile(text.fileName())});
     EXPECT_TRUE(model->drop(&notImage));
+    ASSERT_TRUE(testing::waitUntil([&] { return !model->working(); }));
     EXPECT_EQ(model->imageName(), QStringLiteral("leaves.autumn.png"));
     QMimeData words;
     words.setText(QStringLiteral("hello"));
@@ -293,8 +295,107 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     pasted.setImageData(extracttest::bands({Qt::cyan, Qt::darkBlue}));
     EXPECT_TRUE(model->paste(&pasted));
     EXPECT_EQ(model->source(), Source::image);
-    EXPECT_EQ(model->imageName(), QStringLiteral("Dropped image"));
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    EXPECT_EQ(model->imageName(), QStringLiteral("Dropped image"));
+
+    // A clipboard with a web address beside a picture gives the picture.
+    model->setPaletteName(QString());
+    QMimeData both;
+    both.setUrls({QUrl(QStringLiteral("https://example.com/photo"))});
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(extracttest::bands({Qt::yellow, Qt::black}).save(&png, "PNG"));
+    both.setData(QStringLiteral("image/png"), png.data());
+    EXPECT_TRUE(model->paste(&both));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    ASSERT_TRUE(model->image());
+    EXPECT_EQ(model->image()->pixelColor(0, 0).rgb(), QColor(Qt::yellow).rgb());
+}
+
+TEST_F(ExtractModelTest, PicturesAreDecodedOffTheMainThread) {
+    // The request carries only the file: the sheet shows it is working and
+    // the picture arrives later from a pool thread.
+    const QString path = saveTemporaryImage(QStringLiteral("big.png"), extracttest::bands({Qt::red, Qt::blue}));
+    auto model = sheet({.source = Source::image, .imageFile = path, .imageName = QStringLiteral("big.png")});
+    EXPECT_TRUE(model->working());
+    EXPECT_FALSE(model->image());
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+    EXPECT_EQ(model->imageName(), QStringLiteral("big.png"));
+    EXPECT_EQ(model->extracted().size(), 2u);
+
+    // Encoded bytes of a paste, too.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(extracttest::bands({Qt::green, Qt::white}).save(&png, "PNG"));
+    auto pasted = sheet({.source = Source::image, .imageBytes = png.data(), .imageName = QStringLiteral("Pasted image")});
+    EXPECT_TRUE(pasted->working());
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*pasted); }));
+    EXPECT_EQ(pasted->image()->pixelColor(0, 0).rgb(), QColor(Qt::green).rgb());
+}
+
+TEST_F(ExtractModelTest, PNGsTaggedWithSRGBsGammaGiveTheirExactColours) {
+    // Written by ImageMagick: gAMA 1/2.2 and sRGB's chromaticities, truecolour and indexed.
+    for (const char* file : {"gamma-srgb-bands.png", "gamma-srgb-bands-indexed.png"}) {
+        SCOPED_TRACE(file);
+        const QString path = QStringLiteral(TESSIK_TEST_DATA_DIR "/images/") + QLatin1String(file);
+        auto model = sheet({.source = Source::image, .imageFile = path, .imageName = QLatin1String(file)});
+        model->setCount(3);
+        model->setIgnoreBackground(false);
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
+        drainExtractions();
+        QStringList hexes;
+        for (const auto& colour : model->extracted())
+            hexes.append(colour.color.hex().toUpper());
+        hexes.sort();
+        EXPECT_EQ(hexes, (QStringList{QStringLiteral("3366FF"), QStringLiteral("4080C0"), QStringLiteral("FF4080")}));
+    }
+}
+
+TEST(ImagePixels, OnlyAGammaOfSRGBsShapeIsReadAsSRGB) {
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray out;
+        const quint32 length = quint32(data.size());
+        for (int shift : {24, 16, 8, 0})
+            out.append(char((length >> shift) & 0xff));
+        return out + QByteArray(type, 4) + data + QByteArray(4, '\0'); // the CRC is not looked at
+    };
+    const auto be = [](std::initializer_list<quint32> values) {
+        QByteArray out;
+        for (quint32 v : values)
+            for (int shift : {24, 16, 8, 0})
+                out.append(char((v >> shift) & 0xff));
+        return out;
+    };
+    const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", QByteArray(13, '\1'));
+    const QByteArray gamma = chunk("gAMA", be({45455}));
+    const QByteArray sRGBPrimaries = chunk("cHRM", be({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}));
+    const QByteArray widePrimaries = chunk("cHRM", be({31270, 32900, 68000, 32000, 26500, 69000, 15000, 6000}));
+    const QByteArray data = chunk("IDAT", QByteArray(4, 'x'));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool sRGB;
+    };
+    const Case cases[] = {
+        {"gamma and sRGB primaries", head + gamma + sRGBPrimaries + data, true},
+        {"gamma alone", head + gamma + data, true},
+        {"linear gamma", head + chunk("gAMA", be({100000})) + sRGBPrimaries + data, false},
+        {"wide primaries", head + gamma + widePrimaries + data, false},
+        {"ICC profile decides", head + chunk("iCCP", "x") + gamma + data, false},
+        {"sRGB chunk decides", head + gamma + chunk("sRGB", QByteArray(1, '\0')) + data, false},
+        {"gamma after the image data", head + data + gamma, false},
+        {"no tags", head + data, false},
+        {"no PNG", QByteArray("GIF89a and so on"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(0);
+        EXPECT_EQ(pngTaggedWithSRGBGamma(&buffer), c.sRGB);
+        EXPECT_EQ(buffer.pos(), 0); // the decoder starts where it was
+    }
 }
 
 TEST(ImagePixels, ReducedPremultipliedAndInSRGB) {

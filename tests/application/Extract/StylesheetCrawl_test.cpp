@@ -7,12 +7,15 @@
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -83,13 +86,62 @@ public:
     QTcpServer server;
 };
 
+// The program's HTTP client, noting the path of every exchange the crawl
+// starts, in the order it starts them. Several run at once, so the order in
+// which they reach a server is not the crawl's.
+class Recording final : public HTTPClient {
+public:
+    explicit Recording(QList<QByteArray>& paths, HTTPClient* to = nullptr) : m_paths(paths), m_to(to) {}
+    void send(const Request& request, Completion done) override {
+        m_paths << request.url.path().toUtf8();
+        target().send(request, std::move(done));
+    }
+    std::unique_ptr<Pending> start(const Request& request, Completion done) override {
+        m_paths << request.url.path().toUtf8();
+        return target().start(request, std::move(done));
+    }
+    std::unique_ptr<HTTPClient> session() override {
+        auto session = std::make_unique<Recording>(m_paths);
+        session->m_session = NetworkServices::shared().http().session();
+        session->m_to = session->m_session.get();
+        return session;
+    }
+
+private:
+    HTTPClient& target() { return m_to ? *m_to : NetworkServices::shared().http(); }
+    QList<QByteArray>& m_paths;
+    HTTPClient* m_to;
+    std::unique_ptr<HTTPClient> m_session;
+};
+
+// This program's running tessik-fetch children.
+int fetchHelpers() {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty() && QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
+                                            .symLinkTarget()
+                                            .endsWith(QLatin1String("/tessik-fetch")))
+            ++count;
+    return count;
+}
+
+QList<QByteArray> sorted(QList<QByteArray> list) {
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
 struct Crawl {
     std::optional<StylesheetCrawl::Outcome> outcome;
+    // The paths the crawl asked for, in its order (a redirect's next hop is not its own).
+    QList<QByteArray> requested;
+    Recording http{requested};
     std::unique_ptr<StylesheetCrawl> crawl;
 
     Crawl(const QUrl& page, WebsiteColors::Limits limits = {},
           std::function<bool(const HTTPClient::Answer&)> pageIsLocal = {}) {
-        crawl = std::make_unique<StylesheetCrawl>(NetworkServices::shared().http(), limits, std::move(pageIsLocal),
+        crawl = std::make_unique<StylesheetCrawl>(http, limits, std::move(pageIsLocal),
                                                   [this](StylesheetCrawl::Outcome result) { outcome = result; });
         crawl->start(page);
         EXPECT_FALSE(outcome) << "answered within start";
@@ -143,8 +195,10 @@ TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
               "@import \"four.css\";\nmoved{color:#666}\n"
               "@import \"../css/one.css\";\nthree{color:#555}\n"
               "four{color:#777}\n");
-    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/start", "/a/b.html", "/a/css/one.css", "/two.css", "/moved.css",
-                                               "/elsewhere/moved.css", "/a/css/three.css", "/four.css"}));
+    EXPECT_EQ(crawl.requested,
+              (QList<QByteArray>{"/start", "/a/css/one.css", "/two.css", "/moved.css", "/a/css/three.css", "/four.css"}));
+    EXPECT_EQ(sorted(site.paths()), sorted({"/start", "/a/b.html", "/a/css/one.css", "/two.css", "/moved.css",
+                                            "/elsewhere/moved.css", "/a/css/three.css", "/four.css"}));
     // Every request carries the two headers.
     for (const QByteArray& request : site.requests) {
         EXPECT_TRUE(request.contains("\r\nUser-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)"));
@@ -191,7 +245,7 @@ TEST(StylesheetCrawlTest, APageThatFails) {
     } cases[] = {
         {site.url("/gone"), "The site answered with HTTP 404."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
-        {site.url("/to-file"), "Only web addresses"},
+        {site.url("/to-file"), "The site redirected to an address that is not a web address, which is not allowed."},
         // Neither the credentials in the address nor any others answer the request for them.
         {withCredentials, "The site answered with HTTP 401."},
         {site.url("/loop0"), "Too many redirects"},
@@ -202,6 +256,21 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
     }
     for (const QByteArray& request : site.requests) EXPECT_FALSE(request.toLower().contains("authorization"));
+
+    // What a user reads when the page is compressed in a way that cannot be
+    // inflated, or redirects onto the bridge's port on this computer.
+    const QByteArray garbled = QByteArray("\x1f\x8b\x08\x00", 4) + "not really compressed";
+    site.answers["/garbled"] = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                               QByteArray::number(garbled.size()) + "\r\nConnection: close\r\n\r\n" + garbled;
+    EXPECT_EQ(Crawl(site.url("/garbled")).error(), QStringLiteral("The site's compressed content could not be read."));
+    Site bridge;
+    site.redirect("/to-bridge", bridge.url(QStringLiteral("/")).toEncoded());
+    WebsiteColors::Limits limits;
+    limits.bridgePort = quint16(bridge.url(QString()).port());
+    EXPECT_EQ(Crawl(site.url("/to-bridge"), limits).error(),
+              QStringLiteral("The site redirected to a local or private address, which is not allowed."));
+    EXPECT_TRUE(bridge.requests.isEmpty());
+
     // Ten redirects are still followed.
     EXPECT_TRUE(Crawl(site.url("/loop1")).css().isEmpty());
 }
@@ -218,11 +287,15 @@ TEST(StylesheetCrawlTest, TheCrawlIsBounded) {
         site.page("/i" + n + ".css", "i" + n + "{color:blue}");
     }
     site.page("/many", page);
-    const QString css = Crawl(site.url("/many")).css();
+    Crawl crawl(site.url("/many"));
+    const QString css = crawl.css();
     QList<QByteArray> expected{"/many"};
     for (int i = 0; i < 25; ++i) expected << "/s" + QByteArray::number(i) + ".css";
     for (int i = 0; i < 5; ++i) expected << "/i" + QByteArray::number(i) + ".css";
-    EXPECT_EQ(site.paths(), expected);
+    EXPECT_EQ(crawl.requested, expected);
+    EXPECT_EQ(sorted(site.paths()), sorted(expected));
+    // The crawl's helper went with its end, while the crawl itself is still there.
+    EXPECT_EQ(fetchHelpers(), 0);
     EXPECT_TRUE(css.contains(QLatin1String("i4{color:blue}")));
     EXPECT_FALSE(css.contains(QLatin1String("i5{")));
 }
@@ -252,7 +325,7 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
     WebsiteColors::Limits limits;
     limits.bridgePort = quint16(bridge.url(QString()).port());
     EXPECT_EQ(Crawl(site.url("/schemes"), limits).css(), QStringLiteral("ok{color:#123456}\n"));
-    EXPECT_EQ(site.paths(), (QList<QByteArray>{"/schemes", "/to-file.css", "/ok.css"}));
+    EXPECT_EQ(sorted(site.paths()), sorted({"/schemes", "/to-file.css", "/ok.css"}));
     EXPECT_TRUE(bridge.requests.isEmpty());
 
     // The page is taken for a public one: its sheets on loopback are skipped.
@@ -286,6 +359,17 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     small.maximumPageBytes = 120;
     small.maximumSheetBytes = 1000;
     EXPECT_EQ(Crawl(site.url("/sized"), small).css(), QStringLiteral("p{color:#111}\nsmall{color:#444}\n"));
+
+    // The room for all CSS is what the sheets before took, whichever answers
+    // first: the second sheet no longer fits once the first is in, the third does.
+    site.page("/budget", link("/first.css") + link("/second.css") + link("/third.css"));
+    site.page("/first.css", "a{color:#111}" + QByteArray(987, ' '));
+    site.page("/second.css", "b{color:#222}" + QByteArray(987, ' '));
+    site.page("/third.css", "c{color:#333}");
+    WebsiteColors::Limits budget;
+    budget.maximumCSSBytes = 1500;
+    EXPECT_EQ(Crawl(site.url("/budget"), budget).css(),
+              QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) + QStringLiteral("\nc{color:#333}\n"));
 }
 
 } // namespace

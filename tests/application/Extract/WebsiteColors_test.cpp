@@ -177,3 +177,34 @@ TEST(WebsiteColorsTest, AFailedPageEndsTheSnapshotHelperFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The port the program's bridge listens on is kept from the crawl, however
+// its address is written, and handed to the page's snapshot, which keeps
+// the page from it.
+TEST(WebsiteColorsTest, TheBridgePortIsKeptFromTheCrawlAndTheSnapshot) {
+    LocalHTTPServer bridge([](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "b{color:#010203}"); });
+    const QByteArray port = QByteArray::number(bridge.url(QString()).port());
+    QByteArray links;
+    for (const char* host : {"127.0.0.1", "localhost", "bridge.localhost", "0.0.0.0", "127.1", "2130706433",
+                             "[::ffff:127.0.0.1]"})
+        links += "<link rel=stylesheet href='http://" + QByteArray(host) + ':' + port + "/sheet.css'>";
+    Rig rig;
+    rig.site.answer = [links](const QByteArray& request) {
+        if (LocalHTTPServer::path(request) == "/page")
+            return LocalHTTPServer::response(200, "OK", "<style>a{color:#ff0000}</style>" + links);
+        return LocalHTTPServer::response(404, "Not Found", "gone");
+    };
+    rig.snapshots.answerAtOnce = std::optional<QImage>();
+    WebsiteColors::Limits limits;
+    limits.bridgePort = quint16(port.toUInt());
+    rig.fetch(rig.site.url("/page"), limits);
+    ASSERT_TRUE(rig.finished());
+    ASSERT_TRUE(std::get_if<WebsiteColors::Result>(&*rig.outcome));
+    EXPECT_TRUE(bridge.requests.isEmpty()) << bridge.requests.value(0).toStdString();
+    ASSERT_EQ(rig.snapshots.taken.size(), 1u);
+    EXPECT_EQ(rig.snapshots.taken[0]->options.refusedLoopbackPort, limits.bridgePort);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // the footnote, generating once per change, save and update with their undo
 // steps, and the page drawn in the window.
 
+#include "Views/DestructiveMenuStyle.h"
 #include "MainWindow/Generators/DesignSystemPage.h"
 #include "MainWindow/Generators/DesignSystemPageModel.h"
 #include "MainWindow/Generators/GeneratorActions.h"
@@ -299,6 +300,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     for (QAction* action : menu.actions()) titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Pick again…"), QStringLiteral("-"), QStringLiteral("Remove")}));
     EXPECT_FALSE(menu.actions().last()->isEnabled());
+    EXPECT_TRUE(isDestructive(menu.actions().last()));
 
     page->saveControl()->button()->click();
     const auto id = model().systemSourceID();

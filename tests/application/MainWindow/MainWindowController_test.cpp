@@ -201,8 +201,8 @@ TEST_F(WindowTest, ADroppedImageAsksForExtractionAndOtherFilesAreImported) {
     ASSERT_TRUE(testing::waitUntil([this] { return model().extractRequest().has_value(); }));
     EXPECT_EQ(model().extractRequest()->imageName, QStringLiteral("sunset.png"));
     EXPECT_EQ(model().extractRequest()->source, ExtractRequest::Source::image);
-    ASSERT_TRUE(model().extractRequest()->image);
-    EXPECT_EQ(model().extractRequest()->image->size(), QSize(8, 8));
+    // The picture is decoded by the sheet, off the main thread.
+    EXPECT_EQ(model().extractRequest()->imageFile, png);
     ASSERT_TRUE(controller->extractSheet());
     controller->extractSheet()->reject();
     EXPECT_FALSE(model().extractRequest());

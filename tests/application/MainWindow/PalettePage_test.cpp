@@ -7,6 +7,7 @@
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindowSupport.h"
+#include "Views/MiddleElidedLabel.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -76,6 +77,22 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
     page()->backButton()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(child.id); }));
     EXPECT_TRUE(model().selectedSwatchIDs().isEmpty());
+}
+
+TEST_F(PalettePageTest, ALongSubtitleEndsInAnEllipsisWithinThePage) {
+    const QString note = QStringLiteral("Shades picked for the marketing site and the app, steps kept apart so the "
+                                        "same shade number means the same lightness in every hue of the system");
+    library->updatePalette(root.id, QStringLiteral("Edit"), std::nullopt, [&](Palette& p) { p.note = note; });
+    window().resize(1280, 640);
+    ASSERT_TRUE(testing::waitUntil([this] { return page() && page()->subtitleLabel()->text().endsWith(QStringLiteral("system")); }));
+    QLabel* subtitle = page()->subtitleLabel();
+    ASSERT_TRUE(testing::waitUntil([&] { return subtitle->width() > 0; }));
+    const QRect shown(subtitle->mapTo(page(), QPoint(0, 0)), subtitle->size());
+    EXPECT_LE(shown.right(), page()->rect().right());
+    const QString drawn = static_cast<MiddleElidedLabel*>(subtitle)->shownText();
+    EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    EXPECT_EQ(subtitle->toolTip(), subtitle->text());
+    screenshot(QStringLiteral("palette-page-long-subtitle.png"));
 }
 
 TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {

@@ -207,6 +207,17 @@ TEST_F(SidebarTest, ADoubleClickRenamesAndTheHeaderMenuAsksForAnExtraction) {
     ASSERT_NE(menuItem(QStringLiteral("Import from File…")), nullptr);
 }
 
+TEST_F(SidebarTest, AContextClickOnARowLeavesThePageAsItIs) {
+    model().setRoute(MainWindowRoute::history());
+    QListWidget* list = sidebar->list();
+    const QRect row = list->visualItemRect(list->item(sidebar->rowOf(MainWindowRoute::palette(print.id))));
+    QTest::mousePress(list->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(model().route(), MainWindowRoute::history());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(model().route(), MainWindowRoute::palette(print.id));
+}
+
 TEST_F(SidebarTest, RenamingByKeyboard) {
     sidebar->tree().startRename(print.id);
     ASSERT_TRUE(editorFocused());

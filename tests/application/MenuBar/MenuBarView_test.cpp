@@ -1,3 +1,4 @@
+#include "Views/DestructiveMenuStyle.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/MenuBarView.h"
 #include "Formats/FormatRenderer.h"
@@ -29,6 +30,22 @@ protected:
         makeState();
     }
 };
+
+TEST_F(MenuBarViewTest, AChipsMenuRemovesThePickInRed) {
+    library->recordPick(srgb8(10, 20, 30));
+    library->recordPick(srgb8(200, 20, 30));
+    MenuBarView view(*state);
+    QMenu menu;
+    view.chips().first()->fillMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Use as current"));
+    EXPECT_FALSE(isDestructive(menu.actions()[0]));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Remove"));
+    EXPECT_TRUE(isDestructive(menu.actions()[1]));
+    menu.actions()[1]->trigger();
+    ASSERT_EQ(library->history().entries.size(), 1);
+    EXPECT_EQ(library->history().entries[0].color, srgb8(10, 20, 30));
+}
 
 TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
     for (int i = 0; i < 30; ++i) library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));

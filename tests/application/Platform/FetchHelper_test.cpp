@@ -2,20 +2,28 @@
 // exchanges cleanly whatever a helper does, and the helper refusing requests
 // that are not well-formed frames.
 
+#include "Platform/FetchFraming.h"
 #include "Platform/FetchProcessClient.h"
 #include "Platform/Network.h"
 #include "support/HTTPExchange.h"
+#include "support/LocalHTTPServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace tessik;
 using tessik::testing::exchange;
+using tessik::testing::LocalHTTPServer;
 
 namespace {
 
@@ -135,6 +143,271 @@ TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
         const QByteArray said = process.readAllStandardError();
         EXPECT_TRUE(said.startsWith("tessik-fetch: ") && said.contains(c.error)) << said.toStdString();
+    }
+}
+
+QString realHelper();
+
+// A session refuses malformed input the same way, and ends quietly when the
+// program closes its input.
+TEST(FetchHelperTest, ASessionHelperRefusesMalformedFrames) {
+    const struct {
+        const char* name;
+        QByteArray input;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"closed at once", QByteArray(), 0, ""},
+        {"no frame", "GET http://example.invalid/", 2, "no valid header"},
+        {"a single exchange's request", FetchFraming::encodeRequest({}), 2, "wrong kind"},
+        {"claims more than a request may hold", QByteArray("TKFX\0\2q\x7f\xff\xff\xff", 11), 2, "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.start(realHelper(), {QStringLiteral("--session")});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write(c.input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.status);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(process.readAllStandardError().contains(c.error));
+    }
+}
+
+QString realHelper() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch")); }
+
+// A server that answers every request with a body far larger than any limit,
+// written only as fast as the client takes it: in chunks, without a length
+// until it closes, or compressed. It counts what it got rid of.
+class FloodingServer : public QObject {
+public:
+    static constexpr qint64 floodBytes = 100 * 1024 * 1024;
+    qint64 sent = 0;
+    qint64 deflatedBytes() const { return m_deflated.size(); }
+
+    FloodingServer() {
+        // Text that deflates to about half its size, far beyond any limit
+        // once inflated (so it is the size limit that stops it, not Qt's
+        // guard against bodies that inflate hundreds of times over).
+        QByteArray text(64 * 1024 * 1024, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char& c : text) {
+            state = state * 1103515245u + 12345u;
+            c = char('a' + (state >> 16) % 16);
+        }
+        m_deflated = qCompress(text, 1).mid(4);
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { begin(socket); });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+            }
+        });
+    }
+    QUrl url(const char* path) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)));
+    }
+
+private:
+    void begin(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        if (!socket->property("kind").isNull()) return;
+        const QByteArray path = LocalHTTPServer::path(request);
+        socket->setProperty("kind", path);
+        if (path == "/chunked") socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        else if (path == "/until-close") socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        else
+            socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                          QByteArray::number(m_deflated.size()) + "\r\nConnection: close\r\n\r\n");
+        more(socket);
+    }
+    // Keeps about one block waiting in the socket's buffer.
+    void more(QTcpSocket* socket) {
+        if (socket->bytesToWrite() > 64 * 1024 || socket->state() != QAbstractSocket::ConnectedState) return;
+        const QByteArray kind = socket->property("kind").toByteArray();
+        const qint64 offset = socket->property("offset").toLongLong();
+        const qint64 total = kind == "/deflated" ? m_deflated.size() : floodBytes;
+        if (offset >= total) {
+            if (kind == "/chunked") socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        QByteArray block = kind == "/deflated" ? m_deflated.mid(offset, 64 * 1024) : QByteArray(64 * 1024, 'a');
+        socket->setProperty("offset", offset + block.size());
+        sent += block.size();
+        if (kind == "/chunked") block = QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n";
+        socket->write(block);
+    }
+
+    QTcpServer m_server;
+    QByteArray m_deflated;
+};
+
+// The helper's peak resident memory in KiB, from its status file.
+qint64 peakKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The helper itself, in a session so that it stays after answering and its
+// memory can be read: it stops reading at the limit as the bytes arrive,
+// however the answer is delimited or encoded, and says so like any other
+// answer over its limit.
+TEST(FetchHelperTest, TheHelperStopsReadingAtTheLimitAsBytesArrive) {
+    ASSERT_TRUE(QFile::exists(realHelper()));
+    FloodingServer server;
+    constexpr qint64 limit = 2 * 1024 * 1024;
+    const struct {
+        const char* path;
+        bool truncate;
+    } cases[] = {{"/chunked", false}, {"/until-close", false}, {"/deflated", false}, {"/chunked", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.truncate ? " cut" : ""));
+        server.sent = 0;
+        QProcess helper;
+        helper.start(realHelper(), {QStringLiteral("--session")});
+        ASSERT_TRUE(helper.waitForStarted());
+        HTTPClient::Request request;
+        request.url = server.url(c.path);
+        request.maximumAnswerSize = limit;
+        request.truncateOverLimit = c.truncate;
+        request.timeoutMilliseconds = 20000;
+        helper.write(FetchFraming::encodeSessionRequest(7, request));
+        QByteArray output;
+        std::optional<qint64> size;
+        ASSERT_TRUE(tessik::testing::waitUntil(
+            [&] {
+                output += helper.readAllStandardOutput();
+                if (!size && output.size() >= FetchFraming::frameHeaderBytes)
+                    size = FetchFraming::frameSize(output, nullptr);
+                return size && output.size() >= *size;
+            },
+            60000));
+        const qint64 peak = peakKiB(helper.processId());
+        quint32 id = 0;
+        QString error;
+        const auto answer = FetchFraming::decodeSessionAnswer(output, &id, &error);
+        ASSERT_TRUE(answer) << error.toStdString();
+        EXPECT_EQ(id, 7u);
+        if (c.truncate) {
+            EXPECT_EQ(answer->failure, HTTPClient::Failure::none);
+            EXPECT_TRUE(answer->truncated);
+            EXPECT_EQ(answer->body.size(), limit);
+        } else {
+            EXPECT_EQ(answer->failure, HTTPClient::Failure::tooLarge);
+            EXPECT_TRUE(answer->error.contains(QLatin1String("larger than"))) << answer->error.toStdString();
+        }
+        // The server stopped soon after the limit: the request was abandoned, not read to its end.
+        EXPECT_LT(server.sent, (c.path == std::string("/deflated") ? server.deflatedBytes() : FloodingServer::floodBytes) / 2);
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 32 * 1024) << "peak resident KiB";
+        helper.closeWriteChannel();
+        EXPECT_TRUE(helper.waitForFinished(10000));
+        EXPECT_EQ(helper.exitCode(), 0);
+    }
+}
+
+// This program's running tessik-fetch children.
+int helpers() {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int count = 0;
+    for (const QByteArray& pid : file.readAll().split(' '))
+        if (!pid.trimmed().isEmpty() &&
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
+                .symLinkTarget()
+                .endsWith(QLatin1String("/tessik-fetch")))
+            ++count;
+    return count;
+}
+
+// A session runs its exchanges side by side in one helper, each answered on
+// its own; dropping the session ends the helper and the completions.
+TEST(FetchHelperTest, ASessionRunsItsExchangesInOneHelper) {
+    LocalHTTPServer server([](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path == "/silent") return QByteArray();
+        return LocalHTTPServer::response(200, "OK", "answer to " + path);
+    });
+    FetchProcessClient client(realHelper());
+    auto session = client.session();
+    std::map<int, HTTPClient::Answer> answers;
+    std::vector<std::unique_ptr<HTTPClient::Pending>> pending;
+    for (int i = 0; i < 6; ++i) {
+        HTTPClient::Request request;
+        request.url = server.url(QStringLiteral("/%1").arg(i));
+        pending.push_back(session->start(request, [&answers, i](const HTTPClient::Answer& answer) { answers[i] = answer; }));
+    }
+    ASSERT_TRUE(tessik::testing::waitUntil([&] { return answers.size() == 6; }, 20000));
+    EXPECT_EQ(helpers(), 1);
+    for (const auto& [i, answer] : answers) {
+        EXPECT_EQ(answer.failure, HTTPClient::Failure::none);
+        EXPECT_EQ(answer.body, "answer to /" + QByteArray::number(i));
+    }
+
+    bool late = false;
+    HTTPClient::Request silent;
+    silent.url = server.url(QStringLiteral("/silent"));
+    session->send(silent, [&](const HTTPClient::Answer&) { late = true; });
+    ASSERT_TRUE(tessik::testing::waitUntil([&] { return server.requests.size() == 7; }));
+    session.reset();
+    EXPECT_EQ(helpers(), 0);
+    EXPECT_FALSE(tessik::testing::waitUntil([&] { return late; }, 200));
+}
+
+// A session's helper that dies or misbehaves is killed and fails what runs
+// in it, as a single exchange's would; the next exchange starts another.
+TEST(FetchHelperTest, ASessionOutlivesItsHelper) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray then;
+        HTTPClient::Failure failure;
+        const char* error;
+        int exchanges; // each in a new helper
+    } cases[] = {
+        {"dies", "kill -KILL $$", HTTPClient::Failure::error, "stopped before answering", 2},
+        {"not a frame", "printf 'not a frame at all'; exec sleep 30", HTTPClient::Failure::error, "no valid header", 2},
+        // An answer to the session's first request (number 1) that claims 2 GiB.
+        {"past the limit", R"(printf 'TKFX\000\002a\177\377\377\377\000\000\000\001'; exec sleep 30)",
+         HTTPClient::Failure::tooLarge, "larger than 1000 bytes", 1},
+        {"answers no request", R"(printf 'TKFX\000\002a\000\000\000\004\000\000\000\143'; exec sleep 30)",
+         HTTPClient::Failure::error, "answered no request", 2},
+        {"silent past the time-out", "exec sleep 30", HTTPClient::Failure::timedOut, "No answer within 200 ms", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Acts on the first byte of its first request.
+        const QString path = dir.filePath(QLatin1String(c.name).toString().replace(QLatin1Char(' '), QLatin1Char('-')));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nhead -c 1 >/dev/null\n" + c.then + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FetchProcessClient client(path);
+        auto session = client.session();
+        HTTPClient::Request request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        request.maximumAnswerSize = 1000;
+        request.timeoutMilliseconds = 200;
+        for (int round = 0; round < c.exchanges; ++round) {
+            const auto answer = exchange(*session, request);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->failure, c.failure);
+            EXPECT_TRUE(answer->error.contains(QLatin1String(c.error))) << answer->error.toStdString();
+        }
+        session.reset();
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(children.readAll().trimmed().isEmpty()) << "a helper was left behind";
     }
 }
 

@@ -175,6 +175,21 @@ TEST_F(PortalColorSamplerTest, CancelledOrEmptyAnswersGiveNoColour) {
     }
 }
 
+// Whether the sampler exists, asked without showing it: the portal object's
+// interfaces name Screenshot.PickColor, or the service is not there at all.
+TEST_F(PortalColorSamplerTest, AvailabilityFollowsThePortalOnTheBus) {
+    for (const auto& [service, available] : {std::pair{stubService, true},
+                                             std::pair{QStringLiteral("app.tessik.test.NoSuchPortal"), false}}) {
+        SCOPED_TRACE(service.toStdString());
+        PortalColorSampler sampler(QDBusConnection::sessionBus(), service);
+        std::optional<QString> reason;
+        sampler.checkAvailability([&](const QString& why) { reason = why; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reason.has_value(); }, 5000));
+        EXPECT_EQ(reason->isEmpty(), available) << reason->toStdString();
+        EXPECT_EQ(portal->calls, 0) << "asking must not show the sampler";
+    }
+}
+
 TEST_F(PortalColorSamplerTest, NoPortalGivesNoColour) {
     const Outcome outcome = pick(QStringLiteral("app.tessik.test.NoSuchPortal"));
     EXPECT_EQ(outcome.calls, 1);

@@ -298,6 +298,9 @@ TEST(AppSettings, SmartFormatFailuresEndInTheDefaultRules) {
     }
     const SmartFormatRules off(false, {});
     EXPECT_EQ(Seeded({{"smartFormat", off.toJSONData()}}).settings->smartFormat(), off);
+    // Rules a user saved stay as saved, even with keys the built-in list no longer has.
+    const SmartFormatRules saved(true, {{"com.apple.dt.Xcode", "swiftui"}, {"com.google.android.studio", "android-argb"}});
+    EXPECT_EQ(Seeded({{"smartFormat", saved.toJSONData()}}).settings->smartFormat(), saved);
 }
 
 TEST(AppSettings, EveryAssignmentWritesButOnlyChangesNotify) {
@@ -346,7 +349,7 @@ TEST(AppSettings, AClearedShortcutStaysClearedAtTheNextLaunch) {
 }
 
 TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
-    Seeded s({{"migratedBundleID", true}, {"installPingSent", true}, {"gridZoom", 1.25}});
+    Seeded s({{"migratedBundleID", true}, {"seededSevrantaPalette", true}, {"installPingSent", true}, {"gridZoom", 1.25}});
     AppSettings& a = *s.settings;
     a.setAppearance(AppAppearance::dark);
     a.setLaunchAtLogin(true);
@@ -371,6 +374,8 @@ TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
     // Without the mark the next launch would migrate the old preferences
     // back over the reset.
     EXPECT_EQ(s.defaults.object("migratedBundleID"), QVariant(true));
+    // Without this one the next launch would add a deleted starter palette again.
+    EXPECT_EQ(s.defaults.object("seededSevrantaPalette"), QVariant(true));
     // Every preference is written again.
     EXPECT_EQ(s.defaults.data("pickHotKey"), AppSettings::defaultPickHotKey().toJson());
     EXPECT_EQ(s.defaults.integer("historyLimit"), 200);
@@ -379,6 +384,7 @@ TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
     Seeded fresh;
     fresh.settings->resetToDefaults();
     EXPECT_FALSE(fresh.defaults.contains("migratedBundleID"));
+    EXPECT_FALSE(fresh.defaults.contains("seededSevrantaPalette"));
 }
 
 TEST(AppSettings, PartialResetsLeaveTheirShortcutsAlone) {

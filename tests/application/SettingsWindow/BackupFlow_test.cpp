@@ -125,6 +125,20 @@ TEST_F(BackupFlowTest, ImportMessagesCountPalettesAndTokenSets) {
     EXPECT_EQ(dialogs.panels.constLast().nameFilters, QStringList{"JSON (*.json)"});
 }
 
+TEST_F(BackupFlowTest, ImportSaysWhichFormatsWereTooLargeAndKeepsTheRest) {
+    FileStore::Backup backup;
+    backup.palettes = {made("P0"), made("P1")};
+    backup.customFormats = {ColorFormat("custom-00000001", "Huge", QString(7'000'000, u'x'), "Custom", false),
+                            ColorFormat("custom-00000002", "Fine", "{hex}", "Custom", false)};
+    backup.history.entries = {pick(1)};
+    EXPECT_EQ(flow().importFrom(backupFile(backup)),
+              "Imported 2 palettes and 1 recent picks. Left out 1 custom format (Huge) because a format’s template "
+              "may be at most 64 KB.");
+    ASSERT_EQ(library->customFormats().size(), 1u);
+    EXPECT_EQ(library->customFormats()[0].name, "Fine");
+    EXPECT_EQ(library->palettes().size(), 2);
+}
+
 TEST_F(BackupFlowTest, NonBackupJsonFailsAndReloadsNothing) {
     library->addPalette("Kept");
     const QList<Palette> before = library->palettes();

@@ -80,6 +80,22 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
         const ColorFormat f{"custom-1", QString::fromUtf8(c.name), QString::fromUtf8(c.templ), "Custom", false};
         EXPECT_EQ(FormatEditorRules::isValid(f), c.valid) << c.name << "|" << c.templ;
     }
+    // A template may hold 64 KiB of UTF-8, counted in bytes, not characters.
+    const std::pair<QString, bool> sizes[] = {
+        {QString(65536, u'a'), true},
+        {QString(65537, u'a'), false},
+        {QString(21845, u'€'), true},  // 65,535 bytes
+        {QString(21846, u'€'), false}, // 65,538 bytes in 21,846 characters
+        {QString(16384, u'a') + QString(8192, u'é') + QString(10922, u'€'), true}, // 65,534 bytes
+        {QString(2'000'000, u'a'), false},
+    };
+    for (const auto& [templ, fits] : sizes) {
+        const ColorFormat f{"custom-1", "Big", templ, "Custom", false};
+        EXPECT_EQ(FormatEditorRules::isValid(f), fits) << templ.toUtf8().size() << " bytes";
+        EXPECT_EQ(FormatEditorRules::templateProblem(templ).isEmpty(), fits);
+    }
+    EXPECT_EQ(FormatEditorRules::templateProblem(QString(70000, u'x')),
+              QStringLiteral("This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
     const ColorValue color = ColorValue::sRGB8(0x0D, 0x75, 0xEE);
     EXPECT_EQ(FormatEditorRules::preview("", color), QStringLiteral("—"));
     EXPECT_EQ(FormatEditorRules::preview("   ", color), QStringLiteral("   "));
@@ -104,7 +120,7 @@ protected:
         SettingsWindowTest::SetUp();
         ApplicationDirectory::setShared(&directory);
         directory.apps.insert("org.gnome.TextEditor", {"org.gnome.TextEditor", "Text Editor", ""});
-        directory.apps.insert("com.google.android.studio", {"com.google.android.studio", "Android Studio", ""});
+        directory.apps.insert("jetbrains-studio", {"jetbrains-studio", "Android Studio", ""});
         state->setCurrentColor(ColorValue::sRGB8(0x0D, 0x75, 0xEE));
         controller->show(SettingsTab::formats);
         ASSERT_TRUE(formats());
@@ -252,6 +268,36 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     EXPECT_TRUE(library->customFormats().empty());
 }
 
+TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
+    ASSERT_TRUE(shownAndExposed());
+    formats()->newFormat();
+    FormatEditor* sheet = editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
+    EXPECT_FALSE(sheet->problemLabel()->isVisible());
+    // 22,000 euro signs are 66,000 bytes, within the field's character limit.
+    sheet->templateField()->setText(QString(22000, u'€'));
+    ASSERT_EQ(sheet->templateField()->text().size(), 22000);
+    EXPECT_TRUE(sheet->problemLabel()->isVisible());
+    EXPECT_EQ(sheet->problemLabel()->text(),
+              QStringLiteral("This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    testing::nextEventLoopPass();
+    sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor-too-large.png")));
+    // Return (the default button) and a direct save both do nothing.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &enter);
+    sheet->save();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(library->customFormats().empty());
+
+    sheet->templateField()->setText(QString(100, u'€'));
+    EXPECT_FALSE(sheet->problemLabel()->isVisible());
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    sheet->saveButton()->click();
+    ASSERT_EQ(library->customFormats().size(), 1u);
+    EXPECT_EQ(library->customFormats()[0].templateText, QString(100, u'€'));
+}
+
 TEST_F(FormatsPane, DeletingAsksAndADeletedFormatShowsAsMissing) {
     const ColorFormat mine{"custom-0000000a", "Mine", "{r}", "Custom", false};
     library->saveCustomFormat(mine);
@@ -292,11 +338,10 @@ TEST_F(FormatsPane, RuleRowsAreLabelledAndSorted) {
     const QList<std::pair<QString, QString>> labels = formats()->ruleLabels();
     const QList<std::pair<QString, QString>> expected = {
         {"All com.acme apps", "com.acme."},
-        {"Android Studio", "com.google.android.studio"},
+        {"Android Studio", "jetbrains-studio"},
         {"JetBrains IDEs", "com.jetbrains."},
         {"org.example.Unknown", ""},
         {"Text Editor", "org.gnome.TextEditor"},
-        {"Xcode", "com.apple.dt.Xcode"},
     };
     EXPECT_EQ(labels, expected);
 
@@ -311,7 +356,7 @@ TEST_F(FormatsPane, AddingApps) {
                              {"org.gnome.TextEditor", "Text Editor", {}},
                              {"org.zed.Zed", "zed", {}},
                              {"XMessage", "", {}},
-                             {"com.apple.dt.Xcode", "Xcode", {}},
+                             {"jetbrains-studio", "Android Studio", {}}, // has a built-in rule
                              {"org.acme.Tool", "Acme", {}}};
     SmartFormatRules rules = settings.smartFormat();
     rules.rules.insert("org.gnome.", "hex"); // a prefix hides nothing

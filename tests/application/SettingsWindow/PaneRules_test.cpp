@@ -104,10 +104,11 @@ TEST(LibraryPaneRules, PathStatusAndManifest) {
     using Line = LibraryPaneRules::StatusLine;
     EXPECT_EQ(LibraryPaneRules::bridgeStatus(std::nullopt), (Line{"Starting…", false}));
     EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{}), (Line{"Starting…", false}));
-    EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{true, std::nullopt, 12}),
+    EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{true, std::nullopt, 12, 48123}),
               (Line{"Listening on 127.0.0.1:48123 · 12 requests", false}));
-    EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{true, std::nullopt, 1}).text,
-              "Listening on 127.0.0.1:48123 · 1 requests");
+    // The port the server reports, not the usual one.
+    EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{true, std::nullopt, 1, 50211}).text,
+              "Listening on 127.0.0.1:50211 · 1 requests");
     EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{false, QStringLiteral("Address already in use"), 0}),
               (Line{"Address already in use", true}));
 

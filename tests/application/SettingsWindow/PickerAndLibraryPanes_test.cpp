@@ -4,6 +4,7 @@
 
 #include "SettingsWindow/BackupSections.h"
 #include "SettingsWindow/PaneServices.h"
+#include "SettingsWindow/PickerPaneRules.h"
 #include "SettingsWindow/PickerSettings.h"
 #include "SettingsWindow/ResetFooter.h"
 #include "SettingsWindow/SettingsForm.h"
@@ -103,9 +104,26 @@ TEST_F(PickerPane, ResetAsksThenRestoresOnlyThePicker) {
     EXPECT_EQ(pane()->zoomMenu()->currentText(), "6×");
 }
 
+// The desktop's sampler missing on this desktop: the pane says so under the
+// engine choice; with it there, nothing is said.
+TEST_F(PickerPane, SaysWhenTheDesktopSamplerIsMissing) {
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing);
+        sampler.unavailable = missing ? QStringLiteral("no portal") : QString();
+        controller->show(SettingsTab::general);
+        open();
+        EXPECT_EQ(pane()->samplerRow()->parentWidget()->isVisibleTo(pane()), missing);
+        if (missing) {
+            EXPECT_EQ(pane()->samplerText()->text(), PickerPaneRules::samplerMissingText);
+            EXPECT_EQ(pane()->samplerText()->toolTip(), QStringLiteral("no portal"));
+        }
+    }
+}
+
 TEST_F(PickerPane, Screenshot) {
     if (!onX11()) GTEST_SKIP() << "needs an X display";
     settings.setLoupeScale(2.6);
+    sampler.unavailable = QStringLiteral("no portal"); // the row that says so shows too
     open();
     ASSERT_TRUE(shownAndExposed());
     EXPECT_EQ(pane()->captureText()->text(), "Screen capture needs no permission on X11.");
@@ -200,7 +218,7 @@ TEST_F(LibraryPane, BridgeStatusAfterTurningItOnAndAfterAPortClash) {
     BridgeServer server(squatter.serverPort());
     bridge.reset();
     PaneServices::shared().bridgeStatus = [&server]() -> std::optional<BridgeStatus> {
-        return BridgeStatus{server.isRunning, server.lastError, server.requestCount};
+        return BridgeStatus{server.isRunning, server.lastError, server.requestCount, server.serverPort()};
     };
     open();
     ASSERT_TRUE(pane()->pluginSection());
@@ -223,14 +241,15 @@ TEST_F(LibraryPane, BridgeStatusAfterTurningItOnAndAfterAPortClash) {
     server.start();
     ASSERT_TRUE(server.isRunning) << server.lastError.value_or(QString()).toStdString();
     server.requestCount = 12;
+    // The port it really listens on (here not the usual one), not a fixed number.
+    const QString listening = QStringLiteral("Listening on 127.0.0.1:%1 · 12 requests").arg(server.serverPort());
     // The fields change without notice: the pane reads them again while it shows.
     if (onX11()) {
         ASSERT_TRUE(shownAndExposed());
-        EXPECT_TRUE(testing::waitUntil(
-            [&] { return pane()->statusLabel()->text() == "Listening on 127.0.0.1:48123 · 12 requests"; }));
+        EXPECT_TRUE(testing::waitUntil([&] { return pane()->statusLabel()->text() == listening; }));
     } else {
         pane()->refresh();
-        EXPECT_EQ(pane()->statusLabel()->text(), "Listening on 127.0.0.1:48123 · 12 requests");
+        EXPECT_EQ(pane()->statusLabel()->text(), listening);
     }
     server.stop();
 

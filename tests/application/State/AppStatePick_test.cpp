@@ -264,14 +264,22 @@ TEST_F(AppStatePickTest, WhenNothingCanPickAnAlertSaysWhy) {
     EXPECT_TRUE(dialogs.alerts[0].informativeText.contains(QStringLiteral("(no portal)")));
     EXPECT_FALSE(state->isPicking());
 
-    // A cancelled fallback, or a plain system pick without a portal, shows nothing.
+    // A cancelled fallback shows nothing.
     sampler.unavailable.clear();
     state->startPicking();
     QCoreApplication::processEvents();
-    sampler.unavailable = QStringLiteral("no portal");
-    state->startPicking(PickerMode::system);
-    EXPECT_EQ(sampler.picks, 3);
     EXPECT_EQ(dialogs.alerts.size(), 1);
+    // The sampler chosen as the engine and missing on this desktop: the pick
+    // says so instead of ending without a word.
+    sampler.unavailable = QStringLiteral("no portal");
+    settings.setPickerMode(PickerMode::system);
+    state->startPicking();
+    EXPECT_EQ(sampler.picks, 3);
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    EXPECT_EQ(dialogs.alerts[1].message, QStringLiteral("Tessik can't pick a colour here"));
+    EXPECT_TRUE(dialogs.alerts[1].informativeText.startsWith(AppState::noSamplerInformative));
+    EXPECT_TRUE(dialogs.alerts[1].informativeText.contains(QStringLiteral("(no portal)")));
+    EXPECT_FALSE(state->isPicking());
 }
 
 TEST_F(AppStatePickTest, StartWhilePickingChangesNothing) {

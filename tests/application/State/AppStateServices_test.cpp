@@ -331,8 +331,9 @@ TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     const OpenPanel& panel = dialogs.panels.first();
     EXPECT_EQ(panel.title, QStringLiteral("Import Palette"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Import"));
-    EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works) or a "
-                                            "Design Tokens JSON export (Figma, Tokens Studio, variables2json)."));
+    EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a "
+                                            "Design Tokens JSON export (Figma, Tokens Studio, variables2json) or a "
+                                            "palette exported as Tessik JSON."));
     EXPECT_TRUE(panel.multiple);
     EXPECT_TRUE(pages.isEmpty()); // cancelled
     EXPECT_TRUE(library->palettes().isEmpty());

@@ -1,5 +1,6 @@
 // Importing CSS and design-token files, linked palettes and reloading.
 #include "LibraryTestSupport.h"
+#include "Palettes/Exporters.h"
 
 #include <sys/stat.h>
 
@@ -10,6 +11,10 @@ namespace {
 
 const char* const noColorsTail =
     ". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, variables2json).";
+
+const char* const notTokensOrPaletteTail =
+    ". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a palette exported as Tessik "
+    "JSON, so nothing was imported.";
 
 QString importFailure(Library& lib, const QString& path) {
     try {
@@ -107,7 +112,7 @@ TEST_F(LibraryTest, ImportOfTokensNestedTooDeepSaysWhatWasLeftOut) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(json.toUtf8());
     file.close();
-    EXPECT_EQ(importFailure(lib, path), "No colors found in deep.json" + QString(noColorsTail) +
+    EXPECT_EQ(importFailure(lib, path), "No colors found in deep.json" + QString(notTokensOrPaletteTail) +
                                             " Groups nested deeper than 64 levels were left out.");
 }
 
@@ -178,4 +183,112 @@ TEST_F(LibraryTest, AnImportTooLargeToStoreIsRefusedAndWhatIsStoredReadsBack) {
     Library& again = open();
     ASSERT_EQ(again.palettes().size(), 1);
     EXPECT_EQ(again.palettes()[0].id, small.id);
+}
+
+namespace {
+
+// "Blue" with the steps 50 to 950, notes, a sub-palette with one of its own,
+// colours that are no whole bytes and one outside the sRGB gamut.
+Palette bluePalette() {
+    const QDateTime at = QDateTime::fromString(QStringLiteral("2025-03-01T10:00:00Z"), Qt::ISODate);
+    const int steps[] = {50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 950};
+    QList<Swatch> swatches;
+    for (int i = 0; i < 11; ++i) {
+        Swatch s(QUuid::createUuid(), ColorValue::oklch({0.97 - i * 0.075, 0.02 + i * 0.013, 255.5}),
+                 QString::number(steps[i]), i == 5 ? QStringLiteral("Primary — buttons and links") : QString(), at);
+        swatches.append(s);
+    }
+    Swatch wide(QUuid::createUuid(), ColorValue::displayP3(0, 0.2, 1), QStringLiteral("Vivid"),
+                QStringLiteral("Outside sRGB"), at);
+    wide.original = ColorValue::sRGB8(0, 51, 255);
+    const Palette deeper(QUuid::createUuid(), QStringLiteral("Deeper"), QString(),
+                         {Swatch(QUuid::createUuid(), ColorValue::sRGB(0.1, 0.2, 0.3), "ink", QString(), at)}, {},
+                         at, at);
+    const Palette accents(QUuid::createUuid(), QStringLiteral("Accents"), QStringLiteral("For charts only"),
+                          {wide}, {deeper}, at, at);
+    return Palette(QUuid::createUuid(), QStringLiteral("Blue"), QStringLiteral("Brand blue, 2025"), swatches,
+                   {accents}, at, at, std::nullopt, 3);
+}
+
+void expectSameTree(const Palette& back, const Palette& sent) {
+    SCOPED_TRACE(sent.name.toStdString());
+    EXPECT_NE(back.id, sent.id);
+    EXPECT_EQ(back.name, sent.name);
+    EXPECT_EQ(back.note, sent.note);
+    ASSERT_EQ(back.swatches.size(), sent.swatches.size());
+    for (qsizetype i = 0; i < sent.swatches.size(); ++i) {
+        const Swatch& a = back.swatches[i];
+        const Swatch& b = sent.swatches[i];
+        EXPECT_NE(a.id, b.id);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.note, b.note);
+        EXPECT_EQ(a.color, b.color) << a.name.toStdString(); // exact, not rounded to bytes
+        EXPECT_EQ(a.original, b.original);
+    }
+    ASSERT_EQ(back.children.size(), sent.children.size());
+    for (qsizetype i = 0; i < sent.children.size(); ++i)
+        expectSameTree(back.children[i], sent.children[i]);
+}
+
+} // namespace
+
+TEST_F(LibraryTest, TessikJSONComesBackWhole) {
+    Library& lib = open();
+    const Palette blue = bluePalette();
+    const QString path = dir.filePath(QStringLiteral("Blue.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PaletteExporter::export_(blue, PaletteExporter::Kind::json, ColorFormat::hex()));
+    }
+
+    const Palette back = lib.importPalette(path);
+    expectSameTree(back, blue);
+    EXPECT_FALSE(back.sourcePath.has_value()); // a copy, not linked to the file
+    ASSERT_EQ(lib.palettes().size(), 1);
+    EXPECT_TRUE(lib.palettes()[0] == back);
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Import Palette");
+
+    // Importing again adds a second copy under new ids; the first stays.
+    const Palette again = lib.importPalette(path);
+    EXPECT_EQ(again.name, "Blue 2");
+    EXPECT_NE(again.id, back.id);
+    EXPECT_NE(again.swatches[0].id, back.swatches[0].id);
+    EXPECT_NE(again.children[0].id, back.children[0].id);
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_TRUE(lib.palettes()[0] == back);
+
+    // Both are stored and read back as they are.
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(back.id));
+    EXPECT_TRUE(hasFile(again.id));
+}
+
+TEST_F(LibraryTest, JSONThatIsNeitherTokensNorAPaletteIsRefused) {
+    Library& lib = open();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const std::pair<const char*, QByteArray> neither[] = {
+        {"settings.json", R"({"version": 3, "fontSize": {"$value": "16px", "$type": "dimension"}})"},
+        {"list.json", R"([1, 2, 3])"},
+        {"broken.json", R"({"name": "Blue", "swatches": [)"},
+    };
+    for (const auto& [name, bytes] : neither)
+        EXPECT_EQ(importFailure(lib, write(name, bytes)),
+                  QString::fromUtf8(name).prepend("No colors found in ") + notTokensOrPaletteTail)
+            << name;
+
+    // Shaped like our export, with a swatch whose colour does not read.
+    const QByteArray damaged =
+        R"({"id": "8E3F4D0B-5C55-4C0C-9F57-1D2A3B4C5D6E", "name": "Blue", "children": [],
+            "swatches": [{"name": "500", "color": "blue"}]})";
+    EXPECT_EQ(importFailure(lib, write("damaged.json", damaged)),
+              "damaged.json is a palette exported as Tessik JSON, but part of it could not be read, so nothing "
+              "was imported.");
+    EXPECT_TRUE(lib.palettes().isEmpty());
 }

@@ -3,7 +3,9 @@
 #include "Views/SectionTitle.h"
 
 #include "application/State/AppStateTestSupport.h"
+#include "support/Artifacts.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +91,22 @@ TEST_F(AllFormatsSheetTest, TypingFiltersAtOnceAndANoMatchKeepsTheQueryAsTyped) 
     sheet.searchField()->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sheet.listColumn()->findChildren<FormatRow*>().size(), everyRow);
+}
+
+TEST_F(AllFormatsSheetTest, EveryBuiltInNameFitsItsColumn) {
+    AppState& state = makeState();
+    AllFormatsSheet sheet(state, coral);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto rows = sheet.listColumn()->findChildren<FormatRow*>();
+    ASSERT_FALSE(rows.isEmpty());
+    for (const FormatRow* row : rows) {
+        const QWidget* name = row->findChild<QWidget*>(QStringLiteral("formatName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->width(), QFontMetricsF(name->font()).horizontalAdvance(row->format().name))
+            << row->format().name.toStdString();
+    }
+    sheet.grab().save(testing::artifactPath(QStringLiteral("all-formats-sheet.png")));
 }
 
 TEST_F(AllFormatsSheetTest, RowsCopyAndDoneCloses) {

@@ -3,14 +3,36 @@
 #include "Views/IconView.h"
 
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace tessik {
 namespace {
+
+// A disabled icon in a given ink is clearly fainter than the enabled one, also
+// when the ink is already translucent (secondary text is): a button that
+// cannot be used must not look as if it could.
+TEST(IconTest, DisabledIconsAreFainterThanTheirInk) {
+    for (const int inkAlpha : {255, 128}) {
+        SCOPED_TRACE(inkAlpha);
+        const QIcon icon = makeIcon(Icon::remove, QColor(40, 40, 40, inkAlpha));
+        auto strongest = [&](QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(28, 28), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            int alpha = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+            return alpha;
+        };
+        const int enabled = strongest(QIcon::Normal);
+        EXPECT_GT(enabled, inkAlpha * 9 / 10);
+        EXPECT_LT(strongest(QIcon::Disabled), enabled / 2);
+    }
+}
 
 TEST(IconTest, RawValuesAreTheCaseNamesInOrderAndMatchExactly) {
     EXPECT_EQ(allIcons().size(), 47u);

@@ -162,6 +162,37 @@ TEST(CSSColorParser, RgbScaleRule) {
     EXPECT_NEAR(mustParse("rgb(300 0 0)").srgb().r, 300.0 / 255, 1e-12);
 }
 
+// Unitless saturation, lightness, whiteness and blackness are on CSS's 0-100
+// scale, as CSS Color 4 reads them; only when they are all at most 1 and one
+// is written with a point are they fractions pasted from code.
+TEST(CSSColorParser, HslAndHwbScaleRule) {
+    const Accepted cases[] = {
+        {"hsl(120 30 50)", {89, 166, 89}, 1},
+        {"hsl(120, 30, 50)", {89, 166, 89}, 1},
+        {"hsl(120, 0.3, 0.5)", {89, 166, 89}, 1},
+        {"hsl(120 30% 50%)", {89, 166, 89}, 1},
+        {"hsl(120 30% 50)", {89, 166, 89}, 1},
+        {"hsl(120 0.3 50%)", {89, 166, 89}, 1},
+        {"hsla(120 30 50 / 0.5)", {89, 166, 89}, 0.5},
+        {"hsl(120 100 50)", {0, 255, 0}, 1},
+        {"hsl(120 1 0.5)", {0, 255, 0}, 1},
+        {"hsl(0 1 1)", {3, 3, 3}, 1},          // 1 % saturation and lightness: near black
+        {"hsl(0 50.5% 1)", {4, 1, 1}, 1},      // a point in a percentage decides nothing
+        {"hwb(120 20 20)", {51, 204, 51}, 1},
+        {"hwb(120 0.2 0.2)", {51, 204, 51}, 1},
+        {"hwb(120 20% 0.2)", {51, 204, 51}, 1},
+        {"hwb(0 60 60)", {128, 128, 128}, 1},
+        {"hwb(0 1 0)", {255, 3, 3}, 1},         // 1 % whiteness, not white
+        {"hwb(0 1.0 0)", {255, 255, 255}, 1},
+    };
+    for (const auto& c : cases) {
+        const auto color = CSSColorParser::parse(QString::fromUtf8(c.text));
+        ASSERT_TRUE(color.has_value()) << c.text;
+        EXPECT_EQ(color->rgb8(), c.bytes) << c.text;
+        EXPECT_NEAR(color->alpha, c.alpha, 1e-12) << c.text;
+    }
+}
+
 TEST(CSSColorParser, EquivalentSpellingsGiveOneColour) {
     const std::pair<const char*, const char*> pairs[] = {
         {"#fff", "#ffffff"},

@@ -21,19 +21,22 @@ std::optional<QString> lookup(const SmartFormatRules& r, const char* id) {
 
 TEST(SmartFormatRules, DefaultRules) {
     const SmartFormatRules r(true, SmartFormatRules::defaultRules());
-    EXPECT_EQ(lookup(r, "com.apple.dt.Xcode"), QStringLiteral("swiftui"));
-    EXPECT_EQ(lookup(r, "com.google.android.studio"), QStringLiteral("android-argb"));
+    // The Android IDE by the window class it has on Linux; no rule for an
+    // IDE that never runs here.
+    EXPECT_EQ(lookup(r, "jetbrains-studio"), QStringLiteral("android-argb"));
+    EXPECT_FALSE(lookup(r, "com.apple.dt.Xcode").has_value());
     EXPECT_FALSE(lookup(r, "com.apple.Terminal").has_value());
     EXPECT_FALSE(r.formatIDForBundleID(std::nullopt).has_value());
-    EXPECT_EQ(SmartFormatRules::defaultRules().size(), 2);
-    EXPECT_EQ(SmartFormatRules::knownNames().size(), 17);
+    EXPECT_EQ(SmartFormatRules::defaultRules().size(), 1);
+    EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("jetbrains-studio")), QStringLiteral("Android Studio"));
+    EXPECT_EQ(SmartFormatRules::knownNames().size(), 18);
     EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("com.jetbrains.")), QStringLiteral("JetBrains IDEs"));
     EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("com.linear")), QStringLiteral("Linear"));
 }
 
 TEST(SmartFormatRules, DisabledRulesYieldNothing) {
     const SmartFormatRules r(false, SmartFormatRules::defaultRules());
-    EXPECT_FALSE(lookup(r, "com.apple.dt.Xcode").has_value());
+    EXPECT_FALSE(lookup(r, "jetbrains-studio").has_value());
 }
 
 TEST(SmartFormatRules, ExactThenLongestPrefix) {

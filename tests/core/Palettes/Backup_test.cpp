@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -302,6 +303,77 @@ TEST_F(Backup, NestedIdBecomesATopLevelFileToo) {
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_TRUE(QFile::exists(a.palettePath(child.id)));
     EXPECT_EQ(loaded[0].children.first().id, child.id);
+}
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(TESSIK_TEST_DATA_DIR "/backup/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two palettes of one backup share an id (a copied file, a hand-merged
+// backup): both arrive, the second under an id of its own.
+TEST_F(Backup, TwinIdsImportBoth) {
+    const Palette stored = palette("Stored", 5);
+    a.save(stored);
+    const FileStore::Backup backup = a.decodeBackup(fixture("twin-ids.json"));
+    ASSERT_EQ(backup.palettes.size(), 3);
+    ASSERT_EQ(backup.palettes[0].id, backup.palettes[2].id);
+
+    const FileStore::ImportNotes notes = a.importBackup(backup);
+    EXPECT_TRUE(notes.isEmpty()) << notes.message().toStdString();
+    const QList<Palette> loaded = a.loadPalettes();
+    QStringList names;
+    QSet<QUuid> ids;
+    for (const Palette& p : loaded) {
+        names << p.name;
+        ids.insert(p.id);
+    }
+    EXPECT_EQ(names, (QStringList{"Brand", "Other", "Brand (edited on the laptop)", "Stored"}));
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_EQ(loaded[0].id, backup.palettes[0].id); // the first keeps its id
+    EXPECT_EQ(loaded[0].swatches[0].name, "Red");
+    EXPECT_EQ(loaded[2].swatches[0].name, "Blue");
+    EXPECT_EQ(loaded[2].note, "The twin");
+    // The rest of the import as ever.
+    EXPECT_EQ(a.loadCustomFormats().size(), 1u);
+    EXPECT_EQ(a.loadHistory().entries.size(), 1);
+
+    // Importing it again replaces the same files: no third copy.
+    const auto afterFirst = snapshot(dirA.path());
+    a.importBackup(backup);
+    EXPECT_EQ(snapshot(dirA.path()), afterFirst);
+}
+
+// A custom format whose template is over 64 KiB stays out; the other formats
+// and the rest of the backup arrive, and the notes say what was left out.
+TEST_F(Backup, FormatsWithTemplatesOverTheLimitAreLeftOutAndNamed) {
+    a.saveCustomFormats({custom("custom-00000001", "Stored")});
+    FileStore::Backup backup;
+    backup.palettes = {palette("Theirs")};
+    const ColorFormat huge("custom-00000002", "Huge", QString(7'000'000, u'x'), "Custom", false);
+    const ColorFormat over("custom-00000003", "Just over", QString(21846, u'€'), "Custom", false);
+    const ColorFormat atLimit("custom-00000004", "At the limit", QString(65536, u'x'), "Custom", false);
+    // A stored format is not replaced by an oversized one with its id.
+    const ColorFormat replacing("custom-00000001", "Replacing", QString(70000, u'z'), "Custom", false);
+    backup.customFormats = {huge, custom("custom-00000005", "Fine"), over, atLimit, replacing};
+    const FileStore::Backup decoded = a.decodeBackup(a.encode(backup));
+
+    const FileStore::ImportNotes notes = a.importBackup(decoded);
+    EXPECT_EQ(notes.customFormatsTooLarge, (QStringList{"Huge", "Just over", "Replacing"}));
+    EXPECT_EQ(notes.message(), "Left out 3 custom formats (Huge, Just over, Replacing) because a format’s "
+                               "template may be at most 64 KB.");
+    std::vector<QString> kept;
+    for (const ColorFormat& f : a.loadCustomFormats()) kept.push_back(f.name);
+    EXPECT_EQ(kept, (std::vector<QString>{"Stored", "Fine", "At the limit"}));
+    EXPECT_EQ(a.loadPalettes().size(), 1);
+
+    // Said together with what the reader could not take back.
+    FileStore::ImportNotes both = notes;
+    both.customFormatsTooLarge = {"Huge"};
+    both.tokenSetsLeftOut = true;
+    EXPECT_TRUE(both.message().startsWith("Left out 1 custom format (Huge) because a format’s template may be at "
+                                          "most 64 KB. Left out of the backup because"))
+        << both.message().toStdString();
 }
 
 } // namespace

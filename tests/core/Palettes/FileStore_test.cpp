@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -362,6 +365,26 @@ TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
 }
 
+// A custom format with a huge template would slow every list that renders
+// formats: it stays out of the loaded list, the others load, and the log says so.
+TEST_F(StoreFixture, CustomFormatsWithTemplatesOverTheLimitAreLeftOut) {
+    FileStore store(base(), collector());
+    const ColorFormat small("custom-00000001", "Small", "rgb({r} {g} {b})", "Custom", false);
+    const ColorFormat atLimit("custom-00000002", "At the limit", QString(65536, u'x'), "Custom", false);
+    const ColorFormat over("custom-00000003", "Over", QString(21846, u'€'), "Custom", false);
+    const ColorFormat huge("custom-00000004", "Huge", QString(7'000'000, u'y'), "Custom", false);
+    QJsonArray records;
+    for (const ColorFormat& f : {small, over, atLimit, huge})
+        records.append(f.toJSON());
+    writeFile(store.formatsPath(), JSONCoding::encode(records));
+
+    EXPECT_EQ(store.loadCustomFormats(), (std::vector<ColorFormat>{small, atLimit}));
+    ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("“Over”"));
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr("larger than 64 KB"));
+    EXPECT_THAT(messages[1].toStdString(), HasSubstr("“Huge”"));
+}
+
 TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
     FileStore store(base(), collector());
     TokenSet set(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1));
@@ -565,6 +588,78 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
     EXPECT_EQ(entries(base() + "/palettes"), QStringList{JSONCoding::uuidText(p.id) + ".json"});
     EXPECT_TRUE(QFileInfo::exists(base() + "/history.json.backup"));
     EXPECT_EQ(store.loadPalettes().value(0).name, "Before");
+}
+
+// The kernel refuses writes past a process's file-size limit with EFBIG, as
+// a full disk refuses them with ENOSPC: part of the bytes may go in first.
+// Each save must say it failed, keep the old file and leave no temporary one.
+TEST_F(StoreFixture, ASaveThatTheDiskCutsShortIsAFailureNeverASuccess) {
+    struct Case {
+        const char* name;
+        std::function<void(FileStore&, int swatches)> save;
+        std::function<QString(const FileStore&)> path;
+    };
+    const QUuid id = QUuid::createUuid();
+    const auto palette = [id](int swatches) {
+        Palette p(id, QStringLiteral("Palette"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+        for (int i = 0; i < swatches; ++i)
+            p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"palette", [&](FileStore& store, int n) { store.save(palette(n)); },
+         [&](const FileStore& store) { return store.palettePath(id); }},
+        {"history",
+         [](FileStore& store, int n) {
+             History history({}, 1000);
+             for (int i = 0; i < n; ++i)
+                 history.entries.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(0, i, 0), "", "", utc(2024, 1, 1)));
+             store.save(history);
+         },
+         [](const FileStore& store) { return store.historyPath(); }},
+        {"custom formats",
+         [](FileStore& store, int n) {
+             std::vector<ColorFormat> formats;
+             for (int i = 0; i < n; ++i)
+                 formats.push_back(ColorFormat{QStringLiteral("custom-%1").arg(i), "F", "{hex} and some more text", "Custom", false});
+             store.saveCustomFormats(formats);
+         },
+         [](const FileStore& store) { return store.formatsPath(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileStore store(base());
+        c.save(store, 1);
+        const QByteArray before = readAll(c.path(store));
+        ASSERT_FALSE(before.isEmpty());
+
+        // In a child, so the limit and the signal's disposition stay there.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{4096, 4096}, noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                c.save(store, 400);
+            } catch (const FileStore::WriteError& error) {
+                _exit(error.reason() == QString::fromLocal8Bit(std::strerror(EFBIG)) ? 0 : 3);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(1); // reported as saved
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as saved, 2: another error, 3: another reason";
+        EXPECT_EQ(readAll(c.path(store)), before);
+        for (const QString& folder : {base(), base() + "/palettes"})
+            for (const QString& name : entries(folder))
+                EXPECT_FALSE(name.contains(DataFile::temporaryInfix)) << name.toStdString();
+        QDir(base()).removeRecursively();
+    }
 }
 
 TEST_F(StoreFixture, PaletteTreesDeeperThanTheMaximumAreUnreadableWhole) {

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,14 +108,14 @@ TEST(SaveQueue, AFailureIsHandedBackOnThePostersThreadInOrderAndOnlyThen) {
     EXPECT_TRUE(failures.empty()); // nothing runs until the poster asks
     EXPECT_GE(settledCalls.load(), 1);
 
-    queue.deliverFailures();
+    queue.deliverOutcomes();
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0], "disk full");
     EXPECT_EQ(failures[1], "unknown error");
     for (const std::thread::id& id : handlerThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
 
-    queue.deliverFailures(); // each failure is handed back once
+    queue.deliverOutcomes(); // each failure is handed back once
     EXPECT_EQ(failures.size(), 2u);
 }
 
@@ -127,7 +130,7 @@ TEST(SaveQueue, AHandlerMayQueueItsWriteAgain) {
     queue.post(write, retry);
     for (int round = 0; round < 3; ++round) {
         queue.waitForWrites();
-        queue.deliverFailures();
+        queue.deliverOutcomes();
     }
     EXPECT_EQ(attempts, 3);
 }
@@ -153,6 +156,112 @@ TEST(SaveQueue, DestructionFinishesEveryQueuedWrite) {
 TEST(SaveQueue, AQueueThatNeverWroteEndsAtOnce) {
     SaveQueue queue;
     queue.waitForWrites();
-    queue.deliverFailures();
+    queue.deliverOutcomes();
     EXPECT_FALSE(queue.isWriting());
+}
+
+TEST(SaveQueue, TenSnapshotsOfOneFileHandedOverDuringASlowWriteEndInTwoWritesTheLastOneNewest) {
+    Journal journal;
+    Gate gate;
+    SaveQueue queue;
+    const QString file = QStringLiteral("palettes/big.json");
+    queue.post(file, [&] {
+        gate.wait(); // a write far slower than the edits
+        journal.note(0);
+    });
+    gate.waitUntilEntered();
+    for (int snapshot = 1; snapshot <= 9; ++snapshot)
+        queue.post(file, [&journal, snapshot] { journal.note(snapshot); });
+    gate.release();
+    queue.waitForWrites();
+    EXPECT_EQ(journal.entries, (std::vector<int>{0, 9}));
+}
+
+namespace {
+
+// A step of a case: save `value` to `file`, or delete it (no value), or an
+// unnamed write that never takes another's place.
+struct Step {
+    QString file;
+    std::optional<int> value;
+    bool named = true;
+};
+
+struct OrderCase {
+    const char* name;
+    std::vector<Step> steps; // the first is under way (held) while the rest are handed over
+    std::vector<std::string> ran;
+    std::map<QString, int> disk;
+};
+
+std::string describe(const Step& step) {
+    return (step.value ? step.file + QLatin1Char('=') + QString::number(*step.value) : QLatin1Char('-') + step.file)
+        .toStdString();
+}
+
+} // namespace
+
+TEST(SaveQueue, TheLastSaveOrDeleteOfAFileHandedOverWinsAndOtherFilesKeepTheirTurn) {
+    const std::vector<OrderCase> cases = {
+        {"a delete after a waiting save", {{"A", 1}, {"A", 2}, {"A", {}}}, {"A=1", "-A"}, {}},
+        {"a save after a waiting delete (an undo)", {{"A", 1}, {"A", {}}, {"A", 3}}, {"A=1", "A=3"}, {{"A", 3}}},
+        {"a delete after the save under way", {{"A", 1}, {"A", {}}}, {"A=1", "-A"}, {}},
+        {"saved and deleted twice behind another file", {{"B", 0}, {"A", 1}, {"A", {}}, {"A", 2}, {"A", {}}},
+         {"B=0", "-A"}, {{"B", 0}}},
+        {"files keep the place of their first waiting write",
+         {{"H", 1}, {"A", 1}, {"B", 1}, {"A", 2}, {"H", 2}, {"B", 2}},
+         {"H=1", "A=2", "B=2", "H=2"},
+         {{"A", 2}, {"B", 2}, {"H", 2}}},
+        {"unnamed writes all run", {{"A", 1}, {"X", 1, false}, {"X", 2, false}}, {"A=1", "X=1", "X=2"},
+         {{"A", 1}, {"X", 2}}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, int> disk; // touched by the writer thread only until the wait
+        std::vector<std::string> ran;
+        Gate gate;
+        SaveQueue queue;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step step = c.steps[i];
+            auto write = [&, step, first = i == 0] {
+                if (first)
+                    gate.wait();
+                ran.push_back(describe(step));
+                if (step.value)
+                    disk[step.file] = *step.value;
+                else
+                    disk.erase(step.file);
+            };
+            if (step.named)
+                queue.post(step.file, write);
+            else
+                queue.post(write);
+            if (i == 0)
+                gate.waitUntilEntered();
+        }
+        gate.release();
+        queue.waitForWrites();
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(disk, c.disk);
+    }
+}
+
+TEST(SaveQueue, OnlyTheHandlersOfTheWriteThatRanAreTold) {
+    Gate gate;
+    SaveQueue queue;
+    std::vector<QString> told;
+    const QString file = QStringLiteral("history.json");
+    queue.post(file, [&] { gate.wait(); }, {}, [&] { told.push_back("first written"); });
+    gate.waitUntilEntered();
+    queue.post(
+        file, [] { throw std::runtime_error("dropped"); },
+        [&](const QString& why) { told.push_back("dropped failed: " + why); },
+        [&] { told.push_back("dropped written"); });
+    queue.post(
+        file, [] { throw std::runtime_error("No space left on device"); },
+        [&](const QString& why) { told.push_back("failed: " + why); }, [&] { told.push_back("newest written"); });
+    gate.release();
+    queue.waitForWrites();
+    queue.deliverOutcomes();
+    EXPECT_EQ(told, (std::vector<QString>{"first written", "failed: No space left on device"}));
 }

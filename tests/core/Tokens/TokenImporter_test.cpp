@@ -55,7 +55,15 @@ TEST(TokenImporter, StylesheetEdgeCases) {
         {"---a: #fff;", {"---a=ffffff"}},                        // the name may begin with "-"
         {"--a: #f00; --a: nonsense; --a: #0f0;", {"--a=ff0000"}},
         {"--a: var(--a);", {}},                                  // a reference to itself stays text
-        {"--é: #fff; --ok: #000;", {"--ok=000000"}},             // names are ASCII only
+        {"--é: #fff; --ok: #000;", {"--é=ffffff", "--ok=000000"}}, // any script
+        {"--café-crème: #fff; --東京: #000;", {"--café-crème=ffffff", "--東京=000000"}},
+        {"--caf\\e9-cr\\E8me: #fff;", {"--café-crème=ffffff"}},  // escapes are decoded
+        {"--caf\\0000e9 x: #fff;", {"--caféx=ffffff"}},        // a space ends a hex escape
+        {"--a\\:b: #fff; --c\\ d: #000;", {"--a:b=ffffff", "--c d=000000"}},
+        {"--x: var(--caf\\e9);--café: #010203;", {"--x=010203", "--café=010203"}},
+        {"--\\31 00: #fff;", {"--100=ffffff"}},
+        {"--a\\\n: #fff;", {}},                                // no escape across a line break
+        {"--\U0001F3A8: #fff;", {"--\U0001F3A8=ffffff"}},       // beyond the BMP
         {"--a\u00a0: #fff;", {"--a=ffffff"}},                    // Unicode white space
         {"a { --x: #fff }", {}},
     };
@@ -64,10 +72,34 @@ TEST(TokenImporter, StylesheetEdgeCases) {
 }
 
 // The declaration scanner stands in for the pattern
-// --([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);  — this reads random text both ways.
+// --(NAME)\s*:\s*([^;{}]+);  with NAME the characters and escapes CSS takes
+// for a name — this reads random text both ways.
+QString unescapedWithThePattern(QString name) {
+    static const QRegularExpression escape(
+        QStringLiteral("\\\\(?:([0-9A-Fa-f]{1,6})(?:\r\n|[ \t\n\r\f])?|([^\n\r\f]))"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(name); it.hasNext();) {
+        const auto m = it.next();
+        out += name.mid(at, m.capturedStart() - at);
+        if (m.capturedLength(1) > 0) {
+            char32_t code = m.captured(1).toUInt(nullptr, 16);
+            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+                code = 0xfffd;
+            out += QString::fromUcs4(&code, 1);
+        } else {
+            out += m.captured(2);
+        }
+        at = m.capturedEnd();
+    }
+    return out + name.mid(at);
+}
+
 QList<DesignToken> parseCSSWithThePattern(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("--([A-Za-z0-9_-]+)\\s*:\\s*([^;{}]+);"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("--((?:[A-Za-z0-9_-]|[^\\x00-\\x7F\\s]|\\\\[0-9A-Fa-f]{1,6}(?:\r\n|[ \t\n\r\f])?|"
+                       "\\\\[^\n\r\f0-9A-Fa-f])+)\\s*:\\s*([^;{}]+);"),
+        QRegularExpression::UseUnicodePropertiesOption);
     QList<std::pair<QString, QString>> declarations;
     QHash<QString, QString> table;
     auto trim = [](QString s) {
@@ -79,16 +111,16 @@ QList<DesignToken> parseCSSWithThePattern(const QString& text) {
     };
     for (auto it = pattern.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        declarations.append({m.captured(1), trim(m.captured(2))});
-        table.insert(m.captured(1), declarations.back().second);
+        declarations.append({unescapedWithThePattern(m.captured(1)), trim(m.captured(2))});
+        table.insert(declarations.back().first, declarations.back().second);
     }
     QList<DesignToken> tokens;
     QSet<QString> seen;
     for (auto [name, value] : declarations) {
         if (value.startsWith("var(")) {
             const QString inner = trim(value.mid(4, value.size() - 5));
-            if (inner.startsWith("--") && table.contains(inner.mid(2)))
-                value = table.value(inner.mid(2));
+            if (inner.startsWith("--") && table.contains(unescapedWithThePattern(inner.mid(2))))
+                value = table.value(unescapedWithThePattern(inner.mid(2)));
         }
         const auto color = CSSColorParser::parse(value);
         if (!color || seen.contains(name))
@@ -105,7 +137,8 @@ TEST(TokenImporter, ScannerAgreesWithThePatternOnRandomText) {
                                 " ",    "\t",  "\n",     "#fff",    "red",   "#0a0b0c", "var(", ")",   "--a",
                                 "/*",   "*/",  "\u00a0", "\u2028",  "\u0085", "é",      ",",   "rgb(1 2 3)", "\r\n",
                                 "--a: #fff;", "--b:red;", "--a : var(--b);", "--c:\n #0a0b0c;", "--d: var(--a, red);",
-                                "--b: \u00a0blue\t;", "---e:var(--c);"};
+                                "--b: \u00a0blue\t;", "---e:var(--c);", "\\", "\\e9", "\\31 ", "ü",
+                                "--ç: #fff;", "--f\\:g:red;", "\r"};
     QRandomGenerator rng(20250131);
     int withTokens = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -254,9 +287,24 @@ TEST(TokenImporter, StylesheetValuesNeedTheHashForHexadecimal) {
                                        "--ink: #123; --accent: abcdef; --red: red; }");
     EXPECT_EQ(summary(TokenImporter::importTokens(css, "S", Kind::css)),
               QStringList({"--ink=112233", "--red=ff0000"}));
-    // Token JSON keeps the forms designers paste.
-    EXPECT_EQ(summary(TokenImporter::importTokens(R"({"a": {"$value": "abcdef"}})", "S", Kind::auto_)),
-              QStringList({"a=abcdef"}));
+    // Token JSON values are stylesheet values too: a weight of 700 is no #770000.
+    const std::pair<const char*, QStringList> json[] = {
+        {R"({"value": "700"})", {}},
+        {R"({"weight": {"$value": "700", "$type": "fontWeight"}, "w": {"$value": "400"}})", {}},
+        {R"({"a": {"$value": "abcdef"}})", {}},
+        {R"({"a": {"$value": "0xff0000"}})", {}},
+        {R"({"a": {"value": "123"}})", {}},
+        {R"({"a": {"$value": "#abcdef"}})", {"a=abcdef"}},
+        {R"({"a": {"$value": "#abc;"}})", {"a=aabbcc"}},
+        {R"({"a": {"$value": "Red"}})", {"a=ff0000"}},
+        {R"x({"a": {"$value": "rgb(0 0 255)"}})x", {"a=0000ff"}},
+        {R"({"a": "#010203", "b": {"$value": "{a}"}})", {"a=010203", "b=010203"}},
+        {R"([{"name": "Brand/500", "type": "COLOR", "value": "ff8000"}])", {}},
+        {R"([{"name": "Brand/500", "type": "COLOR", "value": "#ff8000"}])", {"Brand/500=ff8000"}},
+    };
+    for (const auto& [text, expected] : json)
+        EXPECT_EQ(summary(TokenImporter::importTokens(QString::fromUtf8(text), "S", Kind::auto_)), expected)
+            << text;
 }
 
 TEST(TokenImporter, HugeColourComponentsAreNoColour) {

@@ -1,0 +1,83 @@
+#include "SnapshotGuard.h"
+
+#include "Platform/SystemNetwork/AddressCheck.h"
+
+#include <QMutexLocker>
+
+namespace tessik {
+namespace {
+
+bool isSecure(const QString& scheme) {
+    return scheme == QLatin1String("https") || scheme == QLatin1String("wss");
+}
+
+bool isNetwork(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
+}
+
+} // namespace
+
+SnapshotGuard::SnapshotGuard(quint16 refusedLoopbackPort, QSet<QString> publicEndpoints, Resolver resolver)
+    : m_refusedLoopbackPort(refusedLoopbackPort), m_publicEndpoints(std::move(publicEndpoints)),
+      m_resolver(std::move(resolver)) {}
+
+SnapshotGuard::Place SnapshotGuard::placeOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!isNetwork(scheme)) return {};
+    return placeOf(url.host(), url.port(isSecure(scheme) ? 443 : 80));
+}
+
+SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port,
+                                            QList<QHostAddress>* addresses) {
+    Place place;
+    const QString host = givenHost.toLower();
+    if (host.isEmpty()) return place;
+    auto found = m_resolved.find(host);
+    if (found == m_resolved.end()) found = m_resolved.insert(host, m_resolver(host));
+    if (found->isEmpty()) return place;
+    place.known = true;
+    for (const QHostAddress& address : std::as_const(*found)) {
+        place.local = place.local || AddressCheck::isLocal(address);
+        place.loopback = place.loopback || AddressCheck::reachesLoopback(address);
+    }
+    if (m_publicEndpoints.contains(host + QLatin1Char(':') + QString::number(port))) place.local = false;
+    if (addresses) *addresses = *found;
+    return place;
+}
+
+QList<QHostAddress> SnapshotGuard::connectable(const QString& host, quint16 port) {
+    QMutexLocker lock(&m_mutex);
+    QList<QHostAddress> addresses;
+    const Place place = placeOf(host, port, &addresses);
+    if (!place.known) return {};
+    if (place.loopback && m_refusedLoopbackPort != 0 && port == m_refusedLoopbackPort) return {};
+    if (place.local && m_pagePublic) return {};
+    return addresses;
+}
+
+bool SnapshotGuard::allows(const QUrl& target, bool mainFrame, const QUrl& initiator) {
+    const QString scheme = target.scheme().toLower();
+    // The page's own content, never a request on the network.
+    if (scheme == QLatin1String("data") || scheme == QLatin1String("blob")) return true;
+    // Files, Qt resources and every other scheme are never loaded.
+    if (!isNetwork(scheme)) return false;
+
+    QMutexLocker lock(&m_mutex);
+    const Place place = placeOf(target);
+    if (!place.known) return false;
+    const int port = target.port(isSecure(scheme) ? 443 : 80);
+    if (place.loopback && m_refusedLoopbackPort != 0 && port == m_refusedLoopbackPort) return false;
+    if (mainFrame) {
+        if (place.local && m_pagePublic) return false;
+        if (!place.local) m_pagePublic = true;
+        return true;
+    }
+    if (!place.local) return true;
+    if (m_pagePublic) return false;
+    if (initiator.isEmpty()) return true;
+    const Place from = placeOf(initiator);
+    return from.known && from.local;
+}
+
+} // namespace tessik

@@ -1,0 +1,67 @@
+#pragma once
+
+// Where a page being snapshot may send requests. The page runs its own
+// scripts, so every request it makes (documents of the page and its frames,
+// sub-resources, scripts' fetches, forms, WebSockets, and each hop of a
+// redirect) is judged by the address its host resolves to:
+//  - nothing reaches the refused port (the design-tool bridge's) on this
+//    machine's loopback, whatever the page and however the address is
+//    written (names, 127.1, 0.0.0.0, [::ffff:127.0.0.1], …);
+//  - once the page has been on a public address, it may reach no local one
+//    (loopback, private, link-local, anything not globally routable), nor
+//    may its main frame go to one; a page the user asked for on this
+//    computer or its network may load its resources from there;
+//  - a request started by a document on a public address is judged as
+//    such, whatever the page.
+// A host that does not resolve is refused. The interceptor judges each
+// request as the engine asks; the proxy (SnapshotProxy) judges each
+// connection with the same addresses and connects to them, which also holds
+// for redirect hops the engine follows before the interceptor hears of them.
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace tessik {
+
+class SnapshotGuard {
+public:
+    using Resolver = std::function<QList<QHostAddress>(const QString& host)>;
+
+    // `publicEndpoints`: "host:port" pairs counted as public addresses
+    // (only tests, which have no public address, give any).
+    SnapshotGuard(quint16 refusedLoopbackPort, QSet<QString> publicEndpoints, Resolver resolver);
+
+    // `mainFrame`: the request loads the page's own document (its first
+    // load, its redirects, a later navigation). `initiator`: the document
+    // that started it; empty when none or an opaque origin (a sandboxed
+    // frame, a data: document), which is judged as the page is.
+    bool allows(const QUrl& target, bool mainFrame, const QUrl& initiator);
+
+    // Where a connection to `host`:`port` may go, judged as the page now
+    // is: the addresses the host resolved to, empty when it is refused.
+    QList<QHostAddress> connectable(const QString& host, quint16 port);
+
+private:
+    struct Place {
+        bool known = false;    // the host resolved
+        bool local = false;    // to a local address
+        bool loopback = false; // to this machine (0.0.0.0 and :: included)
+    };
+    Place placeOf(const QUrl& url);
+    Place placeOf(const QString& host, int port, QList<QHostAddress>* addresses = nullptr);
+
+    const quint16 m_refusedLoopbackPort;
+    const QSet<QString> m_publicEndpoints;
+    const Resolver m_resolver;
+    mutable QMutex m_mutex;
+    QHash<QString, QList<QHostAddress>> m_resolved;
+    bool m_pagePublic = false;
+};
+
+} // namespace tessik

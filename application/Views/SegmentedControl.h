@@ -1,0 +1,16 @@
+#pragma once
+
+// Checkable buttons of one exclusive group drawn as one segmented control:
+// the chosen segment in the accent colour, in light and dark alike (the
+// desktop style draws a checked button sunken, which in dark reads as the
+// one that is not chosen).
+
+#include <QList>
+
+class QAbstractButton;
+
+namespace tessik {
+
+void styleAsSegments(const QList<QAbstractButton*>& segments);
+
+} // namespace tessik

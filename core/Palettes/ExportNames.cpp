@@ -1,0 +1,319 @@
+#include "Palettes/ExportNames.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace tessik::ExportNames {
+
+namespace {
+
+bool startsWithNumber(const QString& s) {
+    const QList<uint> cps = s.toUcs4();
+    return !cps.isEmpty() && QChar::isNumber(cps.first());
+}
+
+// A name that would begin with a digit is put under the top-level palette's
+// prefix, as the slug list already does for the top-level swatches; when that
+// prefix begins with a digit too, under "color", the prefix of unnamed swatches.
+QString withLeadingLetter(const QString& slug, const QString& palettePrefix) {
+    if (!startsWithNumber(slug))
+        return slug;
+    if (!palettePrefix.isEmpty() && !startsWithNumber(palettePrefix))
+        return palettePrefix + u'-' + slug;
+    return QStringLiteral("color-") + slug;
+}
+
+QString upperFirst(const QString& piece) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    const qsizetype end = finder.toNextBoundary();
+    if (end <= 0)
+        return piece;
+    return piece.left(end).toUpper() + piece.mid(end);
+}
+
+bool isLetter(uint c) { return QChar::isLetter(char32_t(c)); }
+
+bool isMark(uint c) {
+    switch (QChar::category(char32_t(c))) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
+    }
+}
+
+bool isAsciiLetter(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(uint c) { return c >= '0' && c <= '9'; }
+
+// --- Identifier characters of each language --------------------------------
+
+// Swift: identifier-head and identifier-character of the language reference's
+// lexical structure.
+constexpr std::array<std::pair<uint, uint>, 47> swiftHeadRanges = {{
+    {0x00A8, 0x00A8},   {0x00AA, 0x00AA},   {0x00AD, 0x00AD},   {0x00AF, 0x00AF},   {0x00B2, 0x00B5},
+    {0x00B7, 0x00BA},   {0x00BC, 0x00BE},   {0x00C0, 0x00D6},   {0x00D8, 0x00F6},   {0x00F8, 0x00FF},
+    {0x0100, 0x02FF},   {0x0370, 0x167F},   {0x1681, 0x180D},   {0x180F, 0x1DBF},   {0x1E00, 0x1FFF},
+    {0x200B, 0x200D},   {0x202A, 0x202E},   {0x203F, 0x2040},   {0x2054, 0x2054},   {0x2060, 0x206F},
+    {0x2070, 0x20CF},   {0x2100, 0x218F},   {0x2460, 0x24FF},   {0x2776, 0x2793},   {0x2C00, 0x2DFF},
+    {0x2E80, 0x2FFF},   {0x3004, 0x3007},   {0x3021, 0x302F},   {0x3031, 0x303F},   {0x3040, 0xD7FF},
+    {0xF900, 0xFD3D},   {0xFD40, 0xFDCF},   {0xFDF0, 0xFE1F},   {0xFE30, 0xFE44},   {0xFE47, 0xFFFD},
+    {0x10000, 0x1FFFD}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}, {0x40000, 0x4FFFD}, {0x50000, 0x5FFFD},
+    {0x60000, 0x6FFFD}, {0x70000, 0x7FFFD}, {0x80000, 0x8FFFD}, {0x90000, 0x9FFFD}, {0xA0000, 0xAFFFD},
+    {0xB0000, 0xBFFFD}, {0xC0000, 0xCFFFD},
+}};
+
+bool inRanges(uint c, const auto& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
+
+bool swiftHead(uint c) {
+    if (c < 0x80)
+        return isAsciiLetter(c) || c == '_';
+    return inRanges(c, swiftHeadRanges) || (c >= 0xD0000 && c <= 0xDFFFD) || (c >= 0xE0000 && c <= 0xEFFFD);
+}
+
+bool swiftPart(uint c) {
+    constexpr std::array<std::pair<uint, uint>, 4> combining = {
+        {{0x0300, 0x036F}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}}};
+    return swiftHead(c) || isAsciiDigit(c) || inRanges(c, combining);
+}
+
+// Kotlin: Letter (Lu, Ll, Lt, Lm, Lo, Nl) or "_", then also UnicodeDigit (Nd).
+bool kotlinStart(uint c) { return c == '_' || isLetter(c) || QChar::category(char32_t(c)) == QChar::Number_Letter; }
+
+bool kotlinPart(uint c) { return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit; }
+
+// Java (the fields of R.color): Character.isJavaIdentifierStart / isJavaIdentifierPart.
+bool javaStart(uint c) {
+    switch (QChar::category(char32_t(c))) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_Letter:
+    case QChar::Symbol_Currency:
+    case QChar::Punctuation_Connector: return true;
+    default: return false;
+    }
+}
+
+bool javaPart(uint c) {
+    switch (QChar::category(char32_t(c))) {
+    case QChar::Number_DecimalDigit:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Other_Format: return true;
+    default: return javaStart(c);
+    }
+}
+
+struct Rules {
+    bool (*start)(uint);
+    bool (*part)(uint);
+    bool quotesMarks; // Kotlin: a backquoted name may hold combining marks
+};
+
+Rules rulesOf(Language language) {
+    switch (language) {
+    case Language::swift: return {swiftHead, swiftPart, false};
+    case Language::kotlin: return {kotlinStart, kotlinPart, true};
+    default: return {javaStart, javaPart, false};
+    }
+}
+
+bool isLegal(const QList<uint>& cps, const Rules& rules, bool atStart) {
+    for (qsizetype i = 0; i < cps.size(); ++i)
+        if (!((atStart && i == 0) ? rules.start(cps[i]) : rules.part(cps[i])))
+            return false;
+    return !cps.isEmpty();
+}
+
+QString fromCodePoint(uint c) {
+    const char32_t scalar = c;
+    return QString::fromUcs4(&scalar, 1);
+}
+
+QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustified(4, u'0'); }
+
+// Keeps what the language accepts and mends only the rest. Combining marks,
+// joiners and emoji modifiers never begin a slug's character, so they are
+// left out (Kotlin keeps marks inside backquotes); a letter or number the
+// language refuses becomes its compatibility form ("²" -> "2") when that is
+// accepted, else "u" and its code point.
+QString legalize(const QString& name, const Rules& rules, bool* quoted) {
+    if (isLegal(name.toUcs4(), rules, true))
+        return name;
+    // Composed, a letter and its accents are usually one accepted letter.
+    const QString text = rules.quotesMarks ? name.normalized(QString::NormalizationForm_C) : name;
+    QString out;
+    for (uint c : text.toUcs4()) {
+        const bool first = out.isEmpty();
+        if (first ? rules.start(c) : rules.part(c)) {
+            out += fromCodePoint(c);
+        } else if (!QChar::isLetterOrNumber(char32_t(c))) {
+            if (rules.quotesMarks && !first && isMark(c)) {
+                out += fromCodePoint(c);
+                *quoted = true;
+            }
+        } else {
+            const QString compat = fromCodePoint(c).normalized(QString::NormalizationForm_KD);
+            out += isLegal(compat.toUcs4(), rules, first) ? compat : codePointName(c);
+        }
+    }
+    return out.isEmpty() ? QStringLiteral("color") : out;
+}
+
+// --- Reserved words --------------------------------------------------------
+
+// Swift's reserved words (declarations, statements, expressions and types).
+// Written in backquotes they are ordinary names, except those that stay
+// special as members (self, init, …): those get a trailing "_" instead.
+const QSet<QString>& swiftKeywords() {
+    // clang-format off
+    static const QSet<QString> words = {
+        // declarations
+        "associatedtype", "borrowing", "class", "consuming", "deinit", "enum", "extension", "fileprivate", "func",
+        "import", "init", "inout", "internal", "let", "nonisolated", "open", "operator", "private",
+        "precedencegroup", "protocol", "public", "rethrows", "static", "struct", "subscript", "typealias", "var",
+        // statements
+        "break", "case", "catch", "continue", "default", "defer", "do", "else", "fallthrough", "for", "guard", "if",
+        "in", "repeat", "return", "throw", "switch", "where", "while",
+        // expressions and types, patterns
+        "Any", "as", "await", "false", "is", "nil", "self", "Self", "super", "throws", "true", "try", "_"};
+    // clang-format on
+    return words;
+}
+
+bool swiftNeedsSuffix(const QString& name) {
+    static const QSet<QString> words = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
+    return words.contains(name);
+}
+
+// Java's keywords and literals: a resource named like one gives no R.color field.
+const QSet<QString>& javaReservedWords() {
+    static const QSet<QString> words = {
+        "abstract", "assert",       "boolean",  "break",     "byte",   "case",      "catch",    "char",
+        "class",    "const",        "continue", "default",   "do",     "double",    "else",     "enum",
+        "extends",  "final",        "finally",  "float",     "for",    "goto",      "if",       "implements",
+        "import",   "instanceof",   "int",      "interface", "long",   "native",    "new",      "package",
+        "private",  "protected",    "public",   "return",    "short",  "static",    "strictfp", "super",
+        "switch",   "synchronized", "this",     "throw",     "throws", "transient", "try",      "void",
+        "volatile", "while",        "_",        "true",      "false",  "null"};
+    return words;
+}
+
+// --- Tailwind --------------------------------------------------------------
+
+// Utility classes are matched in ASCII: accents are dropped from their
+// letters (café -> cafe), compatibility forms are used ("ﬁ" -> fi), and any
+// other letter or number is written as "u" and its code point ("½" -> u00bd).
+QString asciiSlug(const QString& slug) {
+    QString out;
+    for (uint c : slug.toUcs4()) {
+        if (c < 0x80) {
+            if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-')
+                out += QChar(c).toLower();
+            continue;
+        }
+        if (!QChar::isLetterOrNumber(char32_t(c)))
+            continue; // a mark or joiner of the letter before it
+        QString ascii;
+        bool plain = true;
+        for (uint d : fromCodePoint(c).normalized(QString::NormalizationForm_KD).toUcs4()) {
+            if (isMark(d))
+                continue;
+            plain = plain && d < 0x80 && (isAsciiLetter(d) || isAsciiDigit(d));
+            ascii += QChar(d).toLower();
+        }
+        out += plain && !ascii.isEmpty() ? ascii : codePointName(c);
+    }
+    const QString joined = out.split(u'-', Qt::SkipEmptyParts).join(u'-');
+    return joined.isEmpty() ? QStringLiteral("group") : joined;
+}
+
+} // namespace
+
+QString camel(const QString& slug) {
+    const QStringList pieces = slug.split(u'-', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return QStringLiteral("color");
+    QString result = pieces.first();
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        result += upperFirst(pieces[i]);
+    return result;
+}
+
+QString pascal(const QString& slug) {
+    QString result;
+    for (const QString& piece : slug.split(u'-', Qt::SkipEmptyParts))
+        result += upperFirst(piece);
+    return result;
+}
+
+QStringList unique(const QStringList& names, QChar separator) {
+    QHash<QString, int> seen;
+    QSet<QString> used;
+    QStringList out;
+    out.reserve(names.size());
+    for (const QString& incoming : names) {
+        int& count = seen[incoming];
+        ++count;
+        QString name = incoming;
+        if (count > 1 || used.contains(incoming)) {
+            int n = std::max(count, 2);
+            while (used.contains(incoming + separator + QString::number(n)))
+                ++n;
+            count = n;
+            name = incoming + separator + QString::number(n);
+        }
+        used.insert(name);
+        out.append(name);
+    }
+    return out;
+}
+
+QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language) {
+    QStringList bare;
+    bare.reserve(slugs.size());
+    QList<bool> quoted(slugs.size(), false);
+    for (qsizetype i = 0; i < slugs.size(); ++i) {
+        const QString& slug = slugs[i];
+        switch (language) {
+        case Language::scss: bare.append(withLeadingLetter(slug, palettePrefix)); break;
+        case Language::tailwind: bare.append(asciiSlug(slug)); break;
+        case Language::swift:
+            bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            break;
+        case Language::kotlin:
+            bare.append(legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            break;
+        case Language::android:
+            bare.append(
+                legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'), rulesOf(language), &quoted[i]));
+            break;
+        }
+    }
+    const bool css = language == Language::scss || language == Language::tailwind;
+    QStringList out = unique(bare, css ? u'-' : u'_');
+    // Numbered names end in a digit and the escapes below add a "_" or
+    // backquotes, so escaping keeps the names apart.
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString& name = out[i];
+        if (language == Language::swift && swiftNeedsSuffix(name))
+            name += u'_';
+        else if (language == Language::swift && swiftKeywords().contains(name))
+            name = u'`' + name + u'`';
+        else if (language == Language::android && javaReservedWords().contains(name))
+            name += u'_';
+        else if (language == Language::kotlin && quoted[i])
+            name = u'`' + name + u'`';
+    }
+    return out;
+}
+
+} // namespace tessik::ExportNames

@@ -1,0 +1,35 @@
+#pragma once
+
+// The names the code exports give their entries. The slug list is shared by
+// every text export; each target language then needs a name its own compiler
+// accepts: no leading digit, none of its reserved words, only characters its
+// identifiers may hold, and no two entries of a file under the same name.
+
+#include <QString>
+#include <QStringList>
+
+namespace tessik::ExportNames {
+
+enum class Language {
+    scss,     // "$" variables; any non-ASCII character is a name character
+    swift,    // camel case members of a Color or UIColor extension
+    kotlin,   // Pascal case top-level values
+    android,  // resource names, which become Java fields of R.color
+    tailwind, // theme keys; utility classes are plain ASCII
+};
+
+// Slug -> identifier: "blue-500" gives blue500 (camel) and Blue500 (pascal).
+QString camel(const QString& slug);
+QString pascal(const QString& slug);
+
+// Repeats get the separator and 2, 3, … in order; the counting goes on past
+// any name already in use, so no two come out the same.
+QStringList unique(const QStringList& names, QChar separator);
+
+// The names of the entries of one file, in the order of `slugs`, as written
+// (a Swift keyword keeps its backticks, a Kotlin name with combining marks
+// is quoted). `palettePrefix` is the slug of the top-level palette's name,
+// which goes before a name that would begin with a digit.
+QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language);
+
+} // namespace tessik::ExportNames

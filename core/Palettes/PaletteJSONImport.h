@@ -1,0 +1,35 @@
+#pragma once
+
+// Reads back a palette tree written by the "Tessik JSON" export (a palette
+// file's JSON on its own). The tree comes back whole — names, notes,
+// sub-palettes, recipes and exact colours — under fresh ids, so importing a
+// file never overwrites a palette of the library, however often it is
+// imported. Pure functions; no files.
+
+#include "Palettes/Palette.h"
+
+#include <QString>
+#include <optional>
+
+namespace tessik::PaletteJSONImport {
+
+enum class Shape {
+    other,   // not a palette tree: leave it to the design-token reader
+    palette, // a palette tree that reads
+    damaged, // shaped like a palette tree, but a value in it does not read
+};
+
+struct Reading {
+    Shape shape = Shape::other;
+    std::optional<Palette> palette; // set for Shape::palette
+};
+
+// A JSON object with a text "name" and "swatches" and "children" lists — what
+// the export always writes — is a palette tree; nothing else is.
+Reading read(const QString& text);
+
+// The same tree with new ids for every palette and swatch, not linked to any
+// file and with no place in the library's order yet.
+Palette withFreshIDs(Palette palette);
+
+} // namespace tessik::PaletteJSONImport

@@ -1,0 +1,110 @@
+// Telling the user that the library cannot be saved, once per spell of
+// failures, and again when it can.
+#include "LibraryTestSupport.h"
+#include "Platform/Notices.h"
+#include "State/LibrarySaveNotice.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace tessik;
+using namespace tessik::testing;
+
+namespace {
+
+// Lowers this process's file-size limit for a while: a write past it fails
+// with EFBIG ("File too large") instead of the signal ending the process, as
+// a full disk fails a write with ENOSPC. Root is held to it too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{bytes, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsWritten) {
+    FakeNotices notices;
+    LibrarySaveNotice notice("/home/me/.local/share/app.tessik", notices);
+    notice.fileWritten("a.json"); // writes that work say nothing
+    EXPECT_TRUE(notices.shown.isEmpty());
+
+    notice.fileFailed("a.json", "No space left on device");
+    notice.fileFailed("a.json", "No space left on device"); // the retry fails too
+    notice.fileFailed("history.json", "No space left on device");
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_EQ(notices.shown[0].first, LibrarySaveNotice::noticeKey);
+    EXPECT_TRUE(notices.shown[0].second.critical);
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                ::testing::HasSubstr("No space left on device"));
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                ::testing::HasSubstr("/home/me/.local/share/app.tessik"));
+
+    notice.fileWritten("a.json"); // the history still waits
+    notice.fileWritten("other.json");
+    EXPECT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notice.isFailing());
+    notice.fileWritten("history.json");
+    ASSERT_EQ(notices.shown.size(), 2);
+    EXPECT_EQ(notices.shown[1].first, LibrarySaveNotice::noticeKey); // in the failure notice's place
+    EXPECT_FALSE(notices.shown[1].second.critical);
+    EXPECT_FALSE(notice.isFailing());
+
+    notice.fileWritten("history.json");
+    EXPECT_EQ(notices.shown.size(), 2);
+    notice.fileFailed("b.json", "Permission denied"); // a new spell is told again
+    ASSERT_EQ(notices.shown.size(), 3);
+    EXPECT_THAT(notices.shown[2].second.informativeText.toStdString(), ::testing::HasSubstr("Permission denied"));
+}
+
+TEST_F(LibraryTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan) {
+    Library& lib = open();
+    FakeNotices notices;
+    LibrarySaveNotice notice(lib, notices);
+    const Palette p = lib.addPalette("Large");
+    for (int i = 0; i < 100; ++i)
+        lib.addSwatch(rgb(i, 0, 0), QStringLiteral("Swatch %1").arg(i), p.id);
+    clock.advance(400);
+    ASSERT_TRUE(hasFile(p.id));
+    ASSERT_GT(QFileInfo(fileOf(p.id)).size(), 8192);
+
+    std::optional<FileSizeLimit> limit(std::in_place, 8192);
+    const auto rename = [&](const QString& name) {
+        lib.updatePalette(p.id, "Rename Palette", std::nullopt, [&](Palette& palette) { palette.name = name; });
+        clock.advance(400); // written, and the outcome taken back, when this returns
+    };
+    rename("Not saved");
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(), ::testing::HasSubstr("File too large"));
+    EXPECT_TRUE(lib.hasPendingSaves());
+
+    lib.recordPick(rgb(1, 2, 3)); // a small file still fits; the palette fails again
+    rename("Still not saved");
+    EXPECT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(lib.hasPendingSaves());
+
+    limit.reset(); // room again: the next change writes what waited
+    lib.recordPick(rgb(4, 5, 6));
+    clock.advance(400);
+    ASSERT_EQ(notices.shown.size(), 2);
+    EXPECT_FALSE(notices.shown[1].second.critical);
+    EXPECT_FALSE(lib.hasPendingSaves());
+    EXPECT_EQ(store->loadPalettes().value(0).name, "Still not saved");
+}

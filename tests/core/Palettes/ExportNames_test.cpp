@@ -1,0 +1,402 @@
+// Every name a code export writes must be one its language accepts, and
+// unique in the file. The SCSS goes through a real Sass compiler and the
+// Android XML through xmllint; the Swift, Kotlin and Java identifier rules are
+// checked against the languages' own grammars, with character classes from
+// ICU rather than from the Qt tables the exporter uses.
+
+#include "ExportersFixture.h"
+#include "Palettes/Exporters.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+namespace tessik {
+namespace {
+
+// Readable failures: the names rather than their bytes.
+std::string shown(const QStringList& names) { return names.join(u' ').toStdString(); }
+
+using namespace tessik::testing;
+using PaletteExporter::Kind;
+
+QString exportText(const Palette& p, Kind kind) {
+    return PaletteExporter::text(p, kind, *ColorFormat::builtIn(QStringLiteral("hex-alpha")));
+}
+
+Palette tree(const QString& name, const QStringList& swatches, const QList<Palette>& children = {}) {
+    QList<Swatch> list;
+    for (const QString& s : swatches)
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(list.size() * 9 % 256, 40, 200), s, "",
+                           QDateTime::currentDateTimeUtc()));
+    return Palette(QUuid::createUuid(), name, "", list, children, QDateTime::currentDateTimeUtc(),
+                   QDateTime::currentDateTimeUtc());
+}
+
+// Leading digits at every level, reserved words of every target, names that
+// only collide after case conversion, non-ASCII letters, marks, emoji and
+// names with no letter at all.
+const QStringList hostileSwatches = {
+    "500",  "Default", "Class",  "Self",    "import",       "package", "true",    "false",
+    "null", "in",      "is",     "object",  "fun",          "val",     "var",     "internal",
+    "init", "where",   "nil",    "Blue500", "Café Crème",   "🔥 Fire",  "   ",     "",
+    "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
+};
+
+QList<Palette> hostilePalettes() {
+    const Palette threeD =
+        tree("3D", {"Edge", "default", "class"}, {tree("2X", {"Default", "self"}), tree("", {"100"})});
+    const QList<Palette> children = {
+        tree("Blue", {"500", "Class"}),
+        threeD,
+        tree("3D", {"Edge"}),
+        tree("", {"class", ""}),
+        tree("   ", {"100"}),
+        tree("Café", {"Crème"}),
+        tree("🎨", {"Self"}),
+        tree("500", {"Blue"}),
+    };
+    return {
+        tree("2024 Brand", hostileSwatches, children),
+        tree("Brand", hostileSwatches, children),
+        tree("", {"", "   ", "100", "true"}, {tree("9", {"null"})}),
+        tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
+    };
+}
+
+// --- The languages' identifier rules ---------------------------------------
+
+bool inCategory(UChar32 c, std::initializer_list<UCharCategory> categories) {
+    const auto type = UCharCategory(u_charType(c));
+    return std::find(categories.begin(), categories.end(), type) != categories.end();
+}
+
+QList<UChar32> scalars(const QString& s) {
+    QList<UChar32> out;
+    for (uint c : s.toUcs4())
+        out.append(UChar32(c));
+    return out;
+}
+
+// The Swift language reference, Lexical Structure: identifier-head and
+// identifier-character.
+bool swiftHead(UChar32 c) {
+    static const std::pair<UChar32, UChar32> ranges[] = {
+        {'A', 'Z'},         {'a', 'z'},         {'_', '_'},         {0xA8, 0xA8},       {0xAA, 0xAA},
+        {0xAD, 0xAD},       {0xAF, 0xAF},       {0xB2, 0xB5},       {0xB7, 0xBA},       {0xBC, 0xBE},
+        {0xC0, 0xD6},       {0xD8, 0xF6},       {0xF8, 0xFF},       {0x100, 0x2FF},     {0x370, 0x167F},
+        {0x1681, 0x180D},   {0x180F, 0x1DBF},   {0x1E00, 0x1FFF},   {0x200B, 0x200D},   {0x202A, 0x202E},
+        {0x203F, 0x2040},   {0x2054, 0x2054},   {0x2060, 0x206F},   {0x2070, 0x20CF},   {0x2100, 0x218F},
+        {0x2460, 0x24FF},   {0x2776, 0x2793},   {0x2C00, 0x2DFF},   {0x2E80, 0x2FFF},   {0x3004, 0x3007},
+        {0x3021, 0x302F},   {0x3031, 0x303F},   {0x3040, 0xD7FF},   {0xF900, 0xFD3D},   {0xFD40, 0xFDCF},
+        {0xFDF0, 0xFE1F},   {0xFE30, 0xFE44},   {0xFE47, 0xFFFD},   {0x10000, 0x1FFFD}, {0x20000, 0x2FFFD},
+        {0x30000, 0x3FFFD}, {0x40000, 0x4FFFD}, {0x50000, 0x5FFFD}, {0x60000, 0x6FFFD}, {0x70000, 0x7FFFD},
+        {0x80000, 0x8FFFD}, {0x90000, 0x9FFFD}, {0xA0000, 0xAFFFD}, {0xB0000, 0xBFFFD}, {0xC0000, 0xCFFFD},
+        {0xD0000, 0xDFFFD}, {0xE0000, 0xEFFFD},
+    };
+    for (const auto& [from, to] : ranges)
+        if (c >= from && c <= to)
+            return true;
+    return false;
+}
+
+bool swiftCharacter(UChar32 c) {
+    return swiftHead(c) || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36F) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+bool swiftIdentifier(const QString& s) {
+    const QList<UChar32> cs = scalars(s);
+    if (cs.isEmpty() || !swiftHead(cs[0]))
+        return false;
+    return std::all_of(cs.begin() + 1, cs.end(), swiftCharacter);
+}
+
+// Reserved in declarations, statements, expressions and types and patterns;
+// the context keywords (get, set, open, package, …) are plain identifiers.
+// clang-format off
+const QSet<QString> swiftReserved = {
+    "associatedtype", "borrowing", "class", "consuming", "deinit", "enum", "extension", "fileprivate", "func",
+    "import", "init", "inout", "internal", "let", "nonisolated", "open", "operator", "private", "precedencegroup",
+    "protocol", "public", "rethrows", "static", "struct", "subscript", "typealias", "var",
+    "break", "case", "catch", "continue", "default", "defer", "do", "else", "fallthrough", "for", "guard", "if",
+    "in", "repeat", "return", "throw", "switch", "where", "while",
+    "Any", "as", "await", "false", "is", "nil", "self", "Self", "super", "throws", "true", "try", "_"};
+// clang-format on
+
+// Words that stay special even in backquotes where a member is named or used.
+const QSet<QString> swiftNotAsMembers = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
+
+QString swiftFault(const QString& name) {
+    if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
+        const QString inner = name.mid(1, name.size() - 2);
+        if (!swiftIdentifier(inner))
+            return "not an identifier inside backquotes";
+        if (swiftNotAsMembers.contains(inner))
+            return "cannot name a member even in backquotes";
+        return {};
+    }
+    if (!swiftIdentifier(name))
+        return "not an identifier";
+    if (swiftReserved.contains(name) || swiftNotAsMembers.contains(name))
+        return "a reserved word";
+    return {};
+}
+
+// Kotlin specification, lexical grammar: Letter is Lu, Ll, Lt, Lm, Lo or Nl,
+// UnicodeDigit is Nd; a backquoted name holds no line break or backquote, and
+// on the JVM none of . ; : \ / [ ] < >.
+bool kotlinLetter(UChar32 c) {
+    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER,
+                          U_LETTER_NUMBER});
+}
+
+const QSet<QString> kotlinHardKeywords = {"as",     "break",     "class",  "continue", "do",        "else",  "false",
+                                          "for",    "fun",       "if",     "in",       "interface", "is",    "null",
+                                          "object", "package",   "return", "super",    "this",      "throw", "true",
+                                          "try",    "typealias", "typeof", "val",      "var",       "when",  "while"};
+
+QString kotlinFault(const QString& name) {
+    if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
+        for (QChar c : name.mid(1, name.size() - 2))
+            if (QStringLiteral("\r\n`.;:\\/[]<>").contains(c))
+                return "a character the JVM refuses in backquotes";
+        return {};
+    }
+    const QList<UChar32> cs = scalars(name);
+    if (cs.isEmpty() || !(cs[0] == '_' || kotlinLetter(cs[0])))
+        return "not an identifier start";
+    for (UChar32 c : cs)
+        if (!(c == '_' || kotlinLetter(c) || inCategory(c, {U_DECIMAL_DIGIT_NUMBER})))
+            return QStringLiteral("U+%1 in an identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
+    if (kotlinHardKeywords.contains(name) || QRegularExpression("^_+$").match(name).hasMatch())
+        return "a reserved word";
+    return {};
+}
+
+// Android resource names become fields of R.color: Java identifiers
+// (Character.isJavaIdentifierStart/Part) that are no keyword or literal.
+const QSet<QString> javaReserved = {
+    "abstract", "assert",       "boolean",  "break",     "byte",   "case",      "catch",    "char",
+    "class",    "const",        "continue", "default",   "do",     "double",    "else",     "enum",
+    "extends",  "final",        "finally",  "float",     "for",    "goto",      "if",       "implements",
+    "import",   "instanceof",   "int",      "interface", "long",   "native",    "new",      "package",
+    "private",  "protected",    "public",   "return",    "short",  "static",    "strictfp", "super",
+    "switch",   "synchronized", "this",     "throw",     "throws", "transient", "try",      "void",
+    "volatile", "while",        "_",        "true",      "false",  "null"};
+
+QString javaFault(const QString& name) {
+    const QList<UChar32> cs = scalars(name);
+    if (cs.isEmpty() || !u_isJavaIDStart(cs[0]))
+        return "not a Java identifier start";
+    for (UChar32 c : cs)
+        if (!u_isJavaIDPart(c))
+            return QStringLiteral("U+%1 in a Java identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
+    if (javaReserved.contains(name))
+        return "a Java keyword or literal";
+    return {};
+}
+
+// --- Reading the names back ------------------------------------------------
+
+QStringList namesBetween(const QString& text, const QString& lineStart, const QString& end) {
+    QStringList names;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(lineStart))
+            names.append(line.mid(lineStart.size(), line.indexOf(end, lineStart.size()) - lineStart.size()));
+    return names;
+}
+
+QStringList androidNames(const QString& xml) {
+    QStringList names;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("color"))
+            names.append(reader.attributes().value("name").toString());
+    return names;
+}
+
+QString unquoted(QString name) {
+    if (name.startsWith(u'`') && name.endsWith(u'`'))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+// The first repeated name, after backquotes are taken off.
+QString repeated(const QStringList& names) {
+    QSet<QString> seen;
+    for (const QString& n : names)
+        if (seen.contains(unquoted(n)))
+            return n;
+        else
+            seen.insert(unquoted(n));
+    return {};
+}
+
+ProcessResult run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    ProcessResult r;
+    if (!process.waitForFinished(60000))
+        return r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
+    for (const Palette& p : hostilePalettes()) {
+        const std::string palette = p.name.toStdString();
+        const std::tuple<Kind, QStringList, QString (*)(const QString&)> files[] = {
+            {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "), swiftFault},
+            {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "), swiftFault},
+            {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "), kotlinFault},
+            {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)), javaFault},
+        };
+        for (const auto& [kind, names, fault] : files) {
+            const std::string kindName = PaletteExporter::toRawValue(kind).toStdString();
+            EXPECT_EQ(names.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size())
+                << palette << " " << kindName;
+            for (const QString& name : names)
+                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << name.toStdString();
+            EXPECT_EQ(repeated(names).toStdString(), "") << palette << " " << kindName;
+        }
+    }
+}
+
+TEST(ExportNames, SCSSCompilesWithSass) {
+    const QString sassc = QStandardPaths::findExecutable(QStringLiteral("sassc"));
+    if (sassc.isEmpty())
+        GTEST_SKIP() << "sassc is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const Palette& p : hostilePalettes()) {
+        QString scss = exportText(p, Kind::scssVariables);
+        // Reading every variable back shows each one was defined under the
+        // name the file gives it.
+        const QStringList names = namesBetween(scss, "$", ":");
+        for (const QString& name : names)
+            scss += QStringLiteral(".use { color: $") + name + QStringLiteral("; }\n");
+        const QString path = dir.filePath(QStringLiteral("palette-%1.scss").arg(++n));
+        ASSERT_TRUE(writeFile(path, scss.toUtf8()));
+        const ProcessResult r = run(sassc, {path});
+        EXPECT_EQ(r.exitCode, 0) << p.name.toStdString() << "\n" << r.err.toStdString() << "\n" << scss.toStdString();
+        EXPECT_EQ(r.out.count("color:"), names.size());
+        // Sass treats "-" and "_" alike, so the names must differ beyond that.
+        QStringList folded;
+        for (const QString& name : names)
+            folded.append(QString(name).replace(u'_', u'-'));
+        EXPECT_EQ(repeated(folded).toStdString(), "") << p.name.toStdString();
+    }
+}
+
+TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    if (xmllint.isEmpty())
+        GTEST_SKIP() << "xmllint is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Palette& p : hostilePalettes()) {
+        const QString path = dir.filePath(QStringLiteral("colors.xml"));
+        ASSERT_TRUE(writeFile(path, exportText(p, Kind::androidXML).toUtf8()));
+        const ProcessResult r = run(xmllint, {QStringLiteral("--noout"), path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+}
+
+TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
+    // A theme key K gives utilities such as bg-K; Tailwind matches those in
+    // lower-case ASCII letters and digits joined by single hyphens.
+    const QRegularExpression utility(QStringLiteral("^bg-[a-z0-9]+(-[a-z0-9]+)*$"));
+    for (const Palette& p : hostilePalettes()) {
+        const QString css = exportText(p, Kind::tailwindV4);
+        const QStringList keys = namesBetween(css, "  --color-", ":");
+        EXPECT_EQ(keys.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size());
+        for (const QString& key : keys)
+            EXPECT_TRUE(utility.match(QStringLiteral("bg-") + key).hasMatch()) << key.toStdString();
+        EXPECT_EQ(repeated(keys).toStdString(), "") << p.name.toStdString();
+    }
+}
+
+// Design-token names may not begin with "$" (the format's own properties)
+// nor hold ".", "{" or "}" (paths and references).
+void expectTokenNames(const QJsonObject& object, const std::string& where) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description")
+            continue;
+        const QString& key = it.key();
+        EXPECT_FALSE(key.startsWith(u'$') || key.contains(u'.') || key.contains(u'{') || key.contains(u'}'))
+            << where << ": " << key.toStdString();
+        EXPECT_TRUE(it.value().isObject()) << where << ": " << key.toStdString();
+        expectTokenNames(it.value().toObject(), where + "/" + key.toStdString());
+    }
+}
+
+TEST(ExportNames, DesignTokenGroupsAreNotReadAsPathsOrProperties) {
+    const Palette p = tree("v2.0 {brand}", {"$value", "a.b"},
+                           {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
+    const QJsonObject root = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
+    expectTokenNames(root, "root");
+    EXPECT_EQ(shown(root.keys()), "v2-0 -brand-");
+    // QJsonObject lists its keys sorted.
+    EXPECT_EQ(shown(root.value("v2-0 -brand-").toObject().keys()), "-ref- 1-5 1-5-2 a-b type value");
+    for (const Palette& hostile : hostilePalettes())
+        expectTokenNames(QJsonDocument::fromJson(exportText(hostile, Kind::figmaTokens).toUtf8()).object(),
+                         hostile.name.toStdString());
+}
+
+TEST(ExportNames, NamesPerLanguage) {
+    const Palette p = tree("Brand", {"2x", "Default", "Class", "Self", "Blue500", "Café Crème", "½"},
+                           {tree("Blue", {"500"}), tree("3D", {"Edge"})});
+    // CSS custom properties may begin with a digit after "--", so they stay.
+    EXPECT_EQ(
+        shown(namesBetween(exportText(p, Kind::cssVariables), "  --", ":")),
+        shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500", "3d-edge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(p, Kind::scssVariables), "$", ":")),
+              shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500",
+                     "brand-3d-edge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = ")),
+              shown({"brand2x", "`default`", "`class`", "self_", "blue500", "caféCrème", "brand½", "blue500_2",
+                     "brand3dEdge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(p, Kind::composeKotlin), "val ", " = ")),
+              shown({"Brand2x", "Default", "Class", "Self", "Blue500", "CaféCrème", "Brandu00bd", "Blue500_2",
+                     "Brand3dEdge"}));
+    EXPECT_EQ(shown(androidNames(exportText(p, Kind::androidXML))),
+              shown({"brand_2x", "default_", "class_", "self", "blue500", "café_crème", "brand_u00bd", "blue_500",
+                     "brand_3d_edge"}));
+
+    // Non-ASCII keys become ASCII and keep their slug in a comment.
+    const QStringList tailwind = exportText(p, Kind::tailwindV4).split(u'\n');
+    EXPECT_EQ(
+        shown(namesBetween(tailwind.join(u'\n'), "  --color-", ":")),
+        shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd", "blue-500", "3d-edge"}));
+    EXPECT_TRUE(tailwind[7].endsWith("; /* café-crème */")) << tailwind[7].toStdString();
+    EXPECT_TRUE(tailwind[4].endsWith(";")) << tailwind[4].toStdString();
+
+    // A palette name that begins with a digit cannot lead: "color" does.
+    const Palette dated = tree("2024 Brand", {"500"}, {tree("3D", {"Edge"})});
+    EXPECT_EQ(shown(namesBetween(exportText(dated, Kind::scssVariables), "$", ":")),
+              shown({"color-2024-brand-500", "color-3d-edge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(dated, Kind::uiKit), "    static let ", " = ")),
+              shown({"color2024Brand500", "color3dEdge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(dated, Kind::composeKotlin), "val ", " = ")),
+              shown({"Color2024Brand500", "Color3dEdge"}));
+    EXPECT_EQ(shown(androidNames(exportText(dated, Kind::androidXML))),
+              shown({"color_2024_brand_500", "color_3d_edge"}));
+
+    // Kotlin refuses combining marks outside backquotes: composed where that
+    // is one letter, else the name is quoted.
+    const Palette marks = tree("P", {"e\u0301clair", "नमस्ते"});
+    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")), shown({"Éclair", "`नमस्ते`"}));
+    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::swiftUI), "    static let ", " = ")),
+              shown({"e\u0301clair", "नमस्ते"}));
+}
+
+} // namespace
+} // namespace tessik
