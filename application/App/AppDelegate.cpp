@@ -110,7 +110,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!m_library->isLoaded()) {
         QPointer<AppDelegate> self(this);
         LibraryPrefetch::whenRead(this, [self] {
-            if (self) self->adoptLibrary();
+            if (self) self->adoptLibrary(false);
         });
     }
 
@@ -211,15 +211,20 @@ void AppDelegate::applicationDidFinishLaunching() {
         handleWhenLoaded(url);
 }
 
-void AppDelegate::adoptLibrary() {
+void AppDelegate::adoptLibrary(bool atOnce) {
     if (!m_library || m_library->isLoaded()) return;
-    const auto report = [](const QString& message) { Log::error(message); };
-    std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->baseURL(), report);
-    if (!contents) {
-        m_store->removeStaleTemporaryFiles();
-        contents = m_store->loadContents();
+    if (!m_library->isAdopting()) {
+        const auto report = [](const QString& message) { Log::error(message); };
+        std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->baseURL(), report);
+        if (!contents) {
+            m_store->removeStaleTemporaryFiles();
+            contents = m_store->loadContents();
+        }
+        // A large library goes in over several turns of the event loop, so
+        // the tray, the dock and the bridge keep answering meanwhile.
+        m_library->adoptInSlices(std::move(*contents));
     }
-    m_library->adopt(std::move(*contents));
+    if (atOnce) m_library->finishAdoption();
 }
 
 void AppDelegate::handleWhenLoaded(const QString& url) {
@@ -232,7 +237,7 @@ void AppDelegate::handleWhenLoaded(const QString& url) {
 void AppDelegate::applicationWillTerminate() {
     // Edits made while the library was still being read are kept for it:
     // they are made, and written, before the program ends.
-    adoptLibrary();
+    adoptLibrary(true);
     if (m_library) m_library->flush();
 }
 

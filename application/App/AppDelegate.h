@@ -76,8 +76,9 @@ private:
     void observeSettings();
     void wirePaneServices();
     void installCommands();
-    // Gives the library the contents read ahead (or read now, when that read is gone).
-    void adoptLibrary();
+    // Gives the library the contents read ahead (or read now, when that read
+    // is gone), in slices; `atOnce` finishes the adoption before returning.
+    void adoptLibrary(bool atOnce);
     void handleWhenLoaded(const QString& url);
     void onBridgeColor(const ColorValue& color, const std::optional<QString>& name);
     void copyForCommand(const ColorValue& color, const ColorFormat& format);

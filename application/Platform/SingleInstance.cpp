@@ -4,21 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <QTimer>
+#include <QMetaObject>
 #include <QUrl>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tessik {
 
@@ -130,10 +132,11 @@ SingleInstance::~SingleInstance() {
 
 void SingleInstance::close() {
     if (m_listenFd < 0) return;
-    delete m_listening;
-    m_listening = nullptr;
-    delete m_peers;
-    m_peers = nullptr;
+    const std::uint64_t one = 1;
+    (void)::write(m_wakeFd, &one, sizeof one);
+    if (m_server.joinable()) m_server.join();
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
     ::close(m_listenFd);
     m_listenFd = -1;
     ::unlink(QFile::encodeName(m_path).constData());
@@ -251,128 +254,163 @@ SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int d
 
 // MARK: Receiving
 
-// One accepted connection: takes the lines as they come, answers each, and
-// goes when the peer closes or sends what cannot be a message. Whatever a
-// peer sends, no more than one message is kept in memory.
-class SingleInstance::Peer final : public QObject {
+void SingleInstance::deliver(std::optional<QString> url) {
+    // Queued calls to one object run in the order they were made.
+    QMetaObject::invokeMethod(
+        this,
+        [this, url = std::move(url)] {
+            if (url) emit urlReceived(*url);
+            else emit reopenRequested();
+        },
+        Qt::QueuedConnection);
+}
+
+// The listener's thread: accepts connections, reads their lines, answers
+// each at once and hands what it asks for to the main thread. Whatever a peer
+// sends, no more than one message of it is kept in memory.
+class SingleInstance::Server {
 public:
-    Peer(SingleInstance& owner, int fd, QObject* parent)
-        : QObject(parent), owner(owner), fd(fd), reading(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
-          writing(new QSocketNotifier(fd, QSocketNotifier::Write, this)) {
-        writing->setEnabled(false);
-        connect(reading, &QSocketNotifier::activated, this, &Peer::read);
-        connect(writing, &QSocketNotifier::activated, this, &Peer::flush);
+    Server(SingleInstance& owner, int listenFd, int wakeFd) : owner(owner), listenFd(listenFd), wakeFd(wakeFd) {}
+    ~Server() {
+        for (const Peer& peer : peers) ::close(peer.fd);
     }
 
-    ~Peer() override {
-        // The notifiers go before the descriptor, whose number the next connection may get.
-        delete reading;
-        delete writing;
-        ::close(fd);
+    void run() {
+        std::vector<pollfd> waiting;
+        bool accepting = true;
+        for (;;) {
+            waiting.clear();
+            waiting.push_back({wakeFd, POLLIN, 0});
+            waiting.push_back({listenFd, short(accepting ? POLLIN : 0), 0});
+            for (const Peer& peer : peers)
+                waiting.push_back({peer.fd, short((peer.closing ? 0 : POLLIN) | (peer.pending.isEmpty() ? 0 : POLLOUT)), 0});
+            // Out of descriptors: waiting connections stay queued; look again shortly.
+            const int ready = ::poll(waiting.data(), nfds_t(waiting.size()), accepting ? -1 : 100);
+            if (ready < 0 && errno != EINTR) return;
+            if (waiting[0].revents) return;
+            if (!accepting || (waiting[1].revents & POLLIN)) accepting = acceptPending();
+            // Peers accepted just now have no entry yet: only the first ones are looked at.
+            const std::size_t known = waiting.size() - 2;
+            for (std::size_t i = 0; i < known; ++i) {
+                Peer& peer = peers[i];
+                const short events = waiting[i + 2].revents;
+                if (events & (POLLIN | POLLHUP | POLLERR)) read(peer);
+                if (!peer.gone && !peer.pending.isEmpty()) flush(peer);
+            }
+            std::erase_if(peers, [](const Peer& peer) {
+                if (peer.gone || (peer.closing && peer.pending.isEmpty())) {
+                    ::close(peer.fd);
+                    return true;
+                }
+                return false;
+            });
+        }
     }
 
 private:
-    void read() {
-        // A handler of a message may run a nested event loop: the outer read takes what comes meanwhile.
-        if (busy || closing) return;
-        busy = true;
-        char buffer[16 * 1024];
+    struct Peer {
+        int fd;
+        QByteArray received;
+        QByteArray pending;
+        bool closing = false; // reads no more; goes once its answers are out
+        bool gone = false;    // goes now
+    };
+
+    // False when out of descriptors.
+    bool acceptPending() {
         for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            if (n <= 0) {
-                drop();
-                break;
+            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
             }
-            received.append(buffer, n);
-            if (!takeLines()) break;
+            const auto peer = peerUID(fd);
+            if (!peer || *peer != ::getuid()) {
+                ::close(fd);
+                continue;
+            }
+            peers.push_back(Peer{fd, {}, {}});
         }
-        busy = false;
     }
 
-    // Acts on every whole line; false once the connection is being closed.
-    bool takeLines() {
+    void read(Peer& peer) {
+        char buffer[16 * 1024];
+        while (!peer.closing) {
+            const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) {
+                // The sender is done: what is answered still goes out, if it can.
+                peer.closing = true;
+                if (n < 0) peer.gone = true;
+                return;
+            }
+            peer.received.append(buffer, n);
+            takeLines(peer);
+        }
+    }
+
+    // Acts on every whole line.
+    void takeLines(Peer& peer) {
         qsizetype start = 0;
-        for (qsizetype end; !closing && (end = received.indexOf('\n', start)) >= 0; start = end + 1) {
-            const QByteArray line = received.mid(start, end - start);
+        for (qsizetype end; !peer.closing && (end = peer.received.indexOf('\n', start)) >= 0; start = end + 1) {
+            const QByteArray line = peer.received.mid(start, end - start);
             if (line.size() > maximumLine) {
-                refuse();
-                return false;
+                refuse(peer);
+                return;
             }
             if (line == reopenLine) {
-                emit owner.reopenRequested();
-                answer(okLine);
+                owner.deliver(std::nullopt);
+                answer(peer, okLine);
             } else if (line.startsWith(urlPrefix)) {
                 const QByteArray url = QByteArray::fromPercentEncoding(line.mid(urlPrefix.size()));
                 if (url.size() > maximumURLSize) {
-                    answer(errorPrefix + "the URL is longer than 64 KB");
+                    answer(peer, errorPrefix + "the URL is longer than 64 KB");
                 } else {
-                    emit owner.urlReceived(QString::fromUtf8(url));
-                    answer(okLine);
+                    owner.deliver(QString::fromUtf8(url));
+                    answer(peer, okLine);
                 }
             } else {
-                answer(errorPrefix + "unknown message");
+                answer(peer, errorPrefix + "unknown message");
             }
         }
-        if (closing) return false;
-        received.remove(0, start);
+        if (peer.closing) return;
+        peer.received.remove(0, start);
         // A line that cannot end within the limit is refused whole.
-        if (received.size() > maximumLine) {
-            refuse();
-            return false;
-        }
-        return true;
+        if (peer.received.size() > maximumLine) refuse(peer);
     }
 
-    void refuse() {
-        answer(errorPrefix + "the message is too long");
-        closing = true;
-        reading->setEnabled(false);
-        received.clear();
-        if (pending.isEmpty()) deleteLater();
+    void refuse(Peer& peer) {
+        answer(peer, errorPrefix + "the message is too long");
+        peer.closing = true;
+        peer.received.clear();
     }
 
-    void answer(const QByteArray& line) {
-        pending += line + '\n';
-        flush();
+    void answer(Peer& peer, const QByteArray& line) {
+        peer.pending += line + '\n';
+        flush(peer);
     }
 
-    void flush() {
-        while (!pending.isEmpty()) {
-            const ssize_t n = ::send(fd, pending.constData(), std::size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    void flush(Peer& peer) {
+        while (!peer.pending.isEmpty()) {
+            const ssize_t n =
+                ::send(peer.fd, peer.pending.constData(), std::size_t(peer.pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
-                pending.remove(0, n);
+                peer.pending.remove(0, n);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                writing->setEnabled(true);
-                return;
-            }
-            drop();
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // the next poll waits for room
+            peer.pending.clear();
+            peer.gone = true;
             return;
         }
-        writing->setEnabled(false);
-        if (closing) deleteLater();
-    }
-
-    void drop() {
-        closing = true;
-        reading->setEnabled(false);
-        writing->setEnabled(false);
-        pending.clear();
-        deleteLater();
     }
 
     SingleInstance& owner;
-    const int fd;
-    QSocketNotifier* reading;
-    QSocketNotifier* writing;
-    QByteArray received;
-    QByteArray pending;
-    bool busy = false;
-    bool closing = false;
+    const int listenFd;
+    const int wakeFd;
+    std::vector<Peer> peers;
 };
 
 bool SingleInstance::listen() {
@@ -401,32 +439,16 @@ bool SingleInstance::listen() {
         ::close(fd);
         return false;
     }
-    m_listenFd = fd;
-    m_peers = new QObject(this);
-    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
-    return true;
-}
-
-void SingleInstance::acceptPending() {
-    for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            // Out of descriptors: waiting connections stay queued; look again
-            // shortly instead of spinning on a socket that stays readable.
-            m_listening->setEnabled(false);
-            QTimer::singleShot(100, m_listening, [notifier = m_listening] { notifier->setEnabled(true); });
-            return;
-        }
-        const auto peer = peerUID(fd);
-        if (!peer || *peer != ::getuid()) {
-            ::close(fd);
-            continue;
-        }
-        new Peer(*this, fd, m_peers);
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        ::close(fd);
+        ::unlink(address.sun_path);
+        return false;
     }
+    m_listenFd = fd;
+    m_wakeFd = wake;
+    m_server = std::thread([this, fd, wake] { Server(*this, fd, wake).run(); });
+    return true;
 }
 
 } // namespace tessik

@@ -9,15 +9,19 @@
 //
 // Messages are one line each, "url <percent-encoded UTF-8>" or "reopen", so no
 // byte of a URL can end a message or start another; the receiver answers "ok"
-// once it has passed the message on, or "error <why>". Both ends check that
-// the peer runs as the same user.
+// once it has queued the message for the main thread, or "error <why>". Both
+// ends check that the peer runs as the same user.
+//
+// The listener answers from a thread of its own: the main thread may be busy
+// for a while (taking a large library in), and a launch must still hear at
+// once that its command was taken. Messages reach the main thread's signals
+// in the order they arrived.
 
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-class QSocketNotifier;
+#include <thread>
 
 namespace tessik {
 
@@ -73,29 +77,31 @@ public:
     // listen and answer. Never takes over from a live instance.
     Outcome claimOrForward(const QString& url, int deadlineMs = 15000);
 
-    // Starts listening as the running instance; false when the socket cannot
-    // be made. A socket left at the path is removed only while this process
+    // Starts listening as the running instance, on a thread of its own; false
+    // when the socket cannot be made. A socket left at the path is removed only while this process
     // holds the lock (or, without one, when nobody answers on it).
     bool listen();
     // Stops listening (before the application object goes); the lock stays
-    // held until this object is destroyed.
+    // held until this object is destroyed. Messages already answered but not
+    // yet delivered are dropped with this object.
     void close();
 
 signals:
+    // On the thread this object lives on, in the order the messages came.
     void urlReceived(const QString& url);
     void reopenRequested();
 
 private:
-    class Peer;
-    void acceptPending();
+    class Server;
+    // From the listener's thread: hands a message to this object's thread.
+    void deliver(std::optional<QString> url);
 
     QString m_path;
     QString m_lockPath;
     int m_lockFd = -1;
     int m_listenFd = -1;
-    QSocketNotifier* m_listening = nullptr;
-    // Parent of the accepted connections while listening.
-    QObject* m_peers = nullptr;
+    int m_wakeFd = -1; // written to end the listener's thread
+    std::thread m_server;
 };
 
 } // namespace tessik

@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -159,6 +161,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       clock(services.clock ? services.clock : &SystemClock::shared()),
       flushTimer(services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>()),
       starterFlag(std::move(services.starterFlag)),
+      nextSlice(std::move(services.nextSlice)),
       // The writer thread says when a write failed or all are done; failures
       // are taken back here, on the main thread. The library ends the thread
       // before it goes, so the call never reaches a library that is gone.
@@ -188,30 +191,95 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
 }
 
 void Library::adopt(FileStore::Contents contents) {
-    if (contentsLoaded)
+    adoptInSlices(std::move(contents));
+    finishAdoption();
+}
+
+namespace {
+// The steps of an adoption in slices after the contents went in.
+enum AdoptionStep { announcePalettes, announceHistory, announceFormats, performQueued };
+} // namespace
+
+void Library::adoptInSlices(FileStore::Contents contents) {
+    if (contentsLoaded || adopting)
         return;
-    // Loaded before the built-in palette goes in, so that edit is made, not kept.
-    contentsLoaded = true;
+    adopting = true;
+    adoptionStep = announcePalettes;
+    ++adoptionWork;
+    // The lists are taken over, not copied: this slice costs the same for any
+    // size. The built-in palette and the token sets are edits made now.
     takeContents(std::move(contents), pickHistory.limit);
-    emit palettesChanged();
-    emit historyChanged();
-    emit customFormatsChanged();
-    emit loaded();
-    // Anything these queue runs at once now that the library is loaded.
-    std::vector<std::function<void()>> queued = std::exchange(afterLoad, {});
-    for (const auto& action : queued)
+    --adoptionWork;
+    scheduleAdoptionSlice();
+}
+
+void Library::scheduleAdoptionSlice() {
+    if (adoptionSlicePending)
+        return;
+    adoptionSlicePending = true;
+    auto slice = [self = QPointer<Library>(this)] {
+        if (!self)
+            return;
+        self->adoptionSlicePending = false;
+        if (self->runAdoptionSlice())
+            self->scheduleAdoptionSlice();
+    };
+    if (nextSlice)
+        nextSlice(std::move(slice));
+    else
+        QTimer::singleShot(0, this, std::move(slice));
+}
+
+bool Library::runAdoptionSlice() {
+    if (!adopting)
+        return false;
+    ++adoptionWork;
+    const struct Done {
+        int& work;
+        ~Done() { --work; }
+    } done{adoptionWork};
+    switch (adoptionStep) {
+    case announcePalettes:
+        ++adoptionStep;
+        emit palettesChanged();
+        return true;
+    case announceHistory:
+        ++adoptionStep;
+        emit historyChanged();
+        return true;
+    case announceFormats:
+        ++adoptionStep;
+        emit customFormatsChanged();
+        return true;
+    default:
+        break;
+    }
+    if (!afterLoad.empty()) {
+        const std::function<void()> action = std::move(afterLoad.front());
+        afterLoad.pop_front();
         action();
+        return true;
+    }
+    adopting = false;
+    contentsLoaded = true;
+    emit loaded();
+    return false;
+}
+
+void Library::finishAdoption() {
+    while (runAdoptionSlice()) {
+    }
 }
 
 void Library::whenLoaded(std::function<void()> action) {
-    if (contentsLoaded)
+    if (contentsLoaded || adoptionWork > 0)
         action();
     else
         afterLoad.push_back(std::move(action));
 }
 
 bool Library::deferredUntilLoaded(std::function<void()> edit) {
-    if (contentsLoaded)
+    if (contentsLoaded || adoptionWork > 0)
         return false;
     afterLoad.push_back(std::move(edit));
     return true;

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -78,6 +79,9 @@ public:
         // Set when the contents are still being read elsewhere: the library
         // starts empty and takes them later through adopt().
         bool contentsFollow = false;
+        // Runs one slice of a gradual adoption later (adoptInSlices); unset:
+        // on a later turn of the event loop. Tests hold the slices with it.
+        std::function<void(std::function<void()>)> nextSlice;
     };
 
     static constexpr int flushDelayMilliseconds = 400;
@@ -109,12 +113,24 @@ public:
 
     // --- Contents that arrive after the launch
 
-    // False from a construction whose contents follow until adopt() takes them.
+    // False from a construction whose contents follow until an adoption has
+    // taken them and performed everything that waited for them.
     bool isLoaded() const { return contentsLoaded; }
+    // Whether adoptInSlices() has begun and not yet finished.
+    bool isAdopting() const { return adopting; }
     // Takes the contents read elsewhere and does what loading does (the
     // built-in palette, legacy token sets), then performs, in order, every
     // edit made and every action queued meanwhile. Only the first call counts.
     void adopt(FileStore::Contents contents);
+    // The same, spread over turns of the event loop so that none of them
+    // stalls the interface: the contents go in at once, the change signals
+    // (which the views rebuild on) follow one a turn, then the queued edits
+    // and actions one a turn, in order. Edits and actions that come meanwhile
+    // wait behind them; isLoaded() turns true and loaded() is emitted when
+    // the last has run.
+    void adoptInSlices(FileStore::Contents contents);
+    // Performs what is left of an adoption in slices now (quitting).
+    void finishAdoption();
     // Runs `action` at once when the contents are loaded, else right after
     // adopt() has taken them, in the order of the calls.
     void whenLoaded(std::function<void()> action);
@@ -258,6 +274,9 @@ private:
     // lists it would be lost, or write over the files still being read.
     // True when `edit` was kept (the caller returns).
     bool deferredUntilLoaded(std::function<void()> edit);
+    // One step of an adoption in slices; false when none was left.
+    bool runAdoptionSlice();
+    void scheduleAdoptionSlice();
     void takeContents(FileStore::Contents contents, int historyLimit);
     void insertSwatch(const Swatch& swatch, const QUuid& to);
     Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id, const QDateTime& at);
@@ -293,7 +312,14 @@ private:
 
     FileStore& fileStore;
     bool contentsLoaded = true;
-    std::vector<std::function<void()>> afterLoad;
+    std::deque<std::function<void()>> afterLoad;
+    // An adoption in slices: the contents are in, the rest follows.
+    bool adopting = false;
+    int adoptionStep = 0;
+    bool adoptionSlicePending = false;
+    // Inside a slice: what it calls on the library is done at once.
+    int adoptionWork = 0;
+    std::function<void(std::function<void()>)> nextSlice;
     Clock* clock;
     std::unique_ptr<DebounceTimer> flushTimer;
     StarterFlag starterFlag;

@@ -10,6 +10,7 @@
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Platform/LoopbackListener.h"
+#include "Platform/SingleInstance.h"
 #include "Settings/HotKeyCenter.h"
 
 #include <QGuiApplication>
@@ -145,6 +146,41 @@ TEST_F(HeldLibraryLaunch, TheLaunchGoesOnAndWhatComesBeforeTheLibraryIsNotLost) 
     ASSERT_FALSE(library().history().entries.isEmpty());
     EXPECT_EQ(library().history().entries[0].color, ColorValue::sRGB8(1, 2, 3));
     EXPECT_EQ(state().currentColor().hex(), QStringLiteral("ff8800")); // the command ran once the library was in
+}
+
+// A later launch that sends a command while the library is being taken in
+// hears at once that it was taken: the event loop is inside the adoption and
+// does not turn while the launch waits for its answer. The command runs once,
+// after the adoption, behind the one that came before it.
+TEST_F(HeldLibraryLaunch, ACommandSentDuringTheAdoptionIsAnsweredAtOnceAndRunsOnceAfterIt) {
+    TESSIK_RUN_ISOLATED(prepare);
+    launchWithHeldRead();
+    const QString socket = SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"));
+    SingleInstance instance(socket);
+    ASSERT_TRUE(instance.listen());
+    QObject::connect(&instance, &SingleInstance::urlReceived, delegate.get(), &AppDelegate::handleGetURL);
+    const QString id = stored.toString(QUuid::WithoutBraces);
+    delegate->handleGetURL(QStringLiteral("tessik://color/%23112233?palette=") + id);
+
+    std::optional<SingleInstance::Result> answer;
+    bool adoptingWhenAnswered = false;
+    QObject::connect(&library(), &Library::palettesChanged, delegate.get(), [&] {
+        if (answer) return;
+        answer = SingleInstance(socket).forward(QStringLiteral("tessik://color/%23ff8800?palette=") + id, 60000);
+        adoptingWhenAnswered = library().isAdopting();
+    });
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return library().isLoaded(); }, 60000));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->delivery, SingleInstance::Delivery::delivered) << answer->problem.toStdString();
+    EXPECT_TRUE(adoptingWhenAnswered);
+
+    const auto swatches = [&] { return library().palette(stored)->swatches; };
+    ASSERT_TRUE(waitUntil([&] { return swatches().size() >= 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(swatches().size(), 2);
+    EXPECT_EQ(swatches()[0].color.hex(), QStringLiteral("112233"));
+    EXPECT_EQ(swatches()[1].color.hex(), QStringLiteral("ff8800"));
 }
 
 // Quitting before the read has finished still writes what was made meanwhile.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,13 +31,16 @@ using tessik::testing::waitUntil;
 using Delivery = SingleInstance::Delivery;
 
 // Runs `work` on another thread while this one serves the event loop, as a
-// second process would run beside the first.
+// second process would run beside the first. A message is queued for this
+// thread before it is answered, so what `work` had answered has arrived
+// when this returns.
 template <typename Work> void besideTheEventLoop(Work work) {
     QThread* thread = QThread::create(std::move(work));
     thread->start();
     while (!thread->wait(5))
         QCoreApplication::processEvents();
     delete thread;
+    QCoreApplication::processEvents();
 }
 
 sockaddr_un addressOf(const QString& path) {
@@ -69,7 +73,7 @@ TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstanceAndAreAnswered) {
     QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
 
     const QString url = QStringLiteral("tessik://color/%23ff8800?copy=1&format=css-rgb&name=\u00e9 x+%0A");
-    EXPECT_EQ(forwardFromThread(url).delivery, Delivery::delivered); // delivered means already passed on
+    EXPECT_EQ(forwardFromThread(url).delivery, Delivery::delivered); // delivered: queued for the main thread
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(urls.first().first().toString(), url);
 
@@ -80,6 +84,38 @@ TEST_F(SingleInstanceTest, URLsAndReopenReachTheRunningInstanceAndAreAnswered) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u) << std::oct << (info.st_mode & 0777);
+}
+
+// The main thread can be busy for seconds (taking a large library in): a
+// launch still hears at once that its command was taken, and the commands
+// reach the main thread once it turns again, each once, in order.
+TEST_F(SingleInstanceTest, CommandsAreAnsweredWhileTheMainThreadIsBusy) {
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
+    std::promise<std::vector<Delivery>> answers;
+    std::future<std::vector<Delivery>> answered = answers.get_future();
+    std::thread launches([&] {
+        std::vector<Delivery> results;
+        for (int i = 0; i < 3; ++i)
+            results.push_back(SingleInstance(path()).forward(QStringLiteral("tessik://color/%1").arg(i), 60000).delivery);
+        results.push_back(SingleInstance(path()).forward(QString(), 60000).delivery);
+        answers.set_value(results);
+    });
+    // This thread does not turn its event loop until every launch has its answer.
+    const bool inTime = answered.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    launches.join();
+    ASSERT_TRUE(inTime);
+    EXPECT_EQ(answered.get(), std::vector<Delivery>(4, Delivery::delivered));
+    EXPECT_EQ(urls.size(), 0);
+    EXPECT_EQ(reopens.size(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return urls.size() == 3 && reopens.size() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(urls.at(i).first().toString(), QStringLiteral("tessik://color/%1").arg(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(urls.size(), 3);
 }
 
 TEST_F(SingleInstanceTest, NoByteOfAURLCanEndItsMessage) {

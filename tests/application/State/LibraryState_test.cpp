@@ -5,6 +5,8 @@
 #include "Palettes/SevrantaPalette.h"
 
 #include <QSignalSpy>
+#include <deque>
+#include <functional>
 
 using namespace tessik;
 using namespace tessik::testing;
@@ -399,4 +401,95 @@ TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder
     lib.adopt({});
     EXPECT_EQ(lib.history().entries.size(), 2);
     EXPECT_EQ(loaded.count(), 1);
+}
+
+// A large library goes in over several turns of the event loop. The test
+// holds the turns and runs them one by one: the contents are in from the
+// first, the views hear of them one signal a turn, and what waited for the
+// library runs once each, in order, one a turn, behind which everything that
+// comes during the adoption waits.
+TEST_F(LibraryTest, AnAdoptionInSlicesRunsWhatWaitedOnceEachInOrderAfterTheContentsAreIn) {
+    Palette brand = made("Brand", 0);
+    store->save(brand);
+    std::deque<std::function<void()>> slices;
+    Library::Services services = settledServices(clock, library, &timer);
+    services.contentsFollow = true;
+    services.nextSlice = [&](std::function<void()> slice) { slices.push_back(std::move(slice)); };
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    Library& lib = *library;
+
+    QStringList order;
+    lib.whenLoaded([&] { order << QStringLiteral("queued before"); });
+    lib.addSwatch(rgb(1, 1, 1), QStringLiteral("before"), brand.id);
+    QSignalSpy loaded(&lib, &Library::loaded);
+    QSignalSpy palettesChanged(&lib, &Library::palettesChanged);
+    QSignalSpy historyChanged(&lib, &Library::historyChanged);
+
+    lib.adoptInSlices(store->loadContents());
+    EXPECT_TRUE(lib.isAdopting());
+    EXPECT_FALSE(lib.isLoaded());
+    EXPECT_EQ(lib.palettes().size(), 1); // the contents are in at once
+    EXPECT_EQ(top(brand.id).swatches.size(), 0);
+    EXPECT_EQ(palettesChanged.count(), 0);
+    lib.adoptInSlices({}); // a second adoption changes nothing
+
+    // During the adoption: an edit and an action come, and must wait behind what was queued.
+    lib.addSwatch(rgb(2, 2, 2), QStringLiteral("during"), brand.id);
+    lib.whenLoaded([&] {
+        order << QStringLiteral("queued during");
+        // What the queued action itself asks for runs at once, within it.
+        lib.whenLoaded([&] { order << QStringLiteral("nested"); });
+    });
+    EXPECT_EQ(top(brand.id).swatches.size(), 0);
+
+    int turns = 0;
+    while (!slices.empty()) {
+        const std::function<void()> slice = std::move(slices.front());
+        slices.pop_front();
+        ASSERT_TRUE(lib.isAdopting());
+        ASSERT_EQ(loaded.count(), 0);
+        slice();
+        ++turns;
+        // One signal a turn, so the views rebuild one at a time.
+        if (turns == 1)
+            EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 0);
+        if (turns == 2)
+            EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 1);
+    }
+    // Three announcements, four queued edits and actions, then the end.
+    EXPECT_EQ(turns, 8);
+    EXPECT_TRUE(lib.isLoaded());
+    EXPECT_FALSE(lib.isAdopting());
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("queued before"), QStringLiteral("queued during"),
+                                  QStringLiteral("nested")}));
+    const Palette result = top(brand.id);
+    ASSERT_EQ(result.swatches.size(), 2);
+    EXPECT_EQ(result.swatches[0].name, QStringLiteral("before"));
+    EXPECT_EQ(result.swatches[1].name, QStringLiteral("during"));
+
+    // Loaded: edits and actions run at once again.
+    lib.whenLoaded([&] { order << QStringLiteral("after"); });
+    EXPECT_EQ(order.last(), QStringLiteral("after"));
+    EXPECT_TRUE(slices.empty());
+}
+
+// Quitting during an adoption in slices performs the rest at once.
+TEST_F(LibraryTest, AnAdoptionInSlicesCanBeFinishedAtOnce) {
+    Palette brand = made("Brand", 0);
+    store->save(brand);
+    std::deque<std::function<void()>> slices;
+    Library::Services services = settledServices(clock, library, &timer);
+    services.contentsFollow = true;
+    services.nextSlice = [&](std::function<void()> slice) { slices.push_back(std::move(slice)); };
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    library->addSwatch(rgb(1, 1, 1), QString(), brand.id);
+    library->adoptInSlices(store->loadContents());
+    library->finishAdoption();
+    EXPECT_TRUE(library->isLoaded());
+    EXPECT_EQ(top(brand.id).swatches.size(), 1);
+    // A turn still scheduled finds nothing left to do.
+    for (const auto& slice : slices)
+        slice();
+    EXPECT_EQ(top(brand.id).swatches.size(), 1);
 }
