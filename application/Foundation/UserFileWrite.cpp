@@ -1,5 +1,7 @@
 #include "Foundation/UserFileWrite.h"
 
+#include "Palettes/DataFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -49,37 +51,14 @@ std::optional<QString> writeUserFile(const QString& path, const QByteArray& byte
     QByteArray temporary;
     const int fd = createTemporary(target, temporary);
     if (fd < 0) return errorText(errno);
-    const auto fail = [&](int error) {
+    // A replaced file keeps its permissions.
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temporary.constData());
-        return std::optional<QString>(errorText(error));
-    };
-    // A replaced file keeps its permissions.
-    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        data += n;
-        left -= n;
-    }
-    // A full disk may only show when the data reaches it.
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
         return errorText(error);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return errorText(error);
-    }
-    return std::nullopt;
+    return DataFile::finishAtomicWrite(fd, temporary, target, bytes);
 }
 
 } // namespace tessik

@@ -108,15 +108,20 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errorText(errno);
+    // A replaced file keeps its permissions; a new one is the user's alone.
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    return finishAtomicWrite(fd, temporary, QFile::encodeName(target), bytes);
+}
+
+std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
+                                         const QByteArray& bytes) {
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
         return std::optional<QString>(errorText(error));
     };
-    // A replaced file keeps its permissions; a new one is the user's alone.
-    struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -128,13 +133,14 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         data += n;
         left -= n;
     }
+    // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
         return errorText(error);
     }
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
         return errorText(error);

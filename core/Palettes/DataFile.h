@@ -50,6 +50,12 @@ inline constexpr char temporaryInfix[] = ".tessik-save-";
 // whatever happens. Nothing on success, else why it failed.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
+// The end of an atomic save: writes the bytes to the open temporary file
+// `fd`, flushes them to disk, closes it and renames it over `target`. On any
+// failure the temporary file is removed and the system's reason comes back.
+std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
+                                         const QByteArray& bytes);
+
 // Removes the temporary files that interrupted atomic saves of the names
 // `isSavedName` accepts left in `folder`: "<name>.tessik-save-XXXXXX", six
 // ASCII letters or digits. Only regular files and links are removed. Returns
