@@ -8,6 +8,12 @@
 // The second argument says whether the library's delayed save runs during
 // the work (1: a real timer, the save on this thread as the program does it)
 // or is held until the end (0), which shows what the window alone costs.
+// The last two measure one edit's main-thread cost with the window shown:
+// a pick into a Recent picks page of 1,000 picks spread over three months,
+// and a palette added to a sidebar of 1,000 palettes. The time is from the
+// library call until the event loop has nothing left to do (the window's
+// repaint included). Targets: 1 ms a pick, 8 ms a palette.
+//
 // Needs a display the window can be shown on, e.g.
 //   xvfb-run -a build/bench/bench_app_library_window_stall
 #include "Foundation/Clock.h"
@@ -28,6 +34,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 using namespace tessik;
@@ -68,8 +75,10 @@ struct Rig {
     std::unique_ptr<MainWindowController> controller;
     QUuid firstPalette;
 
-    explicit Rig(bool liveSaves) {
+    // `seededHistory`: the history the store holds before the library reads it.
+    explicit Rig(bool liveSaves, const History* seededHistory = nullptr) {
         application();
+        if (seededHistory) store.save(*seededHistory);
         Library::Services services;
         if (!liveSaves) services.flushTimer = std::make_unique<ManualDebounceTimer>(heldClock);
         library = std::make_unique<Library>(store, historyPicks, std::move(services));
@@ -181,7 +190,82 @@ void historyGrows(benchmark::State& state) {
     state.SetLabel(label(page, liveSaves));
 }
 
+// Delivers what an edit left for later (the views' deferred work, the
+// window's repaint) until nothing is left.
+void settle() {
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// 1,000 picks, newest first, a few an hour back over 90 days: today's group
+// and most of the month groups are there.
+History spreadHistory() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<Swatch> entries;
+    for (int i = 0; i < historyPicks; ++i)
+        entries.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) * 50, 200 - i % 100), QString(),
+                              QString(), now.addSecs(-qint64(i) * 90 * 24 * 3600 / historyPicks - 60)));
+    return History(entries, historyPicks);
+}
+
+// One pick into the open Recent picks page, at the history's cap: the pick
+// goes to the front of today's group and the oldest drops off.
+void pickIntoHistoryPage(benchmark::State& state) {
+    const History seeded = spreadHistory();
+    Rig rig(false, &seeded);
+    if (!rig.show(MainWindowRoute::history())) {
+        state.SkipWithError("the library window did not show");
+        return;
+    }
+    int picks = 0;
+    double callSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        rig.library->recordPick(ColorValue::sRGB8(picks % 256, 17, (picks * 7) % 256));
+        callSeconds += double(clock.nsecsElapsed()) / 1e9;
+        settle();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        ++picks;
+    }
+    // The call alone: the library and the page's update, without the repaint.
+    state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, picks));
+    if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history is not at its cap");
+}
+
+// One palette added to a sidebar of 1,000 palettes, as the bridge's POST
+// /palettes adds it, on the Recent picks page or on a palette page.
+void paletteIntoSidebar(benchmark::State& state) {
+    const int page = int(state.range(0));
+    Rig rig(false);
+    if (!rig.show(routeFor(page, rig))) {
+        state.SkipWithError("the library window did not show");
+        return;
+    }
+    int added = 0;
+    double callSeconds = 0;
+    for (auto _ : state) {
+        Palette palette = makePalette(QStringLiteral("From plug-in"), 8, added, QDateTime::currentDateTimeUtc());
+        palette.name = rig.library->uniquePaletteName(palette.name);
+        QElapsedTimer clock;
+        clock.start();
+        rig.library->insert(palette, QStringLiteral("Add Palette"));
+        callSeconds += double(clock.nsecsElapsed()) / 1e9;
+        settle();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        ++added;
+    }
+    state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, added));
+    if (rig.library->palettes().size() != libraryPalettes + added) state.SkipWithError("not every palette was added");
+    state.SetLabel(page == 0 ? "history page" : "palette page");
+}
+
 } // namespace
+
+BENCHMARK(pickIntoHistoryPage)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(paletteIntoSidebar)->ArgName("page")->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(bridgeAddsPalettes)
     ->ArgsProduct({{0, 1}, {0, 1}})

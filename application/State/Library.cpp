@@ -642,6 +642,23 @@ Library::Step Library::apply(const Step& step) {
                 markDirty(palette.id);
         }
     }
+    if (step.append) {
+        palettesList.append(*step.append);
+        emit palettesChanged();
+        markDirty(step.append->id);
+        inverse.takeAppended = step.append->id;
+    }
+    if (step.takeAppended) {
+        // The last palette, unless something without an undo step came after it.
+        for (qsizetype i = palettesList.size() - 1; i >= 0; --i) {
+            if (palettesList[i].id != *step.takeAppended)
+                continue;
+            inverse.append = palettesList.takeAt(i);
+            emit palettesChanged();
+            removePaletteFile(*step.takeAppended);
+            break;
+        }
+    }
     if (!step.put.isEmpty() || !step.take.isEmpty()) {
         const QList<Swatch>& entries = pickHistory.entries;
         inverse.put = takenPicks(entries, [&](const QUuid& id) { return step.take.contains(id); });
@@ -882,11 +899,23 @@ void Library::insert(const Palette& palette, const QString& undoName) {
                    subPaletteDepthMessage());
         return;
     }
-    transaction(undoName, [&] {
+    if (transactionDepth > 0) {
+        // Part of a larger step, which restores the list as it was before it.
         palettesList.append(palette);
         emit palettesChanged();
         markDirty(palette.id);
-    });
+        return;
+    }
+    // On its own an insert is undone by taking the palette off again. A
+    // transaction's snapshot would share the list, and the append would then
+    // copy every palette of the library, each time a palette arrives.
+    palettesList.append(palette);
+    emit palettesChanged();
+    markDirty(palette.id);
+    lastEdit.reset();
+    Step step;
+    step.takeAppended = palette.id;
+    registerStep(step, undoName);
 }
 
 void Library::updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,

@@ -252,6 +252,10 @@ private:
     };
     struct Step {
         std::optional<QList<Palette>> palettes;
+        // The step of an insert on its own: the palette put back at the end,
+        // or taken off again by its id; neither copies the palette list.
+        std::optional<Palette> append;
+        std::optional<QUuid> takeAppended;
         struct Put {
             // The pick that followed it among those that stayed, where it
             // goes back; none: after all of them.

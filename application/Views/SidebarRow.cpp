@@ -142,9 +142,13 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    QFont font = option.font;
-    font.setPixelSize(SidebarRowStyle::titlePixelSize);
-    size.setHeight(qMax(SidebarRowStyle::minimumHeight, QFontMetrics(font).height() + 8));
+    if (m_rowHeight < 0 || !(option.font == m_heightFont)) {
+        QFont font = option.font;
+        font.setPixelSize(SidebarRowStyle::titlePixelSize);
+        m_rowHeight = qMax(SidebarRowStyle::minimumHeight, QFontMetrics(font).height() + 8);
+        m_heightFont = option.font;
+    }
+    size.setHeight(m_rowHeight);
     return size;
 }
 

@@ -77,6 +77,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // A list asks for every row's size on each of its layouts: the height a
+    // font gives is worked out once.
+    mutable QFont m_heightFont;
+    mutable int m_rowHeight = -1;
 };
 
 // A source-list tree: sidebar rows, no style highlight, and the chevron in

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -68,9 +69,10 @@ const MonthYearFormatter& monthYearFormatter(const QLocale& locale) {
 } // namespace
 
 void History::add(const ColorValue& color) {
-    const QString hex = color.hex();
+    // The hex text is made of these bytes: comparing them spares a string per entry.
+    const std::array<int, 3> bytes = color.rgb8();
     entries.removeIf([&](const Swatch& entry) {
-        return entry.color.hex() == hex && std::abs(entry.color.alpha - color.alpha) < 0.001;
+        return std::abs(entry.color.alpha - color.alpha) < 0.001 && entry.color.rgb8() == bytes;
     });
     entries.prepend(Swatch(QUuid::createUuid(), color, QString(), QString(), QDateTime::currentDateTimeUtc()));
     const qsizetype keep = limit < 0 ? defaultLimit : limit;
@@ -83,37 +85,62 @@ void History::remove(const QUuid& id) {
 
 QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone& timeZone,
                                            const QLocale& locale) const {
-    // Boundaries come from adding calendar days, so a day that is 23 or 25
-    // hours long around a daylight-saving change still counts as one day.
-    const QDate todayDate = now.toTimeZone(timeZone).date();
-    const QDateTime today = todayDate.startOfDay(timeZone);
-    const QDateTime yesterday = todayDate.addDays(-1).startOfDay(timeZone);
-    const QDateTime weekStart = todayDate.addDays(-7).startOfDay(timeZone);
-    const QDateTime monthStart = todayDate.addDays(-30).startOfDay(timeZone);
-    const int thisYear = todayDate.year();
-
+    const HistoryDays days(now, timeZone, locale);
+    // The history is kept newest first; a stored one may not be.
+    const bool newestFirst = std::is_sorted(entries.cbegin(), entries.cend(), [](const Swatch& a, const Swatch& b) {
+        return a.createdAt > b.createdAt;
+    });
     QList<Swatch> sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
-
-    auto titleFor = [&](const QDateTime& created) -> QString {
-        if (created >= today) return QStringLiteral("Today");
-        if (created >= yesterday) return QStringLiteral("Yesterday");
-        if (created >= weekStart) return QStringLiteral("Previous 7 Days");
-        if (created >= monthStart) return QStringLiteral("Previous 30 Days");
-        const QDate day = created.toTimeZone(timeZone).date();
-        if (day.year() == thisYear) return locale.standaloneMonthName(day.month(), QLocale::LongFormat);
-        return monthYearFormatter(locale).title(day, locale);
-    };
+    if (!newestFirst)
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
 
     QList<DateGroup> groups;
-    for (const Swatch& entry : sorted) {
-        const QString title = titleFor(entry.createdAt);
-        if (groups.isEmpty() || groups.last().title != title)
-            groups.append(DateGroup{title, {}});
+    HistoryDays::Span span;
+    for (const Swatch& entry : std::as_const(sorted)) {
+        if (groups.isEmpty() || !span.contains(entry.createdAt)) {
+            span = days.span(entry.createdAt);
+            if (groups.isEmpty() || groups.last().title != span.title)
+                groups.append(DateGroup{span.title, {}});
+        }
         groups.last().entries.append(entry);
     }
     return groups;
+}
+
+HistoryDays::HistoryDays(const QDateTime& now, const QTimeZone& timeZone, const QLocale& locale)
+    : m_timeZone(timeZone), m_locale(locale) {
+    // Boundaries come from adding calendar days, so a day that is 23 or 25
+    // hours long around a daylight-saving change still counts as one day.
+    m_today = now.toTimeZone(timeZone).date();
+    m_starts = {m_today.startOfDay(timeZone), m_today.addDays(-1).startOfDay(timeZone),
+                m_today.addDays(-7).startOfDay(timeZone), m_today.addDays(-30).startOfDay(timeZone)};
+}
+
+bool HistoryDays::sameDays(const QDateTime& now, const QTimeZone& timeZone, const QLocale& locale) const {
+    return timeZone == m_timeZone && locale == m_locale && now.toTimeZone(timeZone).date() == m_today;
+}
+
+HistoryDays::Span HistoryDays::span(const QDateTime& created) const {
+    static const QString titles[] = {QStringLiteral("Today"), QStringLiteral("Yesterday"),
+                                     QStringLiteral("Previous 7 Days"), QStringLiteral("Previous 30 Days")};
+    for (int i = 0; i < 4; ++i)
+        if (created >= m_starts[i])
+            return Span{titles[i], m_starts[i], i == 0 ? QDateTime() : m_starts[i - 1], i == 0};
+    // Older picks are titled by their month: one time-zone conversion per
+    // month, as every pick of the span shares it.
+    const QDate day = created.toTimeZone(m_timeZone).date();
+    const QDate first(day.year(), day.month(), 1);
+    const QDateTime start = first.startOfDay(m_timeZone);
+    const QDateTime end = std::min(first.addMonths(1).startOfDay(m_timeZone), m_starts[3]);
+    const QString title = day.year() == m_today.year() ? m_locale.standaloneMonthName(day.month(), QLocale::LongFormat)
+                                                       : monthYearFormatter(m_locale).title(day, m_locale);
+    return Span{title, start, end, false};
+}
+
+bool HistoryDays::Span::contains(const QDateTime& created) const {
+    // A pick without a valid date gets its title worked out on its own.
+    return start.isValid() && created >= start && (openEnded || created < end);
 }
 
 std::optional<History> History::fromJSON(const QJsonValue& value) {

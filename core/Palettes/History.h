@@ -9,6 +9,7 @@
 #include <QList>
 #include <QLocale>
 #include <QTimeZone>
+#include <array>
 #include <optional>
 
 namespace tessik {
@@ -50,6 +51,34 @@ struct History {
     static std::optional<History> fromJSON(const QJsonValue& value);
     QJsonObject toJSON() const;
     bool operator==(const History&) const = default;
+};
+
+// The day groups' boundaries as of one moment: which group title a pick
+// made at some time falls under, and the span of times sharing that title.
+// Worked out once per refresh, not once per pick shown.
+class HistoryDays {
+public:
+    struct Span {
+        QString title;
+        QDateTime start;        // inclusive; invalid: no span yet
+        QDateTime end;          // exclusive
+        bool openEnded = false; // today's span has no end
+        bool contains(const QDateTime& created) const;
+    };
+
+    HistoryDays(const QDateTime& now, const QTimeZone& timeZone = QTimeZone::systemTimeZone(),
+                const QLocale& locale = QLocale());
+    // Whether these boundaries still hold at `now` in that zone and locale.
+    bool sameDays(const QDateTime& now, const QTimeZone& timeZone = QTimeZone::systemTimeZone(),
+                  const QLocale& locale = QLocale()) const;
+    Span span(const QDateTime& created) const;
+    QString title(const QDateTime& created) const { return span(created).title; }
+
+private:
+    QTimeZone m_timeZone;
+    QLocale m_locale;
+    QDate m_today;
+    std::array<QDateTime, 4> m_starts; // today, yesterday, 7 and 30 days back
 };
 
 } // namespace tessik

@@ -159,26 +159,62 @@ void HistoryView::refresh() {
     m_save->setEnabled(!picks.isEmpty());
     m_more->setEnabled(!picks.isEmpty());
     m_selection.setSwatches(picks, SwatchSource::history());
+    // Grouped on every change, also while another layout shows, so the
+    // grid always knows what changed since it was last in line.
+    const HistoryGroups::Update update = m_groups.update(picks, m_clock.now());
     if (picks.isEmpty()) {
         m_emptyText->setText(HistoryPage::emptyDescription(m_state.settings().pickHotKey()));
         m_content->setCurrentIndex(0);
-        m_shown.clear();
+        m_gridCurrent = false;
         return;
     }
-    const auto groups = HistoryPage::groups(m_state.library(), m_clock.now());
     if (SwatchGridRules::showsList(width(), m_model.swatchLayout())) {
-        m_list->setContent(picks, false, SwatchTableGroup::dates(groups), SwatchSource::history());
+        m_list->setContent(picks, false, SwatchTableGroup::dates(m_groups.groups()), SwatchSource::history());
         m_content->setCurrentWidget(m_list);
+        m_gridCurrent = false;
         return;
     }
-    if (picks != m_shown || m_grid->sections().isEmpty()) {
-        m_shown = picks;
-        QList<SwatchGridSection> sections;
-        for (const auto& group : groups)
-            sections.append({QUuid(), group.title, group.entries, QString::number(group.entries.size())});
-        m_grid->setSections(QUuid(), sections, picks);
-    }
+    showGroups(update, picks);
     m_content->setCurrentWidget(m_grid);
+}
+
+void HistoryView::showGroups(const HistoryGroups::Update& update, const QList<Swatch>& picks) {
+    const auto countText = [](qsizetype count) { return QString::number(count); };
+    if (update.regrouped || !m_gridCurrent) {
+        QList<SwatchGridSection> sections;
+        for (const auto& group : m_groups.groups())
+            sections.append({QUuid(), group.title, group.entries, countText(group.entries.size())});
+        m_grid->setSections(QUuid(), sections, picks);
+        m_gridCurrent = true;
+        return;
+    }
+    if (update.edits.isEmpty()) return;
+    m_grid->editSections(
+        [&](QList<SwatchGridSection>& sections) {
+            using Kind = HistoryGroups::Edit::Kind;
+            for (const HistoryGroups::Edit& edit : update.edits) {
+                switch (edit.kind) {
+                case Kind::insertGroup:
+                    sections.insert(edit.group, SwatchGridSection{QUuid(), edit.title, {}, QString()});
+                    break;
+                case Kind::removeGroup:
+                    sections.removeAt(edit.group);
+                    continue;
+                case Kind::insertEntry:
+                    sections[edit.group].swatches.insert(edit.index, edit.entry);
+                    break;
+                case Kind::removeEntry:
+                    sections[edit.group].swatches.removeAt(edit.index);
+                    break;
+                case Kind::replaceEntry:
+                    sections[edit.group].swatches.mutableAt(edit.index) = edit.entry;
+                    break;
+                }
+                SwatchGridSection& section = sections[edit.group];
+                section.detail = countText(section.swatches.size());
+            }
+        },
+        picks);
 }
 
 void HistoryView::rebuildMoreMenu() {

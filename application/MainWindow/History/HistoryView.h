@@ -2,10 +2,12 @@
 
 // The recent-picks page: the picks grouped by day as tiles with their hex,
 // or as a list, an empty state naming the pick hot key, and the toolbar's
-// "Save as palette" and "More". Everything is re-read from the library and
-// the window model when they change; the page keeps no pick data.
+// "Save as palette" and "More". The day groups follow the history change by
+// change (a new pick is one tile put into its group); everything else is
+// re-read from the library and the window model when they change.
 
 #include "MainWindow/Swatches/SwatchSelection.h"
+#include "Palettes/HistoryGroups.h"
 #include "Palettes/Palette.h"
 
 #include <QList>
@@ -61,6 +63,9 @@ protected:
 
 private:
     void refresh();
+    // Brings the grid's sections in line with the groups, changing only what
+    // the last update changed when the grid showed the groups before it.
+    void showGroups(const HistoryGroups::Update& update, const QList<Swatch>& picks);
     void rebuildMoreMenu();
 
     AppState& m_state;
@@ -77,7 +82,8 @@ private:
     SwatchList* m_list = nullptr;
     std::unique_ptr<SwatchGridSelection> m_gridSelection;
     SwatchGrid* m_grid = nullptr;
-    QList<Swatch> m_shown;
+    HistoryGroups m_groups;
+    bool m_gridCurrent = false; // the grid's sections are the groups of the last update
 };
 
 } // namespace tessik

@@ -407,6 +407,10 @@ void Sidebar::sync() {
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
     const QList<SidebarTree::VisibleRow> rows = m_tree.visibleRows();
 
+    if (appendRows(rows)) {
+        finishSync(scroll);
+        return;
+    }
     // Rows that are no longer shown go first, so the rest only need moving,
     // inserting and updating.
     QSet<QUuid> wanted;
@@ -442,6 +446,23 @@ void Sidebar::sync() {
         }
         updateRow(i, rows[i]);
     }
+    finishSync(scroll);
+}
+
+bool Sidebar::appendRows(const QList<SidebarTree::VisibleRow>& rows) {
+    // The usual change of a big library, a palette added at the end, keeps
+    // every shown row where it is: one pass finds that without the sets.
+    if (rows.size() < m_shown.size()) return false;
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        if (m_shown[i].row.id != rows[i].id) return false;
+    for (qsizetype i = m_shown.size(); i < rows.size(); ++i)
+        insertPaletteRow(i, rows[i]);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        updateRow(i, rows[i]);
+    return true;
+}
+
+void Sidebar::finishSync(int scroll) {
     m_syncing = false;
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).

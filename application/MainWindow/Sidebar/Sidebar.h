@@ -82,6 +82,12 @@ private:
     // widget, changed ones updated, and the rest left alone, so a change in a
     // big library costs the rows it touches, not all of them.
     void sync();
+    // The rows shown all stay in place and new ones follow them: inserts
+    // those and updates the changed rows. False (nothing done) otherwise.
+    bool appendRows(const QList<SidebarTree::VisibleRow>& rows);
+    // Puts the selection back when the rows took it elsewhere and gives the
+    // rows near the view their widgets.
+    void finishSync(int scroll);
     void selectRoute();
     ShownRow paletteRow(const SidebarTree::VisibleRow& row);
     void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);

@@ -119,6 +119,13 @@ void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections
     relayout();
 }
 
+void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all) {
+    edit(m_sections);
+    m_all = all;
+    m_selection.setSwatches(m_all, m_rootID);
+    relayout();
+}
+
 void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
 
 void SwatchGrid::setTakesDrops(bool takes) {
@@ -129,10 +136,21 @@ void SwatchGrid::setTakesDrops(bool takes) {
 void SwatchGrid::relayout() {
     // Measured against the viewport: the scroll bar's room is already taken off.
     m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
-    m_frames = swatchGridFrames(m_layout, m_sections);
-    m_selection.setFrames(m_frames);
+    m_framesStale = true;
     updateScrollBars();
     viewport()->update();
+}
+
+void SwatchGrid::updateFrames() const {
+    if (!m_framesStale) return;
+    m_frames = swatchGridFrames(m_layout, m_sections);
+    m_framesStale = false;
+    m_selection.setFrames(m_frames);
+}
+
+const QHash<QUuid, QRectF>& SwatchGrid::frames() const {
+    updateFrames();
+    return m_frames;
 }
 
 void SwatchGrid::updateScrollBars() {
@@ -215,6 +233,7 @@ void SwatchGrid::mousePressEvent(QMouseEvent* event) {
                header && m_opensSections && SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
         press.header = header;
     } else {
+        updateFrames();
         m_selection.press(at);
     }
     m_press = press;
@@ -233,6 +252,7 @@ void SwatchGrid::mouseMoveEvent(QMouseEvent* event) {
             m_press.reset();
         }
     } else if (!m_press->header) {
+        updateFrames();
         m_selection.dragTo(toContent(pos), event->modifiers());
         viewport()->update();
     }
@@ -280,6 +300,7 @@ void SwatchGrid::selectAll() {
 }
 
 void SwatchGrid::keyPressEvent(QKeyEvent* event) {
+    updateFrames();
     if (m_selection.keyPress(*event)) {
         event->accept();
         viewport()->update();
@@ -368,7 +389,7 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
 void SwatchGrid::scrollToAnchor() {
     const auto anchor = m_model.selectionAnchor();
     if (!anchor) return;
-    const auto frame = m_frames.constFind(*anchor);
+    const auto frame = frames().constFind(*anchor);
     if (frame == m_frames.cend()) return;
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();

@@ -42,6 +42,10 @@ public:
     // `all` is every swatch of the tree, depth first.
     void setPalette(const Palette& palette);
     void setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all);
+    // Changes the sections in place and lays them out again, for a page that
+    // knows what changed: the grid holds the only copy of its sections, so a
+    // tile put into one section copies nothing of the others.
+    void editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all);
 
     void setDragStarter(SwatchDragStarter* starter); // null: the desktop's drag
     // Sections of sub-palettes carry an "open" button; the recent picks'
@@ -56,7 +60,7 @@ public:
 
     const SwatchGridLayout& gridLayout() const { return m_layout; }
     // Tile frames in content coordinates, as the selection sees them.
-    const QHash<QUuid, QRectF>& frames() const { return m_frames; }
+    const QHash<QUuid, QRectF>& frames() const;
     // Where a swatch's tile is in viewport coordinates (for tests and drags).
     std::optional<QRectF> tileInViewport(const QUuid& id) const;
     std::optional<Swatch> swatchAt(const QPoint& viewportPos) const;
@@ -101,6 +105,9 @@ protected:
 
 private:
     void relayout();
+    // The frames are worked out when the selection needs them (a marquee, a
+    // selection key), not on every layout: a new pick would else place every tile.
+    void updateFrames() const;
     void updateScrollBars();
     QPointF toContent(const QPoint& viewportPos) const;
     const Swatch* swatchOf(const SwatchGridLayout::Cell& cell) const;
@@ -118,7 +125,8 @@ private:
     QList<Section> m_sections;
     QList<Swatch> m_all;
     SwatchGridLayout m_layout;
-    QHash<QUuid, QRectF> m_frames;
+    mutable QHash<QUuid, QRectF> m_frames;
+    mutable bool m_framesStale = true;
     qsizetype m_lastPainted = 0;
     std::unique_ptr<SwatchGridTiles> m_tiles;
 

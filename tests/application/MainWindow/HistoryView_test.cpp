@@ -219,5 +219,51 @@ TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
     grid->grab().save(artifactPath("history-grid-marquee.png"));
 }
 
+// The page follows picks, removals and their undo change by change; what it
+// shows must be what a page opened afresh shows.
+TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
+    const auto picks = spanningPicks();
+    auto view = page(900);
+    const auto described = [](const HistoryView& page) {
+        QStringList out;
+        for (const SwatchGridSection& section : page.grid()->sections()) {
+            QStringList ids;
+            for (const Swatch& swatch : section.swatches) ids << swatch.id.toString() + swatch.name;
+            out << section.title.value_or(QString()) + " (" + section.detail + "): " + ids.join(' ');
+        }
+        return out;
+    };
+    const auto matchesAFreshPage = [&] {
+        HistoryView fresh(*state, *model, nullptr, &clock);
+        fresh.resize(900, 520);
+        fresh.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(described(*view), described(fresh));
+        EXPECT_EQ(view->grid()->frames(), fresh.grid()->frames());
+        return described(*view) == described(fresh);
+    };
+
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(1000);
+        library->recordPick(srgb8(10 * i, 20, 30));
+    }
+    library->recordPick(picks[2].color); // picked again: it moves up from yesterday
+    ASSERT_TRUE(matchesAFreshPage());
+    ASSERT_EQ(view->groupTitles().first(), "Today");
+
+    library->removeFromHistory(picks[3].id); // last month's only pick: its group goes
+    ASSERT_TRUE(matchesAFreshPage());
+    EXPECT_EQ(view->groupTitles().size(), 1);
+    undo();
+    ASSERT_TRUE(matchesAFreshPage());
+    EXPECT_EQ(view->groupTitles().size(), 2);
+    library->nameLatestHistoryEntry(picks[2].color, "Again");
+    ASSERT_TRUE(matchesAFreshPage());
+    // A tile put in lands where a click finds it.
+    clickPick(*view, library->history().entries[1].id);
+    EXPECT_EQ(model->selectedSwatchIDs(), QSet{library->history().entries[1].id});
+    view->grab().save(artifactPath("history-grid-after-edits.png"));
+}
+
 } // namespace
 } // namespace tessik

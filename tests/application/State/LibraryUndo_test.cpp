@@ -179,6 +179,45 @@ TEST_F(LibraryTest, UndoingATopLevelDeletionBringsItBackAndRedoDeletesTheFileAtO
     EXPECT_TRUE(hasFile(a.id) && hasFile(c.id));
 }
 
+// An insert on its own is undone by taking that palette off again (its file
+// goes), also when a palette without an undo step came after it; inside a
+// transaction it is part of the larger step.
+TEST_F(LibraryTest, AnInsertIsUndoneByTakingItsPaletteOffAgain) {
+    Library& lib = open();
+    const Palette a = lib.addPalette("A");
+    tessik::testing::nextEventLoopPass(); // a step of its own
+    const Palette added(QUuid::createUuid(), "Added", QString(), {Swatch(QUuid::createUuid(), rgb(1, 2, 3), "s", {}, clock.now())},
+                        {}, clock.now(), clock.now());
+    lib.insert(added, "Add Palette");
+    tessik::testing::nextEventLoopPass();
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Add Palette");
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(added.id));
+    lib.undoManager().undo();
+    lib.waitForWrites();
+    EXPECT_FALSE(hasFile(added.id));
+    ASSERT_EQ(lib.palettes().size(), 1);
+    lib.undoManager().redo();
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_TRUE(lib.palettes()[1] == added);
+    clock.advance(400);
+    EXPECT_TRUE(hasFile(added.id));
+    tessik::testing::nextEventLoopPass();
+
+    const Palette second(QUuid::createUuid(), "Second", QString(), {}, {}, clock.now(), clock.now());
+    lib.transaction("Import", [&] {
+        lib.insert(second, "ignored");
+        lib.updatePalette(a.id, "ignored", std::nullopt, [](Palette& p) { p.name = "A2"; });
+    });
+    tessik::testing::nextEventLoopPass();
+    EXPECT_EQ(lib.undoManager().undoActionName(), "Import");
+    lib.undoManager().undo();
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_EQ(lib.palettes()[0].name, "A");
+    lib.undoManager().undo();
+    EXPECT_EQ(lib.palettes().size(), 1);
+}
+
 TEST_F(LibraryTest, HistoryStepsPutBackByIdAndKeepLaterPicks) {
     Library& lib = open();
     for (int i = 0; i < 3; ++i) {
