@@ -139,10 +139,12 @@ void LoupeLayers::build() {
     QImage under = blank(m_size, k);
     {
         const double blur = 18 * s;
-        const QImage shadow = stretchedRoundedShadow(plate.size(), plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
+        // Placed on the nearest device pixel, as the painter places an image.
+        const QPointF at = (plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s)) * k;
+        paintStretchedRoundedShadow(under, QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))), plate.size(),
+                                    plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
         QPainter p(&under);
         p.setRenderHint(QPainter::Antialiasing);
-        p.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), shadow);
         p.fillPath(roundedPath(plate, plateRadius(s, bw)), Qt::black);
     }
     // The lens's rounded mask (coverage only) and its hairline, one device

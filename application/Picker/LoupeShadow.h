@@ -20,6 +20,17 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
 // the same picture for a fraction of the blurring.
 QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
 
+// The same stretched shadow written straight onto a clear image of device
+// pixels with its top left at device pixel `at`, in place of building the
+// whole picture and drawing it: the loupe's plate shadow is about as large
+// as the loupe, and making it anew at every size was most of a resize.
+void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
+                                 const QColor& colour, double pixelRatio);
+
+// The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow
+// colours: the rectangle grown by `blur` on every side, at the pixel ratio.
+QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio);
+
 // The image widened by `extra` copies of its column `column`, put right
 // after it (or made taller by copies of a row): a rounded shape's middle,
 // stretched.
