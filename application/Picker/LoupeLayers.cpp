@@ -64,6 +64,18 @@ QImage blank(QSize size, double ratio, QImage::Format format = QImage::Format_AR
 
 } // namespace
 
+QImage LayerMemory::take(QSize size, QImage::Format format, double ratio) {
+    if (size.isEmpty()) return {};
+    if (m_storage.format() != format || m_storage.width() < size.width() || m_storage.height() < size.height()) {
+        const QSize grown = m_storage.format() == format ? m_storage.size().expandedTo(size) : size;
+        m_storage = QImage(grown + grown / 4, format);
+    }
+    QImage view(m_storage.bits(), size.width(), size.height(), m_storage.bytesPerLine(), format);
+    view.fill(0);
+    view.setDevicePixelRatio(ratio);
+    return view;
+}
+
 const QConicalGradient& chromeGradient() {
     // Qt's conical gradient runs counter-clockwise, so the stops are laid in
     // reverse.

@@ -83,6 +83,22 @@ private:
     std::vector<BandPixel> m_band;
 };
 
+// Memory for a layer whose size follows the loupe's, kept across sizes: a
+// Ctrl-scroll changes the size at every notch, and fresh memory for a
+// layer as large as the loupe costs as much in page faults as drawing it.
+// It grows by a quarter more than asked, so growing step by step seldom
+// takes new memory.
+class LayerMemory {
+public:
+    // A cleared image of the size over the kept memory, at the pixel ratio.
+    // The image handed out before it shows the same memory: take a size only
+    // when the last one's pixels are done with.
+    QImage take(QSize size, QImage::Format format, double ratio);
+
+private:
+    QImage m_storage;
+};
+
 // The captured pixels as squares of `unit` device pixels, never resampled,
 // into an opaque lens buffer: `origin` is where the capture's top left falls
 // in the buffer's pixels; pixels past the capture get `outside`.
