@@ -55,13 +55,6 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
 }
 
-QImage blank(QSize size, double ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
-    QImage image(size, format);
-    image.fill(0);
-    image.setDevicePixelRatio(ratio);
-    return image;
-}
-
 } // namespace
 
 QImage LayerMemory::take(QSize size, QImage::Format format, double ratio) {
@@ -148,7 +141,11 @@ void LoupeLayers::build() {
     // The plate and its shadow, as the lens would leave them if it drew
     // nothing. The shadow sits 4 × s above the plate: the offset is meant
     // in y-up units, which is how the loupe has always looked.
-    QImage under = blank(m_size, k);
+    // Every image here is over memory kept from the last size; the frame's
+    // and the layer's last images go first, so their memory is not shared.
+    m_under = QImage();
+    m_frame = QImage();
+    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
     {
         const double blur = 18 * s;
         // Placed on the nearest device pixel, as the painter places an image.
@@ -161,8 +158,8 @@ void LoupeLayers::build() {
     }
     // The lens's rounded mask (coverage only) and its hairline, one device
     // pixel wide.
-    QImage mask = blank(m_size, k, QImage::Format_Alpha8);
-    QImage hairline = blank(m_size, k);
+    QImage mask = m_coverMemory.take(m_size, QImage::Format_Alpha8, k);
+    QImage hairline = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
@@ -194,15 +191,20 @@ void LoupeLayers::build() {
             cover[x - m_lensPixels.left()] = uchar(byteMul(shown, clear) & 0xff);
         });
     }
+    hairline = QImage();
+    mask = QImage();
     under.setDevicePixelRatio(1);
     m_under = under;
-    m_frame = under.copy();
+    m_frame = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, 1);
+    for (int y = 0; y < m_size.height(); ++y)
+        std::memcpy(m_frame.scanLine(y), m_under.constScanLine(y), size_t(m_size.width()) * sizeof(QRgb));
+    const int frameStride = int(m_frame.bytesPerLine() / sizeof(QRgb));
 
     // The band's own pixels, with the angle of each round the plate's
     // centre as the painter's conical gradient measures it.
     m_band.clear();
     if (bw > 0) {
-        QImage ring = blank(m_size, k, QImage::Format_Alpha8);
+        QImage ring = m_coverMemory.take(m_size, QImage::Format_Alpha8, k);
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         path.addRoundedRect(plate, plateRadius(s, bw), plateRadius(s, bw));
@@ -221,7 +223,7 @@ void LoupeLayers::build() {
                 if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
-                m_band.push_back({y * m_size.width() + x, coverage, std::atan2(ry, rx)});
+                m_band.push_back({y * frameStride + x, coverage, std::atan2(ry, rx)});
             });
         }
     }
