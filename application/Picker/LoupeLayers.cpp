@@ -152,18 +152,33 @@ void LoupeLayers::build() {
         const QPointF at = (plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s)) * k;
         paintStretchedRoundedShadow(under, QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))), plate.size(),
                                     plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
-        QPainter p(&under);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(plate, plateRadius(s, bw)), Qt::black);
     }
-    // The lens's rounded mask (coverage only) and its hairline, one device
-    // pixel wide.
-    QImage mask = m_coverMemory.take(m_size, QImage::Format_Alpha8, k);
-    QImage hairline = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
+    // The rounded shapes (plate, lens mask, hairline, band) are drawn for a
+    // loupe narrower by `extra` device pixels each way and read through
+    // its middle row and column, repeated: the rows and columns clear of the
+    // corners are all alike. Filling them at full size sent thousands of
+    // spans a shape through the raster engine's thread pool.
+    const double cornerClear = 2 * (plateRadius(s, bw) + 2);
+    const int extra = std::max(0, int(std::floor((lens.width() - cornerClear) * k)));
+    const QRectF lensN(lens.topLeft(), lens.size() - QSizeF(extra, extra) / k);
+    const QRectF plateN = lensN.adjusted(-bw, -bw, bw, bw);
+    const QSize narrowSize = m_size - QSize(extra, extra);
+    const int middle = int(std::floor(lensN.center().x() * k));
+    std::vector<int> narrowIndex(size_t(std::max(m_size.width(), m_size.height())));
+    for (size_t i = 0; i < narrowIndex.size(); ++i) narrowIndex[i] = stretchedIndex(int(i), middle, extra);
+
+    QImage plateCover = m_plateMemory.take(narrowSize, QImage::Format_Alpha8, k);
+    QImage mask = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
+    QImage hairline = m_frameMemory.take(narrowSize, QImage::Format_ARGB32_Premultiplied, k);
+    {
+        QPainter p(&plateCover);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(plateN, plateRadius(s, bw)), Qt::white);
+    }
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(lens, lensCorner), Qt::white);
+        p.fillPath(roundedPath(lensN, lensCorner), Qt::white);
     }
     {
         QPainter p(&hairline);
@@ -171,8 +186,18 @@ void LoupeLayers::build() {
         p.setPen(QPen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k));
         p.setBrush(Qt::NoBrush);
         const double h = 0.5 / k;
-        p.drawRoundedRect(lens.adjusted(h, h, -h, -h), lensCorner, lensCorner);
+        p.drawRoundedRect(lensN.adjusted(h, h, -h, -h), lensCorner, lensCorner);
     }
+    // The opaque black plate over the shadow; only its rim is ever shown.
+    for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
+        auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
+        const uchar* cover = plateCover.constScanLine(narrowIndex[size_t(y)]);
+        forRim(y, m_platePixels, [&](int x) {
+            const uint c = cover[narrowIndex[size_t(x)]];
+            if (c) u[x] = (c << 24) + byteMul(u[x], 255 - c);
+        });
+    }
+    plateCover = QImage();
 
     // Where the lens is: the plate shows where the mask does not, the
     // hairline lies over both, and the content shows through the rest.
@@ -181,13 +206,14 @@ void LoupeLayers::build() {
     m_lensCover.fill(255);
     for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
         auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
-        const uchar* m = mask.constScanLine(y);
-        const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(y));
+        const uchar* m = mask.constScanLine(narrowIndex[size_t(y)]);
+        const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(narrowIndex[size_t(y)]));
         uchar* cover = m_lensCover.scanLine(y - m_lensPixels.top());
         forRim(y, m_lensPixels, [&](int x) {
-            const uint shown = m[x];
-            const uint clear = 255 - qAlpha(h[x]);
-            u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[x]);
+            const int n = narrowIndex[size_t(x)];
+            const uint shown = m[n];
+            const uint clear = 255 - qAlpha(h[n]);
+            u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[n]);
             cover[x - m_lensPixels.left()] = uchar(byteMul(shown, clear) & 0xff);
         });
     }
@@ -204,11 +230,11 @@ void LoupeLayers::build() {
     // centre as the painter's conical gradient measures it.
     m_band.clear();
     if (bw > 0) {
-        QImage ring = m_coverMemory.take(m_size, QImage::Format_Alpha8, k);
+        QImage ring = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
-        path.addRoundedRect(plate, plateRadius(s, bw), plateRadius(s, bw));
-        path.addRoundedRect(lens, lensCorner, lensCorner);
+        path.addRoundedRect(plateN, plateRadius(s, bw), plateRadius(s, bw));
+        path.addRoundedRect(lensN, lensCorner, lensCorner);
         {
             QPainter p(&ring);
             p.setRenderHint(QPainter::Antialiasing);
@@ -217,9 +243,9 @@ void LoupeLayers::build() {
         const QPointF centre = plate.center();
         const double step = 1 / k;
         for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
-            const uchar* line = ring.constScanLine(y);
+            const uchar* line = ring.constScanLine(narrowIndex[size_t(y)]);
             forRim(y, m_platePixels, [&](int x) {
-                const int coverage = line[x];
+                const int coverage = line[narrowIndex[size_t(x)]];
                 if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();

@@ -63,11 +63,9 @@ void boxBlur(QImage& mask, int radius) {
     }
 }
 
-// Which row (or column) of a picture stretched by `extra` copies of its
-// `middle` one shows at `i`.
-int stretchedIndex(int i, int middle, int extra) { return i <= middle ? i : i <= middle + extra ? middle : i - extra; }
-
 } // namespace
+
+int stretchedIndex(int i, int middle, int extra) { return i <= middle ? i : i <= middle + extra ? middle : i - extra; }
 
 QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;

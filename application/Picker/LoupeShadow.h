@@ -35,6 +35,8 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
 // after it (or made taller by copies of a row): a rounded shape's middle,
 // stretched.
 QImage stretchColumn(const QImage& image, int column, int extra);
+// Which column (or row) of such a picture shows at `i`.
+int stretchedIndex(int i, int middle, int extra);
 QImage stretchRow(const QImage& image, int row, int extra);
 
 // Shadows of rounded rectangles of one height and changing widths, as the
