@@ -57,14 +57,14 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
 
 } // namespace
 
-QImage LayerMemory::take(QSize size, QImage::Format format, double ratio) {
+QImage LayerMemory::take(QSize size, QImage::Format format, double ratio, bool clear) {
     if (size.isEmpty()) return {};
     if (m_storage.format() != format || m_storage.width() < size.width() || m_storage.height() < size.height()) {
         const QSize grown = m_storage.format() == format ? m_storage.size().expandedTo(size) : size;
         m_storage = QImage(grown + grown / 4, format);
     }
     QImage view(m_storage.bits(), size.width(), size.height(), m_storage.bytesPerLine(), format);
-    view.fill(0);
+    if (clear) view.fill(0);
     view.setDevicePixelRatio(ratio);
     return view;
 }
@@ -221,7 +221,7 @@ void LoupeLayers::build() {
     mask = QImage();
     under.setDevicePixelRatio(1);
     m_under = under;
-    m_frame = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, 1);
+    m_frame = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, 1, false);
     for (int y = 0; y < m_size.height(); ++y)
         std::memcpy(m_frame.scanLine(y), m_under.constScanLine(y), size_t(m_size.width()) * sizeof(QRgb));
     const int frameStride = int(m_frame.bytesPerLine() / sizeof(QRgb));

@@ -32,10 +32,11 @@ namespace tessik::loupe {
 // takes new memory.
 class LayerMemory {
 public:
-    // A cleared image of the size over the kept memory, at the pixel ratio.
+    // An image of the size over the kept memory, at the pixel ratio,
+    // cleared unless `clear` is false (then it holds what it held).
     // The image handed out before it shows the same memory: take a size only
     // when the last one's pixels are done with.
-    QImage take(QSize size, QImage::Format format, double ratio);
+    QImage take(QSize size, QImage::Format format, double ratio, bool clear = true);
 
 private:
     QImage m_storage;

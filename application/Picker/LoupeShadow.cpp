@@ -74,13 +74,30 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
 
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);
+    // The rectangle is filled narrower and shorter by whole device pixels
+    // and its middle row and column repeated: a fill of the whole sends its
+    // many spans through the raster engine's thread pool.
+    const int extraX = std::max(0, int(std::floor((size.width() - 2 * (radius + 2)) * k)));
+    const int extraY = std::max(0, int(std::floor((size.height() - 2 * (radius + 2)) * k)));
+    const QSizeF narrowSize(size.width() - extraX / k, size.height() - extraY / k);
+    QImage narrow(pixels - QSize(extraX, extraY), QImage::Format_Alpha8);
+    narrow.fill(0);
     {
-        QPainter p(&mask);
+        QPainter p(&narrow);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(k, k);
         QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(blur, blur), size), radius, radius);
+        path.addRoundedRect(QRectF(QPointF(blur, blur), narrowSize), radius, radius);
         p.fillPath(path, Qt::black);
+    }
+    const int middleX = int(std::floor((blur + narrowSize.width() / 2) * k));
+    const int middleY = int(std::floor((blur + narrowSize.height() / 2) * k));
+    std::vector<int> columns(size_t(pixels.width()));
+    for (int x = 0; x < pixels.width(); ++x) columns[size_t(x)] = stretchedIndex(x, middleX, extraX);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* in = narrow.constScanLine(stretchedIndex(y, middleY, extraY));
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) out[x] = in[columns[size_t(x)]];
     }
     const int boxRadius = std::max(0, int(std::lround(blur / 2 * k - 0.5)));
     if (boxRadius > 0) boxBlur(mask, boxRadius);
