@@ -27,19 +27,20 @@ void boxBlur(QImage& mask, int radius) {
     std::vector<uchar> divide(size_t(255 * window + 1));
     for (size_t i = 0; i < divide.size(); ++i) divide[i] = uchar(int(i) / window);
 
-    std::vector<int> line(size_t(std::max(w, 1)));
+    // A row with `radius` zeros either side, so the running sum needs no tests.
+    std::vector<int> line(size_t(w + 2 * radius + 1));
     std::vector<uchar> rows(size_t(w) * size_t(h));
     std::vector<int> sums(size_t(std::max(w, 1)));
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             uchar* row = bits + y * bpl;
-            for (int x = 0; x < w; ++x) line[size_t(x)] = row[x];
+            int* padded = line.data() + radius; // padded[i] is pixel i
+            for (int x = 0; x < w; ++x) padded[x] = row[x];
             int sum = 0;
-            for (int i = 0; i <= radius && i < w; ++i) sum += line[size_t(i)];
+            for (int i = 0; i <= radius && i < w; ++i) sum += padded[i];
             for (int x = 0; x < w; ++x) {
                 row[x] = divide[size_t(sum)];
-                if (x - radius >= 0) sum -= line[size_t(x - radius)];
-                if (x + radius + 1 < w) sum += line[size_t(x + radius + 1)];
+                sum += padded[x + radius + 1] - padded[x - radius];
             }
         }
         for (int y = 0; y < h; ++y) std::memcpy(rows.data() + size_t(y) * size_t(w), bits + y * bpl, size_t(w));
