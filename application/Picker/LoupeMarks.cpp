@@ -40,12 +40,13 @@ struct Axis {
     std::vector<double> extent; // coverage of the lens's span (how far the other lines run)
 };
 
-Axis axis(int pixels, double layerStart, double k, double lensStart, double lensEnd, double start, double unit, double lineWidth) {
+Axis axis(int pixels, double layerStart, double k, double lensStart, double lensEnd, double start, double unit, double lineWidth,
+          double drawnWidth) {
     Axis a{std::vector<double>(size_t(pixels)), std::vector<double>(size_t(pixels))};
     const double lensFrom = (lensStart - layerStart) * k;
     const double lensTo = (lensEnd - layerStart) * k;
     for (double at : linePositions(start, lensStart, lensEnd, unit, lineWidth))
-        addOverlap(a.lines, (at - lineWidth / 2 - layerStart) * k, (at + lineWidth / 2 - layerStart) * k);
+        addOverlap(a.lines, (at - drawnWidth / 2 - layerStart) * k, (at + drawnWidth / 2 - layerStart) * k);
     addOverlap(a.extent, lensFrom, lensTo);
     return a;
 }
@@ -55,13 +56,18 @@ Axis axis(int pixels, double layerStart, double k, double lensStart, double lens
 void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, QPointF first, double unit, double lineWidth,
               QRgb colour) {
     if (layer.isNull() || unit <= 0) return;
-    const Axis across = axis(layer.width(), layerOrigin.x(), k, lens.left(), lens.right(), first.x(), unit, lineWidth);
-    const Axis down = axis(layer.height(), layerOrigin.y(), k, lens.top(), lens.bottom(), first.y(), unit, lineWidth);
+    // Lines no wider than a device pixel are drawn as the painter draws
+    // them: a device pixel wide, shaded by their width.
+    const bool thin = lineWidth * k <= 1;
+    const double drawnWidth = thin ? 1 / k : lineWidth;
+    const double strength = thin ? lineWidth * k : 1;
+    const Axis across = axis(layer.width(), layerOrigin.x(), k, lens.left(), lens.right(), first.x(), unit, lineWidth, drawnWidth);
+    const Axis down = axis(layer.height(), layerOrigin.y(), k, lens.top(), lens.bottom(), first.y(), unit, lineWidth, drawnWidth);
 
     // The colour at each coverage, as the raster engine blends a solid fill.
     std::array<QRgb, 256> tinted{};
     for (uint a = 0; a < 256; ++a) tinted[a] = scaled(colour, a);
-    const auto shade = [&](double area) { return tinted[size_t(std::clamp(int(area * 256), 0, 255))]; };
+    const auto shade = [&](double area) { return tinted[size_t(std::clamp(int(area * strength * 256), 0, 255))]; };
     // A crossing is covered by both lines, one over the other, as the
     // painter strokes each line of the grid on its own.
     const auto over = [&](QRgb top, QRgb under) { return top + scaled(under, 255 - qAlpha(top)); };

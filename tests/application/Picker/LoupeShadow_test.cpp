@@ -56,6 +56,19 @@ TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
         ASSERT_EQ(stretched.size(), whole.size());
         EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
         EXPECT_LE(largestDifference(stretched, whole), 1);
+
+        // Written straight onto a clear image, partly off its edge.
+        QImage target(whole.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        target.fill(0);
+        const QPoint at(-7, 13);
+        paintStretchedRoundedShadow(target, at, c.size, c.radius, c.blur, colour, c.ratio);
+        QImage expected(target.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (expected.rect().contains(x + at.x(), y + at.y())) expected.setPixel(x + at.x(), y + at.y(), whole.pixel(x, y));
+        expected.setDevicePixelRatio(target.devicePixelRatio());
+        EXPECT_LE(largestDifference(target, expected), 1);
     }
 }
 
