@@ -222,8 +222,19 @@ void LoupeLayers::build() {
     under.setDevicePixelRatio(1);
     m_under = under;
     m_frame = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, 1, false);
-    for (int y = 0; y < m_size.height(); ++y)
-        std::memcpy(m_frame.scanLine(y), m_under.constScanLine(y), size_t(m_size.width()) * sizeof(QRgb));
+    // Inside the plate every frame writes the rim and the lens's content
+    // covers the core, so only what lies outside it is copied.
+    for (int y = 0; y < m_size.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(m_under.constScanLine(y));
+        if (y < m_platePixels.top() || y > m_platePixels.bottom()) {
+            std::memcpy(out, in, size_t(m_size.width()) * sizeof(QRgb));
+            continue;
+        }
+        std::memcpy(out, in, size_t(m_platePixels.left()) * sizeof(QRgb));
+        const int after = m_platePixels.right() + 1;
+        std::memcpy(out + after, in + after, size_t(m_size.width() - after) * sizeof(QRgb));
+    }
     const int frameStride = int(m_frame.bytesPerLine() / sizeof(QRgb));
 
     // The band's own pixels, with the angle of each round the plate's
