@@ -30,10 +30,18 @@ void boxBlur(QImage& mask, int radius) {
     // A row with `radius` zeros either side, so the running sum needs no tests.
     std::vector<int> line(size_t(w + 2 * radius + 1));
     std::vector<uchar> rows(size_t(w) * size_t(h));
+    std::vector<uchar> previous(static_cast<size_t>(w)); // the last row blurred, as it was before
     std::vector<int> sums(size_t(std::max(w, 1)));
     for (int pass = 0; pass < 3; ++pass) {
+        // Rows alike before the pass are alike after it: a rounded shape's
+        // straight middle and the empty margins are blurred once.
         for (int y = 0; y < h; ++y) {
             uchar* row = bits + y * bpl;
+            if (y > 0 && std::memcmp(row, previous.data(), size_t(w)) == 0) {
+                std::memcpy(row, row - bpl, size_t(w));
+                continue;
+            }
+            std::memcpy(previous.data(), row, size_t(w));
             int* padded = line.data() + radius; // padded[i] is pixel i
             for (int x = 0; x < w; ++x) padded[x] = row[x];
             int sum = 0;
