@@ -55,14 +55,19 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
 }
 
-QImage blank(QSize size, double ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
-    QImage image(size, format);
-    image.fill(0);
-    image.setDevicePixelRatio(ratio);
-    return image;
-}
-
 } // namespace
+
+QImage LayerMemory::take(QSize size, QImage::Format format, double ratio, bool clear) {
+    if (size.isEmpty()) return {};
+    if (m_storage.format() != format || m_storage.width() < size.width() || m_storage.height() < size.height()) {
+        const QSize grown = m_storage.format() == format ? m_storage.size().expandedTo(size) : size;
+        m_storage = QImage(grown + grown / 4, format);
+    }
+    QImage view(m_storage.bits(), size.width(), size.height(), m_storage.bytesPerLine(), format);
+    if (clear) view.fill(0);
+    view.setDevicePixelRatio(ratio);
+    return view;
+}
 
 const QConicalGradient& chromeGradient() {
     // Qt's conical gradient runs counter-clockwise, so the stops are laid in
@@ -136,23 +141,44 @@ void LoupeLayers::build() {
     // The plate and its shadow, as the lens would leave them if it drew
     // nothing. The shadow sits 4 × s above the plate: the offset is meant
     // in y-up units, which is how the loupe has always looked.
-    QImage under = blank(m_size, k);
+    // Every image here is over memory kept from the last size; the frame's
+    // and the layer's last images go first, so their memory is not shared.
+    m_under = QImage();
+    m_frame = QImage();
+    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
     {
         const double blur = 18 * s;
-        const QImage shadow = stretchedRoundedShadow(plate.size(), plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
-        QPainter p(&under);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), shadow);
-        p.fillPath(roundedPath(plate, plateRadius(s, bw)), Qt::black);
+        // Placed on the nearest device pixel, as the painter places an image.
+        const QPointF at = (plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s)) * k;
+        paintStretchedRoundedShadow(under, QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))), plate.size(),
+                                    plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
     }
-    // The lens's rounded mask (coverage only) and its hairline, one device
-    // pixel wide.
-    QImage mask = blank(m_size, k, QImage::Format_Alpha8);
-    QImage hairline = blank(m_size, k);
+    // The rounded shapes (plate, lens mask, hairline, band) are drawn for a
+    // loupe narrower by `extra` device pixels each way and read through
+    // its middle row and column, repeated: the rows and columns clear of the
+    // corners are all alike. Filling them at full size sent thousands of
+    // spans a shape through the raster engine's thread pool.
+    const double cornerClear = 2 * (plateRadius(s, bw) + 2);
+    const int extra = std::max(0, int(std::floor((lens.width() - cornerClear) * k)));
+    const QRectF lensN(lens.topLeft(), lens.size() - QSizeF(extra, extra) / k);
+    const QRectF plateN = lensN.adjusted(-bw, -bw, bw, bw);
+    const QSize narrowSize = m_size - QSize(extra, extra);
+    const int middle = int(std::floor(lensN.center().x() * k));
+    std::vector<int> narrowIndex(size_t(std::max(m_size.width(), m_size.height())));
+    for (size_t i = 0; i < narrowIndex.size(); ++i) narrowIndex[i] = stretchedIndex(int(i), middle, extra);
+
+    QImage plateCover = m_plateMemory.take(narrowSize, QImage::Format_Alpha8, k);
+    QImage mask = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
+    QImage hairline = m_frameMemory.take(narrowSize, QImage::Format_ARGB32_Premultiplied, k);
+    {
+        QPainter p(&plateCover);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedPath(plateN, plateRadius(s, bw)), Qt::white);
+    }
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(lens, lensCorner), Qt::white);
+        p.fillPath(roundedPath(lensN, lensCorner), Qt::white);
     }
     {
         QPainter p(&hairline);
@@ -160,8 +186,18 @@ void LoupeLayers::build() {
         p.setPen(QPen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k));
         p.setBrush(Qt::NoBrush);
         const double h = 0.5 / k;
-        p.drawRoundedRect(lens.adjusted(h, h, -h, -h), lensCorner, lensCorner);
+        p.drawRoundedRect(lensN.adjusted(h, h, -h, -h), lensCorner, lensCorner);
     }
+    // The opaque black plate over the shadow; only its rim is ever shown.
+    for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
+        auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
+        const uchar* cover = plateCover.constScanLine(narrowIndex[size_t(y)]);
+        forRim(y, m_platePixels, [&](int x) {
+            const uint c = cover[narrowIndex[size_t(x)]];
+            if (c) u[x] = (c << 24) + byteMul(u[x], 255 - c);
+        });
+    }
+    plateCover = QImage();
 
     // Where the lens is: the plate shows where the mask does not, the
     // hairline lies over both, and the content shows through the rest.
@@ -170,29 +206,46 @@ void LoupeLayers::build() {
     m_lensCover.fill(255);
     for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
         auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
-        const uchar* m = mask.constScanLine(y);
-        const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(y));
+        const uchar* m = mask.constScanLine(narrowIndex[size_t(y)]);
+        const auto* h = reinterpret_cast<const QRgb*>(hairline.constScanLine(narrowIndex[size_t(y)]));
         uchar* cover = m_lensCover.scanLine(y - m_lensPixels.top());
         forRim(y, m_lensPixels, [&](int x) {
-            const uint shown = m[x];
-            const uint clear = 255 - qAlpha(h[x]);
-            u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[x]);
+            const int n = narrowIndex[size_t(x)];
+            const uint shown = m[n];
+            const uint clear = 255 - qAlpha(h[n]);
+            u[x] = addSaturated(byteMul(byteMul(u[x], 255 - shown), clear), h[n]);
             cover[x - m_lensPixels.left()] = uchar(byteMul(shown, clear) & 0xff);
         });
     }
+    hairline = QImage();
+    mask = QImage();
     under.setDevicePixelRatio(1);
     m_under = under;
-    m_frame = under.copy();
+    m_frame = m_frameMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, 1, false);
+    // Inside the plate every frame writes the rim and the lens's content
+    // covers the core, so only what lies outside it is copied.
+    for (int y = 0; y < m_size.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(m_under.constScanLine(y));
+        if (y < m_platePixels.top() || y > m_platePixels.bottom()) {
+            std::memcpy(out, in, size_t(m_size.width()) * sizeof(QRgb));
+            continue;
+        }
+        std::memcpy(out, in, size_t(m_platePixels.left()) * sizeof(QRgb));
+        const int after = m_platePixels.right() + 1;
+        std::memcpy(out + after, in + after, size_t(m_size.width() - after) * sizeof(QRgb));
+    }
+    const int frameStride = int(m_frame.bytesPerLine() / sizeof(QRgb));
 
     // The band's own pixels, with the angle of each round the plate's
     // centre as the painter's conical gradient measures it.
     m_band.clear();
     if (bw > 0) {
-        QImage ring = blank(m_size, k, QImage::Format_Alpha8);
+        QImage ring = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
-        path.addRoundedRect(plate, plateRadius(s, bw), plateRadius(s, bw));
-        path.addRoundedRect(lens, lensCorner, lensCorner);
+        path.addRoundedRect(plateN, plateRadius(s, bw), plateRadius(s, bw));
+        path.addRoundedRect(lensN, lensCorner, lensCorner);
         {
             QPainter p(&ring);
             p.setRenderHint(QPainter::Antialiasing);
@@ -201,13 +254,13 @@ void LoupeLayers::build() {
         const QPointF centre = plate.center();
         const double step = 1 / k;
         for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
-            const uchar* line = ring.constScanLine(y);
+            const uchar* line = ring.constScanLine(narrowIndex[size_t(y)]);
             forRim(y, m_platePixels, [&](int x) {
-                const int coverage = line[x];
+                const int coverage = line[narrowIndex[size_t(x)]];
                 if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
-                m_band.push_back({y * m_size.width() + x, coverage, std::atan2(ry, rx)});
+                m_band.push_back({y * frameStride + x, coverage, std::atan2(ry, rx)});
             });
         }
     }

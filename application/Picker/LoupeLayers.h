@@ -25,6 +25,23 @@ class QPainter;
 
 namespace tessik::loupe {
 
+// Memory for a layer whose size follows the loupe's, kept across sizes: a
+// Ctrl-scroll changes the size at every notch, and fresh memory for a
+// layer as large as the loupe costs as much in page faults as drawing it.
+// It grows by a quarter more than asked, so growing step by step seldom
+// takes new memory.
+class LayerMemory {
+public:
+    // An image of the size over the kept memory, at the pixel ratio,
+    // cleared unless `clear` is false (then it holds what it held).
+    // The image handed out before it shows the same memory: take a size only
+    // when the last one's pixels are done with.
+    QImage take(QSize size, QImage::Format format, double ratio, bool clear = true);
+
+private:
+    QImage m_storage;
+};
+
 class LoupeLayers {
 public:
     struct Shape {
@@ -74,6 +91,7 @@ private:
     QImage m_lensCover;
     // The frame being composited; outside the plate it is m_under for good.
     QImage m_frame;
+    LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory;
 
     struct BandPixel {
         int offset;       // into m_frame's pixels

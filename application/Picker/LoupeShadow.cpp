@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,56 +13,111 @@ namespace tessik::loupe {
 
 namespace {
 
-// One box-blur pass over a line of `count` values `stride` apart.
-void boxLine(uchar* line, int count, int stride, int radius, std::vector<int>& buffer) {
-    buffer.resize(count);
-    for (int i = 0; i < count; ++i) buffer[i] = line[i * stride];
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? buffer[i] : 0;
-    for (int i = 0; i < count; ++i) {
-        line[i * stride] = uchar(sum / window);
-        const int out = i - radius;
-        const int in = i + radius + 1;
-        if (out >= 0) sum -= buffer[out];
-        if (in < count) sum += buffer[in];
-    }
-}
-
+// Three passes of a box of the given radius, each way, come close to a
+// Gaussian. Every pass is the sum over the window divided by its width,
+// with nothing outside the image; the division is a table look-up and the
+// vertical passes run along rows with a running sum per column, so the
+// mask is read in order (a column at a time strides through memory).
 void boxBlur(QImage& mask, int radius) {
-    std::vector<int> buffer;
     const int w = mask.width();
     const int h = mask.height();
     const int bpl = int(mask.bytesPerLine());
     uchar* bits = mask.bits();
-    // Three passes of a box come close to a Gaussian.
+    const int window = 2 * radius + 1;
+    std::vector<uchar> divide(size_t(255 * window + 1));
+    for (size_t i = 0; i < divide.size(); ++i) divide[i] = uchar(int(i) / window);
+
+    // A row with `radius` zeros either side, so the running sum needs no tests.
+    std::vector<int> line(size_t(w + 2 * radius + 1));
+    std::vector<uchar> rows(size_t(w) * size_t(h));
+    std::vector<uchar> previous(static_cast<size_t>(w)); // the last row blurred, as it was before
+    std::vector<int> sums(size_t(std::max(w, 1)));
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) boxLine(bits + y * bpl, w, 1, radius, buffer);
-        for (int x = 0; x < w; ++x) boxLine(bits + x, h, bpl, radius, buffer);
+        // Rows alike before the pass are alike after it: a rounded shape's
+        // straight middle and the empty margins are blurred once.
+        for (int y = 0; y < h; ++y) {
+            uchar* row = bits + y * bpl;
+            if (y > 0 && std::memcmp(row, previous.data(), size_t(w)) == 0) {
+                std::memcpy(row, row - bpl, size_t(w));
+                continue;
+            }
+            std::memcpy(previous.data(), row, size_t(w));
+            int* padded = line.data() + radius; // padded[i] is pixel i
+            for (int x = 0; x < w; ++x) padded[x] = row[x];
+            int sum = 0;
+            for (int i = 0; i <= radius && i < w; ++i) sum += padded[i];
+            for (int x = 0; x < w; ++x) {
+                row[x] = divide[size_t(sum)];
+                sum += padded[x + radius + 1] - padded[x - radius];
+            }
+        }
+        for (int y = 0; y < h; ++y) std::memcpy(rows.data() + size_t(y) * size_t(w), bits + y * bpl, size_t(w));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = 0; y <= radius && y < h; ++y) {
+            const uchar* in = rows.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uchar* out = bits + y * bpl;
+            for (int x = 0; x < w; ++x) out[x] = divide[size_t(sums[size_t(x)])];
+            if (y - radius >= 0) {
+                const uchar* leaving = rows.data() + size_t(y - radius) * size_t(w);
+                for (int x = 0; x < w; ++x) sums[size_t(x)] -= leaving[x];
+            }
+            if (y + radius + 1 < h) {
+                const uchar* entering = rows.data() + size_t(y + radius + 1) * size_t(w);
+                for (int x = 0; x < w; ++x) sums[size_t(x)] += entering[x];
+            }
+        }
     }
 }
 
 } // namespace
 
-QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+int stretchedIndex(int i, int middle, int extra) { return i <= middle ? i : i <= middle + extra ? middle : i - extra; }
+
+QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const QSize pixels(int(std::ceil((size.width() + 2 * blur) * k)), int(std::ceil((size.height() + 2 * blur) * k)));
     if (pixels.isEmpty()) return {};
 
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);
+    // The rectangle is filled narrower and shorter by whole device pixels
+    // and its middle row and column repeated: a fill of the whole sends its
+    // many spans through the raster engine's thread pool.
+    const int extraX = std::max(0, int(std::floor((size.width() - 2 * (radius + 2)) * k)));
+    const int extraY = std::max(0, int(std::floor((size.height() - 2 * (radius + 2)) * k)));
+    const QSizeF narrowSize(size.width() - extraX / k, size.height() - extraY / k);
+    QImage narrow(pixels - QSize(extraX, extraY), QImage::Format_Alpha8);
+    narrow.fill(0);
     {
-        QPainter p(&mask);
+        QPainter p(&narrow);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(k, k);
         QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(blur, blur), size), radius, radius);
+        path.addRoundedRect(QRectF(QPointF(blur, blur), narrowSize), radius, radius);
         p.fillPath(path, Qt::black);
+    }
+    const int middleX = int(std::floor((blur + narrowSize.width() / 2) * k));
+    const int middleY = int(std::floor((blur + narrowSize.height() / 2) * k));
+    std::vector<int> columns(size_t(pixels.width()));
+    for (int x = 0; x < pixels.width(); ++x) columns[size_t(x)] = stretchedIndex(x, middleX, extraX);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* in = narrow.constScanLine(stretchedIndex(y, middleY, extraY));
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) out[x] = in[columns[size_t(x)]];
     }
     const int boxRadius = std::max(0, int(std::lround(blur / 2 * k - 0.5)));
     if (boxRadius > 0) boxBlur(mask, boxRadius);
+    return mask;
+}
 
-    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    const QImage mask = roundedShadowMask(size, radius, blur, k);
+    if (mask.isNull()) return {};
+    QImage shadow(mask.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.fill(colour);
     {
         QPainter p(&shadow);
@@ -92,17 +148,71 @@ QImage StretchedShadow::shadow(QSizeF size, double radius, double blur, const QC
     return stretchColumn(m_narrow, m_narrow.width() / 2, int(std::lround(extra)));
 }
 
-QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
-    const double k = pixelRatio > 0 ? pixelRatio : 1;
+namespace {
+
+struct StretchPlan {
+    QSizeF narrow; // in points
+    int extraX = 0, extraY = 0;
+};
+
+StretchPlan planStretch(QSizeF size, double radius, double blur, double k) {
     // Three box passes reach 1.5 × blur either way; the narrow one is
     // smaller by whole device pixels, so its ends fall on the same fractions
     // of a pixel.
     const double clear = 2 * (radius + 1.5 * blur + 2);
     const double extraX = std::max(0.0, std::floor((size.width() - clear) * k));
     const double extraY = std::max(0.0, std::floor((size.height() - clear) * k));
-    const QImage narrow = roundedShadow(QSizeF(size.width() - extraX / k, size.height() - extraY / k), radius, blur, colour, k);
-    const QImage wide = stretchColumn(narrow, narrow.width() / 2, int(extraX));
-    return stretchRow(wide, wide.height() / 2, int(extraY));
+    return {QSizeF(size.width() - extraX / k, size.height() - extraY / k), int(extraX), int(extraY)};
+}
+
+} // namespace
+
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    const StretchPlan plan = planStretch(size, radius, blur, k);
+    const QImage narrow = roundedShadow(plan.narrow, radius, blur, colour, k);
+    const QImage wide = stretchColumn(narrow, narrow.width() / 2, plan.extraX);
+    return stretchRow(wide, wide.height() / 2, plan.extraY);
+}
+
+void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur, const QColor& colour,
+                                 double pixelRatio) {
+    const double k = pixelRatio > 0 ? pixelRatio : 1;
+    const StretchPlan plan = planStretch(size, radius, blur, k);
+    const QImage mask = roundedShadowMask(plan.narrow, radius, blur, k);
+    if (mask.isNull()) return;
+    const int middleX = mask.width() / 2;
+    const int middleY = mask.height() / 2;
+    const int width = mask.width() + plan.extraX;
+    const int height = mask.height() + plan.extraY;
+    const QRect shown = QRect(at, QSize(width, height)) & target.rect();
+    if (shown.isEmpty()) return;
+
+    // The colour at each coverage, as the painter masks a filled image.
+    const QRgb premultiplied = qPremultiply(colour.rgba());
+    std::array<QRgb, 256> tinted{};
+    for (uint a = 0; a < 256; ++a) {
+        quint64 t = ((quint64(premultiplied) | (quint64(premultiplied) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        tinted[a] = QRgb(uint(t) | uint(t >> 24));
+    }
+    std::vector<int> columns(size_t(shown.width()));
+    for (int x = 0; x < shown.width(); ++x) columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
+    int lastSource = -1;
+    const QRgb* lastLine = nullptr;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + shown.left();
+        const int source = stretchedIndex(y - at.y(), middleY, plan.extraY);
+        if (source == lastSource && lastLine) {
+            std::memcpy(out, lastLine, size_t(shown.width()) * sizeof(QRgb));
+            continue;
+        }
+        const uchar* in = mask.constScanLine(source);
+        for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];
+        lastSource = source;
+        lastLine = out;
+    }
 }
 
 QImage stretchRow(const QImage& image, int row, int extra) {

@@ -20,10 +20,23 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
 // the same picture for a fraction of the blurring.
 QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
 
+// The same stretched shadow written straight onto a clear image of device
+// pixels with its top left at device pixel `at`, in place of building the
+// whole picture and drawing it: the loupe's plate shadow is about as large
+// as the loupe, and making it anew at every size was most of a resize.
+void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
+                                 const QColor& colour, double pixelRatio);
+
+// The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow
+// colours: the rectangle grown by `blur` on every side, at the pixel ratio.
+QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio);
+
 // The image widened by `extra` copies of its column `column`, put right
 // after it (or made taller by copies of a row): a rounded shape's middle,
 // stretched.
 QImage stretchColumn(const QImage& image, int column, int extra);
+// Which column (or row) of such a picture shows at `i`.
+int stretchedIndex(int i, int middle, int extra);
 QImage stretchRow(const QImage& image, int row, int extra);
 
 // Shadows of rounded rectangles of one height and changing widths, as the

@@ -1,6 +1,7 @@
 #include "LoupeView.h"
 
 #include "Picker/LoupeLayout.h"
+#include "Picker/LoupeMarks.h"
 #include "Picker/LoupeShadow.h"
 #include "Platform/ColorBridging.h"
 
@@ -65,15 +66,20 @@ QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWid
     return layer;
 }
 
-// A transparent layer of device pixels covering `rect` (in points), rounded
-// out to whole pixels; its painter draws in points.
-QImage deviceLayer(const QRectF& rect, double ratio, QPointF& origin) {
+// The device pixels covering `rect` (in points), rounded out to whole
+// pixels: their count, and their top left in points.
+QSize devicePixels(const QRectF& rect, double ratio, QPointF& origin) {
     const QPoint topLeft(int(std::floor(rect.left() * ratio)), int(std::floor(rect.top() * ratio)));
     const QPoint bottomRight(int(std::ceil(rect.right() * ratio)), int(std::ceil(rect.bottom() * ratio)));
-    QImage layer(QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()), QImage::Format_ARGB32_Premultiplied);
+    origin = QPointF(topLeft) / ratio;
+    return QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y());
+}
+
+// A transparent layer of those pixels; its painter draws in points.
+QImage deviceLayer(const QRectF& rect, double ratio, QPointF& origin) {
+    QImage layer(devicePixels(rect, ratio, origin), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     layer.setDevicePixelRatio(ratio);
-    origin = QPointF(topLeft) / ratio;
     return layer;
 }
 
@@ -184,11 +190,13 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
     const MarksKey key{u, image.topLeft(), scale, grid ? colour.rgba() : 0, aperture, k};
     if (m_marks.isNull() || !(key == m_marksKey)) {
         QPointF origin;
-        m_marks = deviceLayer(lens, k, origin);
+        const QSize size = devicePixels(lens, k, origin);
+        m_marks = QImage(); // the memory's last image, handed out again
+        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k);
+        if (grid) loupe::fillGrid(m_marks, origin, k, lens, image.topLeft(), u, grid->lineWidth, qPremultiply(colour.rgba()));
         QPainter p(&m_marks);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-origin);
-        if (grid) strokeGrid(p, lens, image.topLeft(), u, grid->lineWidth, colour);
         strokeApertureBox(p);
         m_marksOrigin = origin;
         m_marksKey = key;

@@ -143,6 +143,7 @@ private:
         bool operator==(const MarksKey&) const = default;
     };
     mutable QImage m_marks; // the grid and the aperture box
+    mutable loupe::LayerMemory m_marksMemory;
     mutable QPointF m_marksOrigin;
     mutable MarksKey m_marksKey;
     struct PillKey {

@@ -1,9 +1,14 @@
 #include "Picker/LoupeShadow.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace tessik::loupe {
 namespace {
@@ -40,6 +45,58 @@ TEST(StretchedShadow, MatchesTheShadowBlurredAfreshAtEveryWidth) {
     }
 }
 
+// The blur, written for speed, against the plain sum over each window: three
+// passes each way of a box of radius blur / 2 device pixels, rounded down,
+// with nothing outside the image. The mask is stretched from a narrow one,
+// so it is held to the whole rectangle filled by the painter as well.
+TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
+    struct Case {
+        QSizeF size;
+        double radius, blur, ratio;
+    };
+    const Case cases[] = {{{60, 40}, 5, 6, 2}, {{97.3, 35.1}, 8.6, 7.5, 1.5}, {{20, 20}, 3, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const double k = c.ratio;
+        const QSize pixels(int(std::ceil((c.size.width() + 2 * c.blur) * k)), int(std::ceil((c.size.height() + 2 * c.blur) * k)));
+        QImage filled(pixels, QImage::Format_Alpha8);
+        filled.fill(0);
+        {
+            QPainter p(&filled);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(k, k);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(QPointF(c.blur, c.blur), c.size), c.radius, c.radius);
+            p.fillPath(path, Qt::black);
+        }
+        const int r = std::max(0, int(std::lround(c.blur / 2 * k - 0.5)));
+        std::vector<int> v(size_t(pixels.width() * pixels.height()));
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) v[size_t(y * pixels.width() + x)] = filled.constScanLine(y)[x];
+        const auto at = [&](int x, int y) { return v[size_t(y * pixels.width() + x)]; };
+        for (int pass = 0; pass < 6 && r > 0; ++pass) {
+            std::vector<int> next(v.size());
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) {
+                    int sum = 0;
+                    for (int d = -r; d <= r; ++d) {
+                        const int sx = pass % 2 ? x : x + d;
+                        const int sy = pass % 2 ? y + d : y;
+                        if (sx >= 0 && sx < pixels.width() && sy >= 0 && sy < pixels.height()) sum += at(sx, sy);
+                    }
+                    next[size_t(y * pixels.width() + x)] = sum / (2 * r + 1);
+                }
+            v = next;
+        }
+        const QImage mask = roundedShadowMask(c.size, c.radius, c.blur, k);
+        ASSERT_EQ(mask.size(), pixels);
+        int off = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) off = std::max(off, std::abs(mask.constScanLine(y)[x] - at(x, y)));
+        EXPECT_EQ(off, 0);
+    }
+}
+
 // The plate's shadow, stretched both ways, is the shadow blurred whole.
 TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
     const QColor colour = QColor::fromRgbF(0, 0, 0, 0.28);
@@ -56,6 +113,19 @@ TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
         ASSERT_EQ(stretched.size(), whole.size());
         EXPECT_EQ(stretched.devicePixelRatio(), c.ratio);
         EXPECT_LE(largestDifference(stretched, whole), 1);
+
+        // Written straight onto a clear image, partly off its edge.
+        QImage target(whole.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        target.fill(0);
+        const QPoint at(-7, 13);
+        paintStretchedRoundedShadow(target, at, c.size, c.radius, c.blur, colour, c.ratio);
+        QImage expected(target.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(0);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (expected.rect().contains(x + at.x(), y + at.y())) expected.setPixel(x + at.x(), y + at.y(), whole.pixel(x, y));
+        expected.setDevicePixelRatio(target.devicePixelRatio());
+        EXPECT_LE(largestDifference(target, expected), 1);
     }
 }
 

@@ -353,6 +353,8 @@ TEST(LoupeViewLayers, PaintWhatThePainterDrawsAndFollowEveryChange) {
         {"frozen, pill at the top", [](LoupeView& v) { v.isFrozen = true; v.readoutAtTop = true; }},
         {"new readout, zoom 5", [](LoupeView& v) { v.readout = "#1E8CC8"; v.zoom = 5; }},
         {"odd scale", [](LoupeView& v) { v.scale = 1.37; v.layoutBand(); }},
+        // Half-point grid lines at fractions of a device pixel.
+        {"fine grid", [](LoupeView& v) { v.zoom = 2; v.showGrid = true; }},
         {"no band", [](LoupeView& v) { v.chromeBand = false; v.layoutBand(); }},
         {"no capture", [](LoupeView& v) { v.region.reset(); v.chromeBand = true; v.scale = 0.6; v.layoutBand(); }},
     };
