@@ -166,9 +166,10 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
     QApplication::clipboard()->setMimeData(data);
     QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(sheet->model().source(), Source::image);
+    // The picture is decoded on a pool thread and then extracted.
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
     EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Dropped image"));
     EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Dropped image"));
-    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
 }
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
