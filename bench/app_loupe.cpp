@@ -31,17 +31,9 @@ QApplication& application() {
     return app;
 }
 
-void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bool resizing = false) {
-    application();
-    tessik::LoupeView view;
-    view.scale = 2.6;
-    view.zoom = 8;
-    view.aperture = 5;
-    view.layoutBand();
-    const int side = int(tessik::loupe::viewSide(view.scale));
-    view.resize(side, side);
-
-    // radius ceil(180 / 8 / 2) + 1 = 13 device pixels round the cursor.
+// What a loupe shows mid-pick: a varied capture (radius ceil(180 / 8 / 2) + 1
+// = 13 device pixels round the cursor), a colour, a readout and eight picks.
+QImage fillContent(tessik::LoupeView& view) {
     QImage pixels(27, 27, QImage::Format_RGB32);
     for (int y = 0; y < 27; ++y)
         for (int x = 0; x < 27; ++x) pixels.setPixelColor(x, y, QColor::fromHsv((x * 13 + y * 7) % 360, 150, 200));
@@ -52,6 +44,20 @@ void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bo
     view.currentColor = tessik::ColorValue::sRGB(0.3, 0.5, 0.7);
     view.readout = "oklch(0.5512 0.0871 243.12)";
     for (int i = 0; i < 8; ++i) view.pickedColors.append(tessik::ColorValue::sRGB(i / 8.0, 0.4, 0.6));
+    return pixels;
+}
+
+void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bool resizing = false) {
+    application();
+    tessik::LoupeView view;
+    view.scale = 2.6;
+    view.zoom = 8;
+    view.aperture = 5;
+    view.layoutBand();
+    const int side = int(tessik::loupe::viewSide(view.scale));
+    view.resize(side, side);
+
+    const QImage pixels = fillContent(view);
 
     QImage shifted = pixels.copy();
     for (int y = 0; y < 27; ++y)
@@ -92,16 +98,7 @@ void paintAfterSizeSteps(benchmark::State& state, bool stepping) {
     tessik::LoupeView view;
     view.zoom = 8;
     view.aperture = 5;
-    QImage pixels(27, 27, QImage::Format_RGB32);
-    for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 27; ++x) pixels.setPixelColor(x, y, QColor::fromHsv((x * 13 + y * 7) % 360, 150, 200));
-    tessik::SampledRegion region;
-    region.image = pixels;
-    region.center = {13, 13};
-    view.region = region;
-    view.currentColor = tessik::ColorValue::sRGB(0.3, 0.5, 0.7);
-    view.readout = "oklch(0.5512 0.0871 243.12)";
-    for (int i = 0; i < 8; ++i) view.pickedColors.append(tessik::ColorValue::sRGB(i / 8.0, 0.4, 0.6));
+    fillContent(view);
 
     // The target is the widget's backing store: as large as the largest loupe.
     const int largest = int(std::ceil(tessik::loupe::viewSide(2.6) * ratio));

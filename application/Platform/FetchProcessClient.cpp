@@ -17,6 +17,21 @@ namespace {
 
 constexpr qsizetype maximumStandardError = 4096;
 
+// The child dies with the program, so a quitting program leaves none behind;
+// one whose parent is already gone does not start at all. The start of what
+// it says on standard error is kept for the log.
+void watchHelper(QProcess& process, QByteArray& standardError, QObject* context) {
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+    });
+    QObject::connect(&process, &QProcess::readyReadStandardError, context, [&process, &standardError] {
+        const QByteArray more = process.readAllStandardError();
+        standardError += more.left(maximumStandardError - standardError.size());
+    });
+}
+
 HTTPClient::Answer failed(HTTPClient::Failure failure, const QString& error) {
     HTTPClient::Answer answer;
     answer.failure = failure;
@@ -50,18 +65,8 @@ public:
 
     void start(const QString& helper, const QByteArray& frame, int timeoutMilliseconds) {
         m_process.setProgram(helper);
-        // The child dies with the program, so a quitting program leaves none
-        // behind; one whose parent is already gone does not start at all.
-        const pid_t parent = ::getpid();
-        m_process.setChildProcessModifier([parent] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-        });
+        watchHelper(m_process, m_standardError, this);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, this, [this] {
-            const QByteArray more = m_process.readAllStandardError();
-            m_standardError += more.left(maximumStandardError - m_standardError.size());
-        });
         QObject::connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
                 finish(failed(Failure::error,
@@ -186,16 +191,8 @@ private:
         m_process.disconnect(this);
         m_process.setProgram(m_helper);
         m_process.setArguments({QStringLiteral("--session")});
-        const pid_t parent = ::getpid();
-        m_process.setChildProcessModifier([parent] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(127);
-        });
+        watchHelper(m_process, m_standardError, this);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, this, [this] {
-            const QByteArray more = m_process.readAllStandardError();
-            m_standardError += more.left(maximumStandardError - m_standardError.size());
-        });
         QObject::connect(&m_process, &QProcess::finished, this, [this](int, QProcess::ExitStatus) {
             readOutput();
             const QString said = QString::fromUtf8(m_standardError).trimmed();
