@@ -553,6 +553,9 @@ void ExtractSheet::refresh() {
         m_imageDrop->setFixedHeight(200);
     else
         m_imageDrop->setMinimumHeight(0);
+    // Hidden panels tell no one that their sizes changed: the panel area asks
+    // its column to lay out again, or it keeps the height of the panel before.
+    m_sourceArea->updateGeometry();
 
     // Image panel
     static_cast<SourceBox*>(m_imageDrop)->targeted = model.dropTargeted();

@@ -159,6 +159,25 @@ TEST_F(ExtractSheetTest, EscapeCancelsAndAbandonsTheFetch) {
     EXPECT_TRUE(*fetcher.fetches[0].cancelled);
 }
 
+TEST_F(ExtractSheetTest, EachSourcePanelTakesItsOwnHeight) {
+    // A picture shown in the image panel, as after a drop.
+    open({.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue}), .imageName = QStringLiteral("a.png")});
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
+    auto* area = find<QWidget>(QStringLiteral("sourceArea"));
+    ASSERT_TRUE(testing::waitUntil([&] { return area->height() == 200; }));
+    sheet->model().setSource(Source::website);
+    QWidget* website = find<QWidget>(QStringLiteral("websiteArea"));
+    // The website panel before a fetch: its field and its explanation, whole.
+    const auto fits = [&] {
+        const int needed = website->hasHeightForWidth() ? website->heightForWidth(area->width())
+                                                        : website->sizeHint().height();
+        return area->height() < 200 && area->height() >= needed;
+    };
+    ASSERT_TRUE(testing::waitUntil(fits)) << area->height();
+    sheet->model().setSource(Source::image);
+    EXPECT_TRUE(testing::waitUntil([&] { return area->height() == 200; })) << area->height();
+}
+
 TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
     open({.source = Source::website});
     auto* data = new QMimeData;
