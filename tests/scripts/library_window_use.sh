@@ -365,6 +365,12 @@ sleep 0.2
 xdotool mouseup 1
 wait_for 10 count_is other 3 || fail "sidebar: two picks dragged onto Other left it with $(count other)"
 show_brand || fail "sidebar: the palette did not come back after the picks' drag"
+# A context click on another palette's row shows that row's menu and leaves the page.
+xdotool mousemove "$brand_row_x" "$other_row_y" click 3
+wait_for 5 menus_more_than 0 || fail "sidebar: a context click on Other's row opened no menu"
+xdotool key Escape
+wait_for 5 menus_closed || fail "sidebar: Other's row menu stayed open"
+wait_for 5 find_colour 2A9D8F || fail "sidebar: a context click on Other's row left Brand's page"
 # The current colour becomes Sand with a click on its tile.
 locate F4A261 && click_at "$fx" "$fy"
 menu_choose "$brand_row_x" "$brand_row_y" 3
