@@ -124,6 +124,14 @@ find_colour() { # find_colour HEX [--top] -> fx fy, the patch's centre on screen
   read -r fx fy <<<"$at"
 }
 locate() { wait_for 20 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
+# The colour at the same place in two looks in a row: after a page change the
+# new page has been laid out and drawn, not only put in front.
+found_twice() {
+  find_colour "$@" || return 1
+  local x="$fx" y="$fy"
+  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
+}
+locate_settled() { wait_for 20 found_twice "$@" || { fail "no $1 tile settled on screen"; return 1; }; }
 shot() { import -window root "$artifacts/library-use-$1.png" 2>/dev/null; }
 
 start_app() { # start_app grid|list
@@ -323,13 +331,13 @@ still_alive "picks: Generate scale"
 xdotool key ctrl+1
 # The scale page shows the same colour: wait for the picks to be back.
 wait_for 5 title_is Tessik || fail "Ctrl+1 did not leave the scale page"
-locate FB5607 && menu_choose "$fx" "$fy" 4 2
+locate_settled FB5607 && menu_choose "$fx" "$fy" 4 2
 wait_for 10 count_is other 2 || fail "picks: Add to palette left Other with $(count other)"
 locate FB5607 && menu_choose "$fx" "$fy" 5
 wait_for 10 count_is palettes 3 || fail "picks: New palette from color made no palette"
 still_alive "picks: New palette from color"
 xdotool key ctrl+1
-locate FB5607 && menu_choose "$fx" "$fy" 6
+locate_settled FB5607 && menu_choose "$fx" "$fy" 6
 wait_for 10 count_is history 2 || fail "picks: Remove left $(count history) picks"
 still_alive "picks: Remove"
 stop_app
