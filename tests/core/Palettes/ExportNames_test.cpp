@@ -147,7 +147,7 @@ QString swiftFault(const QString& name) {
     return {};
 }
 
-// Kotlin specification, lexical grammar: Letter is Lu, Ll, Lt, Lm, Lo or Nl,
+// Kotlin's lexical grammar: Letter is Lu, Ll, Lt, Lm, Lo or Nl,
 // UnicodeDigit is Nd; a backquoted name holds no line break or backquote, and
 // on the JVM none of . ; : \ / [ ] < >.
 bool kotlinLetter(UChar32 c) {
