@@ -4,6 +4,7 @@
 
 #include "Extract/StylesheetCrawl.h"
 #include "Platform/Network.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -116,15 +117,7 @@ private:
 
 // This program's running tessik-fetch children.
 int fetchHelpers() {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    int count = 0;
-    for (const QByteArray& pid : file.readAll().split(' '))
-        if (!pid.trimmed().isEmpty() && QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
-                                            .symLinkTarget()
-                                            .endsWith(QLatin1String("/tessik-fetch")))
-            ++count;
-    return count;
+    return tessik::testing::runningChildren(QStringLiteral("tessik-fetch"));
 }
 
 QList<QByteArray> sorted(QList<QByteArray> list) {

@@ -5,6 +5,7 @@
 #include "Platform/Network.h"
 #include "Platform/PageSnapshotDouble.h"
 #include "Platform/PageSnapshotProcess.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -22,15 +23,7 @@ namespace {
 
 // This program's running child processes named `name`.
 int children(const char* name) {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    int count = 0;
-    for (const QByteArray& pid : file.readAll().split(' '))
-        if (!pid.trimmed().isEmpty() &&
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed()))).symLinkTarget().endsWith(
-                QLatin1Char('/') + QLatin1String(name)))
-            ++count;
-    return count;
+    return tessik::testing::runningChildren(QLatin1String(name));
 }
 
 struct Rig {

@@ -5,6 +5,7 @@
 #include "Platform/FetchFraming.h"
 #include "Platform/FetchProcessClient.h"
 #include "Platform/Network.h"
+#include "support/ChildProcesses.h"
 #include "support/HTTPExchange.h"
 #include "support/LocalHTTPServer.h"
 
@@ -316,16 +317,7 @@ TEST(FetchHelperTest, TheHelperStopsReadingAtTheLimitAsBytesArrive) {
 
 // This program's running tessik-fetch children.
 int helpers() {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    int count = 0;
-    for (const QByteArray& pid : file.readAll().split(' '))
-        if (!pid.trimmed().isEmpty() &&
-            QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
-                .symLinkTarget()
-                .endsWith(QLatin1String("/tessik-fetch")))
-            ++count;
-    return count;
+    return tessik::testing::runningChildren(QStringLiteral("tessik-fetch"));
 }
 
 // A session runs its exchanges side by side in one helper, each answered on

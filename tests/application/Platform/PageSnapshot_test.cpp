@@ -4,6 +4,7 @@
 
 #include "Platform/PageSnapshotProcess.h"
 #include "Platform/ProgramModule.h"
+#include "support/ChildProcesses.h"
 #include "support/Artifacts.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
@@ -22,15 +23,7 @@ using tessik::testing::waitUntil;
 namespace {
 
 int snapshotHelpers() {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    int count = 0;
-    for (const QByteArray& pid : file.readAll().split(' '))
-        if (!pid.trimmed().isEmpty() && QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
-                                            .symLinkTarget()
-                                            .endsWith(QLatin1String("/tessik-snapshot")))
-            ++count;
-    return count;
+    return tessik::testing::runningChildren(QStringLiteral("tessik-snapshot"));
 }
 
 class PageSnapshotTest : public ::testing::Test {
