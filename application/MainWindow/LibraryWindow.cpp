@@ -31,7 +31,8 @@ QMargins LibraryWindow::frameMargins() const {
                     outer.bottom() - inner.bottom());
 }
 
-void LibraryWindow::setFrame(const QRect& frame) {
+// By value: the retry passes the pending frame itself, which this resets.
+void LibraryWindow::setFrame(QRect frame) {
     const QMargins m = frameMargins();
     const bool known = !m.isNull();
     pendingFrame = known ? std::nullopt : std::optional(frame);

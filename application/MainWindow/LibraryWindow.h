@@ -40,7 +40,7 @@ public:
     void zoom();
     // Sets the outer frame (decorations included) where the window manager has
     // told us their size; otherwise the inner geometry, corrected once known.
-    void setFrame(const QRect& frame);
+    void setFrame(QRect frame);
     void handleToolbarDoubleClick();
     // A frame set before the decoration sizes were known still waits to be corrected.
     bool framePending() const { return pendingFrame.has_value(); }
