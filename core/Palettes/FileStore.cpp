@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,9 +112,8 @@ template <typename Record> struct Decoded {
 // calling thread takes files too, so a saturated pool (or a call from one of
 // its own threads) still makes progress; helpers that start after every file
 // is taken leave without touching anything but the shared job.
-template <typename Record, typename Read, typename Decode>
-std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Read& read,
-                                        const Decode& decode) {
+template <typename Record, typename Load>
+std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Load& load) {
     struct Job {
         std::atomic<qsizetype> next{0};
         std::mutex mutex;
@@ -127,13 +127,12 @@ std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList
     // Every file claimed is finished before this function returns, so the
     // work may refer to the caller's folder, names and functions: a helper
     // that starts later finds nothing left and returns before using them.
-    const auto work = [job, count, &folder, &names, &read, &decode] {
+    const auto work = [job, count, &folder, &names, &load] {
         for (;;) {
             const qsizetype i = job->next.fetch_add(1);
             if (i >= count) return;
             Decoded<Record>& slot = job->results[size_t(i)];
-            const auto json = read(folder + QLatin1Char('/') + names[i], &slot.problem);
-            if (json) slot.value = decode(*json);
+            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem);
             const std::lock_guard lock(job->mutex);
             if (++job->done == count) job->finished.notify_all();
         }
@@ -172,9 +171,24 @@ QList<Palette> FileStore::loadPalettes() const {
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
-    std::vector<Decoded<Palette>> decoded = decodeEach<Palette>(
-        folder, names, [this](const QString& path, QString* problem) { return readJSON(path, problem); },
-        [](const QJsonValue& json) { return Palette::fromJSON(json); });
+    std::vector<Decoded<Palette>> decoded =
+        decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem) -> std::optional<Palette> {
+            const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+            if (!read.bytes) {
+                *problem = read.problem;
+                return std::nullopt;
+            }
+            // The quick reader builds the palette straight from the bytes; a
+            // file it is not sure of goes to the document reader, which
+            // decides (and words the problem) as it always has.
+            if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
+            const auto json = JSONCoding::decode(*read.bytes);
+            if (!json) {
+                *problem = QStringLiteral("not JSON");
+                return std::nullopt;
+            }
+            return Palette::fromJSON(*json);
+        });
 
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
