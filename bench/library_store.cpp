@@ -2,7 +2,9 @@
 // on every loupe frame while token matching is on.
 
 #include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
 #include "Palettes/NearestSwatch.h"
+#include "Palettes/PaletteFileReader.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -141,6 +143,20 @@ void BM_BigLibraryMemory(benchmark::State& state) {
     state.counters["swatch_bytes"] = double(sizeof(Swatch));
 }
 BENCHMARK(BM_BigLibraryMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One palette file of 1,000 swatches as the store writes it, read by the
+// quick reader (0) or through the document tree (1), as the launch did before.
+void BM_ReadPaletteFile(benchmark::State& state) {
+    const QByteArray bytes = JSONCoding::encode(onePalette(1000).toJSON());
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(PaletteFileReader::read(bytes));
+        else
+            benchmark::DoNotOptimize(Palette::fromJSON(*JSONCoding::decode(bytes)));
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_ReadPaletteFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestSwatches(benchmark::State& state) {
     const QList<Palette> palettes = library(static_cast<int>(state.range(0)));

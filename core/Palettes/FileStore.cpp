@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteFileReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,11 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 
@@ -100,6 +105,35 @@ QString unreadableMessage(const QString& kind, const QString& path, const QStrin
     return QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path + because(problem);
 }
 
+// Reads a regular file of at most `limit` bytes into `bytes`, reusing their
+// room. False for anything DataFile::read would refuse or that changes while
+// it is read (a FIFO, a link to a device, a file too large or growing, a
+// failed read): that read then takes the file and says what is wrong.
+bool readRegularFile(const QString& path, qint64 limit, QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
+    if (whole) {
+        // One byte more than the size shows a file that grew meanwhile.
+        bytes.resize(qsizetype(info.st_size) + 1);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                whole = n == 0;
+                break;
+            }
+            filled += qsizetype(n);
+        }
+        whole = whole && filled == qsizetype(info.st_size);
+        bytes.resize(filled);
+    }
+    ::close(fd);
+    return whole;
+}
+
 // One file's outcome: its record, or why it has none.
 template <typename Record> struct Decoded {
     std::optional<Record> value;
@@ -111,9 +145,8 @@ template <typename Record> struct Decoded {
 // calling thread takes files too, so a saturated pool (or a call from one of
 // its own threads) still makes progress; helpers that start after every file
 // is taken leave without touching anything but the shared job.
-template <typename Record, typename Read, typename Decode>
-std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Read& read,
-                                        const Decode& decode) {
+template <typename Record, typename Load>
+std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Load& load) {
     struct Job {
         std::atomic<qsizetype> next{0};
         std::mutex mutex;
@@ -127,13 +160,16 @@ std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList
     // Every file claimed is finished before this function returns, so the
     // work may refer to the caller's folder, names and functions: a helper
     // that starts later finds nothing left and returns before using them.
-    const auto work = [job, count, &folder, &names, &read, &decode] {
+    const auto work = [job, count, &folder, &names, &load] {
+        // What each file is read into, kept from one file to the next by
+        // this thread: fresh memory for every file of a big library cost
+        // as much as reading it.
+        QByteArray scratch;
         for (;;) {
             const qsizetype i = job->next.fetch_add(1);
             if (i >= count) return;
             Decoded<Record>& slot = job->results[size_t(i)];
-            const auto json = read(folder + QLatin1Char('/') + names[i], &slot.problem);
-            if (json) slot.value = decode(*json);
+            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch);
             const std::lock_guard lock(job->mutex);
             if (++job->done == count) job->finished.notify_all();
         }
@@ -172,9 +208,29 @@ QList<Palette> FileStore::loadPalettes() const {
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
-    std::vector<Decoded<Palette>> decoded = decodeEach<Palette>(
-        folder, names, [this](const QString& path, QString* problem) { return readJSON(path, problem); },
-        [](const QJsonValue& json) { return Palette::fromJSON(json); });
+    std::vector<Decoded<Palette>> decoded =
+        decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem, QByteArray& scratch) -> std::optional<Palette> {
+            // An ordinary file is read into the thread's scratch bytes; the
+            // quick reader takes it from there.
+            if (readRegularFile(path, m_maximumFileSize, scratch))
+                if (auto palette = PaletteFileReader::read(scratch)) return palette;
+            // Anything else is read, judged and reported as it always was.
+            const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+            if (!read.bytes) {
+                *problem = read.problem;
+                return std::nullopt;
+            }
+            // The quick reader builds the palette straight from the bytes; a
+            // file it is not sure of goes to the document reader, which
+            // decides (and words the problem) as it always has.
+            if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
+            const auto json = JSONCoding::decode(*read.bytes);
+            if (!json) {
+                *problem = QStringLiteral("not JSON");
+                return std::nullopt;
+            }
+            return Palette::fromJSON(*json);
+        });
 
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;

@@ -147,7 +147,14 @@ void SwatchArray::append(const Swatch& swatch) { append(Swatch(swatch)); }
 
 void SwatchArray::append(Swatch&& swatch) {
     if (chunks.isEmpty() || chunks.constLast().size() >= chunkSize) {
-        chunks.append(QList<Swatch>{std::move(swatch)});
+        QList<Swatch> chunk;
+        // A list that has filled a chunk is a long one: its next chunk takes
+        // its whole room at once rather than growing (and moving its
+        // swatches) seven times and ending with room it never uses.
+        if (!chunks.isEmpty())
+            chunk.reserve(chunkSize);
+        chunk.append(std::move(swatch));
+        chunks.append(std::move(chunk));
         ends.append(size() + 1);
         return;
     }

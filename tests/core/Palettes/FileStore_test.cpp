@@ -764,3 +764,33 @@ TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
         }
     }
 }
+
+// The quick reader takes the store's own files; every file it leaves is read,
+// judged and reported by the document reader exactly as before.
+TEST_F(StoreFixture, FilesTheQuickReaderLeavesLoadAndReportAsBefore) {
+    QTemporaryDir folder;
+    QStringList reported;
+    const FileStore store(folder.path() + QStringLiteral("/data"), [&](const QString& m) { reported << m; });
+    const QString palettes = store.palettesFolder() + u'/';
+    Palette stored(QUuid::createUuid(), QStringLiteral("stored"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 2));
+    stored.sortIndex = 0;
+    stored.swatches.append(swatch("red", ColorValue::sRGB8(255, 0, 0)));
+    writeFile(palettes + QStringLiteral("a-stored.json"), JSONCoding::encode(stored.toJSON()));
+    writeFile(palettes + QStringLiteral("b-escaped.json"), R"({"n\u0061me": "escaped", "sortIndex": 1})");
+    writeFile(palettes + QStringLiteral("c-repeated.json"), R"({"name": "first", "name": "second", "sortIndex": 2})");
+    writeFile(palettes + QStringLiteral("d-bom.json"), "\xef\xbb\xbf{\"name\": \"bom\", \"sortIndex\": 3}");
+    writeFile(palettes + QStringLiteral("e-no-name.json"), R"({"id": "0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E"})");
+    writeFile(palettes + QStringLiteral("f-not-json.json"), R"({"name": "cut)");
+    writeFile(palettes + QStringLiteral("g-empty.json"), "");
+
+    const QList<Palette> loaded = store.loadPalettes();
+    QStringList names;
+    for (const Palette& p : loaded)
+        names << p.name;
+    EXPECT_EQ(names, (QStringList{"stored", "escaped", "second", "bom"}));
+    EXPECT_EQ(loaded.value(0), stored);
+    const QString skipped = QStringLiteral("Skipped the unreadable palette file ") + palettes;
+    EXPECT_EQ(reported, (QStringList{skipped + QStringLiteral("e-no-name.json"),
+                                     skipped + QStringLiteral("f-not-json.json (not JSON)"),
+                                     skipped + QStringLiteral("g-empty.json (not JSON)")}));
+}

@@ -1,0 +1,546 @@
+#include "Palettes/PaletteFileReader.h"
+
+#include "Palettes/JSONCoding.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+namespace tessik::PaletteFileReader {
+
+namespace {
+
+// Thrown wherever the reader is not sure what the document reader would make
+// of the bytes; caught once, at the top. It is rare (a malformed or unusual
+// file), so it costs nothing on the way through an ordinary file.
+struct Unsure {};
+
+[[noreturn]] void unsure() { throw Unsure{}; }
+
+// Far below the document reader's own limit (1,024 levels), far above what a
+// palette tree of maximumPaletteDepth levels needs.
+constexpr int maximumNesting = 256;
+
+// Longer numbers are left to the document reader: no writer makes them, and
+// past some length two readers may round the last digit differently.
+constexpr qsizetype longestNumber = 40;
+
+// A string as it stands in the file, between its quotes.
+struct Text {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool escaped = false; // holds a backslash escape
+    bool ascii = true;    // holds no byte above 0x7F
+
+    QByteArrayView bytes() const { return QByteArrayView(begin, end - begin); }
+    // Plain text: what the bytes say is what the string holds.
+    bool isPlain() const { return !escaped && ascii; }
+};
+
+struct Number {
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    double toDouble() const { return isInteger ? double(integer) : real; }
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at `at` (known to be there); -1 when any is not one.
+int hex4(const char* at) {
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(at[i]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The length of the well-formed UTF-8 sequence at `at`: no overlong form, no
+// encoded surrogate, nothing past U+10FFFF. Anything else is the document
+// reader's to judge.
+qsizetype utf8Length(const char* at, const char* end) {
+    const auto byte = [&](qsizetype i) { return at + i < end ? static_cast<unsigned char>(at[i]) : 0u; };
+    const auto continuation = [&](qsizetype i, unsigned low = 0x80, unsigned high = 0xBF) {
+        const unsigned b = byte(i);
+        return b >= low && b <= high;
+    };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (continuation(1)) return 2;
+    } else if (lead == 0xE0) {
+        if (continuation(1, 0xA0) && continuation(2)) return 3;
+    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+        if (continuation(1) && continuation(2)) return 3;
+    } else if (lead == 0xED) {
+        if (continuation(1, 0x80, 0x9F) && continuation(2)) return 3;
+    } else if (lead == 0xF0) {
+        if (continuation(1, 0x90) && continuation(2) && continuation(3)) return 4;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        if (continuation(1) && continuation(2) && continuation(3)) return 4;
+    } else if (lead == 0xF4) {
+        if (continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3)) return 4;
+    }
+    unsure();
+}
+
+QString utf8Text(const char* begin, const char* end, bool ascii) {
+    return ascii ? QString::fromLatin1(begin, end - begin) : QString::fromUtf8(begin, end - begin);
+}
+
+// The string a (checked) text stands for.
+QString decode(const Text& text) {
+    if (!text.escaped) return utf8Text(text.begin, text.end, text.ascii);
+    QString out;
+    out.reserve(text.end - text.begin);
+    const char* run = text.begin;
+    for (const char* c = text.begin; c < text.end;) {
+        if (*c != '\\') {
+            ++c;
+            continue;
+        }
+        // A backslash is never inside a multi-byte sequence: the run before it is whole.
+        if (c > run) out += utf8Text(run, c, text.ascii);
+        ++c;
+        switch (*c) {
+        case 'b': out += QChar(u'\b'); break;
+        case 'f': out += QChar(u'\f'); break;
+        case 'n': out += QChar(u'\n'); break;
+        case 'r': out += QChar(u'\r'); break;
+        case 't': out += QChar(u'\t'); break;
+        case 'u':
+            out += QChar(char16_t(hex4(c + 1)));
+            c += 4;
+            break;
+        default: out += QChar(char16_t(*c)); break; // " \ /
+        }
+        ++c;
+        run = c;
+    }
+    if (text.end > run) out += utf8Text(run, text.end, text.ascii);
+    return out;
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes) : at(bytes.data()), end(bytes.data() + bytes.size()) {}
+
+    Palette document() {
+        whitespace();
+        Palette palette = readPalette(1);
+        whitespace();
+        if (at != end) unsure();
+        return palette;
+    }
+
+private:
+    const char* at;
+    const char* end;
+    int depth = 0;
+    // The last date read: the swatches of a palette often share one.
+    QByteArray lastDateText;
+    QDateTime lastDate;
+
+    char peek() const { return at < end ? *at : '\0'; }
+
+    void whitespace() {
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
+            ++at;
+    }
+
+    void expect(char c) {
+        if (peek() != c) unsure();
+        ++at;
+    }
+
+    void enter() {
+        if (++depth > maximumNesting) unsure();
+    }
+
+    void literal(const char* word, qsizetype length) {
+        if (end - at < length || QByteArrayView(at, length) != QByteArrayView(word, length)) unsure();
+        at += length;
+    }
+
+    // Consumes a null, when one is next.
+    bool null() {
+        if (peek() != 'n') return false;
+        literal("null", 4);
+        return true;
+    }
+
+    Text string() {
+        expect('"');
+        Text text;
+        text.begin = at;
+        for (;;) {
+            if (at == end) unsure();
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '"') break;
+            if (c == '\\') {
+                text.escaped = true;
+                ++at;
+                switch (peek()) {
+                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                    ++at;
+                    break;
+                case 'u': {
+                    ++at;
+                    if (end - at < 4) unsure();
+                    const int unit = hex4(at);
+                    // Surrogates, paired or not, are left to the document reader.
+                    if (unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF)) unsure();
+                    at += 4;
+                    break;
+                }
+                default:
+                    unsure();
+                }
+            } else if (c < 0x20 || c == 0x7F) {
+                unsure();
+            } else if (c < 0x80) {
+                ++at;
+            } else {
+                text.ascii = false;
+                at += utf8Length(at, end);
+            }
+        }
+        text.end = at;
+        ++at;
+        return text;
+    }
+
+    QString stringValue() { return decode(string()); }
+
+    Number number() {
+        const char* start = at;
+        const auto digits = [&] {
+            const char* first = at;
+            while (at < end && *at >= '0' && *at <= '9')
+                ++at;
+            if (at == first) unsure();
+        };
+        if (peek() == '-') ++at;
+        if (peek() == '0')
+            ++at;
+        else
+            digits();
+        bool integral = true;
+        if (peek() == '.') {
+            integral = false;
+            ++at;
+            digits();
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            integral = false;
+            ++at;
+            if (peek() == '+' || peek() == '-') ++at;
+            digits();
+        }
+        if (at - start > longestNumber) unsure();
+        Number n;
+        if (integral) {
+            const auto [ptr, ec] = std::from_chars(start, at, n.integer);
+            if (ec == std::errc() && ptr == at) {
+                n.isInteger = true;
+                return n;
+            }
+        }
+        const auto [ptr, ec] = std::from_chars(start, at, n.real);
+        if (ec != std::errc() || ptr != at || !std::isfinite(n.real)) unsure();
+        if (n.real == 0) {
+            // The document reader refuses a number that is not zero but
+            // comes out as zero; a zero it keeps as the integer 0 (no sign).
+            for (const char* c = start; c < at && *c != 'e' && *c != 'E'; ++c)
+                if (*c >= '1' && *c <= '9') unsure();
+            n.real = 0;
+        } else if (std::fabs(n.real) < DBL_MIN) {
+            unsure();
+        }
+        return n;
+    }
+
+    void skipValue() {
+        switch (peek()) {
+        case '{':
+            members([this](const Text&) { skipValue(); });
+            break;
+        case '[':
+            elements([this] { skipValue(); });
+            break;
+        case '"': string(); break;
+        case 't': literal("true", 4); break;
+        case 'f': literal("false", 5); break;
+        case 'n': literal("null", 4); break;
+        default: number(); break;
+        }
+    }
+
+    // Hands each key of the object that is next to `member`, which reads its value.
+    template <typename Member> void members(const Member& member) {
+        expect('{');
+        enter();
+        whitespace();
+        if (peek() == '}') {
+            ++at;
+            --depth;
+            return;
+        }
+        for (;;) {
+            const Text key = string();
+            whitespace();
+            expect(':');
+            whitespace();
+            member(key);
+            whitespace();
+            if (peek() == ',') {
+                ++at;
+                whitespace();
+                continue;
+            }
+            expect('}');
+            break;
+        }
+        --depth;
+    }
+
+    template <typename Element> void elements(const Element& element) {
+        expect('[');
+        enter();
+        whitespace();
+        if (peek() == ']') {
+            ++at;
+            --depth;
+            return;
+        }
+        for (;;) {
+            element();
+            whitespace();
+            if (peek() == ',') {
+                ++at;
+                whitespace();
+                continue;
+            }
+            expect(']');
+            break;
+        }
+        --depth;
+    }
+
+    // A key the record reads. Escaped keys are matched by the document reader,
+    // and so is a key given twice (the document reader keeps the last).
+    static int keyIndex(const Text& key, std::initializer_list<QByteArrayView> names) {
+        if (key.escaped) unsure();
+        int index = 0;
+        for (const QByteArrayView name : names) {
+            if (key.bytes() == name) return index;
+            ++index;
+        }
+        return -1;
+    }
+    static void once(unsigned& seen, int index) {
+        const unsigned bit = 1u << index;
+        if (seen & bit) unsure();
+        seen |= bit;
+    }
+
+    QUuid uuid() {
+        const Text text = string();
+        if (!text.isPlain()) {
+            const auto id = JSONCoding::uuidFromText(decode(text));
+            if (!id) unsure();
+            return *id;
+        }
+        if (text.end - text.begin != 36) unsure();
+        const char* c = text.begin;
+        quint8 bytes[16];
+        int filled = 0;
+        for (int i = 0; i < 36; ++i) {
+            if (i == 8 || i == 13 || i == 18 || i == 23) {
+                if (c[i] != '-') unsure();
+                continue;
+            }
+            const int high = hexValue(c[i]);
+            const int low = hexValue(c[i + 1]);
+            if (high < 0 || low < 0) unsure();
+            bytes[filled++] = quint8(high * 16 + low);
+            ++i;
+        }
+        return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+    }
+
+    QDateTime date() {
+        const Text text = string();
+        if (text.isPlain() && text.bytes() == QByteArrayView(lastDateText) && !lastDateText.isEmpty())
+            return lastDate;
+        const auto date = JSONCoding::dateFromText(decode(text));
+        if (!date) unsure();
+        if (text.isPlain()) {
+            lastDateText = text.bytes().toByteArray();
+            lastDate = *date;
+        }
+        return *date;
+    }
+
+    ColorValue color() {
+        enum { lr, lg, lb, alpha, source };
+        unsigned seen = 0;
+        ColorValue c;
+        members([&](const Text& key) {
+            const int index = keyIndex(key, {"lr", "lg", "lb", "alpha", "source"});
+            if (index < 0) return skipValue();
+            once(seen, index);
+            if (index == source) {
+                const Text raw = string();
+                if (!raw.isPlain()) unsure();
+                const QByteArrayView name = raw.bytes();
+                if (name == "sRGB")
+                    c.source = ColorProfile::sRGB;
+                else if (name == "displayP3")
+                    c.source = ColorProfile::displayP3;
+                else if (name == "displayICC")
+                    c.source = ColorProfile::displayICC;
+                else
+                    unsure();
+                return;
+            }
+            // A number must be next: true, a string or null makes no colour.
+            const char next = peek();
+            if (next != '-' && (next < '0' || next > '9')) unsure();
+            const double value = number().toDouble();
+            switch (index) {
+            case lr: c.lr = value; break;
+            case lg: c.lg = value; break;
+            case lb: c.lb = value; break;
+            default: c.alpha = value; break;
+            }
+        });
+        if (seen != 0x1F) unsure();
+        return c;
+    }
+
+    Swatch swatch() {
+        enum { colorKey, idKey, nameKey, noteKey, createdAtKey, originalKey };
+        if (peek() != '{') unsure();
+        unsigned seen = 0;
+        bool hasID = false;
+        bool hasDate = false;
+        bool hasColor = false;
+        Swatch s;
+        members([&](const Text& key) {
+            const int index = keyIndex(key, {"color", "id", "name", "note", "createdAt", "original"});
+            if (index < 0) return skipValue();
+            once(seen, index);
+            if (index == colorKey) {
+                if (peek() != '{') unsure();
+                s.color = color();
+                hasColor = true;
+                return;
+            }
+            if (null()) return; // counts as missing
+            switch (index) {
+            case idKey: s.id = uuid(); hasID = true; break;
+            case nameKey: s.name = stringValue(); break;
+            case noteKey: s.note = stringValue(); break;
+            case createdAtKey: s.createdAt = date(); hasDate = true; break;
+            default:
+                if (peek() != '{') unsure();
+                s.original = color();
+                break;
+            }
+        });
+        if (!hasColor) unsure();
+        if (!hasID) s.id = QUuid::createUuid();
+        if (!hasDate) s.createdAt = QDateTime::currentDateTimeUtc();
+        return s;
+    }
+
+    // A recipe is read by the document reader from its own bytes: it is rare
+    // and small, and its reader stays the one there is.
+    std::optional<PaletteRecipe> recipe() {
+        if (peek() != '{') {
+            // Not an object: no recipe, as the document reader would find.
+            skipValue();
+            return std::nullopt;
+        }
+        const char* start = at;
+        skipValue();
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray(start, at - start), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) unsure();
+        return PaletteRecipe::fromJSON(QJsonValue(document.object()));
+    }
+
+    Palette readPalette(int level) {
+        enum { nameKey, idKey, noteKey, swatchesKey, childrenKey, createdAtKey, updatedAtKey,
+               sourcePathKey, sortIndexKey, recipeKey };
+        // Deeper than any writer makes: unreadable, as the document reader finds.
+        if (level > maximumPaletteDepth || peek() != '{') unsure();
+        unsigned seen = 0;
+        bool hasID = false;
+        bool hasCreated = false;
+        bool hasUpdated = false;
+        Palette p;
+        members([&](const Text& key) {
+            const int index = keyIndex(key, {"name", "id", "note", "swatches", "children", "createdAt",
+                                             "updatedAt", "sourcePath", "sortIndex", "recipe"});
+            if (index < 0) return skipValue();
+            once(seen, index);
+            if (index == nameKey) {
+                p.name = stringValue();
+                return;
+            }
+            if (null()) return; // counts as missing
+            switch (index) {
+            case idKey: p.id = uuid(); hasID = true; break;
+            case noteKey: p.note = stringValue(); break;
+            case swatchesKey: elements([&] { p.swatches.append(swatch()); }); break;
+            case childrenKey: elements([&] { p.children.append(readPalette(level + 1)); }); break;
+            case createdAtKey: p.createdAt = date(); hasCreated = true; break;
+            case updatedAtKey: p.updatedAt = date(); hasUpdated = true; break;
+            case sourcePathKey: p.sourcePath = stringValue(); break;
+            case sortIndexKey: p.sortIndex = integer(); break;
+            default: p.recipe = recipe(); break;
+            }
+        });
+        if (!(seen & (1u << nameKey))) unsure();
+        if (!hasID) p.id = QUuid::createUuid();
+        if (!hasCreated) p.createdAt = QDateTime::currentDateTimeUtc();
+        if (!hasUpdated) p.updatedAt = p.createdAt;
+        return p;
+    }
+
+    // As JSONCoding::readInteger: a whole number within 64 bits.
+    qint64 integer() {
+        const char next = peek();
+        if (next != '-' && (next < '0' || next > '9')) unsure();
+        const Number n = number();
+        if (n.isInteger) return n.integer;
+        constexpr double twoTo63 = 9223372036854775808.0;
+        if (std::trunc(n.real) != n.real || n.real < -twoTo63 || n.real >= twoTo63) unsure();
+        return static_cast<qint64>(n.real);
+    }
+};
+
+} // namespace
+
+std::optional<Palette> read(QByteArrayView bytes) {
+    try {
+        return Reader(bytes).document();
+    } catch (const Unsure&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace tessik::PaletteFileReader
