@@ -412,11 +412,7 @@ TEST_F(LibraryTest, AnAdoptionInSlicesRunsWhatWaitedOnceEachInOrderAfterTheConte
     Palette brand = made("Brand", 0);
     store->save(brand);
     std::deque<std::function<void()>> slices;
-    Library::Services services = settledServices(clock, library, &timer);
-    services.contentsFollow = true;
-    services.nextSlice = [&](std::function<void()> slice) { slices.push_back(std::move(slice)); };
-    library = std::make_unique<Library>(*store, 200, std::move(services));
-    Library& lib = *library;
+    Library& lib = openInSlices(slices);
 
     QStringList order;
     lib.whenLoaded([&] { order << QStringLiteral("queued before"); });
@@ -479,10 +475,7 @@ TEST_F(LibraryTest, AnAdoptionInSlicesCanBeFinishedAtOnce) {
     Palette brand = made("Brand", 0);
     store->save(brand);
     std::deque<std::function<void()>> slices;
-    Library::Services services = settledServices(clock, library, &timer);
-    services.contentsFollow = true;
-    services.nextSlice = [&](std::function<void()> slice) { slices.push_back(std::move(slice)); };
-    library = std::make_unique<Library>(*store, 200, std::move(services));
+    openInSlices(slices);
     library->addSwatch(rgb(1, 1, 1), QString(), brand.id);
     library->adoptInSlices(store->loadContents());
     library->finishAdoption();

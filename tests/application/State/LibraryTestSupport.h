@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +38,17 @@ protected:
         services.contentsFollow = contentsFollow;
         services.starterFlag = std::move(flag);
         library = std::make_unique<Library>(*store, historyLimit, std::move(services));
+        return *library;
+    }
+
+    // A library whose contents come later and are taken in over turns the
+    // test runs itself: each turn the library asks for lands in `slices`.
+    Library& openInSlices(std::deque<std::function<void()>>& slices) {
+        library.reset();
+        Library::Services services = settledServices(clock, library, &timer);
+        services.contentsFollow = true;
+        services.nextSlice = [&slices](std::function<void()> slice) { slices.push_back(std::move(slice)); };
+        library = std::make_unique<Library>(*store, 200, std::move(services));
         return *library;
     }
 
