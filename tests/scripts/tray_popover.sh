@@ -93,10 +93,7 @@ if [ -n "$icon" ]; then
 
   # A click in another application's window closes it.
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
-  # After the picking check on the same display this click is sometimes
-  # not taken; a second one opens the popover (the cause is not yet known).
-  wait_for 5 popover_open || xdotool click 1
-  wait_for 5 popover_open || fail "the popover did not open again"
+  wait_for 5 popover_open || fail "the popover did not open again on the first click"
   xdotool mousemove 140 310 click 1
   wait_for 3 popover_closed || fail "a click in another window did not close the popover"
   kill "$other" 2>/dev/null
