@@ -3,8 +3,9 @@
 # in a row on one display, each on the first click, each next to the icon,
 # and each closed for the reason it was meant to close: Escape (from another
 # application in front, which gets the focus back), Escape and at once
-# another click on the icon (the new popover stays open), and a click in
-# another application. The closings are read from the app's log, so a
+# another click on the icon (the new popover stays open), a click in
+# another application, and (once more at the end) another application
+# taking the focus without a click. The closings are read from the app's log, so a
 # popover that closed by itself right after opening is caught.
 # Usage: tray_popover_repeat.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
@@ -141,6 +142,15 @@ while [ "$openings" -lt 20 ]; do
   fi
   [ "$failures" -gt 0 ] && break
 done
+
+# Another application taking the focus without a click (as a pager or a
+# keyboard shortcut does it) closes the popover too.
+if [ "$failures" -eq 0 ] && open_popover "closed by another application taking the focus"; then
+  wait_for 3 popover_active
+  xdotool windowactivate "$focused_other" 2>/dev/null
+  closed=$((closed + 1))
+  expect_closing "$closed" "the application turned inactive" "opening $openings, another application activated"
+fi
 
 if [ "$failures" -gt 0 ]; then echo "--- log"; cat "$root/app.log"; exit 1; fi
 echo "$openings popover openings after a pick passed"
