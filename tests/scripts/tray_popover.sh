@@ -53,6 +53,10 @@ pids+=("$!")
 sleep 0.5
 start_app
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
+# The tray host docks the icon before it has moved itself to the right-hand end of the screen.
+screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
+icon_in_place() { set -- $(geometry "$(tray_icon "$app")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
+wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 icon="$(tray_icon "$app")"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"

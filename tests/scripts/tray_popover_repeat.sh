@@ -57,6 +57,10 @@ wait_for 10 tray_up
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 wait_for 10 has_tray_icon || { fail "no tray icon appeared"; cat "$root/app.log"; exit 1; }
+# The tray host docks the icon before it has moved itself to the right-hand end of the screen.
+screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
+icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
+wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
 click_icon() { xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1; }
 
@@ -118,7 +122,7 @@ while [ "$openings" -lt 20 ]; do
 
   # Escape and at once another click on the icon: the new popover stays open.
   if open_popover "before a quick reopening"; then
-    wait_for 3 popover_active
+    wait_for 5 popover_active || fail "opening $openings: the popover did not take the focus"
     old="$(popover)"
     xdotool key Escape
     closed=$((closed + 1))
@@ -135,7 +139,7 @@ while [ "$openings" -lt 20 ]; do
 
   # A click in another application closes it.
   if open_popover "closed by a click elsewhere"; then
-    wait_for 3 popover_active
+    wait_for 5 popover_active || fail "opening $openings: the popover did not take the focus"
     focus_other
     closed=$((closed + 1))
     expect_closing "$closed" "the application turned inactive" "opening $openings, click elsewhere"
