@@ -40,6 +40,9 @@ popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
 has_tray_icon() { tray_icon "$app" >/dev/null; }
 start_app() {
+  # The pointer away from where the icon docks: its tooltip, a small window of
+  # ours at the top of the screen, would pass for the icon.
+  xdotool mousemove 640 400
   "$tessik" >"$root/app.log" 2>&1 &
   app=$!
   pids+=("$app")
@@ -60,6 +63,7 @@ wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand 
 icon="$(tray_icon "$app")"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"
+  echo "the tray icon: window $icon at $ix,$iy ${iw}x$ih"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph.png"
 
   # A click on the icon opens the popover next to it: 6 below, inside the screen.

@@ -53,6 +53,9 @@ trayer --edge top --align right --widthtype request --height 24 --SetDockType tr
 pids+=("$!")
 tray_up() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && xwininfo -root -tree 2>/dev/null | grep -qi trayer; }
 wait_for 10 tray_up
+# The pointer away from where the icon docks: its tooltip, a small window of
+# ours at the top of the screen, would pass for the icon.
+xdotool mousemove 640 400
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
