@@ -3,6 +3,7 @@
 #include "Foundation/Log.h"
 #include "Platform/Compositor.h"
 #include "Platform/FloatingWindows.h"
+#include "Platform/InputFocus.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <xcb/xcb.h>
 
 namespace tessik {
 namespace {
@@ -32,6 +34,17 @@ bool otherWindowCanTakeFocus(const QWidget* except) {
     }
     return false;
 }
+
+// A popover other than `except` that is open now.
+bool otherPopoverOpen(const QWidget* except) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<MenuBarPanel*>(widget);
+        if (panel && panel != except && panel->isOpen()) return true;
+    }
+    return false;
+}
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 } // namespace
 
@@ -77,8 +90,11 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
                   .arg(x()).arg(y()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
                   .arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height()));
 
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) m_previousApp = m_workspace.frontmostApplication();
+    // The desktop's own record of the window in front: Qt's application
+    // state can still say "active" for a moment after our last window lost the focus.
+    if (auto previous = PopoverDismissal::previousApp(m_workspace.frontmostApplication())) m_previousApp = previous;
     m_open = true;
+    m_dismissal.opened();
     showOnAllDesktops(this);
     keepOutOfTaskbar(this);
     show();
@@ -90,8 +106,11 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
 }
 
 void MenuBarPanel::closePanel(const QString& reason) {
-    // Read before hiding: on X11 hiding our only window makes the application inactive.
-    const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // Read before hiding: on X11 hiding our only window makes the application
+    // inactive. The display knows at once whether another application took
+    // the focus; Qt's state follows about 100 ms later.
+    const bool wasActive =
+        inputFocusIsOurs().value_or(QGuiApplication::applicationState() == Qt::ApplicationActive);
     removeMonitors();
     const bool wasOpen = std::exchange(m_open, false);
     if (wasOpen) Log::info(QStringLiteral("Popover closes: ") + reason);
@@ -104,8 +123,12 @@ void MenuBarPanel::closePanel(const QString& reason) {
     Workspace* workspace = &m_workspace;
     QPointer<MenuBarPanel> self(this);
     QTimer::singleShot(0, qApp, [workspace, previous, self] {
-        if (otherWindowCanTakeFocus(self.data())) return;
-        workspace->activate(*previous);
+        PopoverDismissal::Closing closing;
+        closing.hadPrevious = true;
+        closing.wasActive = true;
+        closing.otherWindowCanTakeFocus = otherWindowCanTakeFocus(self.data());
+        closing.popoverOpenAgain = otherPopoverOpen(self.data());
+        if (PopoverDismissal::handsBack(closing)) workspace->activate(*previous);
     });
 }
 
@@ -121,9 +144,39 @@ void MenuBarPanel::installMonitors() {
     removeMonitors();
     m_monitoring = true;
     qApp->installEventFilter(this);
-    m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && m_open) closePanel(QStringLiteral("the application turned inactive"));
-    });
+    m_stateConnection =
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &MenuBarPanel::applicationStateChanged);
+}
+
+void MenuBarPanel::applicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive || !m_open) return;
+    if (m_dismissal.closesOnDeactivation(inputFocusIsOurs())) {
+        closePanel(QStringLiteral("the application turned inactive"));
+        return;
+    }
+    Log::info(m_dismissal.hasHadFocus()
+                  ? QStringLiteral("Popover stays open: the application turned inactive, but the focus is in our windows")
+                  : QStringLiteral("Popover stays open: the application turned inactive before the popover had the focus"));
+}
+
+bool MenuBarPanel::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // The focus arriving in this very window, as the display reports it.
+    // Focus events only because the pointer is over the window (NotifyPointer) are not the focus.
+    if (eventType == "xcb_generic_event_t") {
+        const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+        if ((generic->response_type & 0x7f) == XCB_FOCUS_IN) {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(generic);
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->event == xcb_window_t(winId()))
+                m_dismissal.panelTookFocus();
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+bool MenuBarPanel::event(QEvent* event) {
+    // Elsewhere Qt's activation is all there is to go on.
+    if (event->type() == QEvent::WindowActivate && !onX11()) m_dismissal.panelTookFocus();
+    return QWidget::event(event);
 }
 
 void MenuBarPanel::removeMonitors() {

@@ -4,10 +4,11 @@
 // tray icon (or at the pointer where the tray gives no place), clamped to the
 // screen. It is no Qt::Popup, so clicks in our own windows leave it open. It
 // closes on Escape anywhere in the application, when the application turns
-// inactive (a click in another application) and when its owner closes it;
-// then it hands activation back to the window that was active before it
-// opened.
+// inactive (a click in another application; PopoverDismissal sorts out the
+// deactivations Qt reports late) and when its owner closes it; then it hands
+// activation back to the window that was active before it opened.
 
+#include "MenuBar/PopoverDismissal.h"
 #include "Platform/Workspace.h"
 
 #include <QPointer>
@@ -56,10 +57,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void installMonitors();
     void removeMonitors();
+    void applicationStateChanged(Qt::ApplicationState state);
 
     Workspace& m_workspace;
     QWidget* m_content;
@@ -68,6 +72,7 @@ private:
     bool m_translucent;
     bool m_open = false;
     bool m_monitoring = false;
+    PopoverDismissal m_dismissal;
     QMetaObject::Connection m_stateConnection;
     std::optional<QRect> m_anchor;
     std::optional<RunningApplication> m_previousApp;

@@ -1,6 +1,8 @@
 #include "StatusItemController.h"
 
+#include "Foundation/Log.h"
 #include "MenuBar/MenuBarView.h"
+#include "MenuBar/PopoverAnchor.h"
 #include "Picker/HUDPanel.h"
 #include "Platform/ColorBridging.h"
 #include "Platform/StatusItem.h"
@@ -64,7 +66,12 @@ void StatusItemController::clicked(StatusItem::Activation activation) {
         m_menu->popup(QCursor::pos());
         return;
     }
-    togglePopover(click.frame);
+    const QRect anchor = PopoverAnchor::forClick(click.frame, click.pressedAt);
+    if (anchor != click.frame && click.pressedAt)
+        Log::info(QStringLiteral("The icon's frame %1,%2 %3x%4 does not hold the click at %5,%6: the popover hangs from the click")
+                      .arg(click.frame.x()).arg(click.frame.y()).arg(click.frame.width()).arg(click.frame.height())
+                      .arg(click.pressedAt->x()).arg(click.pressedAt->y()));
+    togglePopover(anchor);
 }
 
 void StatusItemController::togglePopover() { togglePopover(m_tray->geometry()); }

@@ -3,11 +3,14 @@
 #include "Platform/QtStatusItem.h"
 #include "Platform/X11StatusItem.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace tessik {
 
-StatusItem::Click StatusItem::lastClick() const { return {QGuiApplication::queryKeyboardModifiers(), geometry()}; }
+StatusItem::Click StatusItem::lastClick() const {
+    return {QGuiApplication::queryKeyboardModifiers(), geometry(), QCursor::pos()};
+}
 
 std::unique_ptr<StatusItem> StatusItem::make() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <memory>
@@ -41,12 +42,15 @@ public:
     virtual QRect geometry() const = 0;
 
     // What the last click on the icon said of itself: the modifier keys held
-    // (even when none of our windows had the focus) and the icon's frame at
-    // that moment, empty when unknown. By default the keys are read from the
-    // display at the time of asking and the frame is geometry().
+    // (even when none of our windows had the focus), the icon's frame at that
+    // moment, empty when unknown, and where the button went down (global
+    // coordinates), when known. By default the keys are read from the
+    // display at the time of asking, the frame is geometry() and the place is
+    // the pointer's.
     struct Click {
         Qt::KeyboardModifiers modifiers;
         QRect frame;
+        std::optional<QPoint> pressedAt;
     };
     virtual Click lastClick() const;
 

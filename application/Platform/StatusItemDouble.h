@@ -20,7 +20,7 @@ public:
         clickModifiers = modifiers;
         emit activated(activation);
     }
-    Click lastClick() const override { return {clickModifiers, frame}; }
+    Click lastClick() const override { return {clickModifiers, frame, pressedAt}; }
     std::optional<QColor> panelInk() const override { return ink; }
     void setPanelInk(std::optional<QColor> colour) {
         ink = colour;
@@ -33,6 +33,7 @@ public:
     QPointer<QMenu> menu;
     QRect frame; // empty: no place on screen
     Qt::KeyboardModifiers clickModifiers;
+    std::optional<QPoint> pressedAt; // where the test says the button went down
     std::optional<QColor> ink;
 };
 

@@ -437,7 +437,7 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
         const QPoint root(press->root_x, press->root_y);
         const QPoint topLeft = root - QPoint(press->event_x, press->event_y);
         const QRect frame(logical(topLeft), logical(topLeft + QPoint(m_size.width(), m_size.height())) - QPoint(1, 1));
-        pressed(press->detail, logical(root), press->time, Click{modifiersOf(press->state), frame});
+        pressed(press->detail, logical(root), press->time, Click{modifiersOf(press->state), frame, logical(root)});
         return true;
     }
     case XCB_BUTTON_RELEASE:

@@ -40,6 +40,9 @@ popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
 has_tray_icon() { tray_icon "$app" >/dev/null; }
 start_app() {
+  # The pointer away from where the icon docks: its tooltip, a small window of
+  # ours at the top of the screen, would pass for the icon.
+  xdotool mousemove 640 400
   "$tessik" >"$root/app.log" 2>&1 &
   app=$!
   pids+=("$app")
@@ -53,9 +56,14 @@ pids+=("$!")
 sleep 0.5
 start_app
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
+# The tray host docks the icon before it has moved itself to the right-hand end of the screen.
+screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
+icon_in_place() { set -- $(geometry "$(tray_icon "$app")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
+wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 icon="$(tray_icon "$app")"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"
+  echo "the tray icon: window $icon at $ix,$iy ${iw}x$ih"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph.png"
 
   # A click on the icon opens the popover next to it: 6 below, inside the screen.
@@ -93,10 +101,7 @@ if [ -n "$icon" ]; then
 
   # A click in another application's window closes it.
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
-  # After the picking check on the same display this click is sometimes
-  # not taken; a second one opens the popover (the cause is not yet known).
-  wait_for 5 popover_open || xdotool click 1
-  wait_for 5 popover_open || fail "the popover did not open again"
+  wait_for 5 popover_open || fail "the popover did not open again on the first click"
   xdotool mousemove 140 310 click 1
   wait_for 3 popover_closed || fail "a click in another window did not close the popover"
   kill "$other" 2>/dev/null

@@ -187,12 +187,49 @@ TEST_F(StatusItemTest, EscapeInAnotherWindowClosesThePopoverAndStillReachesThatW
 }
 
 TEST_F(StatusItemTest, ThePanelRemembersTheApplicationItTookTheFocusFrom) {
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) GTEST_SKIP() << "we already hold the focus";
     workspace.frontmost = appstatetest::editor;
     status->togglePopover();
     ASSERT_TRUE(status->panel());
     EXPECT_EQ(status->panel()->previousApp(), appstatetest::editor);
     EXPECT_TRUE(status->panel()->anchorFrame().has_value());
+    status->closePopover();
+
+    // A window of ours in front: nothing to hand back to.
+    workspace.frontmost = RunningApplication{ownBundleID(), 0x600008, QCoreApplication::applicationPid()};
+    status->togglePopover();
+    ASSERT_TRUE(status->panel());
+    EXPECT_EQ(status->panel()->previousApp(), std::nullopt);
+    status->closePopover();
+}
+
+TEST_F(StatusItemTest, AClickHangsThePopoverFromTheClickWhenTheIconsFrameIsElsewhere) {
+    auto item = std::make_unique<StatusItemDouble>();
+    StatusItemDouble* icon = item.get();
+    status = std::make_unique<StatusItemController>(*state, std::move(item));
+    // A tray icon not yet placed by its host reports its window at the screen's corner.
+    icon->frame = QRect(0, 0, 22, 22);
+    icon->pressedAt = QPoint(700, 12);
+    icon->click(StatusItem::Activation::trigger);
+    ASSERT_TRUE(status->panel());
+    EXPECT_EQ(status->panel()->anchorFrame(), QRect(700, 12, 1, 1));
+    EXPECT_GT(status->panel()->x(), 400);
+    icon->click(StatusItem::Activation::trigger);
+    EXPECT_FALSE(status->panel());
+
+    icon->frame = QRect(690, 1, 22, 22);
+    icon->click(StatusItem::Activation::trigger);
+    ASSERT_TRUE(status->panel());
+    EXPECT_EQ(status->panel()->anchorFrame(), icon->frame);
+    EXPECT_EQ(status->panel()->y(), 1 + 22 + 6);
+    status->closePopover();
+}
+
+TEST_F(StatusItemTest, ADeactivationFromBeforeThePopoverHadTheFocusLeavesItOpen) {
+    status->togglePopover();
+    ASSERT_TRUE(status->panel());
+    // Qt's late word that the last popover lost the focus, before this one took it.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(status->panel());
     status->closePopover();
 }
 
