@@ -72,6 +72,111 @@ void boxBlur(QImage& mask, int radius) {
     }
 }
 
+// A blur this wide is made on a grid `factor` device pixels to a pixel with
+// a box of `radius` of its pixels, and read back smoothly: the shadow
+// varies so slowly that the coarse grid loses nothing the eye could see,
+// and the plate's shadow at pixel ratio 2 costs a twentieth of blurring
+// every device pixel.
+struct Coarse {
+    int factor = 1;
+    int radius = 0;
+};
+
+Coarse coarseGrid(int radius) {
+    // The coarse box is at least 13 of its pixels wide, so reading between
+    // them is off by well under a level; of the factors that allow, the one
+    // whose box comes closest to the fine box's width.
+    const int window = 2 * radius + 1;
+    Coarse best{1, radius};
+    int bestMiss = window;
+    for (int f = 2; window / f >= 13; ++f) {
+        const int r = int(std::lround((double(window) / f - 1) / 2));
+        const int miss = std::abs(f * (2 * r + 1) - window);
+        if (miss <= bestMiss) {
+            best = {f, r};
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
+// How much of each pixel a rounded rectangle (in the mask's pixels) covers:
+// exact across each of 16 rows a pixel, where the rounded ends are cut.
+void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
+    constexpr int rows = 16;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    const int w = mask.width();
+    std::vector<double> cover(size_t(std::max(w, 1)));
+    const int top = std::max(0, int(std::floor(rect.top())));
+    const int bottom = std::min(mask.height() - 1, int(std::ceil(rect.bottom())) - 1);
+    for (int y = top; y <= bottom; ++y) {
+        std::fill(cover.begin(), cover.end(), 0.0);
+        for (int s = 0; s < rows; ++s) {
+            const double at = y + (s + 0.5) / rows;
+            if (at < rect.top() || at > rect.bottom()) continue;
+            const double dy = at < rect.top() + r ? rect.top() + r - at : at > rect.bottom() - r ? at - (rect.bottom() - r) : 0;
+            const double inset = dy > 0 ? r - std::sqrt(std::max(0.0, r * r - dy * dy)) : 0;
+            const double left = std::clamp(rect.left() + inset, 0.0, double(w));
+            const double right = std::clamp(rect.right() - inset, 0.0, double(w));
+            if (right <= left) continue;
+            const int first = int(left);
+            const int last = std::min(w - 1, int(std::ceil(right)) - 1);
+            if (first == last) {
+                cover[size_t(first)] += right - left;
+                continue;
+            }
+            cover[size_t(first)] += first + 1 - left;
+            cover[size_t(last)] += right - last;
+            for (int x = first + 1; x < last; ++x) cover[size_t(x)] += 1;
+        }
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::lround(std::min(1.0, cover[size_t(x)] / rows) * 255));
+    }
+}
+
+// Where device pixel i's centre falls between two coarse pixels, and the
+// second one's weight in 256ths.
+struct Tap {
+    int first, second, weight;
+};
+
+std::vector<Tap> taps(int count, int factor, int coarseCount) {
+    std::vector<Tap> list(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        const double at = (i + 0.5) / factor - 0.5;
+        const int first = int(std::floor(at));
+        const int weight = int(std::lround((at - first) * 256));
+        list[size_t(i)] = {std::clamp(first, 0, coarseCount - 1), std::clamp(first + 1, 0, coarseCount - 1), weight};
+    }
+    return list;
+}
+
+QImage coarseShadowMask(QSizeF size, double radius, double blur, double k, QSize pixels, Coarse coarse) {
+    const double c = k / coarse.factor; // coarse pixels per point
+    QImage small(int(std::ceil((size.width() + 2 * blur) * c)), int(std::ceil((size.height() + 2 * blur) * c)),
+                 QImage::Format_Alpha8);
+    small.fill(0);
+    fillRoundedCoverage(small, QRectF(QPointF(blur, blur) * c, size * c), radius * c);
+    if (coarse.radius > 0) boxBlur(small, coarse.radius);
+
+    QImage mask(pixels, QImage::Format_Alpha8);
+    const std::vector<Tap> across = taps(pixels.width(), coarse.factor, small.width());
+    const std::vector<Tap> down = taps(pixels.height(), coarse.factor, small.height());
+    std::vector<int> line(size_t(small.width()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const Tap& d = down[size_t(y)];
+        const uchar* upper = small.constScanLine(d.first);
+        const uchar* lower = small.constScanLine(d.second);
+        for (int x = 0; x < small.width(); ++x) line[size_t(x)] = upper[x] * (256 - d.weight) + lower[x] * d.weight;
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) {
+            const Tap& a = across[size_t(x)];
+            out[x] = uchar((line[size_t(a.first)] * (256 - a.weight) + line[size_t(a.second)] * a.weight + (1 << 15)) >> 16);
+        }
+    }
+    return mask;
+}
+
 } // namespace
 
 int stretchedIndex(int i, int middle, int extra) { return i <= middle ? i : i <= middle + extra ? middle : i - extra; }
@@ -80,6 +185,9 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const QSize pixels(int(std::ceil((size.width() + 2 * blur) * k)), int(std::ceil((size.height() + 2 * blur) * k)));
     if (pixels.isEmpty()) return {};
+    const int boxRadius = std::max(0, int(std::lround(blur / 2 * k - 0.5)));
+    if (const Coarse coarse = coarseGrid(boxRadius); coarse.factor > 1)
+        return coarseShadowMask(size, radius, blur, k, pixels, coarse);
 
     QImage mask(pixels, QImage::Format_Alpha8);
     mask.fill(0);
@@ -108,7 +216,6 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
         uchar* out = mask.scanLine(y);
         for (int x = 0; x < pixels.width(); ++x) out[x] = in[columns[size_t(x)]];
     }
-    const int boxRadius = std::max(0, int(std::lround(blur / 2 * k - 0.5)));
     if (boxRadius > 0) boxBlur(mask, boxRadius);
     return mask;
 }

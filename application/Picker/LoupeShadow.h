@@ -29,6 +29,8 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
 
 // The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow
 // colours: the rectangle grown by `blur` on every side, at the pixel ratio.
+// A blur of more than a dozen device pixels each way is made on a coarser
+// grid and read back smoothly (within a few levels of the fine blur).
 QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio);
 
 // The image widened by `extra` copies of its column `column`, put right
