@@ -55,6 +55,24 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
 }
 
+// atan2 within 2e-6 radians, a thousandth of a step of the sheen's colour
+// table: the library's own took a third of a new size's band.
+double bandAngle(double y, double x) {
+    const double ax = std::abs(x);
+    const double ay = std::abs(y);
+    const double most = std::max(ax, ay);
+    if (most == 0) return 0;
+    const double a = std::min(ax, ay) / most;
+    const double s = a * a;
+    double r = ((((-0.0117212 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a + 0.99997726 * a;
+    if (ay > ax) r = std::numbers::pi / 2 - r;
+    if (x < 0) r = std::numbers::pi - r;
+    return y < 0 ? -r : r;
+}
+
+// Where the gradient's table is read, in 65536ths of a step: 1023 steps a turn.
+constexpr double phaseUnit = 65536;
+
 } // namespace
 
 QImage LayerMemory::take(QSize size, QImage::Format format, double ratio, bool clear) {
@@ -260,7 +278,8 @@ void LoupeLayers::build() {
                 if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
-                m_band.push_back({y * frameStride + x, coverage, std::atan2(ry, rx)});
+                const double phase = (1 - bandAngle(ry, rx) / (2 * std::numbers::pi)) * 1023 * phaseUnit;
+                m_band.push_back({y * frameStride + x, coverage, int(std::lround(phase))});
             });
         }
     }
@@ -318,14 +337,16 @@ void LoupeLayers::fillBand(double sheenRadians) {
     // its angle in degrees, measured anticlockwise.
     const double degrees = -sheenRadians * 180 / std::numbers::pi;
     const double turn = degrees * (std::numbers::pi / 180);
-    constexpr double perTurn = 1 / (2 * std::numbers::pi);
+    // The table repeats every 1024 steps, so the turn is taken modulo that
+    // and every index stays positive.
+    const double steps = std::fmod(-turn / (2 * std::numbers::pi) * 1023, 1024);
+    const int shift = int(std::lround((steps < 0 ? steps + 1024 : steps) * phaseUnit)) + int(phaseUnit / 2);
     auto* out = reinterpret_cast<QRgb*>(m_frame.bits());
     for (const BandPixel& p : m_band) {
-        int index = int((1 - (p.angle + turn) * perTurn) * 1023 + 0.5);
-        index %= 1024;
-        if (index < 0) index += 1024;
-        out[p.offset] = addSaturated(byteMul(colours[size_t(index)], uint(p.coverage)),
-                                     byteMul(out[p.offset], uint(255 - p.coverage)));
+        const QRgb colour = colours[size_t(((p.phase + shift) >> 16) & 1023)];
+        out[p.offset] = p.coverage == 255 ? colour
+                                          : addSaturated(byteMul(colour, uint(p.coverage)),
+                                                         byteMul(out[p.offset], uint(255 - p.coverage)));
     }
 }
 

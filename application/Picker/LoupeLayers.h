@@ -96,7 +96,8 @@ private:
     struct BandPixel {
         int offset;       // into m_frame's pixels
         int coverage;     // 1…255
-        double angle;     // of the pixel's centre round the plate's centre
+        int phase;        // where the pixel's centre lies round the plate's centre, as an index into the
+                          // sheen's colour table at no turn, in 65536ths (1023 steps a turn, 0…1535)
     };
     std::vector<BandPixel> m_band;
 };
