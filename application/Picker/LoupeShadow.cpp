@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tessik::loupe {
@@ -130,7 +131,7 @@ void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
             for (int x = first + 1; x < last; ++x) cover[size_t(x)] += 1;
         }
         uchar* out = mask.scanLine(y);
-        for (int x = 0; x < w; ++x) out[x] = uchar(std::lround(std::min(1.0, cover[size_t(x)] / rows) * 255));
+        for (int x = 0; x < w; ++x) out[x] = uchar(std::min(1.0, cover[size_t(x)] / rows) * 255 + 0.5);
     }
 }
 
@@ -151,28 +152,48 @@ std::vector<Tap> taps(int count, int factor, int coarseCount) {
     return list;
 }
 
-QImage coarseShadowMask(QSizeF size, double radius, double blur, double k, QSize pixels, Coarse coarse) {
-    const double c = k / coarse.factor; // coarse pixels per point
-    QImage small(int(std::ceil((size.width() + 2 * blur) * c)), int(std::ceil((size.height() + 2 * blur) * c)),
-                 QImage::Format_Alpha8);
-    small.fill(0);
-    fillRoundedCoverage(small, QRectF(QPointF(blur, blur) * c, size * c), radius * c);
-    if (coarse.radius > 0) boxBlur(small, coarse.radius);
+// The blur on the coarse grid, and how to read a device pixel's value from it.
+class CoarseMask {
+public:
+    CoarseMask(QSizeF size, double radius, double blur, double k, QSize pixels, Coarse coarse) {
+        const double c = k / coarse.factor; // coarse pixels per point
+        m_small = QImage(int(std::ceil((size.width() + 2 * blur) * c)), int(std::ceil((size.height() + 2 * blur) * c)),
+                         QImage::Format_Alpha8);
+        m_small.fill(0);
+        fillRoundedCoverage(m_small, QRectF(QPointF(blur, blur) * c, size * c), radius * c);
+        if (coarse.radius > 0) boxBlur(m_small, coarse.radius);
+        m_width = m_small.width();
+        m_across = taps(pixels.width(), coarse.factor, m_width);
+        m_down = taps(pixels.height(), coarse.factor, m_small.height());
+        m_line.resize(size_t(m_width));
+    }
+    // Readies row y of device pixels for value().
+    void row(int y) {
+        const Tap& d = m_down[size_t(y)];
+        const uchar* upper = m_small.constScanLine(d.first);
+        const uchar* lower = m_small.constScanLine(d.second);
+        for (int x = 0; x < m_width; ++x) m_line[size_t(x)] = upper[x] * (256 - d.weight) + lower[x] * d.weight;
+    }
+    uchar value(int x) const {
+        const Tap& a = m_across[size_t(x)];
+        return uchar((m_line[size_t(a.first)] * (256 - a.weight) + m_line[size_t(a.second)] * a.weight + (1 << 15)) >> 16);
+    }
 
+private:
+    QImage m_small;
+    int m_width = 0;
+    std::vector<Tap> m_across, m_down;
+    std::vector<int> m_line;
+};
+
+QImage coarseShadowMask(QSizeF size, double radius, double blur, double k, QSize pixels, Coarse coarse) {
+    CoarseMask coarseMask(size, radius, blur, k, pixels, coarse);
     QImage mask(pixels, QImage::Format_Alpha8);
-    const std::vector<Tap> across = taps(pixels.width(), coarse.factor, small.width());
-    const std::vector<Tap> down = taps(pixels.height(), coarse.factor, small.height());
-    std::vector<int> line(size_t(small.width()));
+    const int width = pixels.width();
     for (int y = 0; y < pixels.height(); ++y) {
-        const Tap& d = down[size_t(y)];
-        const uchar* upper = small.constScanLine(d.first);
-        const uchar* lower = small.constScanLine(d.second);
-        for (int x = 0; x < small.width(); ++x) line[size_t(x)] = upper[x] * (256 - d.weight) + lower[x] * d.weight;
+        coarseMask.row(y);
         uchar* out = mask.scanLine(y);
-        for (int x = 0; x < pixels.width(); ++x) {
-            const Tap& a = across[size_t(x)];
-            out[x] = uchar((line[size_t(a.first)] * (256 - a.weight) + line[size_t(a.second)] * a.weight + (1 << 15)) >> 16);
-        }
+        for (int x = 0; x < width; ++x) out[x] = coarseMask.value(x);
     }
     return mask;
 }
@@ -286,12 +307,20 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
                                  double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const StretchPlan plan = planStretch(size, radius, blur, k);
-    const QImage mask = roundedShadowMask(plan.narrow, radius, blur, k);
-    if (mask.isNull()) return;
-    const int middleX = mask.width() / 2;
-    const int middleY = mask.height() / 2;
-    const int width = mask.width() + plan.extraX;
-    const int height = mask.height() + plan.extraY;
+    const QSize pixels(int(std::ceil((plan.narrow.width() + 2 * blur) * k)), int(std::ceil((plan.narrow.height() + 2 * blur) * k)));
+    if (pixels.isEmpty()) return;
+    // A coarse blur is read straight into the target, never made whole.
+    const Coarse coarse = coarseGrid(std::max(0, int(std::lround(blur / 2 * k - 0.5))));
+    std::optional<CoarseMask> coarseMask;
+    QImage mask;
+    if (coarse.factor > 1)
+        coarseMask.emplace(plan.narrow, radius, blur, k, pixels, coarse);
+    else
+        mask = roundedShadowMask(plan.narrow, radius, blur, k);
+    const int middleX = pixels.width() / 2;
+    const int middleY = pixels.height() / 2;
+    const int width = pixels.width() + plan.extraX;
+    const int height = pixels.height() + plan.extraY;
     const QRect shown = QRect(at, QSize(width, height)) & target.rect();
     if (shown.isEmpty()) return;
 
@@ -315,8 +344,15 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
             std::memcpy(out, lastLine, size_t(shown.width()) * sizeof(QRgb));
             continue;
         }
-        const uchar* in = mask.constScanLine(source);
-        for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];
+        if (coarseMask) {
+            coarseMask->row(source);
+            // The stretched middle is one column repeated.
+            for (int x = 0; x < shown.width(); ++x)
+                out[x] = x > 0 && columns[size_t(x)] == columns[size_t(x - 1)] ? out[x - 1] : tinted[coarseMask->value(columns[size_t(x)])];
+        } else {
+            const uchar* in = mask.constScanLine(source);
+            for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];
+        }
         lastSource = source;
         lastLine = out;
     }
