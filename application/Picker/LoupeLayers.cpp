@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 
 namespace tessik::loupe {
@@ -188,23 +189,22 @@ void LoupeLayers::build() {
     QImage plateCover = m_plateMemory.take(narrowSize, QImage::Format_Alpha8, k);
     QImage mask = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
     QImage hairline = m_frameMemory.take(narrowSize, QImage::Format_ARGB32_Premultiplied, k);
+    const QRect narrowAll(QPoint(0, 0), narrowSize);
+    const QRect plateArea = pixelBounds(plateN, k, 1, narrowAll);
+    const QRect lensArea = pixelBounds(lensN, k, 1, narrowAll);
+    const QPainterPath platePath = roundedPath(plateN, plateRadius(s, bw));
+    const QPainterPath lensPath = roundedPath(lensN, lensCorner);
+    paintInTiles(plateCover, plateArea, middle, [&](QPainter& p) { p.fillPath(platePath, Qt::white); });
+    paintInTiles(mask, lensArea, middle, [&](QPainter& p) { p.fillPath(lensPath, Qt::white); });
     {
-        QPainter p(&plateCover);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(plateN, plateRadius(s, bw)), Qt::white);
-    }
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(lensN, lensCorner), Qt::white);
-    }
-    {
-        QPainter p(&hairline);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k));
-        p.setBrush(Qt::NoBrush);
+        const QPen pen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k);
         const double h = 0.5 / k;
-        p.drawRoundedRect(lensN.adjusted(h, h, -h, -h), lensCorner, lensCorner);
+        const QRectF outline = lensN.adjusted(h, h, -h, -h);
+        paintInTiles(hairline, lensArea, middle, [&](QPainter& p) {
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(outline, lensCorner, lensCorner);
+        });
     }
     // The opaque black plate over the shadow; only its rim is ever shown.
     for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
@@ -264,11 +264,8 @@ void LoupeLayers::build() {
         path.setFillRule(Qt::OddEvenFill);
         path.addRoundedRect(plateN, plateRadius(s, bw), plateRadius(s, bw));
         path.addRoundedRect(lensN, lensCorner, lensCorner);
-        {
-            QPainter p(&ring);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(path, Qt::white);
-        }
+        paintInTiles(ring, pixelBounds(plateN, k, 1, QRect(QPoint(0, 0), narrowSize)), middle,
+                     [&](QPainter& p) { p.fillPath(path, Qt::white); });
         const QPointF centre = plate.center();
         const double step = 1 / k;
         for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
@@ -385,6 +382,29 @@ void LoupeLayers::paint(QPainter& painter, const QImage& lens, double sheenRadia
         blit(m_frame, QRect(QPoint(last + 1, top), QPoint(m_size.width() - 1, bottom)), {});
     }
     painter.restore();
+}
+
+void paintInTiles(QImage& image, const QRect& area, int split, const std::function<void(QPainter&)>& draw) {
+    constexpr int rows = 16;
+    const QRect bounds = area & image.rect();
+    if (bounds.isEmpty()) return;
+    const double k = image.devicePixelRatio();
+    const int depth = image.depth() / 8;
+    const int middle = std::clamp(split, bounds.left(), bounds.right() + 1);
+    const std::array<std::pair<int, int>, 2> halves{{{bounds.left(), middle}, {middle, bounds.right() + 1}}};
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const int height = std::min(rows, bounds.bottom() + 1 - top);
+        for (const auto& [left, right] : halves) {
+            if (right <= left) continue;
+            QImage tile(image.bits() + qsizetype(top) * image.bytesPerLine() + left * depth, right - left, height,
+                        image.bytesPerLine(), image.format());
+            tile.setDevicePixelRatio(k);
+            QPainter p(&tile);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-left / k, -top / k);
+            draw(p);
+        }
+    }
 }
 
 void drawDevicePixels(QPainter& painter, QPointF at, const QImage& image) {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,14 @@ private:
 // into an opaque lens buffer: `origin` is where the capture's top left falls
 // in the buffer's pixels; pixels past the capture get `outside`.
 void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& captured, QRgb outside);
+
+// Paints into `image` (at its pixel ratio, in points, anti-aliased) a tile
+// at a time over the device pixels `area`, split at column `split`: Qt's
+// raster engine hands an anti-aliased fill of more than about 96 spans to
+// its thread pool, and on a busy machine waiting for the pool costs far
+// more than the fill. A tile of 16 rows either side of a rounded shape's
+// middle stays under that; the pixels are the same as painted whole.
+void paintInTiles(QImage& image, const QRect& area, int split, const std::function<void(QPainter&)>& draw);
 
 // Draws an image of device pixels pixel for pixel at a point, where the
 // painter's own scale by the pixel ratio would send it through the scaler.

@@ -1,5 +1,7 @@
 #include "LoupeShadow.h"
 
+#include "Picker/LoupeLayers.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -220,13 +222,11 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
     const QSizeF narrowSize(size.width() - extraX / k, size.height() - extraY / k);
     QImage narrow(pixels - QSize(extraX, extraY), QImage::Format_Alpha8);
     narrow.fill(0);
+    narrow.setDevicePixelRatio(k);
     {
-        QPainter p(&narrow);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(k, k);
         QPainterPath path;
         path.addRoundedRect(QRectF(QPointF(blur, blur), narrowSize), radius, radius);
-        p.fillPath(path, Qt::black);
+        paintInTiles(narrow, narrow.rect(), int((blur + narrowSize.width() / 2) * k), [&](QPainter& p) { p.fillPath(path, Qt::black); });
     }
     const int middleX = int(std::floor((blur + narrowSize.width() / 2) * k));
     const int middleY = int(std::floor((blur + narrowSize.height() / 2) * k));
