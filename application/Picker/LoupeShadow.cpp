@@ -335,6 +335,7 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
     }
     std::vector<int> columns(size_t(shown.width()));
     for (int x = 0; x < shown.width(); ++x) columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
+    std::vector<QRgb> narrowRow(size_t(pixels.width()));
     int lastSource = -1;
     const QRgb* lastLine = nullptr;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
@@ -345,10 +346,11 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
             continue;
         }
         if (coarseMask) {
+            // Each column of the narrow shadow once, then spread: the
+            // stretched middle is one column repeated.
             coarseMask->row(source);
-            // The stretched middle is one column repeated.
-            for (int x = 0; x < shown.width(); ++x)
-                out[x] = x > 0 && columns[size_t(x)] == columns[size_t(x - 1)] ? out[x - 1] : tinted[coarseMask->value(columns[size_t(x)])];
+            for (int n = columns.front(); n <= columns.back(); ++n) narrowRow[size_t(n)] = tinted[coarseMask->value(n)];
+            for (int x = 0; x < shown.width(); ++x) out[x] = narrowRow[size_t(columns[size_t(x)])];
         } else {
             const uchar* in = mask.constScanLine(source);
             for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];

@@ -12,6 +12,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -198,9 +199,21 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
         const QRectF box = loupe::apertureRect(lens, u, aperture).translated(-origin);
         const int reach = int(std::ceil(1.5 * k)) + 2;
         const QRect area = QRectF(box.topLeft() * k, box.size() * k).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        // Outlined once and filled tile by tile: stroking in every tile
+        // would outline the whole box again each time.
+        // In device pixels, as the painter strokes under a plain scale.
+        const auto outline = [&](double width) {
+            QPainterPath path;
+            path.addRoundedRect(loupe::apertureRect(lens, u, aperture), 2 * scale, 2 * scale);
+            QPainterPathStroker stroker(QPen(Qt::black, width * k));
+            return QTransform::fromScale(1 / k, 1 / k).map(stroker.createStroke(QTransform::fromScale(k, k).map(path)));
+        };
+        const QPainterPath shade = outline(3);
+        const QPainterPath light = outline(1.5);
         loupe::paintInTiles(m_marks, area, int(box.center().x() * k), [&](QPainter& p) {
             p.translate(-origin);
-            strokeApertureBox(p);
+            p.fillPath(shade, grey(0, 0.45));
+            p.fillPath(light, Qt::white);
         });
         m_marksOrigin = origin;
         m_marksKey = key;
