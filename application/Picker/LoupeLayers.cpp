@@ -276,7 +276,7 @@ void LoupeLayers::build() {
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
                 const double phase = (1 - bandAngle(ry, rx) / (2 * std::numbers::pi)) * 1023 * phaseUnit;
-                m_band.push_back({y * frameStride + x, coverage, int(std::lround(phase))});
+                m_band.push_back({y * frameStride + x, coverage, int(phase + 0.5)}); // phase > 0
             });
         }
     }

@@ -110,10 +110,12 @@ void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
     const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     const int w = mask.width();
     std::vector<double> cover(size_t(std::max(w, 1)));
+    std::vector<double> whole(size_t(w) + 1); // whole pixels covered, as steps summed along the row
     const int top = std::max(0, int(std::floor(rect.top())));
     const int bottom = std::min(mask.height() - 1, int(std::ceil(rect.bottom())) - 1);
     for (int y = top; y <= bottom; ++y) {
         std::fill(cover.begin(), cover.end(), 0.0);
+        std::fill(whole.begin(), whole.end(), 0.0);
         for (int s = 0; s < rows; ++s) {
             const double at = y + (s + 0.5) / rows;
             if (at < rect.top() || at > rect.bottom()) continue;
@@ -130,8 +132,13 @@ void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
             }
             cover[size_t(first)] += first + 1 - left;
             cover[size_t(last)] += right - last;
-            for (int x = first + 1; x < last; ++x) cover[size_t(x)] += 1;
+            if (first + 1 < last) {
+                whole[size_t(first + 1)] += 1;
+                whole[size_t(last)] -= 1;
+            }
         }
+        double run = 0;
+        for (int x = 0; x < w; ++x) cover[size_t(x)] += run += whole[size_t(x)];
         uchar* out = mask.scanLine(y);
         for (int x = 0; x < w; ++x) out[x] = uchar(std::min(1.0, cover[size_t(x)] / rows) * 255 + 0.5);
     }
@@ -336,6 +343,21 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
     std::vector<int> columns(size_t(shown.width()));
     for (int x = 0; x < shown.width(); ++x) columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
     std::vector<QRgb> narrowRow(size_t(pixels.width()));
+    // The shown columns as runs of the narrow row: copied where they follow
+    // it column by column, one column repeated across the stretched middle.
+    struct Run {
+        int at, length, from;
+        bool repeated;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < shown.width();) {
+        const int from = columns[size_t(x)];
+        int end = x + 1;
+        const bool repeated = end < shown.width() && columns[size_t(end)] == from;
+        while (end < shown.width() && columns[size_t(end)] == (repeated ? from : from + (end - x))) ++end;
+        runs.push_back({x, end - x, from, repeated});
+        x = end;
+    }
     int lastSource = -1;
     const QRgb* lastLine = nullptr;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
@@ -350,7 +372,12 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
             // stretched middle is one column repeated.
             coarseMask->row(source);
             for (int n = columns.front(); n <= columns.back(); ++n) narrowRow[size_t(n)] = tinted[coarseMask->value(n)];
-            for (int x = 0; x < shown.width(); ++x) out[x] = narrowRow[size_t(columns[size_t(x)])];
+            for (const Run& r : runs) {
+                if (r.repeated)
+                    std::fill(out + r.at, out + r.at + r.length, narrowRow[size_t(r.from)]);
+                else
+                    std::memcpy(out + r.at, narrowRow.data() + r.from, size_t(r.length) * sizeof(QRgb));
+            }
         } else {
             const uchar* in = mask.constScanLine(source);
             for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];
