@@ -164,13 +164,27 @@ void LoupeLayers::build() {
     // and the layer's last images go first, so their memory is not shared.
     m_under = QImage();
     m_frame = QImage();
-    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
+    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k, false);
     {
         const double blur = 18 * s;
         // Placed on the nearest device pixel, as the painter places an image.
         const QPointF at = (plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s)) * k;
-        paintStretchedRoundedShadow(under, QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))), plate.size(),
-                                    plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
+        const QPoint corner(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5)));
+        // The shadow writes every pixel it covers (at large sizes the whole
+        // layer): only what lies past it is cleared.
+        QRect shadow = paintStretchedRoundedShadow(under, corner, plate.size(), plateRadius(s, bw), blur,
+                                                   QColor::fromRgba(m_shape.shadow), k);
+        if (shadow.isEmpty()) shadow = QRect(-1, -1, 0, 0);
+        const int width = m_size.width();
+        for (int y = 0; y < m_size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(under.scanLine(y));
+            if (y < shadow.top() || y > shadow.bottom()) {
+                std::fill(line, line + width, 0u);
+                continue;
+            }
+            std::fill(line, line + std::clamp(shadow.left(), 0, width), 0u);
+            std::fill(line + std::clamp(shadow.right() + 1, 0, width), line + width, 0u);
+        }
     }
     // The rounded shapes (plate, lens mask, hairline, band) are drawn for a
     // loupe narrower by `extra` device pixels each way and read through

@@ -86,7 +86,10 @@ void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, 
         auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
         const double vertical = down.extent[size_t(y)];
         const double horizontal = down.lines[size_t(y)];
-        if (horizontal <= 0 && vertical <= 0) continue;
+        if (horizontal <= 0 && vertical <= 0) {
+            std::fill(line, line + width, 0u);
+            continue;
+        }
         const std::pair key{horizontal, vertical};
         const auto same = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
         if (same != made.end()) {
@@ -100,6 +103,7 @@ void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, 
                 line[x] = over(crossing, along);
             }
         } else {
+            std::fill(line, line + width, 0u);
             for (int x : columns) line[x] = shade(across.lines[size_t(x)] * vertical);
         }
         if (made.size() < 64) made.push_back({key, y});

@@ -310,12 +310,12 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
     return stretchRow(wide, wide.height() / 2, plan.extraY);
 }
 
-void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur, const QColor& colour,
+QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur, const QColor& colour,
                                  double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const StretchPlan plan = planStretch(size, radius, blur, k);
     const QSize pixels(int(std::ceil((plan.narrow.width() + 2 * blur) * k)), int(std::ceil((plan.narrow.height() + 2 * blur) * k)));
-    if (pixels.isEmpty()) return;
+    if (pixels.isEmpty()) return {};
     // A coarse blur is read straight into the target, never made whole.
     const Coarse coarse = coarseGrid(std::max(0, int(std::lround(blur / 2 * k - 0.5))));
     std::optional<CoarseMask> coarseMask;
@@ -329,7 +329,7 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
     const int width = pixels.width() + plan.extraX;
     const int height = pixels.height() + plan.extraY;
     const QRect shown = QRect(at, QSize(width, height)) & target.rect();
-    if (shown.isEmpty()) return;
+    if (shown.isEmpty()) return {};
 
     // The colour at each coverage, as the painter masks a filled image.
     const QRgb premultiplied = qPremultiply(colour.rgba());
@@ -385,6 +385,7 @@ void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double 
         lastSource = source;
         lastLine = out;
     }
+    return shown;
 }
 
 QImage stretchRow(const QImage& image, int row, int extra) {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 
 namespace tessik::loupe {
@@ -24,7 +25,8 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
 // pixels with its top left at device pixel `at`, in place of building the
 // whole picture and drawing it: the loupe's plate shadow is about as large
 // as the loupe, and making it anew at every size was most of a resize.
-void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
+// Every pixel of the rectangle it returns is written, the rest untouched.
+QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
                                  const QColor& colour, double pixelRatio);
 
 // The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow

@@ -193,7 +193,7 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
         QPointF origin;
         const QSize size = devicePixels(lens, k, origin);
         m_marks = QImage(); // the memory's last image, handed out again
-        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k);
+        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k, !grid); // the grid writes every pixel
         if (grid) loupe::fillGrid(m_marks, origin, k, lens, image.topLeft(), u, grid->lineWidth, qPremultiply(colour.rgba()));
         // The box's pen reaches 1.5 points either side of its outline.
         const QRectF box = loupe::apertureRect(lens, u, aperture).translated(-origin);
