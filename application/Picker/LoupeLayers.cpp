@@ -172,8 +172,10 @@ void LoupeLayers::build() {
         const QPoint corner(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5)));
         // The shadow writes every pixel it covers (at large sizes the whole
         // layer): only what lies past it is cleared.
+        // Under the lens's core the layer is never read (the lens's content
+        // covers it), so the shadow need not be written there.
         QRect shadow = paintStretchedRoundedShadow(under, corner, plate.size(), plateRadius(s, bw), blur,
-                                                   QColor::fromRgba(m_shape.shadow), k);
+                                                   QColor::fromRgba(m_shape.shadow), k, m_coreWide);
         if (shadow.isEmpty()) shadow = QRect(-1, -1, 0, 0);
         const int width = m_size.width();
         for (int y = 0; y < m_size.height(); ++y) {

@@ -311,7 +311,7 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
 }
 
 QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur, const QColor& colour,
-                                 double pixelRatio) {
+                                  double pixelRatio, const QRect& hidden) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const StretchPlan plan = planStretch(size, radius, blur, k);
     const QSize pixels(int(std::ceil((plan.narrow.width() + 2 * blur) * k)), int(std::ceil((plan.narrow.height() + 2 * blur) * k)));
@@ -342,6 +342,9 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
     }
     std::vector<int> columns(size_t(shown.width()));
     for (int x = 0; x < shown.width(); ++x) columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
+    // The columns of `hidden`, from the left of what is shown.
+    const int hideFrom = hidden.isEmpty() ? 0 : std::clamp(hidden.left() - shown.left(), 0, shown.width());
+    const int hideTo = hidden.isEmpty() ? 0 : std::clamp(hidden.right() + 1 - shown.left(), hideFrom, shown.width());
     std::vector<QRgb> narrowRow(size_t(pixels.width()));
     // The shown columns as runs of the narrow row: copied where they follow
     // it column by column, one column repeated across the stretched middle.
@@ -364,7 +367,13 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + shown.left();
         const int source = stretchedIndex(y - at.y(), middleY, plan.extraY);
         if (source == lastSource && lastLine) {
-            std::memcpy(out, lastLine, size_t(shown.width()) * sizeof(QRgb));
+            // A row like the last one made, but for what is hidden.
+            if (y >= hidden.top() && y <= hidden.bottom() && hideTo > hideFrom) {
+                std::memcpy(out, lastLine, size_t(hideFrom) * sizeof(QRgb));
+                std::memcpy(out + hideTo, lastLine + hideTo, size_t(shown.width() - hideTo) * sizeof(QRgb));
+            } else {
+                std::memcpy(out, lastLine, size_t(shown.width()) * sizeof(QRgb));
+            }
             continue;
         }
         if (coarseMask) {

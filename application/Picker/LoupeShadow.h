@@ -25,9 +25,11 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
 // pixels with its top left at device pixel `at`, in place of building the
 // whole picture and drawing it: the loupe's plate shadow is about as large
 // as the loupe, and making it anew at every size was most of a resize.
-// Every pixel of the rectangle it returns is written, the rest untouched.
+// Every pixel of the rectangle it returns is written, the rest untouched;
+// so may be pixels in `hidden` (which the caller covers): most rows there
+// are left alone.
 QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
-                                 const QColor& colour, double pixelRatio);
+                                  const QColor& colour, double pixelRatio, const QRect& hidden = {});
 
 // The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow
 // colours: the rectangle grown by `blur` on every side, at the pixel ratio.
