@@ -236,8 +236,10 @@ void LoupeLayers::build() {
     // Where the lens is: the plate shows where the mask does not, the
     // hairline lies over both, and the content shows through the rest.
     // Only the rim round the core is ever composited from these.
-    m_lensCover = QImage(m_lensPixels.size(), QImage::Format_Alpha8);
-    m_lensCover.fill(255);
+    // Its memory is kept across sizes and not cleared: only the rim's
+    // pixels are ever read, and the loop below writes every one of them.
+    m_lensCover = QImage(); // the memory's last image, handed out again
+    m_lensCover = m_lensCoverMemory.take(m_lensPixels.size(), QImage::Format_Alpha8, 1, false);
     for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
         auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
         const uchar* m = mask.constScanLine(narrowIndex[size_t(y)]);

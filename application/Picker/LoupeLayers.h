@@ -92,7 +92,7 @@ private:
     QImage m_lensCover;
     // The frame being composited; outside the plate it is m_under for good.
     QImage m_frame;
-    LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory;
+    LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory, m_lensCoverMemory;
 
     struct BandPixel {
         int offset;       // into m_frame's pixels
