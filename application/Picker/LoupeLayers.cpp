@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 
 namespace tessik::loupe {
@@ -54,6 +55,24 @@ QRect pixelBounds(const QRectF& rect, double ratio, int grow, const QRect& limit
     const int bottom = int(std::ceil(rect.bottom() * ratio)) + grow;
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & limit;
 }
+
+// atan2 within 2e-6 radians, a thousandth of a step of the sheen's colour
+// table: the library's own took a third of a new size's band.
+double bandAngle(double y, double x) {
+    const double ax = std::abs(x);
+    const double ay = std::abs(y);
+    const double most = std::max(ax, ay);
+    if (most == 0) return 0;
+    const double a = std::min(ax, ay) / most;
+    const double s = a * a;
+    double r = ((((-0.0117212 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a + 0.99997726 * a;
+    if (ay > ax) r = std::numbers::pi / 2 - r;
+    if (x < 0) r = std::numbers::pi - r;
+    return y < 0 ? -r : r;
+}
+
+// Where the gradient's table is read, in 65536ths of a step: 1023 steps a turn.
+constexpr double phaseUnit = 65536;
 
 } // namespace
 
@@ -145,13 +164,29 @@ void LoupeLayers::build() {
     // and the layer's last images go first, so their memory is not shared.
     m_under = QImage();
     m_frame = QImage();
-    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k);
+    QImage under = m_underMemory.take(m_size, QImage::Format_ARGB32_Premultiplied, k, false);
     {
         const double blur = 18 * s;
         // Placed on the nearest device pixel, as the painter places an image.
         const QPointF at = (plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s)) * k;
-        paintStretchedRoundedShadow(under, QPoint(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5))), plate.size(),
-                                    plateRadius(s, bw), blur, QColor::fromRgba(m_shape.shadow), k);
+        const QPoint corner(int(std::floor(at.x() + 0.5)), int(std::floor(at.y() + 0.5)));
+        // The shadow writes every pixel it covers (at large sizes the whole
+        // layer): only what lies past it is cleared.
+        // Under the lens's core the layer is never read (the lens's content
+        // covers it), so the shadow need not be written there.
+        QRect shadow = paintStretchedRoundedShadow(under, corner, plate.size(), plateRadius(s, bw), blur,
+                                                   QColor::fromRgba(m_shape.shadow), k, m_coreWide);
+        if (shadow.isEmpty()) shadow = QRect(-1, -1, 0, 0);
+        const int width = m_size.width();
+        for (int y = 0; y < m_size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(under.scanLine(y));
+            if (y < shadow.top() || y > shadow.bottom()) {
+                std::fill(line, line + width, 0u);
+                continue;
+            }
+            std::fill(line, line + std::clamp(shadow.left(), 0, width), 0u);
+            std::fill(line + std::clamp(shadow.right() + 1, 0, width), line + width, 0u);
+        }
     }
     // The rounded shapes (plate, lens mask, hairline, band) are drawn for a
     // loupe narrower by `extra` device pixels each way and read through
@@ -170,23 +205,22 @@ void LoupeLayers::build() {
     QImage plateCover = m_plateMemory.take(narrowSize, QImage::Format_Alpha8, k);
     QImage mask = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
     QImage hairline = m_frameMemory.take(narrowSize, QImage::Format_ARGB32_Premultiplied, k);
+    const QRect narrowAll(QPoint(0, 0), narrowSize);
+    const QRect plateArea = pixelBounds(plateN, k, 1, narrowAll);
+    const QRect lensArea = pixelBounds(lensN, k, 1, narrowAll);
+    const QPainterPath platePath = roundedPath(plateN, plateRadius(s, bw));
+    const QPainterPath lensPath = roundedPath(lensN, lensCorner);
+    paintInTiles(plateCover, plateArea, middle, [&](QPainter& p) { p.fillPath(platePath, Qt::white); });
+    paintInTiles(mask, lensArea, middle, [&](QPainter& p) { p.fillPath(lensPath, Qt::white); });
     {
-        QPainter p(&plateCover);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(plateN, plateRadius(s, bw)), Qt::white);
-    }
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedPath(lensN, lensCorner), Qt::white);
-    }
-    {
-        QPainter p(&hairline);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k));
-        p.setBrush(Qt::NoBrush);
+        const QPen pen(QColor::fromRgbF(0.6, 0.6, 0.6, 0.7), 1 / k);
         const double h = 0.5 / k;
-        p.drawRoundedRect(lensN.adjusted(h, h, -h, -h), lensCorner, lensCorner);
+        const QRectF outline = lensN.adjusted(h, h, -h, -h);
+        paintInTiles(hairline, lensArea, middle, [&](QPainter& p) {
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(outline, lensCorner, lensCorner);
+        });
     }
     // The opaque black plate over the shadow; only its rim is ever shown.
     for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
@@ -202,8 +236,10 @@ void LoupeLayers::build() {
     // Where the lens is: the plate shows where the mask does not, the
     // hairline lies over both, and the content shows through the rest.
     // Only the rim round the core is ever composited from these.
-    m_lensCover = QImage(m_lensPixels.size(), QImage::Format_Alpha8);
-    m_lensCover.fill(255);
+    // Its memory is kept across sizes and not cleared: only the rim's
+    // pixels are ever read, and the loop below writes every one of them.
+    m_lensCover = QImage(); // the memory's last image, handed out again
+    m_lensCover = m_lensCoverMemory.take(m_lensPixels.size(), QImage::Format_Alpha8, 1, false);
     for (int y = m_lensPixels.top(); y <= m_lensPixels.bottom(); ++y) {
         auto* u = reinterpret_cast<QRgb*>(under.scanLine(y));
         const uchar* m = mask.constScanLine(narrowIndex[size_t(y)]);
@@ -246,11 +282,8 @@ void LoupeLayers::build() {
         path.setFillRule(Qt::OddEvenFill);
         path.addRoundedRect(plateN, plateRadius(s, bw), plateRadius(s, bw));
         path.addRoundedRect(lensN, lensCorner, lensCorner);
-        {
-            QPainter p(&ring);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.fillPath(path, Qt::white);
-        }
+        paintInTiles(ring, pixelBounds(plateN, k, 1, QRect(QPoint(0, 0), narrowSize)), middle,
+                     [&](QPainter& p) { p.fillPath(path, Qt::white); });
         const QPointF centre = plate.center();
         const double step = 1 / k;
         for (int y = m_platePixels.top(); y <= m_platePixels.bottom(); ++y) {
@@ -260,7 +293,8 @@ void LoupeLayers::build() {
                 if (coverage == 0) return;
                 const double rx = step * (x + 0.5) - centre.x();
                 const double ry = step * (y + 0.5) - centre.y();
-                m_band.push_back({y * frameStride + x, coverage, std::atan2(ry, rx)});
+                const double phase = (1 - bandAngle(ry, rx) / (2 * std::numbers::pi)) * 1023 * phaseUnit;
+                m_band.push_back({y * frameStride + x, coverage, int(phase + 0.5)}); // phase > 0
             });
         }
     }
@@ -318,14 +352,16 @@ void LoupeLayers::fillBand(double sheenRadians) {
     // its angle in degrees, measured anticlockwise.
     const double degrees = -sheenRadians * 180 / std::numbers::pi;
     const double turn = degrees * (std::numbers::pi / 180);
-    constexpr double perTurn = 1 / (2 * std::numbers::pi);
+    // The table repeats every 1024 steps, so the turn is taken modulo that
+    // and every index stays positive.
+    const double steps = std::fmod(-turn / (2 * std::numbers::pi) * 1023, 1024);
+    const int shift = int(std::lround((steps < 0 ? steps + 1024 : steps) * phaseUnit)) + int(phaseUnit / 2);
     auto* out = reinterpret_cast<QRgb*>(m_frame.bits());
     for (const BandPixel& p : m_band) {
-        int index = int((1 - (p.angle + turn) * perTurn) * 1023 + 0.5);
-        index %= 1024;
-        if (index < 0) index += 1024;
-        out[p.offset] = addSaturated(byteMul(colours[size_t(index)], uint(p.coverage)),
-                                     byteMul(out[p.offset], uint(255 - p.coverage)));
+        const QRgb colour = colours[size_t(((p.phase + shift) >> 16) & 1023)];
+        out[p.offset] = p.coverage == 255 ? colour
+                                          : addSaturated(byteMul(colour, uint(p.coverage)),
+                                                         byteMul(out[p.offset], uint(255 - p.coverage)));
     }
 }
 
@@ -364,6 +400,29 @@ void LoupeLayers::paint(QPainter& painter, const QImage& lens, double sheenRadia
         blit(m_frame, QRect(QPoint(last + 1, top), QPoint(m_size.width() - 1, bottom)), {});
     }
     painter.restore();
+}
+
+void paintInTiles(QImage& image, const QRect& area, int split, const std::function<void(QPainter&)>& draw) {
+    constexpr int rows = 16;
+    const QRect bounds = area & image.rect();
+    if (bounds.isEmpty()) return;
+    const double k = image.devicePixelRatio();
+    const int depth = image.depth() / 8;
+    const int middle = std::clamp(split, bounds.left(), bounds.right() + 1);
+    const std::array<std::pair<int, int>, 2> halves{{{bounds.left(), middle}, {middle, bounds.right() + 1}}};
+    for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
+        const int height = std::min(rows, bounds.bottom() + 1 - top);
+        for (const auto& [left, right] : halves) {
+            if (right <= left) continue;
+            QImage tile(image.bits() + qsizetype(top) * image.bytesPerLine() + left * depth, right - left, height,
+                        image.bytesPerLine(), image.format());
+            tile.setDevicePixelRatio(k);
+            QPainter p(&tile);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-left / k, -top / k);
+            draw(p);
+        }
+    }
 }
 
 void drawDevicePixels(QPainter& painter, QPointF at, const QImage& image) {

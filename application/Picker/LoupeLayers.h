@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -91,12 +92,13 @@ private:
     QImage m_lensCover;
     // The frame being composited; outside the plate it is m_under for good.
     QImage m_frame;
-    LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory;
+    LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory, m_lensCoverMemory;
 
     struct BandPixel {
         int offset;       // into m_frame's pixels
         int coverage;     // 1…255
-        double angle;     // of the pixel's centre round the plate's centre
+        int phase;        // where the pixel's centre lies round the plate's centre, as an index into the
+                          // sheen's colour table at no turn, in 65536ths (1023 steps a turn, 0…1535)
     };
     std::vector<BandPixel> m_band;
 };
@@ -105,6 +107,14 @@ private:
 // into an opaque lens buffer: `origin` is where the capture's top left falls
 // in the buffer's pixels; pixels past the capture get `outside`.
 void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& captured, QRgb outside);
+
+// Paints into `image` (at its pixel ratio, in points, anti-aliased) a tile
+// at a time over the device pixels `area`, split at column `split`: Qt's
+// raster engine hands an anti-aliased fill of more than about 96 spans to
+// its thread pool, and on a busy machine waiting for the pool costs far
+// more than the fill. A tile of 16 rows either side of a rounded shape's
+// middle stays under that; the pixels are the same as painted whole.
+void paintInTiles(QImage& image, const QRect& area, int split, const std::function<void(QPainter&)>& draw);
 
 // Draws an image of device pixels pixel for pixel at a point, where the
 // painter's own scale by the pixel ratio would send it through the scaler.

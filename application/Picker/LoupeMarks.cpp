@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tessik::loupe {
@@ -72,22 +73,40 @@ void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, 
     // painter strokes each line of the grid on its own.
     const auto over = [&](QRgb top, QRgb under) { return top + scaled(under, 255 - qAlpha(top)); };
 
+    const int width = layer.width();
+    const int height = layer.height();
     std::vector<int> columns; // the columns a vertical line touches
-    for (int x = 0; x < layer.width(); ++x)
+    for (int x = 0; x < width; ++x)
         if (across.lines[size_t(x)] > 0) columns.push_back(x);
-    for (int y = 0; y < layer.height(); ++y) {
+    // A row is made by its two coverages alone, and most rows repeat one
+    // made before (all rows between lines, and lines at the same fraction
+    // of a pixel): those are copied.
+    std::vector<std::pair<std::pair<double, double>, int>> made; // (horizontal, vertical) → row
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
         const double vertical = down.extent[size_t(y)];
         const double horizontal = down.lines[size_t(y)];
+        if (horizontal <= 0 && vertical <= 0) {
+            std::fill(line, line + width, 0u);
+            continue;
+        }
+        const std::pair key{horizontal, vertical};
+        const auto same = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
+        if (same != made.end()) {
+            std::memcpy(line, layer.constScanLine(same->second), size_t(width) * sizeof(QRgb));
+            continue;
+        }
         if (horizontal > 0) {
-            for (int x = 0; x < layer.width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb crossing = shade(horizontal * across.extent[size_t(x)]);
                 const QRgb along = shade(across.lines[size_t(x)] * vertical);
                 line[x] = over(crossing, along);
             }
-        } else if (vertical > 0) {
+        } else {
+            std::fill(line, line + width, 0u);
             for (int x : columns) line[x] = shade(across.lines[size_t(x)] * vertical);
         }
+        if (made.size() < 64) made.push_back({key, y});
     }
 }
 

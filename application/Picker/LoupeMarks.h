@@ -12,7 +12,8 @@
 
 namespace tessik::loupe {
 
-// Paints the grid onto a clear layer of device pixels whose top left is
+// Fills a layer of device pixels with the grid (every pixel is written, so
+// the layer need not be cleared first); the layer's top left is
 // `layerOrigin` (points) at pixel ratio `ratio`: lines `lineWidth` wide at
 // first + i × unit (points) across the lens, from the first one that can
 // reach the lens (x ≥ lens left − lineWidth) to the last before its far

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 
 namespace tessik::loupe {
@@ -24,11 +25,16 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
 // pixels with its top left at device pixel `at`, in place of building the
 // whole picture and drawing it: the loupe's plate shadow is about as large
 // as the loupe, and making it anew at every size was most of a resize.
-void paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
-                                 const QColor& colour, double pixelRatio);
+// Every pixel of the rectangle it returns is written, the rest untouched;
+// so may be pixels in `hidden` (which the caller covers): most rows there
+// are left alone.
+QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
+                                  const QColor& colour, double pixelRatio, const QRect& hidden = {});
 
 // The blurred coverage of a rounded rectangle (Alpha8), which roundedShadow
 // colours: the rectangle grown by `blur` on every side, at the pixel ratio.
+// A blur of more than a dozen device pixels each way is made on a coarser
+// grid and read back smoothly (within a few levels of the fine blur).
 QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio);
 
 // The image widened by `extra` copies of its column `column`, put right

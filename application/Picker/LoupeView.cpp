@@ -12,6 +12,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -192,12 +193,28 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
         QPointF origin;
         const QSize size = devicePixels(lens, k, origin);
         m_marks = QImage(); // the memory's last image, handed out again
-        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k);
+        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k, !grid); // the grid writes every pixel
         if (grid) loupe::fillGrid(m_marks, origin, k, lens, image.topLeft(), u, grid->lineWidth, qPremultiply(colour.rgba()));
-        QPainter p(&m_marks);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-origin);
-        strokeApertureBox(p);
+        // The box's pen reaches 1.5 points either side of its outline.
+        const QRectF box = loupe::apertureRect(lens, u, aperture).translated(-origin);
+        const int reach = int(std::ceil(1.5 * k)) + 2;
+        const QRect area = QRectF(box.topLeft() * k, box.size() * k).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        // Outlined once and filled tile by tile: stroking in every tile
+        // would outline the whole box again each time.
+        // In device pixels, as the painter strokes under a plain scale.
+        const auto outline = [&](double width) {
+            QPainterPath path;
+            path.addRoundedRect(loupe::apertureRect(lens, u, aperture), 2 * scale, 2 * scale);
+            QPainterPathStroker stroker(QPen(Qt::black, width * k));
+            return QTransform::fromScale(1 / k, 1 / k).map(stroker.createStroke(QTransform::fromScale(k, k).map(path)));
+        };
+        const QPainterPath shade = outline(3);
+        const QPainterPath light = outline(1.5);
+        loupe::paintInTiles(m_marks, area, int(box.center().x() * k), [&](QPainter& p) {
+            p.translate(-origin);
+            p.fillPath(shade, grey(0, 0.45));
+            p.fillPath(light, Qt::white);
+        });
         m_marksOrigin = origin;
         m_marksKey = key;
     }
@@ -231,9 +248,8 @@ void LoupeView::drawPillLayer(QPainter& painter, const Palette& colours, double 
         if (m_pillBody.isNull() || !(bodyKey == m_pillBodyKey)) {
             QPointF at;
             m_pillBody = deviceLayer(QRectF(QPointF(0, 0), narrow.bottomRight()), k, at);
-            QPainter b(&m_pillBody);
-            b.setRenderHint(QPainter::Antialiasing);
-            paintPillBody(b, colours, narrow);
+            loupe::paintInTiles(m_pillBody, m_pillBody.rect(), int(narrow.center().x() * k),
+                                [&](QPainter& b) { paintPillBody(b, colours, narrow); });
             m_pillBodyKey = bodyKey;
         }
         const QImage body = loupe::stretchColumn(m_pillBody, int((narrow.center().x()) * k), int(std::lround(extra)));

@@ -48,13 +48,18 @@ TEST(StretchedShadow, MatchesTheShadowBlurredAfreshAtEveryWidth) {
 // The blur, written for speed, against the plain sum over each window: three
 // passes each way of a box of radius blur / 2 device pixels, rounded down,
 // with nothing outside the image. The mask is stretched from a narrow one,
-// so it is held to the whole rectangle filled by the painter as well.
+// so it is held to the whole rectangle filled by the painter as well. A
+// blur wide enough is made on a coarser grid and read back smoothly: that
+// one may be off by a few levels of 255 (a shadow shows a third of them),
+// never by more.
 TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
     struct Case {
         QSizeF size;
         double radius, blur, ratio;
+        int tolerance = 0;
     };
-    const Case cases[] = {{{60, 40}, 5, 6, 2}, {{97.3, 35.1}, 8.6, 7.5, 1.5}, {{20, 20}, 3, 1, 1}};
+    const Case cases[] = {{{60, 40}, 5, 6, 2},          {{97.3, 35.1}, 8.6, 7.5, 1.5}, {{20, 20}, 3, 1, 1},
+                          {{90.3, 60.7}, 12.4, 30, 2, 3}, {{70, 70}, 20, 27.3, 1.5, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
         const double k = c.ratio;
@@ -93,7 +98,7 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
         int off = 0;
         for (int y = 0; y < pixels.height(); ++y)
             for (int x = 0; x < pixels.width(); ++x) off = std::max(off, std::abs(mask.constScanLine(y)[x] - at(x, y)));
-        EXPECT_EQ(off, 0);
+        EXPECT_LE(off, c.tolerance);
     }
 }
 

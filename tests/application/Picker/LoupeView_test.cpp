@@ -439,5 +439,34 @@ TEST(LoupeViewSheen, TurnsWithMovesAlongOneAxisOnly) {
     EXPECT_DOUBLE_EQ(view->sheenAngle(), start);
 }
 
+// After Ctrl-scroll steps the layers are built over memory kept from other
+// sizes: the frame must be the very one a loupe made at that size paints.
+TEST(LoupeViewLayers, AfterSizeStepsPaintWhatAFreshLoupePaints) {
+    const auto dress = [](LoupeView& v) {
+        v.setPalette(appearance(true));
+        v.region = regionOf(QColor(30, 140, 200), {13, 13}, Qt::red);
+        v.readout = "oklch(0.5512 0.0871 243.12)";
+        v.currentColor = ColorValue::sRGB(0.3, 0.5, 0.7);
+        v.pickedColors = {ColorValue::sRGB(0.9, 0.2, 0.1), ColorValue::sRGB(0.1, 0.8, 0.3)};
+        v.aperture = 5;
+    };
+    for (const double ratio : {2.0, 1.5}) {
+        LoupeView stepped;
+        dress(stepped);
+        const double steps[] = {2.6, 2.52, 2.44, 1.8, 1.88, 1.37};
+        for (const double scale : steps) {
+            SCOPED_TRACE(std::to_string(scale) + " at ratio " + std::to_string(ratio));
+            stepped.scale = scale;
+            const QImage after = paint(stepped, ratio).image;
+            LoupeView fresh;
+            dress(fresh);
+            fresh.scale = scale;
+            const QImage expected = paint(fresh, ratio).image;
+            ASSERT_EQ(after.size(), expected.size());
+            EXPECT_TRUE(after == expected);
+        }
+    }
+}
+
 } // namespace
 } // namespace tessik
