@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -120,10 +121,30 @@ void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections
 }
 
 void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all) {
+    // What is on screen before the edit, to repaint only what it changes
+    // there (a tile put into one day of the recent picks leaves the days
+    // below it alone). Taken as a small list, not as a copy of the sections,
+    // which would make the edit copy the part of a section it changes.
+    const int offset = verticalScrollBar()->value();
+    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    const SwatchGridScreen before = swatchGridScreen(m_layout, m_sections, area);
     edit(m_sections);
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
-    relayout();
+    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
+    m_framesStale = true;
+    updateScrollBars();
+    // A scroll (the content got shorter) or a marquee repaints it all.
+    if (verticalScrollBar()->value() != offset || m_selection.marquee()) {
+        viewport()->update();
+        return;
+    }
+    QRegion changed;
+    // A caption's or ring's anti-aliasing may reach a little past its cell, never past half the gap.
+    const double margin = SwatchGridLayout::gap / 2;
+    for (const QRectF& rect : changedGridArea(before, swatchGridScreen(m_layout, m_sections, area)))
+        changed += rect.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    viewport()->update(changed);
 }
 
 void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
@@ -186,12 +207,13 @@ std::optional<Swatch> SwatchGrid::swatchAt(const QPoint& viewportPos) const {
     return std::nullopt;
 }
 
-void SwatchGrid::paintEvent(QPaintEvent*) {
+void SwatchGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const double offset = verticalScrollBar()->value();
     painter.translate(0, -offset);
-    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    // Only what meets the part asked for: an edit repaints the cells it moved.
+    const QRectF area = QRectF(event->rect()).intersected(QRectF(viewport()->rect())).translated(0, offset);
     const QPalette& colors = palette();
 
     // The viewport fills itself with the window colour first, which the kept

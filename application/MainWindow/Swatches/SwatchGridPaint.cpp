@@ -7,7 +7,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessik {
 
@@ -54,6 +56,7 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
     }
 
     qsizetype painted = 0;
+    if (tiles) tiles->beginPaint();
     for (const auto& range : layout.visible(area)) {
         const auto& swatches = sections[range.section].swatches;
         for (qsizetype i = range.begin; i < range.end; ++i) {
@@ -65,7 +68,81 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             ++painted;
         }
     }
+    if (tiles) tiles->endPaint();
     return painted;
+}
+
+SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
+                                  const QRectF& area) {
+    SwatchGridScreen screen;
+    for (qsizetype s = 0; s < layout.sections().size(); ++s) {
+        const auto& section = layout.sections()[s];
+        if (section.title && section.header.intersects(area))
+            screen.headers.append({section.header, *section.title, sections.value(s).detail});
+    }
+    for (const auto& range : layout.visible(area)) {
+        const auto& swatches = sections[range.section].swatches;
+        for (qsizetype i = range.begin; i < range.end; ++i) {
+            const Swatch& swatch = swatches[i];
+            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch.id, swatch.color, swatch.name});
+        }
+    }
+    return screen;
+}
+
+namespace {
+
+bool drawnAlike(const SwatchGridScreen::Header& a, const SwatchGridScreen::Header& b) {
+    return a.rect == b.rect && a.title == b.title && a.detail == b.detail;
+}
+
+bool drawnAlike(const SwatchGridScreen::Cell& a, const SwatchGridScreen::Cell& b) {
+    return a.rect == b.rect && a.id == b.id && a.color == b.color && a.name == b.name;
+}
+
+// Page order: cells run down the page section by section, and along each row.
+bool before(const QRectF& a, const QRectF& b) {
+    return a.top() < b.top() || (a.top() == b.top() && a.left() < b.left());
+}
+
+} // namespace
+
+QList<QRectF> changedGridArea(const SwatchGridScreen& was, const SwatchGridScreen& is) {
+    QList<QRectF> changed;
+    const auto headers = [&](const SwatchGridScreen& from, const SwatchGridScreen& to) {
+        for (const auto& header : from.headers)
+            if (std::none_of(to.headers.cbegin(), to.headers.cend(),
+                             [&](const SwatchGridScreen::Header& other) { return drawnAlike(header, other); }))
+                changed.append(header.rect);
+    };
+    headers(was, is);
+    headers(is, was);
+
+    // Both lists are in page order: one walk pairs the cells in the same
+    // place; a cell without its like on the other side changed. Boxes are
+    // kept per side and section.
+    QHash<std::pair<bool, qsizetype>, QRectF> boxes;
+    const auto mark = [&](bool after, const SwatchGridScreen::Cell& cell) {
+        QRectF& box = boxes[{after, cell.section}];
+        box = box.isNull() ? cell.rect : box.united(cell.rect);
+    };
+    qsizetype i = 0, j = 0;
+    while (i < was.cells.size() || j < is.cells.size()) {
+        if (j == is.cells.size() || (i < was.cells.size() && before(was.cells[i].rect, is.cells[j].rect))) {
+            mark(false, was.cells[i++]);
+        } else if (i == was.cells.size() || before(is.cells[j].rect, was.cells[i].rect)) {
+            mark(true, is.cells[j++]);
+        } else {
+            if (!drawnAlike(was.cells[i], is.cells[j])) {
+                mark(false, was.cells[i]);
+                mark(true, is.cells[j]);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (const QRectF& box : std::as_const(boxes)) changed.append(box);
+    return changed;
 }
 
 QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections) {

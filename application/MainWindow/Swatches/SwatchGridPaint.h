@@ -7,7 +7,11 @@
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 
 #include <QPalette>
+#include <QList>
+#include <QRectF>
 #include <QSet>
+#include <QString>
+#include <QUuid>
 #include <functional>
 
 class QPainter;
@@ -25,6 +29,35 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
                           const QRectF& area, const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
                           bool openButtons = true, SwatchGridTiles* tiles = nullptr);
+
+// What a laid-out grid draws in an area, enough to tell what a change
+// did to it on screen: the headers and cells that meet it, in page order.
+struct SwatchGridScreen {
+    struct Header {
+        QRectF rect;
+        QString title;
+        QString detail;
+    };
+    struct Cell {
+        QRectF rect;
+        qsizetype section = 0;
+        QUuid id; // the selection goes by id
+        ColorValue color;
+        QString name;
+    };
+    QList<Header> headers;
+    QList<Cell> cells;
+};
+SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
+                                  const QRectF& area);
+
+// Where two screens of one area (painted with the same selection, palette
+// and buttons) differ, as a few rectangles in content coordinates: each
+// changed header, and per section the box of the cells that changed. A
+// tile put into a day of the recent picks marks that day's cells from the
+// tile on, never the days below it when the day keeps its height. Costs in
+// proportion to what is on screen, not to the swatches.
+QList<QRectF> changedGridArea(const SwatchGridScreen& before, const SwatchGridScreen& after);
 
 // The tiles' frames for the selection logic: every cell, by swatch id.
 QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections);
