@@ -46,6 +46,9 @@ SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelect
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Window);
+    // The paint fills the window colour itself, around the cells it draws
+    // from kept pictures, rather than under everything first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
 
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, [this] {
@@ -139,12 +142,17 @@ void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, 
         viewport()->update();
         return;
     }
-    QRegion changed;
+    // One rectangle around it all: a paint clipped to a rectangle copies the
+    // kept cell pictures line by line, one clipped to a region of several
+    // goes through them span by span, which costs more than the few cells
+    // the bounding box adds.
+    QRectF changed;
+    for (const QRectF& rect : changedGridArea(before, swatchGridScreen(m_layout, m_sections, area)))
+        changed = changed.isNull() ? rect : changed.united(rect);
+    if (changed.isNull()) return;
     // A caption's or ring's anti-aliasing may reach a little past its cell, never past half the gap.
     const double margin = SwatchGridLayout::gap / 2;
-    for (const QRectF& rect : changedGridArea(before, swatchGridScreen(m_layout, m_sections, area)))
-        changed += rect.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect();
-    viewport()->update(changed);
+    viewport()->update(changed.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
 void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
@@ -216,11 +224,22 @@ void SwatchGrid::paintEvent(QPaintEvent* event) {
     const QRectF area = QRectF(event->rect()).intersected(QRectF(viewport()->rect())).translated(0, offset);
     const QPalette& colors = palette();
 
-    // The viewport fills itself with the window colour first, which the kept
-    // tile pictures paint their corners with.
+    // The window colour goes under everything but the cells drawn from kept
+    // pictures. Their rectangles are whole points, so on whole device pixels
+    // only at a whole pixel ratio; at any other the window colour goes under
+    // all of it first, as the widget's own background would.
+    const QRegion background = event->region().translated(0, int(offset));
+    const double ratio = viewport()->devicePixelRatioF();
+    if (ratio != std::round(ratio)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRect& rect : background) painter.fillRect(rect, colors.brush(QPalette::Window));
+        painter.restore();
+    }
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
-        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get());
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get(),
+        ratio == std::round(ratio) ? &background : nullptr);
 
     if (const auto marquee = m_selection.marquee()) {
         const QColor primary = primaryInk(colors);

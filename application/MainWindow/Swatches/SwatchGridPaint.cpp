@@ -16,7 +16,42 @@ namespace tessik {
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
-                          bool openButtons, SwatchGridTiles* tiles) {
+                          bool openButtons, SwatchGridTiles* tiles, const QRegion* background) {
+    if (tiles) tiles->beginPaint();
+    // With a background to fill, the cells kept as pictures go first; the
+    // window colour then fills around them, and the rest is drawn over it.
+    struct Place {
+        qsizetype section;
+        qsizetype index;
+    };
+    QList<Place> rest;
+    if (tiles && background) {
+        QList<QRect> covered;
+        for (const auto& range : layout.visible(area)) {
+            const auto& swatches = sections[range.section].swatches;
+            for (qsizetype i = range.begin; i < range.end; ++i) {
+                const Swatch& swatch = swatches[i];
+                const QRectF tile = layout.tileRect(range.section, i);
+                const QRectF caption = layout.captionRect(range.section, i);
+                if (!tiles->paintKeptCell(painter, tile, caption, swatch, shown(swatch.color),
+                                          selected.contains(swatch.id), palette)) {
+                    rest.append({range.section, i});
+                    continue;
+                }
+                const QRectF cell(tile.topLeft(), QPointF(tile.right(), caption.bottom()));
+                if (cell == QRectF(cell.toRect())) covered.append(cell.toRect());
+            }
+        }
+        // In page order, rows of one height and never touching: a region as is.
+        QRegion kept;
+        kept.setRects(covered.constData(), int(covered.size()));
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const QBrush& window = palette.brush(QPalette::Window);
+        for (const QRect& rect : *background - kept) painter.fillRect(rect, window);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    }
+
     const QFont headline = styledFont(TextStyle::headline);
     for (qsizetype s = 0; s < layout.sections().size(); ++s) {
         const auto& section = layout.sections()[s];
@@ -56,7 +91,17 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
     }
 
     qsizetype painted = 0;
-    if (tiles) tiles->beginPaint();
+    if (tiles && background) {
+        for (const Place& place : std::as_const(rest)) {
+            const Swatch& swatch = sections[place.section].swatches[place.index];
+            tiles->paintCellParts(painter, layout.tileRect(place.section, place.index),
+                                  layout.captionRect(place.section, place.index), swatch, shown(swatch.color),
+                                  selected.contains(swatch.id), palette);
+        }
+        for (const auto& range : layout.visible(area)) painted += range.end - range.begin;
+        tiles->endPaint();
+        return painted;
+    }
     for (const auto& range : layout.visible(area)) {
         const auto& swatches = sections[range.section].swatches;
         for (qsizetype i = range.begin; i < range.end; ++i) {
@@ -80,12 +125,14 @@ SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<Sw
         if (section.title && section.header.intersects(area))
             screen.headers.append({section.header, *section.title, sections.value(s).detail});
     }
-    for (const auto& range : layout.visible(area)) {
-        const auto& swatches = sections[range.section].swatches;
-        for (qsizetype i = range.begin; i < range.end; ++i) {
-            const Swatch& swatch = swatches[i];
-            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch.id, swatch.color, swatch.name});
-        }
+    const QList<SwatchGridLayout::Range> ranges = layout.visible(area);
+    qsizetype count = 0;
+    for (const auto& range : ranges) count += range.end - range.begin;
+    screen.cells.reserve(count);
+    for (const auto& range : ranges) {
+        auto swatch = sections[range.section].swatches.cbegin() + range.begin;
+        for (qsizetype i = range.begin; i < range.end; ++i, ++swatch)
+            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color, swatch->name});
     }
     return screen;
 }

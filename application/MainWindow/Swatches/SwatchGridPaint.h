@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QList>
 #include <QRectF>
+#include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -24,11 +25,16 @@ class SwatchGridTiles;
 // `shown` maps a colour to what the colour-vision simulation shows.
 // `tiles` keeps what the cells share between paints (the grid is then
 // painted over the palette's window colour); without it every cell is
-// painted the plain way. Returns how many cells were drawn.
+// painted the plain way. `background`, given with `tiles`, is the part of
+// the target not yet filled (content coordinates, whole points, the painter
+// on whole device pixels): the grid fills it with the window colour itself,
+// but for the cells drawn from kept pictures, which cover their rectangle.
+// Returns how many cells were drawn.
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
-                          bool openButtons = true, SwatchGridTiles* tiles = nullptr);
+                          bool openButtons = true, SwatchGridTiles* tiles = nullptr,
+                          const QRegion* background = nullptr);
 
 // What a laid-out grid draws in an area, enough to tell what a change
 // did to it on screen: the headers and cells that meet it, in page order.

@@ -46,6 +46,14 @@ public:
     void paintCell(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
                    const ColorValue& shown, bool selected, const QPalette& palette);
 
+    // The two halves of paintCell: the cell from its kept picture (made now
+    // when it was painted alike before), false when it has none; and the
+    // cell painted in parts over the window colour.
+    bool paintKeptCell(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
+                       const ColorValue& shown, bool selected, const QPalette& palette);
+    void paintCellParts(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
+                        const ColorValue& shown, bool selected, const QPalette& palette);
+
     // Around one paint of many cells: the cells not painted by the last
     // two paints are let go once the kept cell pictures pass their budget.
     void beginPaint() { ++m_paint; }
@@ -108,12 +116,6 @@ private:
         quint64 paint = 0; // the last paint that drew it
     };
 
-    // Draws the cell from its picture (made now when it was seen before); false: paint it the plain way.
-    bool paintKeptCell(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                       const ColorValue& shown, bool selected, const QPalette& palette);
-    // The tile, badge and caption over the window colour.
-    void paintCellParts(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                        const ColorValue& shown, bool selected, const QPalette& palette);
     // Whether the caption's ink stays inside a cell of the current style.
     bool captionInside(const QString& text, const QRectF& caption, const QPaintDevice* device);
 

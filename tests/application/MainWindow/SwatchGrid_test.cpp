@@ -476,6 +476,22 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         QImage wholeMap;
         const Difference wholeDifference = compare(kept, whole3, 0, &wholeMap);
         EXPECT_EQ(wholeDifference.beyond, 0) << "largest difference " << wholeDifference.largest;
+        // Painting over stale pixels, the grid filling the window colour
+        // around the kept cells itself: the same picture, nothing stale left.
+        if (whole && c.ratio == std::round(c.ratio)) {
+            QImage stale(size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            stale.setDevicePixelRatio(c.ratio);
+            stale.fill(Qt::magenta);
+            QPainter painter(&stale);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, c.shift);
+            const QRegion background(QRect(QPoint(0, int(-c.shift)), size));
+            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true, &tiles,
+                            &background);
+            painter.end();
+            const Difference filled = compare(kept, stale, 0, &wholeMap);
+            EXPECT_EQ(filled.beyond, 0) << "largest difference " << filled.largest;
+        }
 
         QImage map;
         // Anti-aliased edges may differ by a few levels in 255: the selection rings are
