@@ -20,6 +20,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
 #include "Palettes/FileStore.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
@@ -30,6 +31,7 @@
 #include "support/EventLoopStall.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -199,6 +201,16 @@ void settle() {
     }
 }
 
+// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // 1,000 picks, newest first, a few an hour back over 90 days: today's group
 // and most of the month groups are there.
 History spreadHistory() {
@@ -219,19 +231,35 @@ void pickIntoHistoryPage(benchmark::State& state) {
         state.SkipWithError("the library window did not show");
         return;
     }
+    // Every pick must reach the screen: the grid's paints are counted, and
+    // the time of one includes painting it and handing it to the display.
+    auto* grid = rig.controller->libraryWindow()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
+    if (!grid || !grid->isVisible()) {
+        state.SkipWithError("the history page shows no grid");
+        return;
+    }
+    PaintCounter paints(grid->viewport());
     int picks = 0;
+    int unpainted = 0;
     double callSeconds = 0;
+    qint64 paintedTiles = 0;
     for (auto _ : state) {
+        const int paintsBefore = paints.count;
         QElapsedTimer clock;
         clock.start();
         rig.library->recordPick(ColorValue::sRGB8(picks % 256, 17, (picks * 7) % 256));
         callSeconds += double(clock.nsecsElapsed()) / 1e9;
         settle();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (paints.count == paintsBefore) ++unpainted;
+        paintedTiles += grid->lastPaintedTiles();
         ++picks;
     }
     // The call alone: the library and the page's update, without the repaint.
     state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, picks));
+    // Tiles drawn by a pick's repaint, on average.
+    state.counters["tiles"] = benchmark::Counter(double(paintedTiles) / std::max(1, picks));
+    if (unpainted > 0) state.SkipWithError("a pick was not painted");
     if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history is not at its cap");
 }
 

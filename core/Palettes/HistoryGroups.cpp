@@ -35,6 +35,9 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
     if (!m_days || !m_inDateOrder || !m_days->sameDays(now, timeZone, locale))
         return regroup(entries, now, timeZone, locale);
 
+    // Read through a const view: the list shown last shares its storage
+    // with the page's copies, and a writable access would copy it whole.
+    const QList<Swatch>& shown = m_shown;
     // One pass over both lists, newest first. `group` and `index` say where
     // the old entry `i` stands in the groups as edited so far.
     QList<Run> runs = m_runs;
@@ -52,13 +55,13 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
     };
     const auto inOrder = [&](const QDateTime& created) { return !previous || !(created > *previous); };
 
-    while (i < m_shown.size() || j < entries.size()) {
-        if (i < m_shown.size() && j < entries.size() && m_shown[i].id == entries[j].id) {
+    while (i < shown.size() || j < entries.size()) {
+        if (i < shown.size() && j < entries.size() && shown[i].id == entries[j].id) {
             if (checkOrder && !inOrder(entries[j].createdAt))
                 return regroup(entries, now, timeZone, locale);
             checkOrder = false;
-            if (!(m_shown[i] == entries[j])) {
-                if (m_shown[i].createdAt != entries[j].createdAt)
+            if (!(shown[i] == entries[j])) {
+                if (shown[i].createdAt != entries[j].createdAt)
                     return regroup(entries, now, timeZone, locale);
                 edits.append(Edit{Edit::Kind::replaceEntry, group, index, entries[j], {}});
             }
@@ -100,11 +103,11 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
             ++j;
             continue;
         }
-        if (i < m_shown.size()) {
+        if (i < shown.size()) {
             // The old entry is not here: it left the history (or turns up
             // further on, where it counts as new).
             edits.append(Edit{Edit::Kind::removeEntry, group, index, {}, {}});
-            removed.insert(m_shown[i].id);
+            removed.insert(shown[i].id);
             if (--runs[group].count == 0) {
                 edits.append(Edit{Edit::Kind::removeGroup, group, 0, {}, {}});
                 runs.removeAt(group);

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -45,6 +46,9 @@ SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelect
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Window);
+    // The paint fills the window colour itself, around the cells it draws
+    // from kept pictures, rather than under everything first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
 
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, [this] {
@@ -120,10 +124,35 @@ void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections
 }
 
 void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, const QList<Swatch>& all) {
+    // What is on screen before the edit, to repaint only what it changes
+    // there (a tile put into one day of the recent picks leaves the days
+    // below it alone). Taken as a small list, not as a copy of the sections,
+    // which would make the edit copy the part of a section it changes.
+    const int offset = verticalScrollBar()->value();
+    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    const SwatchGridScreen before = swatchGridScreen(m_layout, m_sections, area);
     edit(m_sections);
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
-    relayout();
+    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
+    m_framesStale = true;
+    updateScrollBars();
+    // A scroll (the content got shorter) or a marquee repaints it all.
+    if (verticalScrollBar()->value() != offset || m_selection.marquee()) {
+        viewport()->update();
+        return;
+    }
+    // One rectangle around it all: a paint clipped to a rectangle copies the
+    // kept cell pictures line by line, one clipped to a region of several
+    // goes through them span by span, which costs more than the few cells
+    // the bounding box adds.
+    QRectF changed;
+    for (const QRectF& rect : changedGridArea(before, swatchGridScreen(m_layout, m_sections, area)))
+        changed = changed.isNull() ? rect : changed.united(rect);
+    if (changed.isNull()) return;
+    // A caption's or ring's anti-aliasing may reach a little past its cell, never past half the gap.
+    const double margin = SwatchGridLayout::gap / 2;
+    viewport()->update(changed.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
 void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
@@ -186,19 +215,31 @@ std::optional<Swatch> SwatchGrid::swatchAt(const QPoint& viewportPos) const {
     return std::nullopt;
 }
 
-void SwatchGrid::paintEvent(QPaintEvent*) {
+void SwatchGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const double offset = verticalScrollBar()->value();
     painter.translate(0, -offset);
-    const QRectF area(0, offset, viewport()->width(), viewport()->height());
+    // Only what meets the part asked for: an edit repaints the cells it moved.
+    const QRectF area = QRectF(event->rect()).intersected(QRectF(viewport()->rect())).translated(0, offset);
     const QPalette& colors = palette();
 
-    // The viewport fills itself with the window colour first, which the kept
-    // tile pictures paint their corners with.
+    // The window colour goes under everything but the cells drawn from kept
+    // pictures. Their rectangles are whole points, so on whole device pixels
+    // only at a whole pixel ratio; at any other the window colour goes under
+    // all of it first, as the widget's own background would.
+    const QRegion background = event->region().translated(0, int(offset));
+    const double ratio = viewport()->devicePixelRatioF();
+    if (ratio != std::round(ratio)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRect& rect : background) painter.fillRect(rect, colors.brush(QPalette::Window));
+        painter.restore();
+    }
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
-        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get());
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get(),
+        ratio == std::round(ratio) ? &background : nullptr);
 
     if (const auto marquee = m_selection.marquee()) {
         const QColor primary = primaryInk(colors);

@@ -7,14 +7,51 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessik {
 
 qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
                           const QRectF& area, const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
-                          bool openButtons, SwatchGridTiles* tiles) {
+                          bool openButtons, SwatchGridTiles* tiles, const QRegion* background) {
+    if (tiles) tiles->beginPaint();
+    // With a background to fill, the cells kept as pictures go first; the
+    // window colour then fills around them, and the rest is drawn over it.
+    struct Place {
+        qsizetype section;
+        qsizetype index;
+    };
+    QList<Place> rest;
+    if (tiles && background) {
+        QList<QRect> covered;
+        for (const auto& range : layout.visible(area)) {
+            const auto& swatches = sections[range.section].swatches;
+            for (qsizetype i = range.begin; i < range.end; ++i) {
+                const Swatch& swatch = swatches[i];
+                const QRectF tile = layout.tileRect(range.section, i);
+                const QRectF caption = layout.captionRect(range.section, i);
+                if (!tiles->paintKeptCell(painter, tile, caption, swatch, shown(swatch.color),
+                                          selected.contains(swatch.id), palette)) {
+                    rest.append({range.section, i});
+                    continue;
+                }
+                const QRectF cell(tile.topLeft(), QPointF(tile.right(), caption.bottom()));
+                if (cell == QRectF(cell.toRect())) covered.append(cell.toRect());
+            }
+        }
+        // In page order, rows of one height and never touching: a region as is.
+        QRegion kept;
+        kept.setRects(covered.constData(), int(covered.size()));
+        const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        const QBrush& window = palette.brush(QPalette::Window);
+        for (const QRect& rect : *background - kept) painter.fillRect(rect, window);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    }
+
     const QFont headline = styledFont(TextStyle::headline);
     for (qsizetype s = 0; s < layout.sections().size(); ++s) {
         const auto& section = layout.sections()[s];
@@ -54,6 +91,17 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
     }
 
     qsizetype painted = 0;
+    if (tiles && background) {
+        for (const Place& place : std::as_const(rest)) {
+            const Swatch& swatch = sections[place.section].swatches[place.index];
+            tiles->paintCellParts(painter, layout.tileRect(place.section, place.index),
+                                  layout.captionRect(place.section, place.index), swatch, shown(swatch.color),
+                                  selected.contains(swatch.id), palette);
+        }
+        for (const auto& range : layout.visible(area)) painted += range.end - range.begin;
+        tiles->endPaint();
+        return painted;
+    }
     for (const auto& range : layout.visible(area)) {
         const auto& swatches = sections[range.section].swatches;
         for (qsizetype i = range.begin; i < range.end; ++i) {
@@ -65,7 +113,83 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             ++painted;
         }
     }
+    if (tiles) tiles->endPaint();
     return painted;
+}
+
+SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
+                                  const QRectF& area) {
+    SwatchGridScreen screen;
+    for (qsizetype s = 0; s < layout.sections().size(); ++s) {
+        const auto& section = layout.sections()[s];
+        if (section.title && section.header.intersects(area))
+            screen.headers.append({section.header, *section.title, sections.value(s).detail});
+    }
+    const QList<SwatchGridLayout::Range> ranges = layout.visible(area);
+    qsizetype count = 0;
+    for (const auto& range : ranges) count += range.end - range.begin;
+    screen.cells.reserve(count);
+    for (const auto& range : ranges) {
+        auto swatch = sections[range.section].swatches.cbegin() + range.begin;
+        for (qsizetype i = range.begin; i < range.end; ++i, ++swatch)
+            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color, swatch->name});
+    }
+    return screen;
+}
+
+namespace {
+
+bool drawnAlike(const SwatchGridScreen::Header& a, const SwatchGridScreen::Header& b) {
+    return a.rect == b.rect && a.title == b.title && a.detail == b.detail;
+}
+
+bool drawnAlike(const SwatchGridScreen::Cell& a, const SwatchGridScreen::Cell& b) {
+    return a.rect == b.rect && a.id == b.id && a.color == b.color && a.name == b.name;
+}
+
+// Page order: cells run down the page section by section, and along each row.
+bool before(const QRectF& a, const QRectF& b) {
+    return a.top() < b.top() || (a.top() == b.top() && a.left() < b.left());
+}
+
+} // namespace
+
+QList<QRectF> changedGridArea(const SwatchGridScreen& was, const SwatchGridScreen& is) {
+    QList<QRectF> changed;
+    const auto headers = [&](const SwatchGridScreen& from, const SwatchGridScreen& to) {
+        for (const auto& header : from.headers)
+            if (std::none_of(to.headers.cbegin(), to.headers.cend(),
+                             [&](const SwatchGridScreen::Header& other) { return drawnAlike(header, other); }))
+                changed.append(header.rect);
+    };
+    headers(was, is);
+    headers(is, was);
+
+    // Both lists are in page order: one walk pairs the cells in the same
+    // place; a cell without its like on the other side changed. Boxes are
+    // kept per side and section.
+    QHash<std::pair<bool, qsizetype>, QRectF> boxes;
+    const auto mark = [&](bool after, const SwatchGridScreen::Cell& cell) {
+        QRectF& box = boxes[{after, cell.section}];
+        box = box.isNull() ? cell.rect : box.united(cell.rect);
+    };
+    qsizetype i = 0, j = 0;
+    while (i < was.cells.size() || j < is.cells.size()) {
+        if (j == is.cells.size() || (i < was.cells.size() && before(was.cells[i].rect, is.cells[j].rect))) {
+            mark(false, was.cells[i++]);
+        } else if (i == was.cells.size() || before(is.cells[j].rect, was.cells[i].rect)) {
+            mark(true, is.cells[j++]);
+        } else {
+            if (!drawnAlike(was.cells[i], is.cells[j])) {
+                mark(false, was.cells[i]);
+                mark(true, is.cells[j]);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (const QRectF& box : std::as_const(boxes)) changed.append(box);
+    return changed;
 }
 
 QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections) {

@@ -27,6 +27,13 @@ bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
 
 void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
                                 const ColorValue& shown, bool selected, const QPalette& palette) {
+    if (!paintKeptCell(painter, tile, captionRect, swatch, shown, selected, palette))
+        paintCellParts(painter, tile, captionRect, swatch, shown, selected, palette);
+}
+
+void SwatchGridTiles::paintCellParts(QPainter& painter, const QRectF& tile, const QRectF& captionRect,
+                                     const Swatch& swatch, const ColorValue& shown, bool selected,
+                                     const QPalette& palette) {
     if (!paintTileFast(painter, tile, swatch.color, shown, selected, palette))
         paintSwatchTile(painter, tile, swatch.color, shown, SwatchCell::cornerRadius, selected, palette);
     if (SwatchCell::outOfGamut(swatch.color)) {
@@ -36,12 +43,148 @@ void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRe
             .paint(painter, SwatchCell::badgeRect(tile).adjusted(inset, inset, -inset, -inset), QColor(255, 149, 0));
     }
 
-    const Caption& shownCaption = caption(SwatchCell::caption(swatch), captionRect.width());
-    if (painter.font() != shownCaption.font) painter.setFont(shownCaption.font);
-    painter.setPen(secondaryInk(palette));
-    painter.drawStaticText(QPointF(captionRect.left(), captionRect.top() + shownCaption.baselineShift +
-                                                            (captionRect.height() - shownCaption.lineHeight) / 2),
-                           shownCaption.text);
+    drawCaption(painter, captionRect, caption(SwatchCell::caption(swatch), captionRect.width()), secondaryInk(palette));
+}
+
+void SwatchGridTiles::drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown, const QColor& ink) {
+    if (painter.font() != shown.font) painter.setFont(shown.font);
+    painter.setPen(ink);
+    painter.drawStaticText(
+        QPointF(captionRect.left(), captionRect.top() + shown.baselineShift + (captionRect.height() - shown.lineHeight) / 2),
+        shown.text);
+}
+
+namespace {
+
+// A picture made to stand in for part of `device`: the same pixel ratio and
+// the same resolution, so fonts come out at the same pixel size.
+QImage pictureFor(const QPaintDevice* device, int width, int height, double ratio, QImage::Format format) {
+    QImage picture(width, height, format);
+    picture.setDevicePixelRatio(ratio);
+    if (device) {
+        picture.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        picture.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    }
+    return picture;
+}
+
+} // namespace
+
+bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect,
+                                    const Swatch& swatch, const ColorValue& shown, bool selected,
+                                    const QPalette& palette) {
+    // The picture replaces the cell's rectangle whole: it must sit on whole
+    // device pixels over the solid window colour, the caption right under the tile.
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0)) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    const QBrush& window = palette.brush(QPalette::Window);
+    if (window.style() != Qt::SolidPattern || window.color().alpha() != 255) return false;
+    if (captionRect.left() != tile.left() || captionRect.width() != tile.width() || captionRect.top() < tile.bottom())
+        return false;
+    const QRectF cell(tile.topLeft(), QPointF(tile.right(), captionRect.bottom()));
+    const QRectF pixels = device.mapRect(cell);
+    if (!whole(pixels.left()) || !whole(pixels.top()) || !whole(pixels.width()) || !whole(pixels.height()))
+        return false;
+    const double ratio = device.m11();
+    const CellStyle style{int(std::round(pixels.width())),
+                          int(std::round(pixels.height())),
+                          ratio,
+                          window.color().rgba(),
+                          palette.color(QPalette::WindowText).rgba(),
+                          palette.color(QPalette::Base).rgba(),
+                          secondaryInk(palette).rgba()};
+    if (style != m_cellStyle) {
+        m_cells.clear();
+        m_cellBytes = 0;
+        m_cellStyle = style;
+    }
+
+    const auto found = m_cells.find(swatch.id);
+    if (found == m_cells.end()) {
+        // The first sight: painted the plain way, kept from the next paint on.
+        m_cells.insert(swatch.id, KeptCell{swatch.color, shown, swatch.name, selected, {}, m_paint});
+        return false;
+    }
+    KeptCell& kept = *found;
+    if (!(kept.color == swatch.color && kept.shown == shown && kept.name == swatch.name && kept.selected == selected)) {
+        m_cellBytes -= kept.picture.sizeInBytes();
+        kept = KeptCell{swatch.color, shown, swatch.name, selected, {}, m_paint};
+        return false;
+    }
+    kept.paint = m_paint;
+    if (kept.picture.isNull()) {
+        if (!captionInside(SwatchCell::caption(swatch), captionRect, painter.device())) return false;
+        QImage picture = pictureFor(painter.device(), style.width, style.height, ratio, QImage::Format_RGB32);
+        picture.fill(window.color());
+        QPainter cellPainter(&picture);
+        cellPainter.setRenderHints(painter.renderHints());
+        cellPainter.translate(-cell.topLeft());
+        paintCellParts(cellPainter, tile, captionRect, swatch, shown, selected, palette);
+        cellPainter.end();
+        m_cellBytes += picture.sizeInBytes();
+        kept.picture = std::move(picture);
+    }
+    painter.drawImage(cell.topLeft(), kept.picture);
+    return true;
+}
+
+bool SwatchGridTiles::captionInside(const QString& text, const QRectF& captionRect, const QPaintDevice* device) {
+    caption(text, captionRect.width());
+    const auto found = m_captions.find(text);
+    if (found->inside && found->insideStyle == m_cellStyle) return *found->inside;
+    // Drawn alone with room around it, at the cell's own offsets within
+    // whole pixels: any ink outside the cell would be cut off by its picture.
+    // The room is a caption's height each way (a fallback font can reach far).
+    const double ratio = m_cellStyle.ratio;
+    const int room = int(std::ceil(captionRect.height() * ratio));
+    const int width = m_cellStyle.width + 2 * room;
+    const int height = m_cellStyle.height + 2 * room;
+    QImage probe = pictureFor(device, width, height, ratio, QImage::Format_RGB32);
+    probe.fill(Qt::white);
+    {
+        QPainter painter(&probe);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The caption's place in the cell: below the tile, at the cell's bottom.
+        const QRectF at(room / ratio, (room + m_cellStyle.height) / ratio - captionRect.height(), captionRect.width(),
+                        captionRect.height());
+        drawCaption(painter, at, *found, Qt::black);
+    }
+    bool inside = true;
+    const QRgb white = QColor(Qt::white).rgb();
+    for (int y = 0; y < height && inside; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        const bool outsideRow = y < room || y >= room + m_cellStyle.height;
+        for (int x = 0; x < width; ++x) {
+            if (!outsideRow && x >= room && x < room + m_cellStyle.width) continue;
+            if ((line[x] | 0xff000000) != white) {
+                inside = false;
+                break;
+            }
+        }
+    }
+    found->inside = inside;
+    found->insideStyle = m_cellStyle;
+    return inside;
+}
+
+void SwatchGridTiles::endPaint() {
+    if (m_cellBytes <= cellBudget && m_cells.size() <= cellBudget / 1024) return;
+    // Cells from before the last two paints go: a screen scrolled away.
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (it->paint + 1 < m_paint) {
+            m_cellBytes -= it->picture.sizeInBytes();
+            it = m_cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+qsizetype SwatchGridTiles::cellPictures() const {
+    qsizetype count = 0;
+    for (const KeptCell& cell : m_cells) count += cell.picture.isNull() ? 0 : 1;
+    return count;
 }
 
 bool SwatchGridTiles::paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color,

@@ -15,6 +15,9 @@
 #include "support/Artifacts.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -263,6 +266,80 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
     clickPick(*view, library->history().entries[1].id);
     EXPECT_EQ(model->selectedSwatchIDs(), QSet{library->history().entries[1].id});
     view->grab().save(artifactPath("history-grid-after-edits.png"));
+}
+
+} // namespace
+} // namespace tessik
+
+namespace tessik {
+namespace {
+
+// Counts a widget's paints and keeps the last one's rectangle.
+struct PaintSpy : QObject {
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            last = static_cast<QPaintEvent*>(event)->region().boundingRect();
+        }
+        return false;
+    }
+    int count = 0;
+    QRect last;
+};
+
+// What the window shows of a widget: the display's own pixels, not a fresh paint.
+QImage onScreen(QWidget& widget) {
+    const QPoint at = widget.mapTo(widget.window(), QPoint());
+    return widget.window()->screen()->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(),
+                                                 widget.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A pick repaints the day it went into, not the days below that kept their
+// place, and what the screen then shows is what a whole repaint paints.
+TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
+    clock.advance(QDateTime::currentMSecsSinceEpoch() - clock.now().toMSecsSinceEpoch());
+    const QDateTime now = clock.now();
+    QList<Swatch> entries;
+    for (int i = 0; i < 40; ++i) {
+        // Five today, then a few a day back over two weeks.
+        const qint64 minutes = i < 5 ? i + 1 : 24 * 60 * (1 + (i - 5) / 3) + i;
+        entries.append(Swatch(QUuid::createUuid(), srgb8((i * 53) % 256, (i * 29) % 256, 140), QString(), QString(),
+                              now.addSecs(-60 * minutes)));
+    }
+    library->flush();
+    store->save(History(entries, 200));
+    library->reloadFromStore();
+    testing::nextEventLoopPass();
+    auto view = page(900);
+    SwatchGrid* grid = view->grid();
+    ASSERT_FALSE(view->showsList());
+    ASSERT_GT(grid->gridLayout().sections()[0].columns, 6);
+    QWidget* viewport = grid->viewport();
+    PaintSpy paints(viewport);
+    // Twice: the second paint draws the cells from their kept pictures.
+    viewport->repaint();
+    viewport->repaint();
+    testing::nextEventLoopPass();
+    const QImage before = onScreen(*viewport);
+    before.save(artifactPath("history-pick-before.png"));
+
+    const int paintsBefore = paints.count;
+    library->recordPick(srgb8(250, 200, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > paintsBefore; }));
+    testing::nextEventLoopPass();
+    const QRect repainted = paints.last;
+    const QImage after = onScreen(*viewport);
+    after.save(artifactPath("history-pick-after.png"));
+    const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    whole.save(artifactPath("history-pick-whole-paint.png"));
+    EXPECT_EQ(after, whole);
+    EXPECT_NE(after, before);
+
+    // Today's day kept its one row: the days below were left alone.
+    const auto& today = grid->gridLayout().sections()[0];
+    EXPECT_EQ(grid->sections()[0].swatches.size(), 6);
+    EXPECT_LT(repainted.bottom(), today.grid.bottom() + SwatchGridLayout::sectionSpacing);
 }
 
 } // namespace

@@ -444,7 +444,7 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         double shift; // a fractional scroll: the kept pictures cannot apply, the plain cells are painted
     } cases[] = {{"ratio-1", 1, 1, false, 0},      {"ratio-2", 2, 1, false, 0},  {"zoom-0.6-ratio-2", 2, 0.6, false, 0},
                  {"zoom-0.6-ratio-1", 1, 0.6, false, 0}, {"dark-ratio-2", 2, 1, true, 0}, {"ratio-1.5", 1.5, 1, false, 0},
-                 {"half-point-ratio-1", 1, 1, false, 0.5}};
+                 {"half-point-ratio-1", 1, 1, false, 0.5}, {"scrolled-ratio-2", 2, 1, false, -37}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QPalette palette = c.dark ? darkPalette() : QApplication::palette();
@@ -465,8 +465,33 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         const QImage plain = render(nullptr);
         render(&tiles);
         const QImage kept = render(&tiles); // the second paint draws from what the first kept
-        if (c.shift == 0 && c.ratio != 1.5) EXPECT_GT(tiles.edgePictures(), 0);
+        const bool whole = c.shift == std::round(c.shift) && c.ratio != 1.5;
+        if (whole) EXPECT_GT(tiles.edgePictures(), 0);
         EXPECT_GT(tiles.captions(), 0);
+        // From the second paint on a cell is one kept picture, tile and
+        // caption; it must be exactly what the cell painted in parts was.
+        if (whole) EXPECT_GT(tiles.cellPictures(), 0);
+        else EXPECT_EQ(tiles.cellPictures(), 0);
+        const QImage whole3 = render(&tiles);
+        QImage wholeMap;
+        const Difference wholeDifference = compare(kept, whole3, 0, &wholeMap);
+        EXPECT_EQ(wholeDifference.beyond, 0) << "largest difference " << wholeDifference.largest;
+        // Painting over stale pixels, the grid filling the window colour
+        // around the kept cells itself: the same picture, nothing stale left.
+        if (whole && c.ratio == std::round(c.ratio)) {
+            QImage stale(size * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            stale.setDevicePixelRatio(c.ratio);
+            stale.fill(Qt::magenta);
+            QPainter painter(&stale);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, c.shift);
+            const QRegion background(QRect(QPoint(0, int(-c.shift)), size));
+            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true, &tiles,
+                            &background);
+            painter.end();
+            const Difference filled = compare(kept, stale, 0, &wholeMap);
+            EXPECT_EQ(filled.beyond, 0) << "largest difference " << filled.largest;
+        }
 
         QImage map;
         // Anti-aliased edges may differ by a few levels in 255: the selection rings are
@@ -479,9 +504,87 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         plain.save(testing::artifactPath(stem + QStringLiteral("-plain.png")));
         kept.save(testing::artifactPath(stem + QStringLiteral("-kept.png")));
         map.save(testing::artifactPath(stem + QStringLiteral("-difference.png")));
+        whole3.save(testing::artifactPath(stem + QStringLiteral("-cells.png")));
         std::printf("%s: largest difference %d, beyond tolerance %lld\n", c.name, difference.largest,
                     static_cast<long long>(difference.beyond));
     }
+}
+
+} // namespace
+} // namespace tessik
+
+namespace tessik {
+namespace {
+
+// What an edit repaints: the cells it moved or changed and the headers it
+// retitled, never a section below that kept its place.
+TEST(SwatchGridChangedAreaTest, OnlyWhatMovedOrChangedOnScreen) {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    const auto picks = [&](int count, int seed) {
+        QList<Swatch> out;
+        for (int i = 0; i < count; ++i)
+            out.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8((seed * 50 + i * 9) % 256, 80, 120), {}, {}, at));
+        return out;
+    };
+    const QList<SwatchGridSection> days{{QUuid(), QStringLiteral("Today"), picks(3, 1), QStringLiteral("3")},
+                                        {QUuid(), QStringLiteral("Yesterday"), picks(20, 2), QStringLiteral("20")},
+                                        {QUuid(), QStringLiteral("March"), picks(30, 3), QStringLiteral("30")}};
+    const auto metrics = SwatchGridLayout::fontMetrics();
+    const double width = 620;
+    const SwatchGridLayout layout(days, width, 1, metrics);
+    const int columns = layout.sections()[0].columns;
+    ASSERT_GT(columns, 4);
+    const QRectF screen(0, 0, width, 600);
+    const auto changedBy = [&](const QList<SwatchGridSection>& edited, const QRectF& area) {
+        const SwatchGridLayout after(edited, width, 1, metrics);
+        const QList<QRectF> rects =
+            changedGridArea(swatchGridScreen(layout, days, area), swatchGridScreen(after, edited, area));
+        QRectF box;
+        for (const QRectF& rect : rects) box = box.isNull() ? rect : box.united(rect);
+        return std::pair{rects, box};
+    };
+    const Swatch fresh(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), {}, {}, at);
+
+    // A pick in front of a day that keeps its height: that day only, header and cells.
+    QList<SwatchGridSection> picked = days;
+    picked[0].swatches.insert(0, fresh);
+    picked[0].detail = QStringLiteral("4");
+    auto [rects, box] = changedBy(picked, screen);
+    EXPECT_EQ(box.top(), layout.sections()[0].header.top());
+    EXPECT_LE(box.bottom(), layout.sections()[0].grid.bottom());
+
+    // The same where the day needs another row: the days below move too.
+    QList<SwatchGridSection> full = days;
+    full[0].swatches = picks(columns, 4);
+    full[0].detail = QString::number(columns);
+    const SwatchGridLayout fullLayout(full, width, 1, metrics);
+    QList<SwatchGridSection> overflow = full;
+    overflow[0].swatches.insert(0, fresh);
+    const SwatchGridLayout overflowLayout(overflow, width, 1, metrics);
+    const QList<QRectF> moved = changedGridArea(swatchGridScreen(fullLayout, full, screen),
+                                                swatchGridScreen(overflowLayout, overflow, screen));
+    QRectF movedBox;
+    for (const QRectF& rect : moved) movedBox = movedBox.isNull() ? rect : movedBox.united(rect);
+    EXPECT_GE(movedBox.bottom(), overflowLayout.sections()[1].grid.top());
+
+    // A rename shows in its own cell; one off screen, and an unchanged page, change nothing.
+    QList<SwatchGridSection> renamed = days;
+    renamed[1].swatches.mutableAt(2).name = QStringLiteral("Named");
+    std::tie(rects, box) = changedBy(renamed, screen);
+    EXPECT_EQ(box, layout.cellRect(1, 2));
+    std::tie(rects, box) = changedBy(renamed, QRectF(0, layout.sections()[2].header.top(), width, 300));
+    EXPECT_TRUE(rects.isEmpty());
+    std::tie(rects, box) = changedBy(days, screen);
+    EXPECT_TRUE(rects.isEmpty());
+
+    // The oldest pick dropping off the last day: its last cell turns to background.
+    QList<SwatchGridSection> dropped = days;
+    dropped[2].swatches.removeAt(29);
+    dropped[2].detail = QStringLiteral("29");
+    std::tie(rects, box) = changedBy(dropped, QRectF(0, 0, width, layout.contentSize().height()));
+    EXPECT_TRUE(box.contains(layout.cellRect(2, 29)));
+    EXPECT_TRUE(box.contains(layout.sections()[2].header));
+    EXPECT_GE(box.top(), layout.sections()[2].header.top());
 }
 
 } // namespace
