@@ -526,6 +526,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     results->addWidget(m_webSnapshot);
     m_webNoSnapshot =
         secondaryLabel(QStringLiteral("No screenshot was produced."), TextStyle::body, m_webResults);
+    m_webNoSnapshot->setObjectName(QStringLiteral("webNoSnapshot"));
+    m_webNoSnapshot->setWordWrap(true);
     results->addWidget(m_webNoSnapshot);
     m_webCount = secondaryLabel(QString(), TextStyle::callout, m_webResults);
     m_webCount->setObjectName(QStringLiteral("webCount"));
@@ -586,6 +588,7 @@ void ExtractSheet::refresh() {
     m_webSnapshot->setVisible(rendered && model.webSnapshot());
     if (model.webSnapshot()) static_cast<PictureView*>(m_webSnapshot)->setImage(*model.webSnapshot());
     m_webNoSnapshot->setVisible(rendered && !model.webSnapshot());
+    m_webNoSnapshot->setText(ExtractSheetModel::noScreenshotText(model.webSnapshotFailure()));
     m_webCount->setVisible(!rendered);
     m_webCount->setText(QString::number(model.webColors().size()) +
                         QStringLiteral(" distinct colors in the page's stylesheets; the most used lead."));
