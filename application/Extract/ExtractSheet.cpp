@@ -19,11 +19,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,6 +89,8 @@ public:
         if (image.cacheKey() == m_image.cacheKey()) return;
         m_image = image;
         m_scaled = QImage();
+        m_scaling = QSize();
+        ++m_generation;
         update();
     }
     const QImage& image() const { return m_image; }
@@ -103,19 +107,41 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(target, m_radius, m_radius);
         painter.setClipPath(clip);
-        // Scaled once per size, not on every repaint.
         const QSize pixels = (target.size() * devicePixelRatioF()).toSize();
-        if (m_scaled.size() != pixels && !pixels.isEmpty()) {
-            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(devicePixelRatioF());
-        }
-        painter.drawImage(target, m_scaled.isNull() ? m_image : m_scaled);
+        const bool ready = m_scaled.size() == pixels;
+        if (!ready && !pixels.isEmpty() && m_scaling != pixels) scale(pixels);
+        // Until the smooth reduction is in, the picture is drawn as it is
+        // (filtered, only coarser).
+        painter.drawImage(target, ready ? m_scaled : m_image);
     }
 
 private:
+    // Scaled once per size, and on a pool thread: reducing a picture
+    // several times over is tens of milliseconds the window would not answer.
+    void scale(QSize pixels) {
+        m_scaling = pixels;
+        const quint64 generation = ++m_generation;
+        const QPointer<PictureView> self(this);
+        QThreadPool::globalInstance()->start([self, image = m_image, pixels, ratio = devicePixelRatioF(), generation] {
+            QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(ratio);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, scaled = std::move(scaled)] {
+                    if (!self || self->m_generation != generation) return;
+                    self->m_scaled = scaled;
+                    self->m_scaling = QSize();
+                    self->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     double m_radius;
     QImage m_image;
     QImage m_scaled;
+    QSize m_scaling;          // the size a reduction is running for
+    quint64 m_generation = 0; // only the newest reduction is taken
 };
 
 QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
