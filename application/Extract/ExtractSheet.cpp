@@ -2,6 +2,7 @@
 
 #include "Extract/CameraPanel.h"
 #include "Extract/ResultTile.h"
+#include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
@@ -236,7 +237,19 @@ void ExtractSheet::chooseImage() {
 }
 
 void ExtractSheet::paste() {
-    if (const QMimeData* data = QApplication::clipboard()->mimeData()) m_model->paste(data);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data) return;
+    // Another program's picture would come over the display connection on
+    // this thread, holding the window for the whole transfer: it is fetched
+    // on the pool thread that decodes it. Files and our own pictures are at hand.
+    if (!clipboard->ownsClipboard() && X11ClipboardRead::available() && !data->hasUrls()) {
+        if (const auto format = encodedImageFormat(*data)) {
+            m_model->pasteFetched([format = *format] { return X11ClipboardRead::read(format); });
+            return;
+        }
+    }
+    m_model->paste(data);
 }
 
 void ExtractSheet::keyPressEvent(QKeyEvent* event) {

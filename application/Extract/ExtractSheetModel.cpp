@@ -448,6 +448,16 @@ bool ExtractSheetModel::paste(const QMimeData* data) {
     return drop(data);
 }
 
+void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> fetch) {
+    setSource(Source::image);
+    loadPicture(
+        [fetch = std::move(fetch)] {
+            const auto bytes = fetch();
+            return bytes ? decodeBytes(*bytes)() : QImage();
+        },
+        QStringLiteral("Dropped image"));
+}
+
 void ExtractSheetModel::cancel() {
     abandonWork();
     if (dismiss) dismiss();

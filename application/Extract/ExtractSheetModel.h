@@ -101,6 +101,9 @@ public:
     bool drop(const QMimeData* data);
     // Paste switches to the image source first.
     bool paste(const QMimeData* data);
+    // A paste whose encoded picture is still to be fetched (from another
+    // program's clipboard): `fetch` runs on the pool thread before the decode.
+    void pasteFetched(std::function<std::optional<QByteArray>()> fetch);
     // Ends the sheet without saving: running work is abandoned.
     void cancel();
 

@@ -1,6 +1,6 @@
 // A huge picture reaches the extraction sheet without freezing it: whichever
-// way it comes (pasted bytes, a pasted or dropped file, a chosen file, a
-// picture already decoded, a request), the main thread keeps turning its
+// way it comes (pasted bytes, ours or another program's, a pasted or dropped
+// file, a chosen file, a picture already decoded, a request), the main thread keeps turning its
 // event loop while the picture is decoded and extracted.
 //
 // A probe ticks every 5 ms on the main thread. A stall is a gap between two
@@ -26,7 +26,9 @@
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +214,44 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureKeepsTheSheetTurning) {
     QApplication::clipboard()->setMimeData(picture);
     expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
                   QStringLiteral("Dropped image"));
+}
+
+// Bytes another program holds come over the display connection, which the
+// sheet reads on a pool thread too. The picture is noise, so the PNG is as
+// large as its pixels (about 19 MB): read on the main thread, its transfer
+// alone held the window for half a second.
+TEST_F(ExtractSheetStallTest, PastingAHugePictureFromAnotherProgramKeepsTheSheetTurning) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xclip.isEmpty()) GTEST_SKIP() << "xclip is not installed";
+    const QString noisePath = hugeDir->filePath(QStringLiteral("noise.png"));
+    {
+        QImage noise(2500, 2500, QImage::Format_RGB32);
+        quint32 state = 2463534242u;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+                line[x] = 0xff000000u | (state & 0xffffffu);
+            }
+        }
+        ASSERT_TRUE(noise.save(noisePath, "PNG", 80));
+    }
+    ASSERT_GT(QFileInfo(noisePath).size(), 15 * 1024 * 1024);
+    QProcess owner;
+    owner.start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                        QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), noisePath});
+    ASSERT_TRUE(owner.waitForStarted());
+    const auto offered = [] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return !QApplication::clipboard()->ownsClipboard() && data && data->hasFormat(QStringLiteral("image/png"));
+    };
+    ASSERT_TRUE(testing::waitUntil(offered, 10000));
+    open();
+    expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
+                  QStringLiteral("Dropped image"));
+    owner.kill();
+    owner.waitForFinished();
 }
 
 TEST_F(ExtractSheetStallTest, DroppingOrChoosingAHugeFileKeepsTheSheetTurning) {
