@@ -2,6 +2,7 @@
 
 #include "Extract/CameraPanel.h"
 #include "Extract/ResultTile.h"
+#include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
@@ -19,11 +20,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,6 +90,8 @@ public:
         if (image.cacheKey() == m_image.cacheKey()) return;
         m_image = image;
         m_scaled = QImage();
+        m_scaling = QSize();
+        ++m_generation;
         update();
     }
     const QImage& image() const { return m_image; }
@@ -103,19 +108,41 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(target, m_radius, m_radius);
         painter.setClipPath(clip);
-        // Scaled once per size, not on every repaint.
         const QSize pixels = (target.size() * devicePixelRatioF()).toSize();
-        if (m_scaled.size() != pixels && !pixels.isEmpty()) {
-            m_scaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(devicePixelRatioF());
-        }
-        painter.drawImage(target, m_scaled.isNull() ? m_image : m_scaled);
+        const bool ready = m_scaled.size() == pixels;
+        if (!ready && !pixels.isEmpty() && m_scaling != pixels) scale(pixels);
+        // Until the smooth reduction is in, the picture is drawn as it is
+        // (filtered, only coarser).
+        painter.drawImage(target, ready ? m_scaled : m_image);
     }
 
 private:
+    // Scaled once per size, and on a pool thread: reducing a picture
+    // several times over is tens of milliseconds the window would not answer.
+    void scale(QSize pixels) {
+        m_scaling = pixels;
+        const quint64 generation = ++m_generation;
+        const QPointer<PictureView> self(this);
+        QThreadPool::globalInstance()->start([self, image = m_image, pixels, ratio = devicePixelRatioF(), generation] {
+            QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(ratio);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, scaled = std::move(scaled)] {
+                    if (!self || self->m_generation != generation) return;
+                    self->m_scaled = scaled;
+                    self->m_scaling = QSize();
+                    self->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     double m_radius;
     QImage m_image;
     QImage m_scaled;
+    QSize m_scaling;          // the size a reduction is running for
+    quint64 m_generation = 0; // only the newest reduction is taken
 };
 
 QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
@@ -210,7 +237,19 @@ void ExtractSheet::chooseImage() {
 }
 
 void ExtractSheet::paste() {
-    if (const QMimeData* data = QApplication::clipboard()->mimeData()) m_model->paste(data);
+    QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data) return;
+    // Another program's picture would come over the display connection on
+    // this thread, holding the window for the whole transfer: it is fetched
+    // on the pool thread that decodes it. Files and our own pictures are at hand.
+    if (!clipboard->ownsClipboard() && X11ClipboardRead::available() && !data->hasUrls()) {
+        if (const auto format = encodedImageFormat(*data)) {
+            m_model->pasteFetched([format = *format] { return X11ClipboardRead::read(format); });
+            return;
+        }
+    }
+    m_model->paste(data);
 }
 
 void ExtractSheet::keyPressEvent(QKeyEvent* event) {
@@ -526,6 +565,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     results->addWidget(m_webSnapshot);
     m_webNoSnapshot =
         secondaryLabel(QStringLiteral("No screenshot was produced."), TextStyle::body, m_webResults);
+    m_webNoSnapshot->setObjectName(QStringLiteral("webNoSnapshot"));
+    m_webNoSnapshot->setWordWrap(true);
     results->addWidget(m_webNoSnapshot);
     m_webCount = secondaryLabel(QString(), TextStyle::callout, m_webResults);
     m_webCount->setObjectName(QStringLiteral("webCount"));
@@ -586,6 +627,7 @@ void ExtractSheet::refresh() {
     m_webSnapshot->setVisible(rendered && model.webSnapshot());
     if (model.webSnapshot()) static_cast<PictureView*>(m_webSnapshot)->setImage(*model.webSnapshot());
     m_webNoSnapshot->setVisible(rendered && !model.webSnapshot());
+    m_webNoSnapshot->setText(ExtractSheetModel::noScreenshotText(model.webSnapshotFailure()));
     m_webCount->setVisible(!rendered);
     m_webCount->setText(QString::number(model.webColors().size()) +
                         QStringLiteral(" distinct colors in the page's stylesheets; the most used lead."));

@@ -74,6 +74,28 @@ QString ExtractSheetModel::label(WebTab tab) {
     return tab == WebTab::stylesheet ? QStringLiteral("Stylesheet") : QStringLiteral("Rendered");
 }
 
+QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
+    using Failure = PageSnapshot::Failure;
+    switch (failure) {
+    case Failure::notInstalled:
+        return QStringLiteral("No screenshot was produced: the page renderer isn't installed.");
+    case Failure::sandboxAsRoot:
+        return QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
+                              "which can't run as the root user.");
+    case Failure::engineDidNotStart:
+        return QStringLiteral("No screenshot was produced: the page renderer couldn't start.");
+    case Failure::pageDidNotLoad:
+        return QStringLiteral("No screenshot was produced: the page didn't load in the renderer.");
+    case Failure::timedOut:
+        return QStringLiteral("No screenshot was produced: the page took too long to load.");
+    case Failure::crashed:
+        return QStringLiteral("No screenshot was produced: the page renderer crashed.");
+    case Failure::unknown:
+        break;
+    }
+    return QStringLiteral("No screenshot was produced.");
+}
+
 ExtractSheetModel::ExtractSheetModel(AppState& state, WebsiteFetcher fetcher, ExtractRequest request,
                                      std::function<void(const Palette&)> onCreate, QObject* parent)
     : QObject(parent), m_state(state), m_fetcher(std::move(fetcher)), m_request(std::move(request)),
@@ -314,6 +336,7 @@ void ExtractSheetModel::fetchWebsite() {
     m_fetching = true;
     m_webColors.clear();
     m_webSnapshot.reset();
+    m_webSnapshotFailure = PageSnapshot::Failure::unknown;
     m_extracted.clear();
     m_fetch.reset(); // cancels the older fetch: it publishes nothing
     emit changed();
@@ -335,6 +358,7 @@ void ExtractSheetModel::fetchWebsite() {
             self.m_webColors = result->entries;
             self.m_webSnapshot = result->snapshot;
             if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
+            if (!self.m_webSnapshot) self.m_webSnapshotFailure = result->snapshotFailure;
             if (self.m_webColors.empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
             self.extract();
         } else {
@@ -422,6 +446,16 @@ bool ExtractSheetModel::drop(const QMimeData* data) {
 bool ExtractSheetModel::paste(const QMimeData* data) {
     setSource(Source::image);
     return drop(data);
+}
+
+void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> fetch) {
+    setSource(Source::image);
+    loadPicture(
+        [fetch = std::move(fetch)] {
+            const auto bytes = fetch();
+            return bytes ? decodeBytes(*bytes)() : QImage();
+        },
+        QStringLiteral("Dropped image"));
 }
 
 void ExtractSheetModel::cancel() {

@@ -64,6 +64,10 @@ public:
     const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
     WebTab webTab() const { return m_webTab; }
     const std::optional<QImage>& webSnapshot() const { return m_webSnapshot; }
+    // Why the fetched website has no screenshot (unknown while it has one).
+    PageSnapshot::Failure webSnapshotFailure() const { return m_webSnapshotFailure; }
+    // What the Rendered tab says in place of a missing screenshot.
+    static QString noScreenshotText(PageSnapshot::Failure failure);
 
     std::vector<PaletteExtractor::Extracted> kept() const;
     QString defaultName() const;
@@ -97,6 +101,9 @@ public:
     bool drop(const QMimeData* data);
     // Paste switches to the image source first.
     bool paste(const QMimeData* data);
+    // A paste whose encoded picture is still to be fetched (from another
+    // program's clipboard): `fetch` runs on the pool thread before the decode.
+    void pasteFetched(std::function<std::optional<QByteArray>()> fetch);
     // Ends the sheet without saving: running work is abandoned.
     void cancel();
 
@@ -140,6 +147,7 @@ private:
     std::vector<CSSColorCensus::Entry> m_webColors;
     WebTab m_webTab = WebTab::stylesheet;
     std::optional<QImage> m_webSnapshot;
+    PageSnapshot::Failure m_webSnapshotFailure = PageSnapshot::Failure::unknown;
 
     // Only the newest extraction publishes: a result computed for an earlier
     // source, picture or setting is dropped when it arrives.

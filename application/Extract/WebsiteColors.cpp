@@ -35,8 +35,9 @@ public:
         // The page's own requests are kept from the bridge as the crawl's are.
         PageSnapshot::Options snapshot = m_limits.snapshot;
         snapshot.refusedLoopbackPort = m_limits.bridgePort;
-        m_snapshot = m_services.snapshot->take(url, snapshot, [this](const std::optional<QImage>& image) {
-            m_image = image;
+        m_snapshot = m_services.snapshot->take(url, snapshot, [this](const PageSnapshot::Outcome& outcome) {
+            m_image = outcome.image;
+            m_imageFailure = outcome.failure;
             m_snapshotDone = true;
             completeIfReady();
         });
@@ -70,7 +71,7 @@ private:
 
     void completeIfReady() {
         if (!m_counted || !m_snapshotDone) return;
-        deliver(Result{std::move(m_entries), std::move(m_image)});
+        deliver(Result{std::move(m_entries), std::move(m_image), m_imageFailure});
     }
 
     // Once, from the event loop: the caller may drop this fetch inside its
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<StylesheetCrawl> m_crawl;
     std::vector<CSSColorCensus::Entry> m_entries;
     std::optional<QImage> m_image;
+    PageSnapshot::Failure m_imageFailure = PageSnapshot::Failure::unknown;
     bool m_counted = false;
     bool m_snapshotDone = false;
     bool m_delivered = false;

@@ -5,6 +5,7 @@
 // dropping the handle. The sheet's model takes a `WebsiteFetcher` so tests
 // can hand it a fake; the program passes `WebsiteColors::fetch`.
 
+#include "Platform/PageSnapshot.h"
 #include "Tokens/CSSColorCensus.h"
 
 #include <QImage>
@@ -24,6 +25,8 @@ namespace WebsiteColors {
 struct Result {
     std::vector<CSSColorCensus::Entry> entries; // the census's order, most used first
     std::optional<QImage> snapshot;             // none when the page could not be rendered in time
+    // Why there is no snapshot.
+    PageSnapshot::Failure snapshotFailure = PageSnapshot::Failure::unknown;
 };
 
 // A failed fetch, with the text shown to the user.

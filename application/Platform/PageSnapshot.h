@@ -3,8 +3,8 @@
 // An image of a web page as a browser would draw it: the page is loaded
 // off-screen at a fixed size with nothing kept afterwards (no cookies, cache
 // or storage), and drawn once its first load has finished and it has settled
-// briefly. Never a failure: a page that fails, takes too long, or cannot be
-// drawn yields no image. The program's implementation renders in the
+// briefly. Never an error: a page that fails, takes too long, or cannot be
+// drawn yields no image, with the reason as far as it is known. The program's implementation renders in the
 // tessik-snapshot helper, one short process per snapshot, so the web engine
 // never loads into the program. Main thread only.
 
@@ -36,7 +36,25 @@ public:
     public:
         virtual ~Pending() = default;
     };
-    using Completion = std::function<void(const std::optional<QImage>&)>;
+
+    // Why there is no image, for the user.
+    enum class Failure {
+        unknown,
+        notInstalled,      // no renderer on this system, or it would not run
+        sandboxAsRoot,     // the renderer's sandbox cannot run as root, and it stays on
+        engineDidNotStart, // the web engine failed to start
+        pageDidNotLoad,
+        timedOut,
+        crashed,           // the renderer ended before the image was taken
+    };
+    struct Outcome {
+        std::optional<QImage> image;
+        Failure failure = Failure::unknown; // meaningful only without an image
+
+        static Outcome of(QImage picture) { return {std::move(picture), Failure::unknown}; }
+        static Outcome failed(Failure why) { return {std::nullopt, why}; }
+    };
+    using Completion = std::function<void(const Outcome&)>;
 
     virtual ~PageSnapshot() = default;
 

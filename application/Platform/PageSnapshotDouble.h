@@ -25,7 +25,7 @@ public:
     // Every snapshot asked for, in order.
     std::vector<std::shared_ptr<Taken>> taken;
     // When set, each snapshot answers with it on the next turn of the event loop.
-    std::optional<std::optional<QImage>> answerAtOnce;
+    std::optional<Outcome> answerAtOnce;
 
     std::unique_ptr<Pending> take(const QUrl& url, const Options& options, Completion done) override {
         auto record = std::make_shared<Taken>(Taken{url, options, std::move(done)});
@@ -38,10 +38,10 @@ public:
     }
 
     // Answers a snapshot still running.
-    static void answer(Taken& snapshot, const std::optional<QImage>& image) {
+    static void answer(Taken& snapshot, const Outcome& outcome) {
         if (snapshot.cancelled || snapshot.answered) return;
         snapshot.answered = true;
-        if (snapshot.done) snapshot.done(image);
+        if (snapshot.done) snapshot.done(outcome);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "PageSnapshotProcess.h"
 
 #include "Platform/ProgramModule.h"
+#include "Platform/SystemSnapshot/SnapshotExit.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -22,6 +23,8 @@ bool isWeb(const QUrl& url) {
 // One child and its output; deleting it kills and reaps the child.
 class Render final : public QObject {
 public:
+    using Failure = PageSnapshot::Failure;
+
     Render(const QSize& size, PageSnapshot::Completion done)
         : m_size(size), m_done(std::move(done)),
           // A PNG is never much larger than the raw pixels it holds.
@@ -45,22 +48,24 @@ public:
         });
         connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
             m_output += m_process.readAllStandardOutput();
-            if (m_output.size() > m_outputLimit) finish(std::nullopt);
+            if (m_output.size() > m_outputLimit) finish(Failure::unknown);
         });
         connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) finish(std::nullopt);
+            if (error == QProcess::FailedToStart) finish(Failure::notInstalled);
         });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             m_output += m_process.readAllStandardOutput();
-            if (status != QProcess::NormalExit || code != 0 || m_output.size() > m_outputLimit) return finish(std::nullopt);
+            if (status != QProcess::NormalExit) return finish(Failure::crashed);
+            if (code != SnapshotExit::image) return finish(PageSnapshotProcess::failureOf(code));
+            if (m_output.size() > m_outputLimit) return finish(Failure::unknown);
             QImage image;
-            if (!image.loadFromData(m_output, "PNG") || image.isNull()) return finish(std::nullopt);
-            finish(image);
+            if (!image.loadFromData(m_output, "PNG") || image.isNull()) return finish(Failure::unknown);
+            finish(PageSnapshot::Outcome::of(image));
         });
         const qint64 deadline = qint64(options.raceMilliseconds) + options.settleMilliseconds +
                                 PageSnapshotProcess::graceMilliseconds;
         QTimer::singleShot(int(qMin<qint64>(deadline, std::numeric_limits<int>::max())), this,
-                           [this] { finish(std::nullopt); });
+                           [this] { finish(Failure::timedOut); });
         m_process.start(QIODevice::ReadWrite);
         if (m_finished) return;
         const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) + '\n' +
@@ -73,13 +78,14 @@ public:
     }
 
     // Once: the child goes, the completion is queued, this object is dropped.
-    void finish(const std::optional<QImage>& image) {
+    void finish(Failure failure) { finish(PageSnapshot::Outcome::failed(failure)); }
+    void finish(const PageSnapshot::Outcome& outcome) {
         if (m_finished) return;
         m_finished = true;
         m_process.disconnect(this);
         if (m_process.state() != QProcess::NotRunning) m_process.kill();
-        QTimer::singleShot(0, parent(), [done = std::move(m_done), image] {
-            if (done) done(image);
+        QTimer::singleShot(0, parent(), [done = std::move(m_done), outcome] {
+            if (done) done(outcome);
         });
         deleteLater();
     }
@@ -108,12 +114,29 @@ PageSnapshot* sharedOverride = nullptr;
 
 PageSnapshotProcess::PageSnapshotProcess(QString helper) : m_helper(std::move(helper)) {}
 
+PageSnapshot::Failure PageSnapshotProcess::failureOf(int exitStatus) {
+    switch (exitStatus) {
+    case SnapshotExit::sandboxAsRoot:
+        return Failure::sandboxAsRoot;
+    case SnapshotExit::engineDidNotStart:
+        return Failure::engineDidNotStart;
+    case SnapshotExit::pageDidNotLoad:
+        return Failure::pageDidNotLoad;
+    case SnapshotExit::timedOut:
+        return Failure::timedOut;
+    case SnapshotExit::rendererCrashed:
+        return Failure::crashed;
+    }
+    return Failure::unknown;
+}
+
 std::unique_ptr<PageSnapshot::Pending> PageSnapshotProcess::take(const QUrl& url, const Options& options,
                                                                    Completion done) {
     auto running = std::make_unique<Running>();
     if (m_helper.isEmpty() || !isWeb(url) || options.size.isEmpty() || options.raceMilliseconds <= 0) {
-        QTimer::singleShot(0, &running->context, [done = std::move(done)] {
-            if (done) done(std::nullopt);
+        const Failure failure = m_helper.isEmpty() ? Failure::notInstalled : Failure::unknown;
+        QTimer::singleShot(0, &running->context, [done = std::move(done), failure] {
+            if (done) done(Outcome::failed(failure));
         });
         return running;
     }

@@ -10,7 +10,9 @@ namespace tessik {
 // standard input, the PNG image comes from its standard output. The program
 // bounds the child itself: past the race, the settle time and a grace for
 // the engine's start and the drawing, or with more output than an image of
-// the size can take, it is killed and the snapshot yields no image.
+// the size can take, it is killed and the snapshot yields no image. Without
+// an image the helper's exit status says why; a helper that cannot be
+// started counts as not installed, one killed by a signal as crashed.
 class PageSnapshotProcess final : public PageSnapshot {
 public:
     // What the helper gets beyond the race and settle time to start the
@@ -22,6 +24,9 @@ public:
     explicit PageSnapshotProcess(QString helper);
 
     std::unique_ptr<Pending> take(const QUrl& url, const Options& options, Completion done) override;
+
+    // The reason a helper's exit status stands for (unknown for any other).
+    static Failure failureOf(int exitStatus);
 
 private:
     QString m_helper;

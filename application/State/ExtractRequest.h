@@ -29,5 +29,7 @@ struct ExtractRequest {
 // The encoded picture a paste or drop carries (PNG, JPEG, TIFF, … as the
 // source put it), without decoding it; none when it carries no such format.
 std::optional<QByteArray> encodedImage(const QMimeData& data);
+// The format encodedImage would try first, without reading the picture.
+std::optional<QString> encodedImageFormat(const QMimeData& data);
 
 } // namespace tessik

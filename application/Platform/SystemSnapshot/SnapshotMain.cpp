@@ -6,11 +6,12 @@
 // it): the address, the time to wait for the page, the settle time, the
 // size and the port no request may reach on loopback (the design-tool
 // bridge's; 0 for none), one a line. The image leaves as PNG bytes on
-// standard output; exit status 0 with an image, 1 without (the page failed,
-// took too long, or no image could be taken), 2 for a malformed request. The
-// program sets this process to die with it.
+// standard output with exit status 0; without one the exit status says why
+// (SnapshotExit.h), so the program can tell the user, and a line on standard
+// error says it in words. The program sets this process to die with it.
 
 #include "Platform/SystemNetwork/AddressCheck.h"
+#include "Platform/SystemSnapshot/SnapshotExit.h"
 #include "Platform/SystemSnapshot/SnapshotGuard.h"
 #include "Platform/SystemSnapshot/SnapshotProxy.h"
 
@@ -31,12 +32,14 @@
 #include <QWebEngineView>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <unistd.h>
 
 using tessik::SnapshotGuard;
 using tessik::SnapshotProxy;
 namespace AddressCheck = tessik::AddressCheck;
+namespace SnapshotExit = tessik::SnapshotExit;
 
 namespace {
 
@@ -157,20 +160,61 @@ protected:
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
 };
 
+// Ends the helper with a reason: one line for whoever reads standard error,
+// the status for the program.
+[[noreturn]] void endWith(SnapshotExit::Status status, const char* reason) {
+    std::fprintf(stderr, "tessik-snapshot: %s\n", reason);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+const char* described(int status) {
+    switch (status) {
+    case SnapshotExit::pageDidNotLoad:
+        return "the page did not load";
+    case SnapshotExit::timedOut:
+        return "the page took too long to load";
+    case SnapshotExit::rendererCrashed:
+        return "the page's renderer ended";
+    case SnapshotExit::unexplained:
+        return "no image";
+    }
+    return nullptr;
+}
+
+// The web engine turns its sandbox off when this variable is set (to
+// anything, even nothing) or when its switches ask for it.
+bool sandboxTurnedOff(const QByteArrayList& arguments) {
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return true;
+    const QByteArrayList switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ') + arguments;
+    return switches.contains("--no-sandbox");
+}
+
+// A fatal message of Qt while the engine starts (its process not found, no
+// resources) would abort and look like a crash: it is reported as the failed
+// start it is. Other messages keep their usual way.
+QtMessageHandler usualMessages = nullptr;
+void reportingFatalStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (usualMessages) usualMessages(type, context, message);
+    if (type == QtFatalMsg) endWith(SnapshotExit::engineDidNotStart, "the web engine could not start");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const auto request = readRequest();
-    if (!request) {
-        std::fprintf(stderr, "tessik-snapshot: malformed request\n");
-        return 2;
-    }
+    if (!request) endWith(SnapshotExit::malformedRequest, "malformed request");
     // Nothing of this process reaches a display: the page is drawn in memory,
     // in software, on X11, Wayland or no display at all.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i) arguments << argv[i];
+    // As root the engine's sandbox cannot start and the engine exits at once
+    // with a bare status. The sandbox stays on: the user learns why instead.
+    if (::geteuid() == 0 && !sandboxTurnedOff(arguments))
+        endWith(SnapshotExit::sandboxAsRoot, "the web engine's sandbox cannot run as root");
+    usualMessages = qInstallMessageHandler(reportingFatalStart);
     arguments << "--disable-gpu" << "--disable-gpu-compositing" << "--mute-audio";
     std::vector<char*> pointers;
     for (QByteArray& argument : arguments) pointers.push_back(argument.data());
@@ -183,10 +227,7 @@ int main(int argc, char** argv) {
     // to loopback too (the engine would go there directly otherwise). It is
     // set before the engine starts, which reads its switches once.
     SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); });
-    if (!proxy.listen()) {
-        std::fprintf(stderr, "tessik-snapshot: no proxy\n");
-        return 1;
-    }
+    if (!proxy.listen()) endWith(SnapshotExit::unexplained, "no proxy");
     QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     switches += " --proxy-server=http://127.0.0.1:" + QByteArray::number(proxy.port()) +
                 " --proxy-bypass-list=<-loopback>";
@@ -221,9 +262,12 @@ int main(int argc, char** argv) {
     view.resize(request->width, request->height);
     view.show();
 
-    int status = 1;
+    int status = SnapshotExit::unexplained;
     bool decided = false;
+    bool ended = false;
     const auto finish = [&](int code) {
+        if (ended) return;
+        ended = true;
         status = code;
         app.quit();
     };
@@ -232,26 +276,36 @@ int main(int argc, char** argv) {
     QObject::connect(&race, &QTimer::timeout, &app, [&] {
         if (!decided) {
             decided = true;
-            finish(1);
+            finish(SnapshotExit::timedOut);
         }
     });
+    // The engine is up once the page starts loading: a fatal message after
+    // that is no failed start.
+    QObject::connect(&page, &QWebEnginePage::loadStarted, &app, [] { qInstallMessageHandler(usualMessages); });
     // Only the first outcome counts: a later navigation of the page changes nothing.
     QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
         if (decided) return;
         decided = true;
         race.stop();
-        if (!ok) return finish(1);
+        if (!ok) return finish(SnapshotExit::pageDidNotLoad);
         QTimer::singleShot(request->settleMilliseconds, &app, [&] {
             const QImage image = view.grab().toImage();
-            if (image.isNull()) return finish(1);
+            if (image.isNull()) return finish(SnapshotExit::unexplained);
             QBuffer png;
             png.open(QIODevice::WriteOnly);
-            if (!image.save(&png, "PNG")) return finish(1);
-            finish(writeAll(png.data()) ? 0 : 1);
+            if (!image.save(&png, "PNG")) return finish(SnapshotExit::unexplained);
+            finish(writeAll(png.data()) ? SnapshotExit::image : SnapshotExit::unexplained);
         });
     });
+    // A renderer gone before the image is taken leaves nothing to draw.
+    QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, &app,
+                     [&](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                         race.stop();
+                         finish(SnapshotExit::rendererCrashed);
+                     });
     race.start(request->raceMilliseconds);
     page.load(request->url);
     app.exec();
+    if (const char* reason = described(status)) std::fprintf(stderr, "tessik-snapshot: %s\n", reason);
     return status;
 }

@@ -1,16 +1,22 @@
 #include "Extract/CameraPanel.h"
 #include "Extract/ExtractSheet.h"
 #include "Extract/ResultTile.h"
+#include "Extract/WebsiteColors.h"
 #include "Platform/Appearance.h"
 #include "Platform/CameraDouble.h"
+#include "Platform/Network.h"
+#include "Platform/PageSnapshotProcess.h"
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -18,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <unistd.h>
 
 namespace tessik {
 namespace {
@@ -273,6 +280,73 @@ TEST_F(ExtractSheetTest, Screenshots) {
         screenshot(QStringLiteral("extract-website-rendered-%1.png").arg(scheme));
         sheet.reset();
     }
+}
+
+// Without a screenshot the Rendered tab says why, when the reason is known.
+TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
+    using Failure = PageSnapshot::Failure;
+    const struct {
+        Failure failure;
+        QString text;
+    } cases[] = {
+        {Failure::unknown, QStringLiteral("No screenshot was produced.")},
+        {Failure::sandboxAsRoot, QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
+                                                "which can't run as the root user.")},
+        {Failure::engineDidNotStart, QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
+        {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+        fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt, c.failure});
+        find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+        EXPECT_TRUE(find<QLabel>(QStringLiteral("webNoSnapshot"))->isVisible());
+        EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), c.text);
+        // A new fetch forgets the old reason.
+        sheet->model().fetchWebsite();
+        fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt});
+        EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), QStringLiteral("No screenshot was produced."));
+        sheet.reset();
+    }
+}
+
+// The same through the real fetch and snapshot helper, kept from starting
+// its engine: the reason travels from the helper's end to the tab.
+TEST_F(ExtractSheetTest, TheHelpersReasonReachesTheRenderedTab) {
+    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
+    if (!QFile::exists(helper)) GTEST_SKIP() << "built without Qt WebEngine";
+    testing::LocalHTTPServer site([](const QByteArray&) {
+        return testing::LocalHTTPServer::response(
+            200, "OK", "<style>h1{color:#e63946}p{color:#1d3557;background:#a8dadc}</style><h1>Colours</h1>");
+    });
+    PageSnapshotProcess snapshots(helper);
+    WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
+    const WebsiteFetcher realFetcher = [&](const QUrl& url, WebsiteFetchCompletion done) {
+        return WebsiteColors::fetchWith(url, std::move(done), services, {});
+    };
+    // Root keeps the sandbox on and learns why; anyone else finds no engine process.
+    const bool root = ::geteuid() == 0;
+    const char* variable = root ? "QTWEBENGINE_DISABLE_SANDBOX" : "QTWEBENGINEPROCESS_PATH";
+    const bool wasSet = qEnvironmentVariableIsSet(variable);
+    const QByteArray before = qgetenv(variable);
+    if (root) qunsetenv(variable);
+    else qputenv(variable, "/nonexistent/QtWebEngineProcess");
+    sheet = std::make_unique<ExtractSheet>(*state, realFetcher,
+                                           ExtractRequest{.source = Source::website, .url = site.url("/page")},
+                                           [](const Palette&) {}, nullptr);
+    sheet->show();
+    const bool fetched = testing::waitUntil([&] { return !sheet->model().working(); }, 60000);
+    if (wasSet) qputenv(variable, before);
+    else qunsetenv(variable);
+    ASSERT_TRUE(fetched);
+    ASSERT_FALSE(sheet->model().webColors().empty()) << sheet->model().error().value_or(QString()).toStdString();
+    EXPECT_FALSE(sheet->model().webSnapshot());
+    find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+    EXPECT_EQ(text(QStringLiteral("webNoSnapshot")),
+              ExtractSheetModel::noScreenshotText(root ? PageSnapshot::Failure::sandboxAsRoot
+                                                       : PageSnapshot::Failure::engineDidNotStart));
+    screenshot(QStringLiteral("extract-website-no-screenshot.png"));
+    sheet.reset();
 }
 
 // The test runs outside any event loop, where processEvents() leaves

@@ -76,7 +76,7 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     // The crawl is done, but the fetch waits for the image.
     ASSERT_TRUE(waitUntil([&] { return rig.site.requests.size() == 2; }));
     EXPECT_FALSE(waitUntil([&] { return rig.outcome.has_value(); }, 300));
-    PageSnapshotDouble::answer(*rig.snapshots.taken[0], image);
+    PageSnapshotDouble::answer(*rig.snapshots.taken[0], PageSnapshot::Outcome::of(image));
     ASSERT_TRUE(rig.finished());
     const auto* result = std::get_if<WebsiteColors::Result>(&*rig.outcome);
     ASSERT_TRUE(result);
@@ -89,7 +89,7 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
 
     // No colours and no image are a success all the same.
     Rig plain;
-    plain.snapshots.answerAtOnce = std::optional<QImage>();
+    plain.snapshots.answerAtOnce = PageSnapshot::Outcome::failed(PageSnapshot::Failure::timedOut);
     plain.fetch(plain.site.url("/plain"));
     ASSERT_TRUE(plain.finished());
     result = std::get_if<WebsiteColors::Result>(&*plain.outcome);
@@ -189,7 +189,7 @@ TEST(WebsiteColorsTest, TheBridgePortIsKeptFromTheCrawlAndTheSnapshot) {
             return LocalHTTPServer::response(200, "OK", "<style>a{color:#ff0000}</style>" + links);
         return LocalHTTPServer::response(404, "Not Found", "gone");
     };
-    rig.snapshots.answerAtOnce = std::optional<QImage>();
+    rig.snapshots.answerAtOnce = PageSnapshot::Outcome::failed(PageSnapshot::Failure::timedOut);
     WebsiteColors::Limits limits;
     limits.bridgePort = quint16(port.toUInt());
     rig.fetch(rig.site.url("/page"), limits);

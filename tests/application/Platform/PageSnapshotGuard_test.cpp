@@ -187,7 +187,7 @@ protected:
         options.settleMilliseconds = 4000;
         std::optional<std::optional<QImage>> result;
         auto pending = snapshots.take(server.url("/"), options,
-                                      [&](const std::optional<QImage>& image) { result = image; });
+                                      [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
         const bool reported = waitUntil([&] { return outcomes(server).contains(expected); }, 90000);
         EXPECT_TRUE(reported)
             << "missing reports: "
@@ -274,7 +274,7 @@ TEST_F(PageSnapshotGuardTest, ThePageItselfIsNotTakenFromTheBridgePort) {
         SCOPED_TRACE(host);
         std::optional<std::optional<QImage>> result;
         auto pending = snapshots.take(QUrl(QString::fromLatin1(bridgeBase(host) + "/palettes")), options,
-                                      [&](const std::optional<QImage>& image) { result = image; });
+                                      [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
         EXPECT_FALSE(*result);
     }
@@ -291,7 +291,7 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     options.raceMilliseconds = 5000;
     std::optional<std::optional<QImage>> result;
     auto pending = snapshots.take(server->url("/to-other"), options,
-                                  [&](const std::optional<QImage>& image) { result = image; });
+                                  [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
     EXPECT_FALSE(*result);
     EXPECT_EQ(server->requests.size(), 1);

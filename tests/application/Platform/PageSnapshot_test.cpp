@@ -1,6 +1,7 @@
 // Page snapshots through the tessik-snapshot helper, against local pages:
 // an image of the page at its size, none for a page that never finishes,
-// and a cancelled snapshot leaves no helper behind.
+// and a cancelled snapshot leaves no helper behind. Without an image the
+// outcome says why, read from how the helper ended.
 
 #include "Platform/PageSnapshotProcess.h"
 #include "Platform/ProgramModule.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace tessik;
@@ -52,7 +55,7 @@ protected:
 TEST_F(PageSnapshotTest, ALoadedPageGivesItsImage) {
     PageSnapshotProcess snapshots(helper);
     std::optional<std::optional<QImage>> result;
-    auto pending = snapshots.take(site.url("/page"), {}, [&](const std::optional<QImage>& image) { result = image; });
+    auto pending = snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
     EXPECT_FALSE(result);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
     ASSERT_TRUE(*result) << "no image";
@@ -76,14 +79,20 @@ TEST_F(PageSnapshotTest, NoImageWithoutAFinishedPage) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    const QUrl cases[] = {site.url("/never"), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)),
-                          QUrl(QStringLiteral("file:///etc/hostname"))};
-    for (const QUrl& url : cases) {
-        SCOPED_TRACE(url.toString().toStdString());
-        std::optional<std::optional<QImage>> result;
-        auto pending = snapshots.take(url, shortRace, [&](const std::optional<QImage>& image) { result = image; });
+    using Failure = PageSnapshot::Failure;
+    const struct {
+        QUrl url;
+        Failure failure;
+    } cases[] = {{site.url("/never"), Failure::timedOut},
+                 {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), Failure::pageDidNotLoad},
+                 {QUrl(QStringLiteral("file:///etc/hostname")), Failure::unknown}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        std::optional<PageSnapshot::Outcome> result;
+        auto pending = snapshots.take(c.url, shortRace, [&](const PageSnapshot::Outcome& outcome) { result = outcome; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
-        EXPECT_FALSE(*result);
+        EXPECT_FALSE(result->image);
+        EXPECT_EQ(result->failure, c.failure);
         EXPECT_EQ(snapshotHelpers(), 0);
     }
 }
@@ -91,12 +100,89 @@ TEST_F(PageSnapshotTest, NoImageWithoutAFinishedPage) {
 TEST_F(PageSnapshotTest, DroppingASnapshotEndsItsHelper) {
     PageSnapshotProcess snapshots(helper);
     bool answered = false;
-    auto pending = snapshots.take(site.url("/never"), {}, [&](const std::optional<QImage>&) { answered = true; });
+    auto pending = snapshots.take(site.url("/never"), {}, [&](const PageSnapshot::Outcome&) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
     EXPECT_EQ(snapshotHelpers(), 1);
     pending.reset();
     EXPECT_EQ(snapshotHelpers(), 0);
     EXPECT_FALSE(waitUntil([&] { return answered; }, 200));
+}
+
+// The helper itself, kept from starting: the outcome names the cause. As
+// root the engine's sandbox cannot start, and the helper never turns it off.
+TEST_F(PageSnapshotTest, AnEngineThatCannotStartIsNamed) {
+    struct Case {
+        const char* name;
+        const char* value; // nullptr: unset
+        PageSnapshot::Failure failure;
+    };
+    std::vector<Case> cases = {{"QTWEBENGINEPROCESS_PATH", "/nonexistent/QtWebEngineProcess",
+                                PageSnapshot::Failure::engineDidNotStart}};
+    if (::geteuid() == 0)
+        cases.push_back({"QTWEBENGINE_DISABLE_SANDBOX", nullptr, PageSnapshot::Failure::sandboxAsRoot});
+    PageSnapshotProcess snapshots(helper);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = qgetenv(c.name);
+        const bool wasSet = qEnvironmentVariableIsSet(c.name);
+        if (c.value) qputenv(c.name, c.value);
+        else qunsetenv(c.name);
+        std::optional<PageSnapshot::Outcome> result;
+        auto pending = snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& o) { result = o; });
+        const bool answered = waitUntil([&] { return result.has_value(); }, 60000);
+        if (wasSet) qputenv(c.name, before);
+        else qunsetenv(c.name);
+        ASSERT_TRUE(answered);
+        EXPECT_FALSE(result->image);
+        EXPECT_EQ(result->failure, c.failure);
+        EXPECT_TRUE(site.requests.isEmpty()) << "the page was asked for";
+    }
+}
+
+// How the program reads a helper's end, with stand-ins for the helper.
+TEST(PageSnapshotProcessTest, TheHelpersEndGivesTheReason) {
+    using Failure = PageSnapshot::Failure;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto standIn = [&](const QString& name, const QByteArray& body, bool executable = true) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        // It reads the request first, as the helper does.
+        file.write("#!/bin/sh\ncat >/dev/null\n" + body + "\n");
+        file.close();
+        if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    const struct {
+        QString helper;
+        Failure failure;
+    } cases[] = {
+        {standIn("sandbox", "exit 3"), Failure::sandboxAsRoot},
+        {standIn("engine", "exit 4"), Failure::engineDidNotStart},
+        {standIn("load", "exit 5"), Failure::pageDidNotLoad},
+        {standIn("late", "exit 6"), Failure::timedOut},
+        {standIn("renderer", "exit 7"), Failure::crashed},
+        {standIn("signal", "kill -SEGV $$"), Failure::crashed},
+        {standIn("bare", "exit 1"), Failure::unknown},
+        {standIn("malformed", "exit 2"), Failure::unknown},
+        {standIn("other", "exit 42"), Failure::unknown},
+        {standIn("nothing", "exit 0"), Failure::unknown},
+        {standIn("garbage", "echo 'not a picture'; exit 0"), Failure::unknown},
+        {standIn("plain-file", "exit 0", false), Failure::notInstalled},
+        {dir.filePath(QStringLiteral("missing")), Failure::notInstalled},
+        {QString(), Failure::notInstalled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helper.toStdString());
+        PageSnapshotProcess snapshots(c.helper);
+        std::optional<PageSnapshot::Outcome> result;
+        auto pending = snapshots.take(QUrl(QStringLiteral("https://example.com/")), {},
+                                      [&](const PageSnapshot::Outcome& o) { result = o; });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000));
+        EXPECT_FALSE(result->image);
+        EXPECT_EQ(result->failure, c.failure);
+    }
 }
 
 } // namespace

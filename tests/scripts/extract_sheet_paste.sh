@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Whole-program check: Ctrl+V in the extraction sheet takes a PNG another
+# program holds on the clipboard (xclip here), fetched by the sheet over a
+# display connection of its own; "Create Palette" (Return) then writes a
+# palette named "Dropped image" with the picture's colours.
+# Usage: extract_sheet_paste.sh <path of tessik>
+# Exit code 77 means skipped (no display, tools or window manager).
+set -uo pipefail
+
+tessik="${1:?usage: extract_sheet_paste.sh <path of tessik>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_tools xdotool xprop xclip convert import python3
+require_window_manager
+make_scratch
+isolate_app_home "$root"
+make_artifacts_dir
+clip_pid=""
+before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
+
+image="$root/bands.png"
+convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$image" || fail "convert made no image"
+
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 20 socket_ready || { fail "the program did not start"; cat "$root/app.log"; exit 1; }
+wait_for_starter_palette
+
+sheet=""
+find_sheet() {
+  local id
+  sheet=""
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
+  done
+  [ -n "$sheet" ]
+}
+timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
+wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
+
+# The picture's bytes on the clipboard, held by another program. Another
+# program may take the clipboard meanwhile: put it back and paste again.
+on_clipboard() { xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx 'image/png'; }
+put_on_clipboard() {
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
+  xclip -quiet -selection clipboard -t image/png -i -loops 0 "$image" >/dev/null 2>&1 &
+  clip_pid=$!
+  wait_for 3 on_clipboard
+}
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
+# Return creates the palette once the colours are there (the button is
+# disabled until then).
+created() { xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
+pasted=""
+for attempt in 1 2 3 4 5; do
+  on_clipboard || put_on_clipboard || continue
+  xdotool windowactivate --sync "$sheet" 2>/dev/null
+  wait_for 5 active || continue
+  xdotool key --clearmodifiers ctrl+v
+  sleep 1
+  import -window root "$artifacts/extract-sheet-paste.png"
+  wait_for 10 created && { pasted=1; break; }
+done
+[ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }
+
+python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the picture's colours"
+import json, pathlib, sys
+palettes = [json.loads(p.read_text()) for p in pathlib.Path(sys.argv[1]).glob("*.json")]
+made = [p for p in palettes if p.get("name") == "Dropped image"]
+assert made, [p.get("name") for p in palettes]
+def hexes(palette):
+    def enc(v):
+        v = max(0.0, min(1.0, v))
+        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
+    return ["%02x%02x%02x" % tuple(round(enc(s["color"][k]) * 255) for k in ("lr", "lg", "lb")) for s in palette["swatches"]]
+got = hexes(made[0])
+print("swatches:", got)
+bands = [(0xd6, 0x28, 0x28), (0x1d, 0x4e, 0xd8), (0x15, 0xa3, 0x4a)]
+def near(h):
+    rgb = tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+    return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in bands)
+assert len(got) >= 2 and all(near(h) for h in got), got
+PY
+
+quit_app
+finish "extract sheet paste"
