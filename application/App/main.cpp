@@ -4,8 +4,10 @@
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
 #include "App/CrashLog.h"
+#include "App/FontConfigWarmup.h"
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
+#include "App/SessionBusWarmup.h"
 #include "Foundation/Log.h"
 #include "Platform/GraphicsWarmup.h"
 #include "Platform/SingleInstance.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QSessionManager>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -96,6 +97,13 @@ int runApp(int argc, char** argv) {
         return 1;
     }
 
+    // A first launch opens the library window, whose first text needs the
+    // font configuration: it is read beside the application object's set-up.
+    // Later launches start in the tray without it.
+    const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
+    std::optional<FontConfigWarmup> fontConfigWarmup;
+    if (firstLaunch) fontConfigWarmup.emplace();
+
     CrashLog::install();
     // A write past the file-size limit then fails with EFBIG, which an export
     // reports as "File too large", instead of ending the program.
@@ -120,7 +128,9 @@ int runApp(int argc, char** argv) {
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
     std::optional<GraphicsWarmup> graphicsWarmup;
-    if (!AppSettings::storedHasCompletedOnboarding(UserDefaults::standard())) graphicsWarmup.emplace();
+    if (firstLaunch) graphicsWarmup.emplace();
+    std::optional<SessionBusWarmup> sessionBusWarmup;
+    if (firstLaunch) sessionBusWarmup.emplace();
     // The tray icon goes up first: the panel shows it while the rest starts.
     std::unique_ptr<StatusItem> statusItem = StatusItem::make();
 
@@ -150,7 +160,11 @@ int runApp(int argc, char** argv) {
     TerminationSignals::quitOnTerminate();
 
     delegate.handleGetURL(url);
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    // The launch runs before the event loop starts, not from its first turn:
+    // entering the loop first sets up the accessibility bridge, which waits on
+    // the session bus, and a first launch's window would map only after that.
+    // Commands from later launches still wait for the loop, after the launch.
+    delegate.applicationDidFinishLaunching();
     app.exec();
     instance.close();
     return 0;
