@@ -7,7 +7,6 @@
 #include "App/FontConfigWarmup.h"
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
-#include "App/SessionBusWarmup.h"
 #include "Foundation/Log.h"
 #include "Platform/GraphicsWarmup.h"
 #include "Platform/SingleInstance.h"
@@ -129,8 +128,6 @@ int runApp(int argc, char** argv) {
     // load beside the launch. Later launches start in the tray without them.
     std::optional<GraphicsWarmup> graphicsWarmup;
     if (firstLaunch) graphicsWarmup.emplace();
-    std::optional<SessionBusWarmup> sessionBusWarmup;
-    if (firstLaunch) sessionBusWarmup.emplace();
     // The tray icon goes up first: the panel shows it while the rest starts.
     std::unique_ptr<StatusItem> statusItem = StatusItem::make();
 
