@@ -4,7 +4,6 @@
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
 #include "App/CrashLog.h"
-#include "App/FontConfigWarmup.h"
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
@@ -96,13 +95,6 @@ int runApp(int argc, char** argv) {
         return 1;
     }
 
-    // A first launch opens the library window, whose first text needs the
-    // font configuration: it is read beside the application object's set-up.
-    // Later launches start in the tray without it.
-    const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
-    std::optional<FontConfigWarmup> fontConfigWarmup;
-    if (firstLaunch) fontConfigWarmup.emplace();
-
     CrashLog::install();
     // A write past the file-size limit then fails with EFBIG, which an export
     // reports as "File too large", instead of ending the program.
@@ -127,7 +119,7 @@ int runApp(int argc, char** argv) {
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
     std::optional<GraphicsWarmup> graphicsWarmup;
-    if (firstLaunch) graphicsWarmup.emplace();
+    if (!AppSettings::storedHasCompletedOnboarding(UserDefaults::standard())) graphicsWarmup.emplace();
     // The tray icon goes up first: the panel shows it while the rest starts.
     std::unique_ptr<StatusItem> statusItem = StatusItem::make();
 
