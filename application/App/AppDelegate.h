@@ -44,7 +44,7 @@ public:
     // The tray icon made as soon as the application object exists, so the
     // panel shows it while the launch goes on; the launch sequence takes it over.
     void adoptStatusItem(std::unique_ptr<StatusItem> item);
-    // The launch sequence; runs just before the event loop starts.
+    // The launch sequence; runs once the event loop is about to start.
     void applicationDidFinishLaunching();
     // Writes pending library saves; nothing else is saved at exit.
     void applicationWillTerminate();

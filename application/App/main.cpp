@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QSessionManager>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -149,11 +150,7 @@ int runApp(int argc, char** argv) {
     TerminationSignals::quitOnTerminate();
 
     delegate.handleGetURL(url);
-    // The launch runs before the event loop starts, not from its first turn:
-    // entering the loop first sets up the accessibility bridge, which waits on
-    // the session bus, and a first launch's window would map only after that.
-    // Commands from later launches still wait for the loop, after the launch.
-    delegate.applicationDidFinishLaunching();
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     app.exec();
     instance.close();
     return 0;
