@@ -17,20 +17,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "support/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace tessik;
 
 namespace {
 
-QApplication& application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app_dock";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return bench::application("bench_app_dock"); }
 
 void reloadAndPaintAfterAPick(benchmark::State& state) {
     application();

@@ -19,6 +19,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 
 #include <QApplication>
@@ -33,15 +34,7 @@ namespace {
 constexpr int paletteCount = 4;
 constexpr int swatchesPerPalette = 150000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_library_adoption";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return bench::application("bench_app_library_adoption", bench::Platform::offscreenOnlyWithoutDisplay); }
 
 // What the read ahead hands over, made once: each iteration adopts a copy
 // (shared until an edit changes it, as the read's own lists would be).

@@ -28,6 +28,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
 
 #include <QApplication>
@@ -46,13 +47,7 @@ namespace {
 constexpr int libraryPalettes = 1000;
 constexpr int historyPicks = 1000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_library_window_stall";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return bench::application("bench_app_library_window_stall", bench::Platform::asTheEnvironmentSays); }
 
 Palette makePalette(const QString& name, int swatches, int seed, const QDateTime& at) {
     QList<Swatch> list;

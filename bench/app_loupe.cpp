@@ -16,20 +16,15 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_loupe";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return tessik::bench::application("bench_app_loupe"); }
 
 // What a loupe shows mid-pick: a varied capture (radius ceil(180 / 8 / 2) + 1
 // = 13 device pixels round the cursor), a colour, a readout and eight picks.

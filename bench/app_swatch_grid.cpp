@@ -13,18 +13,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/BenchApplication.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_swatch_grid";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return tessik::bench::application("bench_app_swatch_grid"); }
 
 QList<tessik::SwatchGridSection> bigPalette() {
     const QDateTime at = QDateTime::currentDateTimeUtc();
