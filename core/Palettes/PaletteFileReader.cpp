@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -403,15 +404,12 @@ private:
             if (index == source) {
                 const Text raw = string();
                 if (!raw.isPlain()) unsure();
-                const QByteArrayView name = raw.bytes();
-                if (name == "sRGB")
-                    c.source = ColorProfile::sRGB;
-                else if (name == "displayP3")
-                    c.source = ColorProfile::displayP3;
-                else if (name == "displayICC")
-                    c.source = ColorProfile::displayICC;
-                else
-                    unsure();
+                const QLatin1StringView name(raw.bytes());
+                const auto& profiles = allColorProfiles();
+                const auto profile = std::find_if(profiles.begin(), profiles.end(),
+                                                  [&](ColorProfile p) { return toRawValue(p) == name; });
+                if (profile == profiles.end()) unsure();
+                c.source = *profile;
                 return;
             }
             // A number must be next: true, a string or null makes no colour.
