@@ -107,7 +107,8 @@ os.rename(portfile + ".tmp", portfile)
 server.serve_forever()
 PY
 server_pid=$!
-wait_for 10 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
+# A deadline, not a pause: Python can take long to start on a busy machine.
+wait_for 60 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
 port="$(cat "$root/port")"
 
 "$tessik" >"$root/app.log" 2>&1 &

@@ -375,7 +375,8 @@ TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
     EXPECT_EQ(bar, plainBar);
     const QPoint underBar = bar.bottomLeft() + QPoint(bar.width() / 2, 4);
     EXPECT_TRUE(waitUntil([&] { return greyAt(underBar) < 235; }));
-    EXPECT_GT(greyAt(QPoint(bar.left() - m - 4, bar.center().y())), 245);
+    // A loaded compositor can repaint the backdrop beside the dock after the shadow.
+    EXPECT_TRUE(waitUntil([&] { return greyAt(QPoint(bar.left() - m - 4, bar.center().y())) > 245; }));
     QGuiApplication::primaryScreen()
         ->grabWindow(0, panel.x() - 20, panel.y() - 20, panel.width() + 40, panel.height() + 40)
         .save(artifactPath(QStringLiteral("dock-composited.png")));
