@@ -12,11 +12,7 @@ set -uo pipefail
 tessik="${1:?usage: export_sheet.sh <path of tessik>}"
 case "$tessik" in /*) ;; *) tessik="$PWD/$tessik" ;; esac # the program runs in a folder of its own
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xprop
-require_window_manager
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xprop
 
 window=""
 sheet=""

@@ -9,11 +9,7 @@ set -uo pipefail
 
 tessik="${1:?usage: extract_sheet_paste.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xprop xclip convert import python3
-require_window_manager
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xprop xclip convert import python3
 make_artifacts_dir
 clip_pid=""
 before_cleanup() { [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null; }
@@ -64,22 +60,11 @@ done
 [ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }
 
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the picture's colours"
-import json, pathlib, sys
-palettes = [json.loads(p.read_text()) for p in pathlib.Path(sys.argv[1]).glob("*.json")]
-made = [p for p in palettes if p.get("name") == "Dropped image"]
-assert made, [p.get("name") for p in palettes]
-def hexes(palette):
-    def enc(v):
-        v = max(0.0, min(1.0, v))
-        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
-    return ["%02x%02x%02x" % tuple(round(enc(s["color"][k]) * 255) for k in ("lr", "lg", "lb")) for s in palette["swatches"]]
-got = hexes(made[0])
+import sys
+from palettes import named, hexes, near_bands
+got = hexes(named(sys.argv[1], "Dropped image"))
 print("swatches:", got)
-bands = [(0xd6, 0x28, 0x28), (0x1d, 0x4e, 0xd8), (0x15, 0xa3, 0x4a)]
-def near(h):
-    rgb = tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
-    return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in bands)
-assert len(got) >= 2 and all(near(h) for h in got), got
+assert near_bands(got), got
 PY
 
 quit_app

@@ -9,11 +9,7 @@ set -uo pipefail
 
 tessik="${1:?usage: extract_url.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xprop import python3
-require_window_manager
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xprop import python3
 make_artifacts_dir
 server_pid=""
 before_cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; }
@@ -92,16 +88,9 @@ created() {
 wait_for 30 created || fail "Create Palette wrote no palette"
 
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the page's colours"
-import json, pathlib, sys
-palettes = [json.loads(p.read_text()) for p in pathlib.Path(sys.argv[1]).glob("*.json")]
-made = [p for p in palettes if p.get("name") == "127.0.0.1"]
-assert made, [p.get("name") for p in palettes]
-def hexes(palette):
-    def enc(v):
-        v = max(0.0, min(1.0, v))
-        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
-    return ["%02x%02x%02x" % tuple(round(enc(s["color"][k]) * 255) for k in ("lr", "lg", "lb")) for s in palette["swatches"]]
-got = hexes(made[0])
+import sys
+from palettes import named, hexes
+got = hexes(named(sys.argv[1], "127.0.0.1"))
 print("swatches:", got)
 for colour in ("e63946", "1d3557"):
     assert colour in got, (colour, got)

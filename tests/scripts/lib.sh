@@ -1,6 +1,9 @@
 # Shared by the whole-program checks: source it first, skip (exit 77) with
 # the require_* checks, then make_scratch.
 
+# The checks' inline Python imports its helpers (palettes.py) from here.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+
 skip() { echo "$*: skipped"; exit 77; }
 require_display() { [ -n "${DISPLAY:-}" ] || skip "no DISPLAY"; }
 require_tools() { # require_tools TOOL...
@@ -23,6 +26,17 @@ clean_scratch() {
   if declare -F before_cleanup >/dev/null; then before_cleanup; fi
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
   rm -rf "$root"
+}
+
+# The start of a check that drives the program's windows: a display with a
+# window manager and the tools named (else skipped), a scratch folder and the
+# app's private home in it.
+begin_window_check() { # begin_window_check TOOL...
+  require_display
+  require_tools "$@"
+  require_window_manager
+  make_scratch
+  isolate_app_home "$root"
 }
 
 # A private home for the app under test: its own config, runtime and data
@@ -101,6 +115,15 @@ finish() {
 # A window's place and size on screen: geometry WINDOW -> "x y w h"
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The tray popover of the app with pid $1: its visible window 300 wide.
+popover_of() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    set -- $(geometry "$w")
+    if [ "$3" -eq 300 ]; then echo "$w"; return 0; fi
+  done
+  return 1
 }
 # The tray icon of the process with that pid: the small window embedded in
 # the tray at the top of the screen. tray_icon PID -> window id

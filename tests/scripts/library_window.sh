@@ -8,11 +8,7 @@ set -uo pipefail
 
 tessik="${1:?usage: library_window.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xprop
-require_window_manager
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xprop
 
 window=""
 find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }

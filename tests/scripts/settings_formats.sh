@@ -14,12 +14,8 @@ set -uo pipefail
 tessik="${1:?usage: settings_formats.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: settings_formats.sh <path of tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xwininfo import convert python3
-require_window_manager
+begin_window_check xdotool xwininfo import convert python3
 mkdir -p "$artifacts"
-make_scratch
-isolate_app_home "$root"
 
 write_prefs() { # write_prefs EXTRA-JSON-MEMBERS
   printf '{"hasCompletedOnboarding": {"boolean": true}, "migratedBundleID": {"boolean": true}, "seededSevrantaPalette": {"boolean": true}%s}\n' "$1" >"$prefs"

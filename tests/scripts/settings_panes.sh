@@ -10,12 +10,8 @@ set -uo pipefail
 tessik="${1:?usage: settings_panes.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: settings_panes.sh <path of tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xwininfo import python3
-require_window_manager
+begin_window_check xdotool xwininfo import python3
 mkdir -p "$artifacts"
-make_scratch
-isolate_app_home "$root"
 mkdir -p "$TESSIK_DATA_DIR/palettes"
 
 # Two palettes on the dock, in the order First, Second.

@@ -10,11 +10,7 @@ set -uo pipefail
 tessik="${1:?usage: settings_window.sh <path of tessik> <folder for screenshots>}"
 artifacts="${2:?usage: settings_window.sh <path of tessik> <folder for screenshots>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools xdotool xwininfo import
-require_window_manager
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xwininfo import
 mkdir -p "$artifacts"
 
 # A shown window of the app with exactly this title (xdotool's own name

@@ -28,14 +28,7 @@ isolate_app_home "$root"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
 # The popover: our visible window 300 wide.
-popover() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    set -- $(geometry "$w")
-    if [ "$3" -eq 300 ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
+popover() { popover_of "$app"; }
 popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
 has_tray_icon() { tray_icon "$app" >/dev/null; }

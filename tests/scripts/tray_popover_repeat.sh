@@ -29,14 +29,7 @@ make_scratch
 isolate_app_home "$root"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
-popover() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    set -- $(geometry "$w")
-    if [ "$3" -eq 300 ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
+popover() { popover_of "$app_pid"; }
 popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
 popover_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(popover)" ]; }

@@ -1,0 +1,36 @@
+"""What the whole-program checks read of the palettes the app under test wrote.
+
+lib.sh puts this folder on PYTHONPATH, so a check's inline Python says
+`from palettes import named, hexes`.
+"""
+import json
+import pathlib
+
+
+def named(folder, name):
+    """The palette called `name` in the palettes folder; fails naming the ones there."""
+    palettes = [json.loads(p.read_text()) for p in pathlib.Path(folder).glob("*.json")]
+    made = [p for p in palettes if p.get("name") == name]
+    assert made, [p.get("name") for p in palettes]
+    return made[0]
+
+
+def hexes(palette):
+    """Its swatches as the "rrggbb" a user sees: sRGB-encoded and clipped."""
+    def encoded(v):
+        v = max(0.0, min(1.0, v))
+        return 12.92 * v if v <= 0.0031308 else 1.055 * v ** (1 / 2.4) - 0.055
+    return ["%02x%02x%02x" % tuple(round(encoded(s["color"][k]) * 255) for k in ("lr", "lg", "lb"))
+            for s in palette["swatches"]]
+
+
+# The three bands of clear colours the image checks draw with ImageMagick.
+BANDS = [(0xd6, 0x28, 0x28), (0x1d, 0x4e, 0xd8), (0x15, 0xa3, 0x4a)]
+
+
+def near_bands(colours):
+    """At least two colours, each close to one of the bands."""
+    def near(h):
+        rgb = tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+        return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in BANDS)
+    return len(colours) >= 2 and all(near(h) for h in colours)
