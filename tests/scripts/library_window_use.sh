@@ -474,6 +474,7 @@ find_source() { source_window="$(xdotool search --onlyvisible --name '^drag sour
 answered() { [ -s "$root/drag.out" ]; }
 drag_to() { # drag_to X Y SOURCE-ARGS... -> the source's answer in $answer
   local tx="$1" ty="$2"; shift 2
+  answer=""
   : >"$root/drag.out"
   end_source
   "$dragsource" "$@" >"$root/drag.out" 2>>"$root/app.log" &
