@@ -119,10 +119,13 @@ int runApp(int argc, char** argv) {
     Q_ASSERT(QThread::currentThread() == app.thread());
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
+    const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
     std::optional<GraphicsWarmup> graphicsWarmup;
-    if (!AppSettings::storedHasCompletedOnboarding(UserDefaults::standard())) graphicsWarmup.emplace();
-    // The tray icon goes up first: the panel shows it while the rest starts.
-    std::unique_ptr<StatusItem> statusItem = StatusItem::make();
+    if (firstLaunch) graphicsWarmup.emplace();
+    // A later launch puts the tray icon up first: the panel shows it while the
+    // rest starts. A first launch puts it up once its window is on screen.
+    std::unique_ptr<StatusItem> statusItem;
+    if (!firstLaunch) statusItem = StatusItem::make();
 
     // This instance owns the data folder: its library files are read on a
     // worker thread while the launch goes on. Only a folder whose one-time
