@@ -14,6 +14,7 @@
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Views/DestructiveMenuStyle.h"
+#include "Views/ToolbarExtensionIconStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,8 +113,9 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     QApplication::setOrganizationDomain(QStringLiteral("tessik.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tessik"));
-    // Items that delete or remove are drawn in red in every menu.
-    QApplication::setStyle(new DestructiveMenuStyle);
+    // Items that delete or remove are drawn in red in every menu; toolbars
+    // fetch their overflow icon only if it is ever drawn.
+    QApplication::setStyle(new DestructiveMenuStyle(new ToolbarExtensionIconStyle));
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
