@@ -122,7 +122,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     QTimer::singleShot(UpdaterController::launchGraceMilliseconds, this,
                        [&defaults] { InstallPing::run(defaults, false); });
 
-    m_state = std::make_unique<AppState>(settings, *m_library, defaults);
+    // A first launch opens the library window: the window goes on screen
+    // first, and the tray icon and the active-window tracker (a display
+    // connection of its own) follow it. A later launch puts the icon up first.
+    const bool firstLaunch = !settings.hasCompletedOnboarding();
+    m_state = firstLaunch ? std::make_unique<AppState>(settings, *m_library, defaults, nullptr)
+                          : std::make_unique<AppState>(settings, *m_library, defaults);
     // A write that fails after the change was answered "ok" is shown, not only logged.
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
 
@@ -134,7 +139,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         else excluded.remove(window);
     };
 
-    m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
+    if (!firstLaunch) makeStatusItem();
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
     // Whole-program checks run beside other instances on one machine: they
     // give each its own port.
@@ -162,7 +167,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_settingsWindow = std::make_unique<SettingsWindowController>(*m_state);
     m_dock = std::make_unique<DockController>(*m_state);
     m_updater = std::make_unique<UpdaterController>(settings);
-    m_statusItem->checkForUpdates = [updater = m_updater.get()] { updater->checkForUpdates(); };
 
     QPointer<AppState> weakState(m_state.get());
     m_updater->setOnReminder([weakState](std::optional<QString> version) {
@@ -200,7 +204,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     registerHotKeys();
     observeSettings();
 
-    if (!settings.hasCompletedOnboarding()) {
+    if (firstLaunch) {
+        QPointer<AppDelegate> self(this);
+        connect(m_mainWindow.get(), &MainWindowController::firstFrameShown, this, [self] {
+            if (!self) return;
+            self->m_state->followWorkspace();
+            self->makeStatusItem();
+        }, Qt::SingleShotConnection);
         settings.setHasCompletedOnboarding(true);
         m_state->showMainWindow(std::nullopt);
     }
@@ -209,6 +219,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     const QStringList queued = std::exchange(m_pendingURLs, {});
     for (const QString& url : queued)
         handleWhenLoaded(url);
+}
+
+void AppDelegate::makeStatusItem() {
+    if (m_statusItem) return;
+    m_statusItem = std::make_unique<StatusItemController>(*m_state, std::move(m_earlyStatusItem));
+    QPointer<AppDelegate> self(this);
+    m_statusItem->checkForUpdates = [self] {
+        if (self && self->m_updater) self->m_updater->checkForUpdates();
+    };
 }
 
 void AppDelegate::adoptLibrary(bool atOnce) {
@@ -334,7 +353,7 @@ void AppDelegate::installCommands() {
         deletePaletteWithConfirmation(*palette, *self->m_state, model);
     };
     state.closePopover = [self] {
-        if (self) self->m_statusItem->closePopover();
+        if (self && self->m_statusItem) self->m_statusItem->closePopover();
     };
     state.showExtract = [self](const ExtractRequest& request) {
         if (!self) return;

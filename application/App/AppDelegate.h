@@ -67,6 +67,7 @@ public:
     MainWindowController* mainWindow() const { return m_mainWindow.get(); }
     SettingsWindowController* settingsWindow() const { return m_settingsWindow.get(); }
     DockController* dock() const { return m_dock.get(); }
+    // Null on a first launch until the library window's first frame is out.
     StatusItemController* statusItem() const { return m_statusItem.get(); }
     std::optional<std::uint32_t> pickHotKeyID() const { return m_pickHotKeyID; }
     std::optional<std::uint32_t> dockHotKeyID() const { return m_dockHotKeyID; }
@@ -76,6 +77,8 @@ private:
     void observeSettings();
     void wirePaneServices();
     void installCommands();
+    // The tray icon and its controller (taking the early icon when there is one).
+    void makeStatusItem();
     // Gives the library the contents read ahead (or read now, when that read
     // is gone), in slices; `atOnce` finishes the adoption before returning.
     void adoptLibrary(bool atOnce);

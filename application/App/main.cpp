@@ -14,6 +14,7 @@
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Views/DestructiveMenuStyle.h"
+#include "Views/ToolbarExtensionIconStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,17 +113,21 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     QApplication::setOrganizationDomain(QStringLiteral("tessik.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tessik"));
-    // Items that delete or remove are drawn in red in every menu.
-    QApplication::setStyle(new DestructiveMenuStyle);
+    // Items that delete or remove are drawn in red in every menu; toolbars
+    // fetch their overflow icon only if it is ever drawn.
+    QApplication::setStyle(new DestructiveMenuStyle(new ToolbarExtensionIconStyle));
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
+    const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
     std::optional<GraphicsWarmup> graphicsWarmup;
-    if (!AppSettings::storedHasCompletedOnboarding(UserDefaults::standard())) graphicsWarmup.emplace();
-    // The tray icon goes up first: the panel shows it while the rest starts.
-    std::unique_ptr<StatusItem> statusItem = StatusItem::make();
+    if (firstLaunch) graphicsWarmup.emplace();
+    // A later launch puts the tray icon up first: the panel shows it while the
+    // rest starts. A first launch puts it up once its window is on screen.
+    std::unique_ptr<StatusItem> statusItem;
+    if (!firstLaunch) statusItem = StatusItem::make();
 
     // This instance owns the data folder: its library files are read on a
     // worker thread while the launch goes on. Only a folder whose one-time

@@ -86,12 +86,13 @@ void MainWindowController::buildWindow() {
     m_view->setMinimumSize(WindowGeometry::minimumContentSize);
     m_view->setFocusPolicy(Qt::StrongFocus);
     m_window->setCentralWidget(m_view);
-    QPointer<MainWindowView> view(m_view);
-    m_window->afterFirstFrame = [view] {
-        if (view) view->detail()->buildDeferred();
+    QPointer<MainWindowController> self(this);
+    m_window->afterFirstFrame = [self] {
+        if (!self) return;
+        if (self->m_view) self->m_view->detail()->buildDeferred();
+        emit self->firstFrameShown();
     };
 
-    QPointer<MainWindowController> self(this);
     m_window->acceptsDrop = [](const QMimeData& data) { return WindowImport::acceptsDrop(data); };
     m_window->onDrop = [self](const QMimeData& data) {
         if (!self) return false;

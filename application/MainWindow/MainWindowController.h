@@ -61,6 +61,10 @@ public:
     // Writes the window's frame now (it is otherwise written shortly after it changes).
     void saveFrame();
 
+signals:
+    // The window's first frame has gone to the display (once, after the first show).
+    void firstFrameShown();
+
 private:
     void buildWindow();
     void presentExtract();

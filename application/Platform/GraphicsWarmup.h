@@ -1,7 +1,7 @@
 #pragma once
 
-// The first window measures text and loads the image-format plugins (a
-// toolbar's extension button reads a picture) on the main thread: reading
+// The first window measures text and loads the image-format plugins (its
+// icons are drawn through the SVG image plug-in) on the main thread: reading
 // the font configuration and opening the plugins are most of what building
 // the window costs before it maps. Both are thread-safe and shared with the
 // main thread, so two workers do them while the launch goes on; the main

@@ -49,10 +49,19 @@ QString tokenLabel(const TokenName::Match& match) {
 
 AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, Workspace& workspace,
                    QObject* parent)
-    : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults), m_workspace(workspace),
+    : AppState(settings, library, defaults, nullptr, parent) {
+    followWorkspace(workspace);
+}
+
+AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t, QObject* parent)
+    : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
     if (!library.history().entries.isEmpty()) m_currentColor = library.history().entries.first().color;
+}
 
+void AppState::followWorkspace(Workspace& workspace) {
+    if (m_workspace) return;
+    m_workspace = &workspace;
     if (auto front = workspace.frontmostApplication(); front && front->bundleID != ownBundleID())
         m_lastOtherApp = front;
     // Queued: the workspace may report from its own socket handler.
@@ -61,6 +70,12 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
                 if (app.bundleID != ownBundleID()) m_lastOtherApp = app;
             },
             Qt::QueuedConnection);
+}
+
+Workspace& AppState::workspace() const {
+    // Starting to follow changes nothing a reader of this state sees but the tracking itself.
+    if (!m_workspace) const_cast<AppState*>(this)->followWorkspace();
+    return *m_workspace;
 }
 
 AppState::~AppState() = default;
@@ -151,7 +166,7 @@ void AppState::importPalettes(const QStringList& paths) {
 }
 
 std::optional<RunningApplication> AppState::pickTarget() const {
-    if (auto front = m_workspace.frontmostApplication(); front && front->bundleID != ownBundleID()) return front;
+    if (auto front = workspace().frontmostApplication(); front && front->bundleID != ownBundleID()) return front;
     return m_lastOtherApp;
 }
 
@@ -160,7 +175,7 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
     const std::optional<RunningApplication> target = pickTarget();
     // What is given back the front at the end: the application in front now,
     // which may be our own window, not the copy target.
-    const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
+    const std::optional<RunningApplication> front = workspace().frontmostApplication();
     m_lastPickTargetBundleID =
         target && !target->bundleID.isEmpty() ? std::optional<QString>(target->bundleID) : std::nullopt;
     if (closePopover) closePopover();
@@ -216,7 +231,7 @@ void AppState::startPicking(std::optional<PickerMode> forceMode) {
         if (!self->m_pickDelivered) self->pickEndedWithoutColour();
         // Destroying the session from inside its own callback is unsafe: release it later.
         if (self->m_session) self->m_session.release()->deleteLater();
-        if (front && front->bundleID != ownBundleID()) self->m_workspace.activate(*front);
+        if (front && front->bundleID != ownBundleID()) self->workspace().activate(*front);
     };
     session->onCaptureUnavailable = [self] {
         if (!self) return;
@@ -242,7 +257,7 @@ bool AppState::showPermissionPrompt() {
     alert.buttons = {QStringLiteral("Open Privacy Settings"), QStringLiteral("Use the desktop sampler"),
                      QStringLiteral("Cancel")};
     const int choice = Dialogs::shared().runAlert(alert);
-    if (choice == 0) openURLOrExplain(m_workspace, QUrl(privacyPageURL));
+    if (choice == 0) openURLOrExplain(workspace(), QUrl(privacyPageURL));
     return choice == 1;
 }
 

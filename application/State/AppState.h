@@ -18,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,13 @@ public:
     // following which other application is active.
     AppState(AppSettings& settings, Library& library, UserDefaults& defaults,
              Workspace& workspace = Workspace::shared(), QObject* parent = nullptr);
+    // Follows no application until followWorkspace(): a first launch puts its
+    // window on screen before it opens the display connection the tracker needs.
+    AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t,
+             QObject* parent = nullptr);
+    // Starts following which other application is active; once only. Whatever
+    // asks for the desktop before then starts it with the shared one.
+    void followWorkspace(Workspace& workspace = Workspace::shared());
     ~AppState() override;
 
     AppSettings& settings() const { return m_settings; }
@@ -122,7 +130,9 @@ private:
     AppSettings& m_settings;
     Library& m_library;
     UserDefaults& m_defaults;
-    Workspace& m_workspace;
+    // The followed desktop, following the shared one first when none is yet.
+    Workspace& workspace() const;
+    Workspace* m_workspace = nullptr;
 
     ColorValue m_currentColor;
     qint64 m_pickSeq = 0;

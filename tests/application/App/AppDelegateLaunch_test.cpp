@@ -46,6 +46,23 @@ TEST_F(AppDelegateLaunch, FirstRunOpensTheLibraryWindowOnRecentPicksAndRecordsIt
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("installPingPending")));
 }
 
+TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconAndFollowsTheDesktopOnceTheWindowIsOnScreen) {
+    TESSIK_RUN_ISOLATED();
+    const RunningApplication editor{QStringLiteral("org.example.Editor"), 42, 7};
+    workspace.frontmost = editor;
+    launch();
+    ASSERT_TRUE(mainWindowShown());
+    EXPECT_FALSE(delegate->statusItem());
+    EXPECT_FALSE(state().lastOtherApp());
+    state().closePopover(); // nothing to close yet
+    ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 10000));
+    EXPECT_EQ(state().lastOtherApp(), editor);
+    // Following from then on.
+    const RunningApplication browser{QStringLiteral("org.example.Browser"), 43, 8};
+    workspace.switchTo(browser);
+    EXPECT_TRUE(waitUntil([&] { return state().lastOtherApp() == browser; }));
+}
+
 TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
     TESSIK_RUN_ISOLATED(notFirstRun);
     launch();
