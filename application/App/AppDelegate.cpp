@@ -206,11 +206,16 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (firstLaunch) {
         QPointer<AppDelegate> self(this);
-        connect(m_mainWindow.get(), &MainWindowController::firstFrameShown, this, [self] {
+        const auto afterWindow = [self] {
             if (!self) return;
             self->m_state->followWorkspace();
             self->makeStatusItem();
-        }, Qt::SingleShotConnection);
+        };
+        connect(m_mainWindow.get(), &MainWindowController::firstFrameShown, this, afterWindow,
+                Qt::SingleShotConnection);
+        // A window that never shows a frame (started minimised, or on another
+        // desktop) must not keep the tray icon away: it comes up regardless.
+        QTimer::singleShot(firstLaunchTrayIconLimitMilliseconds, this, afterWindow);
         settings.setHasCompletedOnboarding(true);
         m_state->showMainWindow(std::nullopt);
     }

@@ -37,6 +37,10 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
+    // On a first launch the tray icon follows the library window's first
+    // frame, and comes up after this long even when that frame never does.
+    static constexpr int firstLaunchTrayIconLimitMilliseconds = 2000;
+
     static const QString& bundleID();
     // TESSIK_DATA_DIR when set and not empty, else ~/.local/share/app.tessik.
     static QString dataDirectory();

@@ -7,6 +7,7 @@
 
 #include "Bridge/BridgeServer.h"
 #include "Color/CSSColorParser.h"
+#include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Platform/LoopbackListener.h"
@@ -61,6 +62,16 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconAndFollowsTheDesktopOnceTheWi
     const RunningApplication browser{QStringLiteral("org.example.Browser"), 43, 8};
     workspace.switchTo(browser);
     EXPECT_TRUE(waitUntil([&] { return state().lastOtherApp() == browser; }));
+}
+
+TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconEvenWhenTheWindowNeverShowsAFrame) {
+    TESSIK_RUN_ISOLATED();
+    launch();
+    ASSERT_TRUE(mainWindowShown());
+    EXPECT_FALSE(delegate->statusItem());
+    // No first frame is ever reported, as for a window started minimised.
+    delegate->mainWindow()->libraryWindow()->afterFirstFrame = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 20000));
 }
 
 TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
