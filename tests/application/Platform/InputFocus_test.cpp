@@ -43,6 +43,10 @@ TEST(DisplayFocus, TellsWhetherTheDisplaysFocusIsInOneOfOurWindows) {
     XSync(other, False);
     EXPECT_EQ(inputFocusIsOurs(), false);
 
+    // Ours goes first: a window manager that sees the focus on no window
+    // gives it back to the last one it managed, which would be ours.
+    ours.hide();
+    ASSERT_TRUE(waitUntil([&] { return !ours.windowHandle()->isExposed(); }));
     XSetInputFocus(other, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(other, False);
     EXPECT_EQ(inputFocusIsOurs(), false);
