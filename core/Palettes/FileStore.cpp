@@ -3,6 +3,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/PaletteFileReader.h"
+#include "Palettes/SwatchHeap.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,9 @@ QList<Palette> FileStore::loadPalettes() const {
     const QStringList names = jsonFiles(folder);
     std::vector<Decoded<Palette>> decoded =
         decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem, QByteArray& scratch) -> std::optional<Palette> {
+            // The whole library is made here at once and kept: its chunks
+            // come from the bulk regions.
+            const SwatchHeap::BulkScope bulk;
             // An ordinary file is read into the thread's scratch bytes; the
             // quick reader takes it from there.
             if (readRegularFile(path, m_maximumFileSize, scratch))

@@ -39,7 +39,7 @@ SwatchArray::const_iterator& SwatchArray::const_iterator::operator+=(difference_
     const qsizetype target = index + n;
     // Steps within the current chunk need no search.
     if (index < total && target < total) {
-        const QList<Swatch>& list = chunks[chunk];
+        const SwatchChunk& list = chunks[chunk];
         const qsizetype offset = (item - list.constData()) + n;
         if (offset >= 0 && offset < list.size()) {
             index = target;
@@ -67,24 +67,18 @@ SwatchArray::SwatchArray(std::initializer_list<Swatch> swatches) : SwatchArray(Q
 SwatchArray::SwatchArray(QList<Swatch> swatches) {
     if (swatches.isEmpty())
         return;
-    if (swatches.size() <= chunkSize) {
-        // Kept as it is: it shares with the caller's list.
-        chunks.append(std::move(swatches));
-    } else {
-        chunks.reserve((swatches.size() + chunkSize - 1) / chunkSize);
-        for (qsizetype at = 0; at < swatches.size(); at += chunkSize)
-            chunks.append(swatches.mid(at, chunkSize));
-    }
+    chunks.reserve((swatches.size() + chunkSize - 1) / chunkSize);
+    for (qsizetype at = 0; at < swatches.size(); at += chunkSize)
+        chunks.append(SwatchChunk(swatches.constData() + at, std::min(chunkSize, swatches.size() - at)));
     recountFrom(0);
 }
 
 QList<Swatch> SwatchArray::toList() const {
-    if (chunks.size() == 1)
-        return chunks.constFirst();
     QList<Swatch> list;
     list.reserve(size());
-    for (const QList<Swatch>& chunk : chunks)
-        list.append(chunk);
+    for (const SwatchChunk& chunk : chunks)
+        for (qsizetype j = 0; j < chunk.size(); ++j)
+            list.append(chunk.at(j));
     return list;
 }
 
@@ -110,7 +104,7 @@ Swatch SwatchArray::value(qsizetype i) const {
 
 qsizetype SwatchArray::indexOf(const QUuid& id) const {
     qsizetype start = 0;
-    for (const QList<Swatch>& chunk : chunks) {
+    for (const SwatchChunk& chunk : chunks) {
         const Swatch* data = chunk.constData();
         for (qsizetype j = 0; j < chunk.size(); ++j)
             if (data[j].id == id)
@@ -126,7 +120,7 @@ bool operator==(const SwatchArray& a, const SwatchArray& b) {
     if (a.chunks.constData() == b.chunks.constData())
         return true;
     if (a.ends == b.ends) {
-        // Same chunk layout: QList's comparison is immediate for a shared chunk.
+        // Same chunk layout: a shared chunk compares without a look.
         for (qsizetype k = 0; k < a.chunks.size(); ++k)
             if (a.chunks.at(k) != b.chunks.at(k))
                 return false;
@@ -140,14 +134,14 @@ bool operator==(const SwatchArray& a, const SwatchArray& b) {
 Swatch& SwatchArray::mutableAt(qsizetype i) {
     Q_ASSERT_X(i >= 0 && i < size(), "SwatchArray::mutableAt", "index out of range");
     const Place place = locate(i);
-    return chunks[place.chunk][place.offset];
+    return chunks[place.chunk].mutableAt(place.offset);
 }
 
 void SwatchArray::append(const Swatch& swatch) { append(Swatch(swatch)); }
 
 void SwatchArray::append(Swatch&& swatch) {
     if (chunks.isEmpty() || chunks.constLast().size() >= chunkSize) {
-        QList<Swatch> chunk;
+        SwatchChunk chunk;
         // A list that has filled a chunk is a long one: its next chunk takes
         // its whole room at once rather than growing (and moving its
         // swatches) seven times and ending with room it never uses.
@@ -169,11 +163,11 @@ void SwatchArray::insert(qsizetype i, const Swatch& swatch) {
         return;
     }
     const Place place = locate(i);
-    QList<Swatch>& chunk = chunks[place.chunk];
+    SwatchChunk& chunk = chunks[place.chunk];
     chunk.insert(place.offset, swatch);
     if (chunk.size() > 2 * chunkSize) {
-        QList<Swatch> tail = chunk.mid(chunkSize);
-        chunk.resize(chunkSize);
+        SwatchChunk tail = chunk.mid(chunkSize, chunk.size() - chunkSize);
+        chunk.truncate(chunkSize);
         chunks.insert(place.chunk + 1, std::move(tail));
     }
     recountFrom(place.chunk);
@@ -182,7 +176,7 @@ void SwatchArray::insert(qsizetype i, const Swatch& swatch) {
 void SwatchArray::removeAt(qsizetype i) {
     Q_ASSERT_X(i >= 0 && i < size(), "SwatchArray::removeAt", "index out of range");
     const Place place = locate(i);
-    QList<Swatch>& chunk = chunks[place.chunk];
+    SwatchChunk& chunk = chunks[place.chunk];
     chunk.removeAt(place.offset);
     qsizetype from = place.chunk;
     if (chunk.isEmpty()) {
@@ -217,7 +211,7 @@ SwatchArray SwatchArray::mid(qsizetype position, qsizetype length) const {
     if (from == 0 && to == total)
         return *this;
     for (Place place = locate(from); startOf(place.chunk) < to; place = {place.chunk + 1, 0}) {
-        const QList<Swatch>& chunk = chunks.at(place.chunk);
+        const SwatchChunk& chunk = chunks.at(place.chunk);
         const qsizetype start = startOf(place.chunk);
         const qsizetype take = std::min(chunk.size(), to - start) - place.offset;
         result.chunks.append(place.offset == 0 && take == chunk.size() ? chunk : chunk.mid(place.offset, take));

@@ -13,6 +13,7 @@
 // references are invalidated by any change, as with QList.
 
 #include "Palettes/Swatch.h"
+#include "Palettes/SwatchChunk.h"
 
 #include <QList>
 #include <QUuid>
@@ -89,7 +90,7 @@ public:
         // last chunk the iterator stays at the end of the last one.
         void enterChunk(qsizetype k);
 
-        const QList<Swatch>* chunks = nullptr;
+        const SwatchChunk* chunks = nullptr;
         const qsizetype* ends = nullptr;
         qsizetype chunkCount = 0;
         qsizetype index = 0;
@@ -104,7 +105,7 @@ public:
     // Implicit, so a plain list can stand wherever swatches are taken.
     SwatchArray(QList<Swatch> swatches);
 
-    // A plain list of the same swatches: O(n) unless they fit in one chunk.
+    // A plain list of the same swatches.
     QList<Swatch> toList() const;
 
     qsizetype size() const { return ends.isEmpty() ? 0 : ends.constLast(); }
@@ -169,7 +170,7 @@ private:
     void compact();
 
     // Never an empty chunk; ends[k] is the number of swatches in chunks 0...k.
-    QList<QList<Swatch>> chunks;
+    QList<SwatchChunk> chunks;
     QList<qsizetype> ends;
 };
 
@@ -178,13 +179,13 @@ qsizetype SwatchArray::removeIf(Predicate predicate) {
     qsizetype removed = 0;
     for (qsizetype k = 0; k < chunks.size(); ++k) {
         // Read first: a chunk with nothing to remove stays shared.
-        const QList<Swatch>& chunk = chunks.at(k);
+        const SwatchChunk& chunk = chunks.at(k);
         qsizetype j = 0;
         while (j < chunk.size() && !predicate(chunk.at(j)))
             ++j;
         if (j == chunk.size())
             continue;
-        QList<Swatch> kept = chunk.first(j);
+        SwatchChunk kept = chunk.mid(0, j);
         for (++j; j < chunk.size(); ++j)
             if (!predicate(chunk.at(j)))
                 kept.append(chunk.at(j));
@@ -193,7 +194,7 @@ qsizetype SwatchArray::removeIf(Predicate predicate) {
     }
     if (removed == 0)
         return 0;
-    chunks.removeIf([](const QList<Swatch>& chunk) { return chunk.isEmpty(); });
+    chunks.removeIf([](const SwatchChunk& chunk) { return chunk.isEmpty(); });
     compact();
     recountFrom(0);
     return removed;
