@@ -176,7 +176,9 @@ std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList
         }
     };
     QThreadPool* pool = QThreadPool::globalInstance();
-    const qsizetype helpers = std::min<qsizetype>(count - 1, pool->maxThreadCount());
+    // With the caller, one reader fewer than the cores: a launch reads its
+    // library beside the main thread, which then keeps a core to itself.
+    const qsizetype helpers = std::min<qsizetype>(count - 1, std::max(1, pool->maxThreadCount() - 2));
     for (qsizetype k = 0; k < helpers; ++k)
         pool->start(work);
     work();
