@@ -8,6 +8,7 @@
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
 #include "Platform/GraphicsWarmup.h"
+#include "Platform/HotKeyBackend.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StatusItem.h"
 #include "Platform/TerminationSignals.h"
@@ -119,6 +120,9 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
+    // The global hot keys are grabbed before any window shows, on a display
+    // connection of their own: it is opened beside the launch.
+    HotKeyBackend::prepareDefault();
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
     const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
