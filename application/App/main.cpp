@@ -120,9 +120,6 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
-    // The global hot keys are grabbed before any window shows, on a display
-    // connection of their own: it is opened beside the launch.
-    HotKeyBackend::prepareDefault();
     // A first launch opens the library window: its fonts and image plugins
     // load beside the launch. Later launches start in the tray without them.
     const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
@@ -132,6 +129,11 @@ int runApp(int argc, char** argv) {
     // rest starts. A first launch puts it up once its window is on screen.
     std::unique_ptr<StatusItem> statusItem;
     if (!firstLaunch) statusItem = StatusItem::make();
+    // The global hot keys are grabbed before the first window shows, on a
+    // display connection of their own: a first launch opens it beside the
+    // launch. A later launch, whose tray icon comes first, opens it when it
+    // grabs the keys: a worker beside the icon's docking delayed the icon.
+    if (firstLaunch) HotKeyBackend::prepareDefault();
 
     // This instance owns the data folder: its library files are read on a
     // worker thread while the launch goes on. Only a folder whose one-time
