@@ -8,6 +8,7 @@
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
 #include "Platform/GraphicsWarmup.h"
+#include "Platform/HotKeyBackend.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StatusItem.h"
 #include "Platform/TerminationSignals.h"
@@ -128,6 +129,11 @@ int runApp(int argc, char** argv) {
     // rest starts. A first launch puts it up once its window is on screen.
     std::unique_ptr<StatusItem> statusItem;
     if (!firstLaunch) statusItem = StatusItem::make();
+    // The global hot keys are grabbed before the first window shows, on a
+    // display connection of their own: a first launch opens it beside the
+    // launch. A later launch, whose tray icon comes first, opens it when it
+    // grabs the keys: a worker beside the icon's docking delayed the icon.
+    if (firstLaunch) HotKeyBackend::prepareDefault();
 
     // This instance owns the data folder: its library files are read on a
     // worker thread while the launch goes on. Only a folder whose one-time

@@ -29,6 +29,10 @@ public:
     // The backend of the running session: X11 under the xcb platform,
     // otherwise one that refuses every hot key.
     static std::unique_ptr<HotKeyBackend> createDefault();
+    // Starts connecting the default backend on a worker thread, so that
+    // createDefault() later finds the connection made (or waits for it).
+    // Called once QGuiApplication exists; does nothing off X11.
+    static void prepareDefault();
 
 protected:
     void reportPress(std::uint32_t id) const {

@@ -47,21 +47,35 @@ unsigned findNumLockMask(Display* display) {
 
 } // namespace
 
-X11HotKeyBackend::X11HotKeyBackend(const QByteArray& displayName) {
-    display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+X11HotKeyBackend::Connection X11HotKeyBackend::open(const QByteArray& displayName) {
+    Connection connection;
+    connection.display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!connection.display)
+        return connection;
+    // Reads the keyboard mapping, which every grab's key code then comes from.
+    connection.numLockMask = findNumLockMask(connection.display);
+    // Without this a held key repeats as release/press pairs, each of which
+    // would look like a new press.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(connection.display, True, &supported);
+    XFlush(connection.display);
+    return connection;
+}
+
+X11HotKeyBackend::X11HotKeyBackend(const QByteArray& displayName) : X11HotKeyBackend(open(displayName)) {}
+
+X11HotKeyBackend::X11HotKeyBackend(Connection connection) {
+    display = connection.display;
     if (!display) {
         Log::error(QStringLiteral("Global hot keys unavailable: cannot connect to the X display"));
         return;
     }
     root = DefaultRootWindow(display);
-    numLockMask = findNumLockMask(display);
-    // Without this a held key repeats as release/press pairs, each of which
-    // would look like a new press.
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(display, True, &supported);
+    numLockMask = connection.numLockMask;
     notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11HotKeyBackend::readEvents);
-    XFlush(display);
+    // Events read into Xlib's queue on the other thread wait there.
+    scheduleRead();
 }
 
 X11HotKeyBackend::~X11HotKeyBackend() {

@@ -19,8 +19,20 @@ namespace tessik {
 class X11HotKeyBackend final : public QObject, public HotKeyBackend {
     Q_OBJECT
 public:
+    // A connection of our own with what the grabs need read from the server
+    // (the keyboard mapping, the NumLock modifier, detectable auto-repeat):
+    // several round trips, which open() may make on a worker thread once Qt
+    // has made Xlib thread-safe. display is null when there is no display.
+    struct Connection {
+        _XDisplay* display = nullptr;
+        unsigned numLockMask = 0;
+    };
+    static Connection open(const QByteArray& displayName = {});
+
     // Connects to the display named by DISPLAY (or to displayName when given).
     explicit X11HotKeyBackend(const QByteArray& displayName = {});
+    // Takes over a connection open() made.
+    explicit X11HotKeyBackend(Connection connection);
     ~X11HotKeyBackend() override;
 
     bool isConnected() const { return display != nullptr; }

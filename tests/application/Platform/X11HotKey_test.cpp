@@ -7,6 +7,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -95,6 +97,31 @@ TEST_F(X11HotKeyTest, APressRunsTheHandlerOnTheMainThread) {
     other->typeCtrlAlt(XK_c);
     waitFor([] { return false; }, 300); // let any stray press arrive
     EXPECT_EQ(calls, 2);
+}
+
+// A launch opens the connection on a worker thread and hands it over: the
+// backend built from it grabs, reports presses and lets go as one that
+// connected on the main thread.
+TEST_F(X11HotKeyTest, AConnectionOpenedOnAnotherThreadWorksOnTheMainThread) {
+    X11HotKeyBackend::Connection connection =
+        std::async(std::launch::async, [] { return X11HotKeyBackend::open(); }).get();
+    ASSERT_NE(connection.display, nullptr);
+    auto backend = std::make_unique<X11HotKeyBackend>(connection);
+    ASSERT_TRUE(backend->isConnected());
+    X11HotKeyBackend* raw = backend.get();
+    HotKeyCenter center(std::move(backend));
+    int calls = 0;
+    const auto id = center.registerHotKey(ctrlAltC, [&] { ++calls; });
+    ASSERT_TRUE(id);
+    // Another client finds the key taken.
+    X11HotKeyBackend second;
+    EXPECT_FALSE(second.canRegister(ctrlAltC));
+    other->typeCtrlAlt(XK_c);
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    center.unregisterHotKey(*id);
+    EXPECT_TRUE(second.canRegister(ctrlAltC));
+    EXPECT_TRUE(raw->canRegister(ctrlAltC));
 }
 
 TEST_F(X11HotKeyTest, AKeyHeldByAnotherClientFailsCleanly) {
