@@ -24,10 +24,10 @@ namespace {
 constexpr qsizetype smallestRoom = 4;
 } // namespace
 
-SwatchChunk::Header* SwatchChunk::allocate(qsizetype capacity, bool fromRegion) {
+SwatchChunk::Header* SwatchChunk::allocate(qsizetype capacity) {
     static_assert(sizeof(Header) % alignof(Swatch) == 0, "the swatches follow the header");
     SwatchHeap::Region* region = nullptr;
-    void* memory = SwatchHeap::allocate(sizeof(Header) + std::size_t(capacity) * sizeof(Swatch), fromRegion, &region);
+    void* memory = SwatchHeap::allocate(sizeof(Header) + std::size_t(capacity) * sizeof(Swatch), &region);
     auto* header = new (memory) Header;
     header->capacity = capacity;
     header->region = region;
@@ -44,7 +44,7 @@ void SwatchChunk::release(Header* header) noexcept {
 
 SwatchChunk::SwatchChunk(const Swatch* first, qsizetype count) {
     if (count <= 0) return;
-    d = allocate(count, false);
+    d = allocate(count);
     try {
         std::uninitialized_copy_n(first, count, d->items());
     } catch (...) {
@@ -72,14 +72,13 @@ SwatchChunk& SwatchChunk::operator=(SwatchChunk&& other) noexcept {
 SwatchChunk::~SwatchChunk() { release(d); }
 
 qsizetype SwatchChunk::size() const { return d ? d->size : 0; }
-qsizetype SwatchChunk::capacity() const { return d ? d->capacity : 0; }
 const Swatch* SwatchChunk::constData() const { return d ? d->items() : nullptr; }
 
-void SwatchChunk::prepare(qsizetype capacity, bool fromRegion) {
+void SwatchChunk::prepare(qsizetype capacity) {
     const qsizetype count = size();
     const bool alone = d && d->ref.load(std::memory_order_acquire) == 1;
     if (alone && d->capacity >= capacity) return;
-    Header* fresh = allocate(std::max(capacity, count), fromRegion);
+    Header* fresh = allocate(std::max(capacity, count));
     if (alone) {
         // Moved out, then the old storage goes with nothing left in it.
         std::uninitialized_move_n(d->items(), count, fresh->items());
@@ -102,14 +101,18 @@ Swatch& SwatchChunk::mutableAt(qsizetype i) {
     return d->items()[i];
 }
 
-void SwatchChunk::reserve(qsizetype capacity) { prepare(capacity, true); }
+void SwatchChunk::reserve(qsizetype capacity) { prepare(capacity); }
+
+void SwatchChunk::makeRoomForOne() {
+    const qsizetype count = size();
+    if (d && d->ref.load(std::memory_order_acquire) == 1 && d->capacity > count) return;
+    // Grows by doubling, as QList does, so adding one by one stays linear.
+    prepare(std::max<qsizetype>(smallestRoom, count * 2));
+}
 
 void SwatchChunk::append(Swatch&& swatch) {
-    const qsizetype count = size();
-    // Grows by doubling, as QList does, so appending one by one stays linear.
-    if (!d || d->ref.load(std::memory_order_acquire) != 1 || d->capacity == count)
-        prepare(std::max<qsizetype>(smallestRoom, count * 2), true);
-    new (d->items() + count) Swatch(std::move(swatch));
+    makeRoomForOne();
+    new (d->items() + d->size) Swatch(std::move(swatch));
     ++d->size;
 }
 
@@ -129,8 +132,8 @@ void SwatchChunk::insert(qsizetype i, const Swatch& swatch) {
         return;
     }
     Swatch copy(swatch);
-    const qsizetype count = size();
-    prepare(d->capacity > count && d->ref.load(std::memory_order_acquire) == 1 ? count + 1 : count * 2);
+    makeRoomForOne();
+    const qsizetype count = d->size;
     Swatch* items = d->items();
     // The last one moves into the fresh slot, the rest shift up by one.
     new (items + count) Swatch(std::move(items[count - 1]));

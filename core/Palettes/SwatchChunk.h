@@ -34,14 +34,12 @@ public:
     const Swatch& at(qsizetype i) const { return constData()[i]; }
     const Swatch& constFirst() const { return at(0); }
     const Swatch& constLast() const { return at(size() - 1); }
-    qsizetype capacity() const;
     // Whether the two hold the same storage (so they are equal without a look).
     bool sharesWith(const SwatchChunk& other) const { return d == other.d; }
 
     // The swatch at `i`, to change in place.
     Swatch& mutableAt(qsizetype i);
-    // Room for `capacity` swatches in storage of its own. Room asked for
-    // this way comes from the bulk regions while the thread is in bulk.
+    // Room for `capacity` swatches in storage of its own.
     void reserve(qsizetype capacity);
     void append(Swatch&& swatch);
     void append(const Swatch& swatch) { append(Swatch(swatch)); }
@@ -59,10 +57,12 @@ public:
 
 private:
     struct Header;
-    static Header* allocate(qsizetype capacity, bool fromRegion);
+    static Header* allocate(qsizetype capacity);
     static void release(Header* header) noexcept;
     // This chunk as the only holder of storage with room for `capacity`.
-    void prepare(qsizetype capacity, bool fromRegion = false);
+    void prepare(qsizetype capacity);
+    // Storage of its own with room for one more swatch.
+    void makeRoomForOne();
 
     Header* d = nullptr;
 };

@@ -141,9 +141,9 @@ BulkScope::~BulkScope() { --bulkDepth; }
 
 bool inBulk() { return regionsInUse && bulkDepth > 0; }
 
-void* allocate(std::size_t bytes, bool fromRegion, Region** region) {
+void* allocate(std::size_t bytes, Region** region) {
     *region = nullptr;
-    if (fromRegion && bytes >= smallestRegionBlock && inBulk())
+    if (bytes >= smallestRegionBlock && inBulk())
         if (void* memory = fromRegions(bytes, region)) return memory;
     void* memory = std::malloc(bytes);
     if (!memory) throw std::bad_alloc();

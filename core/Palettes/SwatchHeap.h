@@ -4,7 +4,7 @@
 // malloc. A library read at launch makes hundreds of thousands of swatches at
 // once, and touching that much fresh memory a small page at a time (one
 // kernel fault every 4 KB) cost as much as decoding it: while a thread holds
-// a `BulkScope`, full-size chunks come instead from large regions that the
+// a `BulkScope`, its large chunks come instead from large regions that the
 // kernel may back with huge pages, one fault per 2 MB.
 //
 // A region's room is handed out once, front to back, a huge page at a time
@@ -19,7 +19,7 @@ namespace tessik::SwatchHeap {
 
 struct Region;
 
-// While one is alive, this thread's full-size chunks come from the regions.
+// While one is alive, this thread's large chunks come from the regions.
 class BulkScope {
 public:
     BulkScope();
@@ -32,10 +32,10 @@ public:
 // under the address checker every chunk comes from malloc, so it sees them).
 bool inBulk();
 
-// `bytes` of storage aligned for any swatch: from a region when `fromRegion`
-// is asked and this thread is in bulk (then `*region` names it), else from
-// malloc (`*region` is null). Throws std::bad_alloc when there is none.
-void* allocate(std::size_t bytes, bool fromRegion, Region** region);
+// `bytes` of storage aligned for any swatch: from a region when this thread
+// is in bulk and the block is a large one (then `*region` names it), else
+// from malloc (`*region` is null). Throws std::bad_alloc when there is none.
+void* allocate(std::size_t bytes, Region** region);
 
 // Gives back what `allocate` gave, with the region it named.
 void release(void* memory, Region* region);
