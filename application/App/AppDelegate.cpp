@@ -80,6 +80,8 @@ QString AppDelegate::dataDirectory() {
 
 void AppDelegate::adoptStatusItem(std::unique_ptr<StatusItem> item) { m_earlyStatusItem = std::move(item); }
 
+void AppDelegate::adoptLibraryWindow(std::unique_ptr<LibraryWindow> window) { m_earlyWindow = std::move(window); }
+
 void AppDelegate::applicationDidFinishLaunching() {
     const QString id = bundleID();
     UserDefaults& defaults = UserDefaults::standard();
@@ -141,6 +143,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!firstLaunch) makeStatusItem();
     m_mainWindow = std::make_unique<MainWindowController>(*m_state);
+    m_mainWindow->adoptWindow(std::move(m_earlyWindow));
     // Whole-program checks run beside other instances on one machine: they
     // give each its own port.
     bool portGiven = false;

@@ -25,6 +25,7 @@ class DockController;
 class FileStore;
 class Library;
 class LibrarySaveNotice;
+class LibraryWindow;
 class MainWindowController;
 class SettingsWindowController;
 class StatusItem;
@@ -48,7 +49,11 @@ public:
     // The tray icon made as soon as the application object exists, so the
     // panel shows it while the launch goes on; the launch sequence takes it over.
     void adoptStatusItem(std::unique_ptr<StatusItem> item);
-    // The launch sequence; runs once the event loop is about to start.
+    // The library window a first launch put on screen before the launch
+    // sequence: the launch builds its content into it.
+    void adoptLibraryWindow(std::unique_ptr<LibraryWindow> window);
+    // The launch sequence: a first launch runs it before the event loop starts,
+    // a later one on the loop's first turn.
     void applicationDidFinishLaunching();
     // Writes pending library saves; nothing else is saved at exit.
     void applicationWillTerminate();
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<LibrarySaveNotice> m_saveNotice;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<StatusItem> m_earlyStatusItem;
+    std::unique_ptr<LibraryWindow> m_earlyWindow;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<MainWindowController> m_mainWindow;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;

@@ -7,6 +7,7 @@
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
+#include "MainWindow/MainWindowController.h"
 #include "Platform/GraphicsWarmup.h"
 #include "Platform/HotKeyBackend.h"
 #include "Platform/SingleInstance.h"
@@ -120,19 +121,24 @@ int runApp(int argc, char** argv) {
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());
-    // A first launch opens the library window: its fonts and image plugins
-    // load beside the launch. Later launches start in the tray without them.
+    // A first launch opens the library window: it goes on screen at once,
+    // with nothing in it yet, and the launch sequence builds its content
+    // before the first frame. Its fonts and image plugins then load beside the
+    // launch (begun before the window, they delayed it). Later launches start
+    // in the tray without them.
     const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
+    std::unique_ptr<LibraryWindow> earlyWindow;
+    if (firstLaunch) earlyWindow = MainWindowController::showEarly(UserDefaults::standard());
     std::optional<GraphicsWarmup> graphicsWarmup;
     if (firstLaunch) graphicsWarmup.emplace();
     // A later launch puts the tray icon up first: the panel shows it while the
-    // rest starts. A first launch puts it up once its window is on screen.
+    // rest starts. A first launch puts it up once its window's first frame is out.
     std::unique_ptr<StatusItem> statusItem;
     if (!firstLaunch) statusItem = StatusItem::make();
-    // The global hot keys are grabbed before the first window shows, on a
-    // display connection of their own: a first launch opens it beside the
-    // launch. A later launch, whose tray icon comes first, opens it when it
-    // grabs the keys: a worker beside the icon's docking delayed the icon.
+    // The global hot keys are grabbed before the first frame, on a display
+    // connection of their own: a first launch opens it beside the launch. A
+    // later launch, whose tray icon comes first, opens it when it grabs the
+    // keys: a worker beside the icon's docking delayed the icon.
     if (firstLaunch) HotKeyBackend::prepareDefault();
 
     // This instance owns the data folder: its library files are read on a
@@ -152,6 +158,7 @@ int runApp(int argc, char** argv) {
 
     AppDelegate delegate;
     delegate.adoptStatusItem(std::move(statusItem));
+    delegate.adoptLibraryWindow(std::move(earlyWindow));
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });
@@ -161,7 +168,11 @@ int runApp(int argc, char** argv) {
     TerminationSignals::quitOnTerminate();
 
     delegate.handleGetURL(url);
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    // The first launch's window must not be painted before its content is
+    // in: its launch runs before the event loop. A later launch, whose tray
+    // icon is docking meanwhile, runs it on the loop's first turn.
+    if (firstLaunch) delegate.applicationDidFinishLaunching();
+    else QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     app.exec();
     instance.close();
     return 0;

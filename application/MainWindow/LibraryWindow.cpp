@@ -1,6 +1,7 @@
 #include "LibraryWindow.h"
 
 #include "Platform/Screens.h"
+#include "Platform/WindowBackground.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -77,6 +78,17 @@ void LibraryWindow::showEvent(QShowEvent* event) {
     if (firstFrameWatched || !windowHandle()) return;
     firstFrameWatched = true;
     windowHandle()->installEventFilter(this);
+    // The window maps before its content is built and painted: until its
+    // first frame it shows its plain background.
+    backgroundFilled = true;
+    setWindowBackgroundFill(*windowHandle(), palette().color(QPalette::Window));
+}
+
+void LibraryWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The launch sets the chosen appearance after the window went on screen.
+    if (event->type() == QEvent::PaletteChange && backgroundFilled && windowHandle())
+        setWindowBackgroundFill(*windowHandle(), palette().color(QPalette::Window));
 }
 
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -86,7 +98,10 @@ bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->removeEventFilter(this);
         QPointer<LibraryWindow> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->afterFirstFrame) std::exchange(self->afterFirstFrame, nullptr)();
+            if (!self) return;
+            self->backgroundFilled = false;
+            if (QWindow* window = self->windowHandle()) setWindowBackgroundFill(*window, std::nullopt);
+            if (self->afterFirstFrame) std::exchange(self->afterFirstFrame, nullptr)();
         });
     }
     // Double clicks on the toolbar's buttons reach the buttons; the toolbar

@@ -57,6 +57,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -67,6 +68,7 @@ private:
     QBasicTimer pendingTimer;
     int pendingTries = 0;
     bool firstFrameWatched = false;
+    bool backgroundFilled = false; // until the first frame
 };
 
 } // namespace tessik

@@ -47,6 +47,23 @@ QDialog* placeholderSheet(const QString& objectName, const QString& title, const
     return dialog;
 }
 
+// The bare window, at its saved frame when there is one (`frameRestored`).
+std::unique_ptr<LibraryWindow> newWindow(const UserDefaults& defaults, bool* frameRestored) {
+    auto window = std::make_unique<LibraryWindow>();
+    window->setObjectName(QStringLiteral("libraryWindow"));
+    window->setWindowTitle(QStringLiteral("Tessik"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(WindowGeometry::initialContentSize);
+    const auto saved = defaults.data(WindowGeometry::autosaveName);
+    *frameRestored = saved && window->restoreGeometry(*saved);
+    return window;
+}
+
+// Without a saved frame the window fills the available area of the screen under the mouse.
+void fillScreenUnderMouse(LibraryWindow& window) {
+    if (QScreen* screen = screenUnderMouse()) window.setFrame(screen->availableGeometry());
+}
+
 bool isTextEditor(QWidget* widget) {
     return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
            qobject_cast<QPlainTextEdit*>(widget);
@@ -69,30 +86,52 @@ MainWindowController::MainWindowController(AppState& state, QObject* parent)
 // launches never open the library window, and building it is most of the
 // work of a launch and a few megabytes.
 void MainWindowController::buildWindow() {
+    makeWindow();
+    buildContent();
+    showAddedContent();
+}
+
+std::unique_ptr<LibraryWindow> MainWindowController::showEarly(const UserDefaults& defaults) {
+    bool frameRestored = false;
+    std::unique_ptr<LibraryWindow> window = newWindow(defaults, &frameRestored);
+    if (!frameRestored) fillScreenUnderMouse(*window);
+    window->show();
+    return window;
+}
+
+void MainWindowController::adoptWindow(std::unique_ptr<LibraryWindow> window) {
+    if (m_window || !window) return;
+    m_window = window.release();
+    wireWindow();
+    watchFrame();
+}
+
+void MainWindowController::makeWindow() {
     if (m_window) return;
-    AppState& state = m_state;
-    m_window = new LibraryWindow;
-    m_window->setObjectName(QStringLiteral("libraryWindow"));
-    m_window->setWindowTitle(QStringLiteral("Tessik"));
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_window->resize(WindowGeometry::initialContentSize);
+    bool frameRestored = false;
+    m_window = newWindow(m_state.defaults(), &frameRestored).release();
+    wireWindow();
+    if (frameRestored) watchFrame();
+    else m_fillScreenOnFirstShow = true;
+}
+
+// A moved or resized frame is written shortly after.
+void MainWindowController::watchFrame() {
+    QPointer<MainWindowController> self(this);
+    m_window->onFrameChanged = [self] {
+        if (self) self->m_saveTimer->start();
+    };
+}
+
+void MainWindowController::wireWindow() {
     m_window->doubleClickPreference = [] { return titleBarDoubleClickPreference(); };
-
-    m_toolbar = std::make_unique<Toolbar>(*m_window, state, m_model);
-    m_toolbar->bar()->installEventFilter(m_window);
-
-    m_view = new MainWindowView(state, m_model, m_window);
-    // The content below the toolbar keeps 640 x 400 at least.
-    m_view->setMinimumSize(WindowGeometry::minimumContentSize);
-    m_view->setFocusPolicy(Qt::StrongFocus);
-    m_window->setCentralWidget(m_view);
     QPointer<MainWindowController> self(this);
     m_window->afterFirstFrame = [self] {
         if (!self) return;
+        self->m_firstFrameShown = true;
         if (self->m_view) self->m_view->detail()->buildDeferred();
         emit self->firstFrameShown();
     };
-
     m_window->acceptsDrop = [](const QMimeData& data) { return WindowImport::acceptsDrop(data); };
     m_window->onDrop = [self](const QMimeData& data) {
         if (!self) return false;
@@ -103,15 +142,30 @@ void MainWindowController::buildWindow() {
         if (!self) return;
         if (const QMimeData* data = QApplication::clipboard()->mimeData()) WindowImport::paste(*data, self->m_model);
     };
+}
 
-    const auto saved = state.defaults().data(WindowGeometry::autosaveName);
-    if (saved && m_window->restoreGeometry(*saved)) {
-        m_window->onFrameChanged = [self] {
-            if (self) self->m_saveTimer->start();
-        };
-    } else {
-        m_fillScreenOnFirstShow = true;
-    }
+void MainWindowController::buildContent() {
+    if (m_view) return;
+    m_toolbar = std::make_unique<Toolbar>(*m_window, m_state, m_model);
+    m_toolbar->bar()->installEventFilter(m_window);
+
+    m_view = new MainWindowView(m_state, m_model, m_window);
+    // The content below the toolbar keeps 640 x 400 at least.
+    m_view->setMinimumSize(WindowGeometry::minimumContentSize);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_window->setCentralWidget(m_view);
+    // A window on screen before its content (one whose library was still
+    // being read) may have shown its first frame already.
+    if (m_firstFrameShown) m_view->detail()->buildDeferred();
+}
+
+// Widgets added to a window already on screen would show on a later turn of
+// the event loop: they show now, so the first frame has them.
+void MainWindowController::showAddedContent() {
+    if (!m_window->isVisible()) return;
+    for (QWidget* child : m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+    m_window->layout()->activate();
 }
 
 MainWindowController::~MainWindowController() {
@@ -145,23 +199,25 @@ void MainWindowController::bindEditing() {
 
 void MainWindowController::show(std::optional<MainWindowRoute> route) {
     if (route) m_model.setRoute(route);
-    buildWindow();
-    bindEditing();
+    makeWindow();
     m_shownOnce = true;
 
     if (m_fillScreenOnFirstShow) {
         m_fillScreenOnFirstShow = false;
-        if (QScreen* screen = screenUnderMouse()) m_window->setFrame(screen->availableGeometry());
-        QPointer<MainWindowController> self(this);
-        m_window->onFrameChanged = [self] {
-            if (self) self->m_saveTimer->start();
-        };
+        fillScreenUnderMouse(*m_window);
+        watchFrame();
     }
 
     // A minimised window comes back as it was before (maximised or not).
     if (m_window->windowState() & Qt::WindowMinimized)
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    // The window goes on screen before its content is built, which is most of
+    // the time it takes to open; its first frame still shows all of it, since
+    // the event loop paints only once the content is in.
     m_window->show();
+    buildContent();
+    bindEditing();
+    showAddedContent();
     m_window->raise();
     m_window->activateWindow();
     m_saveTimer->start();

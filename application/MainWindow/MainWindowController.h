@@ -23,6 +23,7 @@ class QTimer;
 namespace tessik {
 
 class AppState;
+class UserDefaults;
 
 class MainWindowView;
 class Toolbar;
@@ -41,6 +42,13 @@ public:
 
     explicit MainWindowController(AppState& state, QObject* parent = nullptr);
     ~MainWindowController() override;
+
+    // The window on screen at once, with nothing in it yet, where its first
+    // showing would put it: a first launch shows it before the launch
+    // sequence. The controller made later takes it over with adoptWindow()
+    // and builds its content on its first show().
+    static std::unique_ptr<LibraryWindow> showEarly(const UserDefaults& defaults);
+    void adoptWindow(std::unique_ptr<LibraryWindow> window);
 
     MainWindowModel& model() { return m_model; }
     // The window and its parts are built on the first show (or sheet); null before.
@@ -67,6 +75,11 @@ signals:
 
 private:
     void buildWindow();
+    void makeWindow();
+    void wireWindow();
+    void watchFrame();
+    void buildContent();
+    void showAddedContent();
     void presentExtract();
     void presentExport();
     void bindEditing();
@@ -80,6 +93,7 @@ private:
     bool m_fillScreenOnFirstShow = false;
     bool m_editingBound = false;
     bool m_shownOnce = false;
+    bool m_firstFrameShown = false;
     Sheets m_sheets;
     QPointer<QDialog> m_extractSheet;
     QPointer<QDialog> m_exportSheet;

@@ -165,6 +165,32 @@ TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noPaletteSelection);
 }
 
+// A first launch maps the window before the launch sequence and builds its
+// content into it: the first frame has all of it, and content built after a
+// first frame (the library still being read) still gets the inspector's.
+TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
+    std::unique_ptr<LibraryWindow> early = MainWindowController::showEarly(state->defaults());
+    ASSERT_TRUE(early->isVisible());
+    EXPECT_EQ(early->windowTitle(), QStringLiteral("Tessik"));
+    open().adoptWindow(std::move(early));
+    controller->show();
+    // Shown before the event loop could paint: nothing waits for a later turn.
+    EXPECT_TRUE(controller->view()->isVisible());
+    EXPECT_TRUE(controller->toolbar()->bar()->isVisible());
+    ASSERT_TRUE(shownAndExposed());
+    EXPECT_TRUE(testing::waitUntil([this] { return controller->view()->detail()->inspector()->contentBuilt(); }));
+    EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
+    screenshot(QStringLiteral("library-window-early-first-frame.png"));
+
+    controller.reset();
+    open().adoptWindow(MainWindowController::showEarly(state->defaults()));
+    bool firstFrame = false;
+    QObject::connect(controller.get(), &MainWindowController::firstFrameShown, [&] { firstFrame = true; });
+    ASSERT_TRUE(testing::waitUntil([&] { return firstFrame; }));
+    controller->show();
+    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuilt());
+}
+
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {
     // The toolbar is built with the window, on its first showing.
     open().show();

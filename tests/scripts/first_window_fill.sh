@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A first launch's library window from the moment it maps: the program is
+# frozen then, and the window must show its own background, not the desktop
+# under it (the window maps before its content is built and painted). Once
+# running again it shows its content. Screenshots of both moments are kept.
+# Usage: first_window_fill.sh <path of tessik> <path of map_probe>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: first_window_fill.sh <path of tessik> <path of map_probe>}"
+probe="${2:?usage: first_window_fill.sh <path of tessik> <path of map_probe>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+begin_window_check xdotool xsetroot import convert
+make_artifacts_dir
+
+desktop="b03060"
+xsetroot -solid "#$desktop"
+restore_desktop() { xsetroot -solid black 2>/dev/null; }
+trap restore_desktop EXIT
+
+# The colour of the screen's pixel at x y in a screenshot, as six hex digits.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | tr 'A-F' 'a-f'; }
+
+# The probe reports each mapping as it happens; the program is stopped on the
+# report of its "Tessik" window, before it can go on to paint.
+"$probe" > >(while read -r _ pid kind title; do
+  if [ "$kind" = normal ] && [ "$title" = Tessik ] && [ "$pid" = "$(cat "$root/app.pid" 2>/dev/null)" ]; then
+    kill -STOP "$pid"
+    import -window root "$artifacts/first-window-at-map.png"
+    kill -CONT "$pid"
+    touch "$root/frozen"
+  fi
+done) &
+probe_pid=$!
+sleep 0.5
+
+bash -c 'echo $$ > "$0/app.pid"; exec "$1" >"$0/app.log" 2>&1' "$root" "$tessik" &
+app_pid=$!
+frozen() { [ -e "$root/frozen" ]; }
+wait_for 15 frozen || { fail "the first launch's window was never seen mapping"; cat "$root/app.log"; }
+kill "$probe_pid" 2>/dev/null
+
+if frozen; then
+  # The window fills the screen's available area: its centre is the screen's.
+  read -r width height < <(xdotool getdisplaygeometry)
+  at_map="$(pixel "$artifacts/first-window-at-map.png" $((width / 2)) $((height / 2)))"
+  [ -n "$at_map" ] || fail "no screenshot at the window's mapping"
+  [ "$at_map" != "$desktop" ] || fail "the window showed the desktop under it when it mapped"
+fi
+
+window=""
+find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+wait_for 15 find_window || fail "the library window is not on screen"
+# Its content: the sidebar's "Recent picks" row is selected on a first launch.
+painted() {
+  import -window root "$artifacts/first-window-painted.png" &&
+    [ "$(pixel "$artifacts/first-window-painted.png" $((width / 2)) $((height / 2)))" != "$desktop" ]
+}
+wait_for 10 painted || fail "the window never showed its content"
+
+quit_app
+finish "first window fill"
