@@ -8,6 +8,7 @@
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
 #include "MainWindow/MainWindowController.h"
+#include "Platform/Appearance.h"
 #include "Platform/GraphicsWarmup.h"
 #include "Platform/HotKeyBackend.h"
 #include "Platform/SingleInstance.h"
@@ -128,7 +129,12 @@ int runApp(int argc, char** argv) {
     // in the tray without them.
     const bool firstLaunch = !AppSettings::storedHasCompletedOnboarding(UserDefaults::standard());
     std::unique_ptr<LibraryWindow> earlyWindow;
-    if (firstLaunch) earlyWindow = MainWindowController::showEarly(UserDefaults::standard());
+    if (firstLaunch) {
+        // In the appearance chosen, as stored: the launch sets it again once
+        // any one-time migration of the preferences is done.
+        QtAppearance().apply(AppSettings::storedColorScheme(UserDefaults::standard()));
+        earlyWindow = MainWindowController::showEarly(UserDefaults::standard());
+    }
     std::optional<GraphicsWarmup> graphicsWarmup;
     if (firstLaunch) graphicsWarmup.emplace();
     // A later launch puts the tray icon up first: the panel shows it while the

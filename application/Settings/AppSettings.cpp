@@ -423,13 +423,24 @@ void AppSettings::setFigmaBridge(bool value) {
     assignFlag(figmaBridge_, value, "figmaBridge", &AppSettings::figmaBridgeChanged);
 }
 
-void AppSettings::applyAppearance() {
-    if (!appearanceService) return;
-    switch (appearance_) {
-    case AppAppearance::light: appearanceService->apply(ColorScheme::light); break;
-    case AppAppearance::dark: appearanceService->apply(ColorScheme::dark); break;
-    case AppAppearance::system: appearanceService->apply(ColorScheme::system); break;
+namespace {
+ColorScheme colorScheme(AppAppearance appearance) {
+    switch (appearance) {
+    case AppAppearance::light: return ColorScheme::light;
+    case AppAppearance::dark: return ColorScheme::dark;
+    case AppAppearance::system: break;
     }
+    return ColorScheme::system;
+}
+} // namespace
+
+ColorScheme AppSettings::storedColorScheme(const UserDefaults& defaults) {
+    return colorScheme(readChoice(defaults, QStringLiteral("appearance"), &appAppearanceFromRawValue,
+                                  AppAppearance::system));
+}
+
+void AppSettings::applyAppearance() {
+    if (appearanceService) appearanceService->apply(colorScheme(appearance_));
 }
 
 void AppSettings::applyLaunchAtLogin() {

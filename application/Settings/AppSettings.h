@@ -18,6 +18,7 @@
 namespace tessik {
 
 class Appearance;
+enum class ColorScheme;
 class LoginItem;
 class UserDefaults;
 
@@ -52,6 +53,9 @@ public:
     // Whether a launch has been completed on these preferences, read before
     // the settings exist (the start-up decides early what a first launch needs).
     static bool storedHasCompletedOnboarding(const UserDefaults& defaults);
+    // The colour scheme of the stored appearance choice, read the same way
+    // without the shared settings (a first launch shows its window before them).
+    static ColorScheme storedColorScheme(const UserDefaults& defaults);
 
     AppAppearance appearance() const { return appearance_; }
     std::optional<KeyCombo> pickHotKey() const { return pickHotKey_; }

@@ -2,7 +2,8 @@
 # A first launch's library window from the moment it maps: the program is
 # frozen then, and the window must show its own background, not the desktop
 # under it (the window maps before its content is built and painted). Once
-# running again it shows its content. Screenshots of both moments are kept.
+# running again it shows its content; with a dark appearance stored, the
+# window is dark from the mapping. Screenshots of both moments are kept.
 # Usage: first_window_fill.sh <path of tessik> <path of map_probe>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -21,42 +22,57 @@ trap restore_desktop EXIT
 # The colour of the screen's pixel at x y in a screenshot, as six hex digits.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | tr 'A-F' 'a-f'; }
 
-# The probe reports each mapping as it happens; the program is stopped on the
-# report of its "Tessik" window, before it can go on to paint.
-"$probe" > >(while read -r _ pid kind title; do
-  if [ "$kind" = normal ] && [ "$title" = Tessik ] && [ "$pid" = "$(cat "$root/app.pid" 2>/dev/null)" ]; then
-    kill -STOP "$pid"
-    import -window root "$artifacts/first-window-at-map.png"
-    kill -CONT "$pid"
-    touch "$root/frozen"
-  fi
-done) &
-probe_pid=$!
-sleep 0.5
+# Launches a first run and checks its window at the mapping and once painted:
+# check_launch NAME ["dark"]. With "dark" stored as the appearance, the fill
+# at the mapping is already dark.
+check_launch() {
+  local name="$1" appearance="${2:-}"
+  rm -rf "$TESSIK_DATA_DIR" "$XDG_CONFIG_HOME" "$root/frozen"
+  mkdir -p "$TESSIK_DATA_DIR" "$XDG_CONFIG_HOME/app.tessik"
+  [ -z "$appearance" ] || echo "{\"appearance\": {\"text\": \"$appearance\"}}" > "$prefs"
+  # The probe reports each mapping as it happens; the program is stopped on
+  # the report of its "Tessik" window, before it can go on to paint.
+  "$probe" > >(while read -r _ pid kind title; do
+    if [ "$kind" = normal ] && [ "$title" = Tessik ] && [ "$pid" = "$(cat "$root/app.pid" 2>/dev/null)" ]; then
+      kill -STOP "$pid"
+      import -window root "$artifacts/first-window-$name-at-map.png"
+      kill -CONT "$pid"
+      touch "$root/frozen"
+    fi
+  done) &
+  local probe_pid=$!
+  sleep 0.5
 
-bash -c 'echo $$ > "$0/app.pid"; exec "$1" >"$0/app.log" 2>&1' "$root" "$tessik" &
-app_pid=$!
-frozen() { [ -e "$root/frozen" ]; }
-wait_for 15 frozen || { fail "the first launch's window was never seen mapping"; cat "$root/app.log"; }
-kill "$probe_pid" 2>/dev/null
+  bash -c 'echo $$ > "$0/app.pid"; exec "$1" >"$0/app.log" 2>&1' "$root" "$tessik" &
+  app_pid=$!
+  frozen() { [ -e "$root/frozen" ]; }
+  wait_for 15 frozen || { fail "$name: the first launch's window was never seen mapping"; cat "$root/app.log"; }
+  kill "$probe_pid" 2>/dev/null
 
-if frozen; then
   # The window fills the screen's available area: its centre is the screen's.
   read -r width height < <(xdotool getdisplaygeometry)
-  at_map="$(pixel "$artifacts/first-window-at-map.png" $((width / 2)) $((height / 2)))"
-  [ -n "$at_map" ] || fail "no screenshot at the window's mapping"
-  [ "$at_map" != "$desktop" ] || fail "the window showed the desktop under it when it mapped"
-fi
+  if frozen; then
+    local at_map
+    at_map="$(pixel "$artifacts/first-window-$name-at-map.png" $((width / 2)) $((height / 2)))"
+    [ -n "$at_map" ] || fail "$name: no screenshot at the window's mapping"
+    [ "$at_map" != "$desktop" ] || fail "$name: the window showed the desktop under it when it mapped"
+    if [ "$appearance" = dark ] && [ "$((16#${at_map:0:2}))" -gt 96 ]; then
+      fail "$name: the window was not dark when it mapped (#$at_map)"
+    fi
+  fi
 
-window=""
-find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-wait_for 15 find_window || fail "the library window is not on screen"
-# Its content: the sidebar's "Recent picks" row is selected on a first launch.
-painted() {
-  import -window root "$artifacts/first-window-painted.png" &&
-    [ "$(pixel "$artifacts/first-window-painted.png" $((width / 2)) $((height / 2)))" != "$desktop" ]
+  window=""
+  find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+  wait_for 15 find_window || fail "$name: the library window is not on screen"
+  painted() {
+    import -window root "$artifacts/first-window-$name-painted.png" &&
+      [ "$(pixel "$artifacts/first-window-$name-painted.png" $((width / 2)) $((height / 2)))" != "$desktop" ]
+  }
+  wait_for 10 painted || fail "$name: the window never showed its content"
+  quit_app "$name"
 }
-wait_for 10 painted || fail "the window never showed its content"
 
-quit_app
+check_launch default
+check_launch dark dark
+
 finish "first window fill"

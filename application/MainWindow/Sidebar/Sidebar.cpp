@@ -135,13 +135,7 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     m_list->setItemDelegate(new SidebarRowDelegate(m_list));
     switchOffSelectionHighlight(m_list);
     m_list->setMouseTracking(true);
-    // The sidebar's ground: the control background with the text colour at 4 % over it.
-    QPalette ground = m_list->palette();
-    const QColor base = ground.color(QPalette::Base), ink = ground.color(QPalette::Text);
-    const auto mix = [](int a, int b) { return int(a * 0.96 + b * 0.04 + 0.5); };
-    ground.setColor(QPalette::Base, QColor(mix(base.red(), ink.red()), mix(base.green(), ink.green()),
-                                           mix(base.blue(), ink.blue())));
-    m_list->setPalette(ground);
+    applyGround();
     layout->addWidget(m_list);
 
     m_addButton = new QToolButton(this);
@@ -235,6 +229,22 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
     addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
     sync();
+}
+
+// The sidebar's ground: the control background with the text colour at 4 %
+// over it, from the sidebar's own palette, so it follows a change of appearance.
+void Sidebar::applyGround() {
+    QPalette ground = palette();
+    const QColor base = ground.color(QPalette::Base), ink = ground.color(QPalette::Text);
+    const auto mix = [](int a, int b) { return int(a * 0.96 + b * 0.04 + 0.5); };
+    ground.setColor(QPalette::Base, QColor(mix(base.red(), ink.red()), mix(base.green(), ink.green()),
+                                           mix(base.blue(), ink.blue())));
+    m_list->setPalette(ground);
+}
+
+void Sidebar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_list) applyGround();
 }
 
 void Sidebar::addHeader(const QString& title, QWidget* trailing) {

@@ -59,8 +59,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyGround();
     // A palette row as shown: what it was last set from, and its widget's
     // parts. A row that changes shape (depth, chevron, rename field, link)
     // gets a new widget; otherwise its texts and chevron are set in place.

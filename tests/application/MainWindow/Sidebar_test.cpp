@@ -156,6 +156,22 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
     EXPECT_TRUE(sidebar->list()->selectedItems().isEmpty());
 }
 
+// The sidebar's ground is mixed from the palette: a change of appearance
+// (also one a launch makes after the window is up) reaches it.
+TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const auto role : {QPalette::Window, QPalette::Base}) dark.setColor(role, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    QApplication::setPalette(dark);
+    const bool followed = testing::waitUntil(
+        [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() < 0x40; });
+    QApplication::setPalette(before);
+    EXPECT_TRUE(followed) << sidebar->list()->palette().color(QPalette::Base).name().toStdString();
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() > 0xc0; }));
+}
+
 TEST_F(SidebarTest, ADraggedRowLooksLikeTheRow) {
     // The palette row is a widget over an item with no text of its own: the
     // drag image shows the widget, name and count, not an empty bar.
