@@ -38,6 +38,7 @@ check_launch() {
       import -window root "$artifacts/first-window-$name-at-map.png"
       kill -CONT "$pid"
       touch "$root/frozen"
+      break # only the first mapping: a later one (the window manager's) would overwrite the screenshot
     fi
   done) &
   local probe_pid=$!
