@@ -87,8 +87,7 @@ MainWindowController::MainWindowController(AppState& state, QObject* parent)
 // work of a launch and a few megabytes.
 void MainWindowController::buildWindow() {
     makeWindow();
-    buildContent();
-    showAddedContent();
+    if (buildContent()) showAddedContent();
 }
 
 std::unique_ptr<LibraryWindow> MainWindowController::showEarly(const UserDefaults& defaults) {
@@ -144,8 +143,8 @@ void MainWindowController::wireWindow() {
     };
 }
 
-void MainWindowController::buildContent() {
-    if (m_view) return;
+bool MainWindowController::buildContent() {
+    if (m_view) return false;
     m_toolbar = std::make_unique<Toolbar>(*m_window, m_state, m_model);
     m_toolbar->bar()->installEventFilter(m_window);
 
@@ -157,6 +156,7 @@ void MainWindowController::buildContent() {
     // A window on screen before its content (one whose library was still
     // being read) may have shown its first frame already.
     if (m_firstFrameShown) m_view->detail()->buildDeferred();
+    return true;
 }
 
 // Widgets added to a window already on screen would show on a later turn of
@@ -215,9 +215,9 @@ void MainWindowController::show(std::optional<MainWindowRoute> route) {
     // the time it takes to open; its first frame still shows all of it, since
     // the event loop paints only once the content is in.
     m_window->show();
-    buildContent();
+    const bool built = buildContent();
     bindEditing();
-    showAddedContent();
+    if (built) showAddedContent();
     m_window->raise();
     m_window->activateWindow();
     m_saveTimer->start();

@@ -78,7 +78,8 @@ private:
     void makeWindow();
     void wireWindow();
     void watchFrame();
-    void buildContent();
+    // The toolbar and the view; false when they were there already.
+    bool buildContent();
     void showAddedContent();
     void presentExtract();
     void presentExport();

@@ -3,9 +3,10 @@
 // The first window measures text and loads the image-format plugins (its
 // icons are drawn through the SVG image plug-in) on the main thread: reading
 // the font configuration and opening the plugins are most of what building
-// the window costs before it maps. Both are thread-safe and shared with the
-// main thread, so two workers do them while the launch goes on; the main
-// thread then finds them ready, or waits where it would have done the work.
+// the window's content costs before its first frame. Both are thread-safe
+// and shared with the main thread, so two workers do them while the launch
+// goes on; the main thread then finds them ready, or waits where it would
+// have done the work.
 
 #include <QThread>
 #include <memory>
