@@ -7,9 +7,13 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tessik::PaletteFileReader {
 
@@ -49,12 +53,38 @@ struct Number {
     double toDouble() const { return isInteger ? double(integer) : real; }
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// Every identifier is 32 hex digits: a table answers each in one look.
+constexpr std::array<signed char, 256> hexDigits = [] {
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = c >= '0' && c <= '9'   ? char(c - '0')
+                                : c >= 'a' && c <= 'f' ? char(c - 'a' + 10)
+                                : c >= 'A' && c <= 'F' ? char(c - 'A' + 10)
+                                                       : -1;
+    return table;
+}();
+
+int hexValue(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
+
+// Eight bytes at `at` (known to be there) as one word, the first in the lowest byte.
+std::uint64_t word(const char* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return value;
 }
+
+constexpr std::uint64_t eachByte(unsigned char b) { return 0x0101010101010101ull * b; }
+
+// The high bit of each byte of `w` below `n` (n at most 128). A byte above a
+// flagged one may be flagged falsely; the lowest flag is always a true one.
+constexpr std::uint64_t bytesBelow(std::uint64_t w, unsigned char n) {
+    return (w - eachByte(n)) & ~w & eachByte(0x80);
+}
+constexpr std::uint64_t bytesEqual(std::uint64_t w, unsigned char b) { return bytesBelow(w ^ eachByte(b), 1); }
+
+// The index of the lowest flagged byte of a mask that is not zero.
+int firstFlagged(std::uint64_t mask) { return std::countr_zero(mask) / 8; }
 
 // Four hex digits at `at` (known to be there); -1 when any is not one.
 int hex4(const char* at) {
@@ -155,8 +185,22 @@ private:
     char peek() const { return at < end ? *at : '\0'; }
 
     void whitespace() {
-        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
-            ++at;
+        for (;;) {
+            // The store indents with runs of spaces: eight are passed at a time.
+            while (end - at >= 8) {
+                const std::uint64_t notSpace = word(at) ^ eachByte(' ');
+                if (notSpace != 0) {
+                    at += std::countr_zero(notSpace) / 8;
+                    break;
+                }
+                at += 8;
+            }
+            if (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
+                ++at;
+                continue;
+            }
+            return;
+        }
     }
 
     void expect(char c) {
@@ -185,6 +229,19 @@ private:
         Text text;
         text.begin = at;
         for (;;) {
+            // Eight bytes at a time up to the first that needs a look: the
+            // closing quote, an escape, a control character or a byte of a
+            // multi-byte sequence.
+            if (end - at >= 8) {
+                const std::uint64_t w = word(at);
+                const std::uint64_t special = bytesEqual(w, '"') | bytesEqual(w, '\\') | bytesBelow(w, 0x20) |
+                                              bytesEqual(w, 0x7F) | (w & eachByte(0x80));
+                if (special == 0) {
+                    at += 8;
+                    continue;
+                }
+                at += firstFlagged(special);
+            }
             if (at == end) unsure();
             const auto c = static_cast<unsigned char>(*at);
             if (c == '"') break;

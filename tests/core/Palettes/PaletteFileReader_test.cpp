@@ -247,3 +247,50 @@ TEST(PaletteFileReader, TheStoresFilesRoundTrip) {
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, p);
 }
+
+// Text and space are passed eight bytes at a time. Wherever in its word the
+// byte that ends a run stands, and however near the end of the file, the
+// reader stops on it and reads what the document reader reads.
+TEST(PaletteFileReader, StopsOnTheByteThatEndsARunAtAnyPosition) {
+    struct Stop {
+        const char* label;
+        QByteArray bytes;
+        bool quick;
+    };
+    const std::vector<Stop> stops = {
+        {"nothing", "", true},
+        {"escape", "\\n", true},
+        {"unicode escape", "\\u00e9", true},
+        {"two-byte UTF-8", "\xc3\xa9", true},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80", true},
+        {"control character", "\x01", false},
+        {"delete", "\x7f", false},
+        {"invalid UTF-8", "\xc0\xaf", false},
+    };
+    for (int before = 0; before < 17; ++before)
+        for (const Stop& stop : stops)
+            for (const QByteArray& tail : {QByteArray("}"), QByteArray(20, ' ') + "}"}) {
+                const QByteArray bytes = "{\"name\":\"" + QByteArray(before, 'a') + stop.bytes + "z\"" + tail;
+                const std::string where = std::string(stop.label) + " after " + std::to_string(before) + " bytes, " +
+                                          std::to_string(tail.size()) + " before the end";
+                const auto quick = PaletteFileReader::read(bytes);
+                EXPECT_EQ(quick.has_value(), stop.quick) << where;
+                const auto document = documentRead(bytes);
+                if (quick) {
+                    ASSERT_TRUE(document) << where;
+                    expectAlike(quick->name, document->name, where);
+                }
+            }
+
+    // Runs of space of every length, with a tab, a return or a line break anywhere in them.
+    for (int length = 0; length < 18; ++length)
+        for (const char other : {' ', '\t', '\r', '\n'})
+            for (int at = 0; at < std::max(length, 1); ++at) {
+                QByteArray space(length, ' ');
+                if (length > 0) space[at] = other;
+                const QByteArray bytes = space + "{" + space + "\"name\"" + space + ":" + space + "\"P\"" + space + "}" + space;
+                const auto quick = PaletteFileReader::read(bytes);
+                ASSERT_TRUE(quick) << "space of " << length << " with " << int(other) << " at " << at;
+                EXPECT_EQ(quick->name, QStringLiteral("P"));
+            }
+}
