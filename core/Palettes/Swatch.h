@@ -4,6 +4,7 @@
 // in Palette.cpp with the rest of the library's data.
 
 #include "Color/ColorValue.h"
+#include "Palettes/OptionalColor.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -35,7 +36,7 @@ public:
     QString name;
     QString note;
     QDateTime createdAt;
-    std::optional<ColorValue> original;
+    OptionalColor original;
 
     // The colour's OKLab, kept from the last time it was asked for while the
     // colour stays the same: the nearest-swatch search reads it for every

@@ -156,6 +156,19 @@ TEST(SwatchEditing, KeepsTheColourBeforeTheRunOfEdits) {
     s.reset();
     EXPECT_EQ(s.color, a);
     EXPECT_FALSE(s.original);
+
+    // A copy's colour before the edits is its own: resetting one leaves the other's.
+    s.edit(b);
+    Swatch copy = s;
+    EXPECT_EQ(copy, s);
+    copy.reset();
+    EXPECT_EQ(s.original, a);
+    EXPECT_EQ(s.color, b);
+    EXPECT_NE(copy, s);
+    copy = s;
+    s.edit(c);
+    s.edit(a);
+    EXPECT_EQ(copy.original, a);
 }
 
 TEST(SwatchNames, SlugAndDisplayName) {
