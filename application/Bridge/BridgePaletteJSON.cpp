@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 
 namespace tessik::BridgePaletteJSON {
@@ -54,6 +55,19 @@ bool nestsTooDeep(const QJsonObject& request, int depth) {
     for (const QJsonValue& element : *groups)
         if (nestsTooDeep(element.toObject(), depth + 1)) return true;
     return false;
+}
+
+// The swatch at `index` of the tree's swatches in the order allSwatches()
+// gives them (a node's own, then each child's); null past the end.
+const Swatch* swatchAt(const Palette& palette, qsizetype index) {
+    if (index < palette.swatches.size()) return &palette.swatches[index];
+    index -= palette.swatches.size();
+    for (const Palette& child : palette.children) {
+        const qsizetype count = child.totalCount();
+        if (index < count) return swatchAt(child, index);
+        index -= count;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -116,27 +130,20 @@ QJsonObject json(const Palette& palette) {
 }
 
 QJsonObject listEntry(const Palette& palette) {
-    QList<Swatch> chosen;
+    // The colours are read where they are: the list is written for every
+    // palette, and copying a group's swatches to pick one cost more than the rest.
+    QJsonArray preview;
     const qsizetype childCount = palette.children.size();
     if (childCount > 0) {
-        QList<qsizetype> taken;
-        if (childCount > 10) {
-            for (qsizetype i = 0; i < 10; ++i)
-                taken.append(i * childCount / 10);
-        } else {
-            for (qsizetype i = 0; i < childCount; ++i)
-                taken.append(i);
-        }
-        for (qsizetype index : taken) {
-            const QList<Swatch> all = palette.children[index].allSwatches();
-            if (!all.isEmpty()) chosen.append(all[all.size() / 2]);
+        const qsizetype taken = std::min<qsizetype>(childCount, 10);
+        for (qsizetype i = 0; i < taken; ++i) {
+            const Palette& child = palette.children[childCount > 10 ? i * childCount / 10 : i];
+            if (const Swatch* middle = swatchAt(child, child.totalCount() / 2)) preview.append(hexText(middle->color));
         }
     } else {
-        chosen = palette.swatches.mid(0, 10).toList();
+        for (qsizetype i = 0; i < std::min<qsizetype>(palette.swatches.size(), 10); ++i)
+            preview.append(hexText(palette.swatches[i].color));
     }
-    QJsonArray preview;
-    for (const Swatch& s : chosen)
-        preview.append(hexText(s.color));
     return QJsonObject{
         {QStringLiteral("id"), JSONCoding::uuidText(palette.id)},
         {QStringLiteral("name"), palette.name},
