@@ -74,8 +74,9 @@ TEST_F(SwatchActionsTest, MoveThreeColorsIsOneStepAndLeavesEveryOwner) {
 
     const Palette target = current(other);
     ASSERT_EQ(target.swatches.size(), 3);
+    const QList<Swatch> movedSwatches{b1, l2, d1};
     for (int i = 0; i < 3; ++i) {
-        const Swatch& moved = QList{b1, l2, d1}[i];
+        const Swatch& moved = movedSwatches[i];
         EXPECT_NE(target.swatches[i].id, moved.id);
         EXPECT_EQ(target.swatches[i].color, moved.color);
         EXPECT_EQ(target.swatches[i].name, moved.name);
