@@ -399,9 +399,12 @@ private:
     // and so is a key given twice (the document reader keeps the last).
     static int keyIndex(const Text& key, std::initializer_list<QByteArrayView> names) {
         if (key.escaped) unsure();
+        // Compared here, byte by byte: the names are a few letters long, and
+        // a call to compare memory for each of a big library's keys added up.
+        const qsizetype length = key.end - key.begin;
         int index = 0;
         for (const QByteArrayView name : names) {
-            if (key.bytes() == name) return index;
+            if (name.size() == length && std::equal(key.begin, key.end, name.data())) return index;
             ++index;
         }
         return -1;
