@@ -36,7 +36,7 @@ TEST(SoundPackTest, SmallestPackTakesEveryDefault) {
     expected.wave = Sound::Wave::sine;
     expected.frequency = 440;
     EXPECT_EQ(p->sounds["select"].layers.first(), expected);
-    const Sound::Layer& l = p->sounds["select"].layers.first();
+    const Sound::Layer l = p->sounds["select"].layers.first();
     EXPECT_EQ(l.gain, 0.3);
     EXPECT_EQ(l.attack, 0);
     EXPECT_EQ(l.decay, 0.5);

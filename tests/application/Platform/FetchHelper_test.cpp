@@ -308,7 +308,10 @@ TEST(FetchHelperTest, TheHelperStopsReadingAtTheLimitAsBytesArrive) {
         // The server stopped soon after the limit: the request was abandoned, not read to its end.
         EXPECT_LT(server.sent, (c.path == std::string("/deflated") ? server.deflatedBytes() : FloodingServer::floodBytes) / 2);
         EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address checker's own memory in the helper passes this alone.
         EXPECT_LT(peak, 32 * 1024) << "peak resident KiB";
+#endif
         helper.closeWriteChannel();
         EXPECT_TRUE(helper.waitForFinished(10000));
         EXPECT_EQ(helper.exitCode(), 0);
