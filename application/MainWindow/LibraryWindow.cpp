@@ -81,14 +81,17 @@ void LibraryWindow::showEvent(QShowEvent* event) {
     // The window maps before its content is built and painted: until its
     // first frame it shows its plain background.
     backgroundFilled = true;
-    setWindowBackgroundFill(*windowHandle(), palette().color(QPalette::Window));
+    fillBackground();
+}
+
+void LibraryWindow::fillBackground() {
+    if (QWindow* window = windowHandle()) setWindowBackgroundFill(*window, palette().color(QPalette::Window));
 }
 
 void LibraryWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // The launch sets the chosen appearance after the window went on screen.
-    if (event->type() == QEvent::PaletteChange && backgroundFilled && windowHandle())
-        setWindowBackgroundFill(*windowHandle(), palette().color(QPalette::Window));
+    if (event->type() == QEvent::PaletteChange && backgroundFilled) fillBackground();
 }
 
 bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,8 @@ protected:
 
 private:
     QMargins frameMargins() const;
+    // The window's plain background, shown until its first frame.
+    void fillBackground();
 
     std::optional<QRect> preZoomFrame;
     std::optional<QRect> pendingFrame; // waits for the decoration sizes
