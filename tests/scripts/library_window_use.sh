@@ -278,7 +278,7 @@ xdotool key ctrl+1
 wait_for 5 find_colour FF006E || fail "Ctrl+1 showed no recent picks"
 shot history
 # Two picks selected and Delete: one step "Remove 2 Picks", undone at once.
-locate FF006E && click_at "$fx" "$fy"
+locate_settled FF006E && click_at "$fx" "$fy"
 locate 3A86FF && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
 xdotool key Delete
 wait_for 10 count_is history 1 || fail "Delete with two picks selected left $(count history) picks"
@@ -362,7 +362,7 @@ field_is() { [ "$(palette_field "$1" "$2")" = "$3" ]; }
 # Two picks dragged from the recent picks onto Other's row. The drop waits
 # until the row has answered the last position, as a hand would.
 xdotool key ctrl+1
-locate FF006E && click_at "$fx" "$fy"
+locate_settled FF006E && click_at "$fx" "$fy"
 locate 3A86FF && xdotool mousemove "$fx" "$fy" keydown ctrl click 1 keyup ctrl
 xdotool mousemove "$fx" "$fy" mousedown 1
 for step in 1 2 3 4 5 6 7 8; do
@@ -430,7 +430,7 @@ start_app grid
 locate E63946 && click_at "$fx" "$fy" # the current colour
 xdotool key ctrl+3
 wait_for 5 title_is "Design System" || fail "Ctrl+3 did not show the design system"
-locate 0D75EE --top && chip_x="$fx" && chip_y="$fy"
+locate_settled 0D75EE --top && chip_x="$fx" && chip_y="$fy"
 xdotool mousemove $((chip_x + 30)) "$chip_y" click 1
 wait_for 5 menus_more_than 0 || fail "the add-seed button opened no menu"
 xdotool key Down Down Return
