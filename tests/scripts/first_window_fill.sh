@@ -65,9 +65,14 @@ check_launch() {
   window=""
   find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
   wait_for 15 find_window || fail "$name: the library window is not on screen"
+  # Content, not the plain fill: text and icons below the title bar give the
+  # window's middle many colours, where the fill alone gives one.
   painted() {
-    import -window root "$artifacts/first-window-$name-painted.png" &&
-      [ "$(pixel "$artifacts/first-window-$name-painted.png" $((width / 2)) $((height / 2)))" != "$desktop" ]
+    import -window root "$artifacts/first-window-$name-painted.png" || return 1
+    local colours
+    colours="$(convert "$artifacts/first-window-$name-painted.png" -crop "$((width - 20))x$((height - 80))+10+60" \
+      -format %k info: 2>/dev/null)"
+    [ "${colours:-0}" -gt 20 ]
   }
   wait_for 10 painted || fail "$name: the window never showed its content"
   quit_app "$name"
