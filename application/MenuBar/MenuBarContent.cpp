@@ -119,13 +119,27 @@ HistoryReadout::HistoryReadout(QObject* parent) : QObject(parent) {
     });
 }
 
-void HistoryReadout::leave(const ColorValue& color) {
-    if (m_hovered == color) setHovered(std::nullopt);
+void HistoryReadout::leave(const Swatch& entry) {
+    if (m_hovered && m_hovered->id == entry.id) setHovered(std::nullopt);
 }
 
-void HistoryReadout::setHovered(const std::optional<ColorValue>& color) {
-    if (m_hovered == color) return;
-    m_hovered = color;
+void HistoryReadout::keepHoverAmong(const QList<Swatch>& shown) {
+    if (!m_hovered) return;
+    const QUuid id = m_hovered->id;
+    if (std::none_of(shown.cbegin(), shown.cend(), [&id](const Swatch& entry) { return entry.id == id; }))
+        setHovered(std::nullopt);
+}
+
+std::optional<ColorValue> HistoryReadout::hovered() const {
+    if (!m_hovered) return std::nullopt;
+    return m_hovered->color;
+}
+
+void HistoryReadout::setHovered(const std::optional<Swatch>& entry) {
+    const bool same = entry.has_value() == m_hovered.has_value() &&
+                      (!entry || (entry->id == m_hovered->id && entry->color == m_hovered->color));
+    if (same) return;
+    m_hovered = entry;
     emit changed();
 }
 
@@ -138,7 +152,7 @@ void HistoryReadout::copied(const ColorValue& color) {
 QString HistoryReadout::text(const std::function<QString(const ColorValue&)>& render, bool* emphasised) const {
     if (emphasised) *emphasised = m_copied.has_value();
     if (m_copied) return QStringLiteral("Copied ") + render(*m_copied);
-    if (m_hovered) return render(*m_hovered);
+    if (m_hovered) return render(m_hovered->color);
     return QString();
 }
 

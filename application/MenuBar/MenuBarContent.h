@@ -66,18 +66,21 @@ void fillSaveMenu(QMenu* menu, AppState& state, const ColorValue& color);
 } // namespace MenuBarContent
 
 // The text above the history strip: "Copied " and the copied colour for
-// 1.2 s after the last click on a chip, else the hovered chip's colour.
+// 1.2 s after the last click on a chip, else the hovered chip's colour. The
+// hover belongs to one pick of the strip, known by its id.
 class HistoryReadout : public QObject {
     Q_OBJECT
 public:
     explicit HistoryReadout(QObject* parent = nullptr);
 
-    void enter(const ColorValue& color) { setHovered(color); }
+    void enter(const Swatch& entry) { setHovered(entry); }
     // Leaving a chip clears the hover only if no other chip took it meanwhile.
-    void leave(const ColorValue& color);
+    void leave(const Swatch& entry);
+    // The strip now shows these picks: a hovered one no longer among them is forgotten.
+    void keepHoverAmong(const QList<Swatch>& shown);
     void copied(const ColorValue& color);
 
-    const std::optional<ColorValue>& hovered() const { return m_hovered; }
+    std::optional<ColorValue> hovered() const;
     const std::optional<ColorValue>& copiedColor() const { return m_copied; }
     // The readout, with colours rendered by `render`; `emphasised` is true for "Copied".
     QString text(const std::function<QString(const ColorValue&)>& render, bool* emphasised = nullptr) const;
@@ -86,9 +89,9 @@ signals:
     void changed();
 
 private:
-    void setHovered(const std::optional<ColorValue>& color);
+    void setHovered(const std::optional<Swatch>& entry);
 
-    std::optional<ColorValue> m_hovered;
+    std::optional<Swatch> m_hovered;
     std::optional<ColorValue> m_copied;
     QTimer m_reset;
 };

@@ -1,26 +1,21 @@
 #include "MenuBarView.h"
 
 #include "Formats/FormatRenderer.h"
-#include "Platform/ColorBridging.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/AnchoredMenuButton.h"
-#include "Views/DestructiveMenuStyle.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewAsMenu.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,57 +108,6 @@ private:
 
 } // namespace
 
-// --- History chip
-
-HistoryChip::HistoryChip(AppState& state, const Swatch& entry, bool first, bool last, QWidget* parent)
-    : QAbstractButton(parent), m_state(state), m_entry(entry), m_first(first), m_last(last) {
-    setFixedHeight(22);
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(entry.color.roughDescription() + QStringLiteral(", #") + entry.color.hex());
-    setAccessibleDescription(QStringLiteral("Copies the color"));
-}
-
-void HistoryChip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The strip is a rounded rectangle of radius 4: only its two ends are rounded.
-    const QRectF r = QRectF(rect()).adjusted(0, 0, m_last ? 0 : 0.5, 0);
-    QPainterPath path;
-    path.addRoundedRect(r, 4, 4);
-    if (!m_first) path.addRect(QRectF(r.left(), r.top(), r.width() / 2, r.height()));
-    if (!m_last) path.addRect(QRectF(r.center().x(), r.top(), r.width() / 2, r.height()));
-    path.setFillRule(Qt::WindingFill);
-    painter.fillPath(path.simplified(), toQColor(m_state.shown(m_entry.color)));
-}
-
-void HistoryChip::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    emit entered(m_entry.color);
-}
-
-void HistoryChip::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    emit left(m_entry.color);
-}
-
-void HistoryChip::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu;
-    fillMenu(menu);
-    menu.exec(event->globalPos());
-}
-
-void HistoryChip::fillMenu(QMenu& menu) {
-    AppState& state = m_state;
-    const Swatch entry = m_entry;
-    menu.addAction(QStringLiteral("Use as current"), [&state, entry] { state.setCurrentColor(entry.color); });
-    markDestructive(menu.addAction(QStringLiteral("Remove"), [&state, entry] {
-        state.library().removeFromHistory(entry.id);
-        state.sound(Sounds::Event::delete_);
-    }));
-}
-
 // --- View
 
 MenuBarView::MenuBarView(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
@@ -208,6 +152,10 @@ QString MenuBarView::render(const ColorValue& color) const {
 void MenuBarView::refresh() {
     refreshCurrent();
     refreshHistory();
+    // The chips and the readout show the colours through the simulation and
+    // in the default format: both may have changed.
+    m_strip->update();
+    refreshReadout();
     refreshFormats();
     refreshFooter();
     const auto& version = m_state.availableUpdate();
@@ -320,48 +268,32 @@ QWidget* MenuBarView::makeHistory() {
     header->addWidget(m_readoutLabel);
     layout->addLayout(header);
 
-    m_strip = new QWidget(m_historySection);
-    auto* strip = new QHBoxLayout(m_strip);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
+    m_strip = new HistoryStrip(m_state, m_historySection);
+    connect(m_strip, &HistoryStrip::chipEntered, &m_readout, &HistoryReadout::enter);
+    connect(m_strip, &HistoryStrip::chipLeft, &m_readout, &HistoryReadout::leave);
+    connect(m_strip, &HistoryStrip::chipClicked, this, [this](const Swatch& entry) {
+        MenuBarContent::copy(m_state, entry.color);
+        m_readout.copied(entry.color);
+    });
     layout->addWidget(m_strip);
     return m_historySection;
 }
 
 void MenuBarView::refreshHistory() {
     const QList<Swatch> entries = MenuBarContent::historyChips(m_state.library().history());
-    m_historySection->setVisible(!entries.isEmpty());
-    m_historyDivider->setVisible(!entries.isEmpty());
-    QLayout* strip = m_strip->layout();
-    while (QLayoutItem* item = strip->takeAt(0)) {
-        // Later: the chip may be the one whose own menu removed its entry.
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
+    const bool shown = !entries.isEmpty();
+    m_strip->setEntries(entries);
+    // A chip that went (removed through its own menu, or pushed out by a
+    // newer pick) leaves no enter or leave behind: the readout forgets it.
+    m_readout.keepHoverAmong(entries);
+    if (shown != !m_historySection->isHidden()) {
+        m_historySection->setVisible(shown);
+        m_historyDivider->setVisible(shown);
+        adjustSize();
     }
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        auto* chip = new HistoryChip(m_state, entries[i], i == 0, i == entries.size() - 1, m_strip);
-        const ColorValue color = entries[i].color;
-        connect(chip, &HistoryChip::entered, &m_readout, &HistoryReadout::enter);
-        connect(chip, &HistoryChip::left, &m_readout, &HistoryReadout::leave);
-        connect(chip, &QAbstractButton::clicked, this, [this, color] {
-            MenuBarContent::copy(m_state, color);
-            m_readout.copied(color);
-        });
-        strip->addWidget(chip);
-    }
-    refreshReadout();
-    adjustSize();
 }
 
-QList<HistoryChip*> MenuBarView::chips() const {
-    QList<HistoryChip*> list;
-    for (int i = 0; i < m_strip->layout()->count(); ++i)
-        if (auto* chip = qobject_cast<HistoryChip*>(m_strip->layout()->itemAt(i)->widget())) list.append(chip);
-    return list;
-}
+QList<HistoryChip*> MenuBarView::chips() const { return m_strip->chips(); }
 
 QString MenuBarView::readoutText() const { return m_readoutLabel->text(); }
 

@@ -7,9 +7,9 @@
 // and quit. Colours show through the colour-vision simulation; copies, saves
 // and texts use the colour itself. A new view is made for every opening.
 
+#include "MenuBar/HistoryStrip.h"
 #include "MenuBar/MenuBarContent.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <functional>
 
@@ -23,33 +23,6 @@ namespace tessik {
 
 class AppState;
 class SwatchTile;
-
-// One chip of the history strip: a button filled with the pick's colour as displayed.
-class HistoryChip : public QAbstractButton {
-    Q_OBJECT
-public:
-    HistoryChip(AppState& state, const Swatch& entry, bool first, bool last, QWidget* parent = nullptr);
-    const Swatch& entry() const { return m_entry; }
-    QSize sizeHint() const override { return QSize(12, 22); }
-    // The chip's context menu: "Use as current" and "Remove".
-    void fillMenu(QMenu& menu);
-
-signals:
-    void entered(const tessik::ColorValue& color);
-    void left(const tessik::ColorValue& color);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    AppState& m_state;
-    Swatch m_entry;
-    bool m_first;
-    bool m_last;
-};
 
 class MenuBarView : public QWidget {
     Q_OBJECT
@@ -102,7 +75,7 @@ private:
     QWidget* m_historyDivider = nullptr;
     QWidget* m_historySection = nullptr;
     QLabel* m_readoutLabel = nullptr;
-    QWidget* m_strip = nullptr;
+    HistoryStrip* m_strip = nullptr;
     QPushButton* m_copyAs = nullptr;
     QWidget* m_updateRow = nullptr;
     QWidget* m_updateDivider = nullptr;

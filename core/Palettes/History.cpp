@@ -1,11 +1,13 @@
 #include "Palettes/History.h"
 
+#include "Color/ColorSpaces.h"
 #include "Palettes/JSONCoding.h"
 
 #include <QJsonArray>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -17,6 +19,23 @@
 namespace tessik {
 
 namespace {
+
+// The linear components whose byte is one value, a little widened so no
+// rounding of the transfer curve can leave a component of that byte outside.
+struct LinearSpan {
+    double low, high;
+    // NaN is never ruled out here: the bytes decide.
+    bool mayHold(double linear) const { return !(linear < low) && !(linear > high); }
+};
+
+LinearSpan spanOf(int byte) {
+    constexpr double widen = 1e-6;
+    const double infinity = std::numeric_limits<double>::infinity();
+    // Below 0 clips to byte 0, above 1 to byte 255.
+    const double low = byte <= 0 ? -infinity : Transfer::srgbToLinear((byte - 0.5) / 255.0) - widen;
+    const double high = byte >= 255 ? infinity : Transfer::srgbToLinear((byte + 0.5) / 255.0) + widen;
+    return {low, high};
+}
 
 // Month and year in the locale's own order and wording ("January 2025",
 // "2025年1月", "2025. január"): ICU's pattern for the skeleton "MMMMyyyy".
@@ -71,8 +90,13 @@ const MonthYearFormatter& monthYearFormatter(const QLocale& locale) {
 void History::add(const ColorValue& color) {
     // The hex text is made of these bytes: comparing them spares a string per entry.
     const std::array<int, 3> bytes = color.rgb8();
+    // Working out an entry's bytes costs three powers: only entries whose
+    // linear components lie near the new colour's bytes are worth it.
+    const std::array<LinearSpan, 3> near = {spanOf(bytes[0]), spanOf(bytes[1]), spanOf(bytes[2])};
     entries.removeIf([&](const Swatch& entry) {
-        return std::abs(entry.color.alpha - color.alpha) < 0.001 && entry.color.rgb8() == bytes;
+        const ColorValue& c = entry.color;
+        return std::abs(c.alpha - color.alpha) < 0.001 && near[0].mayHold(c.lr) && near[1].mayHold(c.lg) &&
+               near[2].mayHold(c.lb) && c.rgb8() == bytes;
     });
     entries.prepend(Swatch(QUuid::createUuid(), color, QString(), QString(), QDateTime::currentDateTimeUtc()));
     const qsizetype keep = limit < 0 ? defaultLimit : limit;

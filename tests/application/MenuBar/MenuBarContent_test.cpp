@@ -83,10 +83,22 @@ TEST(HistoryReadout, CopiedLastsFromTheLastClickAndHoverSurvivesALateLeave) {
     HistoryReadout readout;
     const auto render = [](const ColorValue& color) { return color.hex(); };
     const ColorValue a = srgb8(255, 0, 0), b = srgb8(0, 0, 255);
-    readout.enter(a);
-    readout.enter(b);
-    readout.leave(a); // A's leave arrives after B's enter
+    const Swatch chipA(QUuid::createUuid(), a, {}, {}, QDateTime()), chipB(QUuid::createUuid(), b, {}, {}, QDateTime());
+    readout.enter(chipA);
+    readout.enter(chipB);
+    readout.leave(chipA); // A's leave arrives after B's enter
     EXPECT_EQ(readout.text(render), QStringLiteral("0000ff"));
+    // A's leave goes by the pick, not the colour: another pick of A's colour keeps the hover.
+    const Swatch sameAsA(QUuid::createUuid(), a, {}, {}, QDateTime());
+    readout.enter(sameAsA);
+    readout.leave(chipA);
+    EXPECT_EQ(readout.text(render), QStringLiteral("ff0000"));
+    // The hovered pick leaves the strip without a leave of its own.
+    readout.keepHoverAmong({chipA, chipB, sameAsA});
+    EXPECT_EQ(readout.text(render), QStringLiteral("ff0000"));
+    readout.keepHoverAmong({chipA, chipB});
+    EXPECT_EQ(readout.text(render), QString());
+    readout.enter(chipB);
 
     readout.copied(a);
     QTest::qWait(600);

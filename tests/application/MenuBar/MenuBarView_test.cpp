@@ -8,12 +8,19 @@
 #include "support/WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QImage>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace tessik {
 namespace {
@@ -73,6 +80,57 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
         EXPECT_EQ(panel.width(), 300);
         panel.closePanel();
     }
+}
+
+// A pick, a re-pick of a colour already in the strip and a removal keep the
+// chips of the picks still shown; the strip then looks as one built afresh.
+TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
+    for (int i = 0; i < 30; ++i) library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
+    MenuBarView view(*state);
+    view.show();
+    auto entriesOf = [](const QList<HistoryChip*>& chips) {
+        QList<QUuid> ids;
+        for (HistoryChip* chip : chips) ids.append(chip->entry().id);
+        return ids;
+    };
+    auto historyIDs = [&] {
+        QList<QUuid> ids;
+        for (const Swatch& entry : library->history().entries.mid(0, 24)) ids.append(entry.id);
+        return ids;
+    };
+
+    QList<HistoryChip*> before = view.chips();
+    library->recordPick(srgb8(1, 2, 3));
+    QList<HistoryChip*> after = view.chips();
+    ASSERT_EQ(after.size(), 24);
+    EXPECT_EQ(after.mid(1), before.mid(0, 23)) << "the older chips stay, one place on";
+    EXPECT_EQ(entriesOf(after), historyIDs());
+
+    // A colour picked again moves to the front: its old chip goes.
+    before = after;
+    const ColorValue again = before[5]->entry().color;
+    library->recordPick(again);
+    after = view.chips();
+    EXPECT_EQ(entriesOf(after), historyIDs());
+    EXPECT_EQ(after.first()->entry().color, again);
+    EXPECT_FALSE(after.contains(before[5]));
+    EXPECT_EQ(after.mid(1, 5), before.mid(0, 5));
+    EXPECT_EQ(after.mid(6), before.mid(6));
+
+    // A removal in the middle lets the 25th pick in at the end.
+    before = after;
+    library->removeFromHistory(before[3]->entry().id);
+    after = view.chips();
+    EXPECT_EQ(entriesOf(after), historyIDs());
+    EXPECT_EQ(after.mid(0, 3), before.mid(0, 3));
+    EXPECT_EQ(after.mid(3, 20), before.mid(4));
+
+    MenuBarView fresh(*state);
+    fresh.show();
+    ASSERT_EQ(fresh.size(), view.size());
+    const QImage kept = view.grab().toImage(), built = fresh.grab().toImage();
+    kept.save(artifactPath(QStringLiteral("popover-strip-kept.png")));
+    EXPECT_TRUE(kept == built) << "the strip kept through the changes differs from one built afresh";
 }
 
 TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
@@ -147,6 +205,63 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
         // The others draw no empty box.
         EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();
     }
+}
+
+// The pointer and its buttons as a user moves them, through the X server.
+struct XPointer {
+    Display* display = qApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    void moveTo(QPoint at) {
+        XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+        XSync(display, False);
+    }
+    void click(unsigned button) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XSync(display, False);
+    }
+};
+
+// Hover a chip, remove it through its own menu, move away: the readout
+// no longer names the removed pick.
+TEST_F(MenuBarViewTest, TheReadoutForgetsAChipRemovedThroughItsMenu) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the pointer of an X display";
+    library->recordPick(srgb8(10, 20, 30));
+    library->recordPick(srgb8(0x20, 0x60, 0xC0));
+    library->recordPick(srgb8(0xFF, 0x40, 0x80));
+    auto* content = new MenuBarView(*state);
+    MenuBarView& view = *content;
+    MenuBarPanel panel(content, 0);
+    panel.showUnder(QRect(500, 0, 20, 22));
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    XPointer pointer;
+    HistoryChip* chip = view.chips().first();
+    // Placed by the window manager meanwhile: the pointer goes where the chip is now.
+    ASSERT_TRUE(waitUntil([&] {
+        pointer.moveTo(chip->mapToGlobal(chip->rect().center()));
+        return view.readoutText() == QStringLiteral("#FF4080");
+    })) << view.readoutText().toStdString();
+
+    // The menu runs its own loop: it is driven from the timer, as a user would.
+    bool chosen = false;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || chosen) return;
+        QAction* remove = menu->actions().last();
+        if (menu->activeAction() != remove) {
+            pointer.moveTo(menu->mapToGlobal(menu->actionGeometry(remove).center()));
+            return;
+        }
+        chosen = true;
+        pointer.click(1);
+    });
+    driver.start();
+    pointer.click(3);
+    ASSERT_TRUE(waitUntil([&] { return view.chips().size() == 2; }));
+    ASSERT_EQ(library->history().entries.size(), 2);
+    pointer.moveTo(panel.mapToGlobal(QPoint(MenuBarView::width / 2, panel.height() + 80)));
+    EXPECT_TRUE(waitUntil([&] { return view.readoutText().isEmpty(); })) << view.readoutText().toStdString();
 }
 
 TEST_F(MenuBarViewTest, FooterFollowsTheDockAndThePickKey) {

@@ -1,5 +1,7 @@
 #include "Palettes/History.h"
 
+#include "Color/ColorSpaces.h"
+
 #include <QJsonDocument>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,6 +61,32 @@ TEST(History, AddReplacesTheSamePickAndTrims) {
     h.add(A.withAlpha(0.9995));
     EXPECT_EQ(h.entries.size(), 1);
     h.add(A.withAlpha(0.9985));
+    EXPECT_EQ(h.entries.size(), 2);
+}
+
+// Either side of every byte's edge: a pick replaces one of the same bytes only.
+TEST(History, AddComparesBytesRightAtTheirEdges) {
+    for (int byte = 0; byte < 255; ++byte) {
+        const double edge = Transfer::srgbToLinear((byte + 0.5) / 255.0);
+        for (const double step : {1e-12, 1e-9}) {
+            const ColorValue below(edge - step, 0.2, 0.3), above(edge + step, 0.2, 0.3);
+            const ColorValue inside = ColorValue::sRGB8(byte, 0, 0).withAlpha(1);
+            const ColorValue middle(inside.lr, 0.2, 0.3);
+            for (const auto& [first, second] : {std::pair{below, above}, std::pair{below, middle}, std::pair{above, middle}}) {
+                History h({}, 10);
+                h.add(first);
+                h.add(second);
+                const bool same = first.rgb8() == second.rgb8();
+                EXPECT_EQ(h.entries.size(), same ? 1 : 2) << "byte " << byte << " step " << step;
+            }
+        }
+    }
+    // Out of range on either side clips to the end bytes.
+    History h({}, 10);
+    h.add(ColorValue(-0.5, 0.2, 0.3));
+    h.add(ColorValue(0, 0.2, 0.3));
+    h.add(ColorValue(1.5, 0.2, 0.3));
+    h.add(ColorValue(1, 0.2, 0.3));
     EXPECT_EQ(h.entries.size(), 2);
 }
 
