@@ -39,7 +39,12 @@ void SettingsWindowController::build() {
 SettingsWindowController::~SettingsWindowController() { delete m_window; }
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab) {
-    if (tab) m_model.setTab(*tab);
+    if (tab) {
+        // A pane asked for by name (a URL, a link) is shown with its row: a
+        // search left from before that hides the row is cleared.
+        if (!settingsTabMatches(*tab, m_model.query())) m_model.setQuery(QString());
+        m_model.setTab(*tab);
+    }
     if (!m_window) build();
     if (m_window->isMinimized()) m_window->showNormal();
     else m_window->show();

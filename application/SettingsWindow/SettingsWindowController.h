@@ -27,7 +27,8 @@ public:
     ~SettingsWindowController() override;
 
     // Selects the pane when one is given (none keeps the current one), then
-    // brings the window to the front without focusing the search field.
+    // brings the window to the front without focusing the search field. A
+    // search whose rows leave the given pane out is cleared.
     void show(std::optional<SettingsTab> tab = std::nullopt);
     SettingsTab currentTab() const { return m_model.tab(); }
     SettingsModel& model() { return m_model; }

@@ -121,6 +121,35 @@ TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
     EXPECT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Color Dock"}));
 }
 
+// A pane opened by name (tessik://settings/<pane>) while a search is typed
+// shows its row in the sidebar, selected.
+TEST_F(SettingsWindowTest, APaneAskedForByNameClearsASearchThatHidesItsRow) {
+    sidebar().searchField()->setText(QStringLiteral("zoom"));
+    ASSERT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Picker"}));
+    // A search that shows the pane's row stays.
+    state->showSettings(SettingsTab::picker);
+    EXPECT_EQ(sidebar().searchField()->text(), QStringLiteral("zoom"));
+    ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Picker"));
+
+    state->showSettings(SettingsTab::library);
+    EXPECT_EQ(controller->view()->paneTitle()->title(), QStringLiteral("Library"));
+    EXPECT_TRUE(sidebar().searchField()->text().isEmpty());
+    EXPECT_EQ(sidebar().rowTitles().size(), 8);
+    ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Library"));
+
+    // Without a pane the search is the user's own and stays.
+    sidebar().searchField()->setText(QStringLiteral("xyz"));
+    state->showSettings(std::nullopt);
+    EXPECT_EQ(sidebar().rowTitles(), QStringList({"No matches"}));
+    if (onX11()) {
+        state->showSettings(SettingsTab::about);
+        ASSERT_TRUE(shownAndExposed());
+        screenshot(QStringLiteral("settings-by-name-after-search.png"));
+    }
+}
+
 TEST_F(SettingsWindowTest, ScrollViewsAreFoundDepthFirst) {
     QWidget root;
     auto* outer = new QScrollArea(&root);
