@@ -5,8 +5,10 @@
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
 #include "State/LibrarySaveNotice.h"
+#include "Foundation/DebounceTimer.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
+#include "App/NoTrayFallback.h"
 #include "App/RenameMigration.h"
 #include "Bridge/BridgeServer.h"
 #include "Picker/HUDPanel.h"
@@ -23,6 +25,7 @@
 #include "Platform/Notices.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/StatusItem.h"
+#include "Platform/TrayHost.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
 #include "Settings/HotKeyCenter.h"
@@ -221,6 +224,17 @@ void AppDelegate::applicationDidFinishLaunching() {
         QTimer::singleShot(firstLaunchTrayIconLimitMilliseconds, this, afterWindow);
         settings.setHasCompletedOnboarding(true);
         m_state->showMainWindow(std::nullopt);
+    } else if (NoTrayFallback::appliesTo(QGuiApplication::platformName())) {
+        // Without a tray host the icon has no place: the library window
+        // opens, unless one of our windows or the popover is up by then.
+        QPointer<AppDelegate> self(this);
+        const auto openWindow = [self] {
+            if (self && !hasVisibleWindows() && !(self->m_statusItem && self->m_statusItem->panel()))
+                self->m_state->showMainWindow(std::nullopt);
+        };
+        m_noTrayFallback =
+            std::make_unique<NoTrayFallback>(TrayHost::shared(), std::make_unique<QtDebounceTimer>(), openWindow);
+        m_noTrayFallback->start();
     }
 
     // URL commands read the library (formats, palettes): they run once it is in.

@@ -27,6 +27,7 @@ class Library;
 class LibrarySaveNotice;
 class LibraryWindow;
 class MainWindowController;
+class NoTrayFallback;
 class SettingsWindowController;
 class StatusItem;
 class StatusItemController;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<DockController> m_dock;
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<BridgeServer> m_bridge;
+    std::unique_ptr<NoTrayFallback> m_noTrayFallback;
 
     std::optional<std::uint32_t> m_pickHotKeyID;
     std::optional<std::uint32_t> m_dockHotKeyID;

@@ -4,6 +4,7 @@
 #include "AppDelegateTestSupport.h"
 
 #include "App/LibraryPrefetch.h"
+#include "App/NoTrayFallback.h"
 
 #include "Bridge/BridgeServer.h"
 #include "Color/CSSColorParser.h"
@@ -84,6 +85,16 @@ TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
     ASSERT_FALSE(library().palettes().isEmpty());
     delegate->applicationWillTerminate();
     EXPECT_TRUE(QFile::exists(paletteFile(library().palettes().first().id)));
+}
+
+TEST_F(AppDelegateLaunch, LaterRunWithoutATrayHostOpensTheLibraryWindowAfterAWait) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "no desktop to show it on";
+    trayHost.running = false;
+    launch();
+    EXPECT_FALSE(mainWindowShown());
+    EXPECT_EQ(trayHost.watches, 1);
+    EXPECT_TRUE(waitUntil([&] { return mainWindowShown(); }, NoTrayFallback::waitMilliseconds + 10000));
 }
 
 TEST_F(AppDelegateLaunch, EmptyDataDirectoryVariableCountsAsUnset) {

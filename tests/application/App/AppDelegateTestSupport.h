@@ -17,6 +17,7 @@
 #include "Platform/Pasteboard.h"
 #include "Platform/ScreenCaptureAccess.h"
 #include "Platform/SystemColorSampler.h"
+#include "Platform/TrayHostDouble.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
@@ -118,6 +119,8 @@ protected:
     FakeColorSampler sampler;
     FakeScreenCaptureAccess access;
     FakeWorkspace workspace;
+    // A tray host is running: a later launch shows only the tray icon.
+    TrayHostDouble trayHost{true};
     std::unique_ptr<AppDelegate> delegate;
 
     void SetUp() override {
@@ -127,6 +130,7 @@ protected:
         SystemColorSampler::setShared(&sampler);
         ScreenCaptureAccess::setShared(&access);
         Workspace::setShared(&workspace);
+        TrayHost::setShared(&trayHost);
         Sounds::shared().played.clear();
     }
 
@@ -138,6 +142,7 @@ protected:
         SystemColorSampler::setShared(nullptr);
         ScreenCaptureAccess::setShared(nullptr);
         Workspace::setShared(nullptr);
+        TrayHost::setShared(nullptr);
     }
 
     AppDelegate& launch() {

@@ -1,0 +1,45 @@
+#pragma once
+
+// A later launch shows only the tray icon. On a desktop with no tray host
+// (neither an XEmbed tray nor a StatusNotifier host) the icon has no place
+// and the user would see nothing: when no host has appeared a few seconds
+// after the launch, the library window opens. A host that appears meanwhile
+// ends the wait.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace tessik {
+
+class DebounceTimer;
+class TrayHost;
+
+class NoTrayFallback : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int waitMilliseconds = 4000;
+
+    // `openWindow` runs once, at the end of a wait no host ended.
+    NoTrayFallback(TrayHost& host, std::unique_ptr<DebounceTimer> deadline, std::function<void()> openWindow,
+                   QObject* parent = nullptr);
+    ~NoTrayFallback() override;
+
+    // Whether a launch on this Qt platform has a desktop to show a window on
+    // (not the offscreen or minimal platform of a run without a display).
+    static bool appliesTo(const QString& platformName);
+
+    // Starts the wait.
+    void start();
+    bool isWaiting() const;
+
+private:
+    void deadlinePassed();
+
+    TrayHost& m_host;
+    std::unique_ptr<DebounceTimer> m_deadline;
+    std::function<void()> m_openWindow;
+};
+
+} // namespace tessik
