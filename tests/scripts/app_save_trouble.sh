@@ -15,6 +15,8 @@ require_tools python3 xdotool
 make_scratch
 make_artifacts_dir
 isolate_app_home "$root"
+# Later launches here show only the tray icon.
+start_tray_host
 data="$TESSIK_DATA_DIR"
 printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
 TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
@@ -39,7 +41,7 @@ bridge_up() {
 count() { grep -c -- "$1" "$root/app.log"; }
 at_least() { [ "$(count "$1")" -ge "$2" ]; }
 notice=""
-find_notice() { notice="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$notice" ]; }
+find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 shoot() { command -v import >/dev/null && [ -n "$notice" ] && import -window "$notice" "$artifacts/$1" 2>/dev/null; true; }
 
 # The program gets a 64 KiB file-size limit (its log goes through a pipe, so
@@ -72,7 +74,7 @@ post_palette "Small" 3 || fail "the bridge did not answer ok for the small palet
 wait_for 10 at_least "told the user that the library is saved again" 1 || fail "the user was not told that saving works again"
 wait_for 10 find_notice && shoot save-trouble-saved-again.png
 # The second notice took the first one's place.
-notices="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | wc -l)"
+notices="$(named_windows "$app_pid" '^Tessik$' | wc -l)"
 [ "$notices" -eq 1 ] || fail "$notices notice windows are open"
 names="$(python3 -c 'import json,os,sys; d=sys.argv[1]; print(sorted(json.load(open(os.path.join(d,n)))["name"] for n in os.listdir(d) if n.endswith(".json")))' "$data/palettes")"
 [ "$names" = "['Large one', 'Large two', 'Small']" ] || fail "on disk: $names"

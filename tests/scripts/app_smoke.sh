@@ -19,7 +19,7 @@ swatches() { # swatches FILE -> number of top-level swatches
 }
 
 starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
-library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' >/dev/null 2>&1; }
+library_window() { [ -n "$(named_windows "$app_pid" '^Tessik$')" ]; }
 
 start_app() { # start_app LOG
   "$tessik" >"$1" 2>&1 &
@@ -77,7 +77,9 @@ code=$?
 after="$(swatches "$starter")"
 [ "$after" -eq $((before + 1)) ] || fail "the palette has $after swatches after the quit, expected $((before + 1))"
 
-# --- A later run: no library window, the first-run mark unchanged.
+# --- A later run: no library window, the first-run mark unchanged. On a
+# desktop with a tray host: without one the library window opens later.
+if command -v trayer >/dev/null; then start_tray_host; fi
 onboarding_before="$(pref hasCompletedOnboarding)"
 start_app "$root/later.log"
 sleep 1

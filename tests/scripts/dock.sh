@@ -22,6 +22,8 @@ before_cleanup() {
 }
 make_scratch
 isolate_app_home "$root"
+# Later launches here show only the tray icon.
+start_tray_host
 mkdir -p "$TESSIK_DATA_DIR/palettes"
 palette_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
 
@@ -43,7 +45,7 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "dockEnabled": {"boolean
            "dockPaletteIDs": {"array": [{"text": pid}]}}, open(prefs, "w"))
 PY
 
-dock_window() { xdotool search --onlyvisible --pid "$app" --name '^Color Dock$' 2>/dev/null | head -n 1; }
+dock_window() { xdotool search --all --onlyvisible --pid "$app" --name '^Color Dock$' 2>/dev/null | head -n 1; }
 has_dock() { [ -n "$(dock_window)" ]; }
 height_is() { local want="$1"; set -- $(geometry "$(dock_window)"); [ "$4" -eq "$want" ]; }
 start_app() {

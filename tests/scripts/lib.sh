@@ -23,9 +23,25 @@ make_scratch() {
   trap clean_scratch EXIT
 }
 clean_scratch() {
+  # First: a before_cleanup may wait for every process the check started.
+  if [ -n "${tray_host_pid:-}" ]; then kill "$tray_host_pid" 2>/dev/null; fi
   if declare -F before_cleanup >/dev/null; then before_cleanup; fi
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
   rm -rf "$root"
+}
+
+# A tray host (trayer, XEmbed) at the top right, stopped at the end. Without
+# one a later launch opens the library window after a few seconds: a check
+# that expects a later launch to show nothing but the tray icon starts one
+# before the app. Skips the check without trayer.
+start_tray_host() {
+  require_tools trayer xwininfo
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false \
+    >/dev/null 2>&1 &
+  tray_host_pid=$!
+  # The app notices the tray selection whenever it is taken: its window is enough.
+  tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -qi trayer; }
+  wait_for 10 tray_host_up || fail "the tray host did not start"
 }
 
 # The start of a check that drives the program's windows: a display with a
@@ -115,6 +131,15 @@ finish() {
 # A window's place and size on screen: geometry WINDOW -> "x y w h"
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+# The visible windows of the app with pid $1 whose name matches $2, leaving
+# out its tray icon (a window of at most 48x48 that bears the program's name).
+named_windows() { # named_windows PID PATTERN -> window ids
+  local w x y ww wh
+  for w in $(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null); do
+    read -r x y ww wh <<<"$(geometry "$w")"
+    if [ "$ww" -gt 48 ] || [ "$wh" -gt 48 ]; then echo "$w"; fi
+  done
 }
 # The tray popover of the app with pid $1: its visible window 300 wide.
 popover_of() {

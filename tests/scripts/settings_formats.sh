@@ -15,6 +15,8 @@ tessik="${1:?usage: settings_formats.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: settings_formats.sh <path of tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xwininfo import convert python3
+# Later launches here show only the tray icon.
+start_tray_host
 mkdir -p "$artifacts"
 
 write_prefs() { # write_prefs EXTRA-JSON-MEMBERS
@@ -27,7 +29,7 @@ try: print(len(json.load(open(sys.argv[1]))))
 except Exception: print(0)' "$formats_file"; }
 
 window=""
-find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!

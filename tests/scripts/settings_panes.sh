@@ -11,6 +11,8 @@ tessik="${1:?usage: settings_panes.sh <path of tessik> <artifact folder>}"
 artifacts="${2:?usage: settings_panes.sh <path of tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xwininfo import python3
+# Later launches here show only the tray icon.
+start_tray_host
 mkdir -p "$artifacts"
 mkdir -p "$TESSIK_DATA_DIR/palettes"
 
@@ -32,7 +34,7 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
 PY
 
 window=""
-find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!

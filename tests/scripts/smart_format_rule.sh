@@ -18,6 +18,8 @@ before_cleanup() {
 }
 make_scratch
 isolate_app_home "$root"
+# Later launches here show only the tray icon.
+start_tray_host
 
 # xmessage's WM_CLASS class is "Xmessage": that is its application id here.
 write_prefs() { # write_prefs RULES-JSON

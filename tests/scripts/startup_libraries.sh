@@ -22,6 +22,8 @@ fi
 require_display
 make_scratch
 isolate_app_home "$root"
+# Later launches here show only the tray icon.
+start_tray_host
 mapped() { grep -E "$network_stack" "/proc/$app_pid/maps" | awk '{print $6}' | sort -u; }
 
 # A later launch with the notification settled and the bridge off.
