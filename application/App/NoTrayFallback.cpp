@@ -17,6 +17,8 @@ bool NoTrayFallback::appliesTo(const QString& platformName) {
 }
 
 void NoTrayFallback::start() {
+    // The usual desktop: the host is there at launch and nothing is watched.
+    if (m_host.isAvailable()) return;
     connect(&m_host, &TrayHost::appeared, this, [this] {
         if (!m_deadline->isPending()) return;
         m_deadline->cancel();

@@ -30,7 +30,7 @@ public:
     // (not the offscreen or minimal platform of a run without a display).
     static bool appliesTo(const QString& platformName);
 
-    // Starts the wait.
+    // Starts the wait, unless a tray host is running already.
     void start();
     bool isWaiting() const;
 

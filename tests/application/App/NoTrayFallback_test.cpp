@@ -45,6 +45,16 @@ TEST(NoTrayFallback, AHostThatAppearsEndsTheWait) {
     EXPECT_EQ(wait.opened, 0);
 }
 
+TEST(NoTrayFallback, AHostRunningAtTheStartMeansNoWait) {
+    Wait wait;
+    wait.host.running = true;
+    wait.fallback.start();
+    EXPECT_FALSE(wait.fallback.isWaiting());
+    EXPECT_EQ(wait.host.watches, 0);
+    wait.clock.advance(60000);
+    EXPECT_EQ(wait.opened, 0);
+}
+
 TEST(NoTrayFallback, AHostFoundAtTheDeadlineCountsThoughItNeverAnnouncedItself) {
     Wait wait;
     wait.fallback.start();
