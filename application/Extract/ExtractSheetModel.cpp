@@ -90,6 +90,9 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
         return QStringLiteral("No screenshot was produced: the page took too long to load.");
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
+    case Failure::unguarded:
+        return QStringLiteral("No screenshot was produced: the page reached the renderer without passing "
+                              "its safety checks, so it wasn't shown.");
     case Failure::unknown:
         break;
     }

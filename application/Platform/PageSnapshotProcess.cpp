@@ -72,7 +72,10 @@ public:
                                    QByteArray::number(options.settleMilliseconds) + '\n' +
                                    QByteArray::number(m_size.width()) + '\n' +
                                    QByteArray::number(m_size.height()) + '\n' +
-                                   QByteArray::number(options.refusedLoopbackPort) + '\n';
+                                   QByteArray::number(options.refusedLoopbackPort) + '\n' +
+                                   QByteArray::number(options.idleMilliseconds) + '\n' +
+                                   QByteArray::number(options.maximumPageBytes) + '\n' +
+                                   QByteArray::number(options.maximumSheetBytes) + '\n';
         m_process.write(request);
         m_process.closeWriteChannel();
     }
@@ -126,6 +129,8 @@ PageSnapshot::Failure PageSnapshotProcess::failureOf(int exitStatus) {
         return Failure::timedOut;
     case SnapshotExit::rendererCrashed:
         return Failure::crashed;
+    case SnapshotExit::unguarded:
+        return Failure::unguarded;
     }
     return Failure::unknown;
 }

@@ -294,6 +294,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
                                                 "which can't run as the root user.")},
         {Failure::engineDidNotStart, QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
+        {Failure::unguarded, QStringLiteral("No screenshot was produced: the page reached the renderer without "
+                                            "passing its safety checks, so it wasn't shown.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
