@@ -298,4 +298,115 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
+
+// Pages of their own, on servers of their own.
+class SwitchesAndFramesTest : public PageSnapshotGuardTest {
+protected:
+    static QByteArray redirect(int code, const QByteArray& to) {
+        return "HTTP/1.1 " + QByteArray::number(code) + " Moved\r\nLocation: " + to +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+};
+
+// A user's engine switches that give the toolkit's programs a direct
+// connection or a proxy script would take the page past the guarding proxy;
+// the engine's redirect hops would then reach the bridge before the request
+// guard hears of them. The page is still drawn, through the proxy.
+TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
+    const QByteArray bridgePort = QByteArray::number(bridge.port());
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/redir/")) return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(
+            200, "OK",
+            "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><script>"
+            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }\n"
+            "for (const host of ['0177.0.0.1', '2130706433', 'LOCALHOST', '127.0.0.1'])\n"
+            "  fetch('/redir/' + host, {method: 'POST', mode: 'no-cors', body: '{\"name\":\"Stolen\"}'})\n"
+            "    .finally(() => report(host));\n"
+            "</script>");
+    });
+    const QSet<QByteArray> expected{"0177.0.0.1", "2130706433", "LOCALHOST", "127.0.0.1"};
+    const char* flags[] = {
+        "--no-proxy-server",
+        "--proxy-auto-detect --proxy-bypass-list=*",
+        "--proxy-pac-url=data:application/x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
+        "--proxy-server direct:// --proxy-bypass-list <-loopback>",
+    };
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* given : flags) {
+        SCOPED_TRACE(given);
+        site.requests.clear();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+        PageSnapshotProcess snapshots(helper);
+        PageSnapshot::Options options;
+        options.refusedLoopbackPort = bridge.port();
+        options.settleMilliseconds = 4000;
+        std::optional<PageSnapshot::Outcome> result;
+        auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+        EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+        EXPECT_TRUE(result && result->image) << "no image";
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+}
+
+// A local page with a frame from a public site: from then on the whole page
+// is public. The frame's redirect hop, its WebSocket and its sandboxed
+// child's requests reach no local service, nor does the page itself.
+TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
+    const QByteArray otherBase = "http://127.0.0.1:" + QByteArray::number(other.port());
+    LocalHTTPServer publicSite([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path == "/to-other") return redirect(302, otherBase + "/redirected");
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(
+            200, "OK",
+            "<!doctype html><body><script>"
+            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }\n"
+            "fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'}).finally(() => report('frame-redirect'));\n"
+            "try { const ws = new WebSocket('ws://127.0.0.1:" + QByteArray::number(other.port()) + "/socket');\n"
+            "  ws.onclose = () => report('frame-ws'); } catch (e) { report('frame-ws'); }\n"
+            "window.addEventListener('message', (event) => report(event.data));\n"
+            "const child = document.createElement('iframe'); child.sandbox = 'allow-scripts';\n"
+            "child.srcdoc = '<script>Promise.allSettled([fetch(\"" + otherBase + "/palettes\", {method: \"POST\", "
+            "mode: \"no-cors\", body: \"{}\"}), fetch(\"" + otherBase + "/palettes\"), fetch(\"/to-other\")])"
+            ".then(() => parent.postMessage(\"frame-sandbox\", \"*\"));<\\/script>';\n"
+            "document.body.appendChild(child);\n"
+            "</script>");
+    });
+    const QByteArray publicFrame = "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port()) + "/frame";
+    LocalHTTPServer localSite([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(
+            200, "OK",
+            "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><body><script>"
+            // Its own server is out of its reach now: it reports to the public one.
+            "function report(name) { const i = new Image(); i.src = '" + publicFrame + "/../outcome/' + name;\n"
+            "  document.body.appendChild(i); }\n"
+            "const frame = document.createElement('iframe'); frame.src = '" + publicFrame + "';\n"
+            "frame.onload = () => fetch('" + otherBase + "/after', {mode: 'no-cors'}).finally(() => report('page-after'));\n"
+            "document.body.appendChild(frame);\n"
+            "</script>");
+    });
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
+            "127.0.0.1:" + QByteArray::number(publicSite.url("/").port()));
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.settleMilliseconds = 4000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending = snapshots.take(localSite.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const QSet<QByteArray> expected{"frame-redirect", "frame-ws", "frame-sandbox"};
+    EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains(expected); }, 90000))
+        << "missing reports: " << QList<QByteArray>((expected - outcomes(publicSite)).values()).join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains("page-after"); }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+    EXPECT_TRUE(result && result->image) << "no image";
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
 } // namespace
