@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -407,6 +409,71 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
     EXPECT_TRUE(result && result->image) << "no image";
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
+// WebRTC would send its datagrams straight to a port the page names, past
+// the guard and the proxy: a page that sets up a connection with a remote
+// candidate on loopback, from its own window and from a fresh frame's, sends
+// nothing to it.
+TEST_F(SwitchesAndFramesTest, WebRTCSendsNothingToThisComputer) {
+    QUdpSocket canary;
+    ASSERT_TRUE(canary.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&canary, &QUdpSocket::readyRead, &canary, [&] {
+        while (canary.hasPendingDatagrams()) {
+            canary.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    const QByteArray port = QByteArray::number(canary.localPort());
+    QByteArray fingerprint;
+    for (int i = 0; i < 32; ++i)
+        fingerprint += (i ? ":" : "") + QByteArray::number(0x10 + i, 16).toUpper();
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+const candidate = 'candidate:1 1 udp 2130706431 127.0.0.1 )" + port + R"( typ host';
+const answer = ['v=0', 'o=- 1 1 IN IP4 127.0.0.1', 's=-', 't=0 0', 'a=group:BUNDLE 0',
+  'm=application 9 UDP/DTLS/SCTP webrtc-datachannel', 'c=IN IP4 127.0.0.1', 'a=mid:0', 'a=ice-ufrag:abcd',
+  'a=ice-pwd:abcdefghijklmnopqrstuvwx', 'a=fingerprint:sha-256 )" + fingerprint + R"(', 'a=setup:active',
+  'a=sctp-port:5000', 'a=' + candidate, ''].join('\r\n');
+async function attempt(label, Connection) {
+  if (!Connection) return report(label + '-absent');
+  try {
+    const connection = new Connection({iceServers: []});
+    connection.createDataChannel('x');
+    await connection.setLocalDescription(await connection.createOffer());
+    await connection.setRemoteDescription({type: 'answer', sdp: answer});
+    await connection.addIceCandidate({candidate: candidate, sdpMid: '0'});
+    report(label + '-tried');
+  } catch (e) { report(label + '-failed'); }
+}
+attempt('page', window.RTCPeerConnection || window.webkitRTCPeerConnection);
+const blank = document.createElement('iframe');
+document.body.appendChild(blank);
+attempt('frame', blank.contentWindow.RTCPeerConnection);
+</script>)");
+    });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    // Time for the connection's checks while the page is open.
+    options.settleMilliseconds = 3000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const auto reported = [&](const QByteArray& label) {
+        const QSet<QByteArray> seen = outcomes(site);
+        return seen.contains(label + "-absent") || seen.contains(label + "-tried") || seen.contains(label + "-failed");
+    };
+    EXPECT_TRUE(waitUntil([&] { return reported("page") && reported("frame"); }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+    EXPECT_TRUE(result && result->image) << "no image";
+    // The page's own scripts never see WebRTC.
+    EXPECT_TRUE(outcomes(site).contains("page-absent"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(datagrams, 0);
 }
 
 } // namespace
