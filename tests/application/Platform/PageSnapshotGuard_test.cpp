@@ -476,4 +476,139 @@ attempt('frame', blank.contentWindow.RTCPeerConnection);
     EXPECT_EQ(datagrams, 0);
 }
 
+// The page's connections keep the crawl's bounds: a response larger than
+// its kind may be (a stylesheet, a page) is ended, and one that stops
+// moving is closed after the idle time.
+TEST_F(SwitchesAndFramesTest, ThePagesResponsesKeepTheCrawlsBounds) {
+    // A server that answers and then sends nothing more, the connection open.
+    QTcpServer stalling;
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&stalling, &QTcpServer::newConnection, &stalling, [&] {
+        while (QTcpSocket* socket = stalling.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n"
+                              "Content-Length: 100000\r\n\r\nabc");
+            });
+    });
+    const auto answer = [](const QByteArray& type, qsizetype size, bool withLength) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" +
+               (withLength ? "Content-Length: " + QByteArray::number(size) + "\r\n" : QByteArray()) +
+               "Connection: close\r\n\r\n" + QByteArray(size, 'a');
+    };
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        if (path == "/small.css") return answer("text/css", 5000, true);
+        if (path == "/big.css") return answer("text/css; charset=utf-8", 20000, true);
+        if (path == "/big-unsized.css") return answer("text/css", 20000, false);
+        if (path == "/sheet-sized.html") return answer("text/html", 20000, true);
+        if (path == "/big.html") return answer("text/html", 80000, true);
+        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.html', '/big.html',
+                    'http://127.0.0.1:)" + QByteArray::number(stalling.serverPort()) + R"(/stall'])
+  fetch(path).then((r) => r.text()).then((t) => report(path.split('/').pop() + '-' + t.length),
+                                         () => report(path.split('/').pop() + '-failed'));
+</script>)");
+    });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.settleMilliseconds = 4000;
+    options.idleMilliseconds = 1500;
+    options.maximumSheetBytes = 10000;
+    options.maximumPageBytes = 50000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const QList<QByteArray> names = {"small.css", "big.css", "big-unsized.css", "sheet-sized.html", "big.html", "stall"};
+    const auto outcomeOf = [&](const QByteArray& name) {
+        for (const QByteArray& seen : outcomes(site))
+            if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
+        return QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(names.begin(), names.end(), [&](const QByteArray& n) { return !outcomeOf(n).isEmpty(); });
+    }, 90000));
+    EXPECT_EQ(outcomeOf("small.css"), "5000");
+    EXPECT_EQ(outcomeOf("big.css"), "failed");
+    // Without a length it ends where the bound is, at the latest.
+    EXPECT_TRUE(outcomeOf("big-unsized.css") == "failed" || outcomeOf("big-unsized.css").toInt() <= 10000)
+        << outcomeOf("big-unsized.css").toStdString();
+    EXPECT_EQ(outcomeOf("sheet-sized.html"), "20000");
+    EXPECT_EQ(outcomeOf("big.html"), "failed");
+    EXPECT_EQ(outcomeOf("stall"), "failed");
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+}
+
+// The helper's proxy, found by the port its process listens on.
+quint16 listeningPortOf(qint64 pid) {
+    QSet<QByteArray> sockets;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.contains(QLatin1String("socket:["))) sockets.insert(target.section(u'[', 1).chopped(1).toLatin1());
+    }
+    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
+    if (!table.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A listening socket (state 0A) on 127.0.0.1 of this process.
+        if (fields.size() > 9 && fields[3] == "0A" && fields[1].startsWith("0100007F:") && sockets.contains(fields[9]))
+            return quint16(fields[1].mid(9).toUShort(nullptr, 16));
+    }
+    return 0;
+}
+
+qint64 snapshotHelper() {
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!children.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& pid : children.readAll().split(' '))
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
+                .symLinkTarget()
+                .endsWith(QLatin1String("/tessik-snapshot")))
+            return pid.trimmed().toLongLong();
+    return 0;
+}
+
+// What the engine sends the proxy is bounded too: a client that stops
+// sending is closed after the idle time, and a head over the proxy's limit
+// is refused even when it arrives whole in one read.
+TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
+    LocalHTTPServer site([](const QByteArray& request) {
+        // The page never loads, so the helper stays for the test.
+        if (LocalHTTPServer::path(request) == "/never") return QByteArray();
+        return LocalHTTPServer::response(200, "OK", "reached");
+    });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.raceMilliseconds = 60000;
+    options.idleMilliseconds = 1000;
+    bool answered = false;
+    auto pending = snapshots.take(site.url("/never"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
+    const quint16 port = listeningPortOf(snapshotHelper());
+    ASSERT_NE(port, 0) << "the helper's proxy was not found";
+
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(idle.waitForConnected(10000));
+    idle.write("G");
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(large.waitForConnected(10000));
+    // Just over 64 KiB with its end, in one write.
+    large.write("GET " + site.url("/large").toEncoded() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Large: " +
+                QByteArray(64 * 1024, 'a') + "\r\n\r\n");
+    QByteArray answer;
+    QObject::connect(&large, &QTcpSocket::readyRead, &large, [&] { answer += large.readAll(); });
+    EXPECT_TRUE(waitUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 30000))
+        << "an idle client stays connected";
+    EXPECT_TRUE(waitUntil([&] { return large.state() == QAbstractSocket::UnconnectedState; }, 30000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(100).toStdString();
+    EXPECT_EQ(site.requests.size(), 1) << "the large head was passed on";
+    EXPECT_FALSE(answered);
+}
+
 } // namespace
