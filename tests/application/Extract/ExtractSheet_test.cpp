@@ -304,6 +304,7 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         find<QAbstractButton>(QStringLiteral("webTab1"))->click();
         EXPECT_TRUE(find<QLabel>(QStringLiteral("webNoSnapshot"))->isVisible());
         EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), c.text);
+        if (c.failure == Failure::unguarded) screenshot(QStringLiteral("extract-website-rendered-unguarded.png"));
         // A new fetch forgets the old reason.
         sheet->model().fetchWebsite();
         fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt});
