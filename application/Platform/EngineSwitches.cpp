@@ -11,9 +11,12 @@ bool choosesProxy(QStringView name) {
 // The engine reads a switch after two dashes or one; its name ends at "=".
 QStringView switchName(const QString& argument) {
     QStringView name(argument);
-    if (name.startsWith(u"--")) name = name.mid(2);
-    else if (name.startsWith(u'-')) name = name.mid(1);
-    else return {};
+    if (name.startsWith(u"--"))
+        name = name.mid(2);
+    else if (name.startsWith(u'-'))
+        name = name.mid(1);
+    else
+        return {};
     const qsizetype equals = name.indexOf(u'=');
     return equals < 0 ? name : name.left(equals);
 }

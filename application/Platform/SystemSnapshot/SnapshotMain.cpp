@@ -92,10 +92,11 @@ std::optional<Request> readRequest() {
     request.limits.idleMilliseconds = lines[6].toInt(&ok[5]);
     request.limits.maximumPageBytes = lines[7].toLongLong(&ok[6]);
     request.limits.maximumSheetBytes = lines[8].toLongLong(&ok[7]);
-    if (!request.url.isValid() || !isWeb(request.url) || std::find(std::begin(ok), std::end(ok), false) != std::end(ok) ||
-        request.limits.idleMilliseconds < 0 || request.limits.maximumPageBytes < 0 ||
-        request.limits.maximumSheetBytes < 0 || request.raceMilliseconds <= 0 || request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 ||
-        request.height <= 0 || request.height > 4096)
+    const bool numbers = std::all_of(std::begin(ok), std::end(ok), [](bool read) { return read; });
+    if (!request.url.isValid() || !isWeb(request.url) || !numbers || request.raceMilliseconds <= 0 ||
+        request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 || request.height <= 0 ||
+        request.height > 4096 || request.limits.idleMilliseconds < 0 || request.limits.maximumPageBytes < 0 ||
+        request.limits.maximumSheetBytes < 0)
         return std::nullopt;
     return request;
 }

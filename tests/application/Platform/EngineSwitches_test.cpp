@@ -41,7 +41,8 @@ TEST(EngineSwitchesTest, EverySwitchThatChoosesAProxyGoesAndTheRestStay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        const QStringList kept = EngineSwitches::withoutProxyChoice(EngineSwitches::split(QString::fromUtf8(c.given)));
+        const QStringList kept =
+            EngineSwitches::withoutProxyChoice(EngineSwitches::split(QString::fromUtf8(c.given)));
         EXPECT_EQ(EngineSwitches::join(kept), QString::fromUtf8(c.kept));
         // What is joined splits into the same switches.
         EXPECT_EQ(EngineSwitches::split(EngineSwitches::join(kept)), kept);
@@ -49,8 +50,8 @@ TEST(EngineSwitchesTest, EverySwitchThatChoosesAProxyGoesAndTheRestStay) {
 }
 
 TEST(EngineSwitchesTest, TheProgramsArgumentsLoseTheSameSwitches) {
-    const QStringList arguments = {"--no-sandbox", "--proxy-server", "http://10.0.0.1:3128", "--proxy-auto-detect",
-                                   "--disable-gpu"};
+    const QStringList arguments = {"--no-sandbox", "--proxy-server", "http://10.0.0.1:3128",
+                                   "--proxy-auto-detect", "--disable-gpu"};
     EXPECT_EQ(EngineSwitches::withoutProxyChoice(arguments), QStringList({"--no-sandbox", "--disable-gpu"}));
 }
 

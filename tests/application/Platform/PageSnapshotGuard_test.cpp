@@ -368,7 +368,8 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
             200, "OK",
             "<!doctype html><body><script>"
             "function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }\n"
-            "fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'}).finally(() => report('frame-redirect'));\n"
+            "fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'})\n"
+            "  .finally(() => report('frame-redirect'));\n"
             "try { const ws = new WebSocket('ws://127.0.0.1:" + QByteArray::number(other.port()) + "/socket');\n"
             "  ws.onclose = () => report('frame-ws'); } catch (e) { report('frame-ws'); }\n"
             "window.addEventListener('message', (event) => report(event.data));\n"
@@ -390,7 +391,8 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
             "function report(name) { const i = new Image(); i.src = '" + publicFrame + "/../outcome/' + name;\n"
             "  document.body.appendChild(i); }\n"
             "const frame = document.createElement('iframe'); frame.src = '" + publicFrame + "';\n"
-            "frame.onload = () => fetch('" + otherBase + "/after', {mode: 'no-cors'}).finally(() => report('page-after'));\n"
+            "frame.onload = () => fetch('" + otherBase + "/after', {mode: 'no-cors'})\n"
+            "  .finally(() => report('page-after'));\n"
             "document.body.appendChild(frame);\n"
             "</script>");
     });
@@ -521,7 +523,8 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
     options.maximumPageBytes = 50000;
     std::optional<PageSnapshot::Outcome> result;
     auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
-    const QList<QByteArray> names = {"small.css", "big.css", "big-unsized.css", "sheet-sized.html", "big.html", "stall"};
+    const QList<QByteArray> names = {"small.css",        "big.css",  "big-unsized.css",
+                                     "sheet-sized.html", "big.html", "stall"};
     const auto outcomeOf = [&](const QByteArray& name) {
         for (const QByteArray& seen : outcomes(site))
             if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
