@@ -3,9 +3,11 @@
 // and at another local service. The bridge's port is reached by no page,
 // however its address is written or a redirect leads there; a page on a
 // public address reaches no local service; the page's own resources load
-// and its image is taken. Every attempt reports back to the page's own
-// server once it has settled, so the tests wait on those reports, never on
-// a fixed time.
+// and its image is taken. The same holds whatever proxy switches the user
+// gives the web engine and once a public frame is in a local page; WebRTC
+// sends nothing, and the page's connections keep the crawl's bounds. Every
+// attempt reports back to the page's own server once it has settled, so the
+// tests wait on those reports, never on a fixed time.
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
@@ -518,7 +520,8 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
     PageSnapshot::Options options;
     options.refusedLoopbackPort = bridge.port();
     options.settleMilliseconds = 4000;
-    options.idleMilliseconds = 1500;
+    // Long enough that no connection of the page idles this long on a busy machine.
+    options.idleMilliseconds = 3000;
     options.maximumSheetBytes = 10000;
     options.maximumPageBytes = 50000;
     std::optional<PageSnapshot::Outcome> result;
@@ -578,20 +581,18 @@ qint64 snapshotHelper() {
 // sending is closed after the idle time, and a head over the proxy's limit
 // is refused even when it arrives whole in one read.
 TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
-    LocalHTTPServer site([](const QByteArray& request) {
-        // The page never loads, so the helper stays for the test.
-        if (LocalHTTPServer::path(request) == "/never") return QByteArray();
-        return LocalHTTPServer::response(200, "OK", "reached");
-    });
+    LocalHTTPServer site([](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "page"); });
     PageSnapshotProcess snapshots(helper);
     PageSnapshot::Options options;
     options.refusedLoopbackPort = bridge.port();
-    options.raceMilliseconds = 60000;
+    // The helper stays while the page settles, for the test.
+    options.settleMilliseconds = 60000;
     options.idleMilliseconds = 1000;
     bool answered = false;
-    auto pending = snapshots.take(site.url("/never"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
+    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
-    const quint16 port = listeningPortOf(snapshotHelper());
+    const qint64 pid = snapshotHelper();
+    const quint16 port = listeningPortOf(pid);
     ASSERT_NE(port, 0) << "the helper's proxy was not found";
 
     QTcpSocket idle;
@@ -610,8 +611,10 @@ TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
         << "an idle client stays connected";
     EXPECT_TRUE(waitUntil([&] { return large.state() == QAbstractSocket::UnconnectedState; }, 30000));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(100).toStdString();
-    EXPECT_EQ(site.requests.size(), 1) << "the large head was passed on";
+    EXPECT_FALSE(site.requests.last().contains("X-Large")) << "the large head was passed on";
+    // The proxy closed them, not the helper's end.
     EXPECT_FALSE(answered);
+    EXPECT_EQ(snapshotHelper(), pid);
 }
 
 } // namespace
