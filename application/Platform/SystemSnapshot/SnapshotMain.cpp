@@ -6,10 +6,11 @@
 // it): the address, the time to wait for the page, the settle time, the
 // size, the port no request may reach on loopback (the design-tool
 // bridge's; 0 for none), and the bounds of the page's connections (the idle
-// time, the largest page, the largest stylesheet; 0 for none), one a line. The image leaves as PNG bytes on
-// standard output with exit status 0; without one the exit status says why
-// (SnapshotExit.h), so the program can tell the user, and a line on standard
-// error says it in words. The program sets this process to die with it.
+// time, the largest page, the largest stylesheet; 0 for none), one a line.
+// The image leaves as PNG bytes on standard output with exit status 0;
+// without one the exit status says why (SnapshotExit.h), so the program can
+// tell the user, and a line on standard error says it in words. The program
+// sets this process to die with it.
 
 #include "Platform/EngineSwitches.h"
 #include "Platform/SystemNetwork/AddressCheck.h"
