@@ -52,8 +52,8 @@ public:
         engineDidNotStart, // the web engine failed to start
         pageDidNotLoad,
         timedOut,
-        crashed,           // the renderer ended before the image was taken
-        unguarded,         // the page came past the renderer's guard, so it was not drawn
+        crashed,   // the renderer ended before the image was taken
+        unguarded, // the page came past the renderer's guard, so it was not drawn
     };
     struct Outcome {
         std::optional<QImage> image;

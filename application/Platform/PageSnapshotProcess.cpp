@@ -68,8 +68,8 @@ public:
                            [this] { finish(Failure::timedOut); });
         m_process.start(QIODevice::ReadWrite);
         if (m_finished) return;
-        const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) + '\n' +
-                                   QByteArray::number(options.settleMilliseconds) + '\n' +
+        const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) +
+                                   '\n' + QByteArray::number(options.settleMilliseconds) + '\n' +
                                    QByteArray::number(m_size.width()) + '\n' +
                                    QByteArray::number(m_size.height()) + '\n' +
                                    QByteArray::number(options.refusedLoopbackPort) + '\n' +

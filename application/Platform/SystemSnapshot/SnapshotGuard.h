@@ -78,8 +78,8 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QList<QHostAddress>> m_resolved;
     bool m_pagePublic = false;
-    QSet<QString> m_proxied;  // endpoints the proxy was asked for
-    QString m_mainFrame;      // the endpoint of the latest main-frame document
+    QSet<QString> m_proxied; // endpoints the proxy was asked for
+    QString m_mainFrame;     // the endpoint of the latest main-frame document
 };
 
 } // namespace tessik

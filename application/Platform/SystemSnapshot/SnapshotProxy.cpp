@@ -159,8 +159,9 @@ private:
         for (const QByteArray& line : lines) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0 && line.left(colon).trimmed().toLower() == "content-type")
-                return line.mid(colon + 1).trimmed().toLower().startsWith("text/css") ? m_limits.maximumSheetBytes
-                                                                                       : m_limits.maximumPageBytes;
+                return line.mid(colon + 1).trimmed().toLower().startsWith("text/css")
+                           ? m_limits.maximumSheetBytes
+                           : m_limits.maximumPageBytes;
         }
         return m_limits.maximumPageBytes;
     }

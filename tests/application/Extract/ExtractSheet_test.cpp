@@ -290,12 +290,15 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         QString text;
     } cases[] = {
         {Failure::unknown, QStringLiteral("No screenshot was produced.")},
-        {Failure::sandboxAsRoot, QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
-                                                "which can't run as the root user.")},
-        {Failure::engineDidNotStart, QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
+        {Failure::sandboxAsRoot,
+         QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
+                        "which can't run as the root user.")},
+        {Failure::engineDidNotStart,
+         QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
-        {Failure::unguarded, QStringLiteral("No screenshot was produced: the page reached the renderer without "
-                                            "passing its safety checks, so it wasn't shown.")},
+        {Failure::unguarded,
+         QStringLiteral("No screenshot was produced: the page reached the renderer without "
+                        "passing its safety checks, so it wasn't shown.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -304,7 +307,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         find<QAbstractButton>(QStringLiteral("webTab1"))->click();
         EXPECT_TRUE(find<QLabel>(QStringLiteral("webNoSnapshot"))->isVisible());
         EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), c.text);
-        if (c.failure == Failure::unguarded) screenshot(QStringLiteral("extract-website-rendered-unguarded.png"));
+        if (c.failure == Failure::unguarded)
+            screenshot(QStringLiteral("extract-website-rendered-unguarded.png"));
         // A new fetch forgets the old reason.
         sheet->model().fetchWebsite();
         fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt});

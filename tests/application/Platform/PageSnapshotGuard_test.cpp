@@ -17,10 +17,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -302,7 +302,6 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
-
 // Pages of their own, on servers of their own.
 class SwitchesAndFramesTest : public PageSnapshotGuardTest {
 protected:
@@ -320,12 +319,14 @@ TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
     const QByteArray bridgePort = QByteArray::number(bridge.port());
     LocalHTTPServer site([&](const QByteArray& request) {
         const QByteArray path = LocalHTTPServer::path(request);
-        if (path.startsWith("/redir/")) return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
+        if (path.startsWith("/redir/"))
+            return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
         if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
         return LocalHTTPServer::response(
             200, "OK",
             "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><script>"
-            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }\n"
+            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
+            "document.body.appendChild(i); }\n"
             "for (const host of ['0177.0.0.1', '2130706433', 'LOCALHOST', '127.0.0.1'])\n"
             "  fetch('/redir/' + host, {method: 'POST', mode: 'no-cors', body: '{\"name\":\"Stolen\"}'})\n"
             "    .finally(() => report(host));\n"
@@ -335,7 +336,8 @@ TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
     const char* flags[] = {
         "--no-proxy-server",
         "--proxy-auto-detect --proxy-bypass-list=*",
-        "--proxy-pac-url=data:application/x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
+        "--proxy-pac-url=data:application/"
+        "x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
         "--proxy-server direct:// --proxy-bypass-list <-loopback>",
     };
     const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -348,7 +350,8 @@ TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
         options.refusedLoopbackPort = bridge.port();
         options.settleMilliseconds = 4000;
         std::optional<PageSnapshot::Outcome> result;
-        auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+        auto pending =
+            snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
         EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
         EXPECT_TRUE(result && result->image) << "no image";
@@ -369,20 +372,28 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
         return LocalHTTPServer::response(
             200, "OK",
             "<!doctype html><body><script>"
-            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }\n"
+            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
+            "document.body.appendChild(i); }\n"
             "fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'})\n"
             "  .finally(() => report('frame-redirect'));\n"
-            "try { const ws = new WebSocket('ws://127.0.0.1:" + QByteArray::number(other.port()) + "/socket');\n"
-            "  ws.onclose = () => report('frame-ws'); } catch (e) { report('frame-ws'); }\n"
-            "window.addEventListener('message', (event) => report(event.data));\n"
-            "const child = document.createElement('iframe'); child.sandbox = 'allow-scripts';\n"
-            "child.srcdoc = '<script>Promise.allSettled([fetch(\"" + otherBase + "/palettes\", {method: \"POST\", "
-            "mode: \"no-cors\", body: \"{}\"}), fetch(\"" + otherBase + "/palettes\"), fetch(\"/to-other\")])"
-            ".then(() => parent.postMessage(\"frame-sandbox\", \"*\"));<\\/script>';\n"
-            "document.body.appendChild(child);\n"
-            "</script>");
+            "try { const ws = new WebSocket('ws://127.0.0.1:" +
+                QByteArray::number(other.port()) +
+                "/socket');\n"
+                "  ws.onclose = () => report('frame-ws'); } catch (e) { report('frame-ws'); }\n"
+                "window.addEventListener('message', (event) => report(event.data));\n"
+                "const child = document.createElement('iframe'); child.sandbox = 'allow-scripts';\n"
+                "child.srcdoc = '<script>Promise.allSettled([fetch(\"" +
+                otherBase +
+                "/palettes\", {method: \"POST\", "
+                "mode: \"no-cors\", body: \"{}\"}), fetch(\"" +
+                otherBase +
+                "/palettes\"), fetch(\"/to-other\")])"
+                ".then(() => parent.postMessage(\"frame-sandbox\", \"*\"));<\\/script>';\n"
+                "document.body.appendChild(child);\n"
+                "</script>");
     });
-    const QByteArray publicFrame = "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port()) + "/frame";
+    const QByteArray publicFrame =
+        "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port()) + "/frame";
     LocalHTTPServer localSite([&](const QByteArray& request) {
         const QByteArray path = LocalHTTPServer::path(request);
         if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
@@ -390,13 +401,19 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
             200, "OK",
             "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><body><script>"
             // Its own server is out of its reach now: it reports to the public one.
-            "function report(name) { const i = new Image(); i.src = '" + publicFrame + "/../outcome/' + name;\n"
-            "  document.body.appendChild(i); }\n"
-            "const frame = document.createElement('iframe'); frame.src = '" + publicFrame + "';\n"
-            "frame.onload = () => fetch('" + otherBase + "/after', {mode: 'no-cors'})\n"
-            "  .finally(() => report('page-after'));\n"
-            "document.body.appendChild(frame);\n"
-            "</script>");
+            "function report(name) { const i = new Image(); i.src = '" +
+                publicFrame +
+                "/../outcome/' + name;\n"
+                "  document.body.appendChild(i); }\n"
+                "const frame = document.createElement('iframe'); frame.src = '" +
+                publicFrame +
+                "';\n"
+                "frame.onload = () => fetch('" +
+                otherBase +
+                "/after', {mode: 'no-cors'})\n"
+                "  .finally(() => report('page-after'));\n"
+                "document.body.appendChild(frame);\n"
+                "</script>");
     });
     qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
             "127.0.0.1:" + QByteArray::number(publicSite.url("/").port()));
@@ -405,10 +422,12 @@ TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
     options.refusedLoopbackPort = bridge.port();
     options.settleMilliseconds = 4000;
     std::optional<PageSnapshot::Outcome> result;
-    auto pending = snapshots.take(localSite.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    auto pending =
+        snapshots.take(localSite.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
     const QSet<QByteArray> expected{"frame-redirect", "frame-ws", "frame-sandbox"};
     EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains(expected); }, 90000))
-        << "missing reports: " << QList<QByteArray>((expected - outcomes(publicSite)).values()).join(' ').toStdString();
+        << "missing reports: "
+        << QList<QByteArray>((expected - outcomes(publicSite)).values()).join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains("page-after"); }, 90000));
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
     EXPECT_TRUE(result && result->image) << "no image";
@@ -436,12 +455,15 @@ TEST_F(SwitchesAndFramesTest, WebRTCSendsNothingToThisComputer) {
     LocalHTTPServer site([&](const QByteArray& request) {
         const QByteArray path = LocalHTTPServer::path(request);
         if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
-        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
+        return LocalHTTPServer::response(200, "OK",
+                                         R"(<!doctype html><body><script>
 function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
-const candidate = 'candidate:1 1 udp 2130706431 127.0.0.1 )" + port + R"( typ host';
+const candidate = 'candidate:1 1 udp 2130706431 127.0.0.1 )" +
+                                             port + R"( typ host';
 const answer = ['v=0', 'o=- 1 1 IN IP4 127.0.0.1', 's=-', 't=0 0', 'a=group:BUNDLE 0',
   'm=application 9 UDP/DTLS/SCTP webrtc-datachannel', 'c=IN IP4 127.0.0.1', 'a=mid:0', 'a=ice-ufrag:abcd',
-  'a=ice-pwd:abcdefghijklmnopqrstuvwx', 'a=fingerprint:sha-256 )" + fingerprint + R"(', 'a=setup:active',
+  'a=ice-pwd:abcdefghijklmnopqrstuvwx', 'a=fingerprint:sha-256 )" +
+                                             fingerprint + R"(', 'a=setup:active',
   'a=sctp-port:5000', 'a=' + candidate, ''].join('\r\n');
 async function attempt(label, Connection) {
   if (!Connection) return report(label + '-absent');
@@ -466,10 +488,12 @@ attempt('frame', blank.contentWindow.RTCPeerConnection);
     // Time for the connection's checks while the page is open.
     options.settleMilliseconds = 3000;
     std::optional<PageSnapshot::Outcome> result;
-    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
     const auto reported = [&](const QByteArray& label) {
         const QSet<QByteArray> seen = outcomes(site);
-        return seen.contains(label + "-absent") || seen.contains(label + "-tried") || seen.contains(label + "-failed");
+        return seen.contains(label + "-absent") || seen.contains(label + "-tried") ||
+               seen.contains(label + "-failed");
     };
     EXPECT_TRUE(waitUntil([&] { return reported("page") && reported("frame"); }, 90000));
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
@@ -491,8 +515,9 @@ TEST_F(SwitchesAndFramesTest, ThePagesResponsesKeepTheCrawlsBounds) {
         while (QTcpSocket* socket = stalling.nextPendingConnection())
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 if (!socket->readAll().contains("\r\n\r\n")) return;
-                socket->write("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n"
-                              "Content-Length: 100000\r\n\r\nabc");
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n"
+                    "Content-Length: 100000\r\n\r\nabc");
             });
     });
     const auto answer = [](const QByteArray& type, qsizetype size, bool withLength) {
@@ -508,10 +533,12 @@ TEST_F(SwitchesAndFramesTest, ThePagesResponsesKeepTheCrawlsBounds) {
         if (path == "/big-unsized.css") return answer("text/css", 20000, false);
         if (path == "/sheet-sized.html") return answer("text/html", 20000, true);
         if (path == "/big.html") return answer("text/html", 80000, true);
-        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
+        return LocalHTTPServer::response(200, "OK",
+                                         R"(<!doctype html><body><script>
 function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
 for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.html', '/big.html',
-                    'http://127.0.0.1:)" + QByteArray::number(stalling.serverPort()) + R"(/stall'])
+                    'http://127.0.0.1:)" + QByteArray::number(stalling.serverPort()) +
+                                             R"(/stall'])
   fetch(path).then((r) => r.text()).then((t) => report(path.split('/').pop() + '-' + t.length),
                                          () => report(path.split('/').pop() + '-failed'));
 </script>)");
@@ -525,7 +552,8 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
     options.maximumSheetBytes = 10000;
     options.maximumPageBytes = 50000;
     std::optional<PageSnapshot::Outcome> result;
-    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
     const QList<QByteArray> names = {"small.css",        "big.css",  "big-unsized.css",
                                      "sheet-sized.html", "big.html", "stall"};
     const auto outcomeOf = [&](const QByteArray& name) {
@@ -533,9 +561,12 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
             if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
         return QByteArray();
     };
-    EXPECT_TRUE(waitUntil([&] {
-        return std::all_of(names.begin(), names.end(), [&](const QByteArray& n) { return !outcomeOf(n).isEmpty(); });
-    }, 90000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(names.begin(), names.end(),
+                               [&](const QByteArray& n) { return !outcomeOf(n).isEmpty(); });
+        },
+        90000));
     EXPECT_EQ(outcomeOf("small.css"), "5000");
     EXPECT_EQ(outcomeOf("big.css"), "failed");
     // Without a length it ends where the bound is, at the latest.
@@ -553,14 +584,16 @@ quint16 listeningPortOf(qint64 pid) {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
         const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
-        if (target.contains(QLatin1String("socket:["))) sockets.insert(target.section(u'[', 1).chopped(1).toLatin1());
+        if (target.contains(QLatin1String("socket:[")))
+            sockets.insert(target.section(u'[', 1).chopped(1).toLatin1());
     }
     QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
     if (!table.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         // A listening socket (state 0A) on 127.0.0.1 of this process.
-        if (fields.size() > 9 && fields[3] == "0A" && fields[1].startsWith("0100007F:") && sockets.contains(fields[9]))
+        if (fields.size() > 9 && fields[3] == "0A" && fields[1].startsWith("0100007F:") &&
+            sockets.contains(fields[9]))
             return quint16(fields[1].mid(9).toUShort(nullptr, 16));
     }
     return 0;
@@ -589,7 +622,8 @@ TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
     options.settleMilliseconds = 60000;
     options.idleMilliseconds = 1000;
     bool answered = false;
-    auto pending = snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
     const qint64 pid = snapshotHelper();
     const quint16 port = listeningPortOf(pid);
@@ -603,8 +637,8 @@ TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
     large.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(large.waitForConnected(10000));
     // Just over 64 KiB with its end, in one write.
-    large.write("GET " + site.url("/large").toEncoded() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Large: " +
-                QByteArray(64 * 1024, 'a') + "\r\n\r\n");
+    large.write("GET " + site.url("/large").toEncoded() +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Large: " + QByteArray(64 * 1024, 'a') + "\r\n\r\n");
     QByteArray answer;
     QObject::connect(&large, &QTcpSocket::readyRead, &large, [&] { answer += large.readAll(); });
     EXPECT_TRUE(waitUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 30000))
