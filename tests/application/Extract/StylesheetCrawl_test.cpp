@@ -6,6 +6,7 @@
 #include "Platform/Network.h"
 #include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
+#include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ class Site : public LocalHTTPServer {
 public:
     QHash<QByteArray, QByteArray> answers;
 
-    Site() {
+    explicit Site(const QHostAddress& on = QHostAddress(QHostAddress::LocalHost)) : LocalHTTPServer({}, on) {
         answer = [this](const QByteArray& request) {
             return answers.value(path(request), response(404, "Not Found", "missing"));
         };
@@ -325,6 +326,42 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
     site.requests.clear();
     EXPECT_TRUE(Crawl(site.url("/public"), {}, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/public"});
+}
+
+// An address of this machine's own interface is this computer, whatever its
+// range: a public page's sheets there are skipped, and the bridge's port
+// there is never asked, while a page on this computer may take its sheets
+// from there.
+TEST(StylesheetCrawlTest, TheMachinesOwnAddressesAreThisComputer) {
+    if (!tessik::testing::inOwnNetwork()) return;
+    const QList<QHostAddress> own = tessik::testing::ownAddresses();
+    ASSERT_FALSE(own.isEmpty());
+    // Both listen on every address of the machine, as a careless local service does.
+    Site service{QHostAddress(QHostAddress::Any)};
+    service.page("/own.css", "own{color:#0a0b0c}");
+    Site bridge{QHostAddress(QHostAddress::Any)};
+    bridge.page("/colors.css", "bridge{color:#010203}");
+    Site site;
+    QByteArray links;
+    for (const QHostAddress& address : own) {
+        const QByteArray host = tessik::testing::hostText(address);
+        links += link("http://" + host + ':' + QByteArray::number(service.port()) + "/own.css") +
+                 link("http://" + host + ':' + QByteArray::number(bridge.port()) + "/colors.css");
+    }
+    site.page("/page", links);
+    WebsiteColors::Limits limits;
+    limits.bridgePort = bridge.port();
+
+    // Taken for a site on the internet.
+    EXPECT_TRUE(Crawl(site.url("/page"), limits, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
+    EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join("\n").toStdString();
+
+    // On this computer: the service answers on each own address, the bridge never.
+    QString expected;
+    for (qsizetype i = 0; i < own.size(); ++i) expected += QStringLiteral("own{color:#0a0b0c}\n");
+    EXPECT_EQ(Crawl(site.url("/page"), limits).css(), expected);
+    EXPECT_EQ(service.requests.size(), own.size());
+    EXPECT_TRUE(bridge.requests.isEmpty()) << bridge.requests.join("\n").toStdString();
 }
 
 // A server that drips keeps no crawl alive past its deadline, and the sizes are capped.
