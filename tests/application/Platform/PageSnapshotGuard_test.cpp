@@ -10,6 +10,7 @@
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
 #include "support/LocalHTTPServer.h"
+#include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -28,13 +29,18 @@ using tessik::testing::waitUntil;
 namespace {
 
 // A TCP listener on 127.0.0.1 and, where the machine has it, ::1 with the
-// same port: it keeps what every connection sent and answers each request
-// with 404, so nothing on the page waits for it.
+// same port (in a network of the test's own, on every address, as a
+// careless local service listens): it keeps what every connection sent and
+// answers each request with 404, so nothing on the page waits for it.
 class Listener : public QObject {
 public:
     Listener() {
-        v4.listen(QHostAddress::LocalHost, 0);
-        v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        if (tessik::testing::ownAddresses().isEmpty()) {
+            v4.listen(QHostAddress::LocalHost, 0);
+            v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        } else {
+            v4.listen(QHostAddress::Any, 0);
+        }
         for (QTcpServer* server : {&v4, &v6})
             connect(server, &QTcpServer::newConnection, this, [this, server] {
                 while (QTcpSocket* socket = server->nextPendingConnection()) {
@@ -296,6 +302,46 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     EXPECT_FALSE(*result);
     EXPECT_EQ(server->requests.size(), 1);
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
+// An address of this machine's own interface is this computer, whatever its
+// range: a public page reaches no service there, and no page the bridge's
+// port there, while a page on this computer reaches the service.
+TEST_F(PageSnapshotGuardTest, ThisMachinesOwnAddressesAreThisComputer) {
+    if (!tessik::testing::inOwnNetwork()) return;
+    QList<std::pair<QByteArray, QByteArray>> bases;
+    QList<QByteArray> labels;
+    for (const QHostAddress& address : tessik::testing::ownAddresses()) {
+        const QByteArray host = tessik::testing::hostText(address);
+        const QByteArray n = QByteArray::number(labels.size() / 2);
+        bases.append({"own" + n, "http://" + host + ':' + QByteArray::number(other.port())});
+        bases.append({"ownbridge" + n, "http://" + host + ':' + QByteArray::number(bridge.port())});
+        labels << "own" + n << "ownbridge" + n;
+    }
+    ASSERT_FALSE(bases.isEmpty());
+
+    auto server = site(page(bases));
+    // This server stands for a site on the internet.
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    const QImage image =
+        snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-public-page.png"));
+    ASSERT_FALSE(image.isNull()) << "no image";
+    EXPECT_EQ(image.pixelColor(1270, 10), QColor(0x2a9d4b));
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+
+    // The same page on this computer reaches the service on each own
+    // address, which shows those attempts really go out; never the bridge.
+    qunsetenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS");
+    auto local = site(page(bases));
+    ASSERT_FALSE(
+        snapshot(*local, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-local-page.png")).isNull());
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    const QByteArray reached = other.all();
+    for (const QHostAddress& address : tessik::testing::ownAddresses())
+        EXPECT_TRUE(reached.contains("GET /palettes HTTP/1.1\r\nHost: " + tessik::testing::hostText(address)))
+            << address.toString().toStdString() << " was not reached:\n"
+            << reached.toStdString();
 }
 
 } // namespace
