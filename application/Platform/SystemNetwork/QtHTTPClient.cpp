@@ -168,6 +168,15 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) answer.status = status.toInt();
+        // Qt takes any number for the status. One that is not three digits
+        // is no HTTP answer: the exchange fails as any other does, and the
+        // number (which no answer frame can hold) is only told.
+        if (status.isValid() && (answer.status < 100 || answer.status > 999)) {
+            answer = Answer();
+            answer.failure = Failure::error;
+            answer.error = QStringLiteral("The site answered with HTTP %1.").arg(status.toInt());
+            return finish(exchange, answer, false);
+        }
 
         const QByteArray location = reply->rawHeader("Location");
         if (!exchange->tooLarge && !exchange->truncated && reply->error() == QNetworkReply::NoError &&

@@ -200,7 +200,7 @@ TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
     }
 }
 
-TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
+TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     Site site;
     site.page("/plain", "<html><body><p>No styles here.</p></body></html>");
     site.page("/latin1", "<style>p{content:'\xe9';color:#abc}</style>" + link("/latin.css"));
@@ -209,17 +209,24 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
     site.page("/bad.css", "b{content:'\xff';color:#f00}");
     site.answers["/404.css"] = LocalHTTPServer::response(404, "Not Found", "e{color:#0f0}");
     site.page("/good.css", "g{color:#00f}");
+    // A status no HTTP answer has: that sheet alone fails.
+    site.page("/odd-status", link("/first.css") + link("/odd.css") + link("/last.css"));
+    site.page("/first.css", "f{color:#111}");
+    site.answers["/odd.css"] = LocalHTTPServer::response(12345, "Odd", "o{color:#222}");
+    site.page("/last.css", "l{color:#333}");
 
     EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
     EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
     // A sheet that is not UTF-8 is left out; an error page in UTF-8 is taken as it is.
     EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
+    EXPECT_EQ(Crawl(site.url("/odd-status")).css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
 }
 
 TEST(StylesheetCrawlTest, APageThatFails) {
     Site site;
     site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
+    site.answers["/odd"] = LocalHTTPServer::response(12345, "Odd", "<style>a{color:red}</style>");
     site.redirect("/to-file", "file:///etc/passwd");
     site.answers["/auth"] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
@@ -238,6 +245,7 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         const char* error;
     } cases[] = {
         {site.url("/gone"), "The site answered with HTTP 404."},
+        {site.url("/odd"), "The site answered with HTTP 12345."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
         {site.url("/to-file"), "The site redirected to an address that is not a web address, which is not allowed."},
         // Neither the credentials in the address nor any others answer the request for them.
