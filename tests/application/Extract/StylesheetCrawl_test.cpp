@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -408,6 +409,47 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     budget.maximumCSSBytes = 1500;
     EXPECT_EQ(Crawl(site.url("/budget"), budget).css(),
               QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) + QStringLiteral("\nc{color:#333}\n"));
+}
+
+// `body` as gzip writes it.
+QByteArray gzipped(const QByteArray& body) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    EXPECT_TRUE(gzip.waitForStarted());
+    gzip.write(body);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished(30000));
+    return gzip.readAllStandardOutput();
+}
+
+// A compressed body inflates only as far as its limit, like a plain one: a
+// page far past its cap (and past what Qt inflates in one go) is cut there
+// and read, a sheet past its room is skipped, and only data that cannot be
+// inflated is refused as such.
+TEST(StylesheetCrawlTest, ACompressedAnswerIsHeldToTheLimitsOfAPlainOne) {
+    Site site;
+    const auto encoded = [&](const QByteArray& at, const QByteArray& encoding, const QByteArray& body) {
+        site.answers[at] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding +
+                           "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const QByteArray page = "<style>p{color:#123}</style>" + QByteArray(12 * 1024 * 1024, ' ') +
+                            "<style>late{color:#456}</style>";
+    const QByteArray zlib = qCompress(page).mid(4);
+    site.page("/plain", page);
+    encoded("/gzip", "gzip", gzipped(page));
+    encoded("/deflate", "deflate", zlib);
+    // Deflate without its zlib framing, as some servers send it.
+    encoded("/raw-deflate", "deflate", zlib.mid(2, zlib.size() - 6));
+    for (const char* path : {"/plain", "/gzip", "/deflate", "/raw-deflate"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Crawl(site.url(QLatin1String(path))).css(), QStringLiteral("p{color:#123}\n"));
+    }
+
+    site.page("/sheets", link("/big.css") + link("/small.css"));
+    encoded("/big.css", "gzip", gzipped("big{color:#111}" + QByteArray(3 * 1024 * 1024, ' ')));
+    encoded("/small.css", "gzip", gzipped("small{color:#222}"));
+    EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("small{color:#222}\n"));
 }
 
 } // namespace
