@@ -1,9 +1,10 @@
 #pragma once
 
 // A plain HTTP/1.1 server on 127.0.0.1 (or another address of this
-// machine) for tests of the program's HTTP clients: it gathers each whole request (head, then as much body as its
-// Content-Length says), records it, and writes back what the responder
-// returns for it, then closes. An empty answer leaves the client waiting.
+// machine) for tests of the program's HTTP clients: it gathers each whole
+// request (head, then as much body as its Content-Length says), records it,
+// and writes back what the responder returns for it, then closes. An empty
+// answer leaves the client waiting.
 
 #include <QByteArray>
 #include <QHash>

@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
