@@ -240,6 +240,22 @@ QString asciiSlug(const QString& slug) {
     return joined.isEmpty() ? QStringLiteral("group") : joined;
 }
 
+// Tailwind's own colour keywords and the CSS-wide ones: with a theme key of
+// that name, bg-transparent and the like stay Tailwind's keyword utilities
+// and the colour gets none.
+bool isTailwindKeyword(const QString& key) {
+    static const QSet<QString> words = {"inherit", "current", "transparent", "initial",
+                                        "unset",   "revert",  "revert-layer"};
+    return words.contains(key);
+}
+
+// Such a key goes under the top-level palette's prefix, as a name that would
+// begin with a digit does elsewhere.
+QString tailwindKey(const QString& slug, const QString& palettePrefix) {
+    const QString key = asciiSlug(slug);
+    return isTailwindKeyword(key) ? asciiSlug(palettePrefix) + u'-' + key : key;
+}
+
 } // namespace
 
 QString camel(const QString& slug) {
@@ -289,7 +305,7 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
         const QString& slug = slugs[i];
         switch (language) {
         case Language::scss: bare.append(withLeadingLetter(slug, palettePrefix)); break;
-        case Language::tailwind: bare.append(asciiSlug(slug)); break;
+        case Language::tailwind: bare.append(tailwindKey(slug, palettePrefix)); break;
         case Language::swift:
             bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;

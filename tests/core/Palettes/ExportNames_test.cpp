@@ -48,6 +48,7 @@ const QStringList hostileSwatches = {
     "init", "where",   "nil",    "Blue500", "Café Crème",   "🔥 Fire",  "   ",     "",
     "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
     "RomanⅫ", "Scripts〇zero", "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e",
+    "Transparent", "current", "Inherit", "unset",
 };
 
 QList<Palette> hostilePalettes() {
@@ -317,6 +318,10 @@ TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
     }
 }
 
+// Utilities Tailwind keeps for itself whatever the theme says.
+const QSet<QString> tailwindKeywords = {"inherit", "current", "transparent", "initial",
+                                        "unset",   "revert",  "revert-layer"};
+
 TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
     // A theme key K gives utilities such as bg-K; Tailwind matches those in
     // lower-case ASCII letters and digits joined by single hyphens.
@@ -325,8 +330,10 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
         const QString css = exportText(p, Kind::tailwindV4);
         const QStringList keys = namesBetween(css, "  --color-", ":");
         EXPECT_EQ(keys.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size());
-        for (const QString& key : keys)
+        for (const QString& key : keys) {
             EXPECT_TRUE(utility.match(QStringLiteral("bg-") + key).hasMatch()) << key.toStdString();
+            EXPECT_FALSE(tailwindKeywords.contains(key)) << key.toStdString();
+        }
         EXPECT_EQ(repeated(keys).toStdString(), "") << p.name.toStdString();
     }
 }
@@ -385,6 +392,21 @@ TEST(ExportNames, NamesPerLanguage) {
         shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd", "blue-500", "3d-edge"}));
     EXPECT_TRUE(tailwind[7].endsWith("; /* café-crème */")) << tailwind[7].toStdString();
     EXPECT_TRUE(tailwind[4].endsWith(";")) << tailwind[4].toStdString();
+
+    // A key named like one of Tailwind's colour keywords or a CSS-wide one
+    // would leave its colour without a utility: it goes under the palette's
+    // prefix and keeps its slug in the comment.
+    const Palette keywords = tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert",
+                                            "Revert Layer", "Red", "brand-current"},
+                                  {tree("Revert", {"Layer"})});
+    const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
+    EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
+              shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
+                     "brand-revert", "brand-revert-layer", "red", "brand-current-2", "revert-layer-2"}));
+    const QStringList keywordLines = keywordTheme.split(u'\n');
+    EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
+    EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
+    EXPECT_TRUE(keywordLines[11].endsWith(";")) << keywordLines[11].toStdString();
 
     // A palette name that begins with a digit cannot lead: "color" does.
     const Palette dated = tree("2024 Brand", {"500"}, {tree("3D", {"Edge"})});
