@@ -1033,7 +1033,7 @@ Palette Library::importPalette(const QString& path) {
         throw ImportError(ImportError::Kind::unreadable, fileName);
     // Our own palette JSON first: the token reader would take its names and
     // dates for tokens and its colours for nothing.
-    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text);
+    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, now());
     if (own.shape == PaletteJSONImport::Shape::damaged)
         throw ImportError(ImportError::Kind::damagedPalette, fileName);
     if (own.palette) {

@@ -79,7 +79,8 @@ TEST(TokenExportReimport, GroupsNamedLikeWrapperKeysComeBackWhole) {
                 EXPECT_LE(stepsApart(back[i], sent[i]), kind == Kind::tailwindV4 ? 1 : 0)
                     << label << " " << back[i].toStdString() << " " << sent[i].toStdString();
         }
-        const auto own = PaletteJSONImport::read(PaletteExporter::text(p, Kind::json, ColorFormat::hex()));
+        const auto own = PaletteJSONImport::read(PaletteExporter::text(p, Kind::json, ColorFormat::hex()),
+                                                  QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(own.palette) << p.name.toStdString();
         QStringList back;
         for (const Swatch& s : own.palette->allSwatches())
