@@ -338,6 +338,31 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
     }
 }
 
+// Tailwind v4 itself, after its own stylesheet as a project has it: every
+// key of the theme gives a bg- utility with the theme's colour.
+TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    QString tailwind;
+    for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"})
+        if (QFileInfo::exists(QString::fromLatin1(root) + QStringLiteral("/tailwindcss/dist/lib.js")))
+            tailwind = QString::fromLatin1(root) + QStringLiteral("/tailwindcss");
+    if (node.isEmpty() || tailwind.isEmpty())
+        GTEST_SKIP() << "Node.js or npm's tailwindcss is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<Palette> palettes = hostilePalettes();
+    palettes.append(tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert", "Revert Layer"}));
+    int n = 0;
+    for (const Palette& p : palettes) {
+        const QString theme = exportText(p, Kind::tailwindV4);
+        const QString path = dir.filePath(QStringLiteral("theme-%1.css").arg(++n));
+        ASSERT_TRUE(writeFile(path, theme.toUtf8()));
+        const ProcessResult r = run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
+        EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString() << "\n"
+                                 << theme.toStdString();
+    }
+}
+
 // Design-token names may not begin with "$" (the format's own properties)
 // nor hold ".", "{" or "}" (paths and references).
 void expectTokenNames(const QJsonObject& object, const std::string& where) {
