@@ -144,9 +144,15 @@ void AppState::importPalettesFromPanel() {
 void AppState::importPalettes(const QStringList& paths) {
     std::optional<QUuid> lastImported;
     QStringList failures;
+    // Imports that went ahead without part of their file say what was left out.
+    QStringList leftOut;
     for (const QString& path : paths) {
         try {
-            lastImported = m_library.importPalette(path).id;
+            QString note;
+            lastImported = m_library.importPalette(path, &note).id;
+            if (!note.isEmpty())
+                leftOut.append(QFileInfo(path).fileName() + QStringLiteral(" was imported without part of it. ") +
+                               note);
         } catch (const Library::ImportError& error) {
             failures.append(error.errorDescription());
         }
@@ -155,12 +161,15 @@ void AppState::importPalettes(const QStringList& paths) {
         sound(Sounds::Event::success);
         if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
     }
-    if (!failures.isEmpty()) {
+    if (!failures.isEmpty() || !leftOut.isEmpty()) {
         Alert alert;
-        alert.message = failures.size() == 1
-                            ? QStringLiteral("Import failed")
-                            : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
-        alert.informativeText = failures.join(QLatin1Char('\n'));
+        if (failures.isEmpty())
+            alert.message = QStringLiteral("Not everything was imported");
+        else
+            alert.message = failures.size() == 1
+                                ? QStringLiteral("Import failed")
+                                : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
+        alert.informativeText = (failures + leftOut).join(QLatin1Char('\n'));
         Dialogs::shared().runAlert(alert);
     }
 }

@@ -227,8 +227,10 @@ public:
     // Imports a CSS or design-token file as a new linked palette, or reloads
     // the palette already linked to that path. A palette written by the
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
-    // linked to nothing. Throws ImportError.
-    Palette importPalette(const QString& path);
+    // linked to nothing. Throws ImportError. `leftOut`, when given, receives
+    // what the reader had to leave out of an import that went ahead, in
+    // sentences for the user (empty when nothing was).
+    Palette importPalette(const QString& path, QString* leftOut = nullptr);
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:

@@ -12,6 +12,7 @@
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
 #include "support/LocalHTTPServer.h"
+#include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -32,13 +33,18 @@ using tessik::testing::waitUntil;
 namespace {
 
 // A TCP listener on 127.0.0.1 and, where the machine has it, ::1 with the
-// same port: it keeps what every connection sent and answers each request
-// with 404, so nothing on the page waits for it.
+// same port (in a network of the test's own, on every address, as a
+// careless local service listens): it keeps what every connection sent and
+// answers each request with 404, so nothing on the page waits for it.
 class Listener : public QObject {
 public:
     Listener() {
-        v4.listen(QHostAddress::LocalHost, 0);
-        v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        if (tessik::testing::ownAddresses().isEmpty()) {
+            v4.listen(QHostAddress::LocalHost, 0);
+            v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        } else {
+            v4.listen(QHostAddress::Any, 0);
+        }
         for (QTcpServer* server : {&v4, &v6})
             connect(server, &QTcpServer::newConnection, this, [this, server] {
                 while (QTcpSocket* socket = server->nextPendingConnection()) {
@@ -302,6 +308,46 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
+// An address of this machine's own interface is this computer, whatever its
+// range: a public page reaches no service there, and no page the bridge's
+// port there, while a page on this computer reaches the service.
+TEST_F(PageSnapshotGuardTest, ThisMachinesOwnAddressesAreThisComputer) {
+    if (!tessik::testing::inOwnNetwork()) return;
+    QList<std::pair<QByteArray, QByteArray>> bases;
+    QList<QByteArray> labels;
+    for (const QHostAddress& address : tessik::testing::ownAddresses()) {
+        const QByteArray host = tessik::testing::hostText(address);
+        const QByteArray n = QByteArray::number(labels.size() / 2);
+        bases.append({"own" + n, "http://" + host + ':' + QByteArray::number(other.port())});
+        bases.append({"ownbridge" + n, "http://" + host + ':' + QByteArray::number(bridge.port())});
+        labels << "own" + n << "ownbridge" + n;
+    }
+    ASSERT_FALSE(bases.isEmpty());
+
+    auto server = site(page(bases));
+    // This server stands for a site on the internet.
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    const QImage image =
+        snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-public-page.png"));
+    ASSERT_FALSE(image.isNull()) << "no image";
+    EXPECT_EQ(image.pixelColor(1270, 10), QColor(0x2a9d4b));
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+
+    // The same page on this computer reaches the service on each own
+    // address, which shows those attempts really go out; never the bridge.
+    qunsetenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS");
+    auto local = site(page(bases));
+    ASSERT_FALSE(
+        snapshot(*local, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-local-page.png")).isNull());
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    const QByteArray reached = other.all();
+    for (const QHostAddress& address : tessik::testing::ownAddresses())
+        EXPECT_TRUE(reached.contains("GET /palettes HTTP/1.1\r\nHost: " + tessik::testing::hostText(address)))
+            << address.toString().toStdString() << " was not reached:\n"
+            << reached.toStdString();
+}
+
 // Pages of their own, on servers of their own.
 class SwitchesAndFramesTest : public PageSnapshotGuardTest {
 protected:
@@ -364,57 +410,45 @@ TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
 // is public. The frame's redirect hop, its WebSocket and its sandboxed
 // child's requests reach no local service, nor does the page itself.
 TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
-    const QByteArray otherBase = "http://127.0.0.1:" + QByteArray::number(other.port());
+    const QByteArray otherPort = QByteArray::number(other.port());
+    const QByteArray otherBase = "http://127.0.0.1:" + otherPort;
+    const QByteArray publicFrame = QByteArray(R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'}).finally(() => report('frame-redirect'));
+try {
+  const ws = new WebSocket('ws://127.0.0.1:OTHER_PORT/socket');
+  ws.onclose = () => report('frame-ws');
+} catch (e) { report('frame-ws'); }
+window.addEventListener('message', (event) => report(event.data));
+const child = document.createElement('iframe');
+child.sandbox = 'allow-scripts';
+child.srcdoc = '<script>Promise.allSettled([' +
+  'fetch("http://127.0.0.1:OTHER_PORT/palettes", {method: "POST", mode: "no-cors", body: "{}"}), ' +
+  'fetch("http://127.0.0.1:OTHER_PORT/palettes"), fetch("/to-other")])' +
+  '.then(() => parent.postMessage("frame-sandbox", "*"));<\/script>';
+document.body.appendChild(child);
+</script>)")
+                                       .replace("OTHER_PORT", otherPort);
     LocalHTTPServer publicSite([&](const QByteArray& request) {
         const QByteArray path = LocalHTTPServer::path(request);
         if (path == "/to-other") return redirect(302, otherBase + "/redirected");
         if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
-        return LocalHTTPServer::response(
-            200, "OK",
-            "<!doctype html><body><script>"
-            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
-            "document.body.appendChild(i); }\n"
-            "fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'})\n"
-            "  .finally(() => report('frame-redirect'));\n"
-            "try { const ws = new WebSocket('ws://127.0.0.1:" +
-                QByteArray::number(other.port()) +
-                "/socket');\n"
-                "  ws.onclose = () => report('frame-ws'); } catch (e) { report('frame-ws'); }\n"
-                "window.addEventListener('message', (event) => report(event.data));\n"
-                "const child = document.createElement('iframe'); child.sandbox = 'allow-scripts';\n"
-                "child.srcdoc = '<script>Promise.allSettled([fetch(\"" +
-                otherBase +
-                "/palettes\", {method: \"POST\", "
-                "mode: \"no-cors\", body: \"{}\"}), fetch(\"" +
-                otherBase +
-                "/palettes\"), fetch(\"/to-other\")])"
-                ".then(() => parent.postMessage(\"frame-sandbox\", \"*\"));<\\/script>';\n"
-                "document.body.appendChild(child);\n"
-                "</script>");
+        return LocalHTTPServer::response(200, "OK", publicFrame);
     });
-    const QByteArray publicFrame =
-        "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port()) + "/frame";
-    LocalHTTPServer localSite([&](const QByteArray& request) {
-        const QByteArray path = LocalHTTPServer::path(request);
-        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
-        return LocalHTTPServer::response(
-            200, "OK",
-            "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><body><script>"
-            // Its own server is out of its reach now: it reports to the public one.
-            "function report(name) { const i = new Image(); i.src = '" +
-                publicFrame +
-                "/../outcome/' + name;\n"
-                "  document.body.appendChild(i); }\n"
-                "const frame = document.createElement('iframe'); frame.src = '" +
-                publicFrame +
-                "';\n"
-                "frame.onload = () => fetch('" +
-                otherBase +
-                "/after', {mode: 'no-cors'})\n"
-                "  .finally(() => report('page-after'));\n"
-                "document.body.appendChild(frame);\n"
-                "</script>");
-    });
+    const QByteArray publicBase = "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port());
+    const QByteArray localPage = QByteArray(R"(<!doctype html>
+<style>html,body{margin:0;background:#2a9d4b}</style><body><script>
+// Its own server is out of its reach now: it reports to the public one.
+function report(name) { const i = new Image(); i.src = 'PUBLIC/outcome/' + name; document.body.appendChild(i); }
+const frame = document.createElement('iframe');
+frame.src = 'PUBLIC/frame';
+frame.onload = () => fetch('OTHER/after', {mode: 'no-cors'}).finally(() => report('page-after'));
+document.body.appendChild(frame);
+</script>)")
+                                     .replace("PUBLIC", publicBase)
+                                     .replace("OTHER", otherBase);
+    LocalHTTPServer localSite(
+        [&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
     qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
             "127.0.0.1:" + QByteArray::number(publicSite.url("/").port()));
     PageSnapshotProcess snapshots(helper);

@@ -310,6 +310,34 @@ TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("No colors found in empty.css. Tessik reads")));
 }
 
+// An import that goes ahead without part of its file says what it left out,
+// beside the failures of the other files.
+TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
+    const QString tokens = writeFile(QStringLiteral("tokens.json"), R"({"color": {
+        "red": {"value": "#ff0000"}, "text": {"value": "{color.red.value}"}, "gone": {"value": "{color.green}"}},
+        "variables": [{"name": "Alias", "resolvedType": "COLOR",
+                       "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "id": "VariableID:9:9"}}}]})");
+    state->importPalettes({tokens});
+    ASSERT_EQ(library->palettes().size(), 1);
+    EXPECT_EQ(library->palettes().first().swatches.size(), 2); // red, and text through its reference
+    EXPECT_EQ(soundsPlayed(), QList<Event>{Event::success});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Not everything was imported"));
+    EXPECT_EQ(dialogs.alerts.first().informativeText.toStdString(),
+              QStringLiteral("tokens.json was imported without part of it. 2 tokens were left out: 1 with an "
+                             "unresolved reference, 1 with an alias to an unknown variable.").toStdString());
+
+    dialogs.alerts.clear();
+    state->importPalettes({dir.filePath(QStringLiteral("gone.json")), writeFile(QStringLiteral("b.json"),
+                                                                                R"({"a": {"value": "{b}"},
+                                                                                    "c": "#00ff00"})")});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Import failed"));
+    EXPECT_EQ(dialogs.alerts.first().informativeText,
+              QStringLiteral("Could not read gone.json.\nb.json was imported without part of it. 1 token was left "
+                             "out: 1 with an unresolved reference."));
+}
+
 TEST_F(AppStateImportTest, NothingToImportDoesNothing) {
     state->importPalettes({});
     EXPECT_TRUE(soundsPlayed().isEmpty());
