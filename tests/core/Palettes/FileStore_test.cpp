@@ -385,6 +385,44 @@ TEST_F(StoreFixture, CustomFormatsWithTemplatesOverTheLimitAreLeftOut) {
     EXPECT_THAT(messages[1].toStdString(), HasSubstr("“Huge”"));
 }
 
+// A format left out for its size was made before the limit existed: the
+// program never shows it, but it stays in the file as it was read, in its
+// place, through every later save of the list, until a format of its id
+// replaces it. The loaded contents name it, for the user.
+TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
+    FileStore store(base(), collector());
+    const ColorFormat first("custom-00000001", "First", "{hex}", "Custom", false);
+    const ColorFormat big("custom-00000002", "Big", QString(70'000, u'x'), "Custom", false);
+    const ColorFormat last("custom-00000003", "Last", "rgb({r} {g} {b})", "Custom", false);
+    QJsonArray records;
+    for (const ColorFormat& f : {first, big, last})
+        records.append(f.toJSON());
+    writeFile(store.formatsPath(), JSONCoding::encode(records));
+    const auto stored = [&] { return store.readJSONFile(store.formatsPath()).value_or(QJsonValue()).toArray(); };
+
+    const FileStore::Contents contents = store.loadContents();
+    EXPECT_EQ(contents.formats, (std::vector<ColorFormat>{first, last}));
+    EXPECT_EQ(contents.formatsLeftOut, QStringList{"Big"});
+
+    ColorFormat edited = first;
+    edited.name = QStringLiteral("First, renamed");
+    store.saveCustomFormats({edited, last});
+    EXPECT_EQ(stored(), (QJsonArray{edited.toJSON(), big.toJSON(), last.toJSON()}));
+    EXPECT_EQ(stored()[1].toObject().value("template").toString().toUtf8().size(), 70'000);
+
+    store.saveCustomFormats({}); // every format it shows deleted
+    EXPECT_EQ(stored(), (QJsonArray{big.toJSON()}));
+    const ColorFormat added("custom-00000004", "Added", "{hex}", "Custom", false);
+    store.saveCustomFormats({added}); // it keeps its place, now the first
+    EXPECT_EQ(stored(), (QJsonArray{big.toJSON(), added.toJSON()}));
+
+    ColorFormat replacing = big;
+    replacing.templateText = QStringLiteral("{hex}");
+    store.saveCustomFormats({added, replacing});
+    EXPECT_EQ(stored(), (QJsonArray{added.toJSON(), replacing.toJSON()}));
+    EXPECT_TRUE(store.loadContents().formatsLeftOut.isEmpty());
+}
+
 TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
     FileStore store(base(), collector());
     TokenSet set(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1));
