@@ -546,6 +546,9 @@ void FileStore::removeStaleTemporaryFiles() const {
     QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
     removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile);
     removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
 }
