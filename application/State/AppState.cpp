@@ -56,7 +56,22 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
 AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t, QObject* parent)
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
-    if (!library.history().entries.isEmpty()) m_currentColor = library.history().entries.first().color;
+    // A library read after the launch brings its history later: the newest
+    // pick becomes current once it is in, unless a colour was made current
+    // meanwhile (a pick, a URL command, the bridge), which is then the newer.
+    QPointer<AppState> self(this);
+    library.whenLoaded([self] {
+        if (self) self->takeNewestPick();
+    });
+}
+
+void AppState::takeNewestPick() {
+    const QList<Swatch>& entries = m_library.history().entries;
+    if (m_currentColorChosen || entries.isEmpty()) return;
+    const ColorValue newest = entries.first().color;
+    if (newest == m_currentColor) return;
+    m_currentColor = newest;
+    emit currentColorChanged();
 }
 
 void AppState::followWorkspace(Workspace& workspace) {
@@ -81,6 +96,7 @@ Workspace& AppState::workspace() const {
 AppState::~AppState() = default;
 
 void AppState::setCurrentColor(const ColorValue& color) {
+    m_currentColorChosen = true;
     if (color == m_currentColor) return;
     m_currentColor = color;
     emit currentColorChanged();

@@ -180,6 +180,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
     formats = std::move(contents.formats);
+    formatsLeftOut = std::move(contents.formatsLeftOut);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not

@@ -31,6 +31,48 @@ TEST_F(AppStateServicesTest, CurrentColourStartsAsTheDefaultBlueOrTheNewestPick)
     EXPECT_EQ(state->currentColor().hex(), QStringLiteral("c86432"));
 }
 
+// A library read after the launch brings its history once the state exists:
+// the newest pick becomes current then, unless a colour was made current
+// meanwhile, and a history that is empty leaves the first-launch blue.
+TEST_F(AppStateServicesTest, CurrentColourFollowsTheNewestPickOnceALibraryReadLaterIsIn) {
+    const ColorValue blue = ColorValue::sRGB8(13, 117, 238, 1);
+    struct Case {
+        const char* name;
+        QList<ColorValue> picks; // oldest first
+        std::optional<ColorValue> chosenMeanwhile;
+        ColorValue expected;
+    };
+    const Case cases[] = {
+        {"newest pick", {srgb8(1, 2, 3), srgb8(0x33, 0x66, 0xff)}, std::nullopt, srgb8(0x33, 0x66, 0xff)},
+        {"no history", {}, std::nullopt, blue},
+        {"chosen meanwhile", {srgb8(0x33, 0x66, 0xff)}, srgb8(9, 9, 9), srgb8(9, 9, 9)},
+        // Choosing the colour it already shows is still a choice the history must not undo.
+        {"blue chosen meanwhile", {srgb8(0x33, 0x66, 0xff)}, blue, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLibrary();
+        History history({}, 200);
+        for (const ColorValue& color : c.picks)
+            history.add(color);
+        store->save(history);
+
+        state.reset();
+        library.reset();
+        Library::Services services = testing::settledServices(clock, library);
+        services.contentsFollow = true;
+        library = std::make_unique<Library>(*store, 200, std::move(services));
+        makeState();
+        EXPECT_EQ(state->currentColor(), blue);
+        if (c.chosenMeanwhile) state->setCurrentColor(*c.chosenMeanwhile);
+
+        QSignalSpy spy(state.get(), &AppState::currentColorChanged);
+        library->adopt(store->loadContents());
+        EXPECT_EQ(state->currentColor(), c.expected);
+        EXPECT_EQ(spy.count(), c.chosenMeanwhile || c.picks.isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(AppStateServicesTest, CurrentColourNotifiesOnlyOnChange) {
     makeState();
     QSignalSpy spy(state.get(), &AppState::currentColorChanged);
