@@ -6,6 +6,7 @@
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
+#include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 
 #include <QApplication>
@@ -170,15 +171,10 @@ QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWi
         button->setText(titles[i]);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // The chosen segment in the accent colour, in light and dark alike.
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid); "
-                           "background: palette(button); }"
-                           "QToolButton:checked { background: palette(highlight); "
-                           "color: palette(highlighted-text); border-color: palette(highlight); }"));
         group->addButton(button, i);
         into->addWidget(button);
     }
+    styleAsSegments(group->buttons());
     return group;
 }
 

@@ -388,7 +388,7 @@ void FormatsSettings::refreshAddAppMenu() {
                 [this, id] { QMetaObject::invokeMethod(this, [this, id] { addRunningApp(id); }, Qt::QueuedConnection); });
     }
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Bundle ID or Prefix…")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Desktop-File ID, Window Class or Prefix…")), &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, [this] { addTypedKey(); }, Qt::QueuedConnection); });
 }
 

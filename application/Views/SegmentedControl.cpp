@@ -1,24 +1,70 @@
 #include "Views/SegmentedControl.h"
 
+#include "Views/ViewStyle.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 
 namespace tessik {
 
+namespace {
+
+QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype count) {
+    // The edge is computed from the palette: the style sheet's own palette
+    // roles have none that stands out from a dark window.
+    // The ground's palette: the segment's own carries the sheet's colours.
+    const QWidget* ground = segment->parentWidget();
+    const QString edge = controlEdgeInk(ground ? ground->palette() : QApplication::palette()).name();
+    QString corners;
+    if (index == 0) corners += QStringLiteral("border-top-left-radius: 5px; border-bottom-left-radius: 5px;");
+    if (index == count - 1)
+        corners += QStringLiteral("border-top-right-radius: 5px; border-bottom-right-radius: 5px;");
+    // Neighbours share one border line.
+    if (index > 0) corners += QStringLiteral("border-left: none;");
+    // Type selectors match subclasses: push and tool buttons look the same.
+    return QStringLiteral(
+               "QAbstractButton { padding: 3px 12px; border: 1px solid %1; background: palette(button);"
+               " color: palette(button-text); %2 }"
+               "QAbstractButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+               " border-color: palette(highlight); }"
+               "QAbstractButton:disabled { color: palette(mid); }")
+        .arg(edge, corners);
+}
+
+// Draws the segment again when the application's palette changes (light to
+// dark): the edge colour is written into its style sheet.
+class SegmentRestyler final : public QObject {
+public:
+    SegmentRestyler(QAbstractButton* segment, qsizetype index, qsizetype count)
+        : QObject(segment), m_segment(segment), m_index(index), m_count(count) {
+        segment->installEventFilter(this);
+        restyle();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_segment && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
+            restyle();
+        return false;
+    }
+
+private:
+    void restyle() {
+        const QString sheet = styleFor(m_segment, m_index, m_count);
+        if (m_segment->styleSheet() != sheet) m_segment->setStyleSheet(sheet);
+    }
+
+    QAbstractButton* m_segment;
+    qsizetype m_index;
+    qsizetype m_count;
+};
+
+} // namespace
+
 void styleAsSegments(const QList<QAbstractButton*>& segments) {
-    const QString common = QStringLiteral(
-        "QPushButton { padding: 3px 12px; border: 1px solid palette(mid); background: palette(button);"
-        " color: palette(button-text); %1 }"
-        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-        " border-color: palette(highlight); }"
-        "QPushButton:disabled { color: palette(mid); }");
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        QString corners;
-        if (i == 0) corners += QStringLiteral("border-top-left-radius: 5px; border-bottom-left-radius: 5px;");
-        if (i == segments.size() - 1)
-            corners += QStringLiteral("border-top-right-radius: 5px; border-bottom-right-radius: 5px;");
-        // Neighbours share one border line.
-        if (i > 0) corners += QStringLiteral("border-left: none;");
-        segments[i]->setStyleSheet(common.arg(corners));
+        for (auto* old : segments[i]->findChildren<SegmentRestyler*>(Qt::FindDirectChildrenOnly)) delete old;
+        new SegmentRestyler(segments[i], i, segments.size());
     }
 }
 

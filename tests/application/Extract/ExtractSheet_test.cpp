@@ -194,8 +194,8 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
     EXPECT_EQ(sheet->model().source(), Source::image);
     // The picture is decoded on a pool thread and then extracted.
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Dropped image"));
-    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Dropped image"));
+    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Pasted image"));
+    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Pasted image"));
 }
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
