@@ -51,8 +51,9 @@ double contrastRatio(const QColor& first, const QColor& second) {
 }
 
 QColor controlEdgeInk(const QPalette& palette) {
-    // Non-text contrast asks 3:1; a little more keeps anti-aliased curves there.
-    constexpr double wanted = 3.2;
+    // Non-text contrast asks 3:1; the margin keeps anti-aliased curves and
+    // grounds a shade off the palette's (cards, rows) there too.
+    constexpr double wanted = 3.6;
     const QColor window = palette.color(QPalette::Window).toRgb();
     const QColor text = palette.color(QPalette::WindowText).toRgb();
     const QColor grounds[] = {window, palette.color(QPalette::Base), palette.color(QPalette::Button),
