@@ -384,7 +384,10 @@ void ExtractSheet::build() {
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("resultStrip"));
     auto* stripColumn = new QVBoxLayout(m_strip);
-    stripColumn->setContentsMargins(12, 10, 12, 10);
+    // Eight 56-point columns 8 apart take 504 of the column's 520: side
+    // insets of 8 keep a full row inside the sheet's width, which would
+    // otherwise grow by 8 whenever a row fills and move the source tabs.
+    stripColumn->setContentsMargins(8, 10, 8, 10);
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(10);

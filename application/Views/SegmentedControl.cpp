@@ -10,7 +10,7 @@ namespace tessik {
 
 namespace {
 
-QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype count) {
+QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype count, int padding) {
     // The edge is computed from the palette: the style sheet's own palette
     // roles have none that stands out from a dark window.
     // The ground's palette: the segment's own carries the sheet's colours.
@@ -24,20 +24,20 @@ QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype coun
     if (index > 0) corners += QStringLiteral("border-left: none;");
     // Type selectors match subclasses: push and tool buttons look the same.
     return QStringLiteral(
-               "QAbstractButton { padding: 3px 12px; border: 1px solid %1; background: palette(button);"
+               "QAbstractButton { padding: 3px %3px; border: 1px solid %1; background: palette(button);"
                " color: palette(button-text); %2 }"
                "QAbstractButton:checked { background: palette(highlight); color: palette(highlighted-text);"
                " border-color: palette(highlight); }"
                "QAbstractButton:disabled { color: palette(mid); }")
-        .arg(edge, corners);
+        .arg(edge, corners).arg(padding);
 }
 
 // Draws the segment again when the application's palette changes (light to
 // dark): the edge colour is written into its style sheet.
 class SegmentRestyler final : public QObject {
 public:
-    SegmentRestyler(QAbstractButton* segment, qsizetype index, qsizetype count)
-        : QObject(segment), m_segment(segment), m_index(index), m_count(count) {
+    SegmentRestyler(QAbstractButton* segment, qsizetype index, qsizetype count, int padding)
+        : QObject(segment), m_segment(segment), m_index(index), m_count(count), m_padding(padding) {
         segment->installEventFilter(this);
         restyle();
     }
@@ -50,21 +50,22 @@ public:
 
 private:
     void restyle() {
-        const QString sheet = styleFor(m_segment, m_index, m_count);
+        const QString sheet = styleFor(m_segment, m_index, m_count, m_padding);
         if (m_segment->styleSheet() != sheet) m_segment->setStyleSheet(sheet);
     }
 
     QAbstractButton* m_segment;
     qsizetype m_index;
     qsizetype m_count;
+    int m_padding;
 };
 
 } // namespace
 
-void styleAsSegments(const QList<QAbstractButton*>& segments) {
+void styleAsSegments(const QList<QAbstractButton*>& segments, int padding) {
     for (qsizetype i = 0; i < segments.size(); ++i) {
         for (auto* old : segments[i]->findChildren<SegmentRestyler*>(Qt::FindDirectChildrenOnly)) delete old;
-        new SegmentRestyler(segments[i], i, segments.size());
+        new SegmentRestyler(segments[i], i, segments.size(), padding);
     }
 }
 

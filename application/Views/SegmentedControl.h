@@ -12,6 +12,8 @@ class QAbstractButton;
 
 namespace tessik {
 
-void styleAsSegments(const QList<QAbstractButton*>& segments);
+// `padding` is the room on each side of a caption; a chooser in a narrow
+// column gives less.
+void styleAsSegments(const QList<QAbstractButton*>& segments, int padding = 12);
 
 } // namespace tessik

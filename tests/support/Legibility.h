@@ -165,7 +165,9 @@ inline QStringList textsPastTheirWidget(QWidget* root) {
             option.initFrom(button);
             int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
             if (!button->icon().isNull()) room -= button->iconSize().width() + 4;
-            QString shown = LegibleControlsStyle::shownText(button);
+            // A button under a style sheet draws its caption itself, uncut.
+            QString shown = button->style() == QApplication::style() ? LegibleControlsStyle::shownText(button)
+                                                                      : button->text();
             shown.remove(QLatin1Char('&'));
             report(widget, button->text(), metrics.horizontalAdvance(shown), room);
         }

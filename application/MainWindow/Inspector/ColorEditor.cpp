@@ -78,7 +78,7 @@ ColorEditor::ColorEditor(UserDefaults& defaults, const ColorValue& color, const 
         m_modes->addButton(button, int(mode));
         segments->addWidget(button);
     }
-    styleAsSegments(m_modes->buttons());
+    styleAsSegments(m_modes->buttons(), 4);
     modeRow->addLayout(segments, 1);
     if (hasReset) {
         m_reset = new QPushButton(QStringLiteral("Reset"), this);

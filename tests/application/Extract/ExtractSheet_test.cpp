@@ -9,6 +9,7 @@
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/Legibility.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -278,6 +279,40 @@ TEST_F(ExtractSheetTest, Screenshots) {
         find<QAbstractButton>(QStringLiteral("webTab1"))->click();
         ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
         screenshot(QStringLiteral("extract-website-rendered-%1.png").arg(scheme));
+        sheet.reset();
+    }
+}
+
+// Light and dark, measured: the sheet keeps one width whichever source and
+// website view is shown (the source tabs stay put), the chosen source stands
+// out, "Name colors" and every other box can be seen, and no text runs past
+// its widget.
+TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(testing::schemeName(scheme).toStdString());
+        testing::useLooks(scheme);
+        open({.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))});
+        fetcher.answer(WebsiteColors::Result{
+            extracttest::entries(14),
+            extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)});
+        const auto measured = [&](const QString& view) {
+            screenshot(QStringLiteral("looks-extract-%1-%2.png").arg(view, testing::schemeName(scheme)));
+            const QImage image = sheet->grab().toImage();
+            EXPECT_EQ(testing::lines(testing::faintIndicators(sheet.get(), image)), "") << view.toStdString();
+            EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet.get())), "") << view.toStdString();
+            QList<QAbstractButton*> sources;
+            for (int i = 0; i < 3; ++i) sources.append(find<QAbstractButton>(QStringLiteral("source%1").arg(i)));
+            EXPECT_GE(testing::chosenSegmentContrast(sheet.get(), image, sources), 2.0) << view.toStdString();
+            return std::pair(sheet->width(), sources[0]->mapTo(sheet.get(), QPoint(0, 0)).x());
+        };
+        const auto stylesheet = measured(QStringLiteral("stylesheet"));
+        EXPECT_EQ(stylesheet.first, ExtractSheet::sheetWidth);
+        find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        EXPECT_EQ(measured(QStringLiteral("rendered")), stylesheet);
+        find<QAbstractButton>(QStringLiteral("source0"))->click();
+        EXPECT_EQ(measured(QStringLiteral("image")), stylesheet);
         sheet.reset();
     }
 }
