@@ -11,11 +11,12 @@ namespace tessik {
 namespace {
 
 QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype count, int padding) {
-    // The edge is computed from the palette: the style sheet's own palette
-    // roles have none that stands out from a dark window.
-    // The ground's palette: the segment's own carries the sheet's colours.
+    // Every colour is written out from the ground's palette: a style sheet's
+    // palette() roles read the application's palette whatever the window's
+    // is, and none of them gives an edge that stands out on a dark window.
     const QWidget* ground = segment->parentWidget();
-    const QString edge = controlEdgeInk(ground ? ground->palette() : QApplication::palette()).name();
+    const QPalette palette = ground ? ground->palette() : QApplication::palette();
+    const auto ink = [&](QPalette::ColorRole role) { return palette.color(role).name(QColor::HexArgb); };
     QString corners;
     if (index == 0) corners += QStringLiteral("border-top-left-radius: 5px; border-bottom-left-radius: 5px;");
     if (index == count - 1)
@@ -24,16 +25,16 @@ QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype coun
     if (index > 0) corners += QStringLiteral("border-left: none;");
     // Type selectors match subclasses: push and tool buttons look the same.
     return QStringLiteral(
-               "QAbstractButton { padding: 3px %3px; border: 1px solid %1; background: palette(button);"
-               " color: palette(button-text); %2 }"
-               "QAbstractButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-               " border-color: palette(highlight); }"
-               "QAbstractButton:disabled { color: palette(mid); }")
-        .arg(edge, corners).arg(padding);
+               "QAbstractButton { padding: 3px %1px; border: 1px solid %2; background: %3; color: %4; %5 }"
+               "QAbstractButton:checked { background: %6; color: %7; border-color: %6; }"
+               "QAbstractButton:disabled { color: %8; }")
+        .arg(QString::number(padding), controlEdgeInk(palette).name(), ink(QPalette::Button), ink(QPalette::ButtonText),
+             corners, ink(QPalette::Highlight), ink(QPalette::HighlightedText),
+             palette.color(QPalette::Disabled, QPalette::ButtonText).name(QColor::HexArgb));
 }
 
-// Draws the segment again when the application's palette changes (light to
-// dark): the edge colour is written into its style sheet.
+// Draws the segment again when its ground's palette changes (light to dark,
+// or a move to another window): the colours are written into its style sheet.
 class SegmentRestyler final : public QObject {
 public:
     SegmentRestyler(QAbstractButton* segment, qsizetype index, qsizetype count, int padding)
@@ -43,8 +44,11 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_segment && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
-            restyle();
+        // The ground may take the new palette after the segment hears of
+        // it: the colours are read once every widget has its palette.
+        if (watched == m_segment &&
+            (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange))
+            QMetaObject::invokeMethod(this, &SegmentRestyler::restyle, Qt::QueuedConnection);
         return false;
     }
 

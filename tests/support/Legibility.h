@@ -109,7 +109,8 @@ inline QStringList faintIndicators(QWidget* root, const QImage& image) {
 }
 
 // How far the chosen segment stands out from the others: the weakest
-// contrast between its ground and an unchosen segment's.
+// contrast between its ground and an unchosen segment's; 0 when an unchosen
+// segment is not in its window's button colour (left in another appearance).
 inline double chosenSegmentContrast(QWidget* root, const QImage& image, const QList<QAbstractButton*>& segments) {
     const auto groundOf = [&](const QAbstractButton* segment) {
         // Inside the edge, before the caption starts.
@@ -119,8 +120,15 @@ inline double chosenSegmentContrast(QWidget* root, const QImage& image, const QL
     for (auto* segment : segments)
         if (segment->isChecked()) chosen = groundOf(segment);
     double weakest = 100;
-    for (auto* segment : segments)
-        if (!segment->isChecked()) weakest = std::min(weakest, contrastRatio(chosen, groundOf(segment)));
+    for (auto* segment : segments) {
+        if (segment->isChecked()) continue;
+        const QColor ground = groundOf(segment);
+        const QColor button = segment->parentWidget()->palette().color(QPalette::Button);
+        if (std::abs(ground.red() - button.red()) + std::abs(ground.green() - button.green()) +
+                std::abs(ground.blue() - button.blue()) > 12)
+            return 0;
+        weakest = std::min(weakest, contrastRatio(chosen, ground));
+    }
     return weakest;
 }
 

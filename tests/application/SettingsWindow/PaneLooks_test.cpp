@@ -17,7 +17,8 @@ namespace {
 class PaneLooks : public SettingsWindowTest, public ::testing::WithParamInterface<ColorScheme> {
 protected:
     void SetUp() override {
-        testing::useLooks(GetParam());
+        // Built in the other appearance and switched once shown, as a person does.
+        testing::useLooks(GetParam() == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
         SettingsWindowTest::SetUp();
     }
     void TearDown() override {
@@ -36,6 +37,7 @@ protected:
         // Tall enough that the measured rows are on screen without scrolling.
         window().resize(window().width(), 760);
         ASSERT_TRUE(testing::waitUntil([&] { return window().height() == 760; }));
+        QtAppearance().apply(GetParam());
     }
 };
 
