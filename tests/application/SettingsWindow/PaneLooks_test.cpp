@@ -4,11 +4,13 @@
 // past its widget, even with a custom format named in 90 characters.
 #include "SettingsWindowSupport.h"
 
+#include "SettingsWindow/FormatEditor.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "support/Legibility.h"
 
 #include <QButtonGroup>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QToolTip>
 
 namespace tessik::settingstest {
@@ -97,6 +99,30 @@ TEST_P(PaneLooks, FormatsPaneShortensALongFormatNameAndTellsItWhole) {
         EXPECT_EQ(QToolTip::text(), picker->currentText());
         QToolTip::hideText();
     }
+}
+
+TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::formats);
+    auto* pane = paneAs<FormatsSettings>();
+    pane->newFormat();
+    FormatEditor* sheet = pane->editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible(); }));
+    sheet->templateField()->setText(
+        QStringLiteral("[UIColor colorWithDisplayP3Red:{r} green:{g} blue:{b} alpha:{a}] /* {hex} */"));
+    testing::nextEventLoopPass();
+    const QString whole = sheet->previewLabel()->text();
+    EXPECT_EQ(sheet->previewLabel()->toolTip(), whole);
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet)), "");
+    // The preview ends before the hex begins.
+    const QLabel* hex = nullptr;
+    for (auto* label : sheet->findChildren<QLabel*>())
+        if (label->text().startsWith(QLatin1Char('#')) && label->isVisible()) hex = label;
+    ASSERT_TRUE(hex);
+    const QLabel* preview = sheet->previewLabel();
+    EXPECT_LE(preview->mapTo(sheet, QPoint(preview->width(), 0)).x(), hex->mapTo(sheet, QPoint(0, 0)).x());
+    sheet->grab().save(testing::artifactPath(
+        QStringLiteral("looks-format-editor-%1.png").arg(testing::schemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PaneLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
