@@ -117,5 +117,27 @@ TEST_P(DesignSystemLooks, ChosenHueCountStandsOut) {
 INSTANTIATE_TEST_SUITE_P(Appearances, DesignSystemLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
 
+// Long palette and swatch names on the palette page, in the sidebar and the
+// toolbar: each is shortened or wrapped, none runs past its widget.
+TEST_P(DesignSystemLooks, LongNamesStayInsideTheirWidgets) {
+    const QString longName = QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                                            "templates, second version");
+    const QDateTime at = clock.now();
+    const QUuid id = QUuid::createUuid();
+    library->insert(Palette(id, longName, longName,
+                            {Swatch(QUuid::createUuid(), appstatetest::srgb8(13, 117, 238), longName, longName, at),
+                             Swatch(QUuid::createUuid(), appstatetest::srgb8(220, 38, 38), QString(), QString(), at)},
+                            {}, at, at),
+                    QStringLiteral("Add"));
+    open().show(MainWindowRoute::palette(id));
+    ASSERT_TRUE(shownAndExposed());
+    ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(1040, 760))));
+    testing::nextEventLoopPass();
+    const QImage image = window().grab().toImage();
+    image.save(artifact(QStringLiteral("palette-long-names"), GetParam()));
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(&window())), "");
+    EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
+}
+
 } // namespace
 } // namespace tessik
