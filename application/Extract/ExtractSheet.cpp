@@ -6,6 +6,7 @@
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 
@@ -484,7 +485,11 @@ QWidget* ExtractSheet::buildImageArea() {
     m_imagePicture->setObjectName(QStringLiteral("imagePicture"));
     shown->addWidget(m_imagePicture, 1);
     auto* row = new QHBoxLayout;
-    m_imageName = secondaryLabel(QString(), TextStyle::caption, m_imageShown);
+    // A long file name gives way in the middle, so its extension stays.
+    auto* imageName = new MiddleElidedLabel(m_imageShown);
+    imageName->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(imageName);
+    m_imageName = imageName;
     m_imageName->setObjectName(QStringLiteral("imageName"));
     row->addWidget(m_imageName, 1);
     auto* again = smallButton(QStringLiteral("Choose…"), m_imageShown);

@@ -314,6 +314,16 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
         find<QAbstractButton>(QStringLiteral("source0"))->click();
         EXPECT_EQ(measured(QStringLiteral("image")), stylesheet);
         sheet.reset();
+
+        // A picture with a long file name, named colours on.
+        open({.source = Source::image,
+              .image = extracttest::bands({QColor(231, 76, 60), QColor(46, 204, 113), QColor(52, 152, 219)}),
+              .imageName = QStringLiteral("Screenshot of the marketing site's print stylesheet and email "
+                                          "templates, second version.png")});
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        sheet->model().setNameColors(true);
+        EXPECT_EQ(measured(QStringLiteral("image-long-name")), stylesheet);
+        sheet.reset();
     }
 }
 
