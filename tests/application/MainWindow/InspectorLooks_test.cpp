@@ -32,8 +32,12 @@ protected:
         testing::useLooks(GetParam() == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
         AppStateTest::SetUp();
         const QDateTime at = clock.now();
-        // An unnamed swatch: its name field shows the placeholder.
-        library->insert(Palette(paletteID, QStringLiteral("Brand"), QString(),
+        // An unnamed swatch (its name field shows the placeholder) in a
+        // palette whose long name the path under the field must shorten.
+        library->insert(Palette(paletteID,
+                                QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                                               "templates, second version"),
+                                QString(),
                                 {Swatch(swatchID, ColorValue::sRGB8(40, 120, 200), QString(), QString(), at)}, {}, at,
                                 at),
                         QStringLiteral("Add"));
