@@ -19,13 +19,13 @@
 
 namespace tessik {
 
-const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a colour here");
+const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a color here");
 const QString AppState::noPickerInformative = QStringLiteral(
-    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own colour "
+    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own color "
     "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install xdg-desktop-portal with "
     "a backend for your desktop.");
 const QString AppState::noSamplerInformative = QStringLiteral(
-    "The picker is set to the desktop's colour sampler (the XDG desktop portal), which is not available on this "
+    "The picker is set to the desktop's color sampler (the XDG desktop portal), which is not available on this "
     "desktop. Choose the Tessik loupe in Settings → Picker, or install xdg-desktop-portal with a backend for your "
     "desktop.");
 const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
