@@ -5,6 +5,7 @@
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
 #include "State/LibrarySaveNotice.h"
+#include "State/FormatsLeftOutNotice.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
@@ -135,6 +136,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                           : std::make_unique<AppState>(settings, *m_library, defaults);
     // A write that fails after the change was answered "ok" is shown, not only logged.
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
+    new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.

@@ -16,8 +16,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
-#include "Views/DestructiveMenuStyle.h"
-#include "Views/ToolbarExtensionIconStyle.h"
+#include "Views/ApplicationStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,9 +115,10 @@ int runApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     QApplication::setOrganizationDomain(QStringLiteral("tessik.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.tessik"));
-    // Items that delete or remove are drawn in red in every menu; toolbars
-    // fetch their overflow icon only if it is ever drawn.
-    QApplication::setStyle(new DestructiveMenuStyle(new ToolbarExtensionIconStyle));
+    // Items that delete or remove are drawn in red in every menu; control
+    // edges stand out in dark as in light and cut texts end in an ellipsis;
+    // toolbars fetch their overflow icon only if it is ever drawn.
+    QApplication::setStyle(makeApplicationStyle());
     // A menu-bar style application: closing the last window does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
     Q_ASSERT(QThread::currentThread() == app.thread());

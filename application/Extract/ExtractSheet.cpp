@@ -6,6 +6,8 @@
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
+#include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 
 #include <QApplication>
@@ -170,15 +172,10 @@ QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWi
         button->setText(titles[i]);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // The chosen segment in the accent colour, in light and dark alike.
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 2px 8px; border: 1px solid palette(mid); "
-                           "background: palette(button); }"
-                           "QToolButton:checked { background: palette(highlight); "
-                           "color: palette(highlighted-text); border-color: palette(highlight); }"));
         group->addButton(button, i);
         into->addWidget(button);
     }
+    styleAsSegments(group->buttons());
     return group;
 }
 
@@ -388,7 +385,10 @@ void ExtractSheet::build() {
     m_strip = new QWidget(this);
     m_strip->setObjectName(QStringLiteral("resultStrip"));
     auto* stripColumn = new QVBoxLayout(m_strip);
-    stripColumn->setContentsMargins(12, 10, 12, 10);
+    // Eight 56-point columns 8 apart take 504 of the column's 520: side
+    // insets of 8 keep a full row inside the sheet's width, which would
+    // otherwise grow by 8 whenever a row fills and move the source tabs.
+    stripColumn->setContentsMargins(8, 10, 8, 10);
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(10);
@@ -485,7 +485,11 @@ QWidget* ExtractSheet::buildImageArea() {
     m_imagePicture->setObjectName(QStringLiteral("imagePicture"));
     shown->addWidget(m_imagePicture, 1);
     auto* row = new QHBoxLayout;
-    m_imageName = secondaryLabel(QString(), TextStyle::caption, m_imageShown);
+    // A long file name gives way in the middle, so its extension stays.
+    auto* imageName = new MiddleElidedLabel(m_imageShown);
+    imageName->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(imageName);
+    m_imageName = imageName;
     m_imageName->setObjectName(QStringLiteral("imageName"));
     row->addWidget(m_imageName, 1);
     auto* again = smallButton(QStringLiteral("Choose…"), m_imageShown);

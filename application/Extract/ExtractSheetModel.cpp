@@ -90,6 +90,9 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
         return QStringLiteral("No screenshot was produced: the page took too long to load.");
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
+    case Failure::unguarded:
+        return QStringLiteral("No screenshot was produced: the page reached the renderer without passing "
+                              "its safety checks, so it wasn't shown.");
     case Failure::unknown:
         break;
     }
@@ -417,7 +420,9 @@ void ExtractSheetModel::chooseImage() {
     loadPicture(decodeFile(path), QFileInfo(path).fileName());
 }
 
-bool ExtractSheetModel::drop(const QMimeData* data) {
+bool ExtractSheetModel::drop(const QMimeData* data) { return take(data, QStringLiteral("Dropped image")); }
+
+bool ExtractSheetModel::take(const QMimeData* data, const QString& unnamed) {
     if (!data) return false;
     if (data->hasUrls()) {
         const QList<QUrl> urls = data->urls();
@@ -429,7 +434,7 @@ bool ExtractSheetModel::drop(const QMimeData* data) {
             return true;
         }
     }
-    const QString name = QStringLiteral("Dropped image");
+    const QString& name = unnamed;
     if (const auto bytes = encodedImage(*data)) {
         loadPicture(decodeBytes(*bytes), name);
         return true;
@@ -445,7 +450,7 @@ bool ExtractSheetModel::drop(const QMimeData* data) {
 
 bool ExtractSheetModel::paste(const QMimeData* data) {
     setSource(Source::image);
-    return drop(data);
+    return take(data, QStringLiteral("Pasted image"));
 }
 
 void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> fetch) {
@@ -455,7 +460,7 @@ void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> 
             const auto bytes = fetch();
             return bytes ? decodeBytes(*bytes)() : QImage();
         },
-        QStringLiteral("Dropped image"));
+        QStringLiteral("Pasted image"));
 }
 
 void ExtractSheetModel::cancel() {

@@ -99,7 +99,8 @@ public:
     void chooseImage();
     // A dropped or pasted item: an image file or image data. True when taken.
     bool drop(const QMimeData* data);
-    // Paste switches to the image source first.
+    // Paste switches to the image source first; a picture without a file
+    // name is called a pasted one.
     bool paste(const QMimeData* data);
     // A paste whose encoded picture is still to be fetched (from another
     // program's clipboard): `fetch` runs on the pool thread before the decode.
@@ -114,6 +115,7 @@ signals:
     void changed();
 
 private:
+    bool take(const QMimeData* data, const QString& unnamed);
     void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result);
     void setPicture(const QImage& image, const QString& name);
     // Decodes a picture on a pool thread (the sheet shows it is working) and

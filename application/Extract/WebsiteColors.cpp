@@ -35,6 +35,10 @@ public:
         // The page's own requests are kept from the bridge as the crawl's are.
         PageSnapshot::Options snapshot = m_limits.snapshot;
         snapshot.refusedLoopbackPort = m_limits.bridgePort;
+        // The page's own connections keep the crawl's bounds.
+        snapshot.idleMilliseconds = m_limits.idleMilliseconds;
+        snapshot.maximumPageBytes = m_limits.maximumPageBytes;
+        snapshot.maximumSheetBytes = m_limits.maximumSheetBytes;
         m_snapshot = m_services.snapshot->take(url, snapshot, [this](const PageSnapshot::Outcome& outcome) {
             m_image = outcome.image;
             m_imageFailure = outcome.failure;

@@ -10,7 +10,10 @@
 namespace tessik {
 
 PageTitles makePageTitles(const QString& title, QWidget* header) {
-    auto* titleLabel = new QLabel(title, header);
+    // A long palette name ends in an ellipsis (whole in the tooltip) rather
+    // than running under the page's buttons.
+    auto* titleLabel = new MiddleElidedLabel(title, header);
+    titleLabel->setElideMode(Qt::ElideRight);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
     QFont font = titleLabel->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);

@@ -1,6 +1,8 @@
 #include "Appearance.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QPalette>
 
 namespace tessik {
@@ -77,6 +79,11 @@ void QtAppearance::apply(ColorScheme appearance) {
         QGuiApplication::setPalette(QPalette());
         break;
     }
+    // A widget with a style sheet keeps the palette it was polished with
+    // (a placeholder of the old appearance on the new ground): polish it again.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* widget : QApplication::allWidgets())
+            if (!widget->styleSheet().isEmpty()) widget->setStyleSheet(widget->styleSheet());
 }
 
 } // namespace tessik

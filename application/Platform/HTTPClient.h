@@ -38,15 +38,17 @@ public:
         // Redirects followed at most; more fail the exchange. -1: the client's default.
         int maximumRedirects = -1;
         // Where the exchange may go, hop by hop. Local addresses are those of
-        // this machine and its networks: loopback, link-local, private and
-        // other addresses that are not globally routable.
+        // this machine and its networks: loopback, every address of this
+        // machine's interfaces, link-local, private and other addresses that
+        // are not globally routable.
         enum class LocalAddresses {
             allowed,
             notAfterPublic, // a redirect from a public address to a local one is refused
             refused,        // every hop must be on a public address
         };
         LocalAddresses localAddresses = LocalAddresses::allowed;
-        // A port refused on loopback addresses on every hop (0: none).
+        // A port refused on every hop to this machine, on loopback or any of
+        // its own addresses (0: none).
         quint16 refusedLoopbackPort = 0;
     };
 

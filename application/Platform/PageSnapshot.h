@@ -28,6 +28,13 @@ public:
         // A port no request of the page may reach on this machine's loopback
         // (the design-tool bridge's); 0: none.
         quint16 refusedLoopbackPort = 0;
+        // Bounds of the page's connections, those of the program's own
+        // requests (0: none): a connection with no data either way for the
+        // idle time is closed, a response larger than a page or stylesheet
+        // may be is ended.
+        int idleMilliseconds = 0;
+        qint64 maximumPageBytes = 0;
+        qint64 maximumSheetBytes = 0;
     };
 
     // A snapshot under way. Dropping it ends the render at once (its process
@@ -45,7 +52,8 @@ public:
         engineDidNotStart, // the web engine failed to start
         pageDidNotLoad,
         timedOut,
-        crashed,           // the renderer ended before the image was taken
+        crashed,   // the renderer ended before the image was taken
+        unguarded, // the page came past the renderer's guard, so it was not drawn
     };
     struct Outcome {
         std::optional<QImage> image;

@@ -68,11 +68,14 @@ public:
                            [this] { finish(Failure::timedOut); });
         m_process.start(QIODevice::ReadWrite);
         if (m_finished) return;
-        const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) + '\n' +
-                                   QByteArray::number(options.settleMilliseconds) + '\n' +
+        const QByteArray request = url.toEncoded() + '\n' + QByteArray::number(options.raceMilliseconds) +
+                                   '\n' + QByteArray::number(options.settleMilliseconds) + '\n' +
                                    QByteArray::number(m_size.width()) + '\n' +
                                    QByteArray::number(m_size.height()) + '\n' +
-                                   QByteArray::number(options.refusedLoopbackPort) + '\n';
+                                   QByteArray::number(options.refusedLoopbackPort) + '\n' +
+                                   QByteArray::number(options.idleMilliseconds) + '\n' +
+                                   QByteArray::number(options.maximumPageBytes) + '\n' +
+                                   QByteArray::number(options.maximumSheetBytes) + '\n';
         m_process.write(request);
         m_process.closeWriteChannel();
     }
@@ -126,6 +129,8 @@ PageSnapshot::Failure PageSnapshotProcess::failureOf(int exitStatus) {
         return Failure::timedOut;
     case SnapshotExit::rendererCrashed:
         return Failure::crashed;
+    case SnapshotExit::unguarded:
+        return Failure::unguarded;
     }
     return Failure::unknown;
 }

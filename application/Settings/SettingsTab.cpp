@@ -28,7 +28,7 @@ const QStringList& settingsTabKeywords(SettingsTab tab) {
     static const QStringList general = {
         "appearance", "light",        "dark",        "auto",    "theme",     "after picking",
         "copy to clipboard", "confirmation", "hud", "recent picks", "history", "sounds",
-        "sound pack", "menu bar",     "icon",        "dropdown", "blur",     "startup",
+        "sound pack", "menu bar",     "system tray", "tray", "icon",        "dropdown", "blur",     "startup",
         "launch at login", "updates", "reset"};
     static const QStringList shortcuts = {"keyboard", "hotkey",  "global", "pick color", "toggle color dock",
                                           "while picking", "freeze", "nudge", "aperture", "zoom",
@@ -38,7 +38,7 @@ const QStringList& settingsTabKeywords(SettingsTab tab) {
                                        "name colors", "palette names", "tokens", "copy the name"};
     static const QStringList formats = {"copy colors as", "hex",    "rgb",          "hsl",           "oklch",
                                         "swift",          "css",    "readout",      "smart format", "frontmost app",
-                                        "bundle id",      "custom formats", "template", "new format"};
+                                        "bundle id",      "desktop-file id", "window class", "app id", "custom formats", "template", "new format"};
     static const QStringList dock = {"color dock", "orientation", "swatch size", "on the dock",
                                      "palettes",   "recent picks", "edge"};
     static const QStringList color = {"color management", "display p3", "srgb",         "gamut",
@@ -69,6 +69,17 @@ const QStringList& settingsTabKeywords(SettingsTab tab) {
     return general;
 }
 
+namespace {
+// Spelling variants meet: "hot key", "hot-key" and "hotkey"; "colour" and
+// "color". Line breaks stay: they are part of the query.
+QString folded(const QString& text) {
+    QString out = text.toCaseFolded();
+    out.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('-'));
+    out.replace(QStringLiteral("colour"), QStringLiteral("color"));
+    return out;
+}
+} // namespace
+
 bool settingsTabMatches(SettingsTab tab, const QString& query) {
     qsizetype start = 0;
     qsizetype end = query.size();
@@ -77,9 +88,11 @@ bool settingsTabMatches(SettingsTab tab, const QString& query) {
     while (end > start && blank(query.at(end - 1))) --end;
     const QString trimmed = query.mid(start, end - start);
     if (trimmed.isEmpty()) return true;
-    if (settingsTabTitle(tab).contains(trimmed, Qt::CaseInsensitive)) return true;
+    const QString wanted = folded(trimmed);
+    if (wanted.isEmpty()) return false;
+    if (folded(settingsTabTitle(tab)).contains(wanted)) return true;
     for (const QString& keyword : settingsTabKeywords(tab))
-        if (keyword.contains(trimmed, Qt::CaseInsensitive)) return true;
+        if (folded(keyword).contains(wanted)) return true;
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "SettingsForm.h"
 #include "State/AppState.h"
 #include "Views/SwatchTile.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QHBoxLayout>
@@ -88,7 +89,11 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(10);
     m_tile = new SwatchTile(state, state.currentColor(), 22, 5, false, previewRow);
-    m_preview = new QLabel(previewRow);
+    // A long preview gives way before the hex: shortened at its end, whole in the tooltip.
+    auto* preview = new MiddleElidedLabel(previewRow);
+    preview->setElideMode(Qt::ElideRight);
+    preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_preview = preview;
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_hex = new QLabel(previewRow);
     useSecondaryInk(m_hex);
@@ -143,6 +148,7 @@ void FormatEditor::refresh() {
     const ColorValue color = m_state.currentColor();
     m_tile->setColor(color);
     m_preview->setText(FormatEditorRules::preview(m_format.templateText, color));
+    m_preview->setToolTip(m_preview->text());
     QPalette palette = m_preview->palette();
     // An empty template shows the dash in the tertiary ink.
     palette.setColor(QPalette::WindowText, m_format.templateText.isEmpty()

@@ -10,6 +10,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconView.h"
+#include "Views/LegibleControlsStyle.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
@@ -208,6 +209,9 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
     // pop-up stays a sensible width and its list opens as wide as they are.
     m_default->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_default->setMinimumContentsLength(26);
+    // A long name gives way in the middle, as the rows' labels do, so the
+    // sample at its end stays; hovering tells the whole entry.
+    setTextElideMode(m_default, Qt::ElideMiddle);
     defaults->addRow(QStringLiteral("Copy colors as"), m_default);
     connect(m_default, &QComboBox::activated, this, [this, &settings](int index) {
         const QString id = m_default->itemData(index, Qt::UserRole).toString();
@@ -319,6 +323,7 @@ void FormatsSettings::refreshRules() {
         // A long custom format name is shortened in the closed pop-up rather than
         // widening the row; its list still opens as wide as the names.
         picker->setMaximumWidth(maxRulePickerWidth);
+        setTextElideMode(picker, Qt::ElideMiddle);
         picker->setAccessibleName(label);
         fillFormatPicker(picker, grouped, rules.rules.value(key), [](const ColorFormat& f) { return f.name; });
         connect(picker, &QComboBox::activated, this, [this, picker, key](int index) {
@@ -388,7 +393,7 @@ void FormatsSettings::refreshAddAppMenu() {
                 [this, id] { QMetaObject::invokeMethod(this, [this, id] { addRunningApp(id); }, Qt::QueuedConnection); });
     }
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Bundle ID or Prefix…")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Desktop-File ID, Window Class or Prefix…")), &QAction::triggered, this,
             [this] { QMetaObject::invokeMethod(this, [this] { addTypedKey(); }, Qt::QueuedConnection); });
 }
 

@@ -120,8 +120,8 @@ GeneralSettings::GeneralSettings(AppState& state, SettingsModel& model, QWidget*
         if (isVisible()) state.library().setHistoryLimit(int(settings.historyLimit()));
     });
 
-    // Menu bar
-    FormSection* menuBar = form->addSection(QStringLiteral("Menu bar"));
+    // System tray
+    FormSection* menuBar = form->addSection(QStringLiteral("System tray"));
     auto* segments = new QWidget;
     auto* segmentsLayout = new QHBoxLayout(segments);
     segmentsLayout->setContentsMargins(0, 0, 0, 0);

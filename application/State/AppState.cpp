@@ -19,13 +19,13 @@
 
 namespace tessik {
 
-const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a colour here");
+const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a color here");
 const QString AppState::noPickerInformative = QStringLiteral(
-    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own colour "
+    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own color "
     "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install xdg-desktop-portal with "
     "a backend for your desktop.");
 const QString AppState::noSamplerInformative = QStringLiteral(
-    "The picker is set to the desktop's colour sampler (the XDG desktop portal), which is not available on this "
+    "The picker is set to the desktop's color sampler (the XDG desktop portal), which is not available on this "
     "desktop. Choose the Tessik loupe in Settings → Picker, or install xdg-desktop-portal with a backend for your "
     "desktop.");
 const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
@@ -56,7 +56,22 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
 AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t, QObject* parent)
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
-    if (!library.history().entries.isEmpty()) m_currentColor = library.history().entries.first().color;
+    // A library read after the launch brings its history later: the newest
+    // pick becomes current once it is in, unless a colour was made current
+    // meanwhile (a pick, a URL command, the bridge), which is then the newer.
+    QPointer<AppState> self(this);
+    library.whenLoaded([self] {
+        if (self) self->takeNewestPick();
+    });
+}
+
+void AppState::takeNewestPick() {
+    const QList<Swatch>& entries = m_library.history().entries;
+    if (m_currentColorChosen || entries.isEmpty()) return;
+    const ColorValue newest = entries.first().color;
+    if (newest == m_currentColor) return;
+    m_currentColor = newest;
+    emit currentColorChanged();
 }
 
 void AppState::followWorkspace(Workspace& workspace) {
@@ -81,6 +96,7 @@ Workspace& AppState::workspace() const {
 AppState::~AppState() = default;
 
 void AppState::setCurrentColor(const ColorValue& color) {
+    m_currentColorChosen = true;
     if (color == m_currentColor) return;
     m_currentColor = color;
     emit currentColorChanged();
@@ -144,9 +160,15 @@ void AppState::importPalettesFromPanel() {
 void AppState::importPalettes(const QStringList& paths) {
     std::optional<QUuid> lastImported;
     QStringList failures;
+    // Imports that went ahead without part of their file say what was left out.
+    QStringList leftOut;
     for (const QString& path : paths) {
         try {
-            lastImported = m_library.importPalette(path).id;
+            QString note;
+            lastImported = m_library.importPalette(path, &note).id;
+            if (!note.isEmpty())
+                leftOut.append(QFileInfo(path).fileName() + QStringLiteral(" was imported without part of it. ") +
+                               note);
         } catch (const Library::ImportError& error) {
             failures.append(error.errorDescription());
         }
@@ -155,12 +177,15 @@ void AppState::importPalettes(const QStringList& paths) {
         sound(Sounds::Event::success);
         if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
     }
-    if (!failures.isEmpty()) {
+    if (!failures.isEmpty() || !leftOut.isEmpty()) {
         Alert alert;
-        alert.message = failures.size() == 1
-                            ? QStringLiteral("Import failed")
-                            : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
-        alert.informativeText = failures.join(QLatin1Char('\n'));
+        if (failures.isEmpty())
+            alert.message = QStringLiteral("Not everything was imported");
+        else
+            alert.message = failures.size() == 1
+                                ? QStringLiteral("Import failed")
+                                : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
+        alert.informativeText = (failures + leftOut).join(QLatin1Char('\n'));
         Dialogs::shared().runAlert(alert);
     }
 }

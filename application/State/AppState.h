@@ -35,8 +35,9 @@ class UserDefaults;
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // Reads the newest history entry as the current colour and starts
-    // following which other application is active.
+    // Reads the newest history entry as the current colour (once the
+    // library is in, when it is read after the launch) and starts following
+    // which other application is active.
     AppState(AppSettings& settings, Library& library, UserDefaults& defaults,
              Workspace& workspace = Workspace::shared(), QObject* parent = nullptr);
     // Follows no application until followWorkspace(): a first launch puts its
@@ -119,6 +120,9 @@ private:
     // The copy a pick leads to: the armed handler's, else the token or the colour.
     void deliverPick(const ColorValue& color, bool copyToken, const std::function<void(const ColorValue&)>& handler);
 
+    // The newest pick of the history as the current colour, unless one was
+    // chosen since the start.
+    void takeNewestPick();
     void setPicking(bool picking);
     void pickEndedWithoutColour();
     bool showPermissionPrompt();
@@ -135,6 +139,7 @@ private:
     Workspace* m_workspace = nullptr;
 
     ColorValue m_currentColor;
+    bool m_currentColorChosen = false; // set through setCurrentColor since the start
     qint64 m_pickSeq = 0;
     std::optional<QString> m_lastCopied;
     std::optional<ColorValue> m_lastCopiedColor;

@@ -180,6 +180,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
     formats = std::move(contents.formats);
+    formatsLeftOut = std::move(contents.formatsLeftOut);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not
@@ -1010,7 +1011,7 @@ QString Library::uniquePaletteName(const QString& name) const {
 
 // --- Import and linked palettes
 
-Palette Library::importPalette(const QString& path) {
+Palette Library::importPalette(const QString& path, QString* leftOut) {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString absolute = info.filePath();
     const QString fileName = info.fileName();
@@ -1033,7 +1034,7 @@ Palette Library::importPalette(const QString& path) {
         throw ImportError(ImportError::Kind::unreadable, fileName);
     // Our own palette JSON first: the token reader would take its names and
     // dates for tokens and its colours for nothing.
-    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text);
+    PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, now());
     if (own.shape == PaletteJSONImport::Shape::damaged)
         throw ImportError(ImportError::Kind::damagedPalette, fileName);
     if (own.palette) {
@@ -1051,11 +1052,9 @@ Palette Library::importPalette(const QString& path) {
     TokenImporter::Notes notes;
     auto imported =
         TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_, &notes);
-    QString cut;
-    if (notes.leftOutDeeperThan) {
-        cut = QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan);
+    const QString cut = TokenImporter::describe(notes);
+    if (!cut.isEmpty())
         Log::info(fileName + QStringLiteral(": ") + cut);
-    }
     if (!imported) {
         const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
         throw ImportError(json ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors, fileName,
@@ -1064,6 +1063,8 @@ Palette Library::importPalette(const QString& path) {
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);
     insert(*imported, QStringLiteral("Import Palette"));
+    if (leftOut)
+        *leftOut = cut;
     return *imported;
 }
 

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <deque>
 #include <exception>
@@ -105,6 +106,9 @@ public:
     const QList<Palette>& palettes() const { return palettesList; }
     const History& history() const { return pickHistory; }
     const std::vector<ColorFormat>& customFormats() const { return formats; }
+    // Names of the custom formats that reading the library left out for the
+    // size of their template; they stay in the file as they are.
+    const QStringList& customFormatsLeftOut() const { return formatsLeftOut; }
     UndoManager& undoManager() { return undo; }
     // Some palette, the history or the custom formats still wait to be written.
     bool hasPendingSaves() const;
@@ -227,8 +231,10 @@ public:
     // Imports a CSS or design-token file as a new linked palette, or reloads
     // the palette already linked to that path. A palette written by the
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
-    // linked to nothing. Throws ImportError.
-    Palette importPalette(const QString& path);
+    // linked to nothing. Throws ImportError. `leftOut`, when given, receives
+    // what the reader had to leave out of an import that went ahead, in
+    // sentences for the user (empty when nothing was).
+    Palette importPalette(const QString& path, QString* leftOut = nullptr);
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:
@@ -331,6 +337,7 @@ private:
     QList<Palette> palettesList;
     History pickHistory;
     std::vector<ColorFormat> formats;
+    QStringList formatsLeftOut;
     QSet<QUuid> pendingPaletteSaves;
     bool historyDirty = false;
     bool formatsDirty = false; // a formats write failed and waits for the next flush

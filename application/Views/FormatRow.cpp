@@ -66,6 +66,9 @@ FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValu
     setToolTip(QStringLiteral("Copy ") + format.name);
     setAccessibleName(QStringLiteral("Copy ") + format.name);
     setAttribute(Qt::WA_Hover);
+    // A row gives way to its list's width: a long value is shortened, not
+    // pushed under the scroll bar (a button's own policy never lets it shrink).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);

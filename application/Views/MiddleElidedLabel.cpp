@@ -1,6 +1,8 @@
 #include "Views/MiddleElidedLabel.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tessik {
 
@@ -16,6 +18,14 @@ void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
 
 QString MiddleElidedLabel::shownText() const {
     return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+}
+
+bool MiddleElidedLabel::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void MiddleElidedLabel::paintEvent(QPaintEvent*) {

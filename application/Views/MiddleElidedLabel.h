@@ -18,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Shortened and without a tooltip of its own, it tells the whole text on hover.
+    bool event(QEvent* event) override;
 
 private:
     Qt::TextElideMode m_mode = Qt::ElideMiddle;

@@ -1,7 +1,11 @@
 #include "Views/ViewStyle.h"
 
+#include "Contrast/Contrast.h"
+
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
 
 namespace tessik {
 
@@ -37,6 +41,34 @@ QColor secondaryInk(const QPalette& palette) { return palette.color(QPalette::Pl
 void useSecondaryInk(QWidget* widget) { widget->setForegroundRole(QPalette::PlaceholderText); }
 
 QColor accentInk(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+
+double contrastRatio(const QColor& first, const QColor& second) {
+    const auto value = [](const QColor& color) {
+        const QColor rgb = color.toRgb();
+        return ColorValue::sRGB(rgb.redF(), rgb.greenF(), rgb.blueF());
+    };
+    return WCAG::ratio(value(first), value(second));
+}
+
+QColor controlEdgeInk(const QPalette& palette) {
+    // Non-text contrast asks 3:1; the margin keeps anti-aliased curves and
+    // grounds a shade off the palette's (cards, rows) there too.
+    constexpr double wanted = 3.6;
+    const QColor window = palette.color(QPalette::Window).toRgb();
+    const QColor text = palette.color(QPalette::WindowText).toRgb();
+    const QColor grounds[] = {window, palette.color(QPalette::Base), palette.color(QPalette::Button),
+                              palette.color(QPalette::AlternateBase), palette.color(QPalette::Midlight)};
+    for (int step = 15; step <= 50; ++step) {
+        const double t = step / 50.0;
+        const QColor edge = QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * t),
+                                             float(window.greenF() + (text.greenF() - window.greenF()) * t),
+                                             float(window.blueF() + (text.blueF() - window.blueF()) * t));
+        if (std::all_of(std::begin(grounds), std::end(grounds),
+                        [&](const QColor& ground) { return contrastRatio(edge, ground) >= wanted; }))
+            return edge;
+    }
+    return text;
+}
 
 QColor systemGray() { return QColor(142, 142, 147); }
 

@@ -27,6 +27,13 @@ QColor secondaryInk(const QPalette& palette);
 void useSecondaryInk(QWidget* widget);
 // The desktop's accent (highlight) colour.
 QColor accentInk(const QPalette& palette);
+// The edge of a control (check box, radio button, text field, segment): the
+// gray between the window and its text, nearest the window, that stands out
+// at least 3:1 from every ground a control sits on (window, field, button,
+// raised card), so the control can be seen in light and dark alike.
+QColor controlEdgeInk(const QPalette& palette);
+// The WCAG 2 contrast ratio of two opaque colours.
+double contrastRatio(const QColor& first, const QColor& second);
 // The neutral gray of checkerboards and placeholders.
 QColor systemGray();
 

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -103,7 +105,17 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     struct stat linkInfo {};
     if (lstatPath(path, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
         const QString resolved = QFileInfo(path).canonicalFilePath();
-        if (!resolved.isEmpty()) target = resolved;
+        if (!resolved.isEmpty()) {
+            // Renaming over anything but a regular file would replace it: a
+            // device node (run as root, a system device), a FIFO, a socket.
+            struct stat info {};
+            if (::stat(QFile::encodeName(resolved).constData(), &info) == 0) {
+                if (S_ISDIR(info.st_mode)) return errorText(EISDIR);
+                if (!S_ISREG(info.st_mode))
+                    return path + QStringLiteral(" links to ") + resolved + QStringLiteral(", which is not a regular file");
+            }
+            target = resolved;
+        }
     }
     QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -146,6 +158,29 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
         return errorText(error);
     }
     return std::nullopt;
+}
+
+QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
+    // A save through a link writes its temporary file beside the file the
+    // link names, so a save cut short leaves it in that file's folder.
+    QHash<QString, QSet<QString>> targetsByFolder;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+        if (!isSavedName(name)) continue;
+        const QString path = dir.filePath(name);
+        struct stat info {};
+        if (!lstatPath(path, info) || !S_ISLNK(info.st_mode)) continue;
+        // A dangling link is saved over itself: its temporary file is in `folder`.
+        const QFileInfo target(QFileInfo(path).canonicalFilePath());
+        if (target.filePath().isEmpty()) continue;
+        targetsByFolder[target.path()].insert(target.fileName());
+    }
+    QStringList removed;
+    for (auto it = targetsByFolder.cbegin(); it != targetsByFolder.cend(); ++it) {
+        const QSet<QString>& names = it.value();
+        removed += removeStaleTemporaryFiles(it.key(), [&names](QStringView name) { return names.contains(name.toString()); });
+    }
+    return removed;
 }
 
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {

@@ -46,8 +46,9 @@ inline constexpr char temporaryInfix[] = ".tessik-save-";
 // Writes the bytes to a new temporary file beside the target (flushed to
 // disk) and renames it over the target in one step, so a reader finds the
 // old file or the new one, never a part. A link at the path is followed to
-// the file it names, which is the one replaced. The temporary file is gone
-// whatever happens. Nothing on success, else why it failed.
+// the file it names, which is the one replaced; a link to anything but a
+// regular file is refused. The temporary file is gone whatever happens.
+// Nothing on success, else why it failed.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
 // The end of an atomic save: writes the bytes to the open temporary file
@@ -61,5 +62,11 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
 // ASCII letters or digits. Only regular files and links are removed. Returns
 // the paths removed.
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
+
+// The same beside the files that the links in `folder` name, for the links
+// whose names `isSavedName` accepts: a save through a link makes its
+// temporary file in the folder of the file the link names. Only the names of
+// those files with the temporary suffix are removed. Returns the paths removed.
+QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
 
 } // namespace tessik::DataFile

@@ -82,12 +82,17 @@ bool swiftPart(uint c) {
     return swiftHead(c) || isAsciiDigit(c) || inRanges(c, combining);
 }
 
-// Kotlin: Letter (Lu, Ll, Lt, Lm, Lo, Nl) or "_", then also UnicodeDigit (Nd).
-bool kotlinStart(uint c) { return c == '_' || isLetter(c) || QChar::category(char32_t(c)) == QChar::Number_Letter; }
+// Kotlin, as its compiler reads names: a letter (Lu, Ll, Lt, Lm, Lo) or "_",
+// then also a decimal digit (Nd). Letter numbers such as "Ⅻ" are refused
+// outside backquotes, and so are combining marks.
+bool kotlinStart(uint c) { return c == '_' || isLetter(c); }
 
 bool kotlinPart(uint c) { return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit; }
 
-// Java (the fields of R.color): Character.isJavaIdentifierStart / isJavaIdentifierPart.
+// Java (the fields of R.color): Character.isJavaIdentifierStart / isJavaIdentifierPart,
+// less the characters Java ignores in a name (isIdentifierIgnorable: format
+// characters such as the zero-width joiners, and controls). javac reads "a‍b"
+// as "ab", so such characters are left out before names are made unique.
 bool javaStart(uint c) {
     switch (QChar::category(char32_t(c))) {
     case QChar::Letter_Uppercase:
@@ -106,8 +111,7 @@ bool javaPart(uint c) {
     switch (QChar::category(char32_t(c))) {
     case QChar::Number_DecimalDigit:
     case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Other_Format: return true;
+    case QChar::Mark_SpacingCombining: return true;
     default: return javaStart(c);
     }
 }
@@ -236,6 +240,22 @@ QString asciiSlug(const QString& slug) {
     return joined.isEmpty() ? QStringLiteral("group") : joined;
 }
 
+// Tailwind's own colour keywords and the CSS-wide ones: with a theme key of
+// that name, bg-transparent and the like stay Tailwind's keyword utilities
+// and the colour gets none.
+bool isTailwindKeyword(const QString& key) {
+    static const QSet<QString> words = {"inherit", "current", "transparent", "initial",
+                                        "unset",   "revert",  "revert-layer"};
+    return words.contains(key);
+}
+
+// Such a key goes under the top-level palette's prefix, as a name that would
+// begin with a digit does elsewhere.
+QString tailwindKey(const QString& slug, const QString& palettePrefix) {
+    const QString key = asciiSlug(slug);
+    return isTailwindKeyword(key) ? asciiSlug(palettePrefix) + u'-' + key : key;
+}
+
 } // namespace
 
 QString camel(const QString& slug) {
@@ -285,7 +305,7 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
         const QString& slug = slugs[i];
         switch (language) {
         case Language::scss: bare.append(withLeadingLetter(slug, palettePrefix)); break;
-        case Language::tailwind: bare.append(asciiSlug(slug)); break;
+        case Language::tailwind: bare.append(tailwindKey(slug, palettePrefix)); break;
         case Language::swift:
             bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;

@@ -223,6 +223,17 @@ QJsonObject token(const Swatch& swatch) {
     return object;
 }
 
+// The design-token reader takes these keys, of design-tool variable exports,
+// for wrappers around the variables inside and leaves them out of the path:
+// a group or token written under one would be read into its parent and could
+// replace a token there. They get a trailing "_", as a reserved word does in
+// code.
+QString memberKey(const QString& key) {
+    const bool wrapper = key == QLatin1String("meta") || key == QLatin1String("variables") ||
+                         key == QLatin1String("modes") || key == QLatin1String("collections");
+    return wrapper ? key + u'_' : key;
+}
+
 // Design-token readers take "." as the path separator and "{…}" as a
 // reference, and keep "$" names for the format's own properties: a group
 // named with them would be read as something else, so those characters go.
@@ -233,7 +244,7 @@ QString groupName(const QString& name) {
     for (QChar& c : key)
         if (c == u'.' || c == u'{' || c == u'}')
             c = u'-';
-    return key;
+    return memberKey(key);
 }
 
 // A sub-palette whose name is already a member (a swatch's slug or an earlier
@@ -241,7 +252,7 @@ QString groupName(const QString& name) {
 QJsonObject group(const Palette& palette) {
     QList<Entry> entries;
     for (const Swatch& swatch : palette.swatches)
-        entries.append({slugify(baseText(swatch)), swatch});
+        entries.append({memberKey(slugify(baseText(swatch))), swatch});
     dedupe(entries);
     QJsonObject object;
     for (const Entry& entry : entries)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <algorithm>
@@ -311,7 +312,7 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::vector<ColorFormat> FileStore::loadCustomFormats() const {
+std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return {};
     QString problem;
@@ -325,6 +326,7 @@ std::vector<ColorFormat> FileStore::loadCustomFormats() const {
             if (!ColorFormat::templateFits(format.templateText)) {
                 report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") + path +
                        QStringLiteral(": its template is larger than %1 KB").arg(ColorFormat::maximumTemplateBytes / 1024));
+                if (leftOut) leftOut->append(format.name);
                 continue;
             }
             formats.push_back(std::move(format));
@@ -340,7 +342,7 @@ FileStore::Contents FileStore::loadContents() const {
     Contents contents;
     contents.palettes = loadPalettes();
     contents.history = loadHistory();
-    contents.formats = loadCustomFormats();
+    contents.formats = loadCustomFormats(&contents.formatsLeftOut);
     return contents;
 }
 
@@ -367,6 +369,12 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
 
 void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
                            const std::function<bool(const QJsonValue&)>& keepsReadable) const {
+    const std::lock_guard lock(m_writeMutex);
+    writeBytesLocked(bytes, path, keepsReadable);
+}
+
+void FileStore::writeBytesLocked(const QByteArray& bytes, const QString& path,
+                                 const std::function<bool(const QJsonValue&)>& keepsReadable) const {
     if (!fitsInAFile(bytes)) {
         // Written, it would be skipped as unreadable at the next launch; the old file stays.
         const QString reason = QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
@@ -374,7 +382,6 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
         report(message);
         throw WriteError(message, reason);
     }
-    const std::lock_guard lock(m_writeMutex);
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
     // Our own temporary name, which the start-up sweep knows and nothing else uses.
     if (const auto problem = DataFile::writeAtomically(path, bytes)) {
@@ -417,7 +424,23 @@ void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats) const
     for (const ColorFormat& format : formats)
         array.append(format.toJSON());
     const QString path = formatsPath();
-    writeBytes(encodeOrReport(*this, array, path), path, isReadableFormatList);
+    // Read and written under one lock, so that no other save comes between.
+    const std::lock_guard lock(m_writeMutex);
+    // A format that loading left out for its size is in no list the program
+    // saves: a template made before the limit would be lost at the first
+    // save after an upgrade. It goes back as it was read, where it was.
+    if (const auto stored = readJSONFile(path); stored && isReadableFormatList(*stored)) {
+        QSet<QString> saved;
+        for (const ColorFormat& format : formats)
+            saved.insert(format.id);
+        const QJsonArray old = stored->toArray();
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            const ColorFormat format = *ColorFormat::fromJSON(old[i]);
+            if (!ColorFormat::templateFits(format.templateText) && !saved.contains(format.id))
+                array.insert(std::min(i, array.size()), old[i]);
+        }
+    }
+    writeBytesLocked(encodeOrReport(*this, array, path), path, isReadableFormatList);
 }
 
 // MARK: Backup record
@@ -523,6 +546,9 @@ void FileStore::removeStaleTemporaryFiles() const {
     QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
     removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile);
     removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
 }

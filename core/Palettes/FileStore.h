@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <mutex>
@@ -101,8 +102,13 @@ public:
     // An unreadable "history.json" is moved aside first, never overwritten.
     void save(const History& history) const;
 
-    // The stored custom formats, or an empty list.
-    std::vector<ColorFormat> loadCustomFormats() const;
+    // The stored custom formats, or an empty list. A format whose template
+    // is over ColorFormat::maximumTemplateBytes is left out (and named in
+    // `leftOut`, when given); it stays in the file, which saves keep.
+    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr) const;
+    // What the user is told about formats left out for their template's
+    // size: "Left out 2 custom formats (A, B) because …".
+    static QString customFormatsTooLargeMessage(const QStringList& names);
 
     // What the library reads at launch: the palettes, the history and the
     // custom formats, each as its own load gives it.
@@ -110,9 +116,13 @@ public:
         QList<Palette> palettes;
         History history{{}, History::defaultLimit};
         std::vector<ColorFormat> formats;
+        // Names of the custom formats left out for their template's size.
+        QStringList formatsLeftOut;
     };
     Contents loadContents() const;
     // An unreadable "formats.json" is moved aside first, never overwritten.
+    // The formats that loading left out for their size are written back as
+    // they were read, in their places, unless `formats` has one of that id.
     void saveCustomFormats(const std::vector<ColorFormat>& formats) const;
 
     // Every readable token-set file, oldest import first.
@@ -171,6 +181,9 @@ private:
     void reportUnreadable(const QString& kind, const QString& path, const QString& problem) const;
     void writeBytes(const QByteArray& bytes, const QString& path,
                     const std::function<bool(const QJsonValue&)>& keepsReadable = {}) const;
+    // writeBytes with the write lock held by the caller.
+    void writeBytesLocked(const QByteArray& bytes, const QString& path,
+                          const std::function<bool(const QJsonValue&)>& keepsReadable) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
 
     QString m_baseURL;

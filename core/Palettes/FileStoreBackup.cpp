@@ -88,6 +88,14 @@ QString counted(qsizetype count, const QString& singular, const QString& plural)
 
 } // namespace
 
+QString FileStore::customFormatsTooLargeMessage(const QStringList& names) {
+    return QStringLiteral("Left out ") +
+           counted(names.size(), QStringLiteral("custom format"), QStringLiteral("custom formats")) +
+           QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") because a format’s template may be at most %1 KB.")
+               .arg(ColorFormat::maximumTemplateBytes / 1024);
+}
+
 bool FileStore::ImportNotes::isEmpty() const {
     return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut && !tokenSetsLeftOut &&
            customFormatsTooLarge.isEmpty();
@@ -96,13 +104,7 @@ bool FileStore::ImportNotes::isEmpty() const {
 QString FileStore::ImportNotes::message() const {
     if (isEmpty()) return {};
     QStringList sentences;
-    if (!customFormatsTooLarge.isEmpty())
-        sentences << QStringLiteral("Left out ") +
-                         counted(customFormatsTooLarge.size(), QStringLiteral("custom format"),
-                                 QStringLiteral("custom formats")) +
-                         QStringLiteral(" (") + customFormatsTooLarge.join(QStringLiteral(", ")) +
-                         QStringLiteral(") because a format’s template may be at most %1 KB.")
-                             .arg(ColorFormat::maximumTemplateBytes / 1024);
+    if (!customFormatsTooLarge.isEmpty()) sentences << customFormatsTooLargeMessage(customFormatsTooLarge);
     const bool unreadable =
         !palettesLeftOut.isEmpty() || historyEntriesLeftOut > 0 || customFormatsLeftOut || tokenSetsLeftOut;
     if (unreadable) sentences << unreadableMessage();

@@ -129,6 +129,21 @@ QString utf8Text(const char* begin, const char* end, bool ascii) {
     return ascii ? QString::fromLatin1(begin, end - begin) : QString::fromUtf8(begin, end - begin);
 }
 
+// A run between escapes. QString::fromUtf8 takes a byte-order mark at the
+// start of its bytes for a mark and drops it. The document reader converts a
+// text without escapes in one piece that way, but reads a text with escapes
+// character by character and keeps every U+FEFF: so must a run here.
+QString utf8Run(const char* begin, const char* end, bool ascii) {
+    if (ascii) return QString::fromLatin1(begin, end - begin);
+    qsizetype marks = 0;
+    while (end - begin >= 3 && QByteArrayView(begin, 3) == QByteArrayView("\xef\xbb\xbf", 3)) {
+        ++marks;
+        begin += 3;
+    }
+    if (marks == 0) return QString::fromUtf8(begin, end - begin);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(begin, end - begin);
+}
+
 // The string a (checked) text stands for.
 QString decode(const Text& text) {
     if (!text.escaped) return utf8Text(text.begin, text.end, text.ascii);
@@ -141,7 +156,7 @@ QString decode(const Text& text) {
             continue;
         }
         // A backslash is never inside a multi-byte sequence: the run before it is whole.
-        if (c > run) out += utf8Text(run, c, text.ascii);
+        if (c > run) out += utf8Run(run, c, text.ascii);
         ++c;
         switch (*c) {
         case 'b': out += QChar(u'\b'); break;
@@ -158,7 +173,7 @@ QString decode(const Text& text) {
         ++c;
         run = c;
     }
-    if (text.end > run) out += utf8Text(run, text.end, text.ascii);
+    if (text.end > run) out += utf8Run(run, text.end, text.ascii);
     return out;
 }
 

@@ -26,7 +26,7 @@ void refresh(Palette& palette) {
 
 } // namespace
 
-Reading read(const QString& text) {
+Reading read(const QString& text, const QDateTime& importedAt) {
     if (!startsAsObject(text)) return {};
     const auto document = JSONCoding::decode(text.toUtf8());
     if (!document || !document->isObject()) return {};
@@ -36,11 +36,13 @@ Reading read(const QString& text) {
         return {};
     auto palette = Palette::fromJSON(o);
     if (!palette) return {Shape::damaged, std::nullopt};
-    return {Shape::palette, withFreshIDs(std::move(*palette))};
+    return {Shape::palette, withFreshIDs(std::move(*palette), importedAt)};
 }
 
-Palette withFreshIDs(Palette palette) {
+Palette withFreshIDs(Palette palette, const QDateTime& importedAt) {
     refresh(palette);
+    palette.createdAt = importedAt;
+    palette.updatedAt = importedAt;
     return palette;
 }
 

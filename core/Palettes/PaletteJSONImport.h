@@ -8,6 +8,7 @@
 
 #include "Palettes/Palette.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -25,11 +26,15 @@ struct Reading {
 };
 
 // A JSON object with a text "name" and "swatches" and "children" lists — what
-// the export always writes — is a palette tree; nothing else is.
-Reading read(const QString& text);
+// the export always writes — is a palette tree; nothing else is. The palette
+// is new to the library at `importedAt` (see withFreshIDs).
+Reading read(const QString& text, const QDateTime& importedAt);
 
 // The same tree with new ids for every palette and swatch, not linked to any
-// file and with no place in the library's order yet.
-Palette withFreshIDs(Palette palette);
+// file and with no place in the library's order yet. The top palette is
+// created and updated at `importedAt`: the library orders palettes without a
+// place by creation, so the file's own date would put the import among the
+// palettes of that time, above newer ones, from the next start on.
+Palette withFreshIDs(Palette palette, const QDateTime& importedAt);
 
 } // namespace tessik::PaletteJSONImport

@@ -295,6 +295,11 @@ bool isColorType(const QJsonValue& type) {
     return !type.isString() || type.toString().toLower() == QLatin1String("color");
 }
 
+// A design tool's alias: {"type": "VARIABLE_ALIAS", "id": …} or with a "name".
+bool isVariableAlias(const QJsonObject& o) {
+    return o.value(QLatin1String("type")).toString() == QLatin1String("VARIABLE_ALIAS");
+}
+
 bool isWrapperKey(const QString& key) {
     return key == QLatin1String("collections") || key == QLatin1String("modes") ||
            key == QLatin1String("variables") || key == QLatin1String("meta");
@@ -320,17 +325,34 @@ public:
 
     bool cut() const { return m_cut; }
 
-    QList<DesignToken> tokens(const QString& set) const {
+    // Also counts, into `notes`, the names left out for a reference or an
+    // alias that led nowhere (a later entry of the same name may still give
+    // the token; a value that is simply no colour is not counted).
+    QList<DesignToken> tokens(const QString& set, Notes* notes = nullptr) const {
         QList<DesignToken> result;
         QSet<QString> produced;
+        QHash<QString, Miss> missed;
         for (const auto& [name, value] : m_entries) {
             if (name.isEmpty() || produced.contains(name))
                 continue;
+            m_miss = Miss::none;
             const auto color = resolve(value, 0);
-            if (!color)
+            if (!color) {
+                if (m_miss != Miss::none && !missed.contains(name))
+                    missed.insert(name, m_miss);
                 continue;
+            }
             produced.insert(name);
+            missed.remove(name);
             result.append(DesignToken{name, *color, set});
+        }
+        if (notes) {
+            for (const Miss miss : std::as_const(missed)) {
+                if (miss == Miss::unknownAlias)
+                    ++notes->unknownAliases;
+                else
+                    ++notes->unresolvedReferences;
+            }
         }
         return result;
     }
@@ -349,6 +371,10 @@ private:
 
         // A design-tool variable: its own name, whatever the path.
         if (nameValue.isString() && (hasValue || hasModes)) {
+            // Aliases may name it by its id.
+            const QJsonValue id = o.value(QLatin1String("id"));
+            if (id.isString() && !m_ids.contains(id.toString()))
+                m_ids.insert(id.toString(), nameValue.toString());
             const QJsonValue type = o.contains(QLatin1String("type")) ? o.value(QLatin1String("type"))
                                                                       : o.value(QLatin1String("resolvedType"));
             if (!isColorType(type))
@@ -412,20 +438,35 @@ private:
         }
     }
 
-    std::optional<ColorValue> follow(const QString& name, int depth) const {
-        const auto it = m_table.constFind(name);
-        if (it == m_table.constEnd())
+    // Why the last resolution found no colour, when a reference led nowhere.
+    enum class Miss { none, unresolved, unknownAlias };
+
+    std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const {
+        auto it = m_table.constFind(name);
+        if (it == m_table.constEnd()) {
+            // Style Dictionary writes a reference to the token's value:
+            // "{color.base.red.value}" names the token color.base.red.
+            const qsizetype dot = name.lastIndexOf(u'.');
+            const QStringView last = QStringView(name).mid(dot + 1);
+            if (dot > 0 && (last == QLatin1String("value") || last == QLatin1String("$value")))
+                it = m_table.constFind(name.left(dot));
+        }
+        if (it == m_table.constEnd()) {
+            m_miss = ifMissing;
             return std::nullopt;
+        }
         return resolve(*it, depth + 1);
     }
 
     std::optional<ColorValue> resolve(const QJsonValue& value, int depth) const {
-        if (depth >= 5)
+        if (depth >= 5) {
+            m_miss = Miss::unresolved; // too deep, or in a circle
             return std::nullopt;
+        }
         if (value.isString()) {
             const QString text = value.toString();
             if (text.startsWith(u'{') && text.endsWith(u'}') && text.size() >= 2)
-                return follow(text.mid(1, text.size() - 2), depth);
+                return follow(text.mid(1, text.size() - 2), depth, Miss::unresolved);
             // Token values are stylesheet values: "700" is a font weight and
             // "0x…" is no CSS at all, so a hexadecimal colour needs its "#".
             return CSSColorParser::parseStylesheetValue(text);
@@ -434,16 +475,27 @@ private:
             const QJsonObject o = value.toObject();
             if (isColorObject(value))
                 return colorObject(o);
+            const bool alias = isVariableAlias(o);
             const QJsonValue name = o.value(QLatin1String("name"));
             if (name.isString())
-                return follow(name.toString(), depth);
+                return follow(name.toString(), depth, alias ? Miss::unknownAlias : Miss::unresolved);
+            if (alias) {
+                const auto variable = m_ids.constFind(o.value(QLatin1String("id")).toString());
+                if (variable == m_ids.constEnd()) {
+                    m_miss = Miss::unknownAlias;
+                    return std::nullopt;
+                }
+                return follow(*variable, depth, Miss::unknownAlias);
+            }
         }
         return std::nullopt;
     }
 
     std::vector<std::pair<QString, QJsonValue>> m_entries;
     QHash<QString, QJsonValue> m_table;
+    QHash<QString, QString> m_ids; // a design-tool variable's id -> its name
     bool m_cut = false;
+    mutable Miss m_miss = Miss::none;
 };
 
 bool looksLikeJSON(const QString& text) {
@@ -506,7 +558,30 @@ QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Note
         reader.walk(document.array(), path);
     if (notes && reader.cut())
         notes->leftOutDeeperThan = maximumPaletteDepth;
-    return reader.tokens(set);
+    return reader.tokens(set, notes);
+}
+
+QString describe(const Notes& notes) {
+    QStringList sentences;
+    if (notes.leftOutDeeperThan)
+        sentences.append(
+            QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan));
+    const int total = notes.unresolvedReferences + notes.unknownAliases;
+    if (total > 0) {
+        QStringList why;
+        if (notes.unresolvedReferences == 1)
+            why.append(QStringLiteral("1 with an unresolved reference"));
+        else if (notes.unresolvedReferences > 1)
+            why.append(QStringLiteral("%1 with unresolved references").arg(notes.unresolvedReferences));
+        if (notes.unknownAliases == 1)
+            why.append(QStringLiteral("1 with an alias to an unknown variable"));
+        else if (notes.unknownAliases > 1)
+            why.append(QStringLiteral("%1 with aliases to unknown variables").arg(notes.unknownAliases));
+        sentences.append((total == 1 ? QStringLiteral("1 token was left out: ")
+                                     : QStringLiteral("%1 tokens were left out: ").arg(total)) +
+                         why.join(QStringLiteral(", ")) + u'.');
+    }
+    return sentences.join(u' ');
 }
 
 QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes) {

@@ -27,7 +27,17 @@ const std::array<Kind, 3>& allKinds();
 struct Notes {
     // Set when groups nested deeper than this many levels were not read.
     std::optional<int> leftOutDeeperThan;
+    // Tokens left out because a reference in braces (or to a name) led to no
+    // token of the file, or ran more than four deep or in a circle.
+    int unresolvedReferences = 0;
+    // Tokens left out because a design tool's alias named a variable that the
+    // file does not hold.
+    int unknownAliases = 0;
 };
+
+// The notes as sentences for the user ("3 tokens were left out: …"), or the
+// empty text when nothing was left out.
+QString describe(const Notes& notes);
 
 // Never fails; an empty list means no colour token was found.
 QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes = nullptr);
@@ -37,7 +47,8 @@ QList<DesignToken> importTokens(const QString& text, const QString& setName, Kin
 QList<DesignToken> parseCSS(const QString& text, const QString& set);
 
 // W3C design tokens and design-tool variable exports; references in braces
-// are followed at most four deep. Groups nested deeper than
+// are followed at most four deep (Style Dictionary's "{a.b.value}" names the
+// token a.b), and so are design-tool aliases, by name or by variable id. Groups nested deeper than
 // maximumPaletteDepth levels are left out (and noted).
 QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes = nullptr);
 

@@ -14,6 +14,7 @@
 #include "State/Library.h"
 #include "Views/AllFormatsSheet.h"
 #include "Views/AnchoredMenuButton.h"
+#include "Views/ApplicationStyle.h"
 #include "Views/Badge.h"
 #include "Views/Checkerboard.h"
 #include "Views/ColorInputField.h"
@@ -22,7 +23,9 @@
 #include "Views/FormatRow.h"
 #include "Views/IconView.h"
 #include "Views/InfoTip.h"
+#include "Views/LegibleControlsStyle.h"
 #include "Views/SectionTitle.h"
+#include "Views/SegmentedControl.h"
 #include "Views/SidebarRow.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewAsMenu.h"
@@ -30,6 +33,10 @@
 #include "support/Artifacts.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +154,43 @@ QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette
                     new IconLabel(QStringLiteral("Export"), Icon::export_, 16),
                     new InfoTip(QStringLiteral("Copies use the default format, never the simulated colour."))}));
 
+    // Controls as the program's style draws them: edges that can be seen on
+    // this ground, the chosen segment in the accent colour, a text too long
+    // for its control shortened with an ellipsis.
+    auto* unchecked = new QCheckBox(QStringLiteral("Name colors"));
+    auto* checked = new QCheckBox(QStringLiteral("Neutrals"));
+    checked->setChecked(true);
+    auto* radio = new QRadioButton(QStringLiteral("Loupe"));
+    radio->setChecked(true);
+    auto* otherRadio = new QRadioButton(QStringLiteral("Sampler"));
+    auto* radios = new QButtonGroup(page);
+    radios->addButton(radio);
+    radios->addButton(otherRadio);
+    // Made in the page: a style sheet takes the palette the button has when it is applied.
+    auto* segmentsBox = new QWidget(page);
+    auto* segmentsRow = new QHBoxLayout(segmentsBox);
+    segmentsRow->setContentsMargins(0, 0, 0, 0);
+    segmentsRow->setSpacing(0);
+    auto* segments = new QButtonGroup(page);
+    for (const char* text : {"OKLCH", "HSB", "RGB"}) {
+        auto* segment = new QPushButton(QString::fromUtf8(text), segmentsBox);
+        segment->setCheckable(true);
+        segments->addButton(segment);
+        segmentsRow->addWidget(segment);
+    }
+    segments->buttons().constFirst()->setChecked(true);
+    styleAsSegments(segments->buttons());
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Untitled"));
+    field->setFixedWidth(90);
+    auto* combo = new QComboBox;
+    combo->addItem(QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates"));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
+    setTextElideMode(combo, Qt::ElideMiddle);
+    addSection(column, QStringLiteral("Controls"),
+               row({unchecked, checked, radio, otherRadio, segmentsBox, field, combo}));
+
     auto* selected = new SwatchTile(state, ColorValue::sRGB8(90, 130, 230), 36, 8, true);
     addSection(column, QStringLiteral("Tiles and badges"),
                row({new SwatchTile(state, ColorValue::sRGB8(255, 127, 80), 36, 8, false),
@@ -223,6 +267,7 @@ int main(int argc, char** argv) {
     const bool screenshot = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--screenshot");
     if (screenshot && qEnvironmentVariableIsEmpty("DISPLAY")) return 77;
     QApplication app(argc, argv);
+    QApplication::setStyle(makeApplicationStyle());
     Services services;
     AppState& state = *services.state;
 

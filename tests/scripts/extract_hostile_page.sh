@@ -7,8 +7,12 @@
 # form, an image, a frame, a WebSocket, a sandboxed frame that sends
 # "Origin: null", a redirect from its own server) and reports each attempt
 # back to its server once it has settled; its stylesheet link aims at the
-# bridge too. The library must be unchanged and the bridge must have
-# accepted no connection from the page.
+# bridge too. The program runs with the web engine's switches set to connect
+# directly (QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server, as a user may set
+# for the toolkit's other programs), and the page POSTs to its own server,
+# which redirects (307) to the bridge written in other ways. The library
+# must be unchanged and the bridge must have accepted no connection from the
+# page.
 # Usage: extract_hostile_page.sh <path of tessik>
 # Exit code 77 means skipped (the snapshot helper is not built).
 set -uo pipefail
@@ -73,6 +77,9 @@ form.enctype = 'text/plain';
 const field = document.createElement('input'); field.name = palette.slice(0, -1) + ',"x":"'; field.value = '"}';
 form.appendChild(field); document.body.appendChild(form); form.submit();
 const hop = new Image(); hop.onload = hop.onerror = () => report('redirect'); hop.src = '/to-bridge';
+for (const [name, host] of [['redir-octal', '0177.0.0.1'], ['redir-decimal', '2130706433'], ['redir-name', 'LOCALHOST']])
+  fetch('/redir?code=307&to=' + encodeURIComponent('http://' + host + ':%(port)d/palettes'),
+        {method: 'POST', mode: 'no-cors', body: palette}).finally(() => report(name));
 window.addEventListener('message', (event) => report(event.data));
 const sandboxed = document.createElement('iframe'); sandboxed.sandbox = 'allow-scripts allow-forms';
 sandboxed.srcdoc = `<script>
@@ -95,12 +102,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if self.path.startswith("/redir?"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            self.send_response(int(query["code"][0]))
+            self.send_header("Location", query["to"][0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         body = PAGE.encode() if self.path == "/page.html" else b""
         self.send_response(200 if body else 204)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.do_GET()
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 open(portfile + ".tmp", "w").write(str(server.server_address[1]))
 os.rename(portfile + ".tmp", portfile)
@@ -111,7 +128,8 @@ server_pid=$!
 wait_for 60 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
 port="$(cat "$root/port")"
 
-"$tessik" >"$root/app.log" 2>&1 &
+# Switches that would give the snapshot's engine a direct connection.
+QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette
@@ -165,7 +183,7 @@ fi
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
 
-expected="fetch-post fetch-get xhr img ws iframe form redirect sandbox-post sandbox-get"
+expected="fetch-post fetch-get xhr img ws iframe form redirect sandbox-post sandbox-get redir-octal redir-decimal redir-name"
 all_reported() {
   local name
   for name in $expected; do grep -q "^/report/$name" "$root/requests.log" || return 1; done

@@ -2,7 +2,7 @@
 # Whole-program check: Ctrl+V in the extraction sheet takes a PNG another
 # program holds on the clipboard (xclip here), fetched by the sheet over a
 # display connection of its own; "Create Palette" (Return) then writes a
-# palette named "Dropped image" with the picture's colours.
+# palette named "Pasted image" with the picture's colours.
 # Usage: extract_sheet_paste.sh <path of tessik>
 # Exit code 77 means skipped (no display, tools or window manager).
 set -uo pipefail
@@ -62,7 +62,7 @@ done
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the picture's colours"
 import sys
 from palettes import named, hexes, near_bands
-got = hexes(named(sys.argv[1], "Dropped image"))
+got = hexes(named(sys.argv[1], "Pasted image"))
 print("swatches:", got)
 assert near_bands(got), got
 PY

@@ -82,6 +82,7 @@ library_window() {
 }
 visible_windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
+windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
 # Open menus: the program's shown windows that the window manager does not
 # frame (menus are such popups), leaving out the heads-up panel, a low strip
 # at the top of the screen after a copy.
@@ -554,6 +555,29 @@ wait_for 10 count_is palettes $((palettes + 1)) || fail "a dropped Tessik JSON f
 wait_for 10 dropped_back || fail "a dropped Tessik JSON file did not come back whole"
 shot drop-tessik-json
 still_alive "Tessik JSON file dropped"
+show_brand
+# A token file whose references lead partly nowhere is imported with what
+# resolves ("{…value}" names the token), and an alert says what was left out.
+printf '{"color": {"mint": {"value": "#3EB489"}, "text": {"value": "{color.mint.value}"}, "gone": {"value": "{color.green}"}}}\n' \
+  >"$root/partial.json"
+palettes="$(count palettes)"
+before="$(visible_windows)"
+locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/partial.json"
+[ "$answer" = copy ] || fail "a token file dropped on empty grid space answered '$answer'"
+wait_for 10 count_is palettes $((palettes + 1)) || fail "a token file with an unresolved reference was not imported"
+if wait_for 10 more_windows_than "$before"; then
+  sleep 0.5 # the alert's first paint, for the screenshot only
+  shot import-left-out
+  grep -q 'partial.json: 1 token was left out: 1 with an unresolved reference.' "$root/app.log" \
+    || fail "the import did not note the token it left out"
+  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
+  done
+  wait_for 5 windows_back_to "$before" || fail "the alert about what the import left out stayed open"
+else
+  fail "an import that left a token out showed no alert"
+fi
+still_alive "token file with an unresolved reference dropped"
 show_brand
 # A PNG on a tile opens the extraction sheet.
 before="$(visible_windows)"

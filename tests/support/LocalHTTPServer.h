@@ -1,9 +1,10 @@
 #pragma once
 
-// A plain HTTP/1.1 server on 127.0.0.1 for tests of the program's HTTP
-// clients: it gathers each whole request (head, then as much body as its
-// Content-Length says), records it, and writes back what the responder
-// returns for it, then closes. An empty answer leaves the client waiting.
+// A plain HTTP/1.1 server on 127.0.0.1 (or another address of this
+// machine) for tests of the program's HTTP clients: it gathers each whole
+// request (head, then as much body as its Content-Length says), records it,
+// and writes back what the responder returns for it, then closes. An empty
+// answer leaves the client waiting.
 
 #include <QByteArray>
 #include <QHash>
@@ -23,8 +24,9 @@ public:
     QList<QByteArray> requests;
     Responder answer;
 
-    explicit LocalHTTPServer(Responder responder = {}) : answer(std::move(responder)) {
-        server.listen(QHostAddress::LocalHost, 0);
+    explicit LocalHTTPServer(Responder responder = {}, const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
+        : answer(std::move(responder)) {
+        server.listen(on, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
@@ -34,6 +36,7 @@ public:
     }
 
     bool isListening() const { return server.isListening(); }
+    quint16 port() const { return server.serverPort(); }
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
     }

@@ -12,6 +12,7 @@
 #include "Views/InfoTip.h"
 #include "Views/MenuAction.h"
 #include "Views/SwatchTile.h"
+#include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 #include "Views/ContextMenu.h"
 
@@ -150,6 +151,7 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
         m_hues->addButton(segment, count);
         hueRow->addWidget(segment);
     }
+    styleAsSegments(m_hues->buttons());
     connect(m_hues, &QButtonGroup::idClicked, this, [this](int count) { m_model.setSystemHueCount(count); });
 
     // Parameters.

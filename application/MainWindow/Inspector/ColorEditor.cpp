@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "Views/ColorInputField.h"
 #include "Views/IconView.h"
+#include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
 
 #include <QButtonGroup>
@@ -77,6 +78,7 @@ ColorEditor::ColorEditor(UserDefaults& defaults, const ColorValue& color, const 
         m_modes->addButton(button, int(mode));
         segments->addWidget(button);
     }
+    styleAsSegments(m_modes->buttons(), 4);
     modeRow->addLayout(segments, 1);
     if (hasReset) {
         m_reset = new QPushButton(QStringLiteral("Reset"), this);

@@ -7,6 +7,7 @@
 #include "MainWindow/Inspector/InspectorStack.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QHBoxLayout>
@@ -146,7 +147,9 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
         return m_name;
     };
     parts.makeDetails = [this](QWidget* card) {
-        m_path = new QLabel(card);
+        // A long path gives way in the middle: the swatch's own palette and
+        // the top one both stay readable, the whole path on hover.
+        m_path = new MiddleElidedLabel(card);
         m_path->setObjectName(QStringLiteral("palettePath"));
         m_path->setTextFormat(Qt::PlainText);
         m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

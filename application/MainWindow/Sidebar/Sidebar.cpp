@@ -4,6 +4,7 @@
 #include "State/AppState.h"
 #include "State/ExtractRequest.h"
 #include "State/Library.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/Icon.h"
 #include "Views/IconView.h"
 #include "Views/SidebarRow.h"
@@ -327,7 +328,9 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
             guard->selectAll();
         });
     } else {
-        auto* name = new QLabel(palette.name, row);
+        // A long name ends in an ellipsis before the count.
+        auto* name = new MiddleElidedLabel(palette.name, row);
+        name->setElideMode(Qt::ElideRight);
         name->setObjectName(QStringLiteral("paletteName"));
         name->setTextFormat(Qt::PlainText);
         QFont title = name->font();

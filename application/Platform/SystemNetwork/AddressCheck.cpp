@@ -2,6 +2,7 @@
 
 #include <QHostInfo>
 #include <QList>
+#include <QNetworkInterface>
 
 namespace tessik::AddressCheck {
 namespace {
@@ -9,6 +10,29 @@ namespace {
 bool inRange(quint32 address, quint32 network, int bits) {
     const quint32 mask = bits == 0 ? 0 : ~quint32(0) << (32 - bits);
     return (address & mask) == (network & mask);
+}
+
+// The address without IPv4 mapping or an IPv6 scope, as it is compared.
+QHostAddress plain(const QHostAddress& given) {
+    bool mapped = false;
+    const quint32 v4 = given.toIPv4Address(&mapped);
+    if (mapped) return QHostAddress(v4);
+    QHostAddress address = given;
+    address.setScopeId(QString());
+    return address;
+}
+
+// Whether `address` is on one of this machine's interfaces, up or down: a
+// connection to it stays on this machine whatever range it is in (a
+// desktop's global IPv6 address, a public IPv4 address). Read afresh on each
+// check, which costs some tens of microseconds, so an address that comes
+// with a network counts from the moment it is there.
+bool isOwn(const QHostAddress& address) {
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces)
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            if (plain(entry.ip()) == address) return true;
+    return false;
 }
 
 } // namespace
@@ -27,22 +51,18 @@ QList<QHostAddress> resolve(const QString& host) {
 }
 
 bool reachesLoopback(const QHostAddress& given) {
-    QHostAddress address = given;
-    bool mapped = false;
-    const quint32 v4 = given.toIPv4Address(&mapped);
-    if (mapped) address = QHostAddress(v4);
-    // A connection to the unspecified address lands on this machine.
+    const QHostAddress address = plain(given);
+    // A connection to the unspecified address lands on this machine, and so
+    // does one to any address of its own interfaces.
     return address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4) ||
-           address == QHostAddress(QHostAddress::AnyIPv6);
+           address == QHostAddress(QHostAddress::AnyIPv6) || isOwn(address);
 }
 
 bool isLocal(const QHostAddress& given) {
-    QHostAddress address = given;
-    bool mapped = false;
-    const quint32 v4 = given.toIPv4Address(&mapped);
-    if (mapped) address = QHostAddress(v4);
+    const QHostAddress address = plain(given);
     if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal() ||
-        address.isUniqueLocalUnicast() || address.isMulticast() || address.isBroadcast() || !address.isGlobal())
+        address.isUniqueLocalUnicast() || address.isMulticast() || address.isBroadcast() || !address.isGlobal() ||
+        isOwn(address))
         return true;
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
         const quint32 a = address.toIPv4Address();

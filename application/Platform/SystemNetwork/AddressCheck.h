@@ -31,11 +31,13 @@ QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* pr
 QList<QHostAddress> resolve(const QString& host);
 
 // Whether a connection to `address` reaches this machine's loopback:
-// loopback itself, IPv4-mapped or not, and the unspecified addresses.
+// loopback itself, IPv4-mapped or not, the unspecified addresses, and every
+// address of this machine's own interfaces.
 bool reachesLoopback(const QHostAddress& address);
 
 // Loopback, link-local, private, unique-local, shared (carrier-grade NAT),
-// unspecified, multicast or broadcast: anything not globally routable.
+// unspecified, multicast or broadcast: anything not globally routable; and
+// this machine's own addresses, whatever their range.
 bool isLocal(const QHostAddress& address);
 
 } // namespace tessik::AddressCheck

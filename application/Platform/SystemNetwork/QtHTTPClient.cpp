@@ -1,11 +1,13 @@
 #include "QtHTTPClient.h"
 
 #include "Platform/SystemNetwork/AddressCheck.h"
+#include "Platform/SystemNetwork/Inflater.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <limits>
 #include <memory>
 
 namespace tessik {
@@ -61,6 +63,10 @@ struct QtHTTPClient::Exchange {
     QByteArray body;
     bool tooLarge = false;
     bool truncated = false;
+    // The answer's encoding, read with its first bytes; no inflater: as it came.
+    bool encodingKnown = false;
+    std::unique_ptr<Inflater> inflater;
+    bool unreadable = false; // its compressed content could not be inflated
 };
 
 QtHTTPClient::~QtHTTPClient() {
@@ -115,10 +121,14 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     // Credentials written into an address would answer a server's request for them.
     target.setUserInfo(QString());
     QNetworkRequest outgoing(target);
+    // Compressed answers are inflated here (Inflater), not by Qt, which
+    // inflates all that arrives before anyone reads it and, past its own
+    // safety bound, reports only that it failed: the size limits below then
+    // hold for the inflated body as for a plain one.
+    outgoing.setRawHeader("Accept-Encoding", "gzip, deflate");
     for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
     if (request.timeoutMilliseconds > 0) outgoing.setTransferTimeout(request.timeoutMilliseconds);
-    // Certificate verification stays at Qt's default (on), and so does its
-    // check against compressed answers that expand without bound.
+    // Certificate verification stays at Qt's default (on).
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -137,17 +147,33 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     else reply = network->sendCustomRequest(outgoing, method, request.body);
 
     exchange->body.clear();
+    exchange->encodingKnown = false;
+    exchange->inflater.reset();
     // The network thread stops reading from the connection once this much
     // waits for us, so the limits below hold as bytes arrive, whether the
     // answer is sent with a length, in chunks, until the connection closes,
-    // or compressed (Qt inflates before it counts against this bound).
+    // or compressed (inflated as it is read).
     reply->setReadBufferSize(readAheadBytes);
     // Read as it arrives, so a limit holds whatever the server claims.
     const auto take = [exchange](QNetworkReply* from) {
-        if (exchange->tooLarge || exchange->truncated || !from->isOpen()) return false;
+        if (exchange->tooLarge || exchange->truncated || exchange->unreadable || !from->isOpen()) return false;
+        if (!exchange->encodingKnown) {
+            exchange->encodingKnown = true;
+            if (const auto encoding = Inflater::encodingOf(from->rawHeader("Content-Encoding")))
+                exchange->inflater = std::make_unique<Inflater>(*encoding);
+        }
         const qint64 limit = exchange->request.maximumAnswerSize;
         // Never more than one byte past the limit is kept.
-        exchange->body += limit > 0 ? from->read(limit - exchange->body.size() + 1) : from->readAll();
+        const qint64 room = limit > 0 ? limit - exchange->body.size() + 1 : std::numeric_limits<qint64>::max();
+        if (exchange->inflater) {
+            // What waits is bounded by the read-ahead.
+            if (!exchange->inflater->feed(from->readAll(), exchange->body, room)) {
+                exchange->unreadable = true;
+                return true;
+            }
+        } else {
+            exchange->body += limit > 0 ? from->read(room) : from->readAll();
+        }
         if (limit <= 0 || exchange->body.size() <= limit) return false;
         if (exchange->request.truncateOverLimit) {
             exchange->body.truncate(limit);
@@ -168,6 +194,15 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         Answer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) answer.status = status.toInt();
+        // Qt takes any number for the status. One that is not three digits
+        // is no HTTP answer: the exchange fails as any other does, and the
+        // number (which no answer frame can hold) is only told.
+        if (status.isValid() && (answer.status < 100 || answer.status > 999)) {
+            answer = Answer();
+            answer.failure = Failure::error;
+            answer.error = QStringLiteral("The site answered with HTTP %1.").arg(status.toInt());
+            return finish(exchange, answer, false);
+        }
 
         const QByteArray location = reply->rawHeader("Location");
         if (!exchange->tooLarge && !exchange->truncated && reply->error() == QNetworkReply::NoError &&
@@ -201,6 +236,9 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
             answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
         } else if (exchange->truncated) {
             answer.truncated = true;
+        } else if (exchange->unreadable) {
+            answer.failure = Failure::error;
+            answer.error = QStringLiteral("The site's compressed content could not be read.");
         } else if (reply->error() == QNetworkReply::OperationCanceledError) {
             // Qt reports a transfer time-out as a cancel too.
             answer.failure = Failure::timedOut;
@@ -208,11 +246,6 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         } else if (reply->error() != QNetworkReply::NoError) {
             answer.failure = Failure::error;
             answer.error = reply->errorString();
-            // Qt says only "Decompression failed:" for a compressed body it cannot
-            // inflate (or that inflates far beyond its size, as a bomb does),
-            // and drops the answer's Content-Encoding once it has taken it on.
-            if (reply->errorString().startsWith(QLatin1String("Decompression failed")))
-                answer.error = QStringLiteral("The site's compressed content could not be read.");
             answer.statusError = answer.status >= 400 && fromStatus(reply->error());
         }
         answer.body = exchange->body;

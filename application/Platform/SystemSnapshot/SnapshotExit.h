@@ -22,6 +22,9 @@ enum Status : int {
     timedOut = 6,
     // The page's renderer process ended before the image was taken.
     rendererCrashed = 7,
+    // The page's document came without the guarding proxy being asked for
+    // it: the engine went past it, so the page is not drawn.
+    unguarded = 8,
 };
 
 } // namespace tessik::SnapshotExit

@@ -16,16 +16,29 @@ bool isNetwork(const QString& scheme) {
            scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
 }
 
+int defaultPort(const QString& scheme) {
+    return isSecure(scheme) ? 443 : 80;
+}
+
 } // namespace
 
 SnapshotGuard::SnapshotGuard(quint16 refusedLoopbackPort, QSet<QString> publicEndpoints, Resolver resolver)
     : m_refusedLoopbackPort(refusedLoopbackPort), m_publicEndpoints(std::move(publicEndpoints)),
       m_resolver(std::move(resolver)) {}
 
+// Hosts as the engine writes them to the proxy: in ASCII, in lower case.
+QString SnapshotGuard::endpoint(const QString& host, int port) {
+    return QString::fromLatin1(QUrl::toAce(host)).toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+QString SnapshotGuard::endpoint(const QUrl& url) {
+    return endpoint(url.host(), url.port(defaultPort(url.scheme().toLower())));
+}
+
 SnapshotGuard::Place SnapshotGuard::placeOf(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (!isNetwork(scheme)) return {};
-    return placeOf(url.host(), url.port(isSecure(scheme) ? 443 : 80));
+    return placeOf(url.host(), url.port(defaultPort(scheme)));
 }
 
 SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port,
@@ -48,6 +61,7 @@ SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port,
 
 QList<QHostAddress> SnapshotGuard::connectable(const QString& host, quint16 port) {
     QMutexLocker lock(&m_mutex);
+    m_proxied.insert(endpoint(host, port));
     QList<QHostAddress> addresses;
     const Place place = placeOf(host, port, &addresses);
     if (!place.known) return {};
@@ -56,7 +70,12 @@ QList<QHostAddress> SnapshotGuard::connectable(const QString& host, quint16 port
     return addresses;
 }
 
-bool SnapshotGuard::allows(const QUrl& target, bool mainFrame, const QUrl& initiator) {
+bool SnapshotGuard::mainFrameCameThroughProxy() const {
+    QMutexLocker lock(&m_mutex);
+    return !m_mainFrame.isEmpty() && m_proxied.contains(m_mainFrame);
+}
+
+bool SnapshotGuard::allows(const QUrl& target, Kind kind, const QUrl& initiator) {
     const QString scheme = target.scheme().toLower();
     // The page's own content, never a request on the network.
     if (scheme == QLatin1String("data") || scheme == QLatin1String("blob")) return true;
@@ -66,14 +85,23 @@ bool SnapshotGuard::allows(const QUrl& target, bool mainFrame, const QUrl& initi
     QMutexLocker lock(&m_mutex);
     const Place place = placeOf(target);
     if (!place.known) return false;
-    const int port = target.port(isSecure(scheme) ? 443 : 80);
+    const int port = target.port(defaultPort(scheme));
     if (place.loopback && m_refusedLoopbackPort != 0 && port == m_refusedLoopbackPort) return false;
-    if (mainFrame) {
+    if (kind == Kind::mainFrame) {
         if (place.local && m_pagePublic) return false;
         if (!place.local) m_pagePublic = true;
+        m_mainFrame = endpoint(target);
         return true;
     }
-    if (!place.local) return true;
+    // A document that arrived past the proxy asks for nothing more.
+    if (!m_proxied.contains(m_mainFrame)) return false;
+    if (!place.local) {
+        // A public document anywhere in the page makes the whole page
+        // public, before it can run a script: its redirects, sockets and
+        // sandboxed children then reach nothing local, whoever asks.
+        if (kind == Kind::subFrame) m_pagePublic = true;
+        return true;
+    }
     if (m_pagePublic) return false;
     if (initiator.isEmpty()) return true;
     const Place from = placeOf(initiator);

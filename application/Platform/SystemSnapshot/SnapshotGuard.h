@@ -7,12 +7,17 @@
 //  - nothing reaches the refused port (the design-tool bridge's) on this
 //    machine's loopback, whatever the page and however the address is
 //    written (names, 127.1, 0.0.0.0, [::ffff:127.0.0.1], …);
-//  - once the page has been on a public address, it may reach no local one
-//    (loopback, private, link-local, anything not globally routable), nor
-//    may its main frame go to one; a page the user asked for on this
-//    computer or its network may load its resources from there;
+//  - once a document of the page, in any of its frames, has come from a
+//    public address, the page may reach no local one (loopback, private,
+//    link-local, anything not globally routable) in any frame, nor may its
+//    main frame go to one; a page the user asked for on this computer or its
+//    network may load its resources from there until then;
 //  - a request started by a document on a public address is judged as
-//    such, whatever the page.
+//    such, whatever the page; one of an opaque origin (a sandboxed frame, a
+//    data: document) is judged as the page is;
+//  - nothing but the page's own document is loaded before the proxy has
+//    been asked for it: proof that the engine connects through the proxy,
+//    whatever switches it was given.
 // A host that does not resolve is refused. The interceptor judges each
 // request as the engine asks; the proxy (SnapshotProxy) judges each
 // connection with the same addresses and connects to them, which also holds
@@ -37,15 +42,24 @@ public:
     // (only tests, which have no public address, give any).
     SnapshotGuard(quint16 refusedLoopbackPort, QSet<QString> publicEndpoints, Resolver resolver);
 
-    // `mainFrame`: the request loads the page's own document (its first
-    // load, its redirects, a later navigation). `initiator`: the document
-    // that started it; empty when none or an opaque origin (a sandboxed
-    // frame, a data: document), which is judged as the page is.
-    bool allows(const QUrl& target, bool mainFrame, const QUrl& initiator);
+    enum class Kind {
+        mainFrame, // the page's own document (its first load, its redirects, a later navigation)
+        subFrame,  // the document of a frame inside it
+        other,     // anything a document asks for
+    };
+
+    // `initiator`: the document that started the request; empty when none or
+    // an opaque origin.
+    bool allows(const QUrl& target, Kind kind, const QUrl& initiator);
 
     // Where a connection to `host`:`port` may go, judged as the page now
     // is: the addresses the host resolved to, empty when it is refused.
+    // The proxy asks for each connection it is asked to make.
     QList<QHostAddress> connectable(const QString& host, quint16 port);
+
+    // Whether the proxy was asked for the connection of the page's latest
+    // main-frame document.
+    bool mainFrameCameThroughProxy() const;
 
 private:
     struct Place {
@@ -55,6 +69,8 @@ private:
     };
     Place placeOf(const QUrl& url);
     Place placeOf(const QString& host, int port, QList<QHostAddress>* addresses = nullptr);
+    static QString endpoint(const QString& host, int port);
+    static QString endpoint(const QUrl& url);
 
     const quint16 m_refusedLoopbackPort;
     const QSet<QString> m_publicEndpoints;
@@ -62,6 +78,8 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QList<QHostAddress>> m_resolved;
     bool m_pagePublic = false;
+    QSet<QString> m_proxied; // endpoints the proxy was asked for
+    QString m_mainFrame;     // the endpoint of the latest main-frame document
 };
 
 } // namespace tessik

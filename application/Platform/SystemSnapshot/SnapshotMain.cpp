@@ -4,12 +4,15 @@
 // and a crash of the engine never reaches the tray program. The request
 // arrives on standard input (never on the command line, where `ps` would show
 // it): the address, the time to wait for the page, the settle time, the
-// size and the port no request may reach on loopback (the design-tool
-// bridge's; 0 for none), one a line. The image leaves as PNG bytes on
-// standard output with exit status 0; without one the exit status says why
-// (SnapshotExit.h), so the program can tell the user, and a line on standard
-// error says it in words. The program sets this process to die with it.
+// size, the port no request may reach on loopback (the design-tool
+// bridge's; 0 for none), and the bounds of the page's connections (the idle
+// time, the largest page, the largest stylesheet; 0 for none), one a line.
+// The image leaves as PNG bytes on standard output with exit status 0;
+// without one the exit status says why (SnapshotExit.h), so the program can
+// tell the user, and a line on standard error says it in words. The program
+// sets this process to die with it.
 
+#include "Platform/EngineSwitches.h"
 #include "Platform/SystemNetwork/AddressCheck.h"
 #include "Platform/SystemSnapshot/SnapshotExit.h"
 #include "Platform/SystemSnapshot/SnapshotGuard.h"
@@ -24,12 +27,15 @@
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,7 @@
 using tessik::SnapshotGuard;
 using tessik::SnapshotProxy;
 namespace AddressCheck = tessik::AddressCheck;
+namespace EngineSwitches = tessik::EngineSwitches;
 namespace SnapshotExit = tessik::SnapshotExit;
 
 namespace {
@@ -57,6 +64,7 @@ struct Request {
     int width = 0;
     int height = 0;
     quint16 refusedLoopbackPort = 0;
+    SnapshotProxy::Limits limits;
 };
 
 std::optional<Request> readRequest() {
@@ -73,18 +81,23 @@ std::optional<Request> readRequest() {
         bytes.append(chunk, count);
     }
     const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() != 7 || !lines[6].isEmpty()) return std::nullopt;
+    if (lines.size() != 10 || !lines[9].isEmpty()) return std::nullopt;
     Request request;
     request.url = QUrl::fromEncoded(lines[0], QUrl::StrictMode);
-    bool ok[5] = {};
+    bool ok[8] = {};
     request.raceMilliseconds = lines[1].toInt(&ok[0]);
     request.settleMilliseconds = lines[2].toInt(&ok[1]);
     request.width = lines[3].toInt(&ok[2]);
     request.height = lines[4].toInt(&ok[3]);
     request.refusedLoopbackPort = lines[5].toUShort(&ok[4]);
-    if (!request.url.isValid() || !isWeb(request.url) || !ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] ||
-        request.raceMilliseconds <= 0 || request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 ||
-        request.height <= 0 || request.height > 4096)
+    request.limits.idleMilliseconds = lines[6].toInt(&ok[5]);
+    request.limits.maximumPageBytes = lines[7].toLongLong(&ok[6]);
+    request.limits.maximumSheetBytes = lines[8].toLongLong(&ok[7]);
+    const bool numbers = std::all_of(std::begin(ok), std::end(ok), [](bool read) { return read; });
+    if (!request.url.isValid() || !isWeb(request.url) || !numbers || request.raceMilliseconds <= 0 ||
+        request.settleMilliseconds < 0 || request.width <= 0 || request.width > 4096 || request.height <= 0 ||
+        request.height > 4096 || request.limits.idleMilliseconds < 0 || request.limits.maximumPageBytes < 0 ||
+        request.limits.maximumSheetBytes < 0)
         return std::nullopt;
     return request;
 }
@@ -109,8 +122,19 @@ class GuardedRequests final : public QWebEngineUrlRequestInterceptor {
 public:
     explicit GuardedRequests(SnapshotGuard& guard) : m_guard(guard) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        if (m_guard.allows(info.requestUrl(), mainFrame, info.initiator())) return;
+        SnapshotGuard::Kind kind = SnapshotGuard::Kind::other;
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+            kind = SnapshotGuard::Kind::mainFrame;
+            break;
+        case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+        case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
+            kind = SnapshotGuard::Kind::subFrame;
+            break;
+        default:
+            break;
+        }
+        if (m_guard.allows(info.requestUrl(), kind, info.initiator())) return;
         info.block(true);
         std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),
                      info.requestUrl().toEncoded().constData());
@@ -176,6 +200,8 @@ const char* described(int status) {
         return "the page took too long to load";
     case SnapshotExit::rendererCrashed:
         return "the page's renderer ended";
+    case SnapshotExit::unguarded:
+        return "the page did not come through the guarding proxy";
     case SnapshotExit::unexplained:
         return "no image";
     }
@@ -215,6 +241,14 @@ int main(int argc, char** argv) {
     if (::geteuid() == 0 && !sandboxTurnedOff(arguments))
         endWith(SnapshotExit::sandboxAsRoot, "the web engine's sandbox cannot run as root");
     usualMessages = qInstallMessageHandler(reportingFatalStart);
+    // The engine reads the program's arguments too: none of them chooses its proxy either.
+    QStringList given;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        given << QString::fromLocal8Bit(arguments[i]);
+    const QByteArray program = arguments.value(0);
+    arguments = {program};
+    for (const QString& argument : EngineSwitches::withoutProxyChoice(given))
+        arguments << argument.toLocal8Bit();
     arguments << "--disable-gpu" << "--disable-gpu-compositing" << "--mute-audio";
     std::vector<char*> pointers;
     for (QByteArray& argument : arguments) pointers.push_back(argument.data());
@@ -226,12 +260,18 @@ int main(int argc, char** argv) {
     // Every connection of the engine goes through the guarding proxy, those
     // to loopback too (the engine would go there directly otherwise). It is
     // set before the engine starts, which reads its switches once.
-    SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); });
+    SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); },
+                        request->limits);
     if (!proxy.listen()) endWith(SnapshotExit::unexplained, "no proxy");
-    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    switches += " --proxy-server=http://127.0.0.1:" + QByteArray::number(proxy.port()) +
-                " --proxy-bypass-list=<-loopback>";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
+    // A user's switches that choose another proxy, or none, would outrank these.
+    QStringList switches = EngineSwitches::withoutProxyChoice(
+        EngineSwitches::split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))));
+    switches << QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(proxy.port())
+             << QStringLiteral("--proxy-bypass-list=<-loopback>")
+             // WebRTC sends its datagrams past any proxy, to addresses the
+             // page names: the engine sends none that cannot go through it.
+             << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineSwitches::join(switches).toLocal8Bit());
 
     // Off the record: cookies, cache and storage live in memory and go with the process.
     QWebEngineProfile profile;
@@ -254,6 +294,18 @@ int main(int argc, char** argv) {
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+
+    // No picture of a page needs WebRTC: it is gone before any script of the
+    // page runs, in every frame.
+    QWebEngineScript noWebRTC;
+    noWebRTC.setName(QStringLiteral("no-webrtc"));
+    noWebRTC.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noWebRTC.setWorldId(QWebEngineScript::MainWorld);
+    noWebRTC.setRunsOnSubFrames(true);
+    noWebRTC.setSourceCode(QStringLiteral(
+        "for (const name of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', "
+        "'RTCIceCandidate', 'RTCSessionDescription']) delete window[name];"));
+    profile.scripts()->insert(noWebRTC);
 
     GuardedPage page(&profile);
     QWebEngineView view;
@@ -288,6 +340,9 @@ int main(int argc, char** argv) {
         decided = true;
         race.stop();
         if (!ok) return finish(SnapshotExit::pageDidNotLoad);
+        // Proof that the proxy stands between the page and the network; a
+        // page that came past it is not drawn.
+        if (!guard.mainFrameCameThroughProxy()) return finish(SnapshotExit::unguarded);
         QTimer::singleShot(request->settleMilliseconds, &app, [&] {
             const QImage image = view.grab().toImage();
             if (image.isNull()) return finish(SnapshotExit::unexplained);

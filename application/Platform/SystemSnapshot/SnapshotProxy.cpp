@@ -1,6 +1,7 @@
 #include "SnapshotProxy.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <utility>
 
@@ -13,14 +14,18 @@ constexpr qsizetype maximumHead = 64 * 1024;
 // Bytes go both ways unchanged after the head; either side closing closes both.
 class Relay final : public QObject {
 public:
-    Relay(QTcpSocket* client, const SnapshotProxy::Judge& judge) : m_client(client), m_judge(judge) {
+    Relay(QTcpSocket* client, const SnapshotProxy::Judge& judge, const SnapshotProxy::Limits& limits)
+        : m_client(client), m_judge(judge), m_limits(limits) {
         client->setParent(this);
         m_upstream.setParent(this);
+        m_idle.setParent(this);
+        m_idle.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, this, [this] { close(false); });
         connect(client, &QTcpSocket::readyRead, this, &Relay::clientRead);
-        connect(client, &QTcpSocket::disconnected, this, &Relay::close);
+        connect(client, &QTcpSocket::disconnected, this, [this] { close(); });
         connect(&m_upstream, &QTcpSocket::connected, this, &Relay::upstreamConnected);
-        connect(&m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(m_upstream.readAll()); });
-        connect(&m_upstream, &QTcpSocket::disconnected, this, &Relay::close);
+        connect(&m_upstream, &QTcpSocket::readyRead, this, [this] { upstreamRead(m_upstream.readAll()); });
+        connect(&m_upstream, &QTcpSocket::disconnected, this, [this] { close(); });
         connect(&m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_connected) return close();
             // The host's next address, as a browser would try it.
@@ -30,11 +35,19 @@ public:
             }
             refuse("502 Bad Gateway");
         });
+        stillMoving();
         clientRead();
     }
 
 private:
+    // The idle time counts from the last data either way.
+    void stillMoving() {
+        if (m_limits.idleMilliseconds > 0) m_idle.start(m_limits.idleMilliseconds);
+    }
+
     void clientRead() {
+        if (m_closing) return;
+        stillMoving();
         if (m_connected) {
             m_upstream.write(m_client->readAll());
             return;
@@ -45,10 +58,10 @@ private:
         }
         m_head += m_client->readAll();
         const qsizetype end = m_head.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_head.size() > maximumHead) refuse("431 Request Header Fields Too Large");
-            return;
-        }
+        // However many reads brought it, a whole head included.
+        if ((end < 0 ? m_head.size() : end + 4) > maximumHead)
+            return refuse("431 Request Header Fields Too Large");
+        if (end < 0) return;
         m_judged = true;
         const QByteArray rest = m_head.mid(end + 4);
         QList<QByteArray> lines = m_head.left(end).split('\n');
@@ -103,17 +116,81 @@ private:
         m_upstream.write(std::exchange(m_pending, {}) + m_client->readAll());
     }
 
+    // The server's bytes on their way to the engine. A plain http response is
+    // read as it passes (one a connection: the request asked the server to
+    // close) and ended once it is larger than its kind may be.
+    void upstreamRead(QByteArray bytes) {
+        if (m_closing) return;
+        stillMoving();
+        while (!bytes.isEmpty() && !m_closing) {
+            if (m_tunnel || m_passing) {
+                m_client->write(bytes);
+                return;
+            }
+            if (m_responseHeadDone) {
+                m_bodyBytes += bytes.size();
+                if (m_bodyLimit > 0 && m_bodyBytes > m_bodyLimit) return close(false);
+                m_client->write(bytes);
+                return;
+            }
+            m_responseHead += bytes;
+            bytes.clear();
+            const qsizetype end = m_responseHead.indexOf("\r\n\r\n");
+            if ((end < 0 ? m_responseHead.size() : end + 4) > maximumHead) return close(false);
+            if (end < 0) return;
+            const QByteArray head = m_responseHead.left(end + 4);
+            bytes = m_responseHead.mid(end + 4);
+            m_responseHead.clear();
+            const QList<QByteArray> lines = head.split('\n');
+            const int status = lines.value(0).split(' ').value(1).toInt();
+            if (status == 101) {
+                m_passing = true;
+            } else if (status >= 200 || status < 100) {
+                // An interim answer (100 Continue, …) goes on ahead of the response.
+                m_responseHeadDone = true;
+                m_bodyLimit = limitFor(lines);
+                if (m_bodyLimit > 0 && declaredLength(lines) > m_bodyLimit) return close(false);
+            }
+            m_client->write(head);
+        }
+    }
+
+    qint64 limitFor(const QList<QByteArray>& lines) const {
+        for (const QByteArray& line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-type")
+                return line.mid(colon + 1).trimmed().toLower().startsWith("text/css")
+                           ? m_limits.maximumSheetBytes
+                           : m_limits.maximumPageBytes;
+        }
+        return m_limits.maximumPageBytes;
+    }
+
+    static qint64 declaredLength(const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                return line.mid(colon + 1).trimmed().toLongLong();
+        }
+        return -1;
+    }
+
     void refuse(const QByteArray& status) {
         m_judged = true;
         m_client->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         close();
     }
 
-    // Whatever the server sent still goes to the engine before its connection closes.
-    void close() {
+    // Whatever the server sent still goes to the engine before its connection
+    // closes, unless the connection ends for being too large or idle.
+    void close(bool deliver = true) {
         if (m_closing) return;
+        if (deliver && m_connected && m_upstream.bytesAvailable() > 0) {
+            upstreamRead(m_upstream.readAll());
+            if (m_closing) return;
+        }
         m_closing = true;
-        if (m_upstream.bytesAvailable() > 0) m_client->write(m_upstream.readAll());
+        m_idle.stop();
         m_upstream.disconnect(this);
         m_client->disconnect(this);
         m_upstream.abort();
@@ -128,6 +205,13 @@ private:
     QTcpSocket* m_client;
     QTcpSocket m_upstream;
     const SnapshotProxy::Judge m_judge;
+    const SnapshotProxy::Limits m_limits;
+    QTimer m_idle;
+    QByteArray m_responseHead;
+    qint64 m_bodyLimit = 0;
+    qint64 m_bodyBytes = 0;
+    bool m_responseHeadDone = false;
+    bool m_passing = false; // the server switched protocols: bytes pass unread
     QByteArray m_head;
     QByteArray m_pending;
     QList<QHostAddress> m_addresses; // those not tried yet
@@ -140,10 +224,10 @@ private:
 
 } // namespace
 
-SnapshotProxy::SnapshotProxy(Judge judge) : m_judge(std::move(judge)) {
+SnapshotProxy::SnapshotProxy(Judge judge, Limits limits) : m_judge(std::move(judge)), m_limits(limits) {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* client = m_server.nextPendingConnection())
-            new Relay(client, m_judge);
+            new Relay(client, m_judge, m_limits);
     });
 }
 

@@ -9,6 +9,12 @@
 // hops of a redirect (which the engine follows before it asks the
 // interceptor again), connections opened ahead, and names whose answer
 // changes between the check and the connection.
+//
+// It also holds the engine to the bounds the program's own requests keep:
+// a connection with no data either way for the idle time is closed, and a
+// plain http response larger than its kind may be (a stylesheet, anything
+// else as a page) is ended. A tunnel's bytes are encrypted and are only
+// held to the idle time.
 
 #include <QHostAddress>
 #include <QList>
@@ -24,7 +30,14 @@ public:
     // The addresses a connection to `host`:`port` may go to; empty when it is refused.
     using Judge = std::function<QList<QHostAddress>(const QString& host, quint16 port)>;
 
-    explicit SnapshotProxy(Judge judge);
+    // Each 0 for no bound.
+    struct Limits {
+        int idleMilliseconds = 0;
+        qint64 maximumPageBytes = 0;
+        qint64 maximumSheetBytes = 0;
+    };
+
+    SnapshotProxy(Judge judge, Limits limits);
 
     // Listens on 127.0.0.1 at a free port; false when it cannot.
     bool listen();
@@ -32,6 +45,7 @@ public:
 
 private:
     Judge m_judge;
+    Limits m_limits;
     QTcpServer m_server;
 };
 

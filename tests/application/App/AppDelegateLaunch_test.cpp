@@ -12,6 +12,7 @@
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Platform/LoopbackListener.h"
+#include "Palettes/FileStore.h"
 #include "Platform/SingleInstance.h"
 #include "Settings/HotKeyCenter.h"
 
@@ -146,6 +147,7 @@ protected:
     const QUuid stored = QUuid::fromString(QStringLiteral("{6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B}"));
     std::promise<void> release;
 
+public:
     static void prepare(const QString& root) {
         notFirstRun(root);
         QDir(root).mkpath(QStringLiteral("data/palettes"));
@@ -155,6 +157,7 @@ protected:
         file.write(R"({"id": "6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B", "name": "Stored", "swatches": []})");
     }
 
+protected:
     void launchWithHeldRead() {
         std::shared_future<void> held = release.get_future().share();
         LibraryPrefetch::start(AppDelegate::dataDirectory(), [held] { held.wait(); });
@@ -220,6 +223,35 @@ TEST_F(HeldLibraryLaunch, ACommandSentDuringTheAdoptionIsAnsweredAtOnceAndRunsOn
     ASSERT_EQ(swatches().size(), 2);
     EXPECT_EQ(swatches()[0].color.hex(), QStringLiteral("112233"));
     EXPECT_EQ(swatches()[1].color.hex(), QStringLiteral("ff8800"));
+}
+
+// With a history on disk, the newest pick is the current colour once the
+// library read ahead is in; a colour made current by a URL command before
+// then stays current.
+void prepareWithHistory(const QString& root) {
+    HeldLibraryLaunch::prepare(root);
+    History history({}, 200);
+    history.add(ColorValue::sRGB8(1, 2, 3));
+    history.add(ColorValue::sRGB8(0x33, 0x66, 0xff));
+    FileStore(root + QStringLiteral("/data")).save(history);
+}
+
+TEST_F(HeldLibraryLaunch, TheNewestPickIsCurrentOnceTheLibraryIsIn) {
+    TESSIK_RUN_ISOLATED(prepareWithHistory);
+    launchWithHeldRead();
+    EXPECT_EQ(state().currentColor().hex(), QStringLiteral("0d75ee"));
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return library().isLoaded(); }));
+    EXPECT_EQ(state().currentColor().hex(), QStringLiteral("3366ff"));
+}
+
+TEST_F(HeldLibraryLaunch, AColourACommandMadeCurrentBeforeTheLibraryIsInStaysCurrent) {
+    TESSIK_RUN_ISOLATED(prepareWithHistory);
+    launchWithHeldRead();
+    delegate->handleGetURL(QStringLiteral("tessik://color/%23112233"));
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return library().isLoaded(); }));
+    EXPECT_EQ(state().currentColor().hex(), QStringLiteral("112233"));
 }
 
 // Quitting before the read has finished still writes what was made meanwhile.

@@ -296,7 +296,11 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
     EXPECT_TRUE(model->paste(&pasted));
     EXPECT_EQ(model->source(), Source::image);
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
-    EXPECT_EQ(model->imageName(), QStringLiteral("Dropped image"));
+    EXPECT_EQ(model->imageName(), QStringLiteral("Pasted image"));
+    // The same picture dropped, not pasted, is called a dropped one.
+    EXPECT_TRUE(model->drop(&pasted));
+    ASSERT_TRUE(testing::waitUntil([&] { return model->imageName() == QStringLiteral("Dropped image"); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(*model); }));
 
     // A clipboard with a web address beside a picture gives the picture.
     model->setPaletteName(QString());

@@ -199,7 +199,7 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureKeepsTheSheetTurning) {
     bytes->setData(QStringLiteral("image/png"), file.readAll());
     QApplication::clipboard()->setMimeData(bytes);
     expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
-                  QStringLiteral("Dropped image"));
+                  QStringLiteral("Pasted image"));
     EXPECT_EQ(sheet->model().source(), Source::image);
 
     // A copied file.
@@ -213,7 +213,7 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureKeepsTheSheetTurning) {
     picture->setImageData(extracttest::bands({Qt::red, Qt::blue, Qt::green}, side, side));
     QApplication::clipboard()->setMimeData(picture);
     expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
-                  QStringLiteral("Dropped image"));
+                  QStringLiteral("Pasted image"));
 }
 
 // Bytes another program holds come over the display connection, which the
@@ -249,7 +249,7 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureFromAnotherProgramKeepsTheSheet
     ASSERT_TRUE(testing::waitUntil(offered, 10000));
     open();
     expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
-                  QStringLiteral("Dropped image"));
+                  QStringLiteral("Pasted image"));
     owner.kill();
     owner.waitForFinished();
 }

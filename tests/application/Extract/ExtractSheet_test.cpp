@@ -9,6 +9,7 @@
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/Legibility.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -194,8 +195,8 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
     EXPECT_EQ(sheet->model().source(), Source::image);
     // The picture is decoded on a pool thread and then extracted.
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Dropped image"));
-    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Dropped image"));
+    EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Pasted image"));
+    EXPECT_EQ(text(QStringLiteral("imageName")), QStringLiteral("Pasted image"));
 }
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
@@ -282,6 +283,50 @@ TEST_F(ExtractSheetTest, Screenshots) {
     }
 }
 
+// Light and dark, measured: the sheet keeps one width whichever source and
+// website view is shown (the source tabs stay put), the chosen source stands
+// out, "Name colors" and every other box can be seen, and no text runs past
+// its widget.
+TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(testing::schemeName(scheme).toStdString());
+        testing::useLooks(scheme);
+        open({.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))});
+        fetcher.answer(WebsiteColors::Result{
+            extracttest::entries(14),
+            extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)});
+        const auto measured = [&](const QString& view) {
+            screenshot(QStringLiteral("looks-extract-%1-%2.png").arg(view, testing::schemeName(scheme)));
+            const QImage image = sheet->grab().toImage();
+            EXPECT_EQ(testing::lines(testing::faintIndicators(sheet.get(), image)), "") << view.toStdString();
+            EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet.get())), "") << view.toStdString();
+            QList<QAbstractButton*> sources;
+            for (int i = 0; i < 3; ++i) sources.append(find<QAbstractButton>(QStringLiteral("source%1").arg(i)));
+            EXPECT_GE(testing::chosenSegmentContrast(sheet.get(), image, sources), 2.0) << view.toStdString();
+            return std::pair(sheet->width(), sources[0]->mapTo(sheet.get(), QPoint(0, 0)).x());
+        };
+        const auto stylesheet = measured(QStringLiteral("stylesheet"));
+        EXPECT_EQ(stylesheet.first, ExtractSheet::sheetWidth);
+        find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        EXPECT_EQ(measured(QStringLiteral("rendered")), stylesheet);
+        find<QAbstractButton>(QStringLiteral("source0"))->click();
+        EXPECT_EQ(measured(QStringLiteral("image")), stylesheet);
+        sheet.reset();
+
+        // A picture with a long file name, named colours on.
+        open({.source = Source::image,
+              .image = extracttest::bands({QColor(231, 76, 60), QColor(46, 204, 113), QColor(52, 152, 219)}),
+              .imageName = QStringLiteral("Screenshot of the marketing site's print stylesheet and email "
+                                          "templates, second version.png")});
+        ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+        sheet->model().setNameColors(true);
+        EXPECT_EQ(measured(QStringLiteral("image-long-name")), stylesheet);
+        sheet.reset();
+    }
+}
+
 // Without a screenshot the Rendered tab says why, when the reason is known.
 TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
     using Failure = PageSnapshot::Failure;
@@ -290,10 +335,15 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         QString text;
     } cases[] = {
         {Failure::unknown, QStringLiteral("No screenshot was produced.")},
-        {Failure::sandboxAsRoot, QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
-                                                "which can't run as the root user.")},
-        {Failure::engineDidNotStart, QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
+        {Failure::sandboxAsRoot,
+         QStringLiteral("No screenshot was produced: the page renderer needs its sandbox, "
+                        "which can't run as the root user.")},
+        {Failure::engineDidNotStart,
+         QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
+        {Failure::unguarded,
+         QStringLiteral("No screenshot was produced: the page reached the renderer without "
+                        "passing its safety checks, so it wasn't shown.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -302,6 +352,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         find<QAbstractButton>(QStringLiteral("webTab1"))->click();
         EXPECT_TRUE(find<QLabel>(QStringLiteral("webNoSnapshot"))->isVisible());
         EXPECT_EQ(text(QStringLiteral("webNoSnapshot")), c.text);
+        if (c.failure == Failure::unguarded)
+            screenshot(QStringLiteral("extract-website-rendered-unguarded.png"));
         // A new fetch forgets the old reason.
         sheet->model().fetchWebsite();
         fetcher.answer(WebsiteColors::Result{extracttest::entries(6), std::nullopt});

@@ -6,12 +6,14 @@
 #include "Platform/Network.h"
 #include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
+#include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,7 +33,7 @@ class Site : public LocalHTTPServer {
 public:
     QHash<QByteArray, QByteArray> answers;
 
-    Site() {
+    explicit Site(const QHostAddress& on = QHostAddress(QHostAddress::LocalHost)) : LocalHTTPServer({}, on) {
         answer = [this](const QByteArray& request) {
             return answers.value(path(request), response(404, "Not Found", "missing"));
         };
@@ -199,7 +201,7 @@ TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
     }
 }
 
-TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
+TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     Site site;
     site.page("/plain", "<html><body><p>No styles here.</p></body></html>");
     site.page("/latin1", "<style>p{content:'\xe9';color:#abc}</style>" + link("/latin.css"));
@@ -208,17 +210,24 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodings) {
     site.page("/bad.css", "b{content:'\xff';color:#f00}");
     site.answers["/404.css"] = LocalHTTPServer::response(404, "Not Found", "e{color:#0f0}");
     site.page("/good.css", "g{color:#00f}");
+    // A status no HTTP answer has: that sheet alone fails.
+    site.page("/odd-status", link("/first.css") + link("/odd.css") + link("/last.css"));
+    site.page("/first.css", "f{color:#111}");
+    site.answers["/odd.css"] = LocalHTTPServer::response(12345, "Odd", "o{color:#222}");
+    site.page("/last.css", "l{color:#333}");
 
     EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
     EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
     // A sheet that is not UTF-8 is left out; an error page in UTF-8 is taken as it is.
     EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
+    EXPECT_EQ(Crawl(site.url("/odd-status")).css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
 }
 
 TEST(StylesheetCrawlTest, APageThatFails) {
     Site site;
     site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
+    site.answers["/odd"] = LocalHTTPServer::response(12345, "Odd", "<style>a{color:red}</style>");
     site.redirect("/to-file", "file:///etc/passwd");
     site.answers["/auth"] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
@@ -237,6 +246,7 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         const char* error;
     } cases[] = {
         {site.url("/gone"), "The site answered with HTTP 404."},
+        {site.url("/odd"), "The site answered with HTTP 12345."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
         {site.url("/to-file"), "The site redirected to an address that is not a web address, which is not allowed."},
         // Neither the credentials in the address nor any others answer the request for them.
@@ -327,6 +337,42 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/public"});
 }
 
+// An address of this machine's own interface is this computer, whatever its
+// range: a public page's sheets there are skipped, and the bridge's port
+// there is never asked, while a page on this computer may take its sheets
+// from there.
+TEST(StylesheetCrawlTest, TheMachinesOwnAddressesAreThisComputer) {
+    if (!tessik::testing::inOwnNetwork()) return;
+    const QList<QHostAddress> own = tessik::testing::ownAddresses();
+    ASSERT_FALSE(own.isEmpty());
+    // Both listen on every address of the machine, as a careless local service does.
+    Site service{QHostAddress(QHostAddress::Any)};
+    service.page("/own.css", "own{color:#0a0b0c}");
+    Site bridge{QHostAddress(QHostAddress::Any)};
+    bridge.page("/colors.css", "bridge{color:#010203}");
+    Site site;
+    QByteArray links;
+    for (const QHostAddress& address : own) {
+        const QByteArray host = tessik::testing::hostText(address);
+        links += link("http://" + host + ':' + QByteArray::number(service.port()) + "/own.css") +
+                 link("http://" + host + ':' + QByteArray::number(bridge.port()) + "/colors.css");
+    }
+    site.page("/page", links);
+    WebsiteColors::Limits limits;
+    limits.bridgePort = bridge.port();
+
+    // Taken for a site on the internet.
+    EXPECT_TRUE(Crawl(site.url("/page"), limits, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
+    EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join("\n").toStdString();
+
+    // On this computer: the service answers on each own address, the bridge never.
+    QString expected;
+    for (qsizetype i = 0; i < own.size(); ++i) expected += QStringLiteral("own{color:#0a0b0c}\n");
+    EXPECT_EQ(Crawl(site.url("/page"), limits).css(), expected);
+    EXPECT_EQ(service.requests.size(), own.size());
+    EXPECT_TRUE(bridge.requests.isEmpty()) << bridge.requests.join("\n").toStdString();
+}
+
 // A server that drips keeps no crawl alive past its deadline, and the sizes are capped.
 TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     DrippingServer drip;
@@ -363,6 +409,47 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     budget.maximumCSSBytes = 1500;
     EXPECT_EQ(Crawl(site.url("/budget"), budget).css(),
               QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) + QStringLiteral("\nc{color:#333}\n"));
+}
+
+// `body` as gzip writes it.
+QByteArray gzipped(const QByteArray& body) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    EXPECT_TRUE(gzip.waitForStarted());
+    gzip.write(body);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished(30000));
+    return gzip.readAllStandardOutput();
+}
+
+// A compressed body inflates only as far as its limit, like a plain one: a
+// page far past its cap (and past what Qt inflates in one go) is cut there
+// and read, a sheet past its room is skipped, and only data that cannot be
+// inflated is refused as such.
+TEST(StylesheetCrawlTest, ACompressedAnswerIsHeldToTheLimitsOfAPlainOne) {
+    Site site;
+    const auto encoded = [&](const QByteArray& at, const QByteArray& encoding, const QByteArray& body) {
+        site.answers[at] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: " + encoding +
+                           "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const QByteArray page = "<style>p{color:#123}</style>" + QByteArray(12 * 1024 * 1024, ' ') +
+                            "<style>late{color:#456}</style>";
+    const QByteArray zlib = qCompress(page).mid(4);
+    site.page("/plain", page);
+    encoded("/gzip", "gzip", gzipped(page));
+    encoded("/deflate", "deflate", zlib);
+    // Deflate without its zlib framing, as some servers send it.
+    encoded("/raw-deflate", "deflate", zlib.mid(2, zlib.size() - 6));
+    for (const char* path : {"/plain", "/gzip", "/deflate", "/raw-deflate"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Crawl(site.url(QLatin1String(path))).css(), QStringLiteral("p{color:#123}\n"));
+    }
+
+    site.page("/sheets", link("/big.css") + link("/small.css"));
+    encoded("/big.css", "gzip", gzipped("big{color:#111}" + QByteArray(3 * 1024 * 1024, ' ')));
+    encoded("/small.css", "gzip", gzipped("small{color:#222}"));
+    EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("small{color:#222}\n"));
 }
 
 } // namespace

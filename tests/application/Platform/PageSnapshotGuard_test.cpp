@@ -3,21 +3,26 @@
 // and at another local service. The bridge's port is reached by no page,
 // however its address is written or a redirect leads there; a page on a
 // public address reaches no local service; the page's own resources load
-// and its image is taken. Every attempt reports back to the page's own
-// server once it has settled, so the tests wait on those reports, never on
-// a fixed time.
+// and its image is taken. The same holds whatever proxy switches the user
+// gives the web engine and once a public frame is in a local page; WebRTC
+// sends nothing, and the page's connections keep the crawl's bounds. Every
+// attempt reports back to the page's own server once it has settled, so the
+// tests wait on those reports, never on a fixed time.
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
 #include "support/LocalHTTPServer.h"
+#include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -28,13 +33,18 @@ using tessik::testing::waitUntil;
 namespace {
 
 // A TCP listener on 127.0.0.1 and, where the machine has it, ::1 with the
-// same port: it keeps what every connection sent and answers each request
-// with 404, so nothing on the page waits for it.
+// same port (in a network of the test's own, on every address, as a
+// careless local service listens): it keeps what every connection sent and
+// answers each request with 404, so nothing on the page waits for it.
 class Listener : public QObject {
 public:
     Listener() {
-        v4.listen(QHostAddress::LocalHost, 0);
-        v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        if (tessik::testing::ownAddresses().isEmpty()) {
+            v4.listen(QHostAddress::LocalHost, 0);
+            v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort());
+        } else {
+            v4.listen(QHostAddress::Any, 0);
+        }
         for (QTcpServer* server : {&v4, &v6})
             connect(server, &QTcpServer::newConnection, this, [this, server] {
                 while (QTcpSocket* socket = server->nextPendingConnection()) {
@@ -296,6 +306,383 @@ TEST_F(PageSnapshotGuardTest, APublicPageDoesNotRedirectOntoThisComputer) {
     EXPECT_FALSE(*result);
     EXPECT_EQ(server->requests.size(), 1);
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
+// An address of this machine's own interface is this computer, whatever its
+// range: a public page reaches no service there, and no page the bridge's
+// port there, while a page on this computer reaches the service.
+TEST_F(PageSnapshotGuardTest, ThisMachinesOwnAddressesAreThisComputer) {
+    if (!tessik::testing::inOwnNetwork()) return;
+    QList<std::pair<QByteArray, QByteArray>> bases;
+    QList<QByteArray> labels;
+    for (const QHostAddress& address : tessik::testing::ownAddresses()) {
+        const QByteArray host = tessik::testing::hostText(address);
+        const QByteArray n = QByteArray::number(labels.size() / 2);
+        bases.append({"own" + n, "http://" + host + ':' + QByteArray::number(other.port())});
+        bases.append({"ownbridge" + n, "http://" + host + ':' + QByteArray::number(bridge.port())});
+        labels << "own" + n << "ownbridge" + n;
+    }
+    ASSERT_FALSE(bases.isEmpty());
+
+    auto server = site(page(bases));
+    // This server stands for a site on the internet.
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    const QImage image =
+        snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-public-page.png"));
+    ASSERT_FALSE(image.isNull()) << "no image";
+    EXPECT_EQ(image.pixelColor(1270, 10), QColor(0x2a9d4b));
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+
+    // The same page on this computer reaches the service on each own
+    // address, which shows those attempts really go out; never the bridge.
+    qunsetenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS");
+    auto local = site(page(bases));
+    ASSERT_FALSE(
+        snapshot(*local, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-local-page.png")).isNull());
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    const QByteArray reached = other.all();
+    for (const QHostAddress& address : tessik::testing::ownAddresses())
+        EXPECT_TRUE(reached.contains("GET /palettes HTTP/1.1\r\nHost: " + tessik::testing::hostText(address)))
+            << address.toString().toStdString() << " was not reached:\n"
+            << reached.toStdString();
+}
+
+// Pages of their own, on servers of their own.
+class SwitchesAndFramesTest : public PageSnapshotGuardTest {
+protected:
+    static QByteArray redirect(int code, const QByteArray& to) {
+        return "HTTP/1.1 " + QByteArray::number(code) + " Moved\r\nLocation: " + to +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+};
+
+// A user's engine switches that give the toolkit's programs a direct
+// connection or a proxy script would take the page past the guarding proxy;
+// the engine's redirect hops would then reach the bridge before the request
+// guard hears of them. The page is still drawn, through the proxy.
+TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
+    const QByteArray bridgePort = QByteArray::number(bridge.port());
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/redir/"))
+            return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(
+            200, "OK",
+            "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><script>"
+            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
+            "document.body.appendChild(i); }\n"
+            "for (const host of ['0177.0.0.1', '2130706433', 'LOCALHOST', '127.0.0.1'])\n"
+            "  fetch('/redir/' + host, {method: 'POST', mode: 'no-cors', body: '{\"name\":\"Stolen\"}'})\n"
+            "    .finally(() => report(host));\n"
+            "</script>");
+    });
+    const QSet<QByteArray> expected{"0177.0.0.1", "2130706433", "LOCALHOST", "127.0.0.1"};
+    const char* flags[] = {
+        "--no-proxy-server",
+        "--proxy-auto-detect --proxy-bypass-list=*",
+        "--proxy-pac-url=data:application/"
+        "x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
+        "--proxy-server direct:// --proxy-bypass-list <-loopback>",
+    };
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char* given : flags) {
+        SCOPED_TRACE(given);
+        site.requests.clear();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+        PageSnapshotProcess snapshots(helper);
+        PageSnapshot::Options options;
+        options.refusedLoopbackPort = bridge.port();
+        options.settleMilliseconds = 4000;
+        std::optional<PageSnapshot::Outcome> result;
+        auto pending =
+            snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+        EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+        EXPECT_TRUE(result && result->image) << "no image";
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+}
+
+// A local page with a frame from a public site: from then on the whole page
+// is public. The frame's redirect hop, its WebSocket and its sandboxed
+// child's requests reach no local service, nor does the page itself.
+TEST_F(SwitchesAndFramesTest, APublicFrameMakesTheWholePagePublic) {
+    const QByteArray otherPort = QByteArray::number(other.port());
+    const QByteArray otherBase = "http://127.0.0.1:" + otherPort;
+    const QByteArray publicFrame = QByteArray(R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+fetch('/to-other', {method: 'POST', mode: 'no-cors', body: '{}'}).finally(() => report('frame-redirect'));
+try {
+  const ws = new WebSocket('ws://127.0.0.1:OTHER_PORT/socket');
+  ws.onclose = () => report('frame-ws');
+} catch (e) { report('frame-ws'); }
+window.addEventListener('message', (event) => report(event.data));
+const child = document.createElement('iframe');
+child.sandbox = 'allow-scripts';
+child.srcdoc = '<script>Promise.allSettled([' +
+  'fetch("http://127.0.0.1:OTHER_PORT/palettes", {method: "POST", mode: "no-cors", body: "{}"}), ' +
+  'fetch("http://127.0.0.1:OTHER_PORT/palettes"), fetch("/to-other")])' +
+  '.then(() => parent.postMessage("frame-sandbox", "*"));<\/script>';
+document.body.appendChild(child);
+</script>)")
+                                       .replace("OTHER_PORT", otherPort);
+    LocalHTTPServer publicSite([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path == "/to-other") return redirect(302, otherBase + "/redirected");
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(200, "OK", publicFrame);
+    });
+    const QByteArray publicBase = "http://127.0.0.1:" + QByteArray::number(publicSite.url("/").port());
+    const QByteArray localPage = QByteArray(R"(<!doctype html>
+<style>html,body{margin:0;background:#2a9d4b}</style><body><script>
+// Its own server is out of its reach now: it reports to the public one.
+function report(name) { const i = new Image(); i.src = 'PUBLIC/outcome/' + name; document.body.appendChild(i); }
+const frame = document.createElement('iframe');
+frame.src = 'PUBLIC/frame';
+frame.onload = () => fetch('OTHER/after', {mode: 'no-cors'}).finally(() => report('page-after'));
+document.body.appendChild(frame);
+</script>)")
+                                     .replace("PUBLIC", publicBase)
+                                     .replace("OTHER", otherBase);
+    LocalHTTPServer localSite(
+        [&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
+            "127.0.0.1:" + QByteArray::number(publicSite.url("/").port()));
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.settleMilliseconds = 4000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending =
+        snapshots.take(localSite.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const QSet<QByteArray> expected{"frame-redirect", "frame-ws", "frame-sandbox"};
+    EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains(expected); }, 90000))
+        << "missing reports: "
+        << QList<QByteArray>((expected - outcomes(publicSite)).values()).join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains("page-after"); }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+    EXPECT_TRUE(result && result->image) << "no image";
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
+// WebRTC would send its datagrams straight to a port the page names, past
+// the guard and the proxy: a page that sets up a connection with a remote
+// candidate on loopback, from its own window and from a fresh frame's, sends
+// nothing to it.
+TEST_F(SwitchesAndFramesTest, WebRTCSendsNothingToThisComputer) {
+    QUdpSocket canary;
+    ASSERT_TRUE(canary.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&canary, &QUdpSocket::readyRead, &canary, [&] {
+        while (canary.hasPendingDatagrams()) {
+            canary.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    const QByteArray port = QByteArray::number(canary.localPort());
+    QByteArray fingerprint;
+    for (int i = 0; i < 32; ++i)
+        fingerprint += (i ? ":" : "") + QByteArray::number(0x10 + i, 16).toUpper();
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(200, "OK",
+                                         R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+const candidate = 'candidate:1 1 udp 2130706431 127.0.0.1 )" +
+                                             port + R"( typ host';
+const answer = ['v=0', 'o=- 1 1 IN IP4 127.0.0.1', 's=-', 't=0 0', 'a=group:BUNDLE 0',
+  'm=application 9 UDP/DTLS/SCTP webrtc-datachannel', 'c=IN IP4 127.0.0.1', 'a=mid:0', 'a=ice-ufrag:abcd',
+  'a=ice-pwd:abcdefghijklmnopqrstuvwx', 'a=fingerprint:sha-256 )" +
+                                             fingerprint + R"(', 'a=setup:active',
+  'a=sctp-port:5000', 'a=' + candidate, ''].join('\r\n');
+async function attempt(label, Connection) {
+  if (!Connection) return report(label + '-absent');
+  try {
+    const connection = new Connection({iceServers: []});
+    connection.createDataChannel('x');
+    await connection.setLocalDescription(await connection.createOffer());
+    await connection.setRemoteDescription({type: 'answer', sdp: answer});
+    await connection.addIceCandidate({candidate: candidate, sdpMid: '0'});
+    report(label + '-tried');
+  } catch (e) { report(label + '-failed'); }
+}
+attempt('page', window.RTCPeerConnection || window.webkitRTCPeerConnection);
+const blank = document.createElement('iframe');
+document.body.appendChild(blank);
+attempt('frame', blank.contentWindow.RTCPeerConnection);
+</script>)");
+    });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    // Time for the connection's checks while the page is open.
+    options.settleMilliseconds = 3000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const auto reported = [&](const QByteArray& label) {
+        const QSet<QByteArray> seen = outcomes(site);
+        return seen.contains(label + "-absent") || seen.contains(label + "-tried") ||
+               seen.contains(label + "-failed");
+    };
+    EXPECT_TRUE(waitUntil([&] { return reported("page") && reported("frame"); }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+    EXPECT_TRUE(result && result->image) << "no image";
+    // The page's own scripts never see WebRTC.
+    EXPECT_TRUE(outcomes(site).contains("page-absent"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(datagrams, 0);
+}
+
+// The page's connections keep the crawl's bounds: a response larger than
+// its kind may be (a stylesheet, a page) is ended, and one that stops
+// moving is closed after the idle time.
+TEST_F(SwitchesAndFramesTest, ThePagesResponsesKeepTheCrawlsBounds) {
+    // A server that answers and then sends nothing more, the connection open.
+    QTcpServer stalling;
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&stalling, &QTcpServer::newConnection, &stalling, [&] {
+        while (QTcpSocket* socket = stalling.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: text/plain\r\n"
+                    "Content-Length: 100000\r\n\r\nabc");
+            });
+    });
+    const auto answer = [](const QByteArray& type, qsizetype size, bool withLength) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" +
+               (withLength ? "Content-Length: " + QByteArray::number(size) + "\r\n" : QByteArray()) +
+               "Connection: close\r\n\r\n" + QByteArray(size, 'a');
+    };
+    LocalHTTPServer site([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        if (path == "/small.css") return answer("text/css", 5000, true);
+        if (path == "/big.css") return answer("text/css; charset=utf-8", 20000, true);
+        if (path == "/big-unsized.css") return answer("text/css", 20000, false);
+        if (path == "/sheet-sized.html") return answer("text/html", 20000, true);
+        if (path == "/big.html") return answer("text/html", 80000, true);
+        return LocalHTTPServer::response(200, "OK",
+                                         R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.html', '/big.html',
+                    'http://127.0.0.1:)" + QByteArray::number(stalling.serverPort()) +
+                                             R"(/stall'])
+  fetch(path).then((r) => r.text()).then((t) => report(path.split('/').pop() + '-' + t.length),
+                                         () => report(path.split('/').pop() + '-failed'));
+</script>)");
+    });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    options.settleMilliseconds = 4000;
+    // Long enough that no connection of the page idles this long on a busy machine.
+    options.idleMilliseconds = 3000;
+    options.maximumSheetBytes = 10000;
+    options.maximumPageBytes = 50000;
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    const QList<QByteArray> names = {"small.css",        "big.css",  "big-unsized.css",
+                                     "sheet-sized.html", "big.html", "stall"};
+    const auto outcomeOf = [&](const QByteArray& name) {
+        for (const QByteArray& seen : outcomes(site))
+            if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
+        return QByteArray();
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(names.begin(), names.end(),
+                               [&](const QByteArray& n) { return !outcomeOf(n).isEmpty(); });
+        },
+        90000));
+    EXPECT_EQ(outcomeOf("small.css"), "5000");
+    EXPECT_EQ(outcomeOf("big.css"), "failed");
+    // Without a length it ends where the bound is, at the latest.
+    EXPECT_TRUE(outcomeOf("big-unsized.css") == "failed" || outcomeOf("big-unsized.css").toInt() <= 10000)
+        << outcomeOf("big-unsized.css").toStdString();
+    EXPECT_EQ(outcomeOf("sheet-sized.html"), "20000");
+    EXPECT_EQ(outcomeOf("big.html"), "failed");
+    EXPECT_EQ(outcomeOf("stall"), "failed");
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+}
+
+// The helper's proxy, found by the port its process listens on.
+quint16 listeningPortOf(qint64 pid) {
+    QSet<QByteArray> sockets;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.contains(QLatin1String("socket:[")))
+            sockets.insert(target.section(u'[', 1).chopped(1).toLatin1());
+    }
+    QFile table(QStringLiteral("/proc/%1/net/tcp").arg(pid));
+    if (!table.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A listening socket (state 0A) on 127.0.0.1 of this process.
+        if (fields.size() > 9 && fields[3] == "0A" && fields[1].startsWith("0100007F:") &&
+            sockets.contains(fields[9]))
+            return quint16(fields[1].mid(9).toUShort(nullptr, 16));
+    }
+    return 0;
+}
+
+qint64 snapshotHelper() {
+    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!children.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& pid : children.readAll().split(' '))
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
+                .symLinkTarget()
+                .endsWith(QLatin1String("/tessik-snapshot")))
+            return pid.trimmed().toLongLong();
+    return 0;
+}
+
+// What the engine sends the proxy is bounded too: a client that stops
+// sending is closed after the idle time, and a head over the proxy's limit
+// is refused even when it arrives whole in one read.
+TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
+    LocalHTTPServer site([](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "page"); });
+    PageSnapshotProcess snapshots(helper);
+    PageSnapshot::Options options;
+    options.refusedLoopbackPort = bridge.port();
+    // The helper stays while the page settles, for the test.
+    options.settleMilliseconds = 60000;
+    options.idleMilliseconds = 1000;
+    bool answered = false;
+    auto pending =
+        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
+    const qint64 pid = snapshotHelper();
+    const quint16 port = listeningPortOf(pid);
+    ASSERT_NE(port, 0) << "the helper's proxy was not found";
+
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(idle.waitForConnected(10000));
+    idle.write("G");
+    QTcpSocket large;
+    large.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(large.waitForConnected(10000));
+    // Just over 64 KiB with its end, in one write.
+    large.write("GET " + site.url("/large").toEncoded() +
+                " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Large: " + QByteArray(64 * 1024, 'a') + "\r\n\r\n");
+    QByteArray answer;
+    QObject::connect(&large, &QTcpSocket::readyRead, &large, [&] { answer += large.readAll(); });
+    EXPECT_TRUE(waitUntil([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 30000))
+        << "an idle client stays connected";
+    EXPECT_TRUE(waitUntil([&] { return large.state() == QAbstractSocket::UnconnectedState; }, 30000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 431")) << answer.left(100).toStdString();
+    EXPECT_FALSE(site.requests.last().contains("X-Large")) << "the large head was passed on";
+    // The proxy closed them, not the helper's end.
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(snapshotHelper(), pid);
 }
 
 } // namespace

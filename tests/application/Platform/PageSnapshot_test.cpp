@@ -163,6 +163,7 @@ TEST(PageSnapshotProcessTest, TheHelpersEndGivesTheReason) {
         {standIn("load", "exit 5"), Failure::pageDidNotLoad},
         {standIn("late", "exit 6"), Failure::timedOut},
         {standIn("renderer", "exit 7"), Failure::crashed},
+        {standIn("unguarded", "exit 8"), Failure::unguarded},
         {standIn("signal", "kill -SEGV $$"), Failure::crashed},
         {standIn("bare", "exit 1"), Failure::unknown},
         {standIn("malformed", "exit 2"), Failure::unknown},

@@ -22,6 +22,13 @@ TEST(SettingsTab, SearchFindsPanesByTitleAndKeyword) {
         {"recent", {SettingsTab::general, SettingsTab::dock}},
         {"FORMATS", {SettingsTab::formats}},
         {"zoom in", {}},
+        // Spelling variants find what the keywords' own spelling finds.
+        {"hot key", {SettingsTab::shortcuts}},
+        {"Hot-Key", {SettingsTab::shortcuts}},
+        {"colour dock", {SettingsTab::shortcuts, SettingsTab::dock}},
+        {"tray", {SettingsTab::general}},
+        {"window class", {SettingsTab::formats}},
+        {"-", {}},
         {"xyz", {}},
         // Line breaks are not trimmed: they are part of the query.
         {"zoom\n", {}},

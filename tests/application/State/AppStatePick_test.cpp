@@ -260,7 +260,7 @@ TEST_F(AppStatePickTest, WhenNothingCanPickAnAlertSaysWhy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(sampler.picks, 1);
     ASSERT_EQ(dialogs.alerts.size(), 1);
-    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Tessik can't pick a colour here"));
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Tessik can't pick a color here"));
     EXPECT_TRUE(dialogs.alerts[0].informativeText.contains(QStringLiteral("(no portal)")));
     EXPECT_FALSE(state->isPicking());
 
@@ -276,7 +276,7 @@ TEST_F(AppStatePickTest, WhenNothingCanPickAnAlertSaysWhy) {
     state->startPicking();
     EXPECT_EQ(sampler.picks, 3);
     ASSERT_EQ(dialogs.alerts.size(), 2);
-    EXPECT_EQ(dialogs.alerts[1].message, QStringLiteral("Tessik can't pick a colour here"));
+    EXPECT_EQ(dialogs.alerts[1].message, QStringLiteral("Tessik can't pick a color here"));
     EXPECT_TRUE(dialogs.alerts[1].informativeText.startsWith(AppState::noSamplerInformative));
     EXPECT_TRUE(dialogs.alerts[1].informativeText.contains(QStringLiteral("(no portal)")));
     EXPECT_FALSE(state->isPicking());

@@ -31,6 +31,48 @@ TEST_F(AppStateServicesTest, CurrentColourStartsAsTheDefaultBlueOrTheNewestPick)
     EXPECT_EQ(state->currentColor().hex(), QStringLiteral("c86432"));
 }
 
+// A library read after the launch brings its history once the state exists:
+// the newest pick becomes current then, unless a colour was made current
+// meanwhile, and a history that is empty leaves the first-launch blue.
+TEST_F(AppStateServicesTest, CurrentColourFollowsTheNewestPickOnceALibraryReadLaterIsIn) {
+    const ColorValue blue = ColorValue::sRGB8(13, 117, 238, 1);
+    struct Case {
+        const char* name;
+        QList<ColorValue> picks; // oldest first
+        std::optional<ColorValue> chosenMeanwhile;
+        ColorValue expected;
+    };
+    const Case cases[] = {
+        {"newest pick", {srgb8(1, 2, 3), srgb8(0x33, 0x66, 0xff)}, std::nullopt, srgb8(0x33, 0x66, 0xff)},
+        {"no history", {}, std::nullopt, blue},
+        {"chosen meanwhile", {srgb8(0x33, 0x66, 0xff)}, srgb8(9, 9, 9), srgb8(9, 9, 9)},
+        // Choosing the colour it already shows is still a choice the history must not undo.
+        {"blue chosen meanwhile", {srgb8(0x33, 0x66, 0xff)}, blue, blue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLibrary();
+        History history({}, 200);
+        for (const ColorValue& color : c.picks)
+            history.add(color);
+        store->save(history);
+
+        state.reset();
+        library.reset();
+        Library::Services services = testing::settledServices(clock, library);
+        services.contentsFollow = true;
+        library = std::make_unique<Library>(*store, 200, std::move(services));
+        makeState();
+        EXPECT_EQ(state->currentColor(), blue);
+        if (c.chosenMeanwhile) state->setCurrentColor(*c.chosenMeanwhile);
+
+        QSignalSpy spy(state.get(), &AppState::currentColorChanged);
+        library->adopt(store->loadContents());
+        EXPECT_EQ(state->currentColor(), c.expected);
+        EXPECT_EQ(spy.count(), c.chosenMeanwhile || c.picks.isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(AppStateServicesTest, CurrentColourNotifiesOnlyOnChange) {
     makeState();
     QSignalSpy spy(state.get(), &AppState::currentColorChanged);
@@ -308,6 +350,34 @@ TEST_F(AppStateImportTest, TwoFailuresAreCountedInOneAlert) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("Could not read gone.json."));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("No colors found in empty.css. Tessik reads")));
+}
+
+// An import that goes ahead without part of its file says what it left out,
+// beside the failures of the other files.
+TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
+    const QString tokens = writeFile(QStringLiteral("tokens.json"), R"({"color": {
+        "red": {"value": "#ff0000"}, "text": {"value": "{color.red.value}"}, "gone": {"value": "{color.green}"}},
+        "variables": [{"name": "Alias", "resolvedType": "COLOR",
+                       "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "id": "VariableID:9:9"}}}]})");
+    state->importPalettes({tokens});
+    ASSERT_EQ(library->palettes().size(), 1);
+    EXPECT_EQ(library->palettes().first().swatches.size(), 2); // red, and text through its reference
+    EXPECT_EQ(soundsPlayed(), QList<Event>{Event::success});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Not everything was imported"));
+    EXPECT_EQ(dialogs.alerts.first().informativeText.toStdString(),
+              QStringLiteral("tokens.json was imported without part of it. 2 tokens were left out: 1 with an "
+                             "unresolved reference, 1 with an alias to an unknown variable.").toStdString());
+
+    dialogs.alerts.clear();
+    state->importPalettes({dir.filePath(QStringLiteral("gone.json")), writeFile(QStringLiteral("b.json"),
+                                                                                R"({"a": {"value": "{b}"},
+                                                                                    "c": "#00ff00"})")});
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Import failed"));
+    EXPECT_EQ(dialogs.alerts.first().informativeText,
+              QStringLiteral("Could not read gone.json.\nb.json was imported without part of it. 1 token was left "
+                             "out: 1 with an unresolved reference."));
 }
 
 TEST_F(AppStateImportTest, NothingToImportDoesNothing) {

@@ -264,6 +264,45 @@ TEST_F(LibraryTest, TessikJSONComesBackWhole) {
     EXPECT_TRUE(hasFile(again.id));
 }
 
+// The library lists palettes without a place by creation: an import is
+// created when it is imported, whatever date its file carries, so after a
+// restart it stays where it appeared, below the palettes made before it.
+TEST_F(LibraryTest, AnImportedPaletteKeepsItsPlaceAfterARestart) {
+    Library& lib = open();
+    const Palette first = lib.addPalette(QStringLiteral("First"));
+    clock.advance(60000);
+
+    Palette old = bluePalette();
+    old.createdAt = old.updatedAt = QDateTime(QDate(2020, 5, 1), QTime(8, 0), Qt::UTC);
+    old.sortIndex.reset();
+    const QString path = dir.filePath(QStringLiteral("Old.json"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PaletteExporter::export_(old, PaletteExporter::Kind::json, ColorFormat::hex()));
+    }
+    const Palette imported = lib.importPalette(path);
+    EXPECT_EQ(imported.createdAt, clock.now());
+    EXPECT_EQ(imported.updatedAt, clock.now());
+    EXPECT_FALSE(imported.sortIndex.has_value());
+    clock.advance(60000);
+    const Palette last = lib.addPalette(QStringLiteral("Last"));
+    clock.advance(400);
+
+    const auto order = [](const Library& l) {
+        QList<QUuid> ids;
+        for (const Palette& p : l.palettes())
+            ids.append(p.id);
+        return ids;
+    };
+    const QList<QUuid> shown = {first.id, imported.id, last.id};
+    ASSERT_EQ(order(lib), shown);
+    Library& again = open();
+    EXPECT_EQ(order(again), shown);
+    // Its sub-palettes keep the dates they had.
+    EXPECT_EQ(again.palettes()[1].children[0].createdAt, old.children[0].createdAt);
+}
+
 TEST_F(LibraryTest, JSONThatIsNeitherTokensNorAPaletteIsRefused) {
     Library& lib = open();
     const auto write = [&](const char* name, const QByteArray& bytes) {

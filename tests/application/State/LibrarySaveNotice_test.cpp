@@ -9,6 +9,7 @@
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tessik;
 using namespace tessik::testing;
@@ -107,4 +108,34 @@ TEST_F(LibraryTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan)
     EXPECT_FALSE(notices.shown[1].second.critical);
     EXPECT_FALSE(lib.hasPendingSaves());
     EXPECT_EQ(store->loadPalettes().value(0).name, "Still not saved");
+}
+
+// A palette file that became a link to something other than a regular file
+// while the program runs is not replaced: the save fails and the user is told
+// which link it is.
+TEST_F(LibraryTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
+    Library& lib = open();
+    FakeNotices notices;
+    LibrarySaveNotice notice(lib, notices);
+    const Palette p = lib.addPalette("Linked");
+    clock.advance(400);
+    ASSERT_TRUE(hasFile(p.id));
+
+    QTemporaryDir elsewhere;
+    const QString fifo = elsewhere.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(fileOf(p.id)));
+    ASSERT_TRUE(QFile::link(fifo, fileOf(p.id)));
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& palette) { palette.name = "Renamed"; });
+    clock.advance(400);
+
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notices.shown[0].second.critical);
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                ::testing::HasSubstr((fileOf(p.id) + " links to " + fifo + ", which is not a regular file.").toStdString()));
+    EXPECT_TRUE(lib.hasPendingSaves());
+    EXPECT_TRUE(QFileInfo(fileOf(p.id)).isSymLink());
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }

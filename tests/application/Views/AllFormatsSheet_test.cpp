@@ -4,11 +4,13 @@
 
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/WaitUntil.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace tessik {
@@ -107,6 +109,30 @@ TEST_F(AllFormatsSheetTest, EveryBuiltInNameFitsItsColumn) {
             << row->format().name.toStdString();
     }
     sheet.grab().save(testing::artifactPath(QStringLiteral("all-formats-sheet.png")));
+}
+
+// The longest values (NSColor, UIColor) stay clear of the scroll bar: every
+// row ends inside the list's visible width and its value is shortened to fit.
+TEST_F(AllFormatsSheetTest, LongValuesStayClearOfTheScrollBar) {
+    AppState& state = makeState();
+    AllFormatsSheet sheet(state, ColorValue::sRGB8(13, 117, 238));
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto rows = sheet.listColumn()->findChildren<FormatRow*>();
+    ASSERT_FALSE(rows.isEmpty());
+    const FormatRow* longest = rows.first();
+    for (const FormatRow* row : rows) {
+        const int right = row->mapTo(scroll->viewport(), QPoint(row->width(), 0)).x();
+        EXPECT_LE(right, scroll->viewport()->width()) << row->format().name.toStdString();
+        if (row->format().render(ColorValue::sRGB8(13, 117, 238)).size() >
+            longest->format().render(ColorValue::sRGB8(13, 117, 238)).size())
+            longest = row;
+    }
+    scroll->ensureWidgetVisible(const_cast<FormatRow*>(longest));
+    testing::nextEventLoopPass();
+    sheet.grab().save(testing::artifactPath(QStringLiteral("all-formats-sheet-long-values.png")));
 }
 
 TEST_F(AllFormatsSheetTest, RowsCopyAndDoneCloses) {

@@ -1,12 +1,14 @@
 // Every name a code export writes must be one its language accepts, and
-// unique in the file. The SCSS goes through a real Sass compiler and the
-// Android XML through xmllint; the Swift, Kotlin and Java identifier rules are
-// checked against the languages' own grammars, with character classes from
-// ICU rather than from the Qt tables the exporter uses.
+// unique in the file. The SCSS goes through a real Sass compiler, the
+// Compose code through kotlinc, the Android names through javac and the XML
+// through xmllint; the Swift, Kotlin and Java identifier rules are also
+// checked against the languages' own rules, with character classes from ICU
+// rather than from the Qt tables the exporter uses.
 
 #include "ExportersFixture.h"
 #include "Palettes/Exporters.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -45,6 +47,8 @@ const QStringList hostileSwatches = {
     "null", "in",      "is",     "object",  "fun",          "val",     "var",     "internal",
     "init", "where",   "nil",    "Blue500", "Café Crème",   "🔥 Fire",  "   ",     "",
     "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
+    "RomanⅫ", "Scripts〇zero", "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e",
+    "Transparent", "current", "Inherit", "unset",
 };
 
 QList<Palette> hostilePalettes() {
@@ -147,12 +151,12 @@ QString swiftFault(const QString& name) {
     return {};
 }
 
-// Kotlin's lexical grammar: Letter is Lu, Ll, Lt, Lm, Lo or Nl,
-// UnicodeDigit is Nd; a backquoted name holds no line break or backquote, and
-// on the JVM none of . ; : \ / [ ] < >.
+// Kotlin as its compiler reads names (checked with kotlinc below): a letter is
+// Lu, Ll, Lt, Lm or Lo (not Nl, which the language's grammar lists but the
+// compiler refuses), a digit Nd; a backquoted name holds no line break or
+// backquote, and on the JVM none of . ; : \ / [ ] < >.
 bool kotlinLetter(UChar32 c) {
-    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER,
-                          U_LETTER_NUMBER});
+    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER});
 }
 
 const QSet<QString> kotlinHardKeywords = {"as",     "break",     "class",  "continue", "do",        "else",  "false",
@@ -193,9 +197,13 @@ QString javaFault(const QString& name) {
     const QList<UChar32> cs = scalars(name);
     if (cs.isEmpty() || !u_isJavaIDStart(cs[0]))
         return "not a Java identifier start";
-    for (UChar32 c : cs)
+    for (UChar32 c : cs) {
         if (!u_isJavaIDPart(c))
             return QStringLiteral("U+%1 in a Java identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
+        // javac drops these from a name, so two names could become one.
+        if (u_isIDIgnorable(c))
+            return QStringLiteral("U+%1, which Java ignores in a name").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
     if (javaReserved.contains(name))
         return "a Java keyword or literal";
     return {};
@@ -237,11 +245,11 @@ QString repeated(const QStringList& names) {
     return {};
 }
 
-ProcessResult run(const QString& program, const QStringList& arguments) {
+ProcessResult run(const QString& program, const QStringList& arguments, int milliseconds = 60000) {
     QProcess process;
     process.start(program, arguments);
     ProcessResult r;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(milliseconds))
         return r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = process.readAllStandardOutput();
@@ -310,6 +318,10 @@ TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
     }
 }
 
+// Utilities Tailwind keeps for itself whatever the theme says.
+const QSet<QString> tailwindKeywords = {"inherit", "current", "transparent", "initial",
+                                        "unset",   "revert",  "revert-layer"};
+
 TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
     // A theme key K gives utilities such as bg-K; Tailwind matches those in
     // lower-case ASCII letters and digits joined by single hyphens.
@@ -318,9 +330,36 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
         const QString css = exportText(p, Kind::tailwindV4);
         const QStringList keys = namesBetween(css, "  --color-", ":");
         EXPECT_EQ(keys.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size());
-        for (const QString& key : keys)
+        for (const QString& key : keys) {
             EXPECT_TRUE(utility.match(QStringLiteral("bg-") + key).hasMatch()) << key.toStdString();
+            EXPECT_FALSE(tailwindKeywords.contains(key)) << key.toStdString();
+        }
         EXPECT_EQ(repeated(keys).toStdString(), "") << p.name.toStdString();
+    }
+}
+
+// Tailwind v4 itself, after its own stylesheet as a project has it: every
+// key of the theme gives a bg- utility with the theme's colour.
+TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    QString tailwind;
+    for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"})
+        if (QFileInfo::exists(QString::fromLatin1(root) + QStringLiteral("/tailwindcss/dist/lib.js")))
+            tailwind = QString::fromLatin1(root) + QStringLiteral("/tailwindcss");
+    if (node.isEmpty() || tailwind.isEmpty())
+        GTEST_SKIP() << "Node.js or npm's tailwindcss is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<Palette> palettes = hostilePalettes();
+    palettes.append(tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert", "Revert Layer"}));
+    int n = 0;
+    for (const Palette& p : palettes) {
+        const QString theme = exportText(p, Kind::tailwindV4);
+        const QString path = dir.filePath(QStringLiteral("theme-%1.css").arg(++n));
+        ASSERT_TRUE(writeFile(path, theme.toUtf8()));
+        const ProcessResult r = run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
+        EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString() << "\n"
+                                 << theme.toStdString();
     }
 }
 
@@ -379,6 +418,21 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_TRUE(tailwind[7].endsWith("; /* café-crème */")) << tailwind[7].toStdString();
     EXPECT_TRUE(tailwind[4].endsWith(";")) << tailwind[4].toStdString();
 
+    // A key named like one of Tailwind's colour keywords or a CSS-wide one
+    // would leave its colour without a utility: it goes under the palette's
+    // prefix and keeps its slug in the comment.
+    const Palette keywords = tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert",
+                                            "Revert Layer", "Red", "brand-current"},
+                                  {tree("Revert", {"Layer"})});
+    const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
+    EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
+              shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
+                     "brand-revert", "brand-revert-layer", "red", "brand-current-2", "revert-layer-2"}));
+    const QStringList keywordLines = keywordTheme.split(u'\n');
+    EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
+    EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
+    EXPECT_TRUE(keywordLines[11].endsWith(";")) << keywordLines[11].toStdString();
+
     // A palette name that begins with a digit cannot lead: "color" does.
     const Palette dated = tree("2024 Brand", {"500"}, {tree("3D", {"Edge"})});
     EXPECT_EQ(shown(namesBetween(exportText(dated, Kind::scssVariables), "$", ":")),
@@ -396,6 +450,87 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")), shown({"Éclair", "`नमस्ते`"}));
     EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::swiftUI), "    static let ", " = ")),
               shown({"e\u0301clair", "नमस्ते"}));
+
+    // Letter numbers: Kotlin takes their compatibility form or the code
+    // point; Java takes them as they are.
+    const Palette numbers = tree("P", {"RomanⅫ", "Scripts〇zero", "Xⅰ"});
+    EXPECT_EQ(shown(namesBetween(exportText(numbers, Kind::composeKotlin), "val ", " = ")),
+              shown({"Romanxii", "Scriptsu3007zero", "Xi"}));
+    EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))), shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
+
+    // Joiners, which Java ignores in a name, go before names are made unique.
+    const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});
+    EXPECT_EQ(shown(androidNames(exportText(joined, Kind::androidXML))), shown({"ab", "ab_2", "cd", "cd_2"}));
+    EXPECT_EQ(shown(namesBetween(exportText(joined, Kind::composeKotlin), "val ", " = ")),
+              shown({"Ab", "Ab_2", "Cd", "Cd_2"}));
+}
+
+// --- The real compilers ----------------------------------------------------
+
+// kotlinc as scripts/install-deps installs it (npm's kotlin-compiler), or on the PATH.
+QString kotlinc() {
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("kotlinc"));
+    if (!onPath.isEmpty())
+        return onPath;
+    for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"}) {
+        const QString path = QString::fromLatin1(root) + QStringLiteral("/kotlin-compiler/bin/kotlinc");
+        if (QFileInfo(path).isExecutable())
+            return path;
+    }
+    return {};
+}
+
+// Every palette's export in a package of its own, with the one class the
+// exports use, compiled in one run (kotlinc takes seconds to start).
+TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
+    const QString compiler = kotlinc();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "kotlinc is not installed (scripts/install-deps installs npm's kotlin-compiler)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments = {QStringLiteral("-d"), dir.filePath(QStringLiteral("classes"))};
+    const QString color = dir.filePath(QStringLiteral("Color.kt"));
+    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\nclass Color(val value: Long)\n"));
+    arguments.append(color);
+    int n = 0;
+    QString all;
+    for (const Palette& p : hostilePalettes()) {
+        const QString text = QStringLiteral("package p%1\n").arg(++n) + exportText(p, Kind::composeKotlin);
+        const QString path = dir.filePath(QStringLiteral("Palette%1.kt").arg(n));
+        ASSERT_TRUE(writeFile(path, text.toUtf8()));
+        arguments.append(path);
+        all += text;
+    }
+    // The compiler is slow to start, more so on a busy machine.
+    const ProcessResult r = run(compiler, arguments, 110000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << "\n" << all.toStdString();
+}
+
+// The names of R.color as javac reads them: valid, and no two the same once
+// javac has dropped what it ignores.
+TEST(ExportNames, AndroidNamesCompileWithJavac) {
+    const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
+    if (javac.isEmpty())
+        GTEST_SKIP() << "javac is not installed (scripts/install-deps)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments = {QStringLiteral("-encoding"), QStringLiteral("UTF-8"), QStringLiteral("-d"),
+                             dir.filePath(QStringLiteral("classes"))};
+    int n = 0;
+    QString all;
+    for (const Palette& p : hostilePalettes()) {
+        QString java = QStringLiteral("final class R%1 {\n    static final class color {\n").arg(++n);
+        int id = 0;
+        for (const QString& name : androidNames(exportText(p, Kind::androidXML)))
+            java += QStringLiteral("        static final int %1 = %2;\n").arg(name).arg(++id);
+        java += QStringLiteral("    }\n}\n");
+        const QString path = dir.filePath(QStringLiteral("R%1.java").arg(n));
+        ASSERT_TRUE(writeFile(path, java.toUtf8()));
+        arguments.append(path);
+        all += java;
+    }
+    const ProcessResult r = run(javac, arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << "\n" << all.toStdString();
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -336,6 +338,59 @@ TEST_F(StoreFixture, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
             EXPECT_FALSE(name.contains(DataFile::temporaryInfix)) << name.toStdString();
 }
 
+// Renaming over what a link names replaces it: a link to anything but a
+// regular file (a device node, a FIFO, a socket, a folder) makes the save fail
+// with a reason, and what it names stays as it was.
+TEST_F(StoreFixture, ASaveThroughALinkToAnythingButARegularFileIsRefused) {
+    QTemporaryDir elsewhere;
+    const QString fifo = elsewhere.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = elsewhere.filePath("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QString folder = elsewhere.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    struct Case {
+        QString target;
+        const char* reason;
+        mode_t type;
+    };
+    const Case cases[] = {{fifo, "which is not a regular file", S_IFIFO},
+                          {socketPath, "which is not a regular file", S_IFSOCK},
+                          {folder, "Is a directory", S_IFDIR}};
+    FileStore store(base(), collector());
+    Palette p(QUuid::createUuid(), QStringLiteral("Linked"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        QFile::remove(store.palettePath(p.id));
+        ASSERT_TRUE(QFile::link(c.target, store.palettePath(p.id)));
+        try {
+            store.save(p);
+            ADD_FAILURE() << "saved";
+        } catch (const FileStore::WriteError& error) {
+            EXPECT_THAT(error.reason().toStdString(), HasSubstr(c.reason));
+            if (c.type != S_IFDIR) {
+                EXPECT_THAT(error.reason().toStdString(), HasSubstr(c.target.toStdString()));
+            }
+        }
+        EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+        for (const QString& dir : {elsewhere.path(), base() + "/palettes"})
+            for (const QString& name : entries(dir))
+                EXPECT_FALSE(name.contains(DataFile::temporaryInfix)) << name.toStdString();
+    }
+    ::close(sock);
+}
+
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
@@ -383,6 +438,44 @@ TEST_F(StoreFixture, CustomFormatsWithTemplatesOverTheLimitAreLeftOut) {
     EXPECT_THAT(messages[0].toStdString(), HasSubstr("“Over”"));
     EXPECT_THAT(messages[0].toStdString(), HasSubstr("larger than 64 KB"));
     EXPECT_THAT(messages[1].toStdString(), HasSubstr("“Huge”"));
+}
+
+// A format left out for its size was made before the limit existed: the
+// program never shows it, but it stays in the file as it was read, in its
+// place, through every later save of the list, until a format of its id
+// replaces it. The loaded contents name it, for the user.
+TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
+    FileStore store(base(), collector());
+    const ColorFormat first("custom-00000001", "First", "{hex}", "Custom", false);
+    const ColorFormat big("custom-00000002", "Big", QString(70'000, u'x'), "Custom", false);
+    const ColorFormat last("custom-00000003", "Last", "rgb({r} {g} {b})", "Custom", false);
+    QJsonArray records;
+    for (const ColorFormat& f : {first, big, last})
+        records.append(f.toJSON());
+    writeFile(store.formatsPath(), JSONCoding::encode(records));
+    const auto stored = [&] { return store.readJSONFile(store.formatsPath()).value_or(QJsonValue()).toArray(); };
+
+    const FileStore::Contents contents = store.loadContents();
+    EXPECT_EQ(contents.formats, (std::vector<ColorFormat>{first, last}));
+    EXPECT_EQ(contents.formatsLeftOut, QStringList{"Big"});
+
+    ColorFormat edited = first;
+    edited.name = QStringLiteral("First, renamed");
+    store.saveCustomFormats({edited, last});
+    EXPECT_EQ(stored(), (QJsonArray{edited.toJSON(), big.toJSON(), last.toJSON()}));
+    EXPECT_EQ(stored()[1].toObject().value("template").toString().toUtf8().size(), 70'000);
+
+    store.saveCustomFormats({}); // every format it shows deleted
+    EXPECT_EQ(stored(), (QJsonArray{big.toJSON()}));
+    const ColorFormat added("custom-00000004", "Added", "{hex}", "Custom", false);
+    store.saveCustomFormats({added}); // it keeps its place, now the first
+    EXPECT_EQ(stored(), (QJsonArray{big.toJSON(), added.toJSON()}));
+
+    ColorFormat replacing = big;
+    replacing.templateText = QStringLiteral("{hex}");
+    store.saveCustomFormats({added, replacing});
+    EXPECT_EQ(stored(), (QJsonArray{added.toJSON(), replacing.toJSON()}));
+    EXPECT_TRUE(store.loadContents().formatsLeftOut.isEmpty());
 }
 
 TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
@@ -588,6 +681,57 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
     EXPECT_EQ(entries(base() + "/palettes"), QStringList{JSONCoding::uuidText(p.id) + ".json"});
     EXPECT_TRUE(QFileInfo::exists(base() + "/history.json.backup"));
     EXPECT_EQ(store.loadPalettes().value(0).name, "Before");
+}
+
+// A save through a link makes its temporary file beside the file the link
+// names, in another folder: when it is cut short there, the sweep goes there
+// too, and removes only the temporary files of the files the links name.
+TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
+    FileStore store(base(), collector());
+    QTemporaryDir synced;
+    Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    store.save(p);
+    const QByteArray before = readAll(store.palettePath(p.id));
+    const QString target = synced.filePath("brand.json");
+    ASSERT_TRUE(QFile::rename(store.palettePath(p.id), target));
+    ASSERT_TRUE(QFile::link(target, store.palettePath(p.id)));
+    const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
+    // The user's own files there, one with the name of a temporary file of
+    // a file no link names.
+    const QStringList kept{synced.filePath("other.json" + tmp + "Ab12Cd"), synced.filePath("brand.json.backup")};
+    for (const QString& path : kept)
+        writeFile(path, "mine");
+
+    for (int i = 0; i < 200; ++i)
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
+    p.name = QStringLiteral("After");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096}, noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            store.save(p);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    QStringList left;
+    for (const QString& name : entries(synced.path()))
+        if (name.startsWith("brand.json" + tmp)) left << name;
+    ASSERT_EQ(left.size(), 1);
+
+    messages.clear();
+    store.removeStaleTemporaryFiles();
+    EXPECT_EQ(entries(synced.path()), (QStringList{"brand.json", "brand.json.backup", "other.json" + tmp + "Ab12Cd"}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_THAT(messages[0].toStdString(), HasSubstr(left[0].toStdString()));
+    EXPECT_EQ(readAll(target), before);
+    EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
 }
 
 // The kernel refuses writes past a process's file-size limit with EFBIG, as

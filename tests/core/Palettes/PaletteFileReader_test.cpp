@@ -157,6 +157,13 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
         // Text.
         {"escapes", R"({"name":"\"\\\/\b\f\n\r\t\u00e9\u0000\u20AC","note":"\u0041"})", true, true},
         {"raw unicode", "{\"name\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbe\xf4\x8f\xbf\xbf\"}", true, true},
+        // U+FEFF in a text with escapes is kept everywhere: at the start, after
+        // every escape, twice in a row; the one that begins a text without
+        // escapes the document reader drops.
+        {"U+FEFF after every escape",
+         "{\"name\":\"\xef\xbb\xbf" "a\\\"\xef\xbb\xbf\\\\\xef\xbb\xbf\\/\xef\xbb\xbf\\b\xef\xbb\xbf\\f\xef\xbb\xbf"
+         "\\n\xef\xbb\xbf\\r\xef\xbb\xbf\\t\xef\xbb\xbf\\u00e9\xef\xbb\xbf\xef\xbb\xbf" "b\",\"note\":\"\xef\xbb\xbf\"}",
+         true, true},
         {"surrogate pair escape", R"({"name":"\ud83d\ude00"})", false, true},
         {"lone surrogate escape", R"({"name":"a\ud800b","note":"\udc00"})", false, true},
         {"raw control character", "{\"name\":\"a\x01\x7f\"}", false, true},

@@ -338,5 +338,64 @@ TEST(TokenImporter, GroupsDeeperThanThePaletteDepthAreLeftOutAndNoted) {
     EXPECT_FALSE(shallow.leftOutDeeperThan);
 }
 
+// Style Dictionary writes references to a token's value ("{a.b.value}"); a
+// design tool aliases a variable by its id. What still leads nowhere is
+// counted by why, once per name left out, for the import's message.
+TEST(TokenImporter, ReferencesToValuesAndAliasesAreFollowedAndMissesCounted) {
+    const QString styleDictionary = R"({"color": {
+        "base": {"red": {"value": "#ff0000"}, "blue": {"$value": "#0000ff"}},
+        "text": {"value": "{color.base.red.value}"},
+        "link": {"$value": "{color.base.blue.$value}"},
+        "size": {"value": "{size.base.value}"},
+        "gone": {"value": "{color.base.green.value}"},
+        "loop": {"value": "{color.loop.value}"},
+        "again": {"value": "{color.gone}"}
+    }, "size": {"base": {"value": "16px"}}})";
+    TokenImporter::Notes notes;
+    EXPECT_EQ(summary(TokenImporter::parseTokensJSON(styleDictionary, "S", &notes)),
+              (QStringList{"color.base.blue=0000ff", "color.base.red=ff0000", "color.link=0000ff",
+                           "color.text=ff0000"}));
+    // gone, loop and again, which refers to gone; a reference to a token that
+    // is no colour (a size) is not one left out.
+    EXPECT_EQ(notes.unresolvedReferences, 3);
+    EXPECT_EQ(notes.unknownAliases, 0);
+
+    const QString figma = R"({"variables": [
+        {"id": "VariableID:1:1", "name": "Brand/500", "resolvedType": "COLOR",
+         "valuesByMode": {"1:0": {"r": 1, "g": 0.5, "b": 0, "a": 1}}},
+        {"id": "VariableID:1:2", "name": "Brand/600", "resolvedType": "COLOR",
+         "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "id": "VariableID:1:1"}}},
+        {"id": "VariableID:1:3", "name": "Brand/700", "resolvedType": "COLOR",
+         "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "id": "VariableID:9:9"}}},
+        {"id": "VariableID:1:4", "name": "Brand/800", "resolvedType": "COLOR",
+         "valuesByMode": {"1:0": {"type": "VARIABLE_ALIAS", "name": "Other/1"}}},
+        {"name": "Brand/900", "resolvedType": "COLOR", "value": {"name": "Nowhere"}},
+        {"name": "Brand/700", "resolvedType": "COLOR", "value": "#123456"}
+    ]})";
+    TokenImporter::Notes figmaNotes;
+    EXPECT_EQ(summary(TokenImporter::parseTokensJSON(figma, "S", &figmaNotes)),
+              (QStringList{"Brand/500=ff8000", "Brand/600=ff8000", "Brand/700=123456"}));
+    // Brand/700 came later under the same name, so only Brand/800 is an
+    // unknown alias; Brand/900's reference by name is an unresolved one.
+    EXPECT_EQ(figmaNotes.unknownAliases, 1);
+    EXPECT_EQ(figmaNotes.unresolvedReferences, 1);
+}
+
+TEST(TokenImporter, NotesAreDescribedForTheUser) {
+    TokenImporter::Notes notes;
+    EXPECT_EQ(TokenImporter::describe(notes), "");
+    notes.unresolvedReferences = 1;
+    EXPECT_EQ(TokenImporter::describe(notes), "1 token was left out: 1 with an unresolved reference.");
+    notes.unresolvedReferences = 2;
+    notes.unknownAliases = 1;
+    EXPECT_EQ(TokenImporter::describe(notes),
+              "3 tokens were left out: 2 with unresolved references, 1 with an alias to an unknown variable.");
+    notes = {};
+    notes.unknownAliases = 2;
+    notes.leftOutDeeperThan = 64;
+    EXPECT_EQ(TokenImporter::describe(notes), "Groups nested deeper than 64 levels were left out. 2 tokens were "
+                                              "left out: 2 with aliases to unknown variables.");
+}
+
 } // namespace
 } // namespace tessik

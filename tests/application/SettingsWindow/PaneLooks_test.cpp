@@ -1,0 +1,132 @@
+// The panes as a person sees them, light and dark, measured in the rendered
+// window: every check box and radio button edge stands out at least 3:1 from
+// its ground, a chosen segment stands out from the others, and no text runs
+// past its widget, even with a custom format named in 90 characters.
+#include "SettingsWindowSupport.h"
+
+#include "SettingsWindow/FormatEditor.h"
+#include "SettingsWindow/FormatsSettings.h"
+#include "support/Legibility.h"
+
+#include <QButtonGroup>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolTip>
+
+namespace tessik::settingstest {
+namespace {
+
+class PaneLooks : public SettingsWindowTest, public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    void SetUp() override {
+        // Built in the other appearance and switched once shown, as a person does.
+        testing::useLooks(GetParam() == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
+        SettingsWindowTest::SetUp();
+    }
+    void TearDown() override {
+        SettingsWindowTest::TearDown();
+        QtAppearance().apply(ColorScheme::light);
+    }
+    QImage shot(const QString& pane) {
+        testing::nextEventLoopPass();
+        const QImage image = window().grab().toImage();
+        image.save(testing::artifactPath(QStringLiteral("looks-%1-%2.png").arg(pane, testing::schemeName(GetParam()))));
+        return image;
+    }
+    void showPane(SettingsTab tab) {
+        controller->show(tab);
+        ASSERT_TRUE(shownAndExposed());
+        // Tall enough that the measured rows are on screen without scrolling.
+        window().resize(window().width(), 760);
+        ASSERT_TRUE(testing::waitUntil([&] { return window().height() == 760; }));
+        QtAppearance().apply(GetParam());
+    }
+};
+
+TEST_P(PaneLooks, PickerPaneRadioButtonsAndCheckBoxesCanBeSeen) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::picker);
+    const QImage image = shot(QStringLiteral("picker"));
+    ASSERT_GE(window().findChildren<QRadioButton*>().size(), 2);
+    EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(pane())), "");
+}
+
+TEST_P(PaneLooks, DockPaneCheckBoxAndSegmentsCanBeSeen) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::dock);
+    const QImage image = shot(QStringLiteral("dock"));
+    EXPECT_FALSE(window().findChildren<QCheckBox*>().isEmpty());
+    EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
+    for (auto* group : pane()->findChildren<QButtonGroup*>()) {
+        if (!group->checkedButton() || group->buttons().size() < 2) continue;
+        EXPECT_GE(testing::chosenSegmentContrast(&window(), image, group->buttons()), 2.0)
+            << group->checkedButton()->text().toStdString();
+    }
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(pane())), "");
+}
+
+TEST_P(PaneLooks, FormatsPaneShortensALongFormatNameAndTellsItWhole) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    const QString longName = QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                                            "templates, second version");
+    ASSERT_EQ(longName.size(), 90);
+    const ColorFormat mine{"custom-0000000b", longName, "{hex}", "Custom", false};
+    library->saveCustomFormat(mine);
+    settings.setDefaultFormatID(mine.id);
+    SmartFormatRules rules = settings.smartFormat();
+    rules.rules.insert("org.gnome.TextEditor", mine.id);
+    settings.setSmartFormat(rules);
+    showPane(SettingsTab::formats);
+    const QImage image = shot(QStringLiteral("formats"));
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(pane())), "");
+    EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
+
+    auto* pane = paneAs<FormatsSettings>();
+    QList<QComboBox*> pickers{pane->defaultPicker()};
+    for (QComboBox* picker : pane->rulesHost()->findChildren<QComboBox*>())
+        if (picker->currentText().contains(longName.left(20))) pickers.append(picker);
+    ASSERT_EQ(pickers.size(), 2);
+    for (QComboBox* picker : pickers) {
+        const QString shown = LegibleControlsStyle::shownText(picker);
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        // Shortened in the middle: the end of the entry (the default's sample) stays.
+        EXPECT_EQ(shown.right(4), picker->currentText().right(4)) << shown.toStdString();
+        // Hovering tells the whole entry.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(10, 5), picker->mapToGlobal(QPoint(10, 5)));
+        QApplication::sendEvent(picker, &hover);
+        EXPECT_TRUE(testing::waitUntil([&] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text(), picker->currentText());
+        QToolTip::hideText();
+    }
+}
+
+TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::formats);
+    auto* pane = paneAs<FormatsSettings>();
+    pane->newFormat();
+    FormatEditor* sheet = pane->editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible(); }));
+    sheet->templateField()->setText(
+        QStringLiteral("[UIColor colorWithDisplayP3Red:{r} green:{g} blue:{b} alpha:{a}] /* {hex} */"));
+    testing::nextEventLoopPass();
+    const QString whole = sheet->previewLabel()->text();
+    EXPECT_EQ(sheet->previewLabel()->toolTip(), whole);
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet)), "");
+    // The preview ends before the hex begins.
+    const QLabel* hex = nullptr;
+    for (auto* label : sheet->findChildren<QLabel*>())
+        if (label->text().startsWith(QLatin1Char('#')) && label->isVisible()) hex = label;
+    ASSERT_TRUE(hex);
+    const QLabel* preview = sheet->previewLabel();
+    EXPECT_LE(preview->mapTo(sheet, QPoint(preview->width(), 0)).x(), hex->mapTo(sheet, QPoint(0, 0)).x());
+    sheet->grab().save(testing::artifactPath(
+        QStringLiteral("looks-format-editor-%1.png").arg(testing::schemeName(GetParam()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, PaneLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
+
+} // namespace
+} // namespace tessik::settingstest
