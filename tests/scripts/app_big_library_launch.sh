@@ -21,9 +21,9 @@ before_cleanup() {
 }
 make_scratch
 isolate_app_home "$root"
-printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
-TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-export TESSIK_BRIDGE_PORT
+enable_bridge
+# A big library takes a while to list.
+bridge_timeout=30
 mkdir -p "$TESSIK_DATA_DIR/palettes" "$TESSIK_DATA_DIR/tokens"
 
 # The library as the store writes it; the first palette's id is the target of the URL command.
@@ -45,20 +45,6 @@ print(first)
 PY
 )"
 
-# bridge METHOD PATH [BODY]: the answer's body; fails unless the status is 200.
-bridge() {
-  python3 - "$TESSIK_BRIDGE_PORT" "$@" <<'PY'
-import http.client, sys
-port, method, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-body = sys.argv[4] if len(sys.argv) > 4 else None
-c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
-c.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
-r = c.getresponse()
-print(r.read().decode())
-sys.exit(0 if r.status == 200 else 1)
-PY
-}
-bridge_up() { bridge GET /ping >/dev/null; }
 has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &

@@ -9,13 +9,8 @@ set -uo pipefail
 
 tessik="${1:?usage: app_formats_left_out.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools python3 xdotool
-make_scratch
-make_artifacts_dir
-isolate_app_home "$root"
 # A later launch here shows only the tray icon.
-start_tray_host
+begin_tray_check python3 xdotool
 data="$TESSIK_DATA_DIR"
 printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true}}\n' >"$prefs"
 mkdir -p "$data/palettes" "$data/tokens"

@@ -15,25 +15,7 @@ make_scratch
 
 isolate_app_home "$root" offscreen
 data="$TESSIK_DATA_DIR"
-printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
-TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-export TESSIK_BRIDGE_PORT
-
-# bridge METHOD PATH [BODY]: the answer's body; fails unless the status is 200.
-bridge() {
-  python3 - "$TESSIK_BRIDGE_PORT" "$@" <<'PY'
-import http.client, sys
-port, method, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-body = sys.argv[4] if len(sys.argv) > 4 else None
-c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-c.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
-r = c.getresponse()
-text = r.read().decode()
-print(text)
-sys.exit(0 if r.status == 200 else 1)
-PY
-}
-bridge_up() { bridge GET /ping >/dev/null; }
+enable_bridge
 
 "$tessik" >"$root/first.log" 2>&1 &
 app_pid=$!

@@ -10,17 +10,10 @@ set -uo pipefail
 
 tessik="${1:?usage: app_save_trouble.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_tools python3 xdotool
-make_scratch
-make_artifacts_dir
-isolate_app_home "$root"
 # Later launches here show only the tray icon.
-start_tray_host
+begin_tray_check python3 xdotool
 data="$TESSIK_DATA_DIR"
-printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
-TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-export TESSIK_BRIDGE_PORT
+enable_bridge
 
 # post_palette NAME SWATCHES: the bridge must answer "ok".
 post_palette() {
@@ -34,9 +27,7 @@ r = c.getresponse()
 sys.exit(0 if r.status == 200 and json.loads(r.read()).get("ok") is True else 1)
 PY
 }
-bridge_up() {
-  python3 -c 'import http.client,sys; c=http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=2); c.request("GET","/ping"); sys.exit(0 if c.getresponse().status==200 else 1)' "$TESSIK_BRIDGE_PORT"
-}
+bridge_timeout=2
 # count PATTERN: lines of the program's log holding it.
 count() { grep -c -- "$1" "$root/app.log"; }
 at_least() { [ "$(count "$1")" -ge "$2" ]; }

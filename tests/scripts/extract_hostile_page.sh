@@ -27,7 +27,7 @@ make_artifacts_dir
 # The web engine's sandbox cannot start as root, which CI runs as.
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
-TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+TESSIK_BRIDGE_PORT="$(free_port)"
 export TESSIK_BRIDGE_PORT
 server_pid=""
 strace_pid=""
@@ -35,20 +35,6 @@ before_cleanup() {
   [ -n "$strace_pid" ] && kill "$strace_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
 }
-
-# bridge METHOD PATH: the answer's body; fails unless the status is 200.
-bridge() {
-  python3 - "$TESSIK_BRIDGE_PORT" "$@" <<'PY'
-import http.client, sys
-port, method, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-c.request(method, path)
-r = c.getresponse()
-print(r.read().decode())
-sys.exit(0 if r.status == 200 else 1)
-PY
-}
-bridge_up() { bridge GET /ping >/dev/null; }
 
 # The hostile site: the page, a redirect to the bridge, and a log of every
 # path asked for (the attempts report as /report/NAME).

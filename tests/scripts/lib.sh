@@ -44,6 +44,18 @@ start_tray_host() {
   wait_for 10 tray_host_up || fail "the tray host did not start"
 }
 
+# The start of a check of a later launch, which shows only the tray icon: a
+# display and the tools named (else skipped), a scratch folder with the app's
+# private home, the screenshot folder and a tray host.
+begin_tray_check() { # begin_tray_check TOOL...
+  require_display
+  require_tools "$@"
+  make_scratch
+  make_artifacts_dir
+  isolate_app_home "$root"
+  start_tray_host
+}
+
 # The start of a check that drives the program's windows: a display with a
 # window manager and the tools named (else skipped), a scratch folder and the
 # app's private home in it.
@@ -78,6 +90,32 @@ wait_for() {
     sleep 0.02
   done
 }
+
+# A loopback port free at the moment of asking.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# The preferences of a later launch with the design-tool bridge on, and the
+# bridge on a free port of its own (TESSIK_BRIDGE_PORT).
+enable_bridge() {
+  printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
+  TESSIK_BRIDGE_PORT="$(free_port)"
+  export TESSIK_BRIDGE_PORT
+}
+# bridge METHOD PATH [BODY]: the answer's body; fails unless the status is
+# 200. Waits up to $bridge_timeout seconds (5 unless the check sets it).
+bridge() {
+  python3 - "$TESSIK_BRIDGE_PORT" "${bridge_timeout:-5}" "$@" <<'PY'
+import http.client, sys
+port, timeout, method, path = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
+body = sys.argv[5] if len(sys.argv) > 5 else None
+c = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+c.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
+r = c.getresponse()
+print(r.read().decode())
+sys.exit(0 if r.status == 200 else 1)
+PY
+}
+bridge_up() { bridge GET /ping >/dev/null; }
 
 # The app has started listening for other launches.
 socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }

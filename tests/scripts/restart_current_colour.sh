@@ -15,31 +15,9 @@ require_tools python3 trayer xdotool xwininfo import convert
 require_window_manager
 mkdir -p "$artifacts"
 
-tray=""
-before_cleanup() {
-  [ -n "$tray" ] && kill "$tray" 2>/dev/null
-  wait 2>/dev/null
-}
 make_scratch
 isolate_app_home "$root"
-printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
-TESSIK_BRIDGE_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-export TESSIK_BRIDGE_PORT
-
-# bridge METHOD PATH [BODY]: the answer's body; fails unless the status is 200.
-bridge() {
-  python3 - "$TESSIK_BRIDGE_PORT" "$@" <<'PY'
-import http.client, sys
-port, method, path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-body = sys.argv[4] if len(sys.argv) > 4 else None
-c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-c.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
-r = c.getresponse()
-print(r.read().decode())
-sys.exit(0 if r.status == 200 else 1)
-PY
-}
-bridge_up() { bridge GET /ping >/dev/null; }
+enable_bridge
 current_is() { bridge GET /current | grep -qi "\"hex\": *\"#$1\""; }
 
 start_app() { # start_app LOG
@@ -49,8 +27,7 @@ start_app() { # start_app LOG
   wait_for 20 bridge_up || { fail "the bridge did not answer ($1)"; cat "$root/$1"; exit 1; }
 }
 
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-tray=$!
+start_tray_host
 
 # --- First run: the colour comes in through the bridge and goes into the history.
 start_app first.log
