@@ -30,6 +30,7 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/PaintCounter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -196,16 +197,6 @@ void settle() {
     }
 }
 
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-    int count = 0;
-};
-
 // 1,000 picks, newest first, a few an hour back over 90 days: today's group
 // and most of the month groups are there.
 History spreadHistory() {
@@ -233,7 +224,7 @@ void pickIntoHistoryPage(benchmark::State& state) {
         state.SkipWithError("the history page shows no grid");
         return;
     }
-    PaintCounter paints(grid->viewport());
+    bench::PaintCounter paints(grid->viewport());
     int picks = 0;
     int unpainted = 0;
     double callSeconds = 0;

@@ -20,6 +20,7 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/PaintCounter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,16 +38,6 @@ namespace {
 constexpr int historyPicks = 1000;
 
 QApplication& application() { return bench::application("bench_app_popover_pick", bench::Platform::asTheEnvironmentSays); }
-
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-    int count = 0;
-};
 
 // Delivers what a pick left for later (deferred deletions, layout, the
 // popover's repaint) until nothing is left.
@@ -104,7 +95,7 @@ void pickWithPopoverOpen(benchmark::State& state) {
         state.SkipWithError("the popover shows no full history strip");
         return;
     }
-    PaintCounter paints(rig.view->historySection());
+    bench::PaintCounter paints(rig.view->historySection());
     int picks = 0;
     int unpainted = 0;
     double callSeconds = 0;
