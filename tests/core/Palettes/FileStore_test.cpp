@@ -106,6 +106,29 @@ QList<Palette> sampleLibrary() {
     return {plain, brand};
 }
 
+// Grows the palette past 4 KiB and has a child process save it under a
+// file-size limit of 4 KiB: the kernel stops the save mid-write, as a crash
+// or power loss would. The child's wait status, or -1 when it never ran.
+int saveCutShort(FileStore& store, Palette& p) {
+    for (int i = 0; i < 200; ++i)
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
+    p.name = QStringLiteral("After");
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const rlimit limit{4096, 4096}, noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            store.save(p);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
 } // namespace
 
 TEST_F(StoreFixture, InitCreatesFoldersAndMissingFilesGiveEmptyValues) {
@@ -650,25 +673,7 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
     const QByteArray before = readAll(store.palettePath(p.id));
     writeFile(base() + "/history.json.backup", "mine");
 
-    // A child process saves a palette larger than its file-size limit: the
-    // kernel stops it mid-write, as a crash or power loss would.
-    for (int i = 0; i < 200; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
-    p.name = QStringLiteral("After");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit limit{4096, 4096}, noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            store.save(p);
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = saveCutShort(store, p);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
 
     QStringList left;
@@ -702,23 +707,7 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     for (const QString& path : kept)
         writeFile(path, "mine");
 
-    for (int i = 0; i < 200; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
-    p.name = QStringLiteral("After");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit limit{4096, 4096}, noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            store.save(p);
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = saveCutShort(store, p);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     QStringList left;
     for (const QString& name : entries(synced.path()))
