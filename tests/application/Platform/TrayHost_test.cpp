@@ -17,9 +17,13 @@
 
 #include <X11/Xlib.h>
 
+#include "support/TraySelection.h"
+
 namespace tessik {
 namespace {
 
+using testing::takeTraySelection;
+using testing::traySelection;
 using testing::waitUntil;
 
 // Takes the tray selection on its own display connection and announces
@@ -33,26 +37,9 @@ public:
     XEmbedTray(const XEmbedTray&) = delete;
     XEmbedTray& operator=(const XEmbedTray&) = delete;
 
-    bool running() const {
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-        return XGetSelectionOwner(m_display, XInternAtom(m_display, name.constData(), False)) != None;
-    }
+    bool running() const { return XGetSelectionOwner(m_display, traySelection(m_display)) != None; }
     void start() {
-        const Window root = DefaultRootWindow(m_display);
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-        const Atom selection = XInternAtom(m_display, name.constData(), False);
-        const Window window = XCreateSimpleWindow(m_display, root, 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(m_display, selection, window, CurrentTime);
-        XEvent manager{};
-        manager.xclient.type = ClientMessage;
-        manager.xclient.window = root;
-        manager.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
-        manager.xclient.format = 32;
-        manager.xclient.data.l[0] = CurrentTime;
-        manager.xclient.data.l[1] = long(selection);
-        manager.xclient.data.l[2] = long(window);
-        XSendEvent(m_display, root, False, StructureNotifyMask, &manager);
-        XSync(m_display, False);
+        takeTraySelection(m_display, XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0));
     }
 
 private:

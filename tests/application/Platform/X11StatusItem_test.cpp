@@ -21,11 +21,16 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/TraySelection.h"
+
 #include <optional>
 
 namespace tessik {
 namespace {
 
+using testing::takeTraySelection;
+using testing::traySelection;
 using testing::waitUntil;
 
 class FakeTrayHost {
@@ -41,8 +46,7 @@ public:
         : m_display(XOpenDisplay(nullptr)) {
         if (!m_display) return;
         const Window root = DefaultRootWindow(m_display);
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-        m_selection = XInternAtom(m_display, name.constData(), False);
+        m_selection = traySelection(m_display);
         m_opcode = XInternAtom(m_display, "_NET_SYSTEM_TRAY_OPCODE", False);
         if (XGetSelectionOwner(m_display, m_selection) != None) return; // a real tray is running
         XSetWindowAttributes attributes{};
@@ -66,17 +70,7 @@ public:
             XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL,
                             32, PropModeReplace, reinterpret_cast<const unsigned char*>(colours), 12);
         }
-        XSetSelectionOwner(m_display, m_selection, m_window, CurrentTime);
-        XEvent manager{};
-        manager.xclient.type = ClientMessage;
-        manager.xclient.window = root;
-        manager.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
-        manager.xclient.format = 32;
-        manager.xclient.data.l[0] = CurrentTime;
-        manager.xclient.data.l[1] = long(m_selection);
-        manager.xclient.data.l[2] = long(m_window);
-        XSendEvent(m_display, root, False, StructureNotifyMask, &manager);
-        XSync(m_display, False);
+        takeTraySelection(m_display, m_window);
     }
     ~FakeTrayHost() {
         if (m_display) XCloseDisplay(m_display); // as a host that quits: its windows go with it
@@ -311,8 +305,7 @@ TEST_F(X11StatusItemTest, TheInkSuitsThePanel) {
 
 TEST_F(X11StatusItemTest, WithoutATrayHostQtsOwnIconServes) {
     if (Display* display = XOpenDisplay(nullptr)) {
-        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
-        const bool running = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+        const bool running = XGetSelectionOwner(display, traySelection(display)) != None;
         XCloseDisplay(display);
         if (running) GTEST_SKIP() << "another tray host is running";
     }
