@@ -187,25 +187,40 @@ protected:
         return seen;
     }
 
-    // Takes the page's image and waits for every expected report.
-    QImage snapshot(LocalHTTPServer& server, const QSet<QByteArray>& expected, const QString& artifact) {
-        PageSnapshotProcess snapshots(helper);
+    // A snapshot of `url` under way in its own helper process; `result`
+    // holds the outcome once it comes.
+    struct Run {
+        Run(const QString& helper, const QUrl& url, const PageSnapshot::Options& options) : snapshots(helper) {
+            pending = snapshots.take(url, options, [this](const PageSnapshot::Outcome& o) { result = o; });
+        }
+        bool ended() { return waitUntil([this] { return result.has_value(); }, 90000); }
+
+        PageSnapshotProcess snapshots;
+        std::optional<PageSnapshot::Outcome> result;
+        std::unique_ptr<PageSnapshot::Pending> pending;
+    };
+
+    // The bridge's port refused, and the page left open for `settle` ms:
+    // long enough for its attempts to settle while the helper is alive; the
+    // test waits on their reports, not on this.
+    PageSnapshot::Options settling(int settle) const {
         PageSnapshot::Options options;
         options.refusedLoopbackPort = bridge.port();
-        // Long enough for the attempts to settle while the helper is alive;
-        // the test waits on their reports, not on this.
-        options.settleMilliseconds = 4000;
-        std::optional<std::optional<QImage>> result;
-        auto pending = snapshots.take(server.url("/"), options,
-                                      [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
+        options.settleMilliseconds = settle;
+        return options;
+    }
+
+    // Takes the page's image and waits for every expected report.
+    QImage snapshot(LocalHTTPServer& server, const QSet<QByteArray>& expected, const QString& artifact) {
+        Run run(helper, server.url("/"), settling(4000));
         const bool reported = waitUntil([&] { return outcomes(server).contains(expected); }, 90000);
         EXPECT_TRUE(reported)
             << "missing reports: "
             << QList<QByteArray>((expected - outcomes(server)).values()).join(' ').toStdString();
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
-        if (!result || !*result) return {};
-        (*result)->save(tessik::testing::artifactPath(artifact));
-        return **result;
+        EXPECT_TRUE(run.ended());
+        if (!run.result || !run.result->image) return {};
+        run.result->image->save(tessik::testing::artifactPath(artifact));
+        return *run.result->image;
     }
 
     static QSet<QByteArray> expectedFor(const QList<QByteArray>& labels) {
@@ -391,16 +406,10 @@ TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
         SCOPED_TRACE(given);
         site.requests.clear();
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
-        PageSnapshotProcess snapshots(helper);
-        PageSnapshot::Options options;
-        options.refusedLoopbackPort = bridge.port();
-        options.settleMilliseconds = 4000;
-        std::optional<PageSnapshot::Outcome> result;
-        auto pending =
-            snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+        Run run(helper, site.url("/"), settling(4000));
         EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
-        EXPECT_TRUE(result && result->image) << "no image";
+        EXPECT_TRUE(run.ended());
+        EXPECT_TRUE(run.result && run.result->image) << "no image";
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
     EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
@@ -451,20 +460,14 @@ document.body.appendChild(frame);
         [&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
     qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
             "127.0.0.1:" + QByteArray::number(publicSite.url("/").port()));
-    PageSnapshotProcess snapshots(helper);
-    PageSnapshot::Options options;
-    options.refusedLoopbackPort = bridge.port();
-    options.settleMilliseconds = 4000;
-    std::optional<PageSnapshot::Outcome> result;
-    auto pending =
-        snapshots.take(localSite.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    Run run(helper, localSite.url("/"), settling(4000));
     const QSet<QByteArray> expected{"frame-redirect", "frame-ws", "frame-sandbox"};
     EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains(expected); }, 90000))
         << "missing reports: "
         << QList<QByteArray>((expected - outcomes(publicSite)).values()).join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains("page-after"); }, 90000));
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
-    EXPECT_TRUE(result && result->image) << "no image";
+    EXPECT_TRUE(run.ended());
+    EXPECT_TRUE(run.result && run.result->image) << "no image";
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
@@ -516,22 +519,16 @@ document.body.appendChild(blank);
 attempt('frame', blank.contentWindow.RTCPeerConnection);
 </script>)");
     });
-    PageSnapshotProcess snapshots(helper);
-    PageSnapshot::Options options;
-    options.refusedLoopbackPort = bridge.port();
     // Time for the connection's checks while the page is open.
-    options.settleMilliseconds = 3000;
-    std::optional<PageSnapshot::Outcome> result;
-    auto pending =
-        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    Run run(helper, site.url("/"), settling(3000));
     const auto reported = [&](const QByteArray& label) {
         const QSet<QByteArray> seen = outcomes(site);
         return seen.contains(label + "-absent") || seen.contains(label + "-tried") ||
                seen.contains(label + "-failed");
     };
     EXPECT_TRUE(waitUntil([&] { return reported("page") && reported("frame"); }, 90000));
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
-    EXPECT_TRUE(result && result->image) << "no image";
+    EXPECT_TRUE(run.ended());
+    EXPECT_TRUE(run.result && run.result->image) << "no image";
     // The page's own scripts never see WebRTC.
     EXPECT_TRUE(outcomes(site).contains("page-absent"));
     QCoreApplication::processEvents();
@@ -577,17 +574,12 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
                                          () => report(path.split('/').pop() + '-failed'));
 </script>)");
     });
-    PageSnapshotProcess snapshots(helper);
-    PageSnapshot::Options options;
-    options.refusedLoopbackPort = bridge.port();
-    options.settleMilliseconds = 4000;
+    PageSnapshot::Options options = settling(4000);
     // Long enough that no connection of the page idles this long on a busy machine.
     options.idleMilliseconds = 3000;
     options.maximumSheetBytes = 10000;
     options.maximumPageBytes = 50000;
-    std::optional<PageSnapshot::Outcome> result;
-    auto pending =
-        snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome& o) { result = o; });
+    Run run(helper, site.url("/"), options);
     const QList<QByteArray> names = {"small.css",        "big.css",  "big-unsized.css",
                                      "sheet-sized.html", "big.html", "stall"};
     const auto outcomeOf = [&](const QByteArray& name) {
@@ -609,7 +601,7 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
     EXPECT_EQ(outcomeOf("sheet-sized.html"), "20000");
     EXPECT_EQ(outcomeOf("big.html"), "failed");
     EXPECT_EQ(outcomeOf("stall"), "failed");
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
+    EXPECT_TRUE(run.ended());
 }
 
 // The helper's proxy, found by the port its process listens on.
