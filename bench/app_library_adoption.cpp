@@ -21,6 +21,7 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/StateRig.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -56,16 +57,7 @@ const FileStore::Contents& bigContents() {
 }
 
 // A launch's library still being read, the state and the dock over it.
-struct Rig {
-    std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
-    UserDefaults defaults{storage, QStringLiteral("app.tessik")};
-    AppSettings settings{defaults};
-    QTemporaryDir dir;
-    FileStore store{dir.path()};
-    ManualClock heldClock; // the save is not what is measured here
-    std::unique_ptr<Library> library;
-    FakeWorkspace workspace;
-    std::unique_ptr<AppState> state;
+struct Rig : bench::StateRig {
     std::unique_ptr<DockController> dock;
 
     Rig() {

@@ -30,6 +30,7 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/StateRig.h"
 #include "support/PaintCounter.h"
 
 #include <QApplication>
@@ -60,16 +61,7 @@ Palette makePalette(const QString& name, int swatches, int seed, const QDateTime
 
 // A library of 1,000 palettes (every tenth with two sub-palettes, one of them
 // shown open) in a data folder of its own, and the library window over it.
-struct Rig {
-    std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
-    UserDefaults defaults{storage, QStringLiteral("app.tessik")};
-    AppSettings settings{defaults};
-    QTemporaryDir dir;
-    FileStore store{dir.path()};
-    ManualClock heldClock; // never moved: a held save never fires
-    std::unique_ptr<Library> library;
-    FakeWorkspace workspace;
-    std::unique_ptr<AppState> state;
+struct Rig : bench::StateRig {
     std::unique_ptr<MainWindowController> controller;
     QUuid firstPalette;
 

@@ -20,6 +20,7 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
+#include "support/StateRig.h"
 #include "support/PaintCounter.h"
 
 #include <QApplication>
@@ -50,16 +51,7 @@ void settle() {
 }
 
 // A library whose history holds 1,000 picks, its saves held, and the popover open over it.
-struct Rig {
-    std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
-    UserDefaults defaults{storage, QStringLiteral("app.tessik")};
-    AppSettings settings{defaults};
-    QTemporaryDir dir;
-    FileStore store{dir.path()};
-    ManualClock heldClock; // never moved: a held save never fires
-    std::unique_ptr<Library> library;
-    FakeWorkspace workspace;
-    std::unique_ptr<AppState> state;
+struct Rig : bench::StateRig {
     std::unique_ptr<MenuBarPanel> panel;
     MenuBarView* view = nullptr;
 
