@@ -69,6 +69,8 @@ QList<Palette> hostilePalettes() {
         tree("Brand", hostileSwatches, children),
         tree("", {"", "   ", "100", "true"}, {tree("9", {"null"})}),
         tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
+        // Control characters in the comments, where Sass would stop at the NUL.
+        tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
     };
 }
 
