@@ -120,19 +120,31 @@ struct Rules {
     bool (*start)(uint);
     bool (*part)(uint);
     bool quotesMarks; // Kotlin: a backquoted name may hold combining marks
+    // The compilers read names with the Unicode tables of their own release,
+    // older than Qt's: a letter assigned later is no letter to them. Swift
+    // names by code point ranges, which hold every version.
+    QChar::UnicodeVersion newest;
 };
 
 Rules rulesOf(Language language) {
     switch (language) {
-    case Language::swift: return {swiftHead, swiftPart, false};
-    case Language::kotlin: return {kotlinStart, kotlinPart, true};
-    default: return {javaStart, javaPart, false};
+    case Language::swift: return {swiftHead, swiftPart, false, QChar::currentUnicodeVersion()};
+    // kotlinc 2.4 refuses the letters and digits of Unicode 13 (Yezidi, CJK
+    // extension G) and later.
+    case Language::kotlin: return {kotlinStart, kotlinPart, true, QChar::Unicode_12_1};
+    // javac 17 refuses those of Unicode 14 (Vithkuqi, Toto) and later.
+    default: return {javaStart, javaPart, false, QChar::Unicode_13_0};
     }
 }
 
+// Unassigned code points have no version; they are no letter to Qt either.
+bool knownTo(const Rules& rules, uint c) { return QChar::unicodeVersion(char32_t(c)) <= rules.newest; }
+bool startsName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.start(c); }
+bool continuesName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.part(c); }
+
 bool isLegal(const QList<uint>& cps, const Rules& rules, bool atStart) {
     for (qsizetype i = 0; i < cps.size(); ++i)
-        if (!((atStart && i == 0) ? rules.start(cps[i]) : rules.part(cps[i])))
+        if (!((atStart && i == 0) ? startsName(rules, cps[i]) : continuesName(rules, cps[i])))
             return false;
     return !cps.isEmpty();
 }
@@ -147,8 +159,8 @@ QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustif
 // Keeps what the language accepts and mends only the rest. Combining marks,
 // joiners and emoji modifiers never begin a slug's character, so they are
 // left out (Kotlin keeps marks inside backquotes); a letter or number the
-// language refuses becomes its compatibility form ("²" -> "2") when that is
-// accepted, else "u" and its code point.
+// language refuses, or one newer than its compiler, becomes its compatibility
+// form ("²" -> "2") when that is accepted, else "u" and its code point.
 QString legalize(const QString& name, const Rules& rules, bool* quoted) {
     if (isLegal(name.toUcs4(), rules, true))
         return name;
@@ -157,7 +169,7 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
     QString out;
     for (uint c : text.toUcs4()) {
         const bool first = out.isEmpty();
-        if (first ? rules.start(c) : rules.part(c)) {
+        if (first ? startsName(rules, c) : continuesName(rules, c)) {
             out += fromCodePoint(c);
         } else if (!QChar::isLetterOrNumber(char32_t(c))) {
             if (rules.quotesMarks && !first && isMark(c)) {

@@ -49,6 +49,10 @@ const QStringList hostileSwatches = {
     "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
     "RomanⅫ", "Scripts〇zero", "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e",
     "Transparent", "current", "Inherit", "unset",
+    // A letter of each Unicode version from 12 to 15: kotlinc 2.4 reads names
+    // with the tables of Unicode 12, javac 17 with those of 13, Qt with newer.
+    "\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000", "\U00010597_vithkuqi", "\U0001E290 Toto",
+    "\U00011F04 Kawi", "x\U0001FBF0", "x\U00016AC0",
 };
 
 QList<Palette> hostilePalettes() {
@@ -459,6 +463,16 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_EQ(shown(namesBetween(exportText(numbers, Kind::composeKotlin), "val ", " = ")),
               shown({"Romanxii", "Scriptsu3007zero", "Xi"}));
     EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))), shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
+
+    // A letter or digit newer than the compiler's Unicode tables takes the
+    // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
+    const Palette versions = tree("P", {"\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000",
+                                        "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0"});
+    EXPECT_EQ(shown(namesBetween(exportText(versions, Kind::composeKotlin), "val ", " = ")),
+              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0"}));
+    EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
+              shown({"\U0001E100_hmong", "\U00010E80yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
+                     "xu16ac0"}));
 
     // Joiners, which Java ignores in a name, go before names are made unique.
     const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});
