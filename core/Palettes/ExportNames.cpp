@@ -261,11 +261,68 @@ bool isTailwindKeyword(const QString& key) {
     return words.contains(key);
 }
 
+// The values Tailwind's own utilities take after the root of a colour
+// utility: with --color-base in the theme, text-base becomes a colour and
+// loses its font size; with --color-x, border-x and divide-x give a colour
+// besides their width. Derived from tailwindcss 4.3.5 with its default theme:
+// the colour roots are the functional utilities whose ROOT-red-500 uses
+// var(--color-red-500); every class of its class list, and every static
+// utility, that is such a root, "-" and a value is a candidate, and the value
+// is kept when, without our theme, that class does something else than use
+// var(--color-VALUE). Bare numbers (border-2, outline-4) are left out: no key
+// of ours is a number alone.
+bool isTailwindUtilityValue(const QString& key) {
+    // clang-format off
+    static const QSet<QString> words = {
+        // bg- positions, sizes, repeats, clips, origins, attachments, blends, gradients
+        "auto", "bottom", "bottom-left", "bottom-right", "center", "contain", "cover", "fixed", "left",
+        "left-bottom", "left-top", "local", "right", "right-bottom", "right-top", "scroll", "top", "top-left",
+        "top-right", "no-repeat", "repeat", "repeat-round", "repeat-space", "repeat-x", "repeat-y", "none",
+        "clip-border", "clip-content", "clip-padding", "clip-text", "origin-border", "origin-content",
+        "origin-padding", "blend-color", "blend-color-burn", "blend-color-dodge", "blend-darken",
+        "blend-difference", "blend-exclusion", "blend-hard-light", "blend-hue", "blend-lighten",
+        "blend-luminosity", "blend-multiply", "blend-normal", "blend-overlay", "blend-saturation",
+        "blend-screen", "blend-soft-light", "conic", "radial", "gradient-to-t", "gradient-to-tr",
+        "gradient-to-r", "gradient-to-br", "gradient-to-b", "gradient-to-bl", "gradient-to-l",
+        "gradient-to-tl",
+        // border- and divide- sides and styles, box-decoration
+        "x", "y", "s", "e", "bs", "be", "t", "r", "b", "l", "solid", "dashed", "dotted", "double", "hidden",
+        "collapse", "separate", "slice", "clone",
+        // text- sizes, alignment, wrapping and overflow; shadow- sizes
+        "2xs", "xs", "sm", "base", "md", "lg", "xl", "2xl", "3xl", "4xl", "5xl", "6xl", "7xl", "8xl", "9xl",
+        "start", "end", "justify", "balance", "pretty", "wrap", "nowrap", "clip", "ellipsis", "inner",
+        // decoration-, ring- and inset-shadow
+        "wavy", "from-font", "inset"};
+    // clang-format on
+    return words.contains(key);
+}
+
+// Pieces that make another utility of a colour root (border-x, ring-offset,
+// text-shadow, bg-linear, border-spacing, bg-size, bg-position) and take a
+// value of their own after it: with --color-x-2 in the theme, border-x-2 would
+// read as a border colour. Derived from the same version: the functional
+// utilities named like a colour root, "-" and more.
+bool startsWithUtilityRoot(const QString& key) {
+    static const QSet<QString> roots = {"x",      "y",     "s",      "e",       "bs",     "be",
+                                        "t",      "r",     "b",      "l",       "offset", "shadow",
+                                        "linear", "conic", "radial", "spacing", "size",   "position"};
+    const qsizetype dash = key.indexOf(u'-');
+    return dash > 0 && roots.contains(key.left(dash));
+}
+
+bool isTailwindsOwn(const QString& key) {
+    return isTailwindKeyword(key) || isTailwindUtilityValue(key) || startsWithUtilityRoot(key);
+}
+
 // Such a key goes under the top-level palette's prefix, as a name that would
-// begin with a digit does elsewhere.
+// begin with a digit does elsewhere; when the prefix would make it Tailwind's
+// again ("x" then "2" gives x-2), under "color", which no utility takes.
 QString tailwindKey(const QString& slug, const QString& palettePrefix) {
     const QString key = asciiSlug(slug);
-    return isTailwindKeyword(key) ? asciiSlug(palettePrefix) + u'-' + key : key;
+    if (!isTailwindsOwn(key))
+        return key;
+    const QString prefixed = asciiSlug(palettePrefix) + u'-' + key;
+    return isTailwindsOwn(prefixed) ? QStringLiteral("color-") + key : prefixed;
 }
 
 } // namespace
