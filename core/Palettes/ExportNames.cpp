@@ -269,8 +269,9 @@ bool isTailwindKeyword(const QString& key) {
 // var(--color-red-500); every class of its class list, and every static
 // utility, that is such a root, "-" and a value is a candidate, and the value
 // is kept when, without our theme, that class does something else than use
-// var(--color-VALUE). Bare numbers (border-2, outline-4) are left out: no key
-// of ours is a number alone.
+// var(--color-VALUE) (tests/data/export/tailwind_own_utilities.cjs lists the
+// candidates). Bare numbers (border-2, outline-4) are left out: no key of ours
+// is a number alone.
 bool isTailwindUtilityValue(const QString& key) {
     // clang-format off
     static const QSet<QString> words = {
