@@ -120,19 +120,31 @@ struct Rules {
     bool (*start)(uint);
     bool (*part)(uint);
     bool quotesMarks; // Kotlin: a backquoted name may hold combining marks
+    // The compilers read names with the Unicode tables of their own release,
+    // older than Qt's: a letter assigned later is no letter to them. Swift
+    // names by code point ranges, which hold every version.
+    QChar::UnicodeVersion newest;
 };
 
 Rules rulesOf(Language language) {
     switch (language) {
-    case Language::swift: return {swiftHead, swiftPart, false};
-    case Language::kotlin: return {kotlinStart, kotlinPart, true};
-    default: return {javaStart, javaPart, false};
+    case Language::swift: return {swiftHead, swiftPart, false, QChar::currentUnicodeVersion()};
+    // kotlinc 2.4 refuses the letters and digits of Unicode 13 (Yezidi, CJK
+    // extension G) and later.
+    case Language::kotlin: return {kotlinStart, kotlinPart, true, QChar::Unicode_12_1};
+    // javac 17 refuses those of Unicode 14 (Vithkuqi, Toto) and later.
+    default: return {javaStart, javaPart, false, QChar::Unicode_13_0};
     }
 }
 
+// Unassigned code points have no version; they are no letter to Qt either.
+bool knownTo(const Rules& rules, uint c) { return QChar::unicodeVersion(char32_t(c)) <= rules.newest; }
+bool startsName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.start(c); }
+bool continuesName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.part(c); }
+
 bool isLegal(const QList<uint>& cps, const Rules& rules, bool atStart) {
     for (qsizetype i = 0; i < cps.size(); ++i)
-        if (!((atStart && i == 0) ? rules.start(cps[i]) : rules.part(cps[i])))
+        if (!((atStart && i == 0) ? startsName(rules, cps[i]) : continuesName(rules, cps[i])))
             return false;
     return !cps.isEmpty();
 }
@@ -147,8 +159,8 @@ QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustif
 // Keeps what the language accepts and mends only the rest. Combining marks,
 // joiners and emoji modifiers never begin a slug's character, so they are
 // left out (Kotlin keeps marks inside backquotes); a letter or number the
-// language refuses becomes its compatibility form ("²" -> "2") when that is
-// accepted, else "u" and its code point.
+// language refuses, or one newer than its compiler, becomes its compatibility
+// form ("²" -> "2") when that is accepted, else "u" and its code point.
 QString legalize(const QString& name, const Rules& rules, bool* quoted) {
     if (isLegal(name.toUcs4(), rules, true))
         return name;
@@ -157,7 +169,7 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
     QString out;
     for (uint c : text.toUcs4()) {
         const bool first = out.isEmpty();
-        if (first ? rules.start(c) : rules.part(c)) {
+        if (first ? startsName(rules, c) : continuesName(rules, c)) {
             out += fromCodePoint(c);
         } else if (!QChar::isLetterOrNumber(char32_t(c))) {
             if (rules.quotesMarks && !first && isMark(c)) {
@@ -249,11 +261,69 @@ bool isTailwindKeyword(const QString& key) {
     return words.contains(key);
 }
 
+// The values Tailwind's own utilities take after the root of a colour
+// utility: with --color-base in the theme, text-base becomes a colour and
+// loses its font size; with --color-x, border-x and divide-x give a colour
+// besides their width. Derived from tailwindcss 4.3.5 with its default theme:
+// the colour roots are the functional utilities whose ROOT-red-500 uses
+// var(--color-red-500); every class of its class list, and every static
+// utility, that is such a root, "-" and a value is a candidate, and the value
+// is kept when, without our theme, that class does something else than use
+// var(--color-VALUE) (tests/data/export/tailwind_own_utilities.cjs lists the
+// candidates). Bare numbers (border-2, outline-4) are left out: no key of ours
+// is a number alone.
+bool isTailwindUtilityValue(const QString& key) {
+    // clang-format off
+    static const QSet<QString> words = {
+        // bg- positions, sizes, repeats, clips, origins, attachments, blends, gradients
+        "auto", "bottom", "bottom-left", "bottom-right", "center", "contain", "cover", "fixed", "left",
+        "left-bottom", "left-top", "local", "right", "right-bottom", "right-top", "scroll", "top", "top-left",
+        "top-right", "no-repeat", "repeat", "repeat-round", "repeat-space", "repeat-x", "repeat-y", "none",
+        "clip-border", "clip-content", "clip-padding", "clip-text", "origin-border", "origin-content",
+        "origin-padding", "blend-color", "blend-color-burn", "blend-color-dodge", "blend-darken",
+        "blend-difference", "blend-exclusion", "blend-hard-light", "blend-hue", "blend-lighten",
+        "blend-luminosity", "blend-multiply", "blend-normal", "blend-overlay", "blend-saturation",
+        "blend-screen", "blend-soft-light", "conic", "radial", "gradient-to-t", "gradient-to-tr",
+        "gradient-to-r", "gradient-to-br", "gradient-to-b", "gradient-to-bl", "gradient-to-l",
+        "gradient-to-tl",
+        // border- and divide- sides and styles, box-decoration
+        "x", "y", "s", "e", "bs", "be", "t", "r", "b", "l", "solid", "dashed", "dotted", "double", "hidden",
+        "collapse", "separate", "slice", "clone",
+        // text- sizes, alignment, wrapping and overflow; shadow- sizes
+        "2xs", "xs", "sm", "base", "md", "lg", "xl", "2xl", "3xl", "4xl", "5xl", "6xl", "7xl", "8xl", "9xl",
+        "start", "end", "justify", "balance", "pretty", "wrap", "nowrap", "clip", "ellipsis", "inner",
+        // decoration-, ring- and inset-shadow
+        "wavy", "from-font", "inset"};
+    // clang-format on
+    return words.contains(key);
+}
+
+// Pieces that make another utility of a colour root (border-x, ring-offset,
+// text-shadow, bg-linear, border-spacing, bg-size, bg-position) and take a
+// value of their own after it: with --color-x-2 in the theme, border-x-2 would
+// read as a border colour. Derived from the same version: the functional
+// utilities named like a colour root, "-" and more.
+bool startsWithUtilityRoot(const QString& key) {
+    static const QSet<QString> roots = {"x",      "y",     "s",      "e",       "bs",     "be",
+                                        "t",      "r",     "b",      "l",       "offset", "shadow",
+                                        "linear", "conic", "radial", "spacing", "size",   "position"};
+    const qsizetype dash = key.indexOf(u'-');
+    return dash > 0 && roots.contains(key.left(dash));
+}
+
+bool isTailwindsOwn(const QString& key) {
+    return isTailwindKeyword(key) || isTailwindUtilityValue(key) || startsWithUtilityRoot(key);
+}
+
 // Such a key goes under the top-level palette's prefix, as a name that would
-// begin with a digit does elsewhere.
+// begin with a digit does elsewhere; when the prefix would make it Tailwind's
+// again ("x" then "2" gives x-2), under "color", which no utility takes.
 QString tailwindKey(const QString& slug, const QString& palettePrefix) {
     const QString key = asciiSlug(slug);
-    return isTailwindKeyword(key) ? asciiSlug(palettePrefix) + u'-' + key : key;
+    if (!isTailwindsOwn(key))
+        return key;
+    const QString prefixed = asciiSlug(palettePrefix) + u'-' + key;
+    return isTailwindsOwn(prefixed) ? QStringLiteral("color-") + key : prefixed;
 }
 
 } // namespace

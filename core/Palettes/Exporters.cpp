@@ -184,28 +184,35 @@ bool isLineBreak(QChar c) {
     return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString oneLine(QString text) {
-    for (QChar& c : text)
+// Every text export writes the user's names through here. Line breaks become
+// spaces; the other control characters but the tab (NUL above all, where Sass
+// stops reading the file, and which XML allows nowhere) become U+FFFD.
+QString printableLine(QString text) {
+    for (QChar& c : text) {
         if (isLineBreak(c))
             c = u' ';
+        else if (c.unicode() < 0x20 && c != u'\t')
+            c = QChar(QChar::ReplacementCharacter);
+    }
     return text;
 }
 
-QString blockComment(const QString& text) { return oneLine(text).replace(QLatin1String("*/"), QLatin1String("* /")); }
+QString blockComment(const QString& text) {
+    return printableLine(text).replace(QLatin1String("*/"), QLatin1String("* /"));
+}
 
 QString xmlComment(const QString& text) {
-    QString s = oneLine(text);
+    QString s = printableLine(text);
     // Characters XML does not allow anywhere, comments included.
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t u = s[i].unicode();
-        const bool control = u < 0x20 && u != '\t';
         const bool nonCharacter = u == 0xfffe || u == 0xffff;
         const bool pairedHigh = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
         if (pairedHigh) {
             ++i;
             continue;
         }
-        if (control || nonCharacter || s[i].isSurrogate())
+        if (nonCharacter || s[i].isSurrogate())
             s[i] = QChar(QChar::ReplacementCharacter);
     }
     while (s.contains(QLatin1String("--")))
@@ -346,7 +353,7 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         out += QStringLiteral("}\n");
         return out;
     case Kind::scssVariables:
-        out = QStringLiteral("// ") + oneLine(n) + u'\n';
+        out = QStringLiteral("// ") + printableLine(n) + u'\n';
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::scss))
             out += u'$' + e.name + QStringLiteral(": ") + format.render(e.swatch.color) + QStringLiteral(";\n");
         return out;
@@ -364,7 +371,8 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         return out;
     }
     case Kind::swiftUI:
-        out = QStringLiteral("import SwiftUI\n\n// ") + oneLine(n) + QStringLiteral("\nextension Color {\n");
+        out = QStringLiteral("import SwiftUI\n\n// ") + printableLine(n) +
+              QStringLiteral("\nextension Color {\n");
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::swift)) {
             const RGB c = e.swatch.color.srgb();
             out += QStringLiteral("    static let ") + e.name + QStringLiteral(" = Color(red: ") +
@@ -377,7 +385,8 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         out += QStringLiteral("}\n");
         return out;
     case Kind::uiKit:
-        out = QStringLiteral("import UIKit\n\n// ") + oneLine(n) + QStringLiteral("\nextension UIColor {\n");
+        out = QStringLiteral("import UIKit\n\n// ") + printableLine(n) +
+              QStringLiteral("\nextension UIColor {\n");
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::swift)) {
             const RGB c = e.swatch.color.srgb();
             out += QStringLiteral("    static let ") + e.name + QStringLiteral(" = UIColor(red: ") +
@@ -396,7 +405,7 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         out += QStringLiteral("</resources>\n");
         return out;
     case Kind::composeKotlin:
-        out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + oneLine(n) + u'\n';
+        out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + printableLine(n) + u'\n';
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::kotlin))
             out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
                    QStringLiteral(")\n");
@@ -409,11 +418,11 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
         return QString();
     case Kind::plainText:
         // One colour per line: a line break inside a name would split it.
-        out = oneLine(n) + u'\n';
+        out = printableLine(n) + u'\n';
         for (const Entry& e : flattenedSlugs(palette)) {
             out += format.render(e.swatch.color);
             if (!e.swatch.name.isEmpty())
-                out += QStringLiteral("  ") + oneLine(e.swatch.name);
+                out += QStringLiteral("  ") + printableLine(e.swatch.name);
             out += u'\n';
         }
         return out;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -49,6 +50,10 @@ const QStringList hostileSwatches = {
     "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
     "RomanⅫ", "Scripts〇zero", "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e",
     "Transparent", "current", "Inherit", "unset",
+    // A letter of each Unicode version from 12 to 15: kotlinc 2.4 reads names
+    // with the tables of Unicode 12, javac 17 with those of 13, Qt with newer.
+    "\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000", "\U00010597_vithkuqi", "\U0001E290 Toto",
+    "\U00011F04 Kawi", "x\U0001FBF0", "x\U00016AC0",
 };
 
 QList<Palette> hostilePalettes() {
@@ -69,6 +74,8 @@ QList<Palette> hostilePalettes() {
         tree("Brand", hostileSwatches, children),
         tree("", {"", "   ", "100", "true"}, {tree("9", {"null"})}),
         tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
+        // Control characters in the comments, where Sass would stop at the NUL.
+        tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
     };
 }
 
@@ -338,14 +345,19 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
     }
 }
 
+// npm's tailwindcss as scripts/install-deps installs it globally.
+QString tailwindPackage() {
+    for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"})
+        if (QFileInfo::exists(QString::fromLatin1(root) + QStringLiteral("/tailwindcss/dist/lib.js")))
+            return QString::fromLatin1(root) + QStringLiteral("/tailwindcss");
+    return {};
+}
+
 // Tailwind v4 itself, after its own stylesheet as a project has it: every
 // key of the theme gives a bg- utility with the theme's colour.
 TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    QString tailwind;
-    for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"})
-        if (QFileInfo::exists(QString::fromLatin1(root) + QStringLiteral("/tailwindcss/dist/lib.js")))
-            tailwind = QString::fromLatin1(root) + QStringLiteral("/tailwindcss");
+    const QString tailwind = tailwindPackage();
     if (node.isEmpty() || tailwind.isEmpty())
         GTEST_SKIP() << "Node.js or npm's tailwindcss is not installed (scripts/install-deps)";
     QTemporaryDir dir;
@@ -361,6 +373,50 @@ TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
         EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString() << "\n"
                                  << theme.toStdString();
     }
+}
+
+// Every value Tailwind puts after the root of a colour utility (text-base,
+// border-solid, border-x-2, text-shadow-lg, bg-red-500, …), as Tailwind lists
+// them, named as swatches at the top level, under a palette whose prefix is
+// such a value, and split into a sub-palette and its swatch: no class of
+// Tailwind's own compiles any differently beside the theme, and every key
+// still gives its bg- utility.
+TEST(ExportNames, TailwindKeysLeaveTailwindsOwnUtilitiesAlone) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString tailwind = tailwindPackage();
+    if (node.isEmpty() || tailwind.isEmpty())
+        GTEST_SKIP() << "Node.js or npm's tailwindcss is not installed (scripts/install-deps)";
+    const QString script = exportDataDir() + QStringLiteral("/tailwind_own_utilities.cjs");
+    const ProcessResult listed = run(node, {script, tailwind, QStringLiteral("words")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QStringList words = QString::fromUtf8(listed.out).split(u'\n', Qt::SkipEmptyParts);
+    for (const char* word :
+         {"base", "lg", "sm", "xs", "center", "left", "solid", "none", "x", "s", "r", "b", "x-2"})
+        ASSERT_TRUE(words.contains(QString::fromLatin1(word))) << word;
+
+    QMap<QString, QStringList> byFirstPiece;
+    for (const QString& word : words)
+        if (word.contains(u'-'))
+            byFirstPiece[word.section(u'-', 0, 0)].append(word.section(u'-', 1));
+    QList<Palette> children;
+    for (auto it = byFirstPiece.begin(); it != byFirstPiece.end(); ++it)
+        children.append(tree(it.key(), it.value()));
+    const QList<Palette> palettes = {tree("Brand", words), tree("X", words), tree("Text", {}, children)};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList probe = {script, tailwind, QStringLiteral("probe")};
+    for (const Palette& p : palettes) {
+        const QString path = dir.filePath(QStringLiteral("theme-%1.css").arg(probe.size()));
+        ASSERT_TRUE(writeFile(path, exportText(p, Kind::tailwindV4).toUtf8()));
+        probe.append(path);
+        const ProcessResult r =
+            run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
+        EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString();
+    }
+    // Each theme compiles some 23,000 classes twice: slow on a busy machine.
+    const ProcessResult r = run(node, probe, 600000);
+    EXPECT_EQ(r.exitCode, 0) << "classes the theme changes: " << r.out.toStdString() << r.err.toStdString();
 }
 
 // Design-token names may not begin with "$" (the format's own properties)
@@ -433,6 +489,21 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
     EXPECT_TRUE(keywordLines[11].endsWith(";")) << keywordLines[11].toStdString();
 
+    // So does a key Tailwind's own utilities take as a value (text-base is a
+    // font size, border-x a width, border-x-2 too); under "color" when the
+    // prefix would make it one again.
+    const Palette own = tree("Brand",
+                             {"Base", "lg", "sm", "xs", "Center", "Left", "Solid", "None", "X", "S", "R", "B",
+                              "Primary", "Xavier", "Shadow"},
+                             {tree("X", {"2", "Red 500"}), tree("Offset", {"2"}), tree("Texts", {"Base"})});
+    EXPECT_EQ(shown(namesBetween(exportText(own, Kind::tailwindV4), "  --color-", ":")),
+              shown({"brand-base", "brand-lg", "brand-sm", "brand-xs", "brand-center", "brand-left",
+                     "brand-solid", "brand-none", "brand-x", "brand-s", "brand-r", "brand-b", "primary",
+                     "xavier", "shadow", "brand-x-2", "brand-x-red-500", "brand-offset-2", "texts-base"}));
+    const Palette sideNamed = tree("X", {"Base", "2", "Ink"}, {tree("Linear", {"45"})});
+    EXPECT_EQ(shown(namesBetween(exportText(sideNamed, Kind::tailwindV4), "  --color-", ":")),
+              shown({"color-base", "color-x-2", "ink", "color-linear-45"}));
+
     // A palette name that begins with a digit cannot lead: "color" does.
     const Palette dated = tree("2024 Brand", {"500"}, {tree("3D", {"Edge"})});
     EXPECT_EQ(shown(namesBetween(exportText(dated, Kind::scssVariables), "$", ":")),
@@ -457,6 +528,16 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_EQ(shown(namesBetween(exportText(numbers, Kind::composeKotlin), "val ", " = ")),
               shown({"Romanxii", "Scriptsu3007zero", "Xi"}));
     EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))), shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
+
+    // A letter or digit newer than the compiler's Unicode tables takes the
+    // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
+    const Palette versions = tree("P", {"\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000",
+                                        "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0"});
+    EXPECT_EQ(shown(namesBetween(exportText(versions, Kind::composeKotlin), "val ", " = ")),
+              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0"}));
+    EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
+              shown({"\U0001E100_hmong", "\U00010E80yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
+                     "xu16ac0"}));
 
     // Joiners, which Java ignores in a name, go before names are made unique.
     const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});

@@ -257,6 +257,26 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
     EXPECT_EQ(text[1], "#010203ff  Line break");
 }
 
+// A control character in a name (a NUL above all: Sass stops reading there)
+// reaches no text export; the tab stays, and DEL, which the compilers and
+// Sass read as any other character in a comment.
+TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
+    const QString name = QString("Ink") + QChar(0) + "\x01\x1b\x1f\t\x7f" + QChar(0) + "End";
+    const QString written = QString::fromUtf8("Ink\uFFFD\uFFFD\uFFFD\uFFFD\t\x7f\uFFFDEnd");
+    const Palette p = paletteOf(name, {{name, ColorValue::sRGB8(1, 2, 3)}});
+    for (Kind kind : PaletteExporter::allKinds()) {
+        if (kind == Kind::ase || kind == Kind::figmaTokens || kind == Kind::json)
+            continue; // binary, or JSON, which escapes them
+        const QString text = exportText(p, kind);
+        const std::string kindName = PaletteExporter::toRawValue(kind).toStdString();
+        for (QChar c : text)
+            EXPECT_FALSE(c.unicode() < 0x20 && c != u'\n' && c != u'\t')
+                << kindName << ": U+" << QString::number(c.unicode(), 16).toStdString();
+        EXPECT_TRUE(text.contains(written)) << kindName << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(exportText(p, Kind::plainText), written + "\n#010203ff  " + written + "\n");
+}
+
 TEST(Exporters, SubPaletteNamedLikeATokenIsKeptBeside) {
     const Palette p = paletteOf("P", {{"blue", ColorValue::sRGB8(0, 0, 255)}},
                                 {paletteOf("blue", {{"500", ColorValue::sRGB8(0, 0, 200)}}),
