@@ -459,5 +459,23 @@ TEST(TokenImporter, NotesAreDescribedForTheUser) {
                                               "left out: 2 with aliases to unknown variables.");
 }
 
+TEST(TokenImporter, NestingThatAddsNoNamesIsNoLevel) {
+    // As deep as the JSON parser goes, in arrays and in design-tool wrappers
+    // around a token: the names stay short, so the token is read.
+    const int deepest = 1020;
+    const QString arrays = QString(deepest, u'[') +
+                           R"({"a": "#ffffff", "v": {"valuesByMode": {"2:0": "#000000"}, "name": "v"}})" +
+                           QString(deepest, u']');
+    QString wrappers = R"({"a": "#ffffff", "v": {"valuesByMode": {"2:0": "#000000"}, "name": "v"}})";
+    for (int i = 0; i < deepest; ++i)
+        wrappers = QStringLiteral("{\"meta\": %1}").arg(wrappers);
+    for (const QString& json : {arrays, wrappers}) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)),
+                  (QStringList{"a=ffffff", "v=000000"}));
+        EXPECT_EQ(TokenImporter::describe(notes), "");
+    }
+}
+
 } // namespace
 } // namespace tessik
