@@ -1056,9 +1056,13 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
     if (!cut.isEmpty())
         Log::info(fileName + QStringLiteral(": ") + cut);
     if (!imported) {
+        // Colour tokens the reader recognised but does not read make the file
+        // design tokens after all, whatever else it holds.
         const bool json = text->trimmed().startsWith(u'{') || text->trimmed().startsWith(u'[');
-        throw ImportError(json ? ImportError::Kind::notTokensOrPalette : ImportError::Kind::noColors, fileName,
-                          cut);
+        const bool tokens = notes.colourSpaceObjects > 0;
+        throw ImportError(json && !tokens ? ImportError::Kind::notTokensOrPalette
+                                          : ImportError::Kind::noColors,
+                          fileName, cut);
     }
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);

@@ -3,6 +3,7 @@
 
 #include "Color/CSSColorParser.h"
 #include "Color/ColorSpaces.h"
+#include "Tokens/JSONKeyOrder.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -300,6 +301,32 @@ bool isVariableAlias(const QJsonObject& o) {
     return o.value(QLatin1String("type")).toString() == QLatin1String("VARIABLE_ALIAS");
 }
 
+// A colour as the current W3C format writes it: {"colorSpace": "srgb",
+// "components": [1, 0, 0], "alpha": 1, "hex": "#ff0000"}. Such a value is not
+// read (its token is walked as a group); it is only recognised, so that the
+// import can say why the token was left out.
+bool isColourSpaceObject(const QJsonValue& value) {
+    const QJsonObject o = value.toObject();
+    return o.contains(QLatin1String("colorSpace")) && o.contains(QLatin1String("components"));
+}
+
+// Each name once, in the order first met.
+class NameList {
+public:
+    void add(const QString& name) {
+        if (!m_seen.contains(name)) {
+            m_seen.insert(name);
+            m_names.append(name);
+        }
+    }
+    bool contains(const QString& name) const { return m_seen.contains(name); }
+    const QStringList& names() const { return m_names; }
+
+private:
+    QSet<QString> m_seen;
+    QStringList m_names;
+};
+
 bool isWrapperKey(const QString& key) {
     return key == QLatin1String("collections") || key == QLatin1String("modes") ||
            key == QLatin1String("variables") || key == QLatin1String("meta");
@@ -307,27 +334,41 @@ bool isWrapperKey(const QString& key) {
 
 class JSONReader {
 public:
-    // `level` counts the containers around the value, the document itself
-    // being level 1. Deeper groups are left out: no palette may be deeper
-    // than maximumPaletteDepth, and each level lengthens every name below it.
-    void walk(const QJsonValue& value, QStringList& path, int level = 1) {
-        if ((value.isObject() || value.isArray()) && level > maximumPaletteDepth) {
+    // The text is the one the document was parsed from: it still has the
+    // order of the keys, which the parsed objects no longer keep.
+    JSONReader(const QString& text, const QJsonValue& document) {
+        if (!text.contains(QLatin1String("valuesByMode"))) return;
+        m_findsModes = true;
+        m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
+        findCollectionsAndModes(document);
+    }
+
+    // `path` holds the names down to the value. A group more than
+    // maximumPaletteDepth names down is left out: no palette may be deeper,
+    // and each name lengthens every token name below it. The document and
+    // the token objects themselves are no level (our own export of a palette
+    // maximumPaletteDepth levels deep wraps it in both and reads back whole).
+    void walk(const QJsonValue& value, QStringList& path) {
+        if ((value.isObject() || value.isArray()) && path.size() > maximumPaletteDepth && !isLeaf(value)) {
             m_cut = true;
             return;
         }
         if (value.isObject())
-            walkObject(value.toObject(), path, level);
+            walkObject(value.toObject(), path);
         else if (value.isArray())
-            walkArray(value.toArray(), path, level);
+            walkArray(value.toArray(), path);
         else if (value.isString())
             add(path.join(u'.'), value);
     }
 
     bool cut() const { return m_cut; }
+    const NameList& modesRead() const { return m_modesRead; }
+    const NameList& modesLeftOut() const { return m_modesLeftOut; }
 
     // Also counts, into `notes`, the names left out for a reference or an
     // alias that led nowhere (a later entry of the same name may still give
-    // the token; a value that is simply no colour is not counted).
+    // the token; a value that is simply no colour is not counted), and those
+    // written as colour-space objects.
     QList<DesignToken> tokens(const QString& set, Notes* notes = nullptr) const {
         QList<DesignToken> result;
         QSet<QString> produced;
@@ -348,11 +389,20 @@ public:
         }
         if (notes) {
             for (const Miss miss : std::as_const(missed)) {
-                if (miss == Miss::unknownAlias)
+                switch (miss) {
+                case Miss::unknownAlias:
                     ++notes->unknownAliases;
-                else
+                    break;
+                case Miss::colourSpace:
+                    ++notes->referencesToColourSpace;
+                    break;
+                default:
                     ++notes->unresolvedReferences;
+                    break;
+                }
             }
+            for (const QString& name : m_colourSpace.names())
+                if (!produced.contains(name) && !missed.contains(name)) ++notes->colourSpaceObjects;
         }
         return result;
     }
@@ -364,46 +414,54 @@ private:
             m_table.insert(name, value);
     }
 
-    void walkObject(const QJsonObject& o, QStringList& path, int level) {
-        const QJsonValue nameValue = o.value(QLatin1String("name"));
-        const bool hasValue = o.contains(QLatin1String("value"));
-        const bool hasModes = o.contains(QLatin1String("valuesByMode"));
+    // A variable, a token, or neither (then a group).
+    enum class Form { variable, token, group };
 
-        // A design-tool variable: its own name, whatever the path.
-        if (nameValue.isString() && (hasValue || hasModes)) {
-            // Aliases may name it by its id.
-            const QJsonValue id = o.value(QLatin1String("id"));
-            if (id.isString() && !m_ids.contains(id.toString()))
-                m_ids.insert(id.toString(), nameValue.toString());
-            const QJsonValue type = o.contains(QLatin1String("type")) ? o.value(QLatin1String("type"))
-                                                                      : o.value(QLatin1String("resolvedType"));
-            if (!isColorType(type))
-                return;
-            std::optional<QJsonValue> value;
-            if (hasValue) {
-                value = o.value(QLatin1String("value"));
-            } else {
-                const QJsonValue modes = o.value(QLatin1String("valuesByMode"));
-                if (modes.isObject() && !modes.toObject().isEmpty())
-                    value = *modes.toObject().begin();
-            }
-            if (value)
-                add(nameValue.toString(), *value);
+    static Form formOf(const QJsonObject& o) {
+        const bool hasValue = o.contains(QLatin1String("value"));
+        if (o.value(QLatin1String("name")).isString() &&
+            (hasValue || o.contains(QLatin1String("valuesByMode"))))
+            return Form::variable;
+        const bool hasDollarValue = o.contains(QLatin1String("$value"));
+        if (!hasDollarValue && !hasValue) return Form::group;
+        // A token's value that is a plain object makes the token a group.
+        const QJsonValue value = o.value(hasDollarValue ? QLatin1String("$value") : QLatin1String("value"));
+        return value.isObject() && !isColorObject(value) && !isAliasObject(value) ? Form::group : Form::token;
+    }
+
+    static bool isLeaf(const QJsonValue& value) {
+        return value.isObject() && formOf(value.toObject()) != Form::group;
+    }
+
+    void walkObject(const QJsonObject& o, QStringList& path) {
+        switch (formOf(o)) {
+        case Form::variable:
+            return addVariable(o);
+        case Form::token: {
+            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
+                                                                       : o.value(QLatin1String("type"));
+            if (isColorType(type))
+                add(path.join(u'.'), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
+                                                                         : o.value(QLatin1String("value")));
             return;
         }
-
-        // A token: "$value" or "value", unless that holds a plain object.
-        const bool hasDollarValue = o.contains(QLatin1String("$value"));
-        if (hasDollarValue || hasValue) {
-            const QJsonValue value = o.value(hasDollarValue ? QLatin1String("$value") : QLatin1String("value"));
-            if (!(value.isObject() && !isColorObject(value) && !isAliasObject(value))) {
-                const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
-                                                                           : o.value(QLatin1String("type"));
-                if (isColorType(type))
-                    add(path.join(u'.'), value);
-                return;
-            }
+        case Form::group:
+            break;
         }
+
+        // Noted (not read) when it is a colour token written in a colour space.
+        const bool hasDollarValue = o.contains(QLatin1String("$value"));
+        if (hasDollarValue || o.contains(QLatin1String("value"))) {
+            const QJsonValue value = o.value(hasDollarValue ? QLatin1String("$value") : QLatin1String("value"));
+            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
+                                                                       : o.value(QLatin1String("type"));
+            if (isColourSpaceObject(value) && isColorType(type) && !path.isEmpty())
+                m_colourSpace.add(path.join(u'.'));
+        }
+
+        // The variables inside a collection take its default mode.
+        const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
+        if (defaultMode.isString()) m_enclosingDefaultModes.append(defaultMode.toString());
 
         // A group. QJsonObject iterates its keys in ascending order.
         for (auto it = o.begin(); it != o.end(); ++it) {
@@ -411,48 +469,139 @@ private:
             if (key.startsWith(u'$'))
                 continue;
             const QJsonValue member = it.value();
+            const qsizetype mark = m_where.size();
+            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(key);
             if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
-                walk(member, path, level + 1);
+                walk(member, path);
             } else {
                 path.append(key);
-                walk(member, path, level + 1);
+                walk(member, path);
                 path.removeLast();
             }
+            m_where.truncate(mark);
         }
+
+        if (defaultMode.isString()) m_enclosingDefaultModes.removeLast();
     }
 
-    void walkArray(const QJsonArray& array, QStringList& path, int level) {
+    // A design-tool variable: its own name, whatever the path.
+    void addVariable(const QJsonObject& o) {
+        const QString name = o.value(QLatin1String("name")).toString();
+        // Aliases may name it by its id.
+        const QJsonValue id = o.value(QLatin1String("id"));
+        if (id.isString() && !m_ids.contains(id.toString())) m_ids.insert(id.toString(), name);
+        const QJsonValue type = o.contains(QLatin1String("type")) ? o.value(QLatin1String("type"))
+                                                                  : o.value(QLatin1String("resolvedType"));
+        if (!isColorType(type)) return;
+        if (o.contains(QLatin1String("value"))) return add(name, o.value(QLatin1String("value")));
+        const QJsonObject modes = o.value(QLatin1String("valuesByMode")).toObject();
+        if (modes.isEmpty()) return;
+        const QStringList written = modesAsWritten(modes);
+        const QString mode = modeToRead(o, modes, written);
+        for (const QString& key : written)
+            (key == mode ? m_modesRead : m_modesLeftOut).add(m_modeNames.value(key, key));
+        add(name, modes.value(mode));
+    }
+
+    // The keys of the variable's "valuesByMode" in the order the file writes
+    // them. (The parsed object has them in the order that sorts as text:
+    // "10:0" before "9:0".)
+    QStringList modesAsWritten(const QJsonObject& modes) const {
+        QStringList keys;
+        const auto written =
+            m_modeOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
+        if (written != m_modeOrder.constEnd())
+            for (const QString& key : *written)
+                if (modes.contains(key)) keys.append(key);
+        if (keys.size() != modes.size()) keys = modes.keys();
+        return keys;
+    }
+
+    // The collection's default mode when the file names it, else the first
+    // mode the file writes for the variable.
+    QString modeToRead(const QJsonObject& variable, const QJsonObject& modes,
+                       const QStringList& written) const {
+        QString defaultMode;
+        const QJsonValue collection = variable.value(QLatin1String("variableCollectionId"));
+        if (collection.isString()) defaultMode = m_collectionDefaultModes.value(collection.toString());
+        if (defaultMode.isEmpty() && !m_enclosingDefaultModes.isEmpty())
+            defaultMode = m_enclosingDefaultModes.last();
+        return !defaultMode.isEmpty() && modes.contains(defaultMode) ? defaultMode : written.first();
+    }
+
+    // Collections by id with their default mode ({"id", "defaultModeId"}, the
+    // variables naming theirs in "variableCollectionId"), and the names of
+    // modes ({"modeId", "name"}), wherever the file keeps them.
+    void findCollectionsAndModes(const QJsonValue& value) {
+        if (value.isArray()) {
+            for (const QJsonValue element : value.toArray())
+                findCollectionsAndModes(element);
+            return;
+        }
+        if (!value.isObject()) return;
+        const QJsonObject o = value.toObject();
+        const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
+        if (id.isString() && defaultMode.isString() && !m_collectionDefaultModes.contains(id.toString()))
+            m_collectionDefaultModes.insert(id.toString(), defaultMode.toString());
+        const QJsonValue modeId = o.value(QLatin1String("modeId"));
+        const QJsonValue modeName = o.value(QLatin1String("name"));
+        if (modeId.isString() && modeName.isString() && !modeName.toString().isEmpty() &&
+            !m_modeNames.contains(modeId.toString()))
+            m_modeNames.insert(modeId.toString(), modeName.toString());
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.value().isObject() || it.value().isArray()) findCollectionsAndModes(it.value());
+    }
+
+    void walkArray(const QJsonArray& array, QStringList& path) {
+        qsizetype index = 0;
         for (const QJsonValue element : array) {
+            const qsizetype mark = m_where.size();
+            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            ++index;
+            bool named = false;
             if (element.isObject()) {
                 const QJsonObject o = element.toObject();
                 const QJsonValue name = o.value(QLatin1String("name"));
                 if (name.isString() && !o.contains(QLatin1String("value")) &&
                     !o.contains(QLatin1String("valuesByMode"))) {
+                    named = true;
                     path.append(name.toString());
-                    walk(element, path, level + 1);
+                    walk(element, path);
                     path.removeLast();
-                    continue;
                 }
             }
-            walk(element, path, level + 1);
+            if (!named) walk(element, path);
+            m_where.truncate(mark);
         }
     }
 
     // Why the last resolution found no colour, when a reference led nowhere.
-    enum class Miss { none, unresolved, unknownAlias };
+    enum class Miss { none, unresolved, unknownAlias, colourSpace };
+
+    // Style Dictionary writes a reference to the token's value:
+    // "{color.base.red.value}" names the token color.base.red. Empty for
+    // any other reference.
+    static QString styleDictionaryTarget(const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QStringView last = QStringView(name).mid(dot + 1);
+        if (dot > 0 && (last == QLatin1String("value") || last == QLatin1String("$value")))
+            return name.left(dot);
+        return {};
+    }
 
     std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const {
         auto it = m_table.constFind(name);
         if (it == m_table.constEnd()) {
-            // Style Dictionary writes a reference to the token's value:
-            // "{color.base.red.value}" names the token color.base.red.
-            const qsizetype dot = name.lastIndexOf(u'.');
-            const QStringView last = QStringView(name).mid(dot + 1);
-            if (dot > 0 && (last == QLatin1String("value") || last == QLatin1String("$value")))
-                it = m_table.constFind(name.left(dot));
+            if (const QString target = styleDictionaryTarget(name); !target.isEmpty())
+                it = m_table.constFind(target);
         }
         if (it == m_table.constEnd()) {
-            m_miss = ifMissing;
+            // A token written as a colour-space object is in no table: the
+            // reference is left out for that, not for leading nowhere.
+            m_miss = m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+                         ? Miss::colourSpace
+                         : ifMissing;
             return std::nullopt;
         }
         return resolve(*it, depth + 1);
@@ -496,6 +645,19 @@ private:
     QHash<QString, QString> m_ids; // a design-tool variable's id -> its name
     bool m_cut = false;
     mutable Miss m_miss = Miss::none;
+    NameList m_colourSpace; // tokens written as colour-space objects
+
+    // Modes: the keys of each "valuesByMode" in the order the file writes
+    // them, by JSON Pointer; where the walk is, as one; collections' default
+    // modes by collection id and around the walk; modes' names by id.
+    bool m_findsModes = false; // only files with values per mode keep track of where the walk is
+    QHash<QString, QStringList> m_modeOrder;
+    QString m_where;
+    QHash<QString, QString> m_collectionDefaultModes;
+    QStringList m_enclosingDefaultModes;
+    QHash<QString, QString> m_modeNames;
+    NameList m_modesRead;
+    NameList m_modesLeftOut;
 };
 
 bool looksLikeJSON(const QString& text) {
@@ -550,25 +712,57 @@ QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Note
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
         return {};
-    JSONReader reader;
+    const QJsonValue root =
+        document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    JSONReader reader(text, root);
     QStringList path;
-    if (document.isObject())
-        reader.walk(document.object(), path);
-    else
-        reader.walk(document.array(), path);
-    if (notes && reader.cut())
-        notes->leftOutDeeperThan = maximumPaletteDepth;
+    reader.walk(root, path);
+    if (notes) {
+        if (reader.cut()) notes->leftOutDeeperThan = maximumPaletteDepth;
+        // A mode read for some variables is not one left out.
+        notes->modesRead = reader.modesRead().names();
+        for (const QString& mode : reader.modesLeftOut().names())
+            if (!reader.modesRead().contains(mode)) notes->modesLeftOut.append(mode);
+    }
     return reader.tokens(set, notes);
 }
+
+namespace {
+
+// "A", "A and B", "A, B and C".
+QString listed(const QStringList& names) {
+    if (names.size() < 2) return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// "the mode Dark" or "the modes Dark and Dim".
+QString modes(const QStringList& names) {
+    return (names.size() == 1 ? QStringLiteral("the mode ") : QStringLiteral("the modes ")) + listed(names);
+}
+
+} // namespace
 
 QString describe(const Notes& notes) {
     QStringList sentences;
     if (notes.leftOutDeeperThan)
         sentences.append(
             QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan));
-    const int total = notes.unresolvedReferences + notes.unknownAliases;
+    const int total = notes.colourSpaceObjects + notes.referencesToColourSpace + notes.unresolvedReferences +
+                      notes.unknownAliases;
     if (total > 0) {
         QStringList why;
+        if (notes.colourSpaceObjects == 1)
+            why.append(QStringLiteral("1 written as a color-space object, which is not read"));
+        else if (notes.colourSpaceObjects > 1)
+            why.append(QStringLiteral("%1 written as color-space objects, which are not read")
+                           .arg(notes.colourSpaceObjects));
+        if (notes.referencesToColourSpace == 1)
+            why.append(QStringLiteral("1 with a reference to ") + (notes.colourSpaceObjects == 1
+                                                                       ? QStringLiteral("it")
+                                                                       : QStringLiteral("one of them")));
+        else if (notes.referencesToColourSpace > 1)
+            why.append(QStringLiteral("%1 with references to ").arg(notes.referencesToColourSpace) +
+                       (notes.colourSpaceObjects == 1 ? QStringLiteral("it") : QStringLiteral("them")));
         if (notes.unresolvedReferences == 1)
             why.append(QStringLiteral("1 with an unresolved reference"));
         else if (notes.unresolvedReferences > 1)
@@ -580,6 +774,19 @@ QString describe(const Notes& notes) {
         sentences.append((total == 1 ? QStringLiteral("1 token was left out: ")
                                      : QStringLiteral("%1 tokens were left out: ").arg(total)) +
                          why.join(QStringLiteral(", ")) + u'.');
+    }
+    if (!notes.modesLeftOut.isEmpty()) {
+        QString sentence =
+            modes(notes.modesLeftOut) + (notes.modesLeftOut.size() == 1 ? QStringLiteral(" was left out.")
+                                                                        : QStringLiteral(" were left out."));
+        if (notes.modesRead.isEmpty())
+            sentence[0] = sentence[0].toUpper();
+        else
+            sentence = QStringLiteral("Only ") + modes(notes.modesRead) +
+                       (notes.modesRead.size() == 1 ? QStringLiteral(" was read; ")
+                                                    : QStringLiteral(" were read; ")) +
+                       sentence;
+        sentences.append(sentence);
     }
     return sentences.join(u' ');
 }

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <array>
 #include <optional>
@@ -33,6 +34,15 @@ struct Notes {
     // Tokens left out because a design tool's alias named a variable that the
     // file does not hold.
     int unknownAliases = 0;
+    // Colour tokens whose value is written as a colour-space object
+    // ({"colorSpace", "components", …}), which is not read, and tokens left
+    // out because their reference leads to one of them.
+    int colourSpaceObjects = 0;
+    int referencesToColourSpace = 0;
+    // A design tool's variables hold a value per mode and one of them is
+    // read: the names (or ids) of the modes read and of those left out.
+    QStringList modesRead;
+    QStringList modesLeftOut;
 };
 
 // The notes as sentences for the user ("3 tokens were left out: …"), or the
@@ -48,8 +58,10 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set);
 
 // W3C design tokens and design-tool variable exports; references in braces
 // are followed at most four deep (Style Dictionary's "{a.b.value}" names the
-// token a.b), and so are design-tool aliases, by name or by variable id. Groups nested deeper than
-// maximumPaletteDepth levels are left out (and noted).
+// token a.b), and so are design-tool aliases, by name or by variable id.
+// Groups more than maximumPaletteDepth names down are left out (and noted).
+// A variable with values per mode is read in its collection's default mode,
+// else in the first mode the file writes for it (the others are noted).
 QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes = nullptr);
 
 // The tokens of the text as a palette with a new id, or nothing when the text

@@ -5,7 +5,8 @@
 # page (grid and list), the recent picks and the design-system seed chips
 # (the program must live through each), the recent picks' selection keys,
 # the sidebar row menu, picks dragged onto a sidebar row, and files (stylesheets,
-# a palette exported as Tessik JSON, an image) and colour text dropped on a palette page
+# a palette exported as Tessik JSON, token files, a design tool's variables with
+# modes, an image) and colour text dropped on a palette page
 # from a drag source of the tests' own, as a file manager or editor would.
 # Tiles are found on screen by their colour. Screenshots go to the artifact
 # folder.
@@ -578,6 +579,41 @@ else
   fail "an import that left a token out showed no alert"
 fi
 still_alive "token file with an unresolved reference dropped"
+show_brand
+# A design tool's variables with three modes come in their collection's
+# default mode (Light, which sorts last by id), and the alert names the others.
+cp "$here/../data/tokens/modes.json" "$root/modes.json"
+in_default_mode() {
+  "$py" - "$TESSIK_DATA_DIR" <<'PY'
+import glob, json, sys
+for path in glob.glob(f"{sys.argv[1]}/palettes/*.json"):
+    p = json.load(open(path))
+    if p["name"] == "modes":
+        colours = {s["name"]: s["color"] for q in [p] + p["children"] for s in q["swatches"]}
+        background = colours.get("Surface/Background", {})
+        sys.exit(0 if abs(background.get("lr", 0) - 1) < 1e-9 and abs(background.get("lb", 0) - 1) < 1e-9 else 1)
+sys.exit(1)
+PY
+}
+palettes="$(count palettes)"
+before="$(visible_windows)"
+locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/modes.json"
+[ "$answer" = copy ] || fail "a variables file with modes dropped on empty grid space answered '$answer'"
+wait_for 10 count_is palettes $((palettes + 1)) || fail "a variables file with modes was not imported"
+wait_for 10 in_default_mode || fail "a variables file with modes did not come in its default mode"
+if wait_for 10 more_windows_than "$before"; then
+  sleep 0.5 # the alert's first paint, for the screenshot only
+  shot import-modes-left-out
+  grep -q 'modes.json: Only the mode Light was read; the modes Dim and Dark were left out.' "$root/app.log" \
+    || fail "the import did not name the modes it left out"
+  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
+  done
+  wait_for 5 windows_back_to "$before" || fail "the alert about the modes left out stayed open"
+else
+  fail "an import that left modes out showed no alert"
+fi
+still_alive "variables file with modes dropped"
 show_brand
 # A PNG on a tile opens the extraction sheet.
 before="$(visible_windows)"

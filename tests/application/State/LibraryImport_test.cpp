@@ -331,3 +331,43 @@ TEST_F(LibraryTest, JSONThatIsNeitherTokensNorAPaletteIsRefused) {
               "was imported.");
     EXPECT_TRUE(lib.palettes().isEmpty());
 }
+
+TEST_F(LibraryTest, ImportNotesNameTheModesLeftOutAndColourSpaceTokens) {
+    Library& lib = open();
+    const QString tokens = QStringLiteral(TESSIK_TEST_DATA_DIR "/tokens/");
+    QString note;
+    const Palette modes = lib.importPalette(tokens + "modes.json", &note);
+    EXPECT_EQ(note, "Only the mode Light was read; the modes Dim and Dark were left out.");
+    EXPECT_EQ(modes.allSwatches()[0].color.hex(), "ffffff");
+
+    // Colour tokens that are only left out make the file design tokens: no
+    // colours, but not "neither Design Tokens nor a palette".
+    EXPECT_EQ(importFailure(lib, tokens + "colour-space.tokens.json"),
+              "No colors found in colour-space.tokens.json" + QString(noColorsTail) +
+                  " 3 tokens were left out: 2 written as color-space objects, which are not read, 1 with a "
+                  "reference to one of them.");
+}
+
+TEST_F(LibraryTest, OurTokenExportOfAPaletteAsDeepAsAllowedImportsWithoutANote) {
+    Library& lib = open();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Palette deepest(
+        QUuid::createUuid(), QStringLiteral("L%1").arg(maximumPaletteDepth), QString(),
+        {Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), QStringLiteral("s"), QString(), now)}, {},
+        now, now);
+    for (int level = maximumPaletteDepth - 1; level >= 1; --level)
+        deepest = Palette(QUuid::createUuid(), QStringLiteral("L%1").arg(level), QString(),
+                          {Swatch(QUuid::createUuid(), ColorValue::sRGB8(level, 2, 3), QStringLiteral("s"),
+                                  QString(), now)},
+                          {deepest}, now, now);
+    const QString path = dir.filePath(QStringLiteral("deep.tokens.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PaletteExporter::export_(deepest, PaletteExporter::Kind::figmaTokens, ColorFormat::hex()));
+    file.close();
+
+    QString note = QStringLiteral("(unset)");
+    const Palette imported = lib.importPalette(path, &note);
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(imported.totalCount(), maximumPaletteDepth);
+}

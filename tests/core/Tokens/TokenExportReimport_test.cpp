@@ -100,5 +100,53 @@ TEST(TokenExportReimport, GroupsNamedLikeWrapperKeysComeBackWhole) {
     EXPECT_EQ(read.value("Brand.red"), "ff0000");
 }
 
+// The export wraps the tree in the palette's name and each colour in a token
+// object; neither is a level of the palette. So a palette as deep as the
+// library allows comes back whole: every swatch, named down its whole path,
+// in a group that names the palettes above it, and nothing noted.
+TEST(TokenExportReimport, APaletteAsDeepAsTheLibraryAllowsComesBackWhole) {
+    for (const int depth : {maximumPaletteDepth - 1, maximumPaletteDepth, maximumPaletteDepth + 1}) {
+        Palette deepest = tree(QStringLiteral("L%1").arg(depth), {QStringLiteral("s%1").arg(depth)});
+        for (int level = depth - 1; level >= 1; --level)
+            deepest = tree(QStringLiteral("L%1").arg(level), {QStringLiteral("s%1").arg(level)}, {deepest});
+        ASSERT_EQ(deepest.levels(), depth);
+
+        const QString text = PaletteExporter::text(deepest, Kind::figmaTokens, ColorFormat::hex());
+        TokenImporter::Notes notes;
+        const auto back =
+            TokenImporter::palette(text, "Deep", QString("/x.json"), TokenImporter::Kind::auto_, &notes);
+        ASSERT_TRUE(back) << depth;
+
+        // What the file holds, level by level: L1.L2.s2 in the group L1 / L2.
+        QHash<QString, std::pair<QString, QString>> sent; // swatch name -> group, colour
+        QStringList above;
+        const Palette* palette = &deepest;
+        for (int level = 1; level <= depth; ++level) {
+            above.append(palette->name);
+            sent.insert(above.join(u'.') + u'.' + palette->swatches[0].name,
+                        {above.join(QStringLiteral(" / ")), palette->swatches[0].color.hex()});
+            palette = palette->children.isEmpty() ? nullptr : &palette->children[0];
+        }
+        QHash<QString, std::pair<QString, QString>> read;
+        for (const Palette& group : back->children)
+            for (const Swatch& s : group.swatches)
+                read.insert(s.name, {group.name, s.color.hex()});
+        EXPECT_TRUE(back->swatches.isEmpty()) << depth;
+
+        // One level more than a palette may have: only that level is left
+        // out, and said.
+        if (depth > maximumPaletteDepth)
+            sent.remove(above.join(u'.') + u'.' + QStringLiteral("s%1").arg(depth));
+        QStringList wrong;
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            if (read.value(it.key()) != it.value()) wrong.append(it.key().section(u'.', -1));
+        EXPECT_TRUE(wrong.isEmpty()) << depth
+                                     << " levels, not back as sent: " << wrong.join(u' ').toStdString();
+        EXPECT_EQ(read.size(), sent.size()) << depth;
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(),
+                  depth > maximumPaletteDepth ? "Groups nested deeper than 64 levels were left out." : "");
+    }
+}
+
 } // namespace
 } // namespace tessik

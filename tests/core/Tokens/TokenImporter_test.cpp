@@ -327,7 +327,9 @@ TEST(TokenImporter, GroupsDeeperThanThePaletteDepthAreLeftOutAndNoted) {
     TokenImporter::Notes notes;
     const QList<DesignToken> tokens = TokenImporter::importTokens(json, "S", Kind::auto_, &notes);
     ASSERT_EQ(notes.leftOutDeeperThan, maximumPaletteDepth);
-    ASSERT_EQ(tokens.size(), maximumPaletteDepth);
+    // The document's own colour and one per group down to the deepest level
+    // a palette may have: the document itself is no level.
+    ASSERT_EQ(tokens.size(), maximumPaletteDepth + 1);
     qsizetype longest = 0;
     for (const DesignToken& t : tokens)
         longest = std::max(longest, t.name.size());
@@ -381,6 +383,66 @@ TEST(TokenImporter, ReferencesToValuesAndAliasesAreFollowedAndMissesCounted) {
     EXPECT_EQ(figmaNotes.unresolvedReferences, 1);
 }
 
+// A design tool writes a value per mode. The parsed object sorts its keys as
+// text ("10:0" Dark before "9:0" Light), so the mode read is the collection's
+// default when the file names it (by the variable's collection id, or around
+// the variable), else the first the file writes; the others are named.
+TEST(TokenImporter, VariablesWithModesComeInTheirDefaultModeAndTheOthersAreNamed) {
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        {fixture("modes.json"),
+         {"Surface/Background=ffffff", "Surface/Text=000000"},
+         "Only the mode Light was read; the modes Dim and Dark were left out."},
+        {fixture("modes-first.json"),
+         {"Brand/Primary=0000ff", "Brand/Accent=ff0000"},
+         "Only the mode Light was read; the mode Dark was left out."},
+        // A collection around its variables; modes without names go by id.
+        {R"({"collections": [{"defaultModeId": "10:0", "variables": [
+             {"name": "A", "resolvedType": "COLOR", "valuesByMode": {"9:0": "#ffffff", "10:0": "#000000"}}]}]})",
+         {"A=000000"},
+         "Only the mode 10:0 was read; the mode 9:0 was left out."},
+        // The file's order is found under keys that need escaping on the way.
+        {R"({"meta": {"variables": {"a/b~c\u00e9 \"q\"": {"name": "B", "resolvedType": "COLOR",
+             "valuesByMode": {"2:0": "#00ff00", "10:0": "#0000ff", "1:0": "#ff0000"}}}}})",
+         {"B=00ff00"},
+         "Only the mode 2:0 was read; the modes 10:0 and 1:0 were left out."},
+        {R"({"variables": [{"name": "C", "resolvedType": "COLOR", "valuesByMode": {"1:0": "#123456"}}]})",
+         {"C=123456"},
+         ""},
+    };
+    for (const auto& [json, expected, note] : cases) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)), expected)
+            << json.toStdString();
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString());
+    }
+}
+
+// The current W3C format writes a colour as {"colorSpace", "components", …}.
+// Such a value is not read; the note says so, also for the tokens that refer
+// to one, rather than calling their reference unresolved.
+TEST(TokenImporter, ColourSpaceObjectsAreNotReadAndTheNoteSaysSo) {
+    TokenImporter::Notes notes;
+    EXPECT_TRUE(
+        TokenImporter::importTokens(fixture("colour-space.tokens.json"), "S", Kind::auto_, &notes).isEmpty());
+    EXPECT_EQ(notes.colourSpaceObjects, 2); // not the one typed as a dimension
+    EXPECT_EQ(notes.referencesToColourSpace, 1);
+    EXPECT_EQ(notes.unresolvedReferences, 0);
+    EXPECT_EQ(
+        TokenImporter::describe(notes).toStdString(),
+        "3 tokens were left out: 2 written as color-space objects, which are not read, 1 with a reference to "
+        "one of them.");
+
+    const QString mixed = R"({"a": {"$value": {"colorSpace": "srgb", "components": [1, 0, 0]}},
+        "b": {"$value": "#ff0000"}, "c": {"value": "{a.value}"}, "d": {"value": "{nowhere}"}})";
+    TokenImporter::Notes mixedNotes;
+    EXPECT_EQ(summary(TokenImporter::importTokens(mixed, "S", Kind::auto_, &mixedNotes)),
+              QStringList{"b=ff0000"});
+    EXPECT_EQ(
+        TokenImporter::describe(mixedNotes).toStdString(),
+        "3 tokens were left out: 1 written as a color-space object, which is not read, 1 with a reference to "
+        "it, 1 with an unresolved reference.");
+}
+
 TEST(TokenImporter, NotesAreDescribedForTheUser) {
     TokenImporter::Notes notes;
     EXPECT_EQ(TokenImporter::describe(notes), "");
@@ -395,6 +457,24 @@ TEST(TokenImporter, NotesAreDescribedForTheUser) {
     notes.leftOutDeeperThan = 64;
     EXPECT_EQ(TokenImporter::describe(notes), "Groups nested deeper than 64 levels were left out. 2 tokens were "
                                               "left out: 2 with aliases to unknown variables.");
+}
+
+TEST(TokenImporter, NestingThatAddsNoNamesIsNoLevel) {
+    // As deep as the JSON parser goes, in arrays and in design-tool wrappers
+    // around a token: the names stay short, so the token is read.
+    const int deepest = 1020;
+    const QString arrays = QString(deepest, u'[') +
+                           R"({"a": "#ffffff", "v": {"valuesByMode": {"2:0": "#000000"}, "name": "v"}})" +
+                           QString(deepest, u']');
+    QString wrappers = R"({"a": "#ffffff", "v": {"valuesByMode": {"2:0": "#000000"}, "name": "v"}})";
+    for (int i = 0; i < deepest; ++i)
+        wrappers = QStringLiteral("{\"meta\": %1}").arg(wrappers);
+    for (const QString& json : {arrays, wrappers}) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)),
+                  (QStringList{"a=ffffff", "v=000000"}));
+        EXPECT_EQ(TokenImporter::describe(notes), "");
+    }
 }
 
 } // namespace
