@@ -161,12 +161,14 @@ TEST_F(LibraryTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTarge
     }();
     ASSERT_TRUE(QFile::rename(target, away.filePath("synced.json")));
 
-    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& palette) { palette.name = "Renamed"; });
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt,
+                      [](Palette& palette) { palette.name = "Renamed"; });
     clock.advance(400);
     ASSERT_EQ(notices.shown.size(), 1);
     EXPECT_TRUE(notices.shown[0].second.critical);
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
-                ::testing::HasSubstr((fileOf(p.id) + " links to " + target + ", which is missing.").toStdString()));
+    EXPECT_THAT(
+        notices.shown[0].second.informativeText.toStdString(),
+        ::testing::HasSubstr((fileOf(p.id) + " links to " + target + ", which is missing.").toStdString()));
     EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
     EXPECT_TRUE(lib.hasPendingSaves());
 
