@@ -289,6 +289,7 @@ bool Library::deferredUntilLoaded(std::function<void()> edit) {
 Library::~Library() {
     flushTimer->cancel();
     flush();
+    flushTimer->cancel(); // a retry that a failure of this last flush set
     writer.reset();
 }
 
@@ -348,9 +349,10 @@ void Library::startWrites() {
                     if (std::any_of(palettesList.cbegin(), palettesList.cend(),
                                     [&](const Palette& palette) { return palette.id == id; }))
                         pendingPaletteSaves.insert(id);
+                    retryLater();
                     emit fileWriteFailed(file, why);
                 },
-                [this, file] { emit fileWritten(file); });
+                [this, file] { wroteFile(file); });
         }
     }
     if (historyDirty) {
@@ -362,9 +364,10 @@ void Library::startWrites() {
             [this, file](const QString& why) {
                 Log::error(QStringLiteral("could not save the pick history: ") + why);
                 historyDirty = true;
+                retryLater();
                 emit fileWriteFailed(file, why);
             },
-            [this, file] { emit fileWritten(file); });
+            [this, file] { wroteFile(file); });
     }
     if (formatsDirty)
         writeCustomFormats();
@@ -387,7 +390,7 @@ void Library::removePaletteFile(const QUuid& id) {
     // undo) takes the delete's place.
     const QString file = fileStore.palettePath(id);
     writer->post(
-        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { emit fileWritten(file); });
+        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { wroteFile(file); });
 }
 
 void Library::markDirty(const QUuid& id) {
@@ -407,6 +410,19 @@ void Library::scheduleFlush() {
     const qint64 left = flushDeadlineMilliseconds - firstUnsavedChange->msecsTo(at);
     const int delay = int(std::clamp<qint64>(left, 0, flushDelayMilliseconds));
     flushTimer->start(delay, [this] { startWrites(); });
+}
+
+void Library::retryLater() {
+    // A change meanwhile flushes sooner; a retry already waiting stays.
+    if (flushTimer->isPending())
+        return;
+    flushTimer->start(retryDelay, [this] { startWrites(); });
+    retryDelay = std::min(retryDelay * 2, maximumRetryDelayMilliseconds);
+}
+
+void Library::wroteFile(const QString& file) {
+    retryDelay = retryDelayMilliseconds;
+    emit fileWritten(file);
 }
 
 void Library::setPalettes(QList<Palette> palettes) {
@@ -493,8 +509,10 @@ void Library::saveCustomFormat(const ColorFormat& format) {
 void Library::deleteCustomFormat(const QString& id) {
     if (deferredUntilLoaded([this, id] { deleteCustomFormat(id); }))
         return;
-    if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0)
+    if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0) {
+        formatsDeleted.insert(id);
         emit customFormatsChanged();
+    }
     writeCustomFormats();
 }
 
@@ -503,13 +521,17 @@ void Library::writeCustomFormats() {
     const std::vector<ColorFormat> snapshot = formats;
     const QString file = fileStore.formatsPath();
     writer->post(
-        file, [this, snapshot] { saving([&] { fileStore.saveCustomFormats(snapshot); }); },
+        file,
+        [this, snapshot, deleted = formatsDeleted] {
+            saving([&] { fileStore.saveCustomFormats(snapshot, deleted); });
+        },
         [this, file](const QString& why) {
             formatsDirty = true;
             Log::error(QStringLiteral("could not save the custom formats: ") + why);
+            retryLater();
             emit fileWriteFailed(file, why);
         },
-        [this, file] { emit fileWritten(file); });
+        [this, file] { wroteFile(file); });
 }
 
 // --- Lookups

@@ -93,6 +93,12 @@ public:
     // own have run, behind the waiting writes of other files.
     static constexpr int flushDeadlineMilliseconds = 2000;
     static constexpr qint64 coalesceWindowMilliseconds = 1000;
+    // A write that failed is tried again after this long, then after twice
+    // as long each time it fails again, up to the maximum, as well as with
+    // the next change and at quitting: what waited lands once the cause is
+    // gone (a link's target back, room on the disk) without another edit.
+    static constexpr int retryDelayMilliseconds = 5000;
+    static constexpr int maximumRetryDelayMilliseconds = 60000;
 
     // Loads the palettes, the history (with the given limit) and the custom
     // formats, offers the built-in palette once and turns legacy token sets
@@ -305,6 +311,9 @@ private:
     void markDirty(const QUuid& id);
     void markHistoryDirty();
     void scheduleFlush();
+    // After a failed write: the next flush comes within the retry delay.
+    void retryLater();
+    void wroteFile(const QString& file);
     // Hands every pending palette, a changed history and unsaved formats to
     // the writer thread, without waiting.
     void startWrites();
@@ -341,6 +350,10 @@ private:
     QSet<QUuid> pendingPaletteSaves;
     bool historyDirty = false;
     bool formatsDirty = false; // a formats write failed and waits for the next flush
+    // Custom formats the user deleted: their entries leave the file, where
+    // every other entry the library did not load stays.
+    QSet<QString> formatsDeleted;
+    int retryDelay = retryDelayMilliseconds;
     std::optional<QDateTime> firstUnsavedChange; // since the last flush
 
     UndoManager undo;

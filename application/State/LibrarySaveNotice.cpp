@@ -25,8 +25,9 @@ void LibrarySaveNotice::fileFailed(const QString& file, const QString& reason) {
     alert.critical = true;
     alert.message = QStringLiteral("Tessik can’t save your library");
     alert.informativeText =
-        reason + QStringLiteral(".\n\nYour changes stay in Tessik while it runs but are not on disk yet. It tries "
-                                "again with your next change and when it quits. The library is in ") +
+        reason +
+        QStringLiteral(".\n\nYour changes stay in Tessik while it runs but are not on disk yet. It tries "
+                       "again within a minute, with your next change and when it quits. The library is in ") +
         folder + QStringLiteral(".");
     notices.show(noticeKey, alert);
 }

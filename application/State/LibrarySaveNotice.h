@@ -8,8 +8,8 @@
 // written and ends when every file that failed has since been written (or
 // deleted). The user is told once when it starts, with the system's reason,
 // however often the writes are tried again meanwhile, and once when it ends.
-// Writes are tried again with the library's next flush: its next change, or
-// quitting.
+// Writes are tried again with the library's next flush: its next change,
+// quitting, or the retry a failure sets (within a minute).
 
 #include <QObject>
 #include <QSet>

@@ -8,10 +8,12 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tessik::DataFile {
@@ -24,11 +26,53 @@ bool lstatPath(const QString& path, struct stat& info) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// Locks the new temporary file `fd` and marks it as a save of ours (see
+// temporaryMark). The lock lives as long as the descriptor returned, a
+// second one on the same open file, which the caller closes after the
+// rename: closing `fd` itself must not free the file for a sweep before it
+// has its name. -1 when the file could not be locked and so is not marked
+// (a file system without locks or attributes): the sweep then leaves it.
+int markAsSaveUnderWay(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
+    const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (holder < 0) return -1;
+    ::fsetxattr(fd, temporaryMark, "1", 1, 0);
+    return holder;
+}
+
+std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary, const QByteArray& target,
+                                             const QByteArray& bytes,
+                                             const std::function<void()>& beforeFlush);
+
+// A temporary file of a save of ours that died: marked, and not locked by a
+// save under way. Opened without following a link and without blocking.
+bool isAbandonedSave(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    char value[2] = {};
+    const bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                           ::fgetxattr(fd, temporaryMark, value, sizeof value) == 1 && value[0] == '1' &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return abandoned;
+}
+
+QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
+                                 const std::function<bool(const QString&)>& mayRemove);
+
 } // namespace
 
 bool occupied(const QString& path) {
     struct stat info {};
     return lstatPath(path, info);
+}
+
+bool isDanglingLink(const QString& path) {
+    struct stat info {};
+    if (!lstatPath(path, info) || !S_ISLNK(info.st_mode)) return false;
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
 }
 
 ReadResult read(const QString& path, qint64 limit) {
@@ -105,30 +149,58 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     struct stat linkInfo {};
     if (lstatPath(path, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
         const QString resolved = QFileInfo(path).canonicalFilePath();
-        if (!resolved.isEmpty()) {
-            // Renaming over anything but a regular file would replace it: a
-            // device node (run as root, a system device), a FIFO, a socket.
+        if (resolved.isEmpty()) {
+            // The target is gone (a synced folder not there yet, a removed
+            // file) or cannot be reached. Saving over the link itself would
+            // put a plain file in its place, and the two copies would never
+            // meet again: the save fails instead and the link stays.
             struct stat info {};
-            if (::stat(QFile::encodeName(resolved).constData(), &info) == 0) {
-                if (S_ISDIR(info.st_mode)) return errorText(EISDIR);
-                if (!S_ISREG(info.st_mode))
-                    return path + QStringLiteral(" links to ") + resolved + QStringLiteral(", which is not a regular file");
-            }
-            target = resolved;
+            const int error = ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ENOENT : errno;
+            return path + QStringLiteral(" links to ") + QFileInfo(path).symLinkTarget() +
+                   QStringLiteral(", which ") +
+                   (error == ENOENT ? QStringLiteral("is missing")
+                                    : QStringLiteral("cannot be reached (") + errorText(error) + u')');
         }
+        // Renaming over anything but a regular file would replace it: a
+        // device node (run as root, a system device), a FIFO, a socket.
+        struct stat info {};
+        if (::stat(QFile::encodeName(resolved).constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return errorText(EISDIR);
+            if (!S_ISREG(info.st_mode))
+                return path + QStringLiteral(" links to ") + resolved +
+                       QStringLiteral(", which is not a regular file");
+        }
+        target = resolved;
     }
     QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errorText(errno);
-    // A replaced file keeps its permissions; a new one is the user's alone.
+    const int holder = markAsSaveUnderWay(fd);
     struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    return finishAtomicWrite(fd, temporary, QFile::encodeName(target), bytes);
+    const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const auto result = finishAtomicWriteThen(fd, temporary, QFile::encodeName(target), bytes, [&] {
+        // The saved file must not carry the mark; the lock keeps the
+        // temporary file from the sweep until the rename. Taken off before
+        // the mode, which may leave the owner no right to change attributes.
+        if (holder >= 0) ::fremovexattr(fd, temporaryMark);
+        // A replaced file keeps its permissions; a new one is the user's alone.
+        if (replaces) ::fchmod(fd, old.st_mode & 07777);
+    });
+    if (holder >= 0) ::close(holder);
+    return result;
 }
 
 std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
                                          const QByteArray& bytes) {
+    return finishAtomicWriteThen(fd, temporary, target, bytes, {});
+}
+
+namespace {
+
+// finishAtomicWrite, running `beforeFlush` once every byte is written.
+std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary, const QByteArray& target,
+                                             const QByteArray& bytes,
+                                             const std::function<void()>& beforeFlush) {
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
@@ -145,6 +217,7 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
         data += n;
         left -= n;
     }
+    if (beforeFlush) beforeFlush();
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
@@ -160,7 +233,10 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
     return std::nullopt;
 }
 
-QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
+} // namespace
+
+QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
+                                             const std::function<bool(QStringView)>& isSavedName) {
     // A save through a link writes its temporary file beside the file the
     // link names, so a save cut short leaves it in that file's folder.
     QHash<QString, QSet<QString>> targetsByFolder;
@@ -170,7 +246,7 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::f
         const QString path = dir.filePath(name);
         struct stat info {};
         if (!lstatPath(path, info) || !S_ISLNK(info.st_mode)) continue;
-        // A dangling link is saved over itself: its temporary file is in `folder`.
+        // A dangling link is never saved through: nothing of it to look for.
         const QFileInfo target(QFileInfo(path).canonicalFilePath());
         if (target.filePath().isEmpty()) continue;
         targetsByFolder[target.path()].insert(target.fileName());
@@ -178,12 +254,28 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::f
     QStringList removed;
     for (auto it = targetsByFolder.cbegin(); it != targetsByFolder.cend(); ++it) {
         const QSet<QString>& names = it.value();
-        removed += removeStaleTemporaryFiles(it.key(), [&names](QStringView name) { return names.contains(name.toString()); });
+        // Not our folder: only what a save of ours provably left there goes.
+        removed += removeTemporaryFiles(
+            it.key(), [&names](QStringView name) { return names.contains(name.toString()); },
+            isAbandonedSave);
     }
     return removed;
 }
 
-QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
+QStringList removeStaleTemporaryFiles(const QString& folder,
+                                      const std::function<bool(QStringView)>& isSavedName) {
+    // This instance holds the folder's lock, so no save of another is under
+    // way in it, and the names are ours by the folder's layout.
+    return removeTemporaryFiles(folder, isSavedName, [](const QString& path) {
+        struct stat info {};
+        return lstatPath(path, info) && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+    });
+}
+
+namespace {
+
+QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
+                                 const std::function<bool(const QString&)>& mayRemove) {
     // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
     const QLatin1String infix(temporaryInfix);
     const auto isTemporary = [&](QStringView name) {
@@ -199,11 +291,12 @@ QStringList removeStaleTemporaryFiles(const QString& folder, const std::function
     for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
         if (!isTemporary(name)) continue;
         const QString path = dir.filePath(name);
-        struct stat info {};
-        if (!lstatPath(path, info) || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+        if (!mayRemove(path)) continue;
         if (::unlink(QFile::encodeName(path).constData()) == 0) removed << path;
     }
     return removed;
 }
+
+} // namespace
 
 } // namespace tessik::DataFile

@@ -29,6 +29,8 @@ ReadResult read(const QString& path, qint64 limit = maximumSize);
 
 // Something is at the path, whatever it is (a dangling link or a loop included).
 bool occupied(const QString& path);
+// A link at the path names something that is not there.
+bool isDanglingLink(const QString& path);
 
 // "<path>.unreadable-<UTC time>", numbered when that is taken: where an
 // unreadable file is kept.
@@ -43,11 +45,21 @@ std::optional<QString> moveAside(const QString& path);
 // the user's own, like "history.json.backup".
 inline constexpr char temporaryInfix[] = ".tessik-save-";
 
+// The extended attribute that marks a temporary file of writeAtomically as
+// ours. A save holds an exclusive flock(2) on its temporary file from before
+// it is marked until after its rename, so a marked file that nobody holds
+// locked was left by a save that died: nothing else sets this attribute, and
+// a save under way (in another data folder that links the same file
+// included) holds the lock.
+inline constexpr char temporaryMark[] = "user.tessik.save";
+
 // Writes the bytes to a new temporary file beside the target (flushed to
 // disk) and renames it over the target in one step, so a reader finds the
 // old file or the new one, never a part. A link at the path is followed to
 // the file it names, which is the one replaced; a link to anything but a
-// regular file is refused. The temporary file is gone whatever happens.
+// regular file is refused, and so is a link whose target is missing or
+// cannot be reached: the link stays, and a later save goes through once the
+// target is back. The temporary file is gone whatever happens.
 // Nothing on success, else why it failed.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
@@ -61,12 +73,16 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
 // `isSavedName` accepts left in `folder`: "<name>.tessik-save-XXXXXX", six
 // ASCII letters or digits. Only regular files and links are removed. Returns
 // the paths removed.
-QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
+QStringList removeStaleTemporaryFiles(const QString& folder,
+                                      const std::function<bool(QStringView)>& isSavedName);
 
 // The same beside the files that the links in `folder` name, for the links
 // whose names `isSavedName` accepts: a save through a link makes its
-// temporary file in the folder of the file the link names. Only the names of
-// those files with the temporary suffix are removed. Returns the paths removed.
-QStringList removeStaleTemporaryFilesOfLinks(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
+// temporary file in the folder of the file the link names. That folder is
+// not ours alone (another data folder may link the same file, and the user
+// keeps files there), so only regular files that carry temporaryMark and
+// that no save holds locked are removed. Returns the paths removed.
+QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
+                                             const std::function<bool(QStringView)>& isSavedName);
 
 } // namespace tessik::DataFile

@@ -312,30 +312,37 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut) const {
+std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem) const {
     const QString path = formatsPath();
-    if (!DataFile::occupied(path)) return {};
+    if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
+    const auto json = readJSON(path, problem);
+    if (!json || !isReadableFormatList(*json)) return std::nullopt;
+    std::vector<ColorFormat> formats;
+    for (const QJsonValue& element : json->toArray())
+        formats.push_back(*ColorFormat::fromJSON(element));
+    return formats;
+}
+
+std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut) const {
     QString problem;
-    const auto json = readJSON(path, &problem);
-    if (json && isReadableFormatList(*json)) {
-        std::vector<ColorFormat> formats;
-        for (const QJsonValue& element : json->toArray()) {
-            ColorFormat format = *ColorFormat::fromJSON(element);
-            // Every format list renders every format: one huge template would
-            // slow them all, so it stays out and the others load.
-            if (!ColorFormat::templateFits(format.templateText)) {
-                report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") + path +
-                       QStringLiteral(": its template is larger than %1 KB").arg(ColorFormat::maximumTemplateBytes / 1024));
-                if (leftOut) leftOut->append(format.name);
-                continue;
-            }
-            formats.push_back(std::move(format));
-        }
-        return formats;
+    auto read = readCustomFormatFile(&problem);
+    if (!read) {
+        report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
+               QStringLiteral("; starting with none"));
+        return {};
     }
-    report(QStringLiteral("Could not read the custom formats file ") + path + because(problem) +
-           QStringLiteral("; starting with none"));
-    return {};
+    // Every format list renders every format: one huge template would slow
+    // them all, so it stays out and the others load.
+    std::erase_if(*read, [&](const ColorFormat& format) {
+        if (ColorFormat::templateFits(format.templateText)) return false;
+        report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") +
+               formatsPath() +
+               QStringLiteral(": its template is larger than %1 KB")
+                   .arg(ColorFormat::maximumTemplateBytes / 1024));
+        if (leftOut) leftOut->append(format.name);
+        return true;
+    });
+    return std::move(*read);
 }
 
 FileStore::Contents FileStore::loadContents() const {
@@ -350,9 +357,11 @@ FileStore::Contents FileStore::loadContents() const {
 
 void FileStore::moveAsideIfUnreadable(const QString& path,
                                       const std::function<bool(const QJsonValue&)>& isReadable) const {
-    // Anything at the path that does not read, a FIFO, a device, a dangling
-    // link or a link loop included; only a folder is left for the save to fail on.
-    if (!DataFile::occupied(path) || QFileInfo(path).isDir()) return;
+    // Anything at the path that does not read, a FIFO, a device or a link
+    // loop included; only a folder is left for the save to fail on. A link
+    // whose target is missing stays too: the target may come back (a synced
+    // folder), and the save refuses to go through the link until it has.
+    if (!DataFile::occupied(path) || QFileInfo(path).isDir() || DataFile::isDanglingLink(path)) return;
     const auto json = readJSONFile(path);
     if (json && isReadable(*json)) return;
     // The file could not be loaded, so the caller's data does not include it:
@@ -419,25 +428,38 @@ void FileStore::save(const History& history) const {
     writeBytes(encodeOrReport(*this, history.toJSON(), path), path, isReadableHistory);
 }
 
-void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats) const {
+void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats,
+                                  const QSet<QString>& deletedIDs) const {
     QJsonArray array;
-    for (const ColorFormat& format : formats)
+    QSet<QString> saved;
+    for (const ColorFormat& format : formats) {
         array.append(format.toJSON());
+        saved.insert(format.id);
+    }
     const QString path = formatsPath();
     // Read and written under one lock, so that no other save comes between.
     const std::lock_guard lock(m_writeMutex);
-    // A format that loading left out for its size is in no list the program
-    // saves: a template made before the limit would be lost at the first
-    // save after an upgrade. It goes back as it was read, where it was.
+    // The program's list holds only what it loaded and what the user made
+    // since. The rest of the file is the user's, and goes back as it is,
+    // where it was: a template over the limit that the launch left out (the
+    // user is told it stays in the file), the same trimmed by hand meanwhile,
+    // an entry added by hand.
     if (const auto stored = readJSONFile(path); stored && isReadableFormatList(*stored)) {
-        QSet<QString> saved;
-        for (const ColorFormat& format : formats)
-            saved.insert(format.id);
         const QJsonArray old = stored->toArray();
+        QSet<QString> loadable;
+        for (const QJsonValue& element : old) {
+            const ColorFormat format = *ColorFormat::fromJSON(element);
+            if (ColorFormat::templateFits(format.templateText)) loadable.insert(format.id);
+        }
         for (qsizetype i = 0; i < old.size(); ++i) {
             const ColorFormat format = *ColorFormat::fromJSON(old[i]);
-            if (!ColorFormat::templateFits(format.templateText) && !saved.contains(format.id))
-                array.insert(std::min(i, array.size()), old[i]);
+            const bool kept =
+                saved.contains(format.id)
+                    // The program saves the entry of this id that it loaded; one
+                    // it could not load stays beside it.
+                    ? !ColorFormat::templateFits(format.templateText) && loadable.contains(format.id)
+                    : !deletedIDs.contains(format.id);
+            if (kept) array.insert(std::min(i, array.size()), old[i]);
         }
     }
     writeBytesLocked(encodeOrReport(*this, array, path), path, isReadableFormatList);

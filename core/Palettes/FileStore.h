@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -121,9 +122,15 @@ public:
     };
     Contents loadContents() const;
     // An unreadable "formats.json" is moved aside first, never overwritten.
-    // The formats that loading left out for their size are written back as
-    // they were read, in their places, unless `formats` has one of that id.
-    void saveCustomFormats(const std::vector<ColorFormat>& formats) const;
+    // The entries of the file that the program did not load are written back
+    // as they are now, in their places: those left out for their size, and
+    // those the user trimmed or added by hand since the load, whatever their
+    // size now. An entry goes only when the user deleted its id in the
+    // program (`deletedIDs`) or when `formats` has a format of its id; an
+    // over-size entry beside a loadable one of its id, which is the one the
+    // program loaded and now saves, stays as read.
+    void saveCustomFormats(const std::vector<ColorFormat>& formats,
+                           const QSet<QString>& deletedIDs = {}) const;
 
     // Every readable token-set file, oldest import first.
     QList<TokenSet> loadTokenSets() const;
@@ -171,6 +178,9 @@ public:
     void report(const QString& message) const;
 
 private:
+    // Every format of a readable "formats.json", in the file's order, those
+    // over the template limit included; nothing when there is no readable file.
+    std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr) const;
     QStringList jsonFiles(const QString& folder) const;
     std::optional<QJsonValue> readJSON(const QString& path, QString* problem) const;
     // Hands each JSON file in the folder, in file-name order, to `take`, which

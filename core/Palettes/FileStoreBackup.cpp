@@ -20,7 +20,10 @@ FileStore::Backup FileStore::exportBackup() const {
     backup.exportedAt = QDateTime::currentDateTimeUtc();
     backup.palettes = loadPalettes();
     backup.history = loadHistory();
-    backup.customFormats = loadCustomFormats();
+    // As they are in the file, those the library leaves out for the size of
+    // their template included: the backup holds all the user has. Restoring
+    // leaves such a format out again and says so.
+    backup.customFormats = readCustomFormatFile().value_or(std::vector<ColorFormat>{});
     backup.tokenSets = std::nullopt;
     return backup;
 }

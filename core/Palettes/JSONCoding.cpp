@@ -39,17 +39,28 @@ bool isHex(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+// A text without escapes is decoded in one piece, and that decoding takes a
+// U+FEFF at its start for a byte-order mark and drops it: a name or note
+// that begins with one would lose it at the next launch. Written as the
+// escape it reads back. Outside strings the document is ASCII, so the bytes
+// of U+FEFF only ever stand inside one.
+QByteArray escapingByteOrderMarks(QByteArray json) {
+    static const QByteArray mark("\xef\xbb\xbf");
+    if (json.contains(mark)) json.replace(mark, QByteArrayLiteral("\\ufeff"));
+    return json;
+}
+
 } // namespace
 
 QByteArray encode(const QJsonObject& object) {
     requireFinite(object);
     // QJsonObject keeps its keys sorted, so the document is written in key order.
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return escapingByteOrderMarks(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QByteArray encode(const QJsonArray& array) {
     requireFinite(array);
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return escapingByteOrderMarks(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 std::optional<QJsonValue> decode(const QByteArray& bytes) {

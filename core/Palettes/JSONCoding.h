@@ -3,8 +3,9 @@
 // The one JSON writer and the shared readers of the library files and the
 // backup. Every stored file goes through encode(): pretty-printed, object keys
 // sorted, dates as ISO 8601 in UTC to the whole second, UUIDs as upper-case
-// text without braces, integers as integers. Non-finite numbers are refused
-// rather than silently written as null.
+// text without braces, integers as integers, U+FEFF as the escape "\ufeff"
+// (so that a text beginning with it reads back whole). Non-finite numbers are
+// refused rather than silently written as null.
 
 #include <QByteArray>
 #include <QDateTime>

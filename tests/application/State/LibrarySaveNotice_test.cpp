@@ -139,3 +139,54 @@ TEST_F(LibraryTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
+
+// A palette file linked into a synced folder whose target goes away while the
+// program runs (the folder unmounted, the sync replacing the file). The edit
+// made meanwhile is not saved over the link: the link stays and the user is
+// told. Once the target is back, the retry the failure set writes the edit
+// through the link, without another change.
+TEST_F(LibraryTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTargetIsBack) {
+    Library& lib = open();
+    FakeNotices notices;
+    LibrarySaveNotice notice(lib, notices);
+    const Palette p = lib.addPalette("Synced");
+    clock.advance(400);
+    QTemporaryDir synced, away;
+    const QString target = synced.filePath("synced.json");
+    ASSERT_TRUE(QFile::rename(fileOf(p.id), target));
+    ASSERT_TRUE(QFile::link(target, fileOf(p.id)));
+    const QByteArray before = [&] {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(QFile::rename(target, away.filePath("synced.json")));
+
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt,
+                      [](Palette& palette) { palette.name = "Renamed"; });
+    clock.advance(400);
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notices.shown[0].second.critical);
+    EXPECT_THAT(
+        notices.shown[0].second.informativeText.toStdString(),
+        ::testing::HasSubstr((fileOf(p.id) + " links to " + target + ", which is missing.").toStdString()));
+    EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
+    EXPECT_TRUE(lib.hasPendingSaves());
+
+    clock.advance(Library::retryDelayMilliseconds); // still away: tried again, and still refused
+    EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(notices.shown.size(), 1);
+
+    ASSERT_TRUE(QFile::rename(away.filePath("synced.json"), target));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+    clock.advance(2 * Library::retryDelayMilliseconds); // the next retry, no edit
+    ASSERT_EQ(notices.shown.size(), 2);
+    EXPECT_FALSE(notices.shown[1].second.critical);
+    EXPECT_FALSE(lib.hasPendingSaves());
+    EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
+    EXPECT_EQ(store->loadPalettes().value(0).name, "Renamed");
+}

@@ -9,20 +9,23 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tessik;
@@ -66,6 +69,17 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Whether files in the folder take the extended attribute that marks our
+// temporary files: without it nothing beside a link's target is swept.
+bool takesMarks(const QString& folder) {
+    const QString probe = folder + QStringLiteral("/mark-probe");
+    writeFile(probe, "");
+    const bool takes =
+        ::setxattr(QFile::encodeName(probe).constData(), DataFile::temporaryMark, "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return takes;
 }
 
 struct StoreFixture : ::testing::Test {
@@ -414,6 +428,70 @@ TEST_F(StoreFixture, ASaveThroughALinkToAnythingButARegularFileIsRefused) {
     ::close(sock);
 }
 
+// A link into a synced folder whose target is gone for a while (the folder
+// not mounted yet, the file being replaced by the sync): a save over the link
+// itself would leave a plain file, and the two copies would never meet again.
+// Each file's save fails with the reason and keeps the link; once the target
+// is back, the same save goes through it.
+TEST_F(StoreFixture, ASaveThroughALinkWhoseTargetIsGoneIsRefusedUntilTheTargetIsBack) {
+    struct Case {
+        const char* name;
+        std::function<void(FileStore&, const QString& text)> save;
+        std::function<QString(const FileStore&)> path;
+    };
+    const QUuid id = QUuid::createUuid();
+    const std::vector<Case> cases = {
+        {"palette",
+         [id](FileStore& store, const QString& text) {
+             store.save(Palette(id, text, {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1)));
+         },
+         [id](const FileStore& store) { return store.palettePath(id); }},
+        {"history",
+         [](FileStore& store, const QString& text) {
+             store.save(
+                 History({Swatch(QUuid::createUuid(), ColorValue::white(), text, "", utc(2024, 1, 1))}, 10));
+         },
+         [](const FileStore& store) { return store.historyPath(); }},
+        {"custom formats",
+         [](FileStore& store, const QString& text) {
+             store.saveCustomFormats({ColorFormat("custom-00000001", text, "{hex}", "Custom", false)});
+         },
+         [](const FileStore& store) { return store.formatsPath(); }},
+    };
+    QTemporaryDir synced, away;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileStore store(base(), collector());
+        const QString link = c.path(store);
+        const QString target = synced.filePath(QFileInfo(link).fileName());
+        c.save(store, "Before");
+        ASSERT_TRUE(QFile::rename(link, target));
+        ASSERT_TRUE(QFile::link(target, link));
+        const QByteArray before = readAll(target);
+        ASSERT_TRUE(QFile::rename(target, away.filePath("held")));
+
+        try {
+            c.save(store, "While away");
+            ADD_FAILURE() << "saved";
+        } catch (const FileStore::WriteError& error) {
+            EXPECT_EQ(error.reason(), link + " links to " + target + ", which is missing");
+        }
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        for (const QString& folder : {base(), QFileInfo(link).path(), synced.path()})
+            for (const QString& name : entries(folder))
+                EXPECT_FALSE(name.contains(DataFile::temporaryInfix) || name.contains(".unreadable-"))
+                    << name.toStdString();
+
+        ASSERT_TRUE(QFile::rename(away.filePath("held"), target));
+        EXPECT_EQ(readAll(target), before);
+        c.save(store, "Back");
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_TRUE(readAll(target).contains("Back"));
+        QDir(base()).removeRecursively();
+    }
+}
+
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
@@ -488,7 +566,7 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
     EXPECT_EQ(stored(), (QJsonArray{edited.toJSON(), big.toJSON(), last.toJSON()}));
     EXPECT_EQ(stored()[1].toObject().value("template").toString().toUtf8().size(), 70'000);
 
-    store.saveCustomFormats({}); // every format it shows deleted
+    store.saveCustomFormats({}, {first.id, last.id}); // every format it shows deleted
     EXPECT_EQ(stored(), (QJsonArray{big.toJSON()}));
     const ColorFormat added("custom-00000004", "Added", "{hex}", "Custom", false);
     store.saveCustomFormats({added}); // it keeps its place, now the first
@@ -499,6 +577,85 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
     store.saveCustomFormats({added, replacing});
     EXPECT_EQ(stored(), (QJsonArray{added.toJSON(), replacing.toJSON()}));
     EXPECT_TRUE(store.loadContents().formatsLeftOut.isEmpty());
+}
+
+// The launch tells the user that an over-size format stays as it is in
+// formats.json. What the user does there meanwhile stays too: an entry the
+// program did not load goes back as it is now, whatever its size, until the
+// user deletes its id in the program. An over-size entry beside a loadable
+// one of its id stays as read while the program saves the other.
+TEST_F(StoreFixture, EntriesTheProgramDidNotLoadStayAsTheUserLeftThem) {
+    FileStore store(base(), collector());
+    const ColorFormat shown("custom-00000001", "Shown", "{hex}", "Custom", false);
+    const ColorFormat big("custom-00000002", "Big", QString(70'000, u'x'), "Custom", false);
+    const ColorFormat twin("custom-00000003", "Twin", "{rgb}", "Custom", false);
+    const ColorFormat bigTwin("custom-00000003", "Big twin", QString(70'000, u'y'), "Custom", false);
+    const ColorFormat other("custom-00000004", "Other", "{hsl}", "Custom", false);
+    QJsonArray records;
+    for (const ColorFormat& f : {shown, big, twin, bigTwin, other})
+        records.append(f.toJSON());
+    writeFile(store.formatsPath(), JSONCoding::encode(records));
+    const auto stored = [&] {
+        return store.readJSONFile(store.formatsPath()).value_or(QJsonValue()).toArray();
+    };
+    ASSERT_EQ(store.loadContents().formats, (std::vector<ColorFormat>{shown, twin, other}));
+
+    ColorFormat edited = twin;
+    edited.name = QStringLiteral("Twin, renamed");
+    store.saveCustomFormats({shown, edited, other});
+    EXPECT_EQ(stored(),
+              (QJsonArray{shown.toJSON(), big.toJSON(), edited.toJSON(), bigTwin.toJSON(), other.toJSON()}));
+
+    // Trimmed by hand in the file while the program runs, and one added there.
+    ColorFormat trimmed = big;
+    trimmed.templateText = QStringLiteral("{hex} trimmed");
+    const ColorFormat added("custom-00000005", "Added by hand", "{hex}", "Custom", false);
+    writeFile(store.formatsPath(),
+              JSONCoding::encode(QJsonArray{shown.toJSON(), trimmed.toJSON(), edited.toJSON(),
+                                            bigTwin.toJSON(), other.toJSON(), added.toJSON()}));
+    ColorFormat renamed = shown;
+    renamed.name = QStringLiteral("Shown, renamed");
+    store.saveCustomFormats({renamed, edited}, {other.id}); // "Other" deleted in the program
+    EXPECT_EQ(stored(), (QJsonArray{renamed.toJSON(), trimmed.toJSON(), edited.toJSON(), bigTwin.toJSON(),
+                                    added.toJSON()}));
+    EXPECT_EQ(store.loadCustomFormats(), (std::vector<ColorFormat>{renamed, trimmed, edited, added}));
+
+    // A backup holds every entry as it is in the file, the over-size one too.
+    EXPECT_EQ(store.exportBackup().customFormats,
+              (std::vector<ColorFormat>{renamed, trimmed, edited, bigTwin, added}));
+}
+
+// A text that begins with U+FEFF: read without escapes, the readers take it
+// for a byte-order mark and drop it. Written as the escape, it reads back.
+TEST_F(StoreFixture, ATextThatBeginsWithAByteOrderMarkKeepsIt) {
+    FileStore store(base());
+    const QString mark(QChar(0xFEFF));
+    Swatch named = swatch("x", ColorValue::white());
+    named.name = mark + mark + "Swatch";
+    named.note = mark;
+    Palette p(QUuid::createUuid(), mark + "Name", mark + "Note", {named}, {}, utc(2024, 1, 1),
+              utc(2024, 1, 1));
+    Palette child(QUuid::createUuid(), "Inner" + mark, mark + "\\" + mark, {}, {}, utc(2024, 1, 1),
+                  utc(2024, 1, 1));
+    p.children.append(child);
+    store.save(p);
+    History history(
+        {Swatch(QUuid::createUuid(), ColorValue::black(), mark + "Pick", mark + "n", utc(2024, 1, 1))}, 10);
+    store.save(history);
+    const ColorFormat format("custom-00000001", mark + "Format", mark + "{hex}", "Custom", false);
+    store.saveCustomFormats({format});
+
+    for (const QString& path : {store.palettePath(p.id), store.historyPath(), store.formatsPath()}) {
+        const QByteArray bytes = readAll(path);
+        EXPECT_FALSE(bytes.contains("\xef\xbb\xbf")) << path.toStdString();
+        EXPECT_TRUE(bytes.contains("\\ufeff")) << path.toStdString();
+    }
+    EXPECT_EQ(store.loadPalettes(), QList<Palette>{p});
+    // The document reader, which the quick reader hands what it is unsure of.
+    EXPECT_EQ(Palette::fromJSON(*store.readJSONFile(store.palettePath(p.id))), p);
+    EXPECT_EQ(store.loadHistory(), history);
+    EXPECT_EQ(store.loadCustomFormats(), std::vector<ColorFormat>{format});
+    EXPECT_EQ(store.decodeBackup(store.encode(store.exportBackup())).palettes, QList<Palette>{p});
 }
 
 TEST_F(StoreFixture, DeletesIgnoreMissingFilesAndReportRealFailures) {
@@ -690,10 +847,13 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
 
 // A save through a link makes its temporary file beside the file the link
 // names, in another folder: when it is cut short there, the sweep goes there
-// too, and removes only the temporary files of the files the links name.
+// too, and removes only what a save of ours left there, never a file of the
+// user's, even one named like a temporary file of the file a link names.
 TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     FileStore store(base(), collector());
     QTemporaryDir synced;
+    if (!takesMarks(synced.path()))
+        GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
     Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
     store.save(p);
     const QByteArray before = readAll(store.palettePath(p.id));
@@ -703,7 +863,9 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
     // The user's own files there, one with the name of a temporary file of
     // a file no link names.
-    const QStringList kept{synced.filePath("other.json" + tmp + "Ab12Cd"), synced.filePath("brand.json.backup")};
+    const QStringList kept{synced.filePath("other.json" + tmp + "Ab12Cd"),
+                           synced.filePath("brand.json.backup"),
+                           synced.filePath("brand.json" + tmp + "Zz99Yy")};
     for (const QString& path : kept)
         writeFile(path, "mine");
 
@@ -711,16 +873,79 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     QStringList left;
     for (const QString& name : entries(synced.path()))
-        if (name.startsWith("brand.json" + tmp)) left << name;
+        if (name.startsWith("brand.json" + tmp) && name != "brand.json" + tmp + "Zz99Yy") left << name;
     ASSERT_EQ(left.size(), 1);
 
     messages.clear();
     store.removeStaleTemporaryFiles();
-    EXPECT_EQ(entries(synced.path()), (QStringList{"brand.json", "brand.json.backup", "other.json" + tmp + "Ab12Cd"}));
+    EXPECT_EQ(entries(synced.path()),
+              (QStringList{"brand.json", "brand.json.backup", "brand.json" + tmp + "Zz99Yy",
+                           "other.json" + tmp + "Ab12Cd"}));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_THAT(messages[0].toStdString(), HasSubstr(left[0].toStdString()));
     EXPECT_EQ(readAll(target), before);
     EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
+}
+
+// Two data folders link one file in a synced folder. The second program's
+// launch sweeps beside that file while the first is saving through its link:
+// the temporary file of that save is held by it, so it stays, and the save
+// goes through. The first program is a child here, stopped mid-save.
+TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) {
+    QTemporaryDir synced, otherData;
+    if (!takesMarks(synced.path()))
+        GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
+    const QString target = synced.filePath("shared.json");
+    FileStore first(base()), second(otherData.path());
+    Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    first.save(p);
+    ASSERT_TRUE(QFile::rename(first.palettePath(p.id), target));
+    ASSERT_TRUE(QFile::link(target, first.palettePath(p.id)));
+    ASSERT_TRUE(QFile::link(target, second.palettePath(p.id)));
+    // Large enough that the save is still writing when it is stopped.
+    p.name = QStringLiteral("After");
+    p.note = QString(16'000'000, u'n');
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(synced.path()).constData(), IN_ATTRIB), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            first.save(p);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    // The mark comes after the lock: once it is on, the save holds the file.
+    QString temporary;
+    while (temporary.isEmpty()) {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (name.startsWith("shared.json" + QString::fromLatin1(DataFile::temporaryInfix)))
+                temporary = name;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    const bool stoppedMidSave = QFileInfo::exists(synced.filePath(temporary));
+
+    second.removeStaleTemporaryFiles();
+    EXPECT_EQ(QFileInfo::exists(synced.filePath(temporary)), stoppedMidSave);
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(second.loadPalettes().value(0).name, "After");
+    EXPECT_EQ(entries(synced.path()), QStringList{"shared.json"});
+    EXPECT_TRUE(stoppedMidSave) << "the save ended before it was stopped: the check proved nothing";
 }
 
 // The kernel refuses writes past a process's file-size limit with EFBIG, as

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Whole-program check of what the user keeps beside the library.
+# A palette file linked into a "synced" folder whose target goes away while
+# the program runs: a colour added to that palette (a tessik://color command)
+# is not saved over the link; the link stays, the user is told why (notice
+# screenshot), and once the target is back the edit lands through the link
+# without another change, and the user is told that saving works again.
+# A format over the template limit in formats.json, which the launch leaves
+# out, trimmed there by hand while the program runs: a format added in the
+# Formats pane (Duplicate built-in… → Add, with the mouse and keys) keeps the
+# trimmed entry as the user left it.
+# Usage: app_link_and_hand_edits.sh <path of tessik>. Exit code 77 means skipped.
+set -uo pipefail
+
+tessik="${1:?usage: app_link_and_hand_edits.sh <path of tessik>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_window_manager
+# A later launch here shows only the tray icon.
+begin_tray_check python3 xdotool xwininfo import convert identify
+data="$TESSIK_DATA_DIR"
+enable_bridge
+mkdir -p "$data/palettes" "$data/tokens" "$root/synced" "$root/away"
+python3 - "$data/formats.json" <<'PY'
+import json, sys
+formats = [
+    {"id": "custom-00000001", "name": "Small", "template": "{hex}", "isBuiltIn": False, "group": "Custom"},
+    {"id": "custom-00000002", "name": "Old big one", "template": "x" * 70000, "isBuiltIn": False, "group": "Custom"},
+]
+json.dump(formats, open(sys.argv[1], "w"), indent=2)
+PY
+
+count() { grep -c -- "$1" "$root/app.log"; }
+at_least() { [ "$(count "$1")" -ge "$2" ]; }
+notice=""
+find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
+# The whole screen: the launch's notice of the format left out is a window of the same name.
+shoot() { import -window root "$artifacts/$1" 2>/dev/null; true; }
+close_notices() {
+  local w
+  for w in $(named_windows "$app_pid" '^Tessik$'); do
+    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
+    sleep 0.3
+  done
+}
+swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
+
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+
+# --- The link whose target goes away and comes back
+bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
+one_file() { [ "$(palette_files)" -eq 1 ]; }
+wait_for 10 one_file || fail "the palette was not written"
+file="$(ls "$data"/palettes/*.json | head -n 1)"
+id="$(basename "$file" .json)"
+target="$root/synced/brand.json"
+mv "$file" "$target" && ln -s "$target" "$file"
+mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+
+timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
+wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+grep -q "links to $target, which is missing" "$root/app.log" || fail "the log does not say which link: $(grep 'could not save' "$root/app.log")"
+if wait_for 10 find_notice; then sleep 0.3; shoot link-target-missing-notice.png; else fail "no notice window"; fi
+[ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
+[ -z "$(ls -A "$root/synced")" ] || fail "something was left in the synced folder: $(ls -A "$root/synced")"
+
+mv "$root/away/brand.json" "$target" # back, with no change in the program
+wait_for 90 at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
+sleep 0.5
+shoot link-target-back-notice.png
+[ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
+[ "$(swatches "$target")" = "2" ] || fail "the added colour is not in the linked file: $(swatches "$target") swatches"
+
+# --- The format trimmed by hand, then a format added in the Formats pane
+python3 - "$data/formats.json" <<'PY'
+import json, sys
+formats = json.load(open(sys.argv[1]))
+formats[1]["template"] = "{hex} trimmed by hand"
+json.dump(formats, open(sys.argv[1], "w"), indent=2)
+PY
+
+window=""
+find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+# As in settings_formats.sh: the controls at the trailing edge of the pane's rows.
+controls() { # controls PNG
+  python3 - "$1" <<'PY'
+import subprocess, sys
+png = sys.argv[1]
+w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
+                                       check=True).stdout.split())
+raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+def px(x, y):
+    i = (y * w + x) * 3
+    return raw[i:i + 3]
+def differ(a, b):
+    return sum(abs(a[i] - b[i]) for i in range(3)) > 24
+# The section boxes' right border: the leftmost column near the right edge that
+# is darker than both neighbours over a quarter of the height (the scroll
+# bar's edge, further right, is such a column too).
+edge = None
+for x in range(w - 60, w - 1):
+    n = sum(1 for y in range(h) if sum(px(x, y)) + 12 < min(sum(px(x - 1, y)), sum(px(x + 1, y))))
+    if n > h // 4:
+        edge = x
+        break
+if edge is None:
+    sys.exit(0)
+x = edge - 12 - 5
+runs, start = [], None
+for y in range(h + 1):
+    # Compared with the same line between the controls and the border, which
+    # is the section's fill or the window's background.
+    off = y < h and differ(px(x, y), px(edge - 3, y))
+    if off and start is None:
+        start = y
+    elif not off and start is not None:
+        if y - start >= 14:
+            runs.append((start, y - 1))
+        start = None
+for top, bottom in reversed(runs):
+    print(x, top, bottom)
+PY
+}
+
+close_notices
+timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
+if wait_for 10 find_window; then
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  sleep 0.5
+  read -r wx wy ww wh <<<"$(geometry "$window")"
+  xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
+  for _ in $(seq 1 40); do xdotool click 5; done
+  sleep 0.4
+  import -window "$window" "$artifacts/hand-trimmed-format-pane.png"
+  read -r cx ctop cbottom <<<"$(controls "$artifacts/hand-trimmed-format-pane.png" | head -n 1)"
+  if [ -z "${cbottom:-}" ]; then
+    fail "found no buttons at the rows' trailing edge"
+  else
+    # Duplicate built-in… → Objective-C UIColor (the 21st built-in format) → Add.
+    xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
+    sleep 0.5
+    for _ in $(seq 1 21); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.8
+    xdotool key Return
+    added() { grep -q colorWithRed "$data/formats.json"; }
+    wait_for 5 added || fail "the Formats pane stored no new format"
+    import -window "$window" "$artifacts/hand-trimmed-format-added.png"
+  fi
+else
+  fail "no settings window"
+fi
+python3 - "$data/formats.json" <<'PY' || fail "formats.json after the save: $(cat "$data/formats.json")"
+import json, sys
+formats = json.load(open(sys.argv[1]))
+names = [f["name"] for f in formats]
+assert names[:2] == ["Small", "Old big one"] and len(names) == 3, names
+assert formats[1]["template"] == "{hex} trimmed by hand", formats[1]["template"][:40]
+PY
+
+quit_app
+[ "$failures" -gt 0 ] && cat "$root/app.log"
+finish "link and hand edits"
