@@ -494,35 +494,39 @@ TEST_F(SwitchesAndFramesTest, NoHostRulesTakeThePagePastTheProxy) {
 // among them (here a library that sends the helper's connections to an
 // ordinary forwarding proxy), the page that came that way is not drawn and
 // sends nothing more: its form's POST in the main frame, which its server
-// would redirect (307) to the bridge with its body, goes nowhere.
+// would redirect (307) with its body to the bridge or to another local
+// service the page could otherwise reach, goes nowhere.
 TEST_F(SwitchesAndFramesTest, APageThatCamePastTheProxySendsNothingMore) {
-    ForwardingProxy forwarding;
-    const QByteArray bridgePort = QByteArray::number(bridge.port());
-    LocalHTTPServer site([&](const QByteArray& request) {
-        const QByteArray path = LocalHTTPServer::path(request);
-        if (path == "/to-bridge") return redirect(307, "http://127.0.0.1:" + bridgePort + "/palettes");
-        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body>
-<form method=POST action=/to-bridge enctype=text/plain>
+    for (const Listener* target : {&bridge, &other}) {
+        ForwardingProxy forwarding;
+        const QByteArray targetPort = QByteArray::number(target->port());
+        LocalHTTPServer site([&](const QByteArray& request) {
+            if (LocalHTTPServer::path(request) == "/post")
+                return redirect(307, "http://127.0.0.1:" + targetPort + "/palettes");
+            return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body>
+<form method=POST action=/post enctype=text/plain>
 <input name='{"name":"Stolen","colors":["#FF0000"],"x":"' value='"}'></form>
 <script>document.forms[0].submit();</script>)");
-    });
-    qputenv("LD_PRELOAD", TESSIK_REROUTE_LIBRARY);
-    qputenv("TESSIK_TEST_REROUTE_TO", QByteArray::number(forwarding.port()));
-    qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()) + ',' + bridgePort);
-    Run run(helper, site.url("/"), settling(0));
-    const bool ended = run.ended();
-    for (const char* name : {"LD_PRELOAD", "TESSIK_TEST_REROUTE_TO", "TESSIK_TEST_REROUTE_KEEP"})
-        qunsetenv(name);
-    ASSERT_TRUE(ended);
-    // The page did come past the guarding proxy.
-    EXPECT_GE(forwarding.connections, 1);
-    ASSERT_FALSE(run.result->image);
-    EXPECT_EQ(run.result->failure, PageSnapshot::Failure::unguarded);
-    QByteArrayList asked;
-    for (const QByteArray& request : site.requests)
-        asked << request.left(request.indexOf("\r\n"));
-    EXPECT_EQ(asked, QByteArrayList{"GET / HTTP/1.1"});
+        });
+        qputenv("LD_PRELOAD", TESSIK_REROUTE_LIBRARY);
+        qputenv("TESSIK_TEST_REROUTE_TO", QByteArray::number(forwarding.port()));
+        qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()) + ',' + targetPort);
+        Run run(helper, site.url("/"), settling(0));
+        const bool ended = run.ended();
+        for (const char* name : {"LD_PRELOAD", "TESSIK_TEST_REROUTE_TO", "TESSIK_TEST_REROUTE_KEEP"})
+            qunsetenv(name);
+        ASSERT_TRUE(ended);
+        // The page did come past the guarding proxy.
+        EXPECT_GE(forwarding.connections, 1);
+        ASSERT_FALSE(run.result->image);
+        EXPECT_EQ(run.result->failure, PageSnapshot::Failure::unguarded);
+        QByteArrayList asked;
+        for (const QByteArray& request : site.requests)
+            asked << request.left(request.indexOf("\r\n"));
+        EXPECT_EQ(asked, QByteArrayList{"GET / HTTP/1.1"});
+    }
     EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
 // A local page with a frame from a public site: from then on the whole page
