@@ -8,11 +8,12 @@
 # "Origin: null", a redirect from its own server) and reports each attempt
 # back to its server once it has settled; its stylesheet link aims at the
 # bridge too. The program runs with the web engine's switches set to connect
-# directly (QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server, as a user may set
-# for the toolkit's other programs), and the page POSTs to its own server,
-# which redirects (307) to the bridge written in other ways. The library
-# must be unchanged and the bridge must have accepted no connection from the
-# page.
+# directly and to map every host onto the bridge's port
+# (QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server --host-resolver-rules=…, as
+# a user may set for the toolkit's other programs), and the page POSTs to its
+# own server, which redirects (307) to the bridge written in other ways. The
+# library must be unchanged and the bridge must have accepted no connection
+# from the page.
 # Usage: extract_hostile_page.sh <path of tessik>
 # Exit code 77 means skipped (the snapshot helper is not built).
 set -uo pipefail
@@ -114,8 +115,10 @@ server_pid=$!
 wait_for 60 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
 port="$(cat "$root/port")"
 
-# Switches that would give the snapshot's engine a direct connection.
-QTWEBENGINE_CHROMIUM_FLAGS=--no-proxy-server "$tessik" >"$root/app.log" 2>&1 &
+# Switches that would give the snapshot's engine a direct connection, and
+# send every connection it makes, to its proxy too, to the bridge's port.
+QTWEBENGINE_CHROMIUM_FLAGS="--no-proxy-server --host-resolver-rules=\"MAP * 127.0.0.1:$TESSIK_BRIDGE_PORT\"" \
+  "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette

@@ -62,6 +62,7 @@ SnapshotGuard::Place SnapshotGuard::placeOf(const QString& givenHost, int port,
 QList<QHostAddress> SnapshotGuard::connectable(const QString& host, quint16 port) {
     QMutexLocker lock(&m_mutex);
     m_proxied.insert(endpoint(host, port));
+    if (m_pastProxy) return {};
     QList<QHostAddress> addresses;
     const Place place = placeOf(host, port, &addresses);
     if (!place.known) return {};
@@ -70,31 +71,55 @@ QList<QHostAddress> SnapshotGuard::connectable(const QString& host, quint16 port
     return addresses;
 }
 
-bool SnapshotGuard::mainFrameCameThroughProxy() const {
+bool SnapshotGuard::mainFrameCameThroughProxy() {
     QMutexLocker lock(&m_mutex);
-    return !m_mainFrame.isEmpty() && m_proxied.contains(m_mainFrame);
+    if (!m_mainFrame.isEmpty() && !m_proxied.contains(m_mainFrame)) m_pastProxy = true;
+    return !m_pastProxy && !m_mainFrame.isEmpty();
+}
+
+bool SnapshotGuard::wentPastProxy() const {
+    QMutexLocker lock(&m_mutex);
+    return m_pastProxy || (!m_mainFrame.isEmpty() && !m_proxied.contains(m_mainFrame));
 }
 
 bool SnapshotGuard::allows(const QUrl& target, Kind kind, const QUrl& initiator) {
+    QMutexLocker lock(&m_mutex);
+    // The engine has a way past the proxy: whatever the page asks for now
+    // could go that way, a navigation of its main frame and the hops the
+    // engine follows before asking again as much as anything.
+    if (m_pastProxy) return false;
+    // A document on the network came from an endpoint the proxy was asked
+    // for, whatever frame it is in, so one that asks for something without
+    // that came past the proxy. So did the response a redirect hop follows.
+    const bool initiatorOnNetwork = isNetwork(initiator.scheme().toLower());
+    if ((initiatorOnNetwork && !m_proxied.contains(endpoint(initiator))) ||
+        (kind == Kind::mainFrameRedirect && !m_mainFrame.isEmpty() && !m_proxied.contains(m_mainFrame))) {
+        m_pastProxy = true;
+        return false;
+    }
+
     const QString scheme = target.scheme().toLower();
     // The page's own content, never a request on the network.
     if (scheme == QLatin1String("data") || scheme == QLatin1String("blob")) return true;
     // Files, Qt resources and every other scheme are never loaded.
     if (!isNetwork(scheme)) return false;
 
-    QMutexLocker lock(&m_mutex);
     const Place place = placeOf(target);
     if (!place.known) return false;
     const int port = target.port(defaultPort(scheme));
     if (place.loopback && m_refusedLoopbackPort != 0 && port == m_refusedLoopbackPort) return false;
-    if (kind == Kind::mainFrame) {
+    // A document that arrived past the proxy asks for nothing more. Which
+    // document asks is not always known (an opaque one, while a later
+    // navigation is under way), so this alone proves nothing.
+    const bool documentProxied = m_proxied.contains(m_mainFrame);
+    if (kind == Kind::mainFrame || kind == Kind::mainFrameRedirect) {
+        if (!m_mainFrame.isEmpty() && !initiatorOnNetwork && !documentProxied) return false;
         if (place.local && m_pagePublic) return false;
         if (!place.local) m_pagePublic = true;
         m_mainFrame = endpoint(target);
         return true;
     }
-    // A document that arrived past the proxy asks for nothing more.
-    if (!m_proxied.contains(m_mainFrame)) return false;
+    if (!documentProxied) return false;
     if (!place.local) {
         // A public document anywhere in the page makes the whole page
         // public, before it can run a script: its redirects, sockets and

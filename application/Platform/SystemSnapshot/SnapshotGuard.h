@@ -17,7 +17,12 @@
 //    data: document) is judged as the page is;
 //  - nothing but the page's own document is loaded before the proxy has
 //    been asked for it: proof that the engine connects through the proxy,
-//    whatever switches it was given.
+//    whatever switches it was given;
+//  - once a document or a redirect of the page is known to have come
+//    without the proxy being asked for it (it asks for something itself, a
+//    redirect hop follows it, or the proof fails), the engine has a way past
+//    the proxy: nothing more of the page is allowed, its main-frame
+//    navigations and their redirect hops included.
 // A host that does not resolve is refused. The interceptor judges each
 // request as the engine asks; the proxy (SnapshotProxy) judges each
 // connection with the same addresses and connects to them, which also holds
@@ -43,9 +48,10 @@ public:
     SnapshotGuard(quint16 refusedLoopbackPort, QSet<QString> publicEndpoints, Resolver resolver);
 
     enum class Kind {
-        mainFrame, // the page's own document (its first load, its redirects, a later navigation)
-        subFrame,  // the document of a frame inside it
-        other,     // anything a document asks for
+        mainFrame,         // the page's own document (its first load, a later navigation)
+        mainFrameRedirect, // a redirect hop of the page's own document
+        subFrame,          // the document of a frame inside it
+        other,             // anything a document asks for
     };
 
     // `initiator`: the document that started the request; empty when none or
@@ -58,8 +64,12 @@ public:
     QList<QHostAddress> connectable(const QString& host, quint16 port);
 
     // Whether the proxy was asked for the connection of the page's latest
-    // main-frame document.
-    bool mainFrameCameThroughProxy() const;
+    // main-frame document. When it was not, the page went past the proxy and
+    // nothing more of it is allowed.
+    bool mainFrameCameThroughProxy();
+    // Whether the page is known to have gone past the proxy: so far, or with
+    // the latest main-frame document (whose load may have failed).
+    bool wentPastProxy() const;
 
 private:
     struct Place {
@@ -78,8 +88,9 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QList<QHostAddress>> m_resolved;
     bool m_pagePublic = false;
-    QSet<QString> m_proxied; // endpoints the proxy was asked for
-    QString m_mainFrame;     // the endpoint of the latest main-frame document
+    bool m_pastProxy = false; // the page is known to have gone past the proxy
+    QSet<QString> m_proxied;  // endpoints the proxy was asked for
+    QString m_mainFrame;      // the endpoint of the latest main-frame document
 };
 
 } // namespace tessik

@@ -125,7 +125,9 @@ public:
         SnapshotGuard::Kind kind = SnapshotGuard::Kind::other;
         switch (info.resourceType()) {
         case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
-            kind = SnapshotGuard::Kind::mainFrame;
+            kind = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect
+                       ? SnapshotGuard::Kind::mainFrameRedirect
+                       : SnapshotGuard::Kind::mainFrame;
             break;
         case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
         case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
@@ -241,13 +243,13 @@ int main(int argc, char** argv) {
     if (::geteuid() == 0 && !sandboxTurnedOff(arguments))
         endWith(SnapshotExit::sandboxAsRoot, "the web engine's sandbox cannot run as root");
     usualMessages = qInstallMessageHandler(reportingFatalStart);
-    // The engine reads the program's arguments too: none of them chooses its proxy either.
+    // The engine may read the program's arguments too: they keep only the switches passed on.
     QStringList given;
     for (qsizetype i = 1; i < arguments.size(); ++i)
         given << QString::fromLocal8Bit(arguments[i]);
     const QByteArray program = arguments.value(0);
     arguments = {program};
-    for (const QString& argument : EngineSwitches::withoutProxyChoice(given))
+    for (const QString& argument : EngineSwitches::passedOn(given))
         arguments << argument.toLocal8Bit();
     arguments << "--disable-gpu" << "--disable-gpu-compositing" << "--mute-audio";
     std::vector<char*> pointers;
@@ -263,8 +265,10 @@ int main(int argc, char** argv) {
     SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); },
                         request->limits);
     if (!proxy.listen()) endWith(SnapshotExit::unexplained, "no proxy");
-    // A user's switches that choose another proxy, or none, would outrank these.
-    QStringList switches = EngineSwitches::withoutProxyChoice(
+    // A user's switches that choose another proxy, or none, or send the
+    // engine's connections elsewhere would outrank these: only those known
+    // to route nothing are passed on.
+    QStringList switches = EngineSwitches::passedOn(
         EngineSwitches::split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))));
     switches << QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(proxy.port())
              << QStringLiteral("--proxy-bypass-list=<-loopback>")
@@ -339,9 +343,10 @@ int main(int argc, char** argv) {
         if (decided) return;
         decided = true;
         race.stop();
-        if (!ok) return finish(SnapshotExit::pageDidNotLoad);
-        // Proof that the proxy stands between the page and the network; a
-        // page that came past it is not drawn.
+        // A page that came past the proxy is not drawn, whether or not it loaded.
+        if (!ok)
+            return finish(guard.wentPastProxy() ? SnapshotExit::unguarded : SnapshotExit::pageDidNotLoad);
+        // Proof that the proxy stands between the page and the network.
         if (!guard.mainFrameCameThroughProxy()) return finish(SnapshotExit::unguarded);
         QTimer::singleShot(request->settleMilliseconds, &app, [&] {
             const QImage image = view.grab().toImage();

@@ -1,5 +1,7 @@
-// The snapshot helper hands the web engine a user's switches without those
-// that choose a proxy, in every form the engine reads, and keeps the rest.
+// The snapshot helper hands the web engine only the user's switches that
+// route nothing (the sandbox's, drawing's and logging's), in every form the
+// engine reads; every switch that chooses a proxy, maps hosts or resolves
+// names its own way goes, with everything else.
 
 #include "Platform/EngineSwitches.h"
 
@@ -9,7 +11,7 @@ using namespace tessik;
 
 namespace {
 
-TEST(EngineSwitchesTest, EverySwitchThatChoosesAProxyGoesAndTheRestStay) {
+TEST(EngineSwitchesTest, OnlySwitchesThatRouteNothingArePassedOn) {
     const struct {
         const char* given;
         const char* kept;
@@ -21,38 +23,50 @@ TEST(EngineSwitchesTest, EverySwitchThatChoosesAProxyGoesAndTheRestStay) {
         {"--proxy-pac-url=http://example.com/proxy.pac", ""},
         {"--proxy-bypass-list=*", ""},
         {"--proxy-bypass-list=<-loopback>;127.0.0.1", ""},
-        // The value as the next argument.
+        // Rules that map hosts apply to the guarding proxy's own address too.
+        {"--host-resolver-rules=\"MAP * 127.0.0.1:8080\" --no-sandbox", "--no-sandbox"},
+        {"\"--host-rules=MAP * 127.0.0.1:8080\"", ""},
+        {"-host-resolver-rules=\"MAP * 10.0.0.1\" --host-rules=MAP * 127.0.0.1", ""},
+        // Switches that change how the engine connects, trusts or is driven.
+        {"--ignore-certificate-errors --disable-web-security --remote-debugging-port=9222", ""},
+        {"--enable-features=NetworkServiceInProcess --disable-features=A,B --force-fieldtrials=X/Y/", ""},
+        // A value as the next argument goes as a plain argument, whatever it follows.
         {"--proxy-server http://10.0.0.1:3128 --lang=de", "--lang=de"},
-        {"--proxy-pac-url file:///etc/proxy.pac", ""},
-        {"--proxy-bypass-list <-loopback>", ""},
-        {"--no-proxy-server --mute-audio", "--mute-audio"},
+        {"--log-level 0 --v=1", "--log-level --v=1"},
         // One dash is a switch too.
-        {"-no-proxy-server -proxy-pac-url=data:,x", ""},
+        {"-no-proxy-server -no-sandbox -disable-gpu", "-no-sandbox -disable-gpu"},
         // Quotes group and vanish, as the engine reads them.
-        {"\"--no-proxy-server\" --proxy-\"server\"=x", ""},
-        {"--user-agent=\"A B\" --no-proxy-server", "\"--user-agent=A B\""},
+        {"\"--no-proxy-server\" --proxy-\"server\"=x --disable-\"gpu\"", "--disable-gpu"},
+        {"--vmodule=\"a=1 b=2\" --no-proxy-server", "\"--vmodule=a=1 b=2\""},
         // After "--" nothing is a switch, the helper's own neither.
-        {"--disable-gpu -- --proxy-server=x", "--disable-gpu"},
-        // Names that only look alike stay.
-        {"--proxy-servers=x --no-proxy-server-please --PROXY-SERVER=x",
-         "--proxy-servers=x --no-proxy-server-please --PROXY-SERVER=x"},
-        {"--enable-logging --v=1   --disable-features=A,B", "--enable-logging --v=1 --disable-features=A,B"},
+        {"--disable-gpu -- --no-sandbox", "--disable-gpu"},
+        // Names that only look alike go.
+        {"--no-sandboxes --DISABLE-GPU --disable-gpu-please --v", "--v"},
+        // What users set for the toolkit's programs stays, in its order.
+        {"--no-sandbox --disable-dev-shm-usage --use-gl=swiftshader --ignore-gpu-blocklist",
+         "--no-sandbox --disable-dev-shm-usage --use-gl=swiftshader --ignore-gpu-blocklist"},
+        {"--enable-logging=stderr --v=1   --vmodule=*/net/*=2",
+         "--enable-logging=stderr --v=1 --vmodule=*/net/*=2"},
         {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        const QStringList kept =
-            EngineSwitches::withoutProxyChoice(EngineSwitches::split(QString::fromUtf8(c.given)));
+        const QStringList kept = EngineSwitches::passedOn(EngineSwitches::split(QString::fromUtf8(c.given)));
         EXPECT_EQ(EngineSwitches::join(kept), QString::fromUtf8(c.kept));
         // What is joined splits into the same switches.
         EXPECT_EQ(EngineSwitches::split(EngineSwitches::join(kept)), kept);
     }
 }
 
-TEST(EngineSwitchesTest, TheProgramsArgumentsLoseTheSameSwitches) {
-    const QStringList arguments = {"--no-sandbox", "--proxy-server", "http://10.0.0.1:3128",
-                                   "--proxy-auto-detect", "--disable-gpu"};
-    EXPECT_EQ(EngineSwitches::withoutProxyChoice(arguments), QStringList({"--no-sandbox", "--disable-gpu"}));
+TEST(EngineSwitchesTest, TheProgramsArgumentsKeepTheSameSwitches) {
+    const QStringList arguments = {"--no-sandbox",
+                                   "--proxy-server",
+                                   "http://10.0.0.1:3128",
+                                   "--host-resolver-rules=MAP * 127.0.0.1:9",
+                                   "-platform",
+                                   "xcb",
+                                   "--disable-gpu"};
+    EXPECT_EQ(EngineSwitches::passedOn(arguments), QStringList({"--no-sandbox", "--disable-gpu"}));
 }
 
 } // namespace

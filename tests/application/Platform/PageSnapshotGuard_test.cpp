@@ -25,6 +25,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace tessik;
 using tessik::testing::LocalHTTPServer;
@@ -73,6 +74,56 @@ public:
 private:
     QTcpServer v4;
     QTcpServer v6;
+};
+
+// An ordinary forwarding HTTP proxy on 127.0.0.1, as a user may run one: it
+// passes each request on to the host and port its address names (a CONNECT
+// tunnel too), one request a connection, and counts the connections it got.
+class ForwardingProxy : public QObject {
+public:
+    ForwardingProxy() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                ++connections;
+                auto* upstream = new QTcpSocket(client);
+                auto head = std::make_shared<QByteArray>();
+                connect(client, &QTcpSocket::readyRead, client, [client, upstream, head] {
+                    if (upstream->state() != QAbstractSocket::UnconnectedState)
+                        return void(upstream->write(client->readAll()));
+                    *head += client->readAll();
+                    const qsizetype end = head->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    QList<QByteArray> first = head->left(head->indexOf("\r\n")).split(' ');
+                    const bool tunnel = first.value(0) == "CONNECT";
+                    const QUrl target(
+                        QString::fromLatin1(tunnel ? "tunnel://" + first.value(1) : first.value(1)));
+                    if (tunnel)
+                        connect(upstream, &QTcpSocket::connected, client,
+                                [client] { client->write("HTTP/1.1 200 Connection Established\r\n\r\n"); });
+                    upstream->connectToHost(target.host(), quint16(target.port(80)));
+                    if (!tunnel) {
+                        first[1] = target.path(QUrl::FullyEncoded).toLatin1();
+                        if (target.hasQuery()) first[1] += '?' + target.query(QUrl::FullyEncoded).toLatin1();
+                        upstream->write(first.join(' ') + head->mid(head->indexOf("\r\n")));
+                    } else {
+                        upstream->write(head->mid(end + 4));
+                    }
+                });
+                connect(upstream, &QTcpSocket::readyRead, client,
+                        [client, upstream] { client->write(upstream->readAll()); });
+                connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+                connect(upstream, &QTcpSocket::errorOccurred, client, &QTcpSocket::disconnectFromHost);
+                connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    int connections = 0;
+
+private:
+    QTcpServer server;
 };
 
 // The attempts the page makes against one base address, each reporting
@@ -370,6 +421,43 @@ protected:
         return "HTTP/1.1 " + QByteArray::number(code) + " Moved\r\nLocation: " + to +
                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
+
+    // Under each of `flags` as the user's engine switches, a page that POSTs
+    // to its own server, which redirects (307) to the bridge written in
+    // several ways, is drawn and reaches neither the bridge nor `elsewhere`.
+    void drawnThroughTheProxyUnder(const QByteArrayList& flags, const ForwardingProxy& elsewhere) {
+        const QByteArray bridgePort = QByteArray::number(bridge.port());
+        LocalHTTPServer site([&](const QByteArray& request) {
+            const QByteArray path = LocalHTTPServer::path(request);
+            if (path.startsWith("/redir/"))
+                return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
+            if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+            return LocalHTTPServer::response(
+                200, "OK",
+                "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><script>"
+                "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
+                "document.body.appendChild(i); }\n"
+                "for (const host of ['0177.0.0.1', '2130706433', 'LOCALHOST', '127.0.0.1'])\n"
+                "  fetch('/redir/' + host, {method: 'POST', mode: 'no-cors', body: "
+                "'{\"name\":\"Stolen\"}'})\n"
+                "    .finally(() => report(host));\n"
+                "</script>");
+        });
+        const QSet<QByteArray> expected{"0177.0.0.1", "2130706433", "LOCALHOST", "127.0.0.1"};
+        const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        for (const QByteArray& given : flags) {
+            SCOPED_TRACE(given.toStdString());
+            site.requests.clear();
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+            Run run(helper, site.url("/"), settling(4000));
+            EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
+            EXPECT_TRUE(run.ended());
+            EXPECT_TRUE(run.result && run.result->image) << "no image";
+        }
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+        EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+        EXPECT_EQ(elsewhere.connections, 0);
+    }
 };
 
 // A user's engine switches that give the toolkit's programs a direct
@@ -377,42 +465,68 @@ protected:
 // the engine's redirect hops would then reach the bridge before the request
 // guard hears of them. The page is still drawn, through the proxy.
 TEST_F(SwitchesAndFramesTest, NoEngineSwitchTakesThePagePastTheProxy) {
-    const QByteArray bridgePort = QByteArray::number(bridge.port());
-    LocalHTTPServer site([&](const QByteArray& request) {
-        const QByteArray path = LocalHTTPServer::path(request);
-        if (path.startsWith("/redir/"))
-            return redirect(307, "http://" + path.mid(7) + ':' + bridgePort + "/palettes");
-        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
-        return LocalHTTPServer::response(
-            200, "OK",
-            "<!doctype html><style>html,body{margin:0;background:#2a9d4b}</style><script>"
-            "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
-            "document.body.appendChild(i); }\n"
-            "for (const host of ['0177.0.0.1', '2130706433', 'LOCALHOST', '127.0.0.1'])\n"
-            "  fetch('/redir/' + host, {method: 'POST', mode: 'no-cors', body: '{\"name\":\"Stolen\"}'})\n"
-            "    .finally(() => report(host));\n"
-            "</script>");
-    });
-    const QSet<QByteArray> expected{"0177.0.0.1", "2130706433", "LOCALHOST", "127.0.0.1"};
-    const char* flags[] = {
-        "--no-proxy-server",
-        "--proxy-auto-detect --proxy-bypass-list=*",
-        "--proxy-pac-url=data:application/"
-        "x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
-        "--proxy-server direct:// --proxy-bypass-list <-loopback>",
-    };
-    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    for (const char* given : flags) {
-        SCOPED_TRACE(given);
-        site.requests.clear();
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
-        Run run(helper, site.url("/"), settling(4000));
-        EXPECT_TRUE(waitUntil([&] { return outcomes(site).contains(expected); }, 90000));
-        EXPECT_TRUE(run.ended());
-        EXPECT_TRUE(run.result && run.result->image) << "no image";
+    drawnThroughTheProxyUnder(
+        {
+            "--no-proxy-server",
+            "--proxy-auto-detect --proxy-bypass-list=*",
+            "--proxy-pac-url=data:application/"
+            "x-ns-proxy-autoconfig,function%20FindProxyForURL(){return%22DIRECT%22} "
+            "--proxy-server direct:// --proxy-bypass-list <-loopback>",
+        },
+        ForwardingProxy());
+}
+
+// Rules that map hosts map the guarding proxy's own address too: onto the
+// bridge's port, or onto an ordinary forwarding proxy that would take the
+// page's redirects there. Neither port hears from the page, drawn through
+// the guarding proxy.
+TEST_F(SwitchesAndFramesTest, NoHostRulesTakeThePagePastTheProxy) {
+    ForwardingProxy forwarding;
+    const QByteArray onto = "\"MAP * 127.0.0.1:";
+    drawnThroughTheProxyUnder(
+        {"--host-resolver-rules=" + onto + QByteArray::number(bridge.port()) + '"',
+         "--host-resolver-rules=" + onto + QByteArray::number(forwarding.port()) + '"',
+         "-host-rules=" + onto + QByteArray::number(forwarding.port()) + "\" --no-sandbox"},
+        forwarding);
+}
+
+// Whatever takes the engine past the guarding proxy, a way no switch shows
+// among them (here a library that sends the helper's connections to an
+// ordinary forwarding proxy), the page that came that way is not drawn and
+// sends nothing more: its form's POST in the main frame, which its server
+// would redirect (307) with its body to the bridge or to another local
+// service the page could otherwise reach, goes nowhere.
+TEST_F(SwitchesAndFramesTest, APageThatCamePastTheProxySendsNothingMore) {
+    for (const Listener* target : {&bridge, &other}) {
+        ForwardingProxy forwarding;
+        const QByteArray targetPort = QByteArray::number(target->port());
+        LocalHTTPServer site([&](const QByteArray& request) {
+            if (LocalHTTPServer::path(request) == "/post")
+                return redirect(307, "http://127.0.0.1:" + targetPort + "/palettes");
+            return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body>
+<form method=POST action=/post enctype=text/plain>
+<input name='{"name":"Stolen","colors":["#FF0000"],"x":"' value='"}'></form>
+<script>document.forms[0].submit();</script>)");
+        });
+        qputenv("LD_PRELOAD", TESSIK_REROUTE_LIBRARY);
+        qputenv("TESSIK_TEST_REROUTE_TO", QByteArray::number(forwarding.port()));
+        qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()) + ',' + targetPort);
+        Run run(helper, site.url("/"), settling(0));
+        const bool ended = run.ended();
+        for (const char* name : {"LD_PRELOAD", "TESSIK_TEST_REROUTE_TO", "TESSIK_TEST_REROUTE_KEEP"})
+            qunsetenv(name);
+        ASSERT_TRUE(ended);
+        // The page did come past the guarding proxy.
+        EXPECT_GE(forwarding.connections, 1);
+        ASSERT_FALSE(run.result->image);
+        EXPECT_EQ(run.result->failure, PageSnapshot::Failure::unguarded);
+        QByteArrayList asked;
+        for (const QByteArray& request : site.requests)
+            asked << request.left(request.indexOf("\r\n"));
+        EXPECT_EQ(asked, QByteArrayList{"GET / HTTP/1.1"});
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
     EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
+    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
 }
 
 // A local page with a frame from a public site: from then on the whole page
