@@ -179,6 +179,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
 void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
+    fileStore.setHistoryHeldWithoutItsLink(contents.historyLinkMissing);
     formats = std::move(contents.formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
     // Whether to offer the starter palette is decided on the library as
@@ -303,7 +304,9 @@ void Library::reloadFromStore() {
     // The files must hold every write handed over before they are read.
     waitForWrites();
     setPalettes(fileStore.loadPalettes());
+    const bool historyLinkMissing = fileStore.historyLinkIsMissing();
     setHistory(fileStore.loadHistory());
+    fileStore.setHistoryHeldWithoutItsLink(historyLinkMissing);
     std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
     if (stored != formats) {
         formats = std::move(stored);

@@ -301,6 +301,10 @@ QList<TokenSet> FileStore::loadTokenSets() const {
     return sets;
 }
 
+bool FileStore::historyLinkIsMissing() const { return DataFile::isDanglingLink(historyPath()); }
+
+void FileStore::setHistoryHeldWithoutItsLink(bool held) const { m_historyHeldWithoutItsLink = held; }
+
 History FileStore::loadHistory() const {
     const QString path = historyPath();
     if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
@@ -348,6 +352,7 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut) cons
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
     contents.palettes = loadPalettes();
+    contents.historyLinkMissing = historyLinkIsMissing();
     contents.history = loadHistory();
     contents.formats = loadCustomFormats(&contents.formatsLeftOut);
     return contents;
@@ -360,10 +365,23 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
     // Anything at the path that does not read, a FIFO, a device or a link
     // loop included; only a folder is left for the save to fail on. A link
     // whose target is missing stays too: the target may come back (a synced
-    // folder), and the save refuses to go through the link until it has.
-    if (!DataFile::occupied(path) || QFileInfo(path).isDir() || DataFile::isDanglingLink(path)) return;
+    // folder), and the save refuses to go through the link until it has;
+    // but a history link whose target was missing when the history was read
+    // goes aside like an unreadable file: the history held has none of what
+    // comes back behind it, and would be written over it.
+    if (!DataFile::occupied(path) || QFileInfo(path).isDir()) return;
+    if (m_historyHeldWithoutItsLink && path == historyPath()) {
+        moveAsideUnread(path);
+        m_historyHeldWithoutItsLink = false;
+        return;
+    }
+    if (DataFile::isDanglingLink(path)) return;
     const auto json = readJSONFile(path);
     if (json && isReadable(*json)) return;
+    moveAsideUnread(path);
+}
+
+void FileStore::moveAsideUnread(const QString& path) const {
     // The file could not be loaded, so the caller's data does not include it:
     // writing over it would lose whatever it holds.
     const auto aside = DataFile::moveAside(path);

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,14 @@ public:
 
     // The stored history, or an empty one with the default limit.
     History loadHistory() const;
+    // Whether "history.json" is a link whose target is missing.
+    bool historyLinkIsMissing() const;
+    // The history the program holds was read while its file's link led
+    // nowhere. A link whose target goes away later only refuses saves until
+    // it is back; this one is moved aside at the next history save, as an
+    // unreadable file is, so that the picks that come back behind it are not
+    // written over with only those made since.
+    void setHistoryHeldWithoutItsLink(bool held) const;
     // An unreadable "history.json" is moved aside first, never overwritten.
     void save(const History& history) const;
 
@@ -119,6 +128,9 @@ public:
         std::vector<ColorFormat> formats;
         // Names of the custom formats left out for their template's size.
         QStringList formatsLeftOut;
+        // "history.json" was a link to a missing file: `history` has none of
+        // what may come back behind it (see setHistoryHeldWithoutItsLink).
+        bool historyLinkMissing = false;
     };
     Contents loadContents() const;
     // An unreadable "formats.json" is moved aside first, never overwritten.
@@ -195,11 +207,13 @@ private:
     void writeBytesLocked(const QByteArray& bytes, const QString& path,
                           const std::function<bool(const QJsonValue&)>& keepsReadable) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
+    void moveAsideUnread(const QString& path) const;
 
     QString m_baseURL;
     Diagnostics m_diagnostics;
     qint64 m_maximumFileSize;
     mutable std::mutex m_writeMutex;
+    mutable std::atomic<bool> m_historyHeldWithoutItsLink{false};
 };
 
 } // namespace tessik
