@@ -289,6 +289,9 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(rowLeading + palette.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
+    // The row is as wide as the list, never wider: in a narrow sidebar the
+    // name (or its field) gives way to the last pixel before the count does.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     // The shared chevron; rows without sub-palettes keep its frame, empty.
     UIState<bool>* open = nullptr;
@@ -307,6 +310,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
+        field->setMinimumWidth(1);
         QFont title = field->font();
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
         field->setFont(title);
@@ -335,6 +339,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         auto* name = new MiddleElidedLabel(palette.name, row);
         name->setElidesAsName();
         name->setObjectName(QStringLiteral("paletteName"));
+        name->setMinimumWidth(1);
         name->setTextFormat(Qt::PlainText);
         QFont title = name->font();
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
