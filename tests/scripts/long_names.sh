@@ -200,7 +200,14 @@ run_look() { # run_look light|dark
   # inspector: the nearest hits lie in the two long palettes.
   timeout 10 "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1
   xdotool windowsize --sync "$window" 1000 720 2>/dev/null
-  if wait_for 20 find_colour 1D4ED8; then
+  # The tile where it stays: the page lays itself out again as the inspector comes.
+  settled_colour() {
+    find_colour "$@" || return 1
+    local sx="$fx" sy="$fy"
+    sleep 0.3
+    find_colour "$@" && [ "$fx" = "$sx" ] && [ "$fy" = "$sy" ]
+  }
+  if wait_for 20 settled_colour 1D4ED8; then
     xdotool mousemove "$fx" "$fy" click 1
     sleep 0.8
     shot nearest
