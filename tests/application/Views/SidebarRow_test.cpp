@@ -113,8 +113,9 @@ TEST(SidebarRowTest, ALongTitleKeepsItsNumberAndIsWholeOnHover) {
         QApplication::sendEvent(list.viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(hover(0), longTitle);
+    // The title that fits first: a hidden tooltip lingers a moment.
     EXPECT_EQ(hover(1), QString());
+    EXPECT_EQ(hover(0), longTitle);
     QToolTip::hideText();
 
     QStyleOptionViewItem option;
