@@ -6,6 +6,7 @@
 #include "State/Library.h"
 #include "Views/DialogGuard.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QComboBox>
@@ -53,12 +54,17 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     // Header: title at the left, summary at the right, on one baseline.
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 18, 20, 8);
-    auto* title = new QLabel(m_model->title(), this);
+    // A long palette name gives way inside the quotes, before the summary,
+    // keeping the number that tells a copy apart; whole on hover.
+    auto* title = new MiddleElidedLabel(m_model->palette().name, this);
+    title->setKeptAround(QStringLiteral("Export \u201c"), QStringLiteral("\u201d"));
+    title->setElidesAsName();
     title->setObjectName(QStringLiteral("exportTitle"));
     title->setFont(styledFont(TextStyle::headline));
     title->setTextFormat(Qt::PlainText);
     m_summary = secondaryLabel(m_model->summary(), TextStyle::body, this);
     m_summary->setObjectName(QStringLiteral("exportSummary"));
+    m_summary->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     header->addWidget(title, 1, Qt::AlignBaseline);
     header->addWidget(m_summary, 0, Qt::AlignBaseline);
     root->addLayout(header);
@@ -88,6 +94,12 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     formLayout->addRow(QStringLiteral("Format"), m_format);
     m_colorsAs = new QComboBox(form);
     m_colorsAs->setObjectName(QStringLiteral("exportColorsAs"));
+    // A long custom format name is shortened in the picker (the style elides
+    // it) rather than widening the form until the labels are cut.
+    for (QComboBox* picker : {m_format, m_colorsAs}) {
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        picker->setMinimumContentsLength(16);
+    }
     formLayout->addRow(QStringLiteral("Colors as"), m_colorsAs);
     m_detail = secondaryLabel(QString(), TextStyle::caption, form);
     m_detail->setObjectName(QStringLiteral("exportDetail"));

@@ -10,10 +10,11 @@
 namespace tessik {
 
 PageTitles makePageTitles(const QString& title, QWidget* header) {
-    // A long palette name ends in an ellipsis (whole in the tooltip) rather
-    // than running under the page's buttons.
+    // A long palette name gives way (whole in the tooltip) rather than
+    // running under the page's buttons.
     auto* titleLabel = new MiddleElidedLabel(title, header);
-    titleLabel->setElideMode(Qt::ElideRight);
+    // As in the sidebar, a copy's number ("… 2") stays in sight.
+    titleLabel->setElidesAsName();
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
     QFont font = titleLabel->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);

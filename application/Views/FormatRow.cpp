@@ -17,12 +17,12 @@
 namespace tessik {
 
 namespace {
-// One line of text cut at the tail with an ellipsis when it does not fit;
-// with `shrink` it may first get down to 90 % of its size.
+// One line of text cut at the tail with an ellipsis when it does not fit.
+// It keeps its size: a value shrunk beside its full-size name (or above a
+// neighbour that fits) reads as two sizes in one list.
 class FittedText final : public QWidget {
 public:
-    FittedText(QString text, bool shrink, QWidget* parent)
-        : QWidget(parent), text(std::move(text)), shrink(shrink) {
+    FittedText(QString text, QWidget* parent) : QWidget(parent), text(std::move(text)) {
         setFont(styledFont(TextStyle::callout));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(20);
@@ -37,17 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QFont used = font();
-        if (shrink && QFontMetrics(used).horizontalAdvance(text) > width()) used.setPointSizeF(used.pointSizeF() * 0.9);
-        painter.setFont(used);
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(used).elidedText(text, Qt::ElideRight, width()));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         QFontMetricsF(font()).elidedText(text, Qt::ElideRight, width()));
     }
 
 private:
     QString text;
-    bool shrink;
 };
 
 } // namespace
@@ -74,14 +70,14 @@ FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValu
     row->setContentsMargins(8, 5, 8, 5);
     row->setSpacing(6);
 
-    m_name = new FittedText(format.name, false, this);
+    m_name = new FittedText(format.name, this);
     m_name->setObjectName(QStringLiteral("formatName"));
     m_name->setFixedWidth(int(std::ceil(labelWidth)));
     m_name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     useSecondaryInk(m_name);
     row->addWidget(m_name);
 
-    m_value = new FittedText(renderedValue(), true, this);
+    m_value = new FittedText(renderedValue(), this);
     row->addWidget(m_value, 1);
     row->addSpacing(4);
 

@@ -2,7 +2,10 @@
 
 // One line of text shortened in the middle when it does not fit, so both the
 // start and the end of a path or a "Parent › Child" location stay readable.
-// A summary line whose start matters most can be shortened at its end instead.
+// A summary line whose start matters most can be shortened at its end
+// instead, and a name as names are (`TextElision::elideName`), keeping the
+// number that tells a copy apart. Text around the shortened part (the quotes
+// of a heading) can be kept whole.
 
 #include <QLabel>
 
@@ -12,9 +15,17 @@ class MiddleElidedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
     void setElideMode(Qt::TextElideMode mode);
+    // Shortened as a name: the numbered word at its end stays.
+    void setElidesAsName();
+    // Shown whole before and after the text, which alone gives way.
+    void setKeptAround(const QString& before, const QString& after);
     // The text as drawn at the label's current width.
     QString shownText() const;
+    // Everything the label says, unshortened.
+    QString wholeText() const { return m_before + text() + m_after; }
+    bool isShortened() const { return shownText() != wholeText(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +34,8 @@ protected:
 
 private:
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    bool m_asName = false;
+    QString m_before, m_after;
 };
 
 } // namespace tessik

@@ -2,12 +2,16 @@
 
 #include "Views/Icon.h"
 #include "Views/IconImage.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 namespace tessik {
@@ -106,12 +110,10 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     const QColor rowInk = ink(option.palette, selected);
-    QRect content = option.rect.adjusted(qMax(0, fillInset - option.rect.left()) + 6, 0, -fillInset - 6, 0);
+    const QRect content = contentRect(option);
     const QRect iconRect(content.left(), content.center().y() - iconSize / 2 + 1, iconSize, iconSize);
-    bool hasIcon = false;
     if (const auto icon = iconFromRawValue(index.data(IconRole).toString())) {
         paintIcon(*painter, *icon, iconRect, rowInk);
-        hasIcon = true;
     } else if (const QVariant decoration = index.data(Qt::DecorationRole); decoration.canConvert<QIcon>()) {
         const QIcon icon = decoration.value<QIcon>();
         if (!icon.isNull()) {
@@ -124,20 +126,59 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                 tint.fillRect(shape.rect(), rowInk);
             }
             painter->drawPixmap(iconRect, shape);
-            hasIcon = true;
         }
     }
-    if (hasIcon) content.setLeft(iconRect.right() + 1 + iconSpacing);
 
-    QFont font = option.font;
-    font.setPixelSize(titlePixelSize);
-    font.setWeight(QFont::Normal);
-    painter->setFont(font);
+    painter->setFont(titleFont(option));
     painter->setPen(rowInk);
-    const QString title = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                          content.width());
-    painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter->drawText(titleRect(option, index), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      shownTitle(option, index));
     painter->restore();
+}
+
+QRect SidebarRowDelegate::contentRect(const QStyleOptionViewItem& option) {
+    using namespace SidebarRowStyle;
+    return option.rect.adjusted(qMax(0, fillInset - option.rect.left()) + 6, 0, -fillInset - 6, 0);
+}
+
+QRect SidebarRowDelegate::titleRect(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    using namespace SidebarRowStyle;
+    QRect content = contentRect(option);
+    bool hasIcon = iconFromRawValue(index.data(IconRole).toString()).has_value();
+    if (!hasIcon) {
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        hasIcon = decoration.canConvert<QIcon>() && !decoration.value<QIcon>().isNull();
+    }
+    if (hasIcon) content.setLeft(content.left() + iconSize + iconSpacing);
+    return content;
+}
+
+QFont SidebarRowDelegate::titleFont(const QStyleOptionViewItem& option) {
+    QFont font = option.font;
+    font.setPixelSize(SidebarRowStyle::titlePixelSize);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QString SidebarRowDelegate::shownTitle(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    // A copy's number stays in sight: two long names that differ only there
+    // must not look the same.
+    return TextElision::elideName(index.data(Qt::DisplayRole).toString(), titleRect(option, index).width(),
+                                  QFontMetricsF(titleFont(option)));
+}
+
+bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    // A shortened title without a tooltip of its own is told whole on hover.
+    if (event && event->type() == QEvent::ToolTip && index.isValid() &&
+        index.data(Qt::ToolTipRole).toString().isEmpty()) {
+        const QString title = index.data(Qt::DisplayRole).toString();
+        if (!title.isEmpty() && shownTitle(option, index) != title) {
+            QToolTip::showText(event->globalPos(), title, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -77,8 +77,18 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The row's title as drawn in its rectangle: whole, or shortened as a
+    // name (whole on hover).
+    static QString shownTitle(const QStyleOptionViewItem& option, const QModelIndex& index);
 
 private:
+    static QRect contentRect(const QStyleOptionViewItem& option);
+    static QRect titleRect(const QStyleOptionViewItem& option, const QModelIndex& index);
+    static QFont titleFont(const QStyleOptionViewItem& option);
+
     // A list asks for every row's size on each of its layouts: the height a
     // font gives is worked out once.
     mutable QFont m_heightFont;

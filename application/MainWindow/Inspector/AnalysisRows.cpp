@@ -5,6 +5,7 @@
 #include "State/AppState.h"
 #include "Views/Badge.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
 
@@ -74,9 +75,14 @@ NearestRow::NearestRow(AppState& state, const SwatchMatch& match, QWidget* paren
     row->addWidget(m_tile, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_name = new QLabel(this);
+    // Both lines give way before the distance column with an ellipsis: the
+    // name as names do (a copy's number stays), the path in its middle, so
+    // its top palette and the swatch's own stay readable.
+    auto* name = new MiddleElidedLabel(this);
+    name->setElidesAsName();
+    m_name = name;
     m_name->setTextFormat(Qt::PlainText);
-    m_path = new QLabel(this);
+    m_path = new MiddleElidedLabel(this);
     m_path->setTextFormat(Qt::PlainText);
     m_path->setFont(styledFont(TextStyle::caption));
     useSecondaryInk(m_path);

@@ -22,6 +22,7 @@
 #include "Views/ContextMenu.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -287,6 +289,9 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(rowLeading + palette.depth * indentPerLevel, 0, rowLeading, 0);
     layout->setSpacing(8);
+    // The row is as wide as the list, never wider: in a narrow sidebar the
+    // name (or its field) gives way to the last pixel before the count does.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     // The shared chevron; rows without sub-palettes keep its frame, empty.
     UIState<bool>* open = nullptr;
@@ -305,6 +310,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
+        field->setMinimumWidth(1);
         QFont title = field->font();
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
         field->setFont(title);
@@ -328,10 +334,12 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
             guard->selectAll();
         });
     } else {
-        // A long name ends in an ellipsis before the count.
+        // A long name gives way before the count, keeping the number that
+        // tells a copy apart ("… 2"); the row tells it whole on hover.
         auto* name = new MiddleElidedLabel(palette.name, row);
-        name->setElideMode(Qt::ElideRight);
+        name->setElidesAsName();
         name->setObjectName(QStringLiteral("paletteName"));
+        name->setMinimumWidth(1);
         name->setTextFormat(Qt::PlainText);
         QFont title = name->font();
         title.setPixelSize(SidebarRowStyle::titlePixelSize);
@@ -359,6 +367,9 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     shown.count = count;
     for (QWidget* child : row->findChildren<QLabel*>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The labels let the pointer through to the list (hover, drag), so the
+    // row asks for the name's tooltip on their behalf.
+    row->installEventFilter(this);
     return shown;
 }
 
@@ -555,6 +566,15 @@ void Sidebar::selectRoute() {
 void Sidebar::newPalette(const std::optional<QUuid>& parent) { m_tree.newPalette(parent); }
 
 bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched != m_list->viewport()) {
+        const auto* name = watched->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
+        if (name && name->isShortened()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), name->wholeText(),
+                               static_cast<QWidget*>(watched));
+            return true;
+        }
+        return false;
+    }
     if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
         // A taller sidebar shows more rows; they need widgets before they
         // paint. Rows keep their places whatever the height.

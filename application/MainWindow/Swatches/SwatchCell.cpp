@@ -42,15 +42,11 @@ void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& capt
 }
 
 SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width) {
-    // One line, shrinking to three quarters of the caption size before it is cut short.
+    // One line at the caption size, cut short with an ellipsis: captions side
+    // by side are all drawn in one size, never a long one smaller than its
+    // neighbour.
     static const QFont base = styledFont(TextStyle::caption);
-    QFont font = base;
-    const double natural = QFontMetricsF(base).horizontalAdvance(text);
-    if (natural > width && natural > 0) {
-        const double scale = std::max(captionMinimumScale, width / natural);
-        font.setPointSizeF(base.pointSizeF() * scale);
-    }
-    return {font, QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)};
+    return {base, QFontMetricsF(base).elidedText(text, Qt::ElideRight, width)};
 }
 
 } // namespace tessik

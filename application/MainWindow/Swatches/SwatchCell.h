@@ -20,7 +20,6 @@ struct SwatchCell {
     static constexpr double cornerRadius = 10;
     static constexpr double badgeIcon = 12;
     static constexpr double badgePadding = 6;
-    static constexpr double captionMinimumScale = 0.75;
 
     // "#0D75EE" for an unnamed swatch.
     static QString caption(const Swatch& swatch);
@@ -30,8 +29,8 @@ struct SwatchCell {
     static QRectF badgeRect(const QRectF& tile);
     static QString badgeHelp() { return QStringLiteral("Outside the sRGB gamut"); }
 
-    // The caption's font and text for a width: the caption size, shrunk
-    // towards three quarters of it to fit, then cut short with an ellipsis.
+    // The caption's font and text for a width: the caption size, cut short
+    // with an ellipsis when it does not fit.
     struct CaptionLayout {
         QFont font;
         QString text;

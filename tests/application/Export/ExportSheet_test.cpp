@@ -4,7 +4,9 @@
 #include "Export/ExportSheet.h"
 #include "Export/ExportSheetModel.h"
 #include "Platform/WindowClickMonitor.h"
+#include "Views/MiddleElidedLabel.h"
 #include "application/MainWindow/MainWindowSupport.h"
+#include "support/Legibility.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -120,6 +122,33 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
     EXPECT_TRUE(testing::waitUntil([&] { return !model().exportPalette(); }));
+}
+
+// A long palette name and a long custom format: the heading gives way inside
+// its quotes before the summary (whole on hover), the labels stay whole, and
+// the chosen long format is shortened in its picker.
+TEST_F(ExportSheetWindowTest, LongNamesGiveWayAndTheLabelsStayWhole) {
+    library->saveCustomFormat(
+        ColorFormat(QStringLiteral("custom-long"),
+                    QStringLiteral("Kotlin Compose color with alpha for the design system"),
+                    QStringLiteral("Color(0x{HEX})"), QStringLiteral("Custom"), false));
+    palette.name =
+        QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates 2");
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->colorsAsPicker()->setCurrentIndex(sheet->colorsAsPicker()->count() - 1);
+    testing::nextEventLoopPass();
+    auto* title = sheet->findChild<MiddleElidedLabel*>(QStringLiteral("exportTitle"));
+    ASSERT_TRUE(title);
+    const QString heading = title->shownText();
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("Export \u201c"))) << heading.toStdString();
+    EXPECT_TRUE(heading.endsWith(QStringLiteral("\u2026 2\u201d"))) << heading.toStdString();
+    EXPECT_EQ(title->wholeText(), sheet->windowTitle());
+    const auto* summary = sheet->findChild<QLabel*>(QStringLiteral("exportSummary"));
+    EXPECT_LE(title->geometry().right(), summary->geometry().left());
+    EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet)), "");
+    EXPECT_LE(sheet->width(), 560);
+    shot(sheet, QStringLiteral("export-sheet-long-names.png"));
 }
 
 TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {

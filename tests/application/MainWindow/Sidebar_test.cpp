@@ -3,6 +3,7 @@
 // by keyboard and reordering; library changes update the rows in place.
 
 #include "MainWindow/Sidebar/Sidebar.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/SidebarRow.h"
 #include "MainWindowSupport.h"
 #include "support/Artifacts.h"
@@ -16,7 +17,9 @@
 #include <QTest>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace tessik::mainwindowtest {
 namespace {
@@ -170,6 +173,50 @@ TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
     EXPECT_TRUE(followed) << sidebar->list()->palette().color(QPalette::Base).name().toStdString();
     EXPECT_TRUE(testing::waitUntil(
         [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() > 0xc0; }));
+}
+
+// A long name and its copy ("… 2", as an import names it) at the window's
+// narrowest: the rows differ as drawn, the copy keeps its number, each tells
+// its whole name on hover, and the count ends inside the sidebar.
+TEST_F(SidebarTest, CopiesOfALongNameAreToldApartAndWholeOnHover) {
+    const QString longName =
+        QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates");
+    const QDateTime at = clock.now();
+    const Palette first(QUuid::createUuid(), longName, {}, {}, {}, at, at);
+    library->insert(first, QStringLiteral("Import Palette"));
+    const Palette second(QUuid::createUuid(), library->uniquePaletteName(longName), {}, {}, {}, at, at);
+    ASSERT_EQ(second.name, longName + QStringLiteral(" 2"));
+    library->insert(second, QStringLiteral("Import Palette"));
+    controller->model().setRoute(MainWindowRoute::palette(second.id));
+    window().resize(640, 720);
+    ASSERT_TRUE(testing::waitUntil([this] { return sidebar->list()->viewport()->width() < 300; }));
+    testing::nextEventLoopPass();
+
+    QStringList shown;
+    for (const Palette* palette : {&first, &second}) {
+        QWidget* row = rowWidget(palette->id);
+        ASSERT_NE(row, nullptr);
+        auto* name = row->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->isShortened()) << name->shownText().toStdString();
+        shown.append(name->shownText());
+
+        const QPoint at(name->x() + 5, row->height() / 2);
+        QHelpEvent hover(QEvent::ToolTip, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), palette->name);
+        QToolTip::hideText();
+
+        const auto* count = row->findChild<QLabel*>(QStringLiteral("paletteCount"));
+        const int left = count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x();
+        EXPECT_LE(left + count->fontMetrics().horizontalAdvance(count->text()),
+                  sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset)
+            << palette->name.toStdString();
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("\u2026 2"))) << shown[1].toStdString();
+    sidebar->grab().save(testing::artifactPath(QStringLiteral("sidebar-long-copies.png")));
 }
 
 TEST_F(SidebarTest, ADraggedRowLooksLikeTheRow) {

@@ -372,7 +372,7 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
 namespace tessik {
 namespace {
 
-// Every kind of cell the grid draws: named and unnamed, a name that shrinks
+// Every kind of cell the grid draws: named and unnamed, a name that nearly fits
 // and one cut short, translucent colours over the checkerboard, colours
 // outside sRGB with the badge, a title that could pass for markup, and a
 // sub-palette's titled section; a few of them selected.

@@ -2,8 +2,11 @@
 
 #include "support/WaitUntil.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -86,6 +89,40 @@ TEST(SidebarRowTest, RowsDrawTheirOwnQuietFillAndInk) {
     };
     EXPECT_LT(darkest(selected), 40);
     EXPECT_GT(darkest(plain), 70);
+}
+
+// A title too long for its row keeps the copy's number in sight and is told
+// whole on hover; one that fits has no tooltip.
+TEST(SidebarRowTest, ALongTitleKeepsItsNumberAndIsWholeOnHover) {
+    QStandardItemModel model;
+    const QString longTitle = QStringLiteral("Design tokens for the marketing site and email templates 2");
+    model.appendRow(new QStandardItem(longTitle));
+    model.appendRow(new QStandardItem(QStringLiteral("Brand")));
+    QListView list;
+    styleAsSidebar(&list);
+    list.setModel(&model);
+    list.resize(200, 120);
+    list.show();
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return list.isVisible() && list.visualRect(model.index(1, 0)).isValid(); }));
+
+    const auto hover = [&](int row) {
+        QToolTip::hideText();
+        const QPoint at = list.visualRect(model.index(row, 0)).center();
+        QHelpEvent event(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The title that fits first: a hidden tooltip lingers a moment.
+    EXPECT_EQ(hover(1), QString());
+    EXPECT_EQ(hover(0), longTitle);
+    QToolTip::hideText();
+
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = list.visualRect(model.index(0, 0));
+    const QString shown = SidebarRowDelegate::shownTitle(option, model.index(0, 0));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 2"))) << shown.toStdString();
 }
 
 TEST(SidebarRowTest, TheDisclosureTogglesItsBindingTurnsAndNeverTakesFocus) {

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# Long names through the running program, light and dark, with the library
+# window at its narrowest: a palette with a long name imported twice from the
+# Import dialog shows two rows in the sidebar told apart by the copy's " 2",
+# and hovering either tells its whole name; the selected row's count stays
+# inside the sidebar; the export sheet's heading gives way before its
+# summary, and "Colors as" stays whole beside a long custom format (chosen);
+# the inspector's nearest path gives way before the distance; the
+# extraction sheet's long image file name ends clear of "Choose…"; a token
+# palette's captions are drawn in one size. The texts are looked at in the
+# screenshots this check saves; it fails when a step does not come about.
+# Usage: long_names.sh <tessik> <artifact folder>
+# Exit code 77 means skipped (no display, window manager or tool).
+set -uo pipefail
+
+tessik="${1:?usage: long_names.sh <tessik> <artifact folder>}"
+artifacts="${2:?usage: long_names.sh <tessik> <artifact folder>}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/lib.sh"
+require_display
+require_tools xdotool xclip xprop xwininfo import convert identify python3
+require_window_manager
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
+"$py" -c 'import numpy, scipy' 2>/dev/null || skip "numpy or scipy missing"
+mkdir -p "$artifacts"
+
+app=""
+clip_pid=""
+before_cleanup() {
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  wait 2>/dev/null
+}
+make_scratch
+isolate_app_home "$root"
+tokens="7A000000-0000-4000-8000-000000000001"
+long="Design tokens for the marketing site, print stylesheet and email templates"
+
+seed() { # seed light|dark
+  rm -rf "$TESSIK_DATA_DIR"
+  mkdir -p "$TESSIK_DATA_DIR/palettes"
+  "$py" - "$TESSIK_DATA_DIR" "$tokens" "$prefs" "$1" "$root/$long.json" "$long" <<'PY'
+import json, sys
+data, tokens, prefs, appearance, exported, long = sys.argv[1:7]
+def colour(hexa):
+    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
+    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
+def swatch(n, hexa, name):
+    return {"id": "7B000000-0000-4000-8000-%012d" % n, "color": colour(hexa), "name": name, "note": "",
+            "createdAt": "2025-01-01T00:00:00Z"}
+def palette(pid, name, swatches):
+    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [],
+            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+json.dump(palette(tokens, "Tokens", [swatch(1, "1D4ED8", "color.link"),
+                                     swatch(2, "7C3AED", "color.secondary-emphasis"),
+                                     swatch(3, "0F766E", "color.background-subtle-hover"),
+                                     swatch(4, "B45309", "color.text")]),
+          open(f"{data}/palettes/{tokens}.json", "w"))
+# The long palette as its own Tessik JSON export: what the user imports twice.
+json.dump(palette("7C000000-0000-4000-8000-000000000001", long,
+                  [swatch(11, "1E4FD9", "Link blue on white, hovered"), swatch(12, "E11D48", "Rose")]),
+          open(exported, "w"))
+json.dump([{"id": "custom-00000001", "name": "Kotlin Compose color with alpha for the design system, with the token's name as a comment",
+            "template": "Color(0x{HEX})", "isBuiltIn": False, "group": "Custom"}],
+          open(f"{data}/formats.json", "w"))
+json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette": {"boolean": True},
+           "migratedBundleID": {"boolean": True}, "appearance": {"text": appearance},
+           "swatchLayout": {"text": "grid"}}, open(prefs, "w"))
+PY
+}
+
+window=""
+library_window() {
+  local id w
+  for id in $(xdotool search --onlyvisible --pid "$app" --name '^Tessik$' 2>/dev/null); do
+    w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
+    [ "${w:-0}" -ge 600 ] && { window="$id"; return 0; }
+  done
+  return 1
+}
+alive() { kill -0 "$app" 2>/dev/null; }
+still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
+shot() { import -window root "$artifacts/long-names-$look-$1.png" 2>/dev/null; }
+palette_count() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
+palettes_are() { [ "$(palette_count)" -eq "$1" ]; }
+stored_names() { # the palettes' names, sorted, one a line
+  "$py" -c 'import glob, json, sys
+print("\n".join(sorted(json.load(open(p))["name"] for p in glob.glob(sys.argv[1] + "/palettes/*.json"))))' "$TESSIK_DATA_DIR"
+}
+fx=""; fy=""
+find_colour() { # find_colour HEX -> fx fy
+  import -window root "$root/screen.png" 2>/dev/null || return 1
+  local at
+  at="$("$py" "$here/screen_colour.py" "$root/screen.png" "$@")" || return 1
+  read -r fx fy <<<"$at"
+}
+named_window() { # named_window PATTERN -> the app's visible window so named
+  xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1
+}
+# The app's shown windows the window manager does not frame: menus, tooltips.
+unframed() {
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x.*\("tessik"/{print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | awk '/Map State/{m=$3} END{if (m == "IsViewable") print "shown"}'
+  done | grep -c shown
+}
+more_unframed_than() { [ "$(unframed)" -gt "$1" ]; }
+
+import_long() {
+  local dialog="" before
+  before="$(palette_count)"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+i
+  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
+  wait_for 10 find_dialog || { fail "Ctrl+Shift+I opened no Import dialog"; return 1; }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool type --delay 5 "$root/$long.json"
+  xdotool key Return
+  wait_for 10 palettes_are $((before + 1)) || fail "the Import dialog imported nothing"
+}
+
+run_look() { # run_look light|dark
+  look="$1"
+  seed "$look"
+  "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1 &
+  app=$!
+  wait_for 20 library_window || { fail "$look: no library window"; cat "$root/app.log"; exit 1; }
+  # Narrower than the window allows: it stops at its minimum width.
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool windowsize --sync "$window" 560 720 windowmove --sync "$window" 40 40 2>/dev/null
+  wait_for 30 find_colour 1D4ED8 || fail "$look: the token palette shows no color.link tile"
+  local x y w h
+  read -r x y w h <<<"$(geometry "$window")"
+  [ "$w" -eq 640 ] || fail "$look: the window is $w wide at its narrowest, not 640"
+  shot captions
+
+  import_long
+  import_long
+  [ "$(stored_names)" = "$(printf '%s\n%s\n%s' "$long" "$long 2" Tokens)" ] ||
+    fail "$look: the two imports are not named apart: $(stored_names | tr '\n' '|')"
+  still_alive "$look: imports"
+  sleep 0.3 # the sidebar's rows drawn after the route moved to the new palette
+  shot sidebar
+
+  # The sidebar's lines of text: Library, Recent picks, Palettes, Tokens,
+  # the long palette, its copy, Tools, …
+  read -r x y w h <<<"$(geometry "$window")"
+  local bands
+  import -window root "$root/sidebar.png" 2>/dev/null
+  bands="$("$py" "$here/text_bands.py" "$root/sidebar.png" $((x + 36)) $((x + 110)) $((y + 40)) $((y + 420)))"
+  local first second
+  first="$(sed -n 5p <<<"$bands")"
+  second="$(sed -n 6p <<<"$bands")"
+  if [ -z "$first" ] || [ -z "$second" ]; then
+    fail "$look: the sidebar's rows were not found (lines at $(tr '\n' ' ' <<<"$bands"))"
+  else
+    local which at shown
+    xdotool mousemove $((x + 300)) $((y + 5))
+    shown="$(unframed)"
+    no_more_unframed() { [ "$(unframed)" -le "$shown" ]; }
+    for which in first second; do
+      at="${!which}"
+      # Off the rows until the last tooltip has gone, so the next starts afresh.
+      xdotool mousemove $((x + 300)) $((y + 5))
+      wait_for 10 no_more_unframed || fail "$look: a tooltip stayed after the pointer left the sidebar"
+      xdotool mousemove $((x + 70)) "$at"
+      sleep 0.2
+      xdotool mousemove $((x + 72)) "$at" # a move over the row starts the tooltip's wait
+      wait_for 5 more_unframed_than "$shown" || fail "$look: hovering the $which long row showed no tooltip"
+      sleep 0.3 # the tooltip drawn
+      shot "sidebar-hover-$which"
+    done
+  fi
+  xdotool mousemove $((x + 300)) $((y + 5))
+
+  # The export sheet of the copy (the page shown after the import).
+  local sheet=""
+  find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+e
+  if wait_for 5 find_sheet; then
+    sleep 0.3
+    import -window "$sheet" "$artifacts/long-names-$look-export.png" 2>/dev/null
+    # "Colors as" on the long custom format: Tab to its picker (Format
+    # first), End for the last format.
+    xdotool windowactivate --sync "$sheet" 2>/dev/null
+    xdotool key Tab Tab End
+    sleep 0.3
+    import -window "$sheet" "$artifacts/long-names-$look-export-long-format.png" 2>/dev/null
+    xdotool key Escape
+    sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
+    wait_for 5 sheet_gone || fail "$look: Escape left the export sheet open"
+  else
+    fail "$look: Ctrl+Shift+E opened no export sheet"
+  fi
+  still_alive "$look: export sheet"
+
+  # color.link chosen on the token page, the window just wide enough for the
+  # inspector: the nearest hits lie in the two long palettes.
+  timeout 10 "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1
+  xdotool windowsize --sync "$window" 1000 720 2>/dev/null
+  # The tile where it stays: the page lays itself out again as the inspector comes.
+  settled_colour() {
+    find_colour "$@" || return 1
+    local sx="$fx" sy="$fy"
+    sleep 0.3
+    find_colour "$@" && [ "$fx" = "$sx" ] && [ "$fy" = "$sy" ]
+  }
+  if wait_for 20 settled_colour 1D4ED8; then
+    xdotool mousemove "$fx" "$fy" click 1
+    sleep 0.8
+    shot nearest
+  else
+    fail "$look: the token page did not come back"
+  fi
+
+  # An image with a long file name pasted on the window: the extraction sheet.
+  local image="$root/Screenshot of the marketing site's print stylesheet and email templates, second version.png"
+  convert -size 90x60 xc:'#d62828' xc:'#1d4ed8' +append "$image" || fail "convert made no image"
+  local uri
+  uri="$("$py" -c 'import pathlib,sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$image")"
+  [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
+  printf '%s\n' "$uri" | xclip -quiet -selection clipboard -t text/uri-list -i -loops 0 >/dev/null 2>&1 &
+  clip_pid=$!
+  local extract=""
+  # The window titled exactly so (a search by name also matches its transient parent).
+  find_extract() {
+    local id
+    extract=""
+    for id in $(xdotool search --onlyvisible --pid "$app" --name '^New Palette$' 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && extract="$id"
+    done
+    [ -n "$extract" ]
+  }
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --clearmodifiers ctrl+v
+    wait_for 5 find_extract && break
+  done
+  if [ -n "$extract" ]; then
+    sleep 1.5 # the picture decoded and shown with its name
+    shot extract
+    xdotool windowactivate --sync "$extract" 2>/dev/null
+    xdotool key Escape
+  else
+    fail "$look: pasting a long-named image opened no extraction sheet"
+  fi
+  still_alive "$look: extraction sheet"
+
+  kill -TERM "$app" 2>/dev/null
+  wait "$app" 2>/dev/null
+  app=""
+}
+
+run_look light
+run_look dark
+grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
+finish "long names"
