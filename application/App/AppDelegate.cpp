@@ -228,7 +228,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         m_state->showMainWindow(std::nullopt);
     } else if (NoTrayFallback::appliesTo(QGuiApplication::platformName())) {
         // Without a tray host the icon has no place: the library window
-        // opens, unless one of our windows or the popover is up by then.
+        // opens, unless one of our windows or the popover is up by then, or
+        // a pick has begun meanwhile.
         QPointer<AppDelegate> self(this);
         const auto openWindow = [self] {
             if (self && !hasVisibleWindows() && !(self->m_statusItem && self->m_statusItem->panel()))
@@ -236,6 +237,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
         m_noTrayFallback =
             std::make_unique<NoTrayFallback>(TrayHost::shared(), std::make_unique<QtDebounceTimer>(), openWindow);
+        NoTrayFallback* fallback = m_noTrayFallback.get();
+        connect(m_state.get(), &AppState::pickingChanged, fallback, [fallback, state = m_state.get()] {
+            if (state->isPicking()) fallback->pickBegan();
+        });
         m_noTrayFallback->start();
     }
 

@@ -26,13 +26,27 @@ void NoTrayFallback::start() {
     });
     m_host.watch();
     m_deadline->start(waitMilliseconds, [this] { deadlinePassed(); });
+    Log::info(QStringLiteral("No tray host yet: the library window opens in %1 s unless one appears")
+                  .arg(waitMilliseconds / 1000));
 }
 
 bool NoTrayFallback::isWaiting() const { return m_deadline->isPending(); }
 
+void NoTrayFallback::pickBegan() {
+    if (!isWaiting() || m_pickBegan) return;
+    m_pickBegan = true;
+    Log::info(QStringLiteral("A pick began while the tray icon waited for a host: no window opens over it"));
+}
+
 void NoTrayFallback::deadlinePassed() {
     // A host that started without announcing itself where we listen still counts.
     if (m_host.isAvailable()) return;
+    // The deadline still passes, so the log says when the window would have opened.
+    if (m_pickBegan) {
+        Log::info(QStringLiteral("No tray host on this desktop: the library window stays closed, as a pick "
+                                 "found the program"));
+        return;
+    }
     Log::info(QStringLiteral("No tray host on this desktop: the library window opens in place of the tray icon"));
     m_openWindow();
 }

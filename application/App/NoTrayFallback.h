@@ -4,7 +4,10 @@
 // (neither an XEmbed tray nor a StatusNotifier host) the icon has no place
 // and the user would see nothing: when no host has appeared a few seconds
 // after the launch, the library window opens. A host that appears meanwhile
-// ends the wait.
+// ends the wait. So does a pick begun meanwhile (the pick hot key, a "pick"
+// command): the user has found the program, and a window opening over the
+// pick would take its keys and pointer, or, after it, the focus the pick
+// hands back to the application it was made for.
 
 #include <QObject>
 #include <QString>
@@ -21,7 +24,7 @@ class NoTrayFallback : public QObject {
 public:
     static constexpr int waitMilliseconds = 4000;
 
-    // `openWindow` runs once, at the end of a wait no host ended.
+    // `openWindow` runs once, at the end of a wait nothing ended.
     NoTrayFallback(TrayHost& host, std::unique_ptr<DebounceTimer> deadline, std::function<void()> openWindow,
                    QObject* parent = nullptr);
     ~NoTrayFallback() override;
@@ -33,6 +36,8 @@ public:
     // Starts the wait, unless a tray host is running already.
     void start();
     bool isWaiting() const;
+    // A pick has begun: the program has been found, no window is to open.
+    void pickBegan();
 
 private:
     void deadlinePassed();
@@ -40,6 +45,7 @@ private:
     TrayHost& m_host;
     std::unique_ptr<DebounceTimer> m_deadline;
     std::function<void()> m_openWindow;
+    bool m_pickBegan = false;
 };
 
 } // namespace tessik

@@ -8,9 +8,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
@@ -403,8 +405,15 @@ bool ExtractSheetModel::create() {
     return true;
 }
 
+QString ExtractSheetModel::imageFolder(const QString& pictures, const QString& home) {
+    if (!pictures.isEmpty() && QDir::isAbsolutePath(pictures) && QFileInfo(pictures).isDir()) return pictures;
+    return home;
+}
+
 void ExtractSheetModel::chooseImage() {
     OpenPanel panel;
+    panel.directory =
+        imageFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
     panel.title = QStringLiteral("Choose Image");
     panel.message = QStringLiteral("Choose an image to pull colors from.");
     panel.prompt = QStringLiteral("Choose");

@@ -95,8 +95,12 @@ public:
     void fetchWebsite();
     // Saves the kept colours as a new palette; false when nothing is kept.
     bool create();
-    // The open panel for one image; extracts from the chosen one.
+    // The open panel for one image, in the user's pictures folder; extracts
+    // from the chosen one.
     void chooseImage();
+    // Where that panel starts: `pictures` when it is an existing folder
+    // named by a whole path, else `home`. Never the program's working folder.
+    static QString imageFolder(const QString& pictures, const QString& home);
     // A dropped or pasted item: an image file or image data. True when taken.
     bool drop(const QMimeData* data);
     // Paste switches to the image source first; a picture without a file

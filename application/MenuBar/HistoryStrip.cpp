@@ -4,6 +4,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/DestructiveMenuStyle.h"
+#include "Views/ViewStyle.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -49,9 +50,14 @@ void HistoryChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor color = toQColor(m_state.shown(m_entry.color));
     const QRect r = rect();
+    // The strip's edge, as the colour dock draws its runs: the text colour
+    // faint, over the chips, so a pick of the popover's own grey keeps its shape.
+    const QColor edge = withOpacity(palette().color(QPalette::WindowText), 0.18);
     if (!m_first && !m_last) {
         // A middle chip is a plain rectangle on whole pixels: no seam with its neighbours.
         painter.fillRect(r, color);
+        painter.fillRect(QRect(0, 0, r.width(), 1), edge);
+        painter.fillRect(QRect(0, r.height() - 1, r.width(), 1), edge);
         return;
     }
     // The strip is a rounded rectangle: only its two ends are rounded, the
@@ -64,6 +70,14 @@ void HistoryChip::paintEvent(QPaintEvent*) {
     const int half = r.width() / 2;
     if (!m_first) painter.fillRect(QRect(0, 0, r.width() - half, r.height()), color);
     if (!m_last) painter.fillRect(QRect(half, 0, r.width() - half, r.height()), color);
+    // The edge's rounded ends on the strip's ends; towards a neighbour it runs
+    // on past the chip's side, where nothing of it is drawn.
+    const double beyond = cornerRadius + 2;
+    const QRectF line = QRectF(r).adjusted(m_first ? 0.5 : -beyond, 0.5, m_last ? -0.5 : beyond, -0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(line, cornerRadius - 0.5, cornerRadius - 0.5);
 }
 
 void HistoryChip::enterEvent(QEnterEvent* event) {

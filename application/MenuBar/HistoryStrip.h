@@ -1,7 +1,8 @@
 #pragma once
 
 // The popover's strip of recent picks: one chip per pick, newest first, side
-// by side in equal shares of the strip's width, the two ends rounded. A
+// by side in equal shares of the strip's width, the two ends rounded, the
+// whole edged with a faint line so a chip of the popover's own grey shows. A
 // change of the history keeps the chips of the picks still shown, makes
 // chips only for the new ones and moves the others into place, so a pick
 // costs one chip and the repaint of what moved rather than a new strip.

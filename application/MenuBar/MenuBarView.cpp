@@ -6,6 +6,7 @@
 #include "State/Library.h"
 #include "Views/AnchoredMenuButton.h"
 #include "Views/IconView.h"
+#include "Views/LegibleControlsStyle.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewAsMenu.h"
 
@@ -308,6 +309,10 @@ QWidget* MenuBarView::makeCopyAs() {
     m_copyAs = new QPushButton(this);
     m_copyAs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_copyAs->setMenu(new QMenu(m_copyAs));
+    // Dozens of formats outgrow a small screen: the menu scrolls rather than
+    // spreading into columns over the popover.
+    keepToOneColumn(m_copyAs->menu());
+    m_copyAs->menu()->setToolTipsVisible(true);
     connect(m_copyAs->menu(), &QMenu::aboutToShow, this, &MenuBarView::fillFormatMenu);
     return padded(m_copyAs, 12, 10, this);
 }
@@ -333,7 +338,12 @@ void MenuBarView::fillFormatMenu() {
         first = false;
         menu->addSection(title);
         for (const ColorFormat& format : members) {
-            QAction* action = menu->addAction(format.name);
+            // A long custom name is shortened in the middle, where similar
+            // names differ least, and shown whole on hover.
+            const QString shown =
+                menu->fontMetrics().elidedText(format.name, Qt::ElideMiddle, formatNameWidth);
+            QAction* action = menu->addAction(shown);
+            if (shown != format.name) action->setToolTip(format.name);
             action->setData(format.id);
             // Only the current format carries a mark: a checkable item draws
             // an empty box beside itself in most styles.

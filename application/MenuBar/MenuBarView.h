@@ -28,6 +28,9 @@ class MenuBarView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int width = 300;
+    // The widest a format's name is drawn in the "Copy as" menu, which keeps
+    // the menu about as wide as the popover.
+    static constexpr int formatNameWidth = 220;
 
     explicit MenuBarView(AppState& state, QWidget* parent = nullptr);
 

@@ -54,6 +54,7 @@ public:
         dialog.setLabelText(QFileDialog::Accept, panel.prompt);
         dialog.setNameFilters(panel.nameFilters);
         dialog.setFileMode(panel.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (!panel.directory.isEmpty()) dialog.setDirectory(panel.directory);
         if (dialog.exec() != QDialog::Accepted) return {};
         return dialog.selectedUrls();
     }

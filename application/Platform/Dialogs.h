@@ -25,6 +25,7 @@ struct OpenPanel {
     QString prompt;          // the confirm button's title
     QStringList nameFilters; // e.g. "JSON (*.json)"
     bool multiple = false;
+    QString directory; // the start folder; empty: the dialog's own choice
 };
 
 struct SavePanel {

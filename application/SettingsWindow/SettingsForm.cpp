@@ -98,6 +98,9 @@ SettingsForm::SettingsForm(SettingsModel& model, QWidget* parent) : QWidget(pare
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of the Tab key, which would show nothing: the pane scrolls to
+    // each control the key reaches, and the wheel scrolls it anywhere.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(m_scroll);
     // The content is exactly as wide as the pane, never wider: there is no
     // horizontal scroll bar, so a row wider than the pane would put its

@@ -3,7 +3,9 @@
 #include "Views/ViewStyle.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -18,6 +20,7 @@ namespace tessik {
 namespace {
 
 constexpr const char* elideModeProperty = "tessikTextElideMode";
+constexpr const char* oneColumnProperty = "tessikOneColumnMenu";
 
 Qt::TextElideMode elideModeOf(const QWidget* widget) {
     const QVariant mode = widget ? widget->property(elideModeProperty) : QVariant();
@@ -156,6 +159,23 @@ void drawRadioButton(const QStyleOption* option, QPainter* painter) {
     painter->restore();
 }
 
+// The mark of the control the Tab key reached (none after a click, as the
+// desktop style does): a ring in the accent colour with a light one inside
+// it, so it shows on a plain control and on one filled with the accent
+// (a chosen segment) alike.
+void drawFocusRing(const QStyleOption* option, QPainter* painter) {
+    if (!(option->state & QStyle::State_KeyboardFocusChange)) return;
+    const QRectF outer = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+    painter->drawRoundedRect(outer, 3, 3);
+    painter->setPen(QPen(option->palette.color(QPalette::HighlightedText), 1));
+    painter->drawRoundedRect(outer.adjusted(1, 1, -1, -1), 2, 2);
+    painter->restore();
+}
+
 } // namespace
 
 void setTextElideMode(QWidget* control, Qt::TextElideMode mode) {
@@ -163,13 +183,28 @@ void setTextElideMode(QWidget* control, Qt::TextElideMode mode) {
     control->update();
 }
 
+void keepToOneColumn(QMenu* menu) {
+    menu->setProperty(oneColumnProperty, true);
+    // A menu asks whether it may scroll when it is made and on a change of
+    // style: the property is set after the first, so a change is announced.
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(menu, &change);
+}
+
 LegibleControlsStyle::LegibleControlsStyle(QStyle* base) : QProxyStyle(base) {}
+
+int LegibleControlsStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                    QStyleHintReturn* returnData) const {
+    if (hint == SH_Menu_Scrollable && widget && widget->property(oneColumnProperty).toBool()) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
 
 void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                          const QWidget* widget) const {
     switch (element) {
     case PE_IndicatorCheckBox: return drawCheckBox(option, painter);
     case PE_IndicatorRadioButton: return drawRadioButton(option, painter);
+    case PE_FrameFocusRect: return drawFocusRing(option, painter);
     case PE_FrameLineEdit: {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // The desktop style's own edge stays for focus; otherwise it is

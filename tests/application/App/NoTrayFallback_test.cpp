@@ -63,6 +63,38 @@ TEST(NoTrayFallback, AHostFoundAtTheDeadlineCountsThoughItNeverAnnouncedItself) 
     EXPECT_EQ(wait.opened, 0);
 }
 
+// The pick hot key pressed during the wait: the window would open over the
+// pick (or after it, taking the focus the pick gave back), so it never opens,
+// whether the pick still runs at the deadline or ended before it.
+TEST(NoTrayFallback, APickBegunDuringTheWaitKeepsTheWindowClosed) {
+    for (const int pickAt : {0, 1000, NoTrayFallback::waitMilliseconds - 1}) {
+        Wait wait;
+        wait.fallback.start();
+        wait.clock.advance(pickAt);
+        wait.fallback.pickBegan();
+        wait.clock.advance(NoTrayFallback::waitMilliseconds);
+        EXPECT_EQ(wait.opened, 0) << "pick at " << pickAt << " ms";
+        EXPECT_FALSE(wait.fallback.isWaiting());
+    }
+}
+
+TEST(NoTrayFallback, APickAfterTheWindowOpenedOrWithoutAWaitChangesNothing) {
+    Wait late;
+    late.fallback.start();
+    late.clock.advance(NoTrayFallback::waitMilliseconds);
+    late.fallback.pickBegan();
+    EXPECT_EQ(late.opened, 1);
+
+    // A host at the start: no wait, and a pick starts none.
+    Wait hosted;
+    hosted.host.running = true;
+    hosted.fallback.start();
+    hosted.fallback.pickBegan();
+    hosted.host.running = false;
+    hosted.clock.advance(60000);
+    EXPECT_EQ(hosted.opened, 0);
+}
+
 TEST(NoTrayFallback, AppliesWhereThereIsADesktopToShowAWindowOn) {
     EXPECT_TRUE(NoTrayFallback::appliesTo(QStringLiteral("xcb")));
     EXPECT_TRUE(NoTrayFallback::appliesTo(QStringLiteral("wayland")));

@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QThreadPool>
 #include <QUrl>
@@ -261,6 +263,38 @@ TEST_F(ExtractModelTest, ASheetClosedDuringItsWorkIsNeverCalledBack) {
     pending.completion(WebsiteColors::Result{extracttest::entries(3), std::nullopt});
     drainExtractions();
     EXPECT_TRUE(created.isEmpty());
+}
+
+// "Choose…" opens in the user's pictures folder as the desktop names it
+// (user-dirs.dirs), or in the home folder while that folder is missing;
+// never in the program's working folder.
+TEST_F(ExtractModelTest, TheImagePanelStartsInThePicturesFolderElseHome) {
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const QString shots = dir.filePath(QStringLiteral("My Shots"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + shots.toUtf8() + "\"\n");
+    dirs.close();
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+
+    auto model = sheet({.source = Source::image});
+    model->chooseImage();
+    ASSERT_TRUE(QDir().mkpath(shots));
+    model->chooseImage();
+    ASSERT_EQ(dialogs.panels.size(), 2);
+    EXPECT_EQ(dialogs.panels[0].directory, QDir::homePath());
+    EXPECT_EQ(dialogs.panels[1].directory, shots);
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+
+    const QString home = QStringLiteral("/home/someone");
+    for (const QString& missing :
+         {QString(), QStringLiteral("Pictures"), dir.filePath(QStringLiteral("gone"))})
+        EXPECT_EQ(ExtractSheetModel::imageFolder(missing, home), home) << missing.toStdString();
 }
 
 TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {

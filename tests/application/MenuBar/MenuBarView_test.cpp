@@ -1,10 +1,13 @@
 #include "Views/DestructiveMenuStyle.h"
+#include "MenuBar/HistoryStrip.h"
 #include "MenuBar/MenuBarPanel.h"
+#include "Platform/Appearance.h"
 #include "MenuBar/MenuBarView.h"
 #include "Formats/FormatRenderer.h"
 
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
+#include "support/Legibility.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +137,43 @@ TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
     EXPECT_TRUE(kept == built) << "the strip kept through the changes differs from one built afresh";
 }
 
+// A pick of the popover's own grey keeps an edge against it, light and dark,
+// alone in the strip (rounded both ends) or between two others.
+TEST_F(MenuBarViewTest, AChipOfThePopoversGreyHasAnEdge) {
+    for (const bool dark : {false, true}) {
+        const QPalette palette = dark ? QtAppearance::darkPalette() : QtAppearance::lightPalette();
+        const QColor ground = palette.color(QPalette::Window);
+        library->recordPick(srgb8(20, 40, 200));
+        library->recordPick(srgb8(ground.red(), ground.green(), ground.blue()));
+        library->recordPick(srgb8(200, 30, 30));
+        const QList<Swatch> newest = library->history().entries.mid(0, 3);
+        for (const QList<Swatch>& entries : {newest.mid(1, 1), newest}) {
+            HistoryStrip strip(*state);
+            strip.setPalette(palette);
+            strip.resize(240, HistoryStrip::height);
+            strip.setEntries(entries);
+            const QImage image = strip.grab().toImage();
+            const QString name = QStringLiteral("popover-grey-chip-%1-%2.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(entries.size());
+            image.save(artifactPath(name));
+            const QRect chip =
+                entries.size() == 1 ? strip.chips()[0]->geometry() : strip.chips()[1]->geometry();
+            const int x = chip.center().x(), bottom = chip.bottom();
+            EXPECT_EQ(image.pixelColor(x, chip.center().y()), ground) << name.toStdString();
+            for (const int y : {0, bottom}) {
+                const QColor edge = image.pixelColor(x, y);
+                EXPECT_GE(std::abs(edge.lightness() - ground.lightness()), 20)
+                    << name.toStdString() << " y " << y << ": " << edge.name().toStdString();
+            }
+            if (entries.size() == 1) {
+                const QColor side = image.pixelColor(chip.left(), chip.center().y());
+                EXPECT_GE(std::abs(side.lightness() - ground.lightness()), 20) << name.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(MenuBarViewTest, TheCurrentColourTileCopiesOnALeftClickOnly) {
     state->setCurrentColor(srgb8(255, 0, 0));
     MenuBarView view(*state);
@@ -205,6 +246,45 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
         // The others draw no empty box.
         EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();
     }
+}
+
+// One custom format with a long name among the built-in ones, on a screen
+// too short for them all: the menu stays one column that scrolls, about as
+// wide as the popover, the name shortened in the middle and whole on hover.
+TEST_F(MenuBarViewTest, TheCopyAsMenuStaysOneNarrowColumnOnScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a screen to open a menu on";
+    testing::useLooks(ColorScheme::light);
+    const QString longName =
+        QStringLiteral("Brand tokens for the marketing site, print and the mobile apps (v2)");
+    library->saveCustomFormat(ColorFormat(ColorFormat::makeCustomID(), longName, QStringLiteral("{{hex}}"),
+                                          QStringLiteral("Custom"), false));
+    MenuBarView view(*state);
+    QMenu* menu = view.copyAsButton()->menu();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    menu->popup(screen.topLeft() + QPoint(40, 40));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QTest::qWait(50);
+    menu->grab().save(testing::artifactPath(QStringLiteral("popover-copy-as-menu.png")));
+
+    EXPECT_LE(menu->height(), screen.height());
+    EXPECT_LE(menu->width(), MenuBarView::width + 40);
+    QAction* custom = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        EXPECT_EQ(menu->actionGeometry(action).x(), menu->actionGeometry(menu->actions().first()).x())
+            << action->text().toStdString() << " is in a second column";
+        if (action->toolTip() == longName) custom = action;
+    }
+    ASSERT_TRUE(custom) << "the long name has no tooltip";
+    EXPECT_NE(custom->text(), longName);
+    EXPECT_TRUE(custom->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(custom->text().startsWith(QStringLiteral("Brand"))) << custom->text().toStdString();
+    EXPECT_TRUE(custom->text().endsWith(QStringLiteral("(v2)"))) << custom->text().toStdString();
+    // A short name carries no tooltip of its own.
+    for (QAction* action : menu->actions())
+        if (action->data().toString() == QLatin1String("hex")) EXPECT_EQ(action->toolTip(), action->text());
+    menu->close();
 }
 
 // The pointer and its buttons as a user moves them, through the X server.

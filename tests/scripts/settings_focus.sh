@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The settings window walked with the Tab key, light and dark, as a person
+# using the keyboard does: from the search field through the pane list and
+# the General pane, each press moves the focus mark (the window looks
+# different after it), and each stop is saved as a screenshot to look at.
+# Usage: settings_focus.sh <path of tessik> <folder for screenshots>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: settings_focus.sh <path of tessik> <folder for screenshots>}"
+artifacts="${2:?usage: settings_focus.sh <path of tessik> <folder for screenshots>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+begin_window_check xdotool xwininfo import convert
+mkdir -p "$artifacts"
+stops=14
+
+titled() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+settings=""
+find_settings() { settings="$(titled Settings)"; }
+settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
+shoot() { import -window "$settings" -depth 8 "$1"; }
+# The same picture twice: shoot again until two in a row agree (a repaint may be under way).
+settled_shot() { # settled_shot FILE
+  local previous="$root/previous.ppm"
+  shoot "$previous"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    shoot "$root/now.ppm"
+    if cmp -s "$previous" "$root/now.ppm"; then cp "$root/now.ppm" "$1"; return 0; fi
+    cp "$root/now.ppm" "$previous"
+  done
+  cp "$root/now.ppm" "$1"
+}
+
+for appearance in light dark; do
+  printf '{"hasCompletedOnboarding":{"boolean":true},"appearance":{"text":"%s"}}\n' "$appearance" >"$prefs"
+  xdotool mousemove 5 795
+  "$tessik" 'tessik://settings/general' >"$root/app-$appearance.log" 2>&1 &
+  app_pid=$!
+  wait_for 15 find_settings || { fail "$appearance: no settings window"; cat "$root/app-$appearance.log"; exit 1; }
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  wait_for 5 settings_active || fail "$appearance: the settings window did not become active"
+  # Into the search field, then round the window.
+  read -r sx sy sw sh <<<"$(geometry "$settings")"
+  xdotool mousemove $((sx + 100)) $((sy + 28)) click 1 mousemove 5 795
+  settled_shot "$root/stop-00.ppm"
+  for stop in $(seq 1 "$stops"); do
+    xdotool key Tab
+    name="$(printf 'stop-%02d' "$stop")"
+    settled_shot "$root/$name.ppm"
+    convert "$root/$name.ppm" "$artifacts/settings-focus-$appearance-$name.png"
+    previous="$(printf 'stop-%02d' $((stop - 1)))"
+    cmp -s "$root/$previous.ppm" "$root/$name.ppm" && fail "$appearance: Tab $stop left the window as it was"
+  done
+  quit_app "$appearance"
+done
+
+finish "settings focus"
