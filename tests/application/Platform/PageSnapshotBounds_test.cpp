@@ -357,7 +357,10 @@ TEST_F(PageSnapshotBoundsTest, InterimHeadsAndOddHeadsKeepTheBounds) {
     }
     for (const QByteArray& name : whole)
         EXPECT_EQ(outcomeOf(site, name), "5000") << name.toStdString();
-    EXPECT_TRUE(continuingClosed) << "endless interim heads kept the connection open";
+    // Interim heads past the head limit end the response before any answer.
+    EXPECT_EQ(outcomeOf(site, "flood"), "failed");
+    EXPECT_TRUE(waitUntil([&] { return continuingClosed; }, 30000))
+        << "endless interim heads kept the connection open";
     EXPECT_TRUE(run.ended());
 }
 
