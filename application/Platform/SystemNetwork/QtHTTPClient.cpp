@@ -159,8 +159,9 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         if (exchange->tooLarge || exchange->truncated || exchange->unreadable || !from->isOpen()) return false;
         if (!exchange->encodingKnown) {
             exchange->encodingKnown = true;
-            if (const auto encoding = Inflater::encodingOf(from->rawHeader("Content-Encoding")))
-                exchange->inflater = std::make_unique<Inflater>(*encoding);
+            // Qt joins repeated headers with commas: every coding of the list counts.
+            if (const auto decodings = Inflater::decodingsOf(from->rawHeader("Content-Encoding")))
+                exchange->inflater = std::make_unique<Inflater>(*decodings);
         }
         const qint64 limit = exchange->request.maximumAnswerSize;
         // Never more than one byte past the limit is kept.

@@ -1,8 +1,11 @@
 #include "SnapshotProxy.h"
 
+#include "Platform/SystemSnapshot/ResponseMeter.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <utility>
 
 namespace tessik {
@@ -12,6 +15,8 @@ constexpr qsizetype maximumHead = 64 * 1024;
 
 // One connection of the engine and, once allowed, the one it asked for.
 // Bytes go both ways unchanged after the head; either side closing closes both.
+// The one change to a plain request: it asks for its answer uncompressed,
+// which most servers heed; the meter counts what the others send inflated.
 class Relay final : public QObject {
 public:
     Relay(QTcpSocket* client, const SnapshotProxy::Judge& judge, const SnapshotProxy::Limits& limits)
@@ -91,11 +96,12 @@ private:
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QByteArray name = lines[i].left(lines[i].indexOf(':')).trimmed().toLower();
                 if (name == "connection" || name == "proxy-connection" || name == "proxy-authorization" ||
-                    name == "keep-alive")
+                    name == "keep-alive" || name == "accept-encoding")
                     continue;
+                if (name == "upgrade") m_upgradeAsked = true;
                 head += lines[i] + "\r\n";
             }
-            m_pending = head + "Connection: close\r\n\r\n" + rest;
+            m_pending = head + "Accept-Encoding: identity\r\nConnection: close\r\n\r\n" + rest;
         }
         if (host.isEmpty() || port <= 0 || port > 65535) return refuse("400 Bad Request");
         m_addresses = m_judge(host, quint16(port));
@@ -118,61 +124,49 @@ private:
 
     // The server's bytes on their way to the engine. A plain http response is
     // read as it passes (one a connection: the request asked the server to
-    // close) and ended once it is larger than its kind may be.
+    // close) and ended once it is larger than its kind may be, inflated or not.
+    // Its bytes pass unread only after it switched protocols as the request
+    // asked; any other 1xx is an interim head, and the final one follows.
     void upstreamRead(QByteArray bytes) {
         if (m_closing) return;
-        stillMoving();
+        // Interim heads are no sign of life: a server that sends nothing but
+        // them is closed after the idle time, however many it sends.
+        if (m_tunnel || m_passing || m_meter || m_interimHeads == 0) stillMoving();
         while (!bytes.isEmpty() && !m_closing) {
             if (m_tunnel || m_passing) {
                 m_client->write(bytes);
                 return;
             }
-            if (m_responseHeadDone) {
-                m_bodyBytes += bytes.size();
-                if (m_bodyLimit > 0 && m_bodyBytes > m_bodyLimit) return close(false);
+            if (m_meter) {
+                if (!m_meter->pass(bytes)) return close(false);
                 m_client->write(bytes);
                 return;
             }
             m_responseHead += bytes;
             bytes.clear();
-            const qsizetype end = m_responseHead.indexOf("\r\n\r\n");
-            if ((end < 0 ? m_responseHead.size() : end + 4) > maximumHead) return close(false);
+            const qsizetype end = ResponseMeter::endOfHead(m_responseHead);
+            // Every head of the response, interim ones included, counts against one limit.
+            if (m_headBytes + (end < 0 ? m_responseHead.size() : end) > maximumHead) return close(false);
             if (end < 0) return;
-            const QByteArray head = m_responseHead.left(end + 4);
-            bytes = m_responseHead.mid(end + 4);
+            const QByteArray head = m_responseHead.left(end);
+            bytes = m_responseHead.mid(end);
             m_responseHead.clear();
-            const QList<QByteArray> lines = head.split('\n');
+            m_headBytes += head.size();
+            QList<QByteArray> lines = head.split('\n');
+            for (QByteArray& line : lines)
+                line = line.trimmed();
             const int status = lines.value(0).split(' ').value(1).toInt();
-            if (status == 101) {
+            if (status == 101 && m_upgradeAsked) {
                 m_passing = true;
-            } else if (status >= 200 || status < 100) {
-                // An interim answer (100 Continue, …) goes on ahead of the response.
-                m_responseHeadDone = true;
-                m_bodyLimit = limitFor(lines);
-                if (m_bodyLimit > 0 && declaredLength(lines) > m_bodyLimit) return close(false);
+            } else if (status >= 100 && status < 200) {
+                ++m_interimHeads;
+            } else {
+                m_meter = std::make_unique<ResponseMeter>(lines, m_limits.maximumPageBytes,
+                                                          m_limits.maximumSheetBytes);
+                if (!m_meter->acceptable()) return close(false);
             }
             m_client->write(head);
         }
-    }
-
-    qint64 limitFor(const QList<QByteArray>& lines) const {
-        for (const QByteArray& line : lines) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-type")
-                return line.mid(colon + 1).trimmed().toLower().startsWith("text/css")
-                           ? m_limits.maximumSheetBytes
-                           : m_limits.maximumPageBytes;
-        }
-        return m_limits.maximumPageBytes;
-    }
-
-    static qint64 declaredLength(const QList<QByteArray>& lines) {
-        for (const QByteArray& line : lines) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                return line.mid(colon + 1).trimmed().toLongLong();
-        }
-        return -1;
     }
 
     void refuse(const QByteArray& status) {
@@ -208,10 +202,11 @@ private:
     const SnapshotProxy::Limits m_limits;
     QTimer m_idle;
     QByteArray m_responseHead;
-    qint64 m_bodyLimit = 0;
-    qint64 m_bodyBytes = 0;
-    bool m_responseHeadDone = false;
-    bool m_passing = false; // the server switched protocols: bytes pass unread
+    qsizetype m_headBytes = 0; // of the heads read so far
+    int m_interimHeads = 0;
+    std::unique_ptr<ResponseMeter> m_meter; // once the final head is read
+    bool m_upgradeAsked = false;
+    bool m_passing = false; // the server switched protocols as asked: bytes pass unread
     QByteArray m_head;
     QByteArray m_pending;
     QList<QHostAddress> m_addresses; // those not tried yet

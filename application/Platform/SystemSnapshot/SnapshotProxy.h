@@ -13,8 +13,9 @@
 // It also holds the engine to the bounds the program's own requests keep:
 // a connection with no data either way for the idle time is closed, and a
 // plain http response larger than its kind may be (a stylesheet, anything
-// else as a page) is ended. A tunnel's bytes are encrypted and are only
-// held to the idle time.
+// else as a page) is ended, counted on the wire and as the engine inflates
+// it (ResponseMeter). A tunnel's bytes are encrypted and are only held to
+// the idle time.
 
 #include <QHostAddress>
 #include <QList>

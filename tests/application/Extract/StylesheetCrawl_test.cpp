@@ -452,4 +452,43 @@ TEST(StylesheetCrawlTest, ACompressedAnswerIsHeldToTheLimitsOfAPlainOne) {
     EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("small{color:#222}\n"));
 }
 
+// Sheets compressed as browsers read them: a list of codings undone in turn,
+// every member of a gzip stream, and a sheet whose only fault is the check
+// value at its end. Each brings its colour; the limits still hold for what
+// the list inflates to, a bomb compressed twice included.
+TEST(StylesheetCrawlTest, EveryCodingOfASheetIsUndoneAsABrowserDoes) {
+    Site site;
+    const auto encoded = [&](const QByteArray& at, const QList<QByteArray>& encodings,
+                             const QByteArray& body) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n";
+        for (const QByteArray& encoding : encodings)
+            head += "Content-Encoding: " + encoding + "\r\n";
+        site.answers[at] = head + "Content-Length: " + QByteArray::number(body.size()) +
+                           "\r\nConnection: close\r\n\r\n" + body;
+    };
+    // A sheet of 1 MiB, so its member is larger than any one read.
+    const auto sheet = [](const char* rule) { return rule + QByteArray(1024 * 1024, ' '); };
+    QByteArray wrongCheck = gzipped(sheet("crc{color:#333}"));
+    wrongCheck[wrongCheck.size() - 8] = char(wrongCheck[wrongCheck.size() - 8] ^ 0xff);
+    encoded("/twice.css", {"gzip, gzip"}, gzipped(gzipped(sheet("twice{color:#111}"))));
+    encoded("/identity.css", {"identity, gzip"}, gzipped(sheet("identity{color:#222}")));
+    encoded("/crc.css", {"gzip"}, wrongCheck);
+    encoded("/members.css", {"gzip"}, gzipped("members{color:#444}") + gzipped(sheet("more{color:#555}")));
+    // Repeated headers are one list.
+    encoded("/repeated.css", {"gzip", "x-gzip"}, gzipped(gzipped("repeated{color:#666}")));
+    encoded("/deflated.css", {"deflate, gzip"}, gzipped(qCompress("deflated{color:#777}").mid(4)));
+    // Over the sheet limit only once both layers are undone.
+    encoded("/bomb.css", {"gzip, gzip"},
+            gzipped(gzipped("bomb{color:#888}" + QByteArray(3 * 1024 * 1024, ' '))));
+    site.page("/page", link("/twice.css") + link("/identity.css") + link("/crc.css") + link("/members.css") +
+                           link("/repeated.css") + link("/deflated.css") + link("/bomb.css"));
+    const QString css = Crawl(site.url("/page")).css().simplified();
+    for (const char* rule :
+         {"twice{color:#111}", "identity{color:#222}", "crc{color:#333}",
+          "members{color:#444}more{color:#555}", "repeated{color:#666}", "deflated{color:#777}"})
+        EXPECT_TRUE(css.contains(QLatin1String(rule)))
+            << rule << " is missing from: " << css.left(300).toStdString();
+    EXPECT_FALSE(css.contains(QLatin1String("bomb")));
+}
+
 } // namespace

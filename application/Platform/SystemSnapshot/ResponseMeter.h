@@ -1,0 +1,53 @@
+#pragma once
+
+// Counts a plain http response's body on its way through the snapshot's
+// proxy as the web engine will have it: after its chunked framing and any
+// content coding are undone, for the engine inflates what it receives with
+// no bound of its own. A body whose bytes on the wire or whose inflated bytes
+// pass the bound of its kind (a stylesheet, anything else as a page) is
+// ended before those bytes reach the engine, and so is one compressed in a
+// way that cannot be counted.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <memory>
+
+namespace tessik {
+
+class Inflater;
+
+class ResponseMeter {
+public:
+    // `head`: the final head's lines, its status line first. Each bound 0 for none.
+    ResponseMeter(const QList<QByteArray>& head, qint64 maximumPageBytes, qint64 maximumSheetBytes);
+    ~ResponseMeter();
+    ResponseMeter(const ResponseMeter&) = delete;
+    ResponseMeter& operator=(const ResponseMeter&) = delete;
+
+    // False when the head alone shows the body cannot be held to its bound:
+    // its declared length is over it, or its coding cannot be counted.
+    bool acceptable() const { return m_acceptable; }
+
+    // Counts the next bytes of the body as they came; false once the body
+    // with them is over its bound or can no longer be counted: they must not
+    // reach the engine.
+    bool pass(QByteArrayView bytes);
+
+    // Where a response's head ends (past its empty line) in `bytes`, as the
+    // engine finds it: a line feed ends a line with or without a carriage
+    // return before it. -1 while the head is incomplete.
+    static qsizetype endOfHead(const QByteArray& bytes);
+
+private:
+    class Dechunker;
+
+    qint64 m_bound = 0;
+    qint64 m_wireBytes = 0;
+    qint64 m_decodedBytes = 0;
+    bool m_acceptable = true;
+    std::unique_ptr<Inflater> m_inflater;
+    std::unique_ptr<Dechunker> m_dechunker;
+};
+
+} // namespace tessik
