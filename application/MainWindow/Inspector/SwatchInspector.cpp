@@ -29,7 +29,11 @@ InlineField::InlineField(const QString& label, const QString& prompt, QWidget* p
 }
 
 void InlineField::setValue(const QString& text) {
-    if (this->text() != text) setText(text);
+    if (this->text() == text) return;
+    setText(text);
+    // setText leaves the cursor at the end, so a long name would show only
+    // its last letters; one not being typed in reads from its start.
+    if (!hasFocus()) setCursorPosition(0);
 }
 
 void InlineField::restyle() {
@@ -143,7 +147,7 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
     HeaderCardParts parts;
     parts.makeTitle = [this, &swatch](QWidget* card) {
         m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), card);
-        m_name->setText(swatch.name);
+        m_name->setValue(swatch.name);
         return m_name;
     };
     parts.makeDetails = [this](QWidget* card) {

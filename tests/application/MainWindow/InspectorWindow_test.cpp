@@ -44,5 +44,29 @@ TEST_F(WindowTest, SelectingOneSwatchShowsItsInspectorAndRenamingKeepsIt) {
     EXPECT_EQ(inspector->nameField()->text(), QStringLiteral("Ink"));
 }
 
+// A name longer than its field shows its beginning, as every other text in
+// the inspector does, not only its last letters.
+TEST_F(WindowTest, ALongSwatchNameReadsFromItsStart) {
+    const QDateTime at = clock.now();
+    const QString longName = QStringLiteral("color.secondary-emphasis-on-surface-variant-for-dark-backgrounds");
+    const Swatch swatch(QUuid::createUuid(), ColorValue::sRGB8(40, 90, 200), longName, QString(), at);
+    const Palette tokens(QUuid::createUuid(), QStringLiteral("Tokens"), QString(), {swatch}, {}, at, at);
+    library->insert(tokens, QStringLiteral("Add"));
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    ASSERT_TRUE(place(QRect(40, 40, 1000, 700)));
+    model().setRoute(MainWindowRoute::palette(tokens.id));
+    model().setSelectedSwatchIDs({swatch.id});
+    SwatchInspector* inspector = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        inspector = window().findChild<SwatchInspector*>();
+        return inspector && inspector->isVisible();
+    }));
+    InlineField* name = inspector->nameField();
+    EXPECT_EQ(name->text(), longName);
+    EXPECT_LT(name->width(), name->fontMetrics().horizontalAdvance(longName));
+    EXPECT_EQ(name->cursorPosition(), 0);
+}
+
 } // namespace
 } // namespace tessik::mainwindowtest
