@@ -83,46 +83,6 @@ PY
 
 window=""
 find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-# As in settings_formats.sh: the controls at the trailing edge of the pane's rows.
-controls() { # controls PNG
-  python3 - "$1" <<'PY'
-import subprocess, sys
-png = sys.argv[1]
-w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
-                                       check=True).stdout.split())
-raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-def px(x, y):
-    i = (y * w + x) * 3
-    return raw[i:i + 3]
-def differ(a, b):
-    return sum(abs(a[i] - b[i]) for i in range(3)) > 24
-# The section boxes' right border: the leftmost column near the right edge that
-# is darker than both neighbours over a quarter of the height (the scroll
-# bar's edge, further right, is such a column too).
-edge = None
-for x in range(w - 60, w - 1):
-    n = sum(1 for y in range(h) if sum(px(x, y)) + 12 < min(sum(px(x - 1, y)), sum(px(x + 1, y))))
-    if n > h // 4:
-        edge = x
-        break
-if edge is None:
-    sys.exit(0)
-x = edge - 12 - 5
-runs, start = [], None
-for y in range(h + 1):
-    # Compared with the same line between the controls and the border, which
-    # is the section's fill or the window's background.
-    off = y < h and differ(px(x, y), px(edge - 3, y))
-    if off and start is None:
-        start = y
-    elif not off and start is not None:
-        if y - start >= 14:
-            runs.append((start, y - 1))
-        start = None
-for top, bottom in reversed(runs):
-    print(x, top, bottom)
-PY
-}
 
 close_notices
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
@@ -134,7 +94,7 @@ if wait_for 10 find_window; then
   for _ in $(seq 1 40); do xdotool click 5; done
   sleep 0.4
   import -window "$window" "$artifacts/hand-trimmed-format-pane.png"
-  read -r cx ctop cbottom <<<"$(controls "$artifacts/hand-trimmed-format-pane.png" | head -n 1)"
+  read -r cx ctop cbottom <<<"$(row_controls "$artifacts/hand-trimmed-format-pane.png" | head -n 1)"
   if [ -z "${cbottom:-}" ]; then
     fail "found no buttons at the rows' trailing edge"
   else

@@ -40,51 +40,6 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 sleep 0.5
 read -r wx wy ww wh <<<"$(geometry "$window")"
 
-# The controls at the trailing edge of the pane's rows, bottom first, as
-# "y-top y-bottom" of each run of non-background pixels at least 14 high in
-# the column a few pixels inside the rows' trailing edge. The rows end 32
-# points inside the pane (form margin and row padding), the pane at the
-# window's right edge or at its scroll bar.
-controls() { # controls PNG
-  python3 - "$1" <<'PY'
-import subprocess, sys
-png = sys.argv[1]
-w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
-                                       check=True).stdout.split())
-raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-def px(x, y):
-    i = (y * w + x) * 3
-    return raw[i:i + 3]
-def differ(a, b):
-    return sum(abs(a[i] - b[i]) for i in range(3)) > 24
-# The section boxes' right border: the leftmost column near the right edge that
-# is darker than both neighbours over a quarter of the height (the scroll
-# bar's edge, further right, is such a column too).
-edge = None
-for x in range(w - 60, w - 1):
-    n = sum(1 for y in range(h) if sum(px(x, y)) + 12 < min(sum(px(x - 1, y)), sum(px(x + 1, y))))
-    if n > h // 4:
-        edge = x
-        break
-if edge is None:
-    sys.exit(0)
-x = edge - 12 - 5
-runs, start = [], None
-for y in range(h + 1):
-    # Compared with the same line between the controls and the border, which
-    # is the section's fill or the window's background.
-    off = y < h and differ(px(x, y), px(edge - 3, y))
-    if off and start is None:
-        start = y
-    elif not off and start is not None:
-        if y - start >= 14:
-            runs.append((start, y - 1))
-        start = None
-for top, bottom in reversed(runs):
-    print(x, top, bottom)
-PY
-}
-
 scroll_to_bottom() {
   xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
   for _ in $(seq 1 40); do xdotool click 5; done
@@ -94,7 +49,7 @@ scroll_to_bottom() {
 # Duplicate built-in… → Objective-C UIColor (the 21st built-in format) → Add.
 scroll_to_bottom
 import -window "$window" "$artifacts/program-formats-before.png"
-read -r cx ctop cbottom <<<"$(controls "$artifacts/program-formats-before.png" | head -n 1)"
+read -r cx ctop cbottom <<<"$(row_controls "$artifacts/program-formats-before.png" | head -n 1)"
 if [ -z "${cbottom:-}" ]; then
   fail "found no buttons at the rows' trailing edge"
 else
@@ -113,7 +68,7 @@ fi
 # "New format…" and "Duplicate built-in…".
 scroll_to_bottom
 import -window "$window" "$artifacts/program-formats-added.png"
-mapfile -t runs < <(controls "$artifacts/program-formats-added.png")
+mapfile -t runs < <(row_controls "$artifacts/program-formats-added.png")
 if [ "${#runs[@]}" -lt 2 ]; then
   fail "no Delete button at the trailing edge of the new row (the row runs off the pane?)"
 else
