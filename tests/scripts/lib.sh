@@ -79,6 +79,14 @@ isolate_app_home() { # isolate_app_home DIR [PLATFORM]
   prefs="$XDG_CONFIG_HOME/app.tessik/app.tessik.json"
 }
 
+# Debian's own Python, which has numpy and scipy, in `py`, also where another
+# comes first on the PATH; skips the check without them.
+require_numpy_python() {
+  py=python3
+  [ -x /usr/bin/python3 ] && py=/usr/bin/python3
+  "$py" -c 'import numpy, scipy' 2>/dev/null || skip "numpy or scipy missing"
+}
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

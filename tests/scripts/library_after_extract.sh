@@ -16,14 +16,8 @@ set -uo pipefail
 tessik="${1:?usage: library_after_extract.sh <path of tessik> [artifact folder]}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/lib.sh"
-require_display
-require_tools xdotool xclip xprop xwininfo import convert identify python3
-require_window_manager
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-"$py" -c 'import numpy, scipy' 2>/dev/null || skip "numpy or scipy missing"
-make_scratch
-isolate_app_home "$root"
+begin_window_check xdotool xclip xprop xwininfo import convert identify python3
+require_numpy_python
 make_artifacts_dir
 [ -n "${2:-}" ] && { artifacts="$2"; mkdir -p "$artifacts"; }
 mkdir -p "$TESSIK_DATA_DIR/palettes"

@@ -19,13 +19,8 @@ artifacts="${2:?usage: library_window_use.sh <tessik> <artifact folder> <drag so
 dragsource="${3:?usage: library_window_use.sh <tessik> <artifact folder> <drag source>}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/lib.sh"
-require_display
-require_tools xdotool xclip xprop xwininfo import convert identify python3
-require_window_manager
-# Debian's own Python, which has numpy and scipy, also where another comes first on the PATH.
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-"$py" -c 'import numpy, scipy' 2>/dev/null || skip "numpy or scipy missing"
+begin_window_check xdotool xclip xprop xwininfo import convert identify python3
+require_numpy_python
 mkdir -p "$artifacts"
 
 app=""
@@ -34,8 +29,6 @@ before_cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   wait 2>/dev/null
 }
-make_scratch
-isolate_app_home "$root"
 mkdir -p "$TESSIK_DATA_DIR/palettes"
 brand="0B7E5F10-3D2A-4E6B-9C1F-2A7D8E9F0A01"
 other="0B7E5F10-3D2A-4E6B-9C1F-2A7D8E9F0A02"

@@ -17,12 +17,8 @@ tessik="${1:?usage: long_names.sh <tessik> <artifact folder>}"
 artifacts="${2:?usage: long_names.sh <tessik> <artifact folder>}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/lib.sh"
-require_display
-require_tools xdotool xclip xprop xwininfo import convert identify python3
-require_window_manager
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-"$py" -c 'import numpy, scipy' 2>/dev/null || skip "numpy or scipy missing"
+begin_window_check xdotool xclip xprop xwininfo import convert identify python3
+require_numpy_python
 mkdir -p "$artifacts"
 
 app=""
@@ -32,8 +28,6 @@ before_cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   wait 2>/dev/null
 }
-make_scratch
-isolate_app_home "$root"
 tokens="7A000000-0000-4000-8000-000000000001"
 long="Design tokens for the marketing site, print stylesheet and email templates"
 
