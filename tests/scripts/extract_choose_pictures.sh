@@ -19,13 +19,6 @@ printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$pictures/only here.png" ||
   fail "convert made no image"
 
-titled() { # titled NAME -> the shown window of the app with exactly that title
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
 sheet=""
 find_sheet() { sheet="$(titled "New Palette")"; }
 dialog=""

@@ -187,6 +187,16 @@ named_windows() { # named_windows PID PATTERN -> window ids
     if [ "$ww" -gt 48 ] || [ "$wh" -gt 48 ]; then echo "$w"; fi
   done
 }
+# A shown window of the app under test with exactly this title (xdotool's
+# own name filter also lets other windows of the process through):
+# titled NAME -> window id
+titled() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
 # The tray popover of the app with pid $1: its visible window 300 wide.
 popover_of() {
   local w

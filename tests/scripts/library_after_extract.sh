@@ -43,14 +43,6 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
            "migratedBundleID": {"boolean": True}, "swatchLayout": {"text": "grid"}}, open(prefs, "w"))
 PY
 
-# A shown window of the program with exactly this title.
-titled() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
 shown() { titled "$1" >/dev/null; }
 gone() { ! titled "$1" >/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }

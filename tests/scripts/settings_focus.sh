@@ -14,13 +14,6 @@ begin_window_check xdotool xwininfo import convert
 mkdir -p "$artifacts"
 stops=14
 
-titled() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
 settings=""
 find_settings() { settings="$(titled Settings)"; }
 settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }

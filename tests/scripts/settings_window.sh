@@ -13,15 +13,6 @@ artifacts="${2:?usage: settings_window.sh <path of tessik> <folder for screensho
 begin_window_check xdotool xwininfo import
 mkdir -p "$artifacts"
 
-# A shown window of the app with exactly this title (xdotool's own name
-# filter also lets other windows of the process through).
-titled() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
 settings=""
 find_settings() { settings="$(titled Settings)"; }
 settings_gone() { ! titled Settings >/dev/null; }
