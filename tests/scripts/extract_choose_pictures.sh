@@ -75,13 +75,7 @@ for appearance in light dark; do
     wait_for 10 dialog_gone || fail "$appearance: the dialog found no 'only here.png' where it opened"
     created() { xdotool windowactivate "$sheet" 2>/dev/null; xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
     wait_for 20 created || fail "$appearance: the chosen picture made no palette"
-    python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "$appearance: the new palette is not the picture's colours"
-import sys
-from palettes import named, hexes, near_bands
-got = hexes(named(sys.argv[1], "only here"))
-print("swatches:", got)
-assert near_bands(got), got
-PY
+    palette_of_bands "only here" || fail "$appearance: the new palette is not the picture's colours"
   else
     fail "$appearance: Choose… opened no dialog"
   fi

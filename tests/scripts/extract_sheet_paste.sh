@@ -59,13 +59,7 @@ for attempt in 1 2 3 4 5; do
 done
 [ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }
 
-python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the picture's colours"
-import sys
-from palettes import named, hexes, near_bands
-got = hexes(named(sys.argv[1], "Pasted image"))
-print("swatches:", got)
-assert near_bands(got), got
-PY
+palette_of_bands "Pasted image" || fail "the new palette is not the picture's colours"
 
 quit_app
 finish "extract sheet paste"

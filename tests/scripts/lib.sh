@@ -151,6 +151,17 @@ make_artifacts_dir() {
 
 # How many palette files the app under test has written.
 palette_files() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
+# Whether the palette called NAME holds the colours of the three bands the
+# image checks draw (each colour close to one of them): palette_of_bands NAME
+palette_of_bands() {
+  python3 - "$TESSIK_DATA_DIR/palettes" "$1" <<'PY'
+import sys
+from palettes import named, hexes, near_bands
+got = hexes(named(sys.argv[1], sys.argv[2]))
+print("swatches:", got)
+assert near_bands(got), got
+PY
+}
 # Waits for the built-in palette's file after the library's write delay;
 # `before` is then the number of palette files.
 wait_for_starter_palette() {
