@@ -39,6 +39,30 @@ private:
     void (*previousHandler)(int) = nullptr;
 };
 
+// A library whose failed saves are told to `notices`, as the program tells
+// the user.
+class SaveNoticeTest : public LibraryTest {
+protected:
+    FakeNotices notices;
+    std::optional<LibrarySaveNotice> notice;
+
+    Library& openTold() {
+        Library& lib = open();
+        notice.emplace(lib, notices);
+        return lib;
+    }
+
+    // The one notice so far tells of a save refused at `link`, which leads to
+    // `target`, for `why` ("missing", "not a regular file").
+    void expectToldOfLink(const QString& link, const QString& target, const QString& why) const {
+        ASSERT_EQ(notices.shown.size(), 1);
+        EXPECT_TRUE(notices.shown[0].second.critical);
+        EXPECT_THAT(
+            notices.shown[0].second.informativeText.toStdString(),
+            ::testing::HasSubstr((link + " links to " + target + ", which is " + why + ".").toStdString()));
+    }
+};
+
 } // namespace
 
 TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsWritten) {
@@ -75,10 +99,8 @@ TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsW
     EXPECT_THAT(notices.shown[2].second.informativeText.toStdString(), ::testing::HasSubstr("Permission denied"));
 }
 
-TEST_F(LibraryTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan) {
-    Library& lib = open();
-    FakeNotices notices;
-    LibrarySaveNotice notice(lib, notices);
+TEST_F(SaveNoticeTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan) {
+    Library& lib = openTold();
     const Palette p = lib.addPalette("Large");
     for (int i = 0; i < 100; ++i)
         lib.addSwatch(rgb(i, 0, 0), QStringLiteral("Swatch %1").arg(i), p.id);
@@ -113,10 +135,8 @@ TEST_F(LibraryTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan)
 // A palette file that became a link to something other than a regular file
 // while the program runs is not replaced: the save fails and the user is told
 // which link it is.
-TEST_F(LibraryTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
-    Library& lib = open();
-    FakeNotices notices;
-    LibrarySaveNotice notice(lib, notices);
+TEST_F(SaveNoticeTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
+    Library& lib = openTold();
     const Palette p = lib.addPalette("Linked");
     clock.advance(400);
     ASSERT_TRUE(hasFile(p.id));
@@ -129,10 +149,7 @@ TEST_F(LibraryTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
     lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& palette) { palette.name = "Renamed"; });
     clock.advance(400);
 
-    ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_TRUE(notices.shown[0].second.critical);
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
-                ::testing::HasSubstr((fileOf(p.id) + " links to " + fifo + ", which is not a regular file.").toStdString()));
+    ASSERT_NO_FATAL_FAILURE(expectToldOfLink(fileOf(p.id), fifo, "not a regular file"));
     EXPECT_TRUE(lib.hasPendingSaves());
     EXPECT_TRUE(QFileInfo(fileOf(p.id)).isSymLink());
     struct stat info {};
@@ -145,10 +162,8 @@ TEST_F(LibraryTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
 // made meanwhile is not saved over the link: the link stays and the user is
 // told. Once the target is back, the retry the failure set writes the edit
 // through the link, without another change.
-TEST_F(LibraryTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTargetIsBack) {
-    Library& lib = open();
-    FakeNotices notices;
-    LibrarySaveNotice notice(lib, notices);
+TEST_F(SaveNoticeTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTargetIsBack) {
+    Library& lib = openTold();
     const Palette p = lib.addPalette("Synced");
     clock.advance(400);
     QTemporaryDir synced, away;
@@ -164,11 +179,7 @@ TEST_F(LibraryTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTarge
     lib.updatePalette(p.id, "Rename Palette", std::nullopt,
                       [](Palette& palette) { palette.name = "Renamed"; });
     clock.advance(400);
-    ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_TRUE(notices.shown[0].second.critical);
-    EXPECT_THAT(
-        notices.shown[0].second.informativeText.toStdString(),
-        ::testing::HasSubstr((fileOf(p.id) + " links to " + target + ", which is missing.").toStdString()));
+    ASSERT_NO_FATAL_FAILURE(expectToldOfLink(fileOf(p.id), target, "missing"));
     EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
     EXPECT_TRUE(lib.hasPendingSaves());
 
