@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -24,7 +25,8 @@ public:
     QList<QByteArray> requests;
     Responder answer;
 
-    explicit LocalHTTPServer(Responder responder = {}, const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
+    explicit LocalHTTPServer(Responder responder = {},
+                             const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
         : answer(std::move(responder)) {
         server.listen(on, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
@@ -47,7 +49,8 @@ public:
     // A whole answer that closes the connection.
     static QByteArray response(int status, const QByteArray& reason, const QByteArray& body) {
         return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
     }
 
 private:
@@ -71,5 +74,23 @@ private:
     QTcpServer server;
     QHash<QTcpSocket*, QByteArray> buffers;
 };
+
+// What the pages `server` served reported by asking it for "/outcome/<what>":
+// each <what>.
+inline QSet<QByteArray> outcomes(const LocalHTTPServer& server) {
+    QSet<QByteArray> seen;
+    for (const QByteArray& request : server.requests) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path.startsWith("/outcome/")) seen.insert(path.mid(9));
+    }
+    return seen;
+}
+
+// What a page reported for `name` ("<name>-<what>"), or nothing yet.
+inline QByteArray outcomeOf(const LocalHTTPServer& server, const QByteArray& name) {
+    for (const QByteArray& seen : outcomes(server))
+        if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
+    return {};
+}
 
 } // namespace tessik::testing

@@ -10,6 +10,7 @@
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -28,6 +29,7 @@
 #include <memory>
 
 using namespace tessik;
+using tessik::testing::childRunning;
 using tessik::testing::LocalHTTPServer;
 using tessik::testing::waitUntil;
 
@@ -70,40 +72,13 @@ QByteArray chunked(const QByteArray& body) {
     return out + "0\r\n\r\n";
 }
 
-QSet<QByteArray> outcomes(const LocalHTTPServer& server) {
-    QSet<QByteArray> seen;
-    for (const QByteArray& request : server.requests) {
-        const QByteArray path = LocalHTTPServer::path(request);
-        if (path.startsWith("/outcome/")) seen.insert(path.mid(9));
-    }
-    return seen;
-}
-
-// What the page reported for `name` ("<name>-<what>"), or nothing yet.
-QByteArray outcomeOf(const LocalHTTPServer& server, const QByteArray& name) {
-    for (const QByteArray& seen : outcomes(server))
-        if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
-    return {};
-}
-
 // Kept, so that no report is dropped before it is sent, whether or not the body is there yet.
 const QByteArray reporting = "const reports = [];\n"
                              "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
                              "reports.push(i); }\n";
 
-// The helper this test started, and every process under it (the engine's
-// zygotes and renderers).
-qint64 snapshotHelper() {
-    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!children.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& pid : children.readAll().split(' '))
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
-                .symLinkTarget()
-                .endsWith(QLatin1String("/tessik-snapshot")))
-            return pid.trimmed().toLongLong();
-    return 0;
-}
-
+// The process `pid` and every process under it (the engine's zygotes and
+// renderers under the helper).
 QList<qint64> treeOf(qint64 pid) {
     QList<qint64> tree{pid};
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
@@ -170,7 +145,7 @@ protected:
                                    [&](const QByteArray& s) { return !outcomeOf(site, s).isEmpty(); });
             },
             90000));
-        const qint64 pid = snapshotHelper();
+        const qint64 pid = childRunning(QStringLiteral("tessik-snapshot"));
         EXPECT_NE(pid, 0) << "the helper ended early";
         const qint64 peak = pid ? peakMemoryOfTree(pid) : 0;
         EXPECT_FALSE(run.result) << "the helper ended before it was measured";

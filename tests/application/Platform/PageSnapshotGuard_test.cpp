@@ -11,6 +11,7 @@
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
 #include "support/OwnNetwork.h"
 #include "support/WaitUntil.h"
@@ -28,6 +29,7 @@
 #include <utility>
 
 using namespace tessik;
+using tessik::testing::childRunning;
 using tessik::testing::LocalHTTPServer;
 using tessik::testing::waitUntil;
 
@@ -227,15 +229,6 @@ protected:
             if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
             return LocalHTTPServer::response(200, "OK", html);
         });
-    }
-
-    static QSet<QByteArray> outcomes(const LocalHTTPServer& server) {
-        QSet<QByteArray> seen;
-        for (const QByteArray& request : server.requests) {
-            const QByteArray path = LocalHTTPServer::path(request);
-            if (path.startsWith("/outcome/")) seen.insert(path.mid(9));
-        }
-        return seen;
     }
 
     // A snapshot of `url` under way in its own helper process; `result`
@@ -696,25 +689,21 @@ for (const path of ['/small.css', '/big.css', '/big-unsized.css', '/sheet-sized.
     Run run(helper, site.url("/"), options);
     const QList<QByteArray> names = {"small.css",        "big.css",  "big-unsized.css",
                                      "sheet-sized.html", "big.html", "stall"};
-    const auto outcomeOf = [&](const QByteArray& name) {
-        for (const QByteArray& seen : outcomes(site))
-            if (seen.startsWith(name + '-')) return seen.mid(name.size() + 1);
-        return QByteArray();
-    };
     EXPECT_TRUE(waitUntil(
         [&] {
             return std::all_of(names.begin(), names.end(),
-                               [&](const QByteArray& n) { return !outcomeOf(n).isEmpty(); });
+                               [&](const QByteArray& n) { return !outcomeOf(site, n).isEmpty(); });
         },
         90000));
-    EXPECT_EQ(outcomeOf("small.css"), "5000");
-    EXPECT_EQ(outcomeOf("big.css"), "failed");
+    EXPECT_EQ(outcomeOf(site, "small.css"), "5000");
+    EXPECT_EQ(outcomeOf(site, "big.css"), "failed");
     // Without a length it ends where the bound is, at the latest.
-    EXPECT_TRUE(outcomeOf("big-unsized.css") == "failed" || outcomeOf("big-unsized.css").toInt() <= 10000)
-        << outcomeOf("big-unsized.css").toStdString();
-    EXPECT_EQ(outcomeOf("sheet-sized.html"), "20000");
-    EXPECT_EQ(outcomeOf("big.html"), "failed");
-    EXPECT_EQ(outcomeOf("stall"), "failed");
+    EXPECT_TRUE(outcomeOf(site, "big-unsized.css") == "failed" ||
+                outcomeOf(site, "big-unsized.css").toInt() <= 10000)
+        << outcomeOf(site, "big-unsized.css").toStdString();
+    EXPECT_EQ(outcomeOf(site, "sheet-sized.html"), "20000");
+    EXPECT_EQ(outcomeOf(site, "big.html"), "failed");
+    EXPECT_EQ(outcomeOf(site, "stall"), "failed");
     EXPECT_TRUE(run.ended());
 }
 
@@ -739,17 +728,6 @@ quint16 listeningPortOf(qint64 pid) {
     return 0;
 }
 
-qint64 snapshotHelper() {
-    QFile children(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
-    if (!children.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& pid : children.readAll().split(' '))
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())))
-                .symLinkTarget()
-                .endsWith(QLatin1String("/tessik-snapshot")))
-            return pid.trimmed().toLongLong();
-    return 0;
-}
-
 // What the engine sends the proxy is bounded too: a client that stops
 // sending is closed after the idle time, and a head over the proxy's limit
 // is refused even when it arrives whole in one read.
@@ -765,7 +743,7 @@ TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
     auto pending =
         snapshots.take(site.url("/"), options, [&](const PageSnapshot::Outcome&) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
-    const qint64 pid = snapshotHelper();
+    const qint64 pid = childRunning(QStringLiteral("tessik-snapshot"));
     const quint16 port = listeningPortOf(pid);
     ASSERT_NE(port, 0) << "the helper's proxy was not found";
 
@@ -788,7 +766,7 @@ TEST_F(SwitchesAndFramesTest, TheProxyHoldsItsClientsToTheBounds) {
     EXPECT_FALSE(site.requests.last().contains("X-Large")) << "the large head was passed on";
     // The proxy closed them, not the helper's end.
     EXPECT_FALSE(answered);
-    EXPECT_EQ(snapshotHelper(), pid);
+    EXPECT_EQ(childRunning(QStringLiteral("tessik-snapshot")), pid);
 }
 
 } // namespace
