@@ -35,15 +35,28 @@ private:
     // refused there, and this stays off the end of the stack.
     static constexpr int maximumNesting = 1024;
 
+    static bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
     void skipSpace() {
-        while (m_i < m_n) {
-            const char16_t c = m_text[m_i].unicode();
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') return;
+        while (m_i < m_n && isSpace(m_text[m_i].unicode()))
             ++m_i;
-        }
     }
 
     bool at(char16_t c) const { return m_i < m_n && m_text[m_i].unicode() == c; }
+
+    // What follows a member or an element: a comma, and another after it, or
+    // `close`, which ends the container; both are passed.
+    enum class Next { Another, End, Malformed };
+    Next next(char16_t close) {
+        skipSpace();
+        if (at(u',')) {
+            ++m_i;
+            return Next::Another;
+        }
+        if (!at(close)) return Next::Malformed;
+        ++m_i;
+        return Next::End;
+    }
 
     bool value(QString& pointer, int depth, bool record) {
         skipSpace();
@@ -62,8 +75,7 @@ private:
         const qsizetype start = m_i;
         while (m_i < m_n) {
             const char16_t c = m_text[m_i].unicode();
-            if (c == u',' || c == u']' || c == u'}' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-                break;
+            if (c == u',' || c == u']' || c == u'}' || isSpace(c)) break;
             ++m_i;
         }
         return m_i > start;
@@ -92,14 +104,9 @@ private:
                 pointer += pointerSegment(key);
                 if (!value(pointer, depth, key == m_member)) return false;
                 pointer.truncate(mark);
-                skipSpace();
-                if (at(u',')) {
-                    ++m_i;
-                    continue;
-                }
-                if (!at(u'}')) return false;
-                ++m_i;
-                break;
+                const Next after = next(u'}');
+                if (after == Next::Malformed) return false;
+                if (after == Next::End) break;
             }
         }
         // A repeated member is the last one written, as the parser keeps it.
@@ -119,14 +126,8 @@ private:
             pointer += pointerSegment(index);
             if (!value(pointer, depth, false)) return false;
             pointer.truncate(mark);
-            skipSpace();
-            if (at(u',')) {
-                ++m_i;
-                continue;
-            }
-            if (!at(u']')) return false;
-            ++m_i;
-            return true;
+            const Next after = next(u']');
+            if (after != Next::Another) return after == Next::End;
         }
     }
 
