@@ -82,7 +82,7 @@ json.dump(formats, open(sys.argv[1], "w"), indent=2)
 PY
 
 window=""
-find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+find_window() { window="$(titled Settings)"; }
 
 close_notices
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
@@ -90,21 +90,8 @@ if wait_for 10 find_window; then
   xdotool windowactivate --sync "$window" 2>/dev/null
   sleep 0.5
   read -r wx wy ww wh <<<"$(geometry "$window")"
-  xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
-  for _ in $(seq 1 40); do xdotool click 5; done
-  sleep 0.4
-  import -window "$window" "$artifacts/hand-trimmed-format-pane.png"
-  read -r cx ctop cbottom <<<"$(row_controls "$artifacts/hand-trimmed-format-pane.png" | head -n 1)"
-  if [ -z "${cbottom:-}" ]; then
-    fail "found no buttons at the rows' trailing edge"
-  else
-    # Duplicate built-in… → Objective-C UIColor (the 21st built-in format) → Add.
-    xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
-    sleep 0.5
-    for _ in $(seq 1 21); do xdotool key Down; done
-    xdotool key Return
-    sleep 0.8
-    xdotool key Return
+  # Duplicate built-in… → Objective-C UIColor → Add.
+  if add_uicolor_copy "$artifacts/hand-trimmed-format-pane.png"; then
     added() { grep -q colorWithRed "$data/formats.json"; }
     wait_for 5 added || fail "the Formats pane stored no new format"
     import -window "$window" "$artifacts/hand-trimmed-format-added.png"

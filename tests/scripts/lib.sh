@@ -286,3 +286,31 @@ for top, bottom in reversed(runs):
     print(x, top, bottom)
 PY
 }
+
+# The pane under the middle of the settings window (`window`, placed at wx wy
+# ww wh) scrolled to its end.
+scroll_pane_to_end() {
+  xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
+  for _ in $(seq 1 40); do xdotool click 5; done
+  sleep 0.4
+}
+# In the Formats pane: scrolled to its end and shot to PNG, then Duplicate
+# built-in… → Objective-C UIColor (the 21st built-in format) → Add. Fails
+# the check, and returns 1, when the rows' controls are not found:
+# add_uicolor_copy PNG
+add_uicolor_copy() {
+  local cx ctop cbottom
+  scroll_pane_to_end
+  import -window "$window" "$1"
+  read -r cx ctop cbottom <<<"$(row_controls "$1" | head -n 1)"
+  if [ -z "${cbottom:-}" ]; then
+    fail "found no buttons at the rows' trailing edge"
+    return 1
+  fi
+  xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
+  sleep 0.5
+  for _ in $(seq 1 21); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.8
+  xdotool key Return # "Add" in the editor
+}

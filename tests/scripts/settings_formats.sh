@@ -29,7 +29,7 @@ try: print(len(json.load(open(sys.argv[1]))))
 except Exception: print(0)' "$formats_file"; }
 
 window=""
-find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+find_window() { window="$(titled Settings)"; }
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
@@ -40,25 +40,8 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 sleep 0.5
 read -r wx wy ww wh <<<"$(geometry "$window")"
 
-scroll_to_bottom() {
-  xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
-  for _ in $(seq 1 40); do xdotool click 5; done
-  sleep 0.4
-}
-
-# Duplicate built-in… → Objective-C UIColor (the 21st built-in format) → Add.
-scroll_to_bottom
-import -window "$window" "$artifacts/program-formats-before.png"
-read -r cx ctop cbottom <<<"$(row_controls "$artifacts/program-formats-before.png" | head -n 1)"
-if [ -z "${cbottom:-}" ]; then
-  fail "found no buttons at the rows' trailing edge"
-else
-  xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
-  sleep 0.5
-  for _ in $(seq 1 21); do xdotool key Down; done
-  xdotool key Return
-  sleep 0.8
-  xdotool key Return # "Add" in the editor
+# Duplicate built-in… → Objective-C UIColor → Add.
+if add_uicolor_copy "$artifacts/program-formats-before.png"; then
   added() { [ "$(custom_count)" -eq 1 ]; }
   wait_for 5 added || fail "Duplicate built-in… → Objective-C UIColor → Add stored no custom format"
   grep -q 'colorWithRed' "$formats_file" 2>/dev/null || fail "the stored format is not the Objective-C UIColor copy"
@@ -66,7 +49,7 @@ fi
 
 # The new row's Delete button sits at the trailing edge, above the row of
 # "New format…" and "Duplicate built-in…".
-scroll_to_bottom
+scroll_pane_to_end
 import -window "$window" "$artifacts/program-formats-added.png"
 mapfile -t runs < <(row_controls "$artifacts/program-formats-added.png")
 if [ "${#runs[@]}" -lt 2 ]; then
@@ -79,7 +62,7 @@ else
   xdotool key Return # "Delete", the warning's default button
   deleted() { [ "$(custom_count)" -eq 0 ]; }
   wait_for 5 deleted || fail "the Delete button of the new row did not delete it"
-  scroll_to_bottom
+  scroll_pane_to_end
   import -window "$window" "$artifacts/program-formats-deleted.png"
 fi
 quit_app "after the Formats pane"
