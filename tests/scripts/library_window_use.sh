@@ -77,6 +77,23 @@ library_window() {
 visible_windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
 windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
+# An import that left WHAT out shows an alert over the window (shot as SHOT)
+# and notes LINE in the log; Return dismisses the alert:
+# told_what_was_left_out SHOT LINE WHAT
+told_what_was_left_out() {
+  local id
+  if wait_for 10 more_windows_than "$before"; then
+    sleep 0.5 # the alert's first paint, for the screenshot only
+    shot "$1"
+    grep -q "$2" "$root/app.log" || fail "the import did not note $3 it left out"
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+      [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
+    done
+    wait_for 5 windows_back_to "$before" || fail "the alert about $3 left out stayed open"
+  else
+    fail "an import that left $3 out showed no alert"
+  fi
+}
 # Open menus: the program's shown windows that the window manager does not
 # frame (menus are such popups), leaving out the heads-up panel, a low strip
 # at the top of the screen after a copy.
@@ -559,18 +576,8 @@ before="$(visible_windows)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/partial.json"
 [ "$answer" = copy ] || fail "a token file dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a token file with an unresolved reference was not imported"
-if wait_for 10 more_windows_than "$before"; then
-  sleep 0.5 # the alert's first paint, for the screenshot only
-  shot import-left-out
-  grep -q 'partial.json: 1 token was left out: 1 with an unresolved reference.' "$root/app.log" \
-    || fail "the import did not note the token it left out"
-  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
-  done
-  wait_for 5 windows_back_to "$before" || fail "the alert about what the import left out stayed open"
-else
-  fail "an import that left a token out showed no alert"
-fi
+told_what_was_left_out import-left-out 'partial.json: 1 token was left out: 1 with an unresolved reference.' \
+  "the token"
 still_alive "token file with an unresolved reference dropped"
 show_brand
 # A design tool's variables with three modes come in their collection's
@@ -594,18 +601,8 @@ locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/modes.json"
 [ "$answer" = copy ] || fail "a variables file with modes dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a variables file with modes was not imported"
 wait_for 10 in_default_mode || fail "a variables file with modes did not come in its default mode"
-if wait_for 10 more_windows_than "$before"; then
-  sleep 0.5 # the alert's first paint, for the screenshot only
-  shot import-modes-left-out
-  grep -q 'modes.json: Only the mode Light was read; the modes Dim and Dark were left out.' "$root/app.log" \
-    || fail "the import did not name the modes it left out"
-  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
-  done
-  wait_for 5 windows_back_to "$before" || fail "the alert about the modes left out stayed open"
-else
-  fail "an import that left modes out showed no alert"
-fi
+told_what_was_left_out import-modes-left-out \
+  'modes.json: Only the mode Light was read; the modes Dim and Dark were left out.' "the modes"
 still_alive "variables file with modes dropped"
 show_brand
 # A PNG on a tile opens the extraction sheet.
