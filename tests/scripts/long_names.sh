@@ -114,12 +114,22 @@ import_long() {
   wait_for 10 palettes_are $((before + 1)) || fail "the Import dialog imported nothing"
 }
 
+fills_screen() { # the window's frame spans the display's width
+  local x y w h left right
+  read -r x y w h <<<"$(geometry "$window")"
+  read -r left right _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  [ -n "$right" ] && [ $((w + left + right)) -eq "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
+}
+
 run_look() { # run_look light|dark
   look="$1"
   seed "$look"
   "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1 &
   app=$!
   wait_for 20 library_window || { fail "$look: no library window"; cat "$root/app.log"; exit 1; }
+  # A first window fills the screen once the window manager has told its
+  # frame's size; a resize before that would be undone by that placing.
+  wait_for 20 fills_screen || fail "$look: the first window never filled the screen"
   # Narrower than the window allows: it stops at its minimum width.
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool windowsize --sync "$window" 560 720 windowmove --sync "$window" 40 40 2>/dev/null
