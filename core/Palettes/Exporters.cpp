@@ -4,6 +4,7 @@
 #include "Color/ColorSpaces.h"
 #include "Palettes/ExportNames.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/ValidUnicode.h"
 
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
@@ -245,7 +246,7 @@ QString memberKey(const QString& key) {
 // reference, and keep "$" names for the format's own properties: a group
 // named with them would be read as something else, so those characters go.
 QString groupName(const QString& name) {
-    QString key = name;
+    QString key = ValidUnicode::text(name);
     while (key.startsWith(u'$'))
         key.remove(0, 1);
     for (QChar& c : key)
@@ -278,7 +279,7 @@ QJsonObject group(const Palette& palette) {
 // closing brace. A writer failure gives the empty text.
 QString jsonText(const QJsonObject& object) {
     try {
-        QByteArray bytes = JSONCoding::encode(object);
+        QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
         while (bytes.endsWith('\n'))
             bytes.chop(1);
         return QString::fromUtf8(bytes);
@@ -341,7 +342,9 @@ QList<Kind> kinds(Group g) {
     return result;
 }
 
-QString text(const Palette& palette, Kind as, const ColorFormat& format) {
+namespace {
+
+QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
     const QString& n = palette.name;
     QString out;
     switch (as) {
@@ -430,6 +433,13 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
     return QString();
 }
 
+} // namespace
+
+// Names, notes and the user's own format templates may hold lone surrogates.
+QString text(const Palette& palette, Kind as, const ColorFormat& format) {
+    return ValidUnicode::text(textOf(palette, as, format));
+}
+
 QByteArray export_(const Palette& palette, Kind as, const ColorFormat& format) {
     if (as == Kind::ase)
         return ASEWriter::data(palette);
@@ -459,7 +469,8 @@ void appendFloat(QByteArray& out, float f) { appendU32(out, std::bit_cast<quint3
 
 // The count, the UTF-16 big-endian units and the terminator. A name too long
 // for the count is cut, never between the halves of a surrogate pair.
-QByteArray name(const QString& text) {
+QByteArray name(const QString& given) {
+    const QString text = ValidUnicode::text(given);
     qsizetype units = text.size();
     if (units > maxNameUnits) {
         units = maxNameUnits;
