@@ -695,7 +695,10 @@ private:
             const qsizetype mark = m_where.size();
             if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
             if (name.isString()) path.append(name.toString());
-            walkObject(mode, path, true);
+            if (path.size() > maximumPaletteDepth)
+                m_cut = true; // as walk() leaves out a group this deep
+            else
+                walkObject(mode, path, true);
             if (name.isString()) path.removeLast();
             m_where.truncate(mark);
         }
