@@ -203,19 +203,11 @@ QString blockComment(const QString& text) {
 }
 
 QString xmlComment(const QString& text) {
-    QString s = printableLine(text);
+    QString s = ValidUnicode::text(printableLine(text));
     // Characters XML does not allow anywhere, comments included.
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        const bool nonCharacter = u == 0xfffe || u == 0xffff;
-        const bool pairedHigh = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        if (pairedHigh) {
-            ++i;
-            continue;
-        }
-        if (nonCharacter || s[i].isSurrogate())
-            s[i] = QChar(QChar::ReplacementCharacter);
-    }
+    for (QChar& c : s)
+        if (c.unicode() == 0xfffe || c.unicode() == 0xffff)
+            c = QChar(QChar::ReplacementCharacter);
     while (s.contains(QLatin1String("--")))
         s.replace(QLatin1String("--"), QLatin1String("- -"));
     return s;

@@ -566,6 +566,10 @@ private:
         return value.isObject() && !isColorObject(value) && !isAliasObject(value) ? Form::group : Form::token;
     }
 
+    static QJsonValue tokenType(const QJsonObject& o) {
+        return o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type")) : o.value(QLatin1String("type"));
+    }
+
     static bool isLeaf(const QJsonValue& value) {
         return value.isObject() && formOf(value.toObject()) != Form::group;
     }
@@ -575,9 +579,7 @@ private:
         case Form::variable:
             return addVariable(o);
         case Form::token: {
-            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
-                                                                       : o.value(QLatin1String("type"));
-            if (isColorType(type))
+            if (isColorType(tokenType(o)))
                 add(path.join(u'.'), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
                                                                          : o.value(QLatin1String("value")));
             return;
@@ -592,12 +594,8 @@ private:
         const bool hasDollarValue = o.contains(QLatin1String("$value"));
         const QLatin1String valueKey = hasDollarValue ? QLatin1String("$value") : QLatin1String("value");
         const bool colourSpace = isColourSpaceObject(o.value(valueKey));
-        if (colourSpace) {
-            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
-                                                                       : o.value(QLatin1String("type"));
-            if (isColorType(type) && !path.isEmpty())
-                m_colourSpace.add(path.join(u'.'));
-        }
+        if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty())
+            m_colourSpace.add(path.join(u'.'));
 
         // The variables inside a collection take its default mode.
         const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
