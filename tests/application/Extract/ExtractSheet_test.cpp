@@ -340,6 +340,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
                         "which can't run as the root user.")},
         {Failure::engineDidNotStart,
          QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
+        {Failure::tooMuchMemory,
+         QStringLiteral("No screenshot was produced: the page needed more memory than a page image may take.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
         {Failure::unguarded,
          QStringLiteral("No screenshot was produced: the page reached the renderer without "
