@@ -32,19 +32,22 @@ python3 - "$root/requests.log" "$root/port" <<'PY' &
 import http.server, os, sys
 log, portfile = sys.argv[1], sys.argv[2]
 PAGE = b"""<!doctype html><html><head><title>Hungry</title>
-<link rel=stylesheet href=/site.css>
+<link rel="stylesheet" href="/site.css">
 <style>h1{color:#e63946;border-bottom:4px solid #e63946}</style></head>
 <body><h1>Hungry page</h1><p class=lead>It fills memory.</p><script>
-(async () => {
-  const kept = [];
-  for (let mib = 64; mib <= 3072; mib += 64) {
-    const piece = new Uint8Array(64 * 1024 * 1024);
-    piece.fill(mib & 255 | 1);
-    kept.push(piece);
-    if (mib % 256 == 0) await fetch('/outcome/filled-' + mib);
-  }
-  await fetch('/outcome/filled-all');
-})();
+function report(what) {
+  const request = new XMLHttpRequest();
+  request.open('GET', '/outcome/filled-' + what, false);
+  request.send();
+}
+const kept = [];
+for (let mib = 64; mib <= 3072; mib += 64) {
+  const piece = new Uint8Array(64 * 1024 * 1024);
+  piece.fill(mib & 255 | 1);
+  kept.push(piece);
+  if (mib % 256 == 0) report(mib);
+}
+report('all');
 </script></body></html>"""
 SHEET = b"body{background:#ffffff;color:#1d3557}.lead{color:#1d3557;background:#a8dadc}a{color:#e63946}"
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -152,14 +155,21 @@ grep -qx /outcome/filled-256 "$root/requests.log" || fail "the page's script did
 grep -q "/outcome/filled-all" "$root/requests.log" && fail "the page's script filled all it asked for"
 grep -qx /outcome/filled-2048 "$root/requests.log" && fail "the page's script filled 2 GiB"
 
-# The Rendered tab says why there is no image: through the keyboard, from
-# the address field (the sheet's first focus), to the tab buttons.
+# The Rendered tab says why there is no image. By keyboard: three Tabs from
+# the sheet's first focus reach the tab buttons' checked one, and Right
+# checks the next. The sheet is drawn anew once the tab has switched.
 xdotool windowactivate --sync "$sheet" 2>/dev/null
-xdotool key --window "$sheet" Tab Tab Right space 2>/dev/null
-sleep_free_settle() { import -window root "$artifacts/extract-page-memory.png"; }
-sleep_free_settle
+import -window "$sheet" "$root/before.png"
+xdotool key --window "$sheet" Tab Tab Tab Right 2>/dev/null
+switched() {
+  import -window "$sheet" "$root/after.png" && ! cmp -s "$root/before.png" "$root/after.png"
+}
+wait_for 10 switched || fail "the Rendered tab did not open"
+cp "$root/after.png" "$artifacts/extract-page-memory.png"
 
-# The stylesheet's colours are still offered: Create Palette (Return) saves them.
+# The stylesheet's colours are still offered: back on the Stylesheet tab
+# (Left), Create Palette (Return) saves them.
+xdotool key --window "$sheet" Left 2>/dev/null
 created() {
   xdotool windowactivate "$sheet" 2>/dev/null
   xdotool key Return 2>/dev/null
