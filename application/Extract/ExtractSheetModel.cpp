@@ -91,7 +91,8 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
     case Failure::timedOut:
         return QStringLiteral("No screenshot was produced: the page took too long to load.");
     case Failure::tooMuchMemory:
-        return QStringLiteral("No screenshot was produced: the page needed more memory than a page image may take.");
+        return QStringLiteral(
+            "No screenshot was produced: the page needed more memory than a page image may take.");
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:

@@ -15,7 +15,8 @@ namespace tessik {
 MemoryCeiling::Look MemoryCeiling::judge(const std::vector<ProcessTree::Member>& members) const {
     if (members.empty()) return Look::gone;
     qint64 total = 0;
-    for (const ProcessTree::Member& member : members) total += member.residentBytes;
+    for (const ProcessTree::Member& member : members)
+        total += member.residentBytes;
     return total > m_bytes ? Look::over : Look::within;
 }
 
@@ -25,7 +26,9 @@ MemoryWatch::MemoryWatch(std::unique_ptr<ProcessTree> tree, MemoryCeiling ceilin
     m_thread = std::thread([this, ceiling, interval] { run(ceiling, interval); });
 }
 
-MemoryWatch::~MemoryWatch() { stop(); }
+MemoryWatch::~MemoryWatch() {
+    stop();
+}
 
 void MemoryWatch::stop() {
     {
@@ -91,7 +94,8 @@ void addTree(qint64 pid, std::vector<qint64>& into) {
         }
     }
     ::closedir(dir);
-    for (qint64 child : children) addTree(child, into);
+    for (qint64 child : children)
+        addTree(child, into);
 }
 
 qint64 residentBytes(qint64 pid) {
@@ -129,7 +133,8 @@ std::vector<ProcessTree::Member> SystemProcessTree::members() {
     std::vector<qint64> pids;
     addTree(m_root, pids);
     members.reserve(pids.size());
-    for (qint64 pid : pids) members.push_back({pid, residentBytes(pid)});
+    for (qint64 pid : pids)
+        members.push_back({pid, residentBytes(pid)});
     return members;
 }
 

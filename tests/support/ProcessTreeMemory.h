@@ -44,7 +44,8 @@ inline qint64 peakMemoryOf(qint64 pid) {
 // The peak resident memory of each process of the tree, summed, in KiB.
 inline qint64 peakMemoryOfTree(qint64 pid) {
     qint64 total = 0;
-    for (qint64 member : treeOf(pid)) total += peakMemoryOf(member);
+    for (qint64 member : treeOf(pid))
+        total += peakMemoryOf(member);
     return total;
 }
 
@@ -109,13 +110,15 @@ public:
     qint64 peakKiB() {
         const std::lock_guard<std::mutex> lock(m_mutex);
         qint64 total = 0;
-        for (const auto& [pid, peak] : m_peaks) total += peak;
+        for (const auto& [pid, peak] : m_peaks)
+            total += peak;
         return total;
     }
     QList<qint64> processes() {
         const std::lock_guard<std::mutex> lock(m_mutex);
         QList<qint64> pids;
-        for (const auto& [pid, peak] : m_peaks) pids << pid;
+        for (const auto& [pid, peak] : m_peaks)
+            pids << pid;
         return pids;
     }
 

@@ -20,7 +20,8 @@ public:
         m_server.setSslConfiguration(configuration);
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this, plainPort] {
-            while (QTcpSocket* client = m_server.nextPendingConnection()) relay(client, plainPort);
+            while (QTcpSocket* client = m_server.nextPendingConnection())
+                relay(client, plainPort);
         });
     }
 

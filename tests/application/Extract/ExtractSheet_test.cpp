@@ -341,7 +341,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
         {Failure::engineDidNotStart,
          QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
         {Failure::tooMuchMemory,
-         QStringLiteral("No screenshot was produced: the page needed more memory than a page image may take.")},
+         QStringLiteral(
+             "No screenshot was produced: the page needed more memory than a page image may take.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
         {Failure::unguarded,
          QStringLiteral("No screenshot was produced: the page reached the renderer without "
@@ -379,8 +380,9 @@ protected:
         const WebsiteFetcher realFetcher = [this](const QUrl& address, WebsiteFetchCompletion done) {
             return WebsiteColors::fetchWith(address, std::move(done), services, {});
         };
-        sheet = std::make_unique<ExtractSheet>(*state, realFetcher, ExtractRequest{.source = Source::website, .url = url},
-                                               [](const Palette&) {}, nullptr);
+        sheet = std::make_unique<ExtractSheet>(
+            *state, realFetcher, ExtractRequest{.source = Source::website, .url = url}, [](const Palette&) {},
+            nullptr);
         sheet->show();
         return testing::waitUntil([&] { return !sheet->model().working(); }, 90000);
     }
@@ -440,7 +442,8 @@ TEST_F(ExtractSheetWithHelperTest, APageStoppedByTheMemoryCeilingSaysSoAndKeepsI
     EXPECT_EQ(sheet->model().webTab(), ExtractSheetModel::WebTab::stylesheet);
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
     QStringList offered;
-    for (const auto& colour : sheet->model().extracted()) offered << colour.color.hex();
+    for (const auto& colour : sheet->model().extracted())
+        offered << colour.color.hex();
     EXPECT_TRUE(offered.contains(QStringLiteral("e63946")) && offered.contains(QStringLiteral("1d3557")))
         << offered.join(QLatin1Char(' ')).toStdString();
     find<QAbstractButton>(QStringLiteral("webTab1"))->click();

@@ -34,7 +34,8 @@ public:
         const size_t at = holding ? 0 : std::min(size_t(looked), m_looks.size() - 1);
         if (!holding) ++looked;
         std::vector<Member> members;
-        for (qint64 bytes : m_looks[at]) members.push_back({qint64(members.size() + 1), bytes});
+        for (qint64 bytes : m_looks[at])
+            members.push_back({qint64(members.size() + 1), bytes});
         return members;
     }
     void killAll() override {
@@ -60,7 +61,8 @@ struct Watched {
 Watched watching(std::vector<std::vector<qint64>> looks, qint64 ceiling) {
     auto tree = std::make_unique<ScriptedTree>(std::move(looks));
     ScriptedTree* seen = tree.get();
-    auto watch = std::make_unique<MemoryWatch>(std::move(tree), MemoryCeiling(ceiling), std::chrono::milliseconds(1));
+    auto watch =
+        std::make_unique<MemoryWatch>(std::move(tree), MemoryCeiling(ceiling), std::chrono::milliseconds(1));
     seen->watch = watch.get();
     seen->holding = false;
     return {seen, std::move(watch)};
@@ -138,7 +140,8 @@ TEST(SystemProcessTreeTest, FindsTheWholeTreeAndEndsAllOfIt) {
     EXPECT_TRUE(root.waitForFinished(30000));
     EXPECT_EQ(root.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(watch.passed());
-    EXPECT_TRUE(waitUntil([&] { return !tessik::testing::running(inGroup) && !tessik::testing::running(leftGroup); }, 30000))
+    EXPECT_TRUE(waitUntil(
+        [&] { return !tessik::testing::running(inGroup) && !tessik::testing::running(leftGroup); }, 30000))
         << "a child of the tree was left running";
 }
 

@@ -43,9 +43,10 @@ QByteArray answer(const QByteArray& head, const QByteArray& body) {
 // `rule`, then `spaces` spaces, gzipped by gzip without holding them.
 QByteArray gzippedSheet(const QByteArray& rule, qint64 spaces) {
     QProcess process;
-    process.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("{ cat; head -c %1 /dev/zero | tr '\\000' ' '; } | gzip -9 -c").arg(spaces)});
+    process.start(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("{ cat; head -c %1 /dev/zero | tr '\\000' ' '; } | gzip -9 -c").arg(spaces)});
     EXPECT_TRUE(process.waitForStarted());
     process.write(rule);
     process.closeWriteChannel();
@@ -95,9 +96,12 @@ protected:
         std::optional<PageSnapshot::Outcome> result;
         auto pending = snapshots.take(url, options, [&](const PageSnapshot::Outcome& o) { result = o; });
         qint64 root = 0;
-        EXPECT_TRUE(waitUntil([&] { return (root = tessik::testing::childRunning(QStringLiteral("tessik-snapshot"))) != 0 ||
-                                           result.has_value(); },
-                              30000));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return (root = tessik::testing::childRunning(QStringLiteral("tessik-snapshot"))) != 0 ||
+                       result.has_value();
+            },
+            30000));
         std::unique_ptr<tessik::testing::TreePeakSampler> sampler;
         if (root) sampler = std::make_unique<tessik::testing::TreePeakSampler>(root);
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 100000)) << "the snapshot did not end";
@@ -112,7 +116,8 @@ protected:
                        tessik::testing::runningInGroup(root).isEmpty();
             };
             EXPECT_TRUE(waitUntil(nothingLeft, 30000))
-                << "left running: " << tessik::testing::runningInGroup(root).size() << " in the helper's group";
+                << "left running: " << tessik::testing::runningInGroup(root).size()
+                << " in the helper's group";
         }
         std::printf("%s: peak memory of the helper's processes %lld MiB\n", url.toEncoded().constData(),
                     static_cast<long long>(ended.peakKiB / KiB));
@@ -127,7 +132,8 @@ protected:
         // count more than once.
         EXPECT_LT(ended.peakKiB * KiB, 1536 * MiB) << ended.peakKiB << " KiB";
         // It got there: the ceiling, not some other bound, stopped the page.
-        EXPECT_GT(ended.peakKiB * KiB, PageSnapshotProcess::memoryCeilingBytes * 3 / 4) << ended.peakKiB << " KiB";
+        EXPECT_GT(ended.peakKiB * KiB, PageSnapshotProcess::memoryCeilingBytes * 3 / 4)
+            << ended.peakKiB << " KiB";
     }
 
     QString helper;
@@ -158,8 +164,10 @@ TEST_F(PageSnapshotCeilingTest, SheetsInflatingOverHttpsEndAtTheCeiling) {
     ASSERT_TRUE(front.isListening());
     expectEndedByTheCeiling(snapshot(front.url(QStringLiteral("/"))));
     QList<QByteArray> asked;
-    for (const QByteArray& request : site.requests) asked << LocalHTTPServer::path(request);
-    for (const char* sheet : {"/one.css", "/two.css", "/three.css"}) EXPECT_TRUE(asked.contains(sheet)) << sheet;
+    for (const QByteArray& request : site.requests)
+        asked << LocalHTTPServer::path(request);
+    for (const char* sheet : {"/one.css", "/two.css", "/three.css"})
+        EXPECT_TRUE(asked.contains(sheet)) << sheet;
 }
 
 // A page whose script fills 3 GiB in 64 MiB pieces before the page has
@@ -198,13 +206,14 @@ TEST_F(PageSnapshotCeilingTest, AScriptFillingGigabytesEndsAtTheCeiling) {
 // them: the test's authority is trusted, and the ceiling leaves such a page alone.
 TEST_F(PageSnapshotCeilingTest, APageOverHttpsWithSmallCompressedSheetsIsDrawn) {
     if (const QString why = trustTestAuthority(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    const QByteArray sheet = gzippedSheet("html,body{margin:0;background:#1e6fd9}#top{height:100px;background:#f2a900}",
-                                          20000);
+    const QByteArray sheet =
+        gzippedSheet("html,body{margin:0;background:#1e6fd9}#top{height:100px;background:#f2a900}", 20000);
     LocalHTTPServer site([&](const QByteArray& request) {
         if (LocalHTTPServer::path(request) == "/page.css")
             return answer("Content-Type: text/css\r\nContent-Encoding: gzip\r\n", sheet);
-        return answer("Content-Type: text/html\r\n", "<!doctype html><html><head><link rel=stylesheet href=/page.css>"
-                                                     "</head><body><div id=top></div></body></html>");
+        return answer("Content-Type: text/html\r\n",
+                      "<!doctype html><html><head><link rel=stylesheet href=/page.css>"
+                      "</head><body><div id=top></div></body></html>");
     });
     tessik::testing::TLSFront front(certificates->server(), site.port());
     ASSERT_TRUE(front.isListening());
