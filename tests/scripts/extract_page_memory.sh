@@ -148,8 +148,9 @@ read -r seen peak_mib left <"$root/memory"
 echo "peak memory of the snapshot helper's processes: $peak_mib MiB"
 [ "$seen" = 1 ] || fail "no snapshot helper was started"
 [ "$peak_mib" -lt 1536 ] || fail "the helper's processes took $peak_mib MiB"
-# It got there: the ceiling, not another bound, ended the page.
-[ "$peak_mib" -gt 768 ] || fail "the helper's processes took only $peak_mib MiB: the page did not fill memory"
+# The page grew far past a plain page's (about 330 MiB) while it was
+# watched; its last moments may be missed, so only half the ceiling counts.
+[ "$peak_mib" -gt 512 ] || fail "the helper's processes took only $peak_mib MiB: the page did not fill memory"
 [ "$left" = 0 ] || fail "$left process(es) of the snapshot helper still run"
 grep -qx /outcome/filled-256 "$root/requests.log" || fail "the page's script did not run"
 grep -q "/outcome/filled-all" "$root/requests.log" && fail "the page's script filled all it asked for"
