@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -226,6 +227,35 @@ TEST_F(PageSnapshotCeilingTest, APageOverHttpsWithSmallCompressedSheetsIsDrawn) 
     EXPECT_EQ(image.pixelColor(640, 50), QColor(0xf2a900));
     EXPECT_EQ(image.pixelColor(640, 400), QColor(0x1e6fd9));
     EXPECT_LT(ended.peakKiB * KiB, PageSnapshotProcess::memoryCeilingBytes);
+}
+
+// Every end of a snapshot takes the helper's processes with it, not only
+// the ceiling's: a stand-in helper that leaves a child running, dropped
+// while it waits, is gone with that child.
+TEST(PageSnapshotProcessTest, DroppingASnapshotEndsTheHelpersChildrenToo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString standIn = dir.filePath(QStringLiteral("helper"));
+    const QString pidFile = dir.filePath(QStringLiteral("child"));
+    QFile file(standIn);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ncat >/dev/null\nsleep 1000 &\necho $! >" + pidFile.toLocal8Bit() + ".tmp\nmv " +
+               pidFile.toLocal8Bit() + ".tmp " + pidFile.toLocal8Bit() + "\nwait\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    PageSnapshotProcess snapshots(standIn);
+    bool completed = false;
+    auto pending = snapshots.take(QUrl(QStringLiteral("https://example.com/")), {},
+                                  [&](const PageSnapshot::Outcome&) { completed = true; });
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(pidFile); }, 30000));
+    QFile written(pidFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const qint64 child = written.readAll().trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(tessik::testing::running(child));
+    pending.reset();
+    EXPECT_TRUE(waitUntil([&] { return !tessik::testing::running(child); }, 30000)) << "the helper's child runs on";
+    EXPECT_FALSE(completed);
 }
 
 } // namespace
