@@ -254,7 +254,8 @@ TEST(PageSnapshotProcessTest, DroppingASnapshotEndsTheHelpersChildrenToo) {
     ASSERT_GT(child, 0);
     ASSERT_TRUE(tessik::testing::running(child));
     pending.reset();
-    EXPECT_TRUE(waitUntil([&] { return !tessik::testing::running(child); }, 30000)) << "the helper's child runs on";
+    EXPECT_TRUE(waitUntil([&] { return !tessik::testing::running(child); }, 30000))
+        << "the helper's child runs on";
     EXPECT_FALSE(completed);
 }
 
