@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using tessik::SnapshotGuard;
@@ -230,6 +231,9 @@ void reportingFatalStart(QtMsgType type, const QMessageLogContext& context, cons
 } // namespace
 
 int main(int argc, char** argv) {
+    // A process of the engine whose parent ends stays under this one, where
+    // the program counts its memory and finds it to end it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto request = readRequest();
     if (!request) endWith(SnapshotExit::malformedRequest, "malformed request");
     // Nothing of this process reaches a display: the page is drawn in memory,

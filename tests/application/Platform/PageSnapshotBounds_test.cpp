@@ -12,6 +12,7 @@
 #include "support/Artifacts.h"
 #include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
+#include "support/ProcessTreeMemory.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 using namespace tessik;
 using tessik::testing::childRunning;
 using tessik::testing::LocalHTTPServer;
+using tessik::testing::peakMemoryOfTree;
 using tessik::testing::waitUntil;
 
 namespace {
@@ -76,32 +78,6 @@ QByteArray chunked(const QByteArray& body) {
 const QByteArray reporting = "const reports = [];\n"
                              "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
                              "reports.push(i); }\n";
-
-// The process `pid` and every process under it (the engine's zygotes and
-// renderers under the helper).
-QList<qint64> treeOf(qint64 pid) {
-    QList<qint64> tree{pid};
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + QStringLiteral("/children")));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty()) tree += treeOf(child.trimmed().toLongLong());
-    }
-    return tree;
-}
-
-// The peak resident memory of each process of the tree, summed, in KiB.
-qint64 peakMemoryOfTree(qint64 pid) {
-    qint64 total = 0;
-    for (qint64 member : treeOf(pid)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(member));
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:")) total += line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return total;
-}
 
 class PageSnapshotBoundsTest : public ::testing::Test {
 protected:
