@@ -93,8 +93,9 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:
-        return QStringLiteral("No screenshot was produced: the page reached the renderer without passing "
-                              "its safety checks, so it wasn't shown.");
+        return QStringLiteral("No screenshot was produced: something set up on this computer (a preloaded library or "
+                              "a proxy, for example) let the page renderer go around its safety checks, so the "
+                              "page wasn't shown.");
     case Failure::unknown:
         break;
     }
