@@ -35,13 +35,18 @@ public:
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 socket->setProperty("connection", connections++);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     buffers.remove(socket);
                     socket->deleteLater();
                 });
             }
         });
+    }
+    // Sockets still open when the server goes tell it nothing more.
+    ~LocalHTTPServer() override {
+        for (QTcpSocket* socket : server.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
     }
 
     bool isListening() const { return server.isListening(); }

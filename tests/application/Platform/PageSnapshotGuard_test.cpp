@@ -600,17 +600,20 @@ TEST_F(SwitchesAndFramesTest, APublicFramesRedirectFindsNoKeptConnectionToALocal
         if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
         return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
 function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
-fetch('/to-service', {method: 'POST', mode: 'no-cors', body: 'secret'}).finally(() => report('redirect'));
+fetch('/to-service', {method: 'POST', mode: 'no-cors', credentials: 'include', body: 'secret'})
+  .finally(() => report('redirect'));
 </script>)");
     });
     const QByteArray publicBase = "http://127.0.0.1:" + QByteArray::number(publicSite.port());
     const QByteArray localPage = QByteArray(R"(<!doctype html>
 <style>html,body{margin:0;background:#2a9d4b}</style><body><script>
-fetch('SERVICE/first').then((r) => r.text()).finally(() => {
+const first = new Image();
+first.onload = first.onerror = () => {
   const frame = document.createElement('iframe');
   frame.src = 'PUBLIC/frame';
   document.body.appendChild(frame);
-});
+};
+first.src = 'SERVICE/first';
 </script>)")
                                      .replace("SERVICE", serviceBase)
                                      .replace("PUBLIC", publicBase);
@@ -646,7 +649,7 @@ fetch('SERVICE/first').then((r) => r.text()).finally(() => {
         EXPECT_EQ(heard, (QByteArrayList{"GET /first", "POST /palettes"}));
         EXPECT_TRUE(service.requests.value(1).endsWith("\r\n\r\nsecret"));
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(snapshot(false), QByteArrayList{"GET /first"});
     }
