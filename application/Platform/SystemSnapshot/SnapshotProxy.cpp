@@ -50,9 +50,10 @@ public:
         clientRead();
     }
 
-    // Closes the connection when the page as it is now would not be allowed it.
+    // Closes a tunnel the page as it is now would not be allowed. A plain
+    // connection carries its one request, allowed when it was made, to its end.
     void rejudge() {
-        if (m_closing || m_host.isEmpty()) return;
+        if (m_closing || !m_tunnel || m_host.isEmpty()) return;
         const QList<QHostAddress> allowed = m_judge(m_host, m_port);
         if (m_connected ? !allowed.contains(m_address) : allowed.isEmpty()) close(false);
     }

@@ -17,8 +17,8 @@
 // alive and sends later requests, to any host, on one it holds; passed on
 // unread, a public document's redirect could reach a local service on a
 // connection judged while the page was still local. A tunnel's requests are
-// encrypted: every open connection is judged again when the page turns
-// stricter (rejudge), and closed when it would now be refused.
+// encrypted and may be many: every open tunnel is judged again when the page
+// turns stricter (rejudge), and closed when it would now be refused.
 //
 // The answer is read strictly (ResponseHead) and the engine is given a head
 // the proxy wrote from what it read, with only the framing it chose, so the
@@ -57,8 +57,8 @@ public:
     bool listen();
     quint16 port() const { return m_server.serverPort(); }
 
-    // Judges every open connection again, as the page now is, and closes
-    // those that would be refused now.
+    // Judges every open tunnel again, as the page now is, and closes those
+    // that would be refused now.
     void rejudge();
 
 private:
