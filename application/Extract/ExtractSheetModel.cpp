@@ -93,9 +93,8 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:
-        return QStringLiteral("No screenshot was produced: something set up on this computer (a preloaded library or "
-                              "a proxy, for example) let the page renderer go around its safety checks, so the "
-                              "page wasn't shown.");
+        return QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a proxy) let "
+                              "the renderer bypass its safety checks.");
     case Failure::unknown:
         break;
     }

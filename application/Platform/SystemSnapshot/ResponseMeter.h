@@ -1,9 +1,9 @@
 #pragma once
 
 // Counts a plain http response's body on its way through the snapshot's
-// proxy as the web engine will have it: after any content coding is undone
-// (the proxy has undone its chunks), for the engine inflates what it receives with
-// no bound of its own. A body whose bytes on the wire or whose inflated bytes
+// proxy as the web engine will have it: its chunks undone (by the proxy) and
+// then any content coding, for the engine inflates what it receives with no
+// bound of its own. A body whose bytes on the wire or whose inflated bytes
 // pass the bound of its kind (a stylesheet, anything else as a page) is
 // ended before those bytes reach the engine, and so is one compressed in a
 // way that cannot be counted.

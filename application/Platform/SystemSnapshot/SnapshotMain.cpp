@@ -54,7 +54,7 @@ namespace {
 constexpr qint64 maximumRequest = 72 * 1024;
 
 // The proxy lives on the main thread; the engine may ask from another.
-void rejudgeConnections(SnapshotProxy& proxy) {
+void rejudgeTunnels(SnapshotProxy& proxy) {
     QMetaObject::invokeMethod(&proxy, [&proxy] { proxy.rejudge(); },
                               QThread::currentThread() == proxy.thread() ? Qt::DirectConnection
                                                                          : Qt::BlockingQueuedConnection);
@@ -126,15 +126,15 @@ bool writeAll(const QByteArray& bytes) {
 // proxy is what keeps such a hop off a refused address. Other schemes (files, Qt resources) are
 // never loaded; data and blob addresses are the page's own content; the
 // network is reached as the guard allows. When a request makes the guard
-// stricter (the page turns public), the proxy judges its open connections
-// again before the request goes on.
+// stricter (the page turns public), the proxy judges its open tunnels again
+// before the request goes on.
 class GuardedRequests final : public QWebEngineUrlRequestInterceptor {
 public:
     GuardedRequests(SnapshotGuard& guard, SnapshotProxy& proxy) : m_guard(guard), m_proxy(proxy) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const int strictness = m_guard.strictness();
         const bool allowed = judged(info);
-        if (m_guard.strictness() != strictness) rejudgeConnections(m_proxy);
+        if (m_guard.strictness() != strictness) rejudgeTunnels(m_proxy);
         if (allowed) return;
         info.block(true);
         std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),

@@ -342,9 +342,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
          QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
         {Failure::unguarded,
-         QStringLiteral("No screenshot was produced: something set up on this computer (a preloaded "
-                        "library or a proxy, for example) let the page renderer go around its safety "
-                        "checks, so the page wasn't shown.")},
+         QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a "
+                        "proxy) let the renderer bypass its safety checks.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
