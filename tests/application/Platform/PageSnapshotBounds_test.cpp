@@ -2,9 +2,10 @@
 // local servers: a response is held to the bound of its kind as the web
 // engine will have it, after any content coding is undone, so sheets that
 // inflate to hundreds of MiB leave the helper's memory near a plain page's;
-// small compressed sheets still colour the page; and neither a "101" the
+// small compressed sheets still colour the page; neither a "101" the
 // request never asked for, nor endless interim heads, nor a second
-// Content-Type takes a response past its bound or its idle time. Pages
+// Content-Type takes a response past its bound or its idle time; and no
+// head that a lenient reader takes one way and the engine another does. Pages
 // report what they saw to their own server, and the tests wait on those
 // reports, never on a fixed time.
 

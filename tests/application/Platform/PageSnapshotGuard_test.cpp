@@ -4,10 +4,11 @@
 // however its address is written or a redirect leads there; a page on a
 // public address reaches no local service; the page's own resources load
 // and its image is taken. The same holds whatever proxy switches the user
-// gives the web engine and once a public frame is in a local page; WebRTC
-// sends nothing, and the page's connections keep the crawl's bounds. Every
-// attempt reports back to the page's own server once it has settled, so the
-// tests wait on those reports, never on a fixed time.
+// gives the web engine, once a public frame is in a local page, and whatever
+// connections the engine keeps alive; WebRTC sends nothing, and the page's
+// connections keep the crawl's bounds. Every attempt reports back to the
+// page's own server once it has settled, so the tests wait on those reports,
+// never on a fixed time.
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
