@@ -96,8 +96,8 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:
-        return QStringLiteral("No screenshot was produced: the page reached the renderer without passing "
-                              "its safety checks, so it wasn't shown.");
+        return QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a proxy) let "
+                              "the renderer bypass its safety checks.");
     case Failure::unknown:
         break;
     }

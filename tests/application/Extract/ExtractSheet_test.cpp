@@ -345,8 +345,8 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
              "No screenshot was produced: the page needed more memory than a page image may take.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
         {Failure::unguarded,
-         QStringLiteral("No screenshot was produced: the page reached the renderer without "
-                        "passing its safety checks, so it wasn't shown.")},
+         QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a "
+                        "proxy) let the renderer bypass its safety checks.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
