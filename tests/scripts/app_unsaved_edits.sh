@@ -33,6 +33,39 @@ listed() {
 listed_is() { [ "$(listed)" = "$1" ]; }
 swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 target_holds() { [ "$(swatches "$target")" = "$1" ]; }
+close_notices() {
+  local w
+  for w in $(named_windows "$app_pid" '^Tessik$'); do
+    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
+    sleep 0.3
+  done
+}
+# The buttons at the trailing edge of a short settings pane in a screenshot,
+# top first, as "x y-top y-bottom": runs at least 14 high, 40 pixels inside
+# the right edge, of pixels that differ from the section's fill 26 pixels
+# inside it (between the buttons and the sections' border).
+pane_buttons() { # pane_buttons PNG
+  python3 - "$1" <<'PY'
+import subprocess, sys
+png = sys.argv[1]
+w, h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True,
+                                       check=True).stdout.split())
+raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+def px(x, y):
+    i = (y * w + x) * 3
+    return raw[i:i + 3]
+x, ref = w - 40, w - 26
+start = None
+for y in range(h + 1):
+    off = y < h and sum(abs(a - b) for a, b in zip(px(x, y), px(ref, y))) > 24
+    if off and start is None:
+        start = y
+    elif not off and start is not None:
+        if y - start >= 14:
+            print(x, start, y - 1)
+        start = None
+PY
+}
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 
 launch
@@ -58,14 +91,15 @@ json.dump({"version": 1, "exportedAt": "2025-01-01T00:00:00Z", "customFormats": 
 PY
 window=""
 find_window() { window="$(titled Settings)"; }
+close_notices
 timeout 10 "$tessik" "tessik://settings/library" || fail "forwarding tessik://settings/library failed"
 if wait_for 10 find_window; then
   xdotool windowactivate --sync "$window" 2>/dev/null
   sleep 0.5
   read -r wx wy ww wh <<<"$(geometry "$window")"
   import -window "$window" "$artifacts/unsaved-library-pane.png"
-  # The rows' buttons, bottom first: the Backup section's Export… and Import… are the top two.
-  read -r cx ctop cbottom <<<"$(row_controls "$artifacts/unsaved-library-pane.png" | tail -n 2 | head -n 1)"
+  # The rows' buttons, top first: the Backup section's Export… and Import… are the first two.
+  read -r cx ctop cbottom <<<"$(pane_buttons "$artifacts/unsaved-library-pane.png" | sed -n 2p)"
   if [ -n "${cbottom:-}" ]; then
     xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
     dialog=""
