@@ -222,6 +222,7 @@ TEST_F(BackupFlowTest, WhatCannotBeWrittenIsBackedUpOutlivesAnImportAndLandsLate
         {Part::history, Trouble::targetGone},
         {Part::history, Trouble::targetReplaced},
         {Part::formats, Trouble::targetGone},
+        {Part::formats, Trouble::targetReplaced},
     };
     const ColorFormat unsavedFormat("custom-0000000b", "Unsaved", "{rgb}", "Custom", false);
     const ColorValue unsavedPick = rgb(7, 7, 7);
