@@ -7,6 +7,7 @@
 #include "Platform/UserDefaultsMemory.h"
 #include "Settings/AppSettings.h"
 #include "application/State/LibraryTestSupport.h"
+#include "application/State/UnsavedEdit.h"
 #include "application/State/UnwritableFiles.h"
 
 #include <QTimeZone>
@@ -210,95 +211,47 @@ TEST_F(BackupFlowTest, UnreadableChoicesFailAtOnce) {
 // full disk) is in a backup exported meanwhile, stays in the library through
 // a backup import, and is in its file once the file takes writes again.
 TEST_F(BackupFlowTest, WhatCannotBeWrittenIsBackedUpOutlivesAnImportAndLandsLater) {
-    enum class Part { palette, history, formats };
     struct Case {
-        Part part;
+        LibraryPart part;
         Trouble trouble;
     };
     const Case cases[] = {
-        {Part::palette, Trouble::targetGone},
-        {Part::palette, Trouble::targetReplaced},
-        {Part::palette, Trouble::diskFull},
-        {Part::history, Trouble::targetGone},
-        {Part::history, Trouble::targetReplaced},
-        {Part::formats, Trouble::targetGone},
-        {Part::formats, Trouble::targetReplaced},
+        {LibraryPart::palette, Trouble::targetGone},
+        {LibraryPart::palette, Trouble::targetReplaced},
+        {LibraryPart::palette, Trouble::diskFull},
+        {LibraryPart::history, Trouble::targetGone},
+        {LibraryPart::history, Trouble::targetReplaced},
+        {LibraryPart::formats, Trouble::targetGone},
+        {LibraryPart::formats, Trouble::targetReplaced},
     };
-    const ColorFormat unsavedFormat("custom-0000000b", "Unsaved", "{rgb}", "Custom", false);
-    const ColorValue unsavedPick = rgb(7, 7, 7);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.part == Part::palette   ? "palette, "
-                                 : c.part == Part::history ? "history, "
-                                                           : "formats, ") +
-                     describe(c.trouble));
+        SCOPED_TRACE(std::string(describe(c.part)) + ", " + describe(c.trouble));
         QTemporaryDir folder;
         library.reset();
         store = std::make_unique<FileStore>(folder.path());
         Library& lib = open();
-
-        QUuid paletteID;
-        QString file;
-        switch (c.part) {
-        case Part::palette: {
-            paletteID = lib.addPalette("Synced").id;
-            for (int i = 0; i < 100; ++i) // larger than the full disk takes
-                lib.addSwatch(rgb(i, 0, 0), QStringLiteral("Swatch %1").arg(i), paletteID);
-            file = fileOf(paletteID);
-            break;
-        }
-        case Part::history:
-            lib.recordPick(rgb(1, 1, 1));
-            file = store->historyPath();
-            break;
-        case Part::formats:
-            lib.saveCustomFormat(ColorFormat("custom-0000000a", "Saved", "{hex}", "Custom", false));
-            file = store->formatsPath();
-            break;
-        }
-        lib.flush();
+        UnsavedEdit edit(c.part);
+        const QString file = edit.save(lib);
         SyncedFile synced(file);
         synced.breakBy(c.trouble);
-        switch (c.part) {
-        case Part::palette: lib.addSwatch(rgb(1, 2, 3), "Unsaved", paletteID); break;
-        case Part::history: lib.recordPick(unsavedPick); break;
-        case Part::formats: lib.saveCustomFormat(unsavedFormat); break;
-        }
-        lib.flush();
+        edit.make(lib);
         ASSERT_FALSE(lib.everyEditIsOnDisk());
 
-        const auto holdsTheEdit = [&](const QList<Palette>& palettes, const History& history,
-                                      const std::vector<ColorFormat>& formats) {
-            switch (c.part) {
-            case Part::palette:
-                return std::any_of(palettes.cbegin(), palettes.cend(), [&](const Palette& p) {
-                    return p.id == paletteID && p.swatches.size() == 101;
-                });
-            case Part::history:
-                return std::any_of(history.entries.cbegin(), history.entries.cend(),
-                                   [&](const Swatch& s) { return s.color == unsavedPick; });
-            case Part::formats:
-                return std::find(formats.cbegin(), formats.cend(), unsavedFormat) != formats.cend();
-            }
-            return false;
-        };
-
-        const FileStore::Backup exported = lib.backup();
-        EXPECT_TRUE(holdsTheEdit(exported.palettes, exported.history, exported.customFormats)) << "exported";
+        EXPECT_TRUE(edit.isIn(lib.backup())) << "exported";
 
         FileStore::Backup backup;
         backup.palettes.append(made("Imported"));
         backup.history.entries.append(pick(3));
         backup.customFormats.push_back(ColorFormat("custom-0000000c", "Imported", "{hsl}", "Custom", false));
         EXPECT_EQ(flow().importFrom(backupFile(backup)), "Imported 1 palette and 1 recent picks.");
-        EXPECT_TRUE(holdsTheEdit(lib.palettes(), lib.history(), lib.customFormats())) << "after the import";
+        EXPECT_TRUE(edit.isIn(lib)) << "after the import";
         EXPECT_TRUE(lib.palette(backup.palettes[0].id));
         EXPECT_FALSE(lib.everyEditIsOnDisk());
 
         synced.mend();
         lib.flush();
         EXPECT_TRUE(lib.everyEditIsOnDisk());
-        EXPECT_TRUE(holdsTheEdit(store->loadPalettes(), store->loadHistory(), store->loadCustomFormats()))
-            << "on disk";
+        EXPECT_TRUE(edit.isOnDisk(*store));
         const History stored = store->loadHistory();
         EXPECT_TRUE(std::any_of(stored.entries.cbegin(), stored.entries.cend(),
                                 [&](const Swatch& s) { return s.id == backup.history.entries[0].id; }));

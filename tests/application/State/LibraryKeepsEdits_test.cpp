@@ -4,6 +4,7 @@
 // hand stay there.
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
+#include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
 
 #include <QJsonArray>
@@ -58,32 +59,36 @@ TEST_F(LibraryTest, ATokenSetFileStaysUntilThePaletteItBecameIsOnDisk) {
 }
 
 // Reading the files back (reloadFromStore) keeps the library's own version of
-// what could not be written: a palette whose file does not read (its link's
-// target gone) or reads the version from before the edit (a full disk).
+// what could not be written: a file that does not read (its link's target
+// gone or replaced) or reads the version from before the edit (a full disk).
 TEST_F(LibraryTest, AReloadKeepsWhatCouldNotBeWritten) {
-    for (const Trouble trouble : {Trouble::targetGone, Trouble::diskFull}) {
-        SCOPED_TRACE(describe(trouble));
+    struct Case {
+        LibraryPart part;
+        Trouble trouble;
+    };
+    const Case cases[] = {
+        {LibraryPart::palette, Trouble::targetGone},
+        {LibraryPart::palette, Trouble::diskFull},
+        {LibraryPart::history, Trouble::targetReplaced},
+        {LibraryPart::formats, Trouble::targetGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(describe(c.part)) + ", " + describe(c.trouble));
         QTemporaryDir folder;
         library.reset();
         store = std::make_unique<FileStore>(folder.path());
-        Library& lib = open();
-        const QUuid id = lib.addPalette("Synced").id;
-        for (int i = 0; i < 100; ++i)
-            lib.addSwatch(rgb(i, 0, 0), {}, id);
-        lib.flush();
-        SyncedFile synced(fileOf(id));
-        synced.breakBy(trouble);
-        lib.updatePalette(id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Unsaved"; });
-        lib.flush();
-        ASSERT_FALSE(lib.everyEditIsOnDisk());
+        UnsavedEdit edit(c.part);
+        SyncedFile synced(edit.save(open()));
+        synced.breakBy(c.trouble);
+        edit.make(*library);
+        ASSERT_FALSE(library->everyEditIsOnDisk());
 
-        lib.reloadFromStore();
-        ASSERT_TRUE(lib.palette(id));
-        EXPECT_EQ(lib.palette(id)->name, "Unsaved");
+        library->reloadFromStore();
+        EXPECT_TRUE(edit.isIn(*library));
         synced.mend();
-        lib.flush();
-        EXPECT_TRUE(lib.everyEditIsOnDisk());
-        EXPECT_EQ(store->loadPalettes().value(0).name, "Unsaved");
+        library->flush();
+        EXPECT_TRUE(library->everyEditIsOnDisk());
+        EXPECT_TRUE(edit.isOnDisk(*store));
         library.reset();
     }
 }

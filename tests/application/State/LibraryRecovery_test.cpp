@@ -4,6 +4,7 @@
 #include "Palettes/DataFile.h"
 #include "Platform/Notices.h"
 #include "State/LibraryRecovery.h"
+#include "UnsavedEdit.h"
 #include "UnwritableFiles.h"
 
 #include <gmock/gmock.h>
@@ -15,75 +16,11 @@ using namespace tessik::testing;
 
 namespace {
 
-enum class Part { palette, history, formats };
-
-const char* describe(Part part) {
-    switch (part) {
-    case Part::palette: return "a palette";
-    case Part::history: return "the history";
-    case Part::formats: return "the custom formats";
-    }
-    return "";
-}
-
 class LibraryRecoveryTest : public LibraryTest {
 protected:
     QTemporaryDir preferences;
     FakeNotices notices;
-    const ColorFormat unsavedFormat{"custom-0000000b", "Unsaved", "{rgb}", "Custom", false};
-    const ColorValue unsavedPick = rgb(7, 7, 7);
-    QUuid paletteID;
 
-    // A library whose `part` is saved, then linked into a synced folder: the
-    // returned path is the link.
-    QString openWithSaved(Part part) {
-        Library& lib = open();
-        switch (part) {
-        case Part::palette:
-            paletteID = lib.addPalette("Synced").id;
-            for (int i = 0; i < 100; ++i) // larger than the full disk takes
-                lib.addSwatch(rgb(i, 0, 0), {}, paletteID);
-            lib.flush();
-            return fileOf(paletteID);
-        case Part::history:
-            lib.recordPick(rgb(1, 1, 1));
-            lib.flush();
-            return store->historyPath();
-        case Part::formats:
-            lib.saveCustomFormat(ColorFormat("custom-0000000a", "Saved", "{hex}", "Custom", false));
-            lib.flush();
-            return store->formatsPath();
-        }
-        return {};
-    }
-    void edit(Part part) {
-        switch (part) {
-        case Part::palette: library->addSwatch(rgb(1, 2, 3), "Unsaved", paletteID); break;
-        case Part::history: library->recordPick(unsavedPick); break;
-        case Part::formats: library->saveCustomFormat(unsavedFormat); break;
-        }
-        library->flush();
-    }
-    bool holdsTheEdit(Part part, const QList<Palette>& palettes, const History& history,
-                      const std::vector<ColorFormat>& formats) const {
-        switch (part) {
-        case Part::palette:
-            return std::any_of(palettes.cbegin(), palettes.cend(),
-                               [&](const Palette& p) { return p.id == paletteID && p.swatches.size() == 101; });
-        case Part::history:
-            return std::any_of(history.entries.cbegin(), history.entries.cend(),
-                               [&](const Swatch& s) { return s.color == unsavedPick; });
-        case Part::formats:
-            return std::find(formats.cbegin(), formats.cend(), unsavedFormat) != formats.cend();
-        }
-        return false;
-    }
-    bool libraryHoldsTheEdit(Part part) const {
-        return holdsTheEdit(part, library->palettes(), library->history(), library->customFormats());
-    }
-    bool diskHoldsTheEdit(Part part) const {
-        return holdsTheEdit(part, store->loadPalettes(), store->loadHistory(), store->loadCustomFormats());
-    }
     QString informativeText() const {
         return notices.shown.isEmpty() ? QString() : notices.shown.constLast().second.informativeText;
     }
@@ -97,20 +34,20 @@ protected:
 // beside the preferences.
 TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLaunch) {
     struct Case {
-        Part part;
+        LibraryPart part;
         Trouble trouble;
         bool backAtLaunch;         // the file takes writes again before the next launch
         bool dataFolderRefuses;    // a folder stands where the recovery file would go
     };
     const Case cases[] = {
-        {Part::palette, Trouble::targetGone, true, false},
-        {Part::palette, Trouble::targetGone, false, false},
-        {Part::palette, Trouble::targetReplaced, true, false},
-        {Part::palette, Trouble::targetGone, true, true},
-        {Part::history, Trouble::targetGone, true, false},
-        {Part::history, Trouble::targetReplaced, false, false},
-        {Part::formats, Trouble::targetGone, true, false},
-        {Part::formats, Trouble::targetGone, false, false},
+        {LibraryPart::palette, Trouble::targetGone, true, false},
+        {LibraryPart::palette, Trouble::targetGone, false, false},
+        {LibraryPart::palette, Trouble::targetReplaced, true, false},
+        {LibraryPart::palette, Trouble::targetGone, true, true},
+        {LibraryPart::history, Trouble::targetGone, true, false},
+        {LibraryPart::history, Trouble::targetReplaced, false, false},
+        {LibraryPart::formats, Trouble::targetGone, true, false},
+        {LibraryPart::formats, Trouble::targetGone, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(describe(c.part)) + ", " + describe(c.trouble) +
@@ -120,10 +57,10 @@ TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLau
         library.reset();
         store = std::make_unique<FileStore>(folder.path());
         notices.shown.clear();
-        const QString file = openWithSaved(c.part);
-        SyncedFile synced(file);
+        UnsavedEdit edit(c.part);
+        SyncedFile synced(edit.save(open()));
         synced.breakBy(c.trouble);
-        edit(c.part);
+        edit.make(*library);
         ASSERT_FALSE(library->everyEditIsOnDisk());
 
         std::optional<LibraryRecovery> recovery(std::in_place, *library, preferences.path());
@@ -138,13 +75,13 @@ TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLau
         open(); // the next launch
         recovery.emplace(*library, preferences.path());
         recovery->restoreAndTell(notices);
-        EXPECT_TRUE(libraryHoldsTheEdit(c.part));
+        EXPECT_TRUE(edit.isIn(*library));
         ASSERT_EQ(notices.shown.size(), 1);
         EXPECT_EQ(notices.shown[0].first, LibraryRecovery::noticeKey);
         EXPECT_THAT(informativeText().toStdString(),
                     ::testing::HasSubstr(std::string("it could not save ") +
-                                         (c.part == Part::palette   ? "1 palette (Synced)."
-                                          : c.part == Part::history ? "the pick history."
+                                         (c.part == LibraryPart::palette   ? "1 palette (Synced)."
+                                          : c.part == LibraryPart::history ? "the pick history."
                                                                     : "the custom formats.")));
         if (!c.backAtLaunch) {
             EXPECT_THAT(informativeText().toStdString(), ::testing::HasSubstr("not on disk yet"));
@@ -155,7 +92,7 @@ TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLau
             EXPECT_THAT(informativeText().toStdString(), ::testing::HasSubstr("on disk now"));
         }
         EXPECT_TRUE(library->everyEditIsOnDisk());
-        EXPECT_TRUE(diskHoldsTheEdit(c.part));
+        EXPECT_TRUE(edit.isOnDisk(*store));
         EXPECT_FALSE(DataFile::occupied(recovery->path()));
         EXPECT_FALSE(DataFile::occupied(recovery->fallbackPath()));
         recovery.reset();
