@@ -2,7 +2,6 @@
 
 #include "HotKeyCenter.h"
 #include "Platform/Dialogs.h"
-#include "Views/FocusMark.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionFocusRect>
 #include <QAbstractButton>
 #include <QToolTip>
 #include <QKeySequence>
@@ -69,6 +69,17 @@ QIcon clearIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
+// The style's mark of the control the Tab key reached, round `area` of the
+// widget being painted, as every control of the window shows it.
+void paintKeyboardFocus(QPainter& painter, const QWidget* widget, const QRect& area) {
+    if (!widget->hasFocus()) return;
+    QStyleOptionFocusRect option;
+    option.initFrom(widget);
+    option.rect = area;
+    if (option.state & QStyle::State_KeyboardFocusChange)
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget);
+}
+
 // The round "x" at the field's trailing end: a Tab stop of its own (a click
 // does not take the focus), ringed while the keyboard's focus is on it.
 class ClearButton final : public QAbstractButton {
@@ -84,7 +95,7 @@ protected:
         QPainter p(this);
         const QRect iconArea(clearRingRoom, clearRingRoom, clearIconSize, clearIconSize);
         icon().paint(&p, iconArea);
-        paintFocusMark(p, this, QRectF(rect()), clearButtonSide / 2.0);
+        paintKeyboardFocus(p, this, rect());
     }
 };
 
@@ -326,7 +337,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     p.drawPath(inner);
 
     // While recording the accent border already says where the keys go.
-    if (!recording) paintFocusMark(p, this, field, cornerRadius);
+    if (!recording) paintKeyboardFocus(p, this, rect());
 
     p.setPen(palette().color(labelIsSecondary() ? QPalette::PlaceholderText : QPalette::Text));
     const QRect textRect = rect().adjusted(labelPadding, 0, -labelPadding, 0);

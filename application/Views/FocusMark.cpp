@@ -39,9 +39,9 @@ void keepFocusInView(QScrollArea* area) {
     QPointer<QScrollArea> guarded(area);
     QObject::connect(qApp, &QApplication::focusChanged, area, [guarded](QWidget*, QWidget* now) {
         if (!guarded || !now || !guarded->widget() || !guarded->widget()->isAncestorOf(now)) return;
-        // Room round the control for its focus ring; no more, so a control
-        // already in view does not make the pane jump.
-        guarded->ensureWidgetVisible(now, 8, 8);
+        // A control wholly in view leaves the pane where it is; one scrolled
+        // to comes with room above and below for its section's header.
+        guarded->ensureWidgetVisible(now, 0, 40);
     });
 }
 

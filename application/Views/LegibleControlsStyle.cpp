@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -170,9 +169,7 @@ bool keyboardFocused(const QStyleOption* option) {
 // line: the desktop style marks its focus only with an accent edge, which
 // the default button has anyway, and rings a segment's caption alone.
 void drawFocusFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) {
-    // A label's link holds the focus only after the keys moved it there, and
-    // its text control asks for the mark without saying so.
-    if (!(option->state & QStyle::State_KeyboardFocusChange) && !qobject_cast<const QLabel*>(widget)) return;
+    if (!(option->state & QStyle::State_KeyboardFocusChange)) return;
     if (const auto* button = qobject_cast<const QPushButton*>(widget); button && !button->isFlat())
         return drawFocusRing(*painter, option->palette, button->rect(), 3, 2);
     drawFocusRing(*painter, option->palette, option->rect);

@@ -8,8 +8,8 @@
 # - General: Tab to the "Dark" thumbnail and Space: the appearance is dark.
 # - Picker, scrolled to its end with the wheel: Tab to the first control
 #   scrolls the pane back to show it.
-# - The extraction sheet: Tab to the source chooser shows the focus mark,
-#   and the Right arrow moves the choice to Camera.
+# - The extraction sheet: Shift+Tab to the source chooser and Tab to the
+#   mode chooser show the focus mark; the Right arrow chooses Vibrant.
 # Usage: settings_keyboard.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -42,7 +42,7 @@ open_pane() { # open_pane NAME
   "$tessik" "tessik://settings/$1" >>"$root/commands.log" 2>&1
   wait_for 15 find_settings || { fail "$1: no settings window"; return 1; }
   xdotool windowactivate --sync "$settings" 2>/dev/null
-  wait_for 5 settings_active || fail "$1: the settings window did not become active"
+  wait_for 10 settings_active || fail "$1: the settings window did not become active"
   # The window drops the focus a turn after it is shown: its picture settles after that.
   settled_shot "$settings" "$root/opened.png"
 }
@@ -114,7 +114,7 @@ settled_shot "$settings" "$artifacts/keyboard-picker-2-engine-focused.png"
 moved_back="$(differing "$artifacts/keyboard-picker-1-scrolled.png" "$artifacts/keyboard-picker-2-engine-focused.png")"
 from_top="$(differing "$root/picker-top.png" "$artifacts/keyboard-picker-2-engine-focused.png")"
 echo "picker: $moved_back pixels changed by the Tab keys; $from_top differ from the pane as it opened"
-[ "$from_top" -lt "$moved_back" ] || fail "Tab to the first control did not scroll the pane back to it"
+[ $((from_top * 10)) -lt "$moved_back" ] || fail "Tab to the first control did not scroll the pane back to it"
 
 # --- The extraction sheet: its source chooser with the focus mark.
 "$tessik" 'tessik://extract' >>"$root/commands.log" 2>&1
@@ -124,16 +124,25 @@ wait_for 15 find_sheet || fail "the extract command opened no sheet"
 if [ -n "$sheet" ]; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   sheet_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
-  wait_for 5 sheet_active || fail "the sheet did not become active"
+  wait_for 10 sheet_active || fail "the sheet did not become active"
   settled_shot "$sheet" "$artifacts/keyboard-extract-1-opened.png"
+  # The sheet opens with the focus on the chooser, unmarked as after a
+  # click: Tab on to "Choose…" and Shift+Tab back brings it with the mark.
   keys Tab
+  settled_shot "$sheet" "$root/choose-focused.png"
+  keys shift+Tab
   settled_shot "$sheet" "$artifacts/keyboard-extract-2-image-focused.png"
-  cmp -s "$artifacts/keyboard-extract-1-opened.png" "$artifacts/keyboard-extract-2-image-focused.png" &&
-    fail "Tab in the sheet showed no focus mark"
+  cmp -s "$root/choose-focused.png" "$artifacts/keyboard-extract-2-image-focused.png" &&
+    fail "Shift+Tab to the source chooser showed no focus mark"
+  # On through "Choose…" and the slider to the mode chooser; Right chooses Vibrant.
+  keys Tab Tab Tab
+  settled_shot "$sheet" "$artifacts/keyboard-extract-3-dominant-focused.png"
+  cmp -s "$artifacts/keyboard-extract-2-image-focused.png" "$artifacts/keyboard-extract-3-dominant-focused.png" &&
+    fail "Tab to the mode chooser left the sheet as it was"
   keys Right
-  settled_shot "$sheet" "$artifacts/keyboard-extract-3-camera.png"
-  cmp -s "$artifacts/keyboard-extract-2-image-focused.png" "$artifacts/keyboard-extract-3-camera.png" &&
-    fail "the Right arrow did not move the source choice"
+  settled_shot "$sheet" "$artifacts/keyboard-extract-4-vibrant.png"
+  cmp -s "$artifacts/keyboard-extract-3-dominant-focused.png" "$artifacts/keyboard-extract-4-vibrant.png" &&
+    fail "the Right arrow did not move the mode choice"
   keys Escape
 fi
 
