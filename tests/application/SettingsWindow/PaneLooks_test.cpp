@@ -169,6 +169,28 @@ TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
     }
 }
 
+// The custom format editor, the pane's own sheet, walked with Tab from the
+// control it opens with round and back: every control a stop with its focus mark,
+// the default button "Add" too.
+TEST_P(PaneLooks, FormatEditorControlsAreTabStopsWithTheirFocusMark) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::formats);
+    auto* pane = paneAs<FormatsSettings>();
+    pane->newFormat();
+    FormatEditor* sheet = pane->editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible() && sheet->isActiveWindow(); }));
+    testing::waitUntil([] { return false; }, 50); // the sheet puts the focus where it opens with it
+    if (!QApplication::focusWidget() || !sheet->isAncestorOf(QApplication::focusWidget()))
+        QTest::keyClick(sheet, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+    const auto stops = testing::walkTabStops(
+        sheet, QStringLiteral("focus-format-editor-%1").arg(testing::schemeName(GetParam())));
+    QStringList names;
+    for (const auto& stop : stops) names << stop.name;
+    EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet))), "")
+        << "stops: " << testing::lines(names);
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, PaneLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
 
