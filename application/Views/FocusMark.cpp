@@ -1,12 +1,12 @@
 #include "Views/FocusMark.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+#include <algorithm>
 
 namespace tessik {
 

@@ -12,8 +12,8 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -68,8 +68,8 @@ inline QList<QWidget*> actionableControls(QWidget* root) {
         // Parts of a compound control (a spin box's field, a scroll area's
         // bars) are reached through it.
         if (qobject_cast<QScrollBar*>(widget)) continue;
-        if (widget->parentWidget() &&
-            (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) || qobject_cast<QComboBox*>(widget->parentWidget())))
+        if (widget->parentWidget() && (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
+                                       qobject_cast<QComboBox*>(widget->parentWidget())))
             continue;
         const auto* label = qobject_cast<QLabel*>(widget);
         const bool linkLabel = label && label->text().contains(QLatin1String("<a "));
@@ -109,10 +109,12 @@ inline QList<TabStop> walkTabStops(QWidget* window, const QString& artifact = {}
         stop.inView = wholeInView(focused);
         // The focused widget and a few pixels round it, where a ring may lie.
         const QRect place =
-            QRect(focused->mapTo(window, QPoint(0, 0)), focused->size()).adjusted(-3, -3, 3, 3) & window->rect();
+            QRect(focused->mapTo(window, QPoint(0, 0)), focused->size()).adjusted(-3, -3, 3, 3) &
+            window->rect();
         const QImage with = window->grab(place).toImage();
         if (!artifact.isEmpty())
-            with.save(artifactPath(QStringLiteral("%1-%2.png").arg(artifact).arg(i, 2, 10, QLatin1Char('0'))));
+            with.save(
+                artifactPath(QStringLiteral("%1-%2.png").arg(artifact).arg(i, 2, 10, QLatin1Char('0'))));
         focused->clearFocus();
         nextEventLoopPass();
         const QImage without = window->grab(place).toImage();
