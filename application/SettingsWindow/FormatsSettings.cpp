@@ -82,7 +82,6 @@ QToolButton* removeButton(const QString& help) {
     button->setIcon(makeIcon(Icon::remove));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;

@@ -10,6 +10,7 @@
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/Legibility.h"
+#include "support/TabWalk.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -323,6 +324,44 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
         ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
         sheet->model().setNameColors(true);
         EXPECT_EQ(measured(QStringLiteral("image-long-name")), stylesheet);
+        sheet.reset();
+    }
+}
+
+// Walked with Tab from its first control round and back, on the image source
+// with a proposal and on the website source with a fetched page: every
+// control is a stop, and each stop (the choosers' segments, the result tiles
+// and the default button among them) shows that it holds the focus.
+TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    // The program's own style, which draws the focus mark.
+    testing::useLooks(ColorScheme::light);
+    const struct {
+        const char* name;
+        ExtractRequest request;
+        bool fetched;
+    } cases[] = {
+        {"image", {.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue}),
+                   .imageName = QStringLiteral("a.png")}, false},
+        {"website", {.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.request);
+        if (c.fetched)
+            fetcher.answer(WebsiteColors::Result{extracttest::entries(6),
+                                                 extracttest::bands({Qt::white, QColor(0, 120, 215)}, 1280, 800)});
+        ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
+        sheet->activateWindow();
+        ASSERT_TRUE(testing::waitUntil([&] { return sheet->isActiveWindow(); }));
+        QTest::keyClick(sheet.get(), Qt::Key_Tab);
+        ASSERT_TRUE(QApplication::focusWidget());
+        const auto stops =
+            testing::walkTabStops(sheet.get(), QStringLiteral("focus-extract-%1").arg(QLatin1String(c.name)));
+        QStringList names;
+        for (const auto& stop : stops) names << stop.name;
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet.get()))), "")
+            << "stops: " << testing::lines(names);
         sheet.reset();
     }
 }
