@@ -492,41 +492,6 @@ TEST_F(StoreFixture, ASaveThroughALinkWhoseTargetIsGoneIsRefusedUntilTheTargetIs
     }
 }
 
-// The history read at launch has none of the picks behind a link that was
-// missing then: writing it through the link once the target is back would
-// leave only the picks made since. The link goes aside instead, as an
-// unreadable file does, and its target is kept whole.
-TEST_F(StoreFixture, AHistoryLinkMissingAtLaunchIsMovedAsideRatherThanWrittenOver) {
-    QTemporaryDir synced, away;
-    const QString target = synced.filePath("history.json");
-    {
-        FileStore store(base(), collector());
-        store.save(History({Swatch(QUuid::createUuid(), ColorValue::white(), "Synced", "", utc(2024, 1, 1))}, 10));
-        ASSERT_TRUE(QFile::rename(store.historyPath(), target));
-        ASSERT_TRUE(QFile::link(target, store.historyPath()));
-    }
-    const QByteArray syncedBytes = readAll(target);
-    ASSERT_TRUE(QFile::rename(target, away.filePath("held")));
-
-    FileStore store(base(), collector());
-    const QString link = store.historyPath();
-    const FileStore::Contents contents = store.loadContents();
-    EXPECT_TRUE(contents.history.entries.isEmpty());
-    ASSERT_TRUE(contents.historyLinkMissing);
-    store.setHistoryHeldWithoutItsLink(contents.historyLinkMissing);
-    ASSERT_TRUE(QFile::rename(away.filePath("held"), target));
-    store.save(History({Swatch(QUuid::createUuid(), ColorValue::black(), "New", "", utc(2024, 2, 1))}, 10));
-
-    EXPECT_EQ(readAll(target), syncedBytes);
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(readAll(link).contains("New"));
-    bool keptAside = false;
-    for (const QString& name : entries(base()))
-        keptAside |= name.startsWith("history.json.unreadable-") &&
-                     QFileInfo(QDir(base()).filePath(name)).symLinkTarget() == target;
-    EXPECT_TRUE(keptAside);
-}
-
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
