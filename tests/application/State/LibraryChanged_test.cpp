@@ -98,6 +98,7 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         notices.shown.clear();
         QDir(dir.filePath("palettes")).removeRecursively();
         QDir().mkpath(dir.filePath("palettes"));
+        QFile::remove(synced.filePath("brand.json"));
         Library& lib = openTold();
         const Palette p = lib.addPalette("Brand");
         lib.addSwatch(rgb(1, 2, 3), "Shared", p.id);
@@ -243,6 +244,7 @@ TEST_F(ChangedTest, UndoingTheDeleteOfALinkedPaletteBringsBackItsLink) {
     const Palette p = lib.addPalette("Brand");
     clock.advance(400);
     const QString target = linkIntoSynced(fileOf(p.id), "brand.json");
+    QCoreApplication::processEvents(); // the delete is an undo step of its own
     lib.deletePalette(p.id);
     lib.waitForWrites();
     EXPECT_FALSE(QFileInfo(fileOf(p.id)).isSymLink());
