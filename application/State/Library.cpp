@@ -181,6 +181,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     pickHistory = History(contents.history.entries, historyLimit);
     fileStore.rememberSeen(contents.seen);
     formats = std::move(contents.formats);
+    formatsBefore = formats;
     formatsLeftOut = std::move(contents.formatsLeftOut);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
@@ -306,6 +307,7 @@ void Library::reloadFromStore() {
     setPalettes(fileStore.loadPalettes());
     setHistory(fileStore.loadHistory());
     std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
+    formatsBefore = stored;
     if (stored != formats) {
         formats = std::move(stored);
         emit customFormatsChanged();
@@ -630,18 +632,68 @@ void Library::writeCustomFormats() {
     formatsDirty = false;
     const std::vector<ColorFormat> snapshot = formats;
     const QString file = fileStore.formatsPath();
+    const quint64 takenIn = fileStore.takenIn(file);
+    const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file,
-        [this, snapshot, deleted = formatsDeleted] {
-            saving([&] { fileStore.saveCustomFormats(snapshot, deleted); });
+        [this, snapshot, deleted = formatsDeleted, takenIn, found] {
+            saving([&] { fileStore.saveCustomFormatsUnlessChanged(snapshot, deleted, takenIn); }, found.get());
         },
-        [this, file](const QString& why) {
+        [this, file, found](const QString& why) {
+            if (found->changed)
+                return takeInFormats(*found->changed);
+            if (found->outdated)
+                return; // its formats are in the list merged since
             formatsDirty = true;
             Log::error(QStringLiteral("could not save the custom formats: ") + why);
             retryLater();
             emit fileWriteFailed(file, why);
         },
-        [this, file] { wroteFile(file); });
+        [this, file, snapshot] {
+            formatsBefore = snapshot;
+            wroteFile(file);
+        });
+}
+
+void Library::takeInFormats(const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed))
+        return;
+    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
+        const auto it = std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
+        return it == list.cend() ? nullptr : &*it;
+    };
+    // The formats on disk, as the launch would load them; one the user
+    // deleted here stays deleted (the save takes it out of the file).
+    std::vector<ColorFormat> merged;
+    for (const ColorFormat& format : *changed.formats())
+        if (ColorFormat::templateFits(format.templateText) && !formatsDeleted.contains(format.id) &&
+            !byID(merged, format.id))
+            merged.push_back(format);
+    const std::vector<ColorFormat> theirs = merged;
+    for (const ColorFormat& ours : formats) {
+        const ColorFormat* before = byID(formatsBefore, ours.id);
+        const ColorFormat* onDisk = byID(theirs, ours.id);
+        if (!onDisk) {
+            merged.push_back(ours); // made here, or deleted there: kept
+        } else if (*onDisk == ours || (before && *before == ours)) {
+            continue; // the same, or changed there only
+        } else if (before && *before == *onDisk) {
+            *std::find_if(merged.begin(), merged.end(), [&](const ColorFormat& f) { return f.id == ours.id; }) = ours;
+        } else {
+            ColorFormat copy = ours;
+            copy.id = ColorFormat::makeCustomID();
+            copy.name = ours.name + QStringLiteral(" (unsaved copy)");
+            merged.push_back(copy);
+            keptCopies.append(KeptCopy{changed.path(), onDisk->name, copy.name, true});
+        }
+    }
+    Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
+    formatsBefore = theirs;
+    if (merged != formats) {
+        formats = std::move(merged);
+        emit customFormatsChanged();
+    }
+    writeCustomFormats();
 }
 
 // --- Lookups

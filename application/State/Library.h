@@ -108,6 +108,7 @@ public:
         QString file;
         QString name;
         QString copyName;
+        bool isFormat = false; // a custom format, not a palette
     };
 
     // Loads the palettes, the history (with the given limit) and the custom
@@ -349,6 +350,10 @@ private:
     // "<name> (unsaved copy)"; the history takes in the picks on disk.
     void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
     void takeInHistory(const FileStore::ChangedOnDisk& changed);
+    // The custom formats: each format as one side changed it; where both
+    // changed one, the version on disk keeps its place and the program's
+    // becomes "<name> (unsaved copy)".
+    void takeInFormats(const FileStore::ChangedOnDisk& changed);
     // Whether that version was taken in already; otherwise the store is told
     // that it is now.
     bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
@@ -384,6 +389,9 @@ private:
     // Custom formats the user deleted: their entries leave the file, where
     // every other entry the library did not load stays.
     QSet<QString> formatsDeleted;
+    // The custom formats as last read or written: what each side changed
+    // since is told apart from it when the file was changed on disk.
+    std::vector<ColorFormat> formatsBefore;
     int retryDelay = retryDelayMilliseconds;
     // The version of each file last taken in from disk.
     QHash<QString, FileStore::Seen> versionsTakenIn;

@@ -56,17 +56,19 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
     alert.message = QStringLiteral("Tessik kept both versions");
     if (copies.size() == 1) {
         const Library::KeptCopy& copy = copies.front();
+        const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
         alert.informativeText =
-            QStringLiteral("The palette “") + copy.name +
+            QStringLiteral("The ") + kind + QStringLiteral(" “") + copy.name +
             QStringLiteral("” was changed on disk, by another computer or program, while Tessik had changes to it "
                            "that were not saved yet. Tessik now shows the version on disk as “") +
-            copy.name + QStringLiteral("” and keeps its own changes as the palette “") + copy.copyName +
+            copy.name + QStringLiteral("” and keeps its own changes as the ") + kind + QStringLiteral(" “") +
+            copy.copyName +
             QStringLiteral("”.");
     } else {
         alert.informativeText =
-            QStringLiteral("%1 palettes were changed on disk, by another computer or program, while Tessik had "
-                           "changes to them that were not saved yet. Tessik now shows the versions on disk and "
-                           "keeps its own changes as the palettes ")
+            QStringLiteral("%1 palettes or formats were changed on disk, by another computer or program, while "
+                           "Tessik had changes to them that were not saved yet. Tessik now shows the versions on "
+                           "disk and keeps its own changes as ")
                 .arg(copies.size()) +
             names.join(QStringLiteral(", ")) + QStringLiteral(".");
     }

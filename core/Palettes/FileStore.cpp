@@ -86,12 +86,13 @@ QStringList FileStore::jsonFiles(const QString& folder) const {
 
 std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const { return readJSON(path, nullptr); }
 
-std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem) const {
+std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem, Seen* seen) const {
     const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
     if (!read.bytes) {
         if (problem) *problem = read.problem;
         return std::nullopt;
     }
+    if (seen) *seen = Seen{read.stamp, qHash(*read.bytes)};
     auto json = JSONCoding::decode(*read.bytes);
     if (!json && problem) *problem = QStringLiteral("not JSON");
     return json;
@@ -315,12 +316,11 @@ QList<TokenSet> FileStore::loadTokenSets() const {
 History FileStore::loadHistory() const {
     const QString path = historyPath();
     if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
-    const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
-    QString problem = read.problem;
-    const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
-    if (read.bytes && !json) problem = QStringLiteral("not JSON");
+    QString problem;
+    Seen seen;
+    const auto json = readJSON(path, &problem, &seen);
     if (auto history = json ? History::fromJSON(*json) : std::nullopt) {
-        noteSeen(path, read.stamp, *read.bytes);
+        noteSeen(path, seen);
         return *history;
     }
     report(QStringLiteral("Could not read the history file ") + path + because(problem) +
@@ -331,8 +331,10 @@ History FileStore::loadHistory() const {
 std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
-    const auto json = readJSON(path, problem);
+    Seen seen;
+    const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
+    noteSeen(path, seen);
     std::vector<ColorFormat> formats;
     for (const QJsonValue& element : json->toArray())
         formats.push_back(*ColorFormat::fromJSON(element));
@@ -439,8 +441,12 @@ template <typename Record> QByteArray encodeOrReport(const FileStore& store, con
 } // namespace
 
 void FileStore::noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const {
+    noteSeen(path, Seen{stamp, qHash(bytes)});
+}
+
+void FileStore::noteSeen(const QString& path, const Seen& seen) const {
     const std::lock_guard lock(m_seenMutex);
-    m_seen.insert(path, Seen{stamp, qHash(bytes)});
+    m_seen.insert(path, seen);
 }
 
 void FileStore::rememberSeen(const SeenFiles& seen) const {
@@ -550,6 +556,26 @@ void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) 
         throw ChangedOnDisk(path, found.seen, std::nullopt, std::move(other));
     });
     writeBytesLocked(bytes, path, isReadableHistory);
+}
+
+void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats,
+                                               const QSet<QString>& deletedIDs, quint64 takenInCount) const {
+    const QString path = formatsPath();
+    {
+        // A save that passes here has seen the file as it is; one made before
+        // a version on disk was taken in is outdated by then.
+        const std::lock_guard lock(m_writeMutex);
+        checkBeforeSaving(path, takenInCount, QStringLiteral("a formats file"), [&](const Found& found) {
+            const auto json = JSONCoding::decode(found.bytes);
+            if (!json || !isReadableFormatList(*json)) return;
+            std::vector<ColorFormat> onDisk;
+            for (const QJsonValue& element : json->toArray())
+                onDisk.push_back(*ColorFormat::fromJSON(element));
+            report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
+            throw ChangedOnDisk(path, found.seen, std::nullopt, std::nullopt, std::move(onDisk));
+        });
+    }
+    saveCustomFormats(formats, deletedIDs);
 }
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {

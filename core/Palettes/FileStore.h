@@ -125,20 +125,24 @@ public:
     // take in (tookIn) before it saves that file again.
     class ChangedOnDisk : public std::runtime_error {
     public:
-        ChangedOnDisk(QString path, Seen seen, std::optional<Palette> palette, std::optional<History> history)
+        ChangedOnDisk(QString path, Seen seen, std::optional<Palette> palette, std::optional<History> history,
+                      std::optional<std::vector<ColorFormat>> formats = std::nullopt)
             : std::runtime_error(("Changed on disk: " + path).toStdString()),
               file(std::move(path)), found(seen), foundPalette(std::move(palette)),
-              foundHistory(std::move(history)) {}
+              foundHistory(std::move(history)), foundFormats(std::move(formats)) {}
         const QString& path() const { return file; }
         const Seen& seen() const { return found; }
         const std::optional<Palette>& palette() const { return foundPalette; }
         const std::optional<History>& history() const { return foundHistory; }
+        // Every format of the file, those over the template limit included.
+        const std::optional<std::vector<ColorFormat>>& formats() const { return foundFormats; }
 
     private:
         QString file;
         Seen found;
         std::optional<Palette> foundPalette;
         std::optional<History> foundHistory;
+        std::optional<std::vector<ColorFormat>> foundFormats;
     };
     // A save made before the program took in a version found on disk: its
     // record holds what the program has kept aside since. Nothing was written.
@@ -164,6 +168,9 @@ public:
     // made; another count raises OutdatedSave.
     void saveUnlessChanged(const Palette& palette, quint64 takenInCount) const;
     void saveUnlessChanged(const History& history, quint64 takenInCount) const;
+    // saveCustomFormats, after the same check of "formats.json".
+    void saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats, const QSet<QString>& deletedIDs,
+                                        quint64 takenInCount) const;
     // Adds what another store read (at launch, on another thread) to what
     // this one has seen.
     void rememberSeen(const SeenFiles& seen) const;
@@ -249,7 +256,8 @@ private:
     // over the template limit included; nothing when there is no readable file.
     std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr) const;
     QStringList jsonFiles(const QString& folder) const;
-    std::optional<QJsonValue> readJSON(const QString& path, QString* problem) const;
+    // `seen`, when given, receives what the bytes read were.
+    std::optional<QJsonValue> readJSON(const QString& path, QString* problem, Seen* seen = nullptr) const;
     // Hands each JSON file in the folder, in file-name order, to `take`, which
     // keeps what it can decode and says whether it could; every other file is
     // reported as an unreadable `kind` file.
@@ -264,6 +272,7 @@ private:
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
     void moveAsideUnread(const QString& path) const;
     void noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const;
+    void noteSeen(const QString& path, const Seen& seen) const;
     struct Found {
         QByteArray bytes;
         Seen seen;

@@ -7,6 +7,7 @@
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 
+#include <QJsonArray>
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -257,4 +258,82 @@ TEST_F(ChangedTest, UndoingTheDeleteOfALinkedPaletteBringsBackItsLink) {
     EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
     EXPECT_THAT(readAll(target).toStdString(), HasSubstr("Later"));
     EXPECT_TRUE(notices.shown.isEmpty());
+}
+
+// The custom formats another computer changed in "formats.json": each format
+// keeps the change of the side that made one; a format changed on both sides
+// keeps the version on disk in its place, and the program's becomes
+// "<name> (unsaved copy)", told once. Plain and through a link whose target
+// was away while the program saved.
+TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
+    struct Case {
+        const char* name;
+        bool awayWhileEditing;
+        // What the other computer does to the formats "A" and "B".
+        std::function<void(std::vector<ColorFormat>&)> theirs;
+        // The templates afterwards, by name, in order.
+        QStringList expected;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"A changed there, B here", false, [](auto& list) { list[0].templateText = "{hex} there"; },
+         {"A: {hex} there", "B: {hex} here"}, {}},
+        {"B changed on both sides", false, [](auto& list) { list[1].templateText = "{hex} there"; },
+         {"A: {hex}", "B: {hex} there", "B (unsaved copy): {hex} here"}, {"Tessik kept both versions"}},
+        {"C added there", false,
+         [](auto& list) { list.push_back(ColorFormat("custom-cccccccc", "C", "{rgb}", "Custom", false)); },
+         {"A: {hex}", "B: {hex} here", "C: {rgb}"}, {}},
+        {"A changed there while the link's target was away", true,
+         [](auto& list) { list[0].templateText = "{hex} there"; }, {"A: {hex} there", "B: {hex} here"},
+         {"Tessik can’t save your library", "Tessik saves your library again"}},
+    };
+    const auto templates = [](const std::vector<ColorFormat>& list) {
+        QStringList out;
+        for (const ColorFormat& format : list)
+            out << format.name + ": " + format.templateText;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.reset();
+        notices.shown.clear();
+        QFile::remove(store->formatsPath());
+        QFile::remove(synced.filePath("formats.json"));
+        const std::vector<ColorFormat> before{ColorFormat("custom-aaaaaaaa", "A", "{hex}", "Custom", false),
+                                              ColorFormat("custom-bbbbbbbb", "B", "{hex}", "Custom", false)};
+        store->saveCustomFormats(before);
+        const QString target = linkIntoSynced(store->formatsPath(), "formats.json");
+        Library& lib = openTold();
+        ASSERT_EQ(lib.customFormats(), before);
+
+        std::vector<ColorFormat> theirs = before;
+        c.theirs(theirs);
+        const auto putTheirs = [&] {
+            QJsonArray array;
+            for (const ColorFormat& format : theirs)
+                array.append(format.toJSON());
+            replaceFile(target, JSONCoding::encode(array));
+        };
+        if (c.awayWhileEditing)
+            takeAway(target);
+        else
+            putTheirs();
+        ColorFormat edited = before[1];
+        edited.templateText = "{hex} here";
+        lib.saveCustomFormat(edited);
+        lib.waitForWrites();
+        if (c.awayWhileEditing) {
+            EXPECT_TRUE(lib.hasPendingSaves());
+            bringBack(target);
+            putTheirs();
+            clock.advance(Library::retryDelayMilliseconds);
+        }
+        lib.waitForWrites(); // the merged list is written
+
+        EXPECT_EQ(templates(lib.customFormats()), c.expected);
+        EXPECT_EQ(templates(FileStore(dir.path()).loadCustomFormats()), c.expected);
+        EXPECT_EQ(QFileInfo(store->formatsPath()).symLinkTarget(), target);
+        EXPECT_FALSE(lib.hasPendingSaves());
+        EXPECT_EQ(shownMessages(), c.notices);
+    }
 }
