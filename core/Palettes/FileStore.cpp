@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace tessik {
 
@@ -29,6 +30,13 @@ namespace {
 const QLatin1String jsonSuffix(".json");
 
 bool isReadableHistory(const QJsonValue& value) { return History::fromJSON(value).has_value(); }
+
+// What tells a file's bytes from other bytes, within this run. Every file a
+// launch reads is hashed: the standard library's hash takes about half the
+// time of Qt's here.
+size_t hashOf(const QByteArray& bytes) {
+    return std::hash<std::string_view>{}(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
 
 bool isReadableFormatList(const QJsonValue& value) {
     if (!value.isArray()) return false;
@@ -92,7 +100,7 @@ std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* prob
         if (problem) *problem = read.problem;
         return std::nullopt;
     }
-    if (seen) *seen = Seen{read.stamp, qHash(*read.bytes)};
+    if (seen) *seen = Seen{read.stamp, hashOf(*read.bytes)};
     auto json = JSONCoding::decode(*read.bytes);
     if (!json && problem) *problem = QStringLiteral("not JSON");
     return json;
@@ -223,7 +231,7 @@ QList<Palette> FileStore::loadPalettes() const {
             // quick reader takes it from there.
             struct stat info {};
             if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
-                seen = Seen{DataFile::Stamp::of(info), qHash(scratch)};
+                seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
                 if (auto palette = PaletteFileReader::read(scratch)) return palette;
             }
             // Anything else is read, judged and reported as it always was.
@@ -232,7 +240,7 @@ QList<Palette> FileStore::loadPalettes() const {
                 *problem = read.problem;
                 return std::nullopt;
             }
-            seen = Seen{read.stamp, qHash(*read.bytes)};
+            seen = Seen{read.stamp, hashOf(*read.bytes)};
             // The quick reader builds the palette straight from the bytes; a
             // file it is not sure of goes to the document reader, which
             // decides (and words the problem) as it always has.
@@ -441,7 +449,7 @@ template <typename Record> QByteArray encodeOrReport(const FileStore& store, con
 } // namespace
 
 void FileStore::noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const {
-    noteSeen(path, Seen{stamp, qHash(bytes)});
+    noteSeen(path, Seen{stamp, hashOf(bytes)});
 }
 
 void FileStore::noteSeen(const QString& path, const Seen& seen) const {
@@ -480,7 +488,7 @@ std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path)
     if (seen && seen->stamp == *now) return std::nullopt;
     DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
     if (!read.bytes) return std::nullopt; // gone meanwhile, or nothing a save may replace: the write says
-    const Seen found{read.stamp, qHash(*read.bytes)};
+    const Seen found{read.stamp, hashOf(*read.bytes)};
     if (seen && seen->hash == found.hash) {
         // The same bytes under a new stamp: put back by a sync client, touched.
         const std::lock_guard lock(m_seenMutex);
