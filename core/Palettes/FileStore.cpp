@@ -499,12 +499,16 @@ std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path)
 }
 
 void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
-                                  const std::function<void(const Found&)>& isThisRecord) const {
+                                  const OtherVersion& asThisRecord) const {
     if (takenIn(path) != takenInCount)
         throw OutdatedSave("Outdated save of " + path.toStdString());
     const auto found = changedSinceSeen(path);
     if (!found) return;
-    isThisRecord(*found);
+    const auto json = JSONCoding::decode(found->bytes);
+    if (auto other = json ? asThisRecord(*json, found->seen) : std::nullopt) {
+        report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
+        throw *other;
+    }
     // Not this record at all: what a link names now is the user's (a link
     // to their notes), and a plain file goes aside like an unreadable one.
     const QFileInfo info(path);
@@ -542,13 +546,12 @@ void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) 
             report(QStringLiteral("Linked ") + path + QStringLiteral(" to ") + QFile::decodeName(link) +
                    QStringLiteral(" again, as it was before its palette was deleted"));
     }
-    checkBeforeSaving(path, takenInCount, QStringLiteral("this palette’s file"), [&](const Found& found) {
-        const auto json = JSONCoding::decode(found.bytes);
-        auto other = json ? Palette::fromJSON(*json) : std::nullopt;
-        if (!other || other->id != palette.id) return;
-        report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
-        throw ChangedOnDisk(path, found.seen, std::move(other), std::nullopt);
-    });
+    checkBeforeSaving(path, takenInCount, QStringLiteral("this palette’s file"),
+                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                          auto other = Palette::fromJSON(json);
+                          if (!other || other->id != palette.id) return std::nullopt;
+                          return ChangedOnDisk(path, seen, std::move(other), std::nullopt);
+                      });
     writeBytesLocked(bytes, path, {});
 }
 
@@ -556,13 +559,12 @@ void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) 
     const QString path = historyPath();
     const QByteArray bytes = encodeOrReport(*this, history.toJSON(), path);
     const std::lock_guard lock(m_writeMutex);
-    checkBeforeSaving(path, takenInCount, QStringLiteral("a history file"), [&](const Found& found) {
-        const auto json = JSONCoding::decode(found.bytes);
-        auto other = json ? History::fromJSON(*json) : std::nullopt;
-        if (!other) return;
-        report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
-        throw ChangedOnDisk(path, found.seen, std::nullopt, std::move(other));
-    });
+    checkBeforeSaving(path, takenInCount, QStringLiteral("a history file"),
+                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                          auto other = History::fromJSON(json);
+                          if (!other) return std::nullopt;
+                          return ChangedOnDisk(path, seen, std::nullopt, std::move(other));
+                      });
     writeBytesLocked(bytes, path, isReadableHistory);
 }
 
@@ -573,15 +575,14 @@ void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& f
         // A save that passes here has seen the file as it is; one made before
         // a version on disk was taken in is outdated by then.
         const std::lock_guard lock(m_writeMutex);
-        checkBeforeSaving(path, takenInCount, QStringLiteral("a formats file"), [&](const Found& found) {
-            const auto json = JSONCoding::decode(found.bytes);
-            if (!json || !isReadableFormatList(*json)) return;
-            std::vector<ColorFormat> onDisk;
-            for (const QJsonValue& element : json->toArray())
-                onDisk.push_back(*ColorFormat::fromJSON(element));
-            report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
-            throw ChangedOnDisk(path, found.seen, std::nullopt, std::nullopt, std::move(onDisk));
-        });
+        checkBeforeSaving(path, takenInCount, QStringLiteral("a formats file"),
+                          [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                              if (!isReadableFormatList(json)) return std::nullopt;
+                              std::vector<ColorFormat> onDisk;
+                              for (const QJsonValue& element : json.toArray())
+                                  onDisk.push_back(*ColorFormat::fromJSON(element));
+                              return ChangedOnDisk(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
+                          });
     }
     saveCustomFormats(formats, deletedIDs);
 }

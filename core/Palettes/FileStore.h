@@ -280,10 +280,12 @@ private:
     // What is at the path, when it is not what the store last read or wrote
     // there; nothing when that is unchanged or nothing is there.
     std::optional<Found> changedSinceSeen(const QString& path) const;
-    // Checks the count and what is at the path before a save; `isThisRecord`
-    // raises ChangedOnDisk when the bytes are the record's other version.
+    // Checks the count and what is at the path before a save. `asThisRecord`
+    // gives the changed file's JSON as another version of the record being
+    // saved, which is then raised, or nothing when it is something else.
+    using OtherVersion = std::function<std::optional<ChangedOnDisk>(const QJsonValue& json, const Seen& seen)>;
     void checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
-                           const std::function<void(const Found&)>& isThisRecord) const;
+                           const OtherVersion& asThisRecord) const;
 
     QString m_baseURL;
     Diagnostics m_diagnostics;
