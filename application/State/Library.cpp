@@ -166,7 +166,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
       // are taken back here, on the main thread. The library ends the thread
       // before it goes, so the call never reaches a library that is gone.
       writer(std::make_unique<SaveQueue>([this] {
-          QMetaObject::invokeMethod(this, [this] { writer->deliverOutcomes(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, [this] { deliverOutcomes(); }, Qt::QueuedConnection);
       })) {
     if (services.contentsFollow && !services.contents) {
         contentsLoaded = false;
@@ -179,7 +179,7 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
 void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
-    fileStore.setHistoryHeldWithoutItsLink(contents.historyLinkMissing);
+    fileStore.rememberSeen(contents.seen);
     formats = std::move(contents.formats);
     {
         const std::lock_guard lock(formatsOwnMutex);
@@ -310,12 +310,9 @@ void Library::reloadFromStore() {
     // written is laid over what they hold.
     flush();
     QList<Palette> palettes = fileStore.loadPalettes();
-    const bool historyLinkMissing = fileStore.historyLinkIsMissing();
     History history = fileStore.loadHistory();
     layUnsavedOver(palettes, history);
     setPalettes(std::move(palettes));
-    if (!historyDirty)
-        fileStore.setHistoryHeldWithoutItsLink(historyLinkMissing);
     setHistory(std::move(history));
     if (!formatsDirty) {
         std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
@@ -422,15 +419,30 @@ FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
 }
 
 void Library::flush() {
-    startWrites();
-    waitForWrites();
+    // A file found changed on disk is taken in while the writes are waited
+    // for; what that leaves to write (the copy of the program's version, a
+    // merged history) goes in the same flush, so quitting loses none of it.
+    for (int round = 0; round < 3; ++round) {
+        tookInFromDisk = false;
+        startWrites();
+        waitForWrites();
+        if (!tookInFromDisk)
+            break;
+    }
 }
 
 void Library::waitForWrites() {
     writer->waitForWrites();
     // Failures are taken back now rather than at the writer's queued call, so
     // the caller sees them as pending when this returns.
+    deliverOutcomes();
+}
+
+void Library::deliverOutcomes() {
     writer->deliverOutcomes();
+    // One notice for every palette of the writes taken back together.
+    if (!keptCopies.isEmpty())
+        emit keptBothVersions(std::exchange(keptCopies, {}));
 }
 
 void Library::startWrites() {
@@ -447,9 +459,18 @@ void Library::startWrites() {
             // A snapshot: palettes are implicitly shared, and later edits detach from it.
             const Palette snapshot = palettesList[*it];
             const QString file = fileStore.palettePath(id);
+            const quint64 takenIn = fileStore.takenIn(file);
+            const auto found = std::make_shared<FoundOnDisk>();
             writer->post(
-                file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
-                [this, id, file](const QString& why) {
+                file,
+                [this, snapshot, takenIn, found] {
+                    saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
+                },
+                [this, id, file, found](const QString& why) {
+                    if (found->changed)
+                        return takeInPalette(id, *found->changed);
+                    if (found->outdated)
+                        return; // its palette was kept aside when the version on disk came in
                     Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") + why);
                     // Kept pending: the next flush (the next change, or quitting)
                     // tries again, unless the palette has gone since.
@@ -466,9 +487,18 @@ void Library::startWrites() {
         historyDirty = false;
         const History snapshot = pickHistory;
         const QString file = fileStore.historyPath();
+        const quint64 takenIn = fileStore.takenIn(file);
+        const auto found = std::make_shared<FoundOnDisk>();
         writer->post(
-            file, [this, snapshot] { saving([&] { fileStore.save(snapshot); }); },
-            [this, file](const QString& why) {
+            file,
+            [this, snapshot, takenIn, found] {
+                saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
+            },
+            [this, file, found](const QString& why) {
+                if (found->changed)
+                    return takeInHistory(*found->changed);
+                if (found->outdated)
+                    return; // its picks are in the history merged since
                 Log::error(QStringLiteral("could not save the pick history: ") + why);
                 historyDirty = true;
                 retryLater();
@@ -480,14 +510,90 @@ void Library::startWrites() {
         writeCustomFormats();
 }
 
-void Library::saving(const std::function<void()>& write) {
+void Library::saving(const std::function<void()>& write, FoundOnDisk* found) {
     try {
         write();
+    } catch (const FileStore::ChangedOnDisk& changed) {
+        if (found)
+            found->changed = changed;
+        throw;
+    } catch (const FileStore::OutdatedSave&) {
+        if (found)
+            found->outdated = true;
+        throw;
     } catch (const FileStore::WriteError& error) {
         // The store has logged the whole message with the path; the owner
         // gets the system's reason alone, which is what the user is shown.
         throw std::runtime_error(error.reason().toStdString());
     }
+}
+
+bool Library::alreadyTakenIn(const FileStore::ChangedOnDisk& changed) {
+    // Writes queued before the first of them was taken back found the same
+    // version; the program's own version went into the copy then.
+    const auto it = versionsTakenIn.constFind(changed.path());
+    if (it != versionsTakenIn.cend() && *it == changed.seen())
+        return true;
+    versionsTakenIn.insert(changed.path(), changed.seen());
+    fileStore.tookIn(changed.path(), changed.seen());
+    tookInFromDisk = true;
+    return false;
+}
+
+void Library::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed))
+        return;
+    const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
+                                 [&](const Palette& palette) { return palette.id == id; });
+    if (it == palettesList.cend())
+        return; // deleted meanwhile: its file goes, the version on disk stays where the link led
+    const qsizetype index = it - palettesList.cbegin();
+    const Palette ours = palettesList[index];
+    const Palette& theirs = *changed.palette();
+    Log::info(QStringLiteral("palette ") + idText(id) + QStringLiteral(" changed on disk; took that version in"));
+    // The version on disk stays where it is and is what the palette shows;
+    // the program's own is kept beside it, as a palette of its own.
+    pendingPaletteSaves.remove(id);
+    palettesList[index] = theirs;
+    if (!samePalette(ours, theirs)) {
+        Palette copy = PaletteJSONImport::withFreshIDs(ours, now());
+        copy.name = uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
+        palettesList.append(copy);
+        markDirty(copy.id);
+        keptCopies.append(KeptCopy{changed.path(), theirs.name, copy.name});
+    }
+    emit palettesChanged();
+    // Every undo step restores whole palette lists from before: applied now,
+    // one would write the program's old version over the one taken in, and
+    // drop the copy.
+    undo.removeAllActions();
+    lastEdit.reset();
+}
+
+void Library::takeInHistory(const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed))
+        return;
+    // No pick of either side is lost: the picks on disk that the program
+    // lacks join its own, by date, and the whole goes back through the file.
+    QList<Swatch> merged = pickHistory.entries;
+    QSet<QUuid> ids;
+    for (const Swatch& entry : merged)
+        ids.insert(entry.id);
+    qsizetype added = 0;
+    for (const Swatch& entry : changed.history()->entries) {
+        if (ids.contains(entry.id))
+            continue;
+        merged.append(entry);
+        ++added;
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+    Log::info(QStringLiteral("the pick history changed on disk; merged %1 of its picks into this one").arg(added));
+    if (added > 0) {
+        pickHistory.entries = std::move(merged);
+        emit historyChanged();
+    }
+    markHistoryDirty();
 }
 
 void Library::removePaletteFile(const QUuid& id) {
@@ -646,24 +752,84 @@ void Library::writeCustomFormats() {
     formatsDirty = false;
     const std::vector<ColorFormat> snapshot = formats;
     const QString file = fileStore.formatsPath();
+    const quint64 takenIn = fileStore.takenIn(file);
+    const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file,
-        [this, snapshot] {
-            saving([&] {
-                // The entries this write replaces are those the program read
-                // or wrote last; once it has landed, its own are these.
-                const std::lock_guard lock(formatsOwnMutex);
-                fileStore.saveCustomFormats(snapshot, formatsOwn);
-                formatsOwn = snapshot;
-            });
+        [this, snapshot, takenIn, found] {
+            saving(
+                [&] {
+                    // The entries this write replaces are those the program
+                    // read or wrote last; once it has landed, its own are these.
+                    const std::lock_guard lock(formatsOwnMutex);
+                    fileStore.saveCustomFormatsUnlessChanged(snapshot, formatsOwn, takenIn);
+                    formatsOwn = snapshot;
+                },
+                found.get());
         },
-        [this, file](const QString& why) {
+        [this, file, found](const QString& why) {
+            if (found->changed)
+                return takeInFormats(*found->changed);
+            if (found->outdated)
+                return; // its formats are in the list merged since
             formatsDirty = true;
             Log::error(QStringLiteral("could not save the custom formats: ") + why);
             retryLater();
             emit fileWriteFailed(file, why);
         },
         [this, file] { wroteFile(file); });
+}
+
+void Library::takeInFormats(const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed))
+        return;
+    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
+        const auto it = std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
+        return it == list.cend() ? nullptr : &*it;
+    };
+    std::vector<ColorFormat> before;
+    {
+        const std::lock_guard lock(formatsOwnMutex);
+        before = formatsOwn;
+    }
+    // The formats on disk, as the launch would load them; one the user
+    // deleted here, unchanged there, stays deleted (the save takes it out of
+    // the file).
+    const auto deletedHere = [&](const ColorFormat& format) {
+        return std::find(before.cbegin(), before.cend(), format) != before.cend() && !byID(formats, format.id);
+    };
+    std::vector<ColorFormat> merged;
+    for (const ColorFormat& format : *changed.formats())
+        if (ColorFormat::templateFits(format.templateText) && !deletedHere(format) && !byID(merged, format.id))
+            merged.push_back(format);
+    const std::vector<ColorFormat> theirs = merged;
+    for (const ColorFormat& ours : formats) {
+        const ColorFormat* last = byID(before, ours.id);
+        const ColorFormat* onDisk = byID(theirs, ours.id);
+        if (!onDisk) {
+            merged.push_back(ours); // made here, or deleted there: kept
+        } else if (*onDisk == ours || (last && *last == ours)) {
+            continue; // the same, or changed there only
+        } else if (last && *last == *onDisk) {
+            *std::find_if(merged.begin(), merged.end(), [&](const ColorFormat& f) { return f.id == ours.id; }) = ours;
+        } else {
+            ColorFormat copy = ours;
+            copy.id = ColorFormat::makeCustomID();
+            copy.name = ours.name + QStringLiteral(" (unsaved copy)");
+            merged.push_back(copy);
+            keptCopies.append(KeptCopy{changed.path(), onDisk->name, copy.name, true});
+        }
+    }
+    Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
+    {
+        const std::lock_guard lock(formatsOwnMutex);
+        formatsOwn = theirs;
+    }
+    if (merged != formats) {
+        formats = std::move(merged);
+        emit customFormatsChanged();
+    }
+    writeCustomFormats();
 }
 
 // --- Lookups

@@ -102,6 +102,16 @@ public:
     static constexpr int retryDelayMilliseconds = 5000;
     static constexpr int maximumRetryDelayMilliseconds = 60000;
 
+    // A palette whose file held another version than the one the program
+    // last read or wrote: `name` now shows that version, `copyName` the
+    // program's own.
+    struct KeptCopy {
+        QString file;
+        QString name;
+        QString copyName;
+        bool isFormat = false; // a custom format, not a palette
+    };
+
     // Loads the palettes, the history (with the given limit) and the custom
     // formats, offers the built-in palette once and turns legacy token sets
     // into linked palettes. Never fails. The store must outlive the library.
@@ -289,6 +299,12 @@ signals:
     void fileWriteFailed(const QString& file, const QString& reason);
     // A library file was written, or a palette's file deleted.
     void fileWritten(const QString& file);
+    // Palettes whose files were changed on disk (by another computer through
+    // a synced folder, by another program) while the program had unsaved
+    // changes to them: each now holds the version on disk, and the program's
+    // own version became a new palette. Once for all the writes taken back
+    // together.
+    void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
 
 private:
     struct Snapshot {
@@ -356,9 +372,28 @@ private:
     // the writer thread, without waiting.
     void startWrites();
     void writeCustomFormats();
+    // What a write found instead of writing (set on the writer thread, read
+    // on the main thread once its outcome is taken back).
+    struct FoundOnDisk {
+        std::optional<FileStore::ChangedOnDisk> changed;
+        bool outdated = false;
+    };
     // Runs a store write on the writer thread; a write error goes on as the
-    // system's reason alone.
-    static void saving(const std::function<void()>& write);
+    // system's reason alone, and what it found on disk into `found`.
+    static void saving(const std::function<void()>& write, FoundOnDisk* found = nullptr);
+    void deliverOutcomes();
+    // A file changed on disk while the program had unsaved changes to it:
+    // the palette takes in the version on disk and the program's own becomes
+    // "<name> (unsaved copy)"; the history takes in the picks on disk.
+    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
+    void takeInHistory(const FileStore::ChangedOnDisk& changed);
+    // The custom formats: each format as one side changed it; where both
+    // changed one, the version on disk keeps its place and the program's
+    // becomes "<name> (unsaved copy)".
+    void takeInFormats(const FileStore::ChangedOnDisk& changed);
+    // Whether that version was taken in already; otherwise the store is told
+    // that it is now.
+    bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
     void removePaletteFile(const QUuid& id);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;
@@ -400,6 +435,10 @@ private:
     // launch cut short converts the set again instead of losing it.
     QHash<QString, QUuid> tokenSetsAwaitingPalette;
     int retryDelay = retryDelayMilliseconds;
+    // The version of each file last taken in from disk.
+    QHash<QString, FileStore::Seen> versionsTakenIn;
+    bool tookInFromDisk = false; // during a flush round
+    QList<KeptCopy> keptCopies;  // for the next keptBothVersions
     std::optional<QDateTime> firstUnsavedChange; // since the last flush
 
     UndoManager undo;

@@ -10,6 +10,7 @@ LibrarySaveNotice::LibrarySaveNotice(Library& library, Notices& notices, QObject
     : LibrarySaveNotice(library.store().baseURL(), notices, parent) {
     connect(&library, &Library::fileWriteFailed, this, &LibrarySaveNotice::fileFailed);
     connect(&library, &Library::fileWritten, this, &LibrarySaveNotice::fileWritten);
+    connect(&library, &Library::keptBothVersions, this, &LibrarySaveNotice::keptBoth);
 }
 
 LibrarySaveNotice::LibrarySaveNotice(QString dataFolder, Notices& notices, QObject* parent)
@@ -39,6 +40,40 @@ void LibrarySaveNotice::fileWritten(const QString& file) {
     Alert alert;
     alert.message = QStringLiteral("Tessik saves your library again");
     alert.informativeText = QStringLiteral("The changes it could not save before are on disk now.");
+    notices.show(noticeKey, alert);
+}
+
+void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
+    if (copies.isEmpty())
+        return;
+    QStringList names;
+    for (const Library::KeptCopy& copy : copies) {
+        failing.remove(copy.file);
+        names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
+    }
+    Log::info(QStringLiteral("told the user that both versions were kept: ") + names.join(QStringLiteral(", ")));
+    Alert alert;
+    alert.message = QStringLiteral("Tessik kept both versions");
+    if (copies.size() == 1) {
+        const Library::KeptCopy& copy = copies.front();
+        const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
+        alert.informativeText =
+            QStringLiteral("The ") + kind + QStringLiteral(" “") + copy.name +
+            QStringLiteral("” was changed on disk, by another computer or program, while Tessik had changes to it "
+                           "that were not saved yet. Tessik now shows the version on disk as “") +
+            copy.name + QStringLiteral("” and keeps its own changes as the ") + kind + QStringLiteral(" “") +
+            copy.copyName +
+            QStringLiteral("”.");
+    } else {
+        alert.informativeText =
+            QStringLiteral("%1 palettes or formats were changed on disk, by another computer or program, while "
+                           "Tessik had changes to them that were not saved yet. Tessik now shows the versions on "
+                           "disk and keeps its own changes as ")
+                .arg(copies.size()) +
+            names.join(QStringLiteral(", ")) + QStringLiteral(".");
+    }
+    if (!failing.isEmpty())
+        alert.informativeText += QStringLiteral("\n\nOther changes are still not on disk; Tessik keeps trying to save them.");
     notices.show(noticeKey, alert);
 }
 

@@ -10,14 +10,20 @@
 // however often the writes are tried again meanwhile, and once when it ends.
 // Writes are tried again with the library's next flush: its next change,
 // quitting, or the retry a failure sets (within a minute).
+//
+// A palette whose file was changed on disk meanwhile is not written over:
+// the user is told, in the same place, that both versions were kept. That
+// file's failure is over then: what it held is kept in the copy.
 
+#include "State/Library.h"
+
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 namespace tessik {
 
-class Library;
 class Notices;
 
 class LibrarySaveNotice final : public QObject {
@@ -32,6 +38,7 @@ public:
 
     void fileFailed(const QString& file, const QString& reason);
     void fileWritten(const QString& file);
+    void keptBoth(const QList<Library::KeptCopy>& copies);
     // Some file that failed has not been written since.
     bool isFailing() const { return !failing.isEmpty(); }
 

@@ -26,6 +26,11 @@ bool lstatPath(const QString& path, struct stat& info) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// The value of temporaryMark on the file `info` describes.
+QByteArray markNaming(const struct stat& info) {
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+}
+
 // Locks the new temporary file `fd` and marks it as a save of ours (see
 // temporaryMark). The lock lives as long as the descriptor returned, a
 // second one on the same open file, which the caller closes after the
@@ -36,7 +41,11 @@ int markAsSaveUnderWay(int fd) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
     const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (holder < 0) return -1;
-    ::fsetxattr(fd, temporaryMark, "1", 1, 0);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        const QByteArray mark = markNaming(info);
+        ::fsetxattr(fd, temporaryMark, mark.constData(), size_t(mark.size()), 0);
+    }
     return holder;
 }
 
@@ -44,17 +53,26 @@ std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary
                                              const QByteArray& bytes,
                                              const std::function<void()>& beforeFlush);
 
-// A temporary file of a save of ours that died: marked, and not locked by a
-// save under way. Opened without following a link and without blocking.
-bool isAbandonedSave(const QString& path) {
+// A temporary file of a save of ours that died: not locked by a save under
+// way, and marked as itself (a copy of a marked file carries the mark of
+// another). Where the folder is ours (`markRequired` false) an unmarked file
+// goes too, and so does one marked by an earlier version ("1"), and a file
+// system without locks does not keep a file. Opened without following a
+// link and without blocking.
+bool isAbandonedSave(const QString& path, bool markRequired) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
-    char value[2] = {};
-    const bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                           ::fgetxattr(fd, temporaryMark, value, sizeof value) == 1 && value[0] == '1' &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    char value[64] = {};
+    bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (abandoned) {
+        const ssize_t length = ::fgetxattr(fd, temporaryMark, value, sizeof value);
+        const QByteArray mark = length >= 0 ? QByteArray(value, length) : QByteArray();
+        abandoned = length >= 0 ? mark == markNaming(info) || (!markRequired && mark == "1") : !markRequired;
+    }
+    if (abandoned && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        abandoned = errno != EWOULDBLOCK && !markRequired;
     ::close(fd);
     return abandoned;
 }
@@ -63,6 +81,17 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
                                  const std::function<bool(const QString&)>& mayRemove);
 
 } // namespace
+
+Stamp Stamp::of(const struct stat& info) {
+    return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                 qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+std::optional<Stamp> stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return Stamp::of(info);
+}
 
 bool occupied(const QString& path) {
     struct stat info {};
@@ -97,6 +126,7 @@ ReadResult read(const QString& path, qint64 limit) {
         ::close(fd);
         return result;
     }
+    result.stamp = Stamp::of(info);
     if (info.st_size > limit) {
         result.problem = QStringLiteral("larger than %1 bytes").arg(limit);
         ::close(fd);
@@ -143,7 +173,7 @@ std::optional<QString> moveAside(const QString& path) {
     return aside;
 }
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     QString target = path;
     struct stat linkInfo {};
@@ -185,6 +215,9 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
         if (holder >= 0) ::fremovexattr(fd, temporaryMark);
         // A replaced file keeps its permissions; a new one is the user's alone.
         if (replaces) ::fchmod(fd, old.st_mode & 07777);
+        // Neither the flush nor the rename changes what the stamp holds.
+        struct stat info {};
+        if (written && ::fstat(fd, &info) == 0) *written = Stamp::of(info);
     });
     if (holder >= 0) ::close(holder);
     return result;
@@ -257,18 +290,21 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
         // Not our folder: only what a save of ours provably left there goes.
         removed += removeTemporaryFiles(
             it.key(), [&names](QStringView name) { return names.contains(name.toString()); },
-            isAbandonedSave);
+            [](const QString& path) { return isAbandonedSave(path, true); });
     }
     return removed;
 }
 
 QStringList removeStaleTemporaryFiles(const QString& folder,
                                       const std::function<bool(QStringView)>& isSavedName) {
-    // This instance holds the folder's lock, so no save of another is under
-    // way in it, and the names are ours by the folder's layout.
+    // The names are ours by the folder's layout, but not every save in it is
+    // this instance's: another data folder may link a file here and save
+    // through that link now. Its temporary file is locked; a marked copy of
+    // one is the user's.
     return removeTemporaryFiles(folder, isSavedName, [](const QString& path) {
         struct stat info {};
-        return lstatPath(path, info) && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+        if (!lstatPath(path, info)) return false;
+        return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && isAbandonedSave(path, false));
     });
 }
 

@@ -12,7 +12,26 @@
 #include <functional>
 #include <optional>
 
+struct stat;
+
 namespace tessik::DataFile {
+
+// What tells one version of a file from another without reading it: the file
+// (device and inode, so a file replaced by a rename differs), its size and
+// its modification time to the nanosecond. A file written in place keeps its
+// inode but not its time or size; one put back by a sync client is a new file.
+struct Stamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    static Stamp of(const struct stat& info);
+    bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the file at the path, links followed; nothing when nothing
+// is there (a link whose target is missing included) or it is no regular file.
+std::optional<Stamp> stampOf(const QString& path);
 
 // Larger files are refused: no library, history or preferences file comes near it.
 inline constexpr qint64 maximumSize = qint64(256) * 1024 * 1024;
@@ -21,6 +40,7 @@ struct ReadResult {
     std::optional<QByteArray> bytes; // nothing when the file could not be read
     bool missing = false;            // nothing at the path (a dangling link included)
     QString problem;                 // why it could not be read, for a log line
+    Stamp stamp;                     // of the file read, taken on the open descriptor
 };
 
 // The whole file, when it is a regular file (after following links) of at
@@ -50,7 +70,9 @@ inline constexpr char temporaryInfix[] = ".tessik-save-";
 // it is marked until after its rename, so a marked file that nobody holds
 // locked was left by a save that died: nothing else sets this attribute, and
 // a save under way (in another data folder that links the same file
-// included) holds the lock.
+// included) holds the lock. The mark's value names the file it was set on
+// ("<device>:<inode>"): a copy that keeps attributes (`cp -a`) is another
+// file, carries a mark that is not its own, and is the user's.
 inline constexpr char temporaryMark[] = "user.tessik.save";
 
 // Writes the bytes to a new temporary file beside the target (flushed to
@@ -60,8 +82,9 @@ inline constexpr char temporaryMark[] = "user.tessik.save";
 // regular file is refused, and so is a link whose target is missing or
 // cannot be reached: the link stays, and a later save goes through once the
 // target is back. The temporary file is gone whatever happens.
-// Nothing on success, else why it failed.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+// Nothing on success, else why it failed. `written`, when given, receives
+// the stamp of the file written.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written = nullptr);
 
 // The end of an atomic save: writes the bytes to the open temporary file
 // `fd`, flushes them to disk, closes it and renames it over `target`. On any
@@ -71,7 +94,11 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
 
 // Removes the temporary files that interrupted atomic saves of the names
 // `isSavedName` accepts left in `folder`: "<name>.tessik-save-XXXXXX", six
-// ASCII letters or digits. Only regular files and links are removed. Returns
+// ASCII letters or digits. Only regular files and links are removed, and of
+// the files only those no save holds locked and that carry no mark of
+// another file (see temporaryMark): another instance's folder may link a
+// file here and be saving through that link now. An unmarked file goes (a
+// file system without attributes, a save that died before marking). Returns
 // the paths removed.
 QStringList removeStaleTemporaryFiles(const QString& folder,
                                       const std::function<bool(QStringView)>& isSavedName);

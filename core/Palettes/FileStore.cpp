@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace tessik {
 
@@ -29,6 +30,13 @@ namespace {
 const QLatin1String jsonSuffix(".json");
 
 bool isReadableHistory(const QJsonValue& value) { return History::fromJSON(value).has_value(); }
+
+// What tells a file's bytes from other bytes, within this run. Every file a
+// launch reads is hashed: the standard library's hash takes about half the
+// time of Qt's here.
+size_t hashOf(const QByteArray& bytes) {
+    return std::hash<std::string_view>{}(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
 
 bool isReadableFormatList(const QJsonValue& value) {
     if (!value.isArray()) return false;
@@ -86,12 +94,13 @@ QStringList FileStore::jsonFiles(const QString& folder) const {
 
 std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const { return readJSON(path, nullptr); }
 
-std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem) const {
+std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem, Seen* seen) const {
     const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
     if (!read.bytes) {
         if (problem) *problem = read.problem;
         return std::nullopt;
     }
+    if (seen) *seen = Seen{read.stamp, hashOf(*read.bytes)};
     auto json = JSONCoding::decode(*read.bytes);
     if (!json && problem) *problem = QStringLiteral("not JSON");
     return json;
@@ -111,10 +120,9 @@ QString unreadableMessage(const QString& kind, const QString& path, const QStrin
 // room. False for anything DataFile::read would refuse or that changes while
 // it is read (a FIFO, a link to a device, a file too large or growing, a
 // failed read): that read then takes the file and says what is wrong.
-bool readRegularFile(const QString& path, qint64 limit, QByteArray& bytes) {
+bool readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, struct stat& info) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    struct stat info {};
     bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
     if (whole) {
         // One byte more than the size shows a file that grew meanwhile.
@@ -140,6 +148,7 @@ bool readRegularFile(const QString& path, qint64 limit, QByteArray& bytes) {
 template <typename Record> struct Decoded {
     std::optional<Record> value;
     QString problem;
+    FileStore::Seen seen; // of the file the record came from
 };
 
 // Reads and decodes the named files of a folder, one task a file on the
@@ -171,7 +180,7 @@ std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList
             const qsizetype i = job->next.fetch_add(1);
             if (i >= count) return;
             Decoded<Record>& slot = job->results[size_t(i)];
-            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch);
+            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch, slot.seen);
             const std::lock_guard lock(job->mutex);
             if (++job->done == count) job->finished.notify_all();
         }
@@ -213,20 +222,25 @@ QList<Palette> FileStore::loadPalettes() const {
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
     std::vector<Decoded<Palette>> decoded =
-        decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem, QByteArray& scratch) -> std::optional<Palette> {
+        decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem, QByteArray& scratch,
+                                                  Seen& seen) -> std::optional<Palette> {
             // The whole library is made here at once and kept: its chunks
             // come from the bulk regions.
             const SwatchHeap::BulkScope bulk;
             // An ordinary file is read into the thread's scratch bytes; the
             // quick reader takes it from there.
-            if (readRegularFile(path, m_maximumFileSize, scratch))
+            struct stat info {};
+            if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
+                seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
                 if (auto palette = PaletteFileReader::read(scratch)) return palette;
+            }
             // Anything else is read, judged and reported as it always was.
             const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
             if (!read.bytes) {
                 *problem = read.problem;
                 return std::nullopt;
             }
+            seen = Seen{read.stamp, hashOf(*read.bytes)};
             // The quick reader builds the palette straight from the bytes; a
             // file it is not sure of goes to the document reader, which
             // decides (and words the problem) as it always has.
@@ -242,6 +256,12 @@ QList<Palette> FileStore::loadPalettes() const {
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
     loaded.reserve(names.size());
+    {
+        // What each palette was read from: its save compares with it.
+        const std::lock_guard lock(m_seenMutex);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (decoded[size_t(i)].value) m_seen.insert(folder + QLatin1Char('/') + names[i], decoded[size_t(i)].seen);
+    }
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (decoded[size_t(i)].value)
             loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i]});
@@ -296,16 +316,16 @@ QList<TokenSet> FileStore::loadTokenSets() const {
     return sets;
 }
 
-bool FileStore::historyLinkIsMissing() const { return DataFile::isDanglingLink(historyPath()); }
-
-void FileStore::setHistoryHeldWithoutItsLink(bool held) const { m_historyHeldWithoutItsLink = held; }
-
 History FileStore::loadHistory() const {
     const QString path = historyPath();
     if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
     QString problem;
-    const auto json = readJSON(path, &problem);
-    if (auto history = json ? History::fromJSON(*json) : std::nullopt) return *history;
+    Seen seen;
+    const auto json = readJSON(path, &problem, &seen);
+    if (auto history = json ? History::fromJSON(*json) : std::nullopt) {
+        noteSeen(path, seen);
+        return *history;
+    }
     report(QStringLiteral("Could not read the history file ") + path + because(problem) +
            QStringLiteral("; starting an empty history"));
     return History({}, History::defaultLimit);
@@ -314,8 +334,10 @@ History FileStore::loadHistory() const {
 std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
-    const auto json = readJSON(path, problem);
+    Seen seen;
+    const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
+    noteSeen(path, seen);
     std::vector<ColorFormat> formats;
     for (const QJsonValue& element : json->toArray())
         formats.push_back(*ColorFormat::fromJSON(element));
@@ -350,9 +372,10 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
     contents.palettes = loadPalettes();
-    contents.historyLinkMissing = historyLinkIsMissing();
     contents.history = loadHistory();
     contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
+    const std::lock_guard lock(m_seenMutex);
+    contents.seen = m_seen;
     return contents;
 }
 
@@ -372,16 +395,8 @@ void FileStore::moveAsideIfUnreadable(const QString& path,
     // Anything at the path that does not read, a FIFO, a device or a link
     // loop included; only a folder is left for the save to fail on. A link
     // whose target is missing stays too: the target may come back (a synced
-    // folder), and the save refuses to go through the link until it has;
-    // but a history link whose target was missing when the history was read
-    // goes aside like an unreadable file: the history held has none of what
-    // comes back behind it, and would be written over it.
+    // folder), and the save refuses to go through the link until it has.
     if (!DataFile::occupied(path) || QFileInfo(path).isDir()) return;
-    if (m_historyHeldWithoutItsLink && path == historyPath()) {
-        moveAsideUnread(path);
-        m_historyHeldWithoutItsLink = false;
-        return;
-    }
     if (DataFile::isDanglingLink(path)) return;
     const auto json = readJSONFile(path);
     if (json && isReadable(*json)) return;
@@ -418,12 +433,16 @@ void FileStore::writeBytesLocked(const QByteArray& bytes, const QString& path,
     }
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
     // Our own temporary name, which the start-up sweep knows and nothing else uses.
-    if (const auto problem = DataFile::writeAtomically(path, bytes)) {
+    DataFile::Stamp written;
+    if (const auto problem = DataFile::writeAtomically(path, bytes, &written)) {
         const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + *problem;
         report(message);
         throw WriteError(message, *problem);
     }
+    noteSeen(path, written, bytes);
 }
+
+// MARK: Files someone else changed
 
 namespace {
 template <typename Record> QByteArray encodeOrReport(const FileStore& store, const Record& record, const QString& path) {
@@ -435,6 +454,146 @@ template <typename Record> QByteArray encodeOrReport(const FileStore& store, con
     }
 }
 } // namespace
+
+void FileStore::noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const {
+    noteSeen(path, Seen{stamp, hashOf(bytes)});
+}
+
+void FileStore::noteSeen(const QString& path, const Seen& seen) const {
+    const std::lock_guard lock(m_seenMutex);
+    m_seen.insert(path, seen);
+}
+
+void FileStore::rememberSeen(const SeenFiles& seen) const {
+    const std::lock_guard lock(m_seenMutex);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        m_seen.insert(it.key(), it.value());
+}
+
+quint64 FileStore::takenIn(const QString& path) const {
+    const std::lock_guard lock(m_seenMutex);
+    return m_takenIn.value(path);
+}
+
+void FileStore::tookIn(const QString& path, const Seen& seen) const {
+    // Under the write lock: a save of the path checks its count and what is
+    // on disk in one step, never with the one but not the other changed.
+    const std::lock_guard writing(m_writeMutex);
+    const std::lock_guard lock(m_seenMutex);
+    m_seen.insert(path, seen);
+    ++m_takenIn[path];
+}
+
+std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path) const {
+    const auto now = DataFile::stampOf(path);
+    if (!now) return std::nullopt; // nothing to lose: a missing target refuses the save itself
+    std::optional<Seen> seen;
+    {
+        const std::lock_guard lock(m_seenMutex);
+        if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
+    }
+    if (seen && seen->stamp == *now) return std::nullopt;
+    DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+    if (!read.bytes) return std::nullopt; // gone meanwhile, or nothing a save may replace: the write says
+    const Seen found{read.stamp, hashOf(*read.bytes)};
+    if (seen && seen->hash == found.hash) {
+        // The same bytes under a new stamp: put back by a sync client, touched.
+        const std::lock_guard lock(m_seenMutex);
+        m_seen.insert(path, found);
+        return std::nullopt;
+    }
+    return Found{std::move(*read.bytes), found};
+}
+
+void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
+                                  const OtherVersion& asThisRecord) const {
+    if (takenIn(path) != takenInCount)
+        throw OutdatedSave("Outdated save of " + path.toStdString());
+    const auto found = changedSinceSeen(path);
+    if (!found) return;
+    const auto json = JSONCoding::decode(found->bytes);
+    if (auto other = json ? asThisRecord(*json, found->seen) : std::nullopt) {
+        report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
+        throw *other;
+    }
+    // Not this record at all: what a link names now is the user's (a link
+    // to their notes), and a plain file goes aside like an unreadable one.
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        moveAsideUnread(path);
+        return;
+    }
+    const QString reason =
+        path + QStringLiteral(" links to ") + info.canonicalFilePath() + QStringLiteral(", which is not ") + what;
+    const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
+    report(message);
+    throw WriteError(message, reason);
+}
+
+namespace {
+// The text of the link at the path, as it stands; empty when it is no link.
+QByteArray linkText(const QString& path) {
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return n > 0 && n < text.size() ? text.left(n) : QByteArray();
+}
+} // namespace
+
+void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) const {
+    const QString path = palettePath(palette.id);
+    const QByteArray bytes = encodeOrReport(*this, palette.toJSON(), path);
+    const std::lock_guard lock(m_writeMutex);
+    QByteArray link;
+    {
+        const std::lock_guard seenLock(m_seenMutex);
+        link = m_deletedLinks.take(palette.id);
+    }
+    if (!link.isEmpty() && !DataFile::occupied(path)) {
+        if (::symlink(link.constData(), QFile::encodeName(path).constData()) == 0)
+            report(QStringLiteral("Linked ") + path + QStringLiteral(" to ") + QFile::decodeName(link) +
+                   QStringLiteral(" again, as it was before its palette was deleted"));
+    }
+    checkBeforeSaving(path, takenInCount, QStringLiteral("this palette’s file"),
+                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                          auto other = Palette::fromJSON(json);
+                          if (!other || other->id != palette.id) return std::nullopt;
+                          return ChangedOnDisk(path, seen, std::move(other), std::nullopt);
+                      });
+    writeBytesLocked(bytes, path, {});
+}
+
+void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) const {
+    const QString path = historyPath();
+    const QByteArray bytes = encodeOrReport(*this, history.toJSON(), path);
+    const std::lock_guard lock(m_writeMutex);
+    checkBeforeSaving(path, takenInCount, QStringLiteral("a history file"),
+                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                          auto other = History::fromJSON(json);
+                          if (!other) return std::nullopt;
+                          return ChangedOnDisk(path, seen, std::nullopt, std::move(other));
+                      });
+    writeBytesLocked(bytes, path, isReadableHistory);
+}
+
+void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats,
+                                               const std::optional<std::vector<ColorFormat>>& own,
+                                               quint64 takenInCount) const {
+    const QString path = formatsPath();
+    {
+        // A save that passes here has seen the file as it is; one made before
+        // a version on disk was taken in is outdated by then.
+        const std::lock_guard lock(m_writeMutex);
+        checkBeforeSaving(path, takenInCount, QStringLiteral("a formats file"),
+                          [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+                              if (!isReadableFormatList(json)) return std::nullopt;
+                              std::vector<ColorFormat> onDisk;
+                              for (const QJsonValue& element : json.toArray())
+                                  onDisk.push_back(*ColorFormat::fromJSON(element));
+                              return ChangedOnDisk(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
+                          });
+    }
+    saveCustomFormats(formats, own);
+}
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {
     writeBytes(encodeOrReport(*this, record, path), path);
@@ -589,6 +748,11 @@ void removeFile(const FileStore& store, const QString& path) {
 } // namespace
 
 void FileStore::deletePalette(const QUuid& id) const {
+    // A palette linked into a synced folder comes back through its link.
+    if (const QByteArray link = linkText(palettePath(id)); !link.isEmpty()) {
+        const std::lock_guard lock(m_seenMutex);
+        m_deletedLinks.insert(id, link);
+    }
     removeFile(*this, palettePath(id));
     // A copy of the palette under another name (loaded once and reported as a
     // duplicate) would bring it back at the next start.

@@ -13,11 +13,13 @@
 // the application connects to its log.
 
 #include "Formats/ColorFormat.h"
+#include "Palettes/DataFile.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
 #include "Tokens/DesignTokens.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -101,16 +103,78 @@ public:
 
     // The stored history, or an empty one with the default limit.
     History loadHistory() const;
-    // Whether "history.json" is a link whose target is missing.
-    bool historyLinkIsMissing() const;
-    // The history the program holds was read while its file's link led
-    // nowhere. A link whose target goes away later only refuses saves until
-    // it is back; this one is moved aside at the next history save, as an
-    // unreadable file is, so that the picks that come back behind it are not
-    // written over with only those made since.
-    void setHistoryHeldWithoutItsLink(bool held) const;
     // An unreadable "history.json" is moved aside first, never overwritten.
     void save(const History& history) const;
+
+    // --- Files someone else changed
+
+    // What the store last read from or wrote to a file: its stamp and a hash
+    // of its bytes (a file put back unchanged under a new stamp, by a sync
+    // client, is still the same).
+    struct Seen {
+        DataFile::Stamp stamp;
+        size_t hash = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    using SeenFiles = QHash<QString, Seen>;
+
+    // A save of the library found its file changed since the store last read
+    // or wrote it (another computer through a synced folder, another
+    // program), or holding this record although the store never read it.
+    // Nothing was written; the version found is here, for the program to
+    // take in (tookIn) before it saves that file again.
+    class ChangedOnDisk : public std::runtime_error {
+    public:
+        ChangedOnDisk(QString path, Seen seen, std::optional<Palette> palette, std::optional<History> history,
+                      std::optional<std::vector<ColorFormat>> formats = std::nullopt)
+            : std::runtime_error(("Changed on disk: " + path).toStdString()),
+              file(std::move(path)), found(seen), foundPalette(std::move(palette)),
+              foundHistory(std::move(history)), foundFormats(std::move(formats)) {}
+        const QString& path() const { return file; }
+        const Seen& seen() const { return found; }
+        const std::optional<Palette>& palette() const { return foundPalette; }
+        const std::optional<History>& history() const { return foundHistory; }
+        // Every format of the file, those over the template limit included.
+        const std::optional<std::vector<ColorFormat>>& formats() const { return foundFormats; }
+
+    private:
+        QString file;
+        Seen found;
+        std::optional<Palette> foundPalette;
+        std::optional<History> foundHistory;
+        std::optional<std::vector<ColorFormat>> foundFormats;
+    };
+    // A save made before the program took in a version found on disk: its
+    // record holds what the program has kept aside since. Nothing was written.
+    class OutdatedSave : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // How many versions found on disk the program has taken in at the path;
+    // a save passes the count it was made at.
+    quint64 takenIn(const QString& path) const;
+    // The program now holds the version found on disk (or its own merged
+    // with it): later saves of the path compare with that version, and saves
+    // made before it are outdated.
+    void tookIn(const QString& path, const Seen& seen) const;
+    // Saves of the library's own files that write over nothing they have not
+    // seen. When the file holds what the store last read or wrote there (or
+    // nothing), it is saved as save() saves it; when it was changed since
+    // and holds this record, ChangedOnDisk is raised; when it holds anything
+    // else, a link's target is refused (WriteError) and a plain file moved
+    // aside. A palette's file that was a link when its palette was deleted
+    // is linked again first. `takenInCount` is takenIn() when the save was
+    // made; another count raises OutdatedSave.
+    void saveUnlessChanged(const Palette& palette, quint64 takenInCount) const;
+    void saveUnlessChanged(const History& history, quint64 takenInCount) const;
+    // saveCustomFormats, after the same check of "formats.json".
+    void saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats,
+                                        const std::optional<std::vector<ColorFormat>>& own,
+                                        quint64 takenInCount) const;
+    // Adds what another store read (at launch, on another thread) to what
+    // this one has seen.
+    void rememberSeen(const SeenFiles& seen) const;
 
     // The stored custom formats, or an empty list. A format whose template
     // is over ColorFormat::maximumTemplateBytes is left out (and named in
@@ -129,12 +193,11 @@ public:
         std::vector<ColorFormat> formats;
         // Names of the custom formats left out for their template's size.
         QStringList formatsLeftOut;
-        // "history.json" was a link to a missing file: `history` has none of
-        // what may come back behind it (see setHistoryHeldWithoutItsLink).
-        bool historyLinkMissing = false;
         // Why "formats.json" could not be read (it is moved aside at the next
         // formats save); empty when it was read or is missing.
         QString formatsUnreadable;
+        // What the files read held, for the store that saves them.
+        SeenFiles seen;
     };
     Contents loadContents() const;
     // Palettes in the order loadPalettes() gives them: by sortIndex, a
@@ -221,7 +284,8 @@ private:
     // over the template limit included; nothing when there is no readable file.
     std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr) const;
     QStringList jsonFiles(const QString& folder) const;
-    std::optional<QJsonValue> readJSON(const QString& path, QString* problem) const;
+    // `seen`, when given, receives what the bytes read were.
+    std::optional<QJsonValue> readJSON(const QString& path, QString* problem, Seen* seen = nullptr) const;
     // Hands each JSON file in the folder, in file-name order, to `take`, which
     // keeps what it can decode and says whether it could; every other file is
     // reported as an unreadable `kind` file.
@@ -238,12 +302,33 @@ private:
                                    const std::optional<std::vector<ColorFormat>>& own) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
     void moveAsideUnread(const QString& path) const;
+    void noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const;
+    void noteSeen(const QString& path, const Seen& seen) const;
+    struct Found {
+        QByteArray bytes;
+        Seen seen;
+    };
+    // What is at the path, when it is not what the store last read or wrote
+    // there; nothing when that is unchanged or nothing is there.
+    std::optional<Found> changedSinceSeen(const QString& path) const;
+    // Checks the count and what is at the path before a save. `asThisRecord`
+    // gives the changed file's JSON as another version of the record being
+    // saved, which is then raised, or nothing when it is something else.
+    using OtherVersion = std::function<std::optional<ChangedOnDisk>(const QJsonValue& json, const Seen& seen)>;
+    void checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
+                           const OtherVersion& asThisRecord) const;
 
     QString m_baseURL;
     Diagnostics m_diagnostics;
     qint64 m_maximumFileSize;
     mutable std::mutex m_writeMutex;
-    mutable std::atomic<bool> m_historyHeldWithoutItsLink{false};
+    // Guards the three below; taken after m_writeMutex when both are held.
+    mutable std::mutex m_seenMutex;
+    mutable SeenFiles m_seen;
+    mutable QHash<QString, quint64> m_takenIn;
+    // What the link at a deleted palette's path named, so that the palette
+    // comes back (an undo) through the link rather than as a plain file.
+    mutable QHash<QUuid, QByteArray> m_deletedLinks;
 };
 
 } // namespace tessik

@@ -177,33 +177,3 @@ TEST_F(SaveNoticeTest, AnEditWhileALinksTargetIsGoneLandsThroughTheLinkOnceTheTa
     EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
     EXPECT_EQ(store->loadPalettes().value(0).name, "Renamed");
 }
-
-// The history file links into a synced folder that is not there at launch.
-// The history starts empty; once the folder is back, the next history save
-// must not write the picks made since over the synced history: the link is
-// moved aside and the synced file stays whole.
-TEST_F(LibraryTest, AHistoryWhoseLinkLedNowhereAtLaunchIsNotWrittenOverOnceItIsBack) {
-    QTemporaryDir synced, away;
-    const QString target = synced.filePath("history.json");
-    store->save(History({Swatch(QUuid::createUuid(), ColorValue::white(), "Synced", "", QDateTime())}, 200));
-    ASSERT_TRUE(QFile::rename(store->historyPath(), target));
-    ASSERT_TRUE(QFile::link(target, store->historyPath()));
-    const QByteArray syncedHistory = [&] {
-        QFile file(target);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    ASSERT_TRUE(QFile::rename(target, away.filePath("history.json")));
-
-    Library& lib = open();
-    EXPECT_TRUE(lib.history().entries.isEmpty());
-    ASSERT_TRUE(QFile::rename(away.filePath("history.json"), target));
-    lib.recordPick(ColorValue::black());
-    clock.advance(400);
-    EXPECT_FALSE(lib.hasPendingSaves());
-
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), syncedHistory);
-    EXPECT_FALSE(QFileInfo(store->historyPath()).isSymLink());
-    EXPECT_EQ(store->loadHistory().entries.size(), 1);
-}

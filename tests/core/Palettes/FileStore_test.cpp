@@ -492,41 +492,6 @@ TEST_F(StoreFixture, ASaveThroughALinkWhoseTargetIsGoneIsRefusedUntilTheTargetIs
     }
 }
 
-// The history read at launch has none of the picks behind a link that was
-// missing then: writing it through the link once the target is back would
-// leave only the picks made since. The link goes aside instead, as an
-// unreadable file does, and its target is kept whole.
-TEST_F(StoreFixture, AHistoryLinkMissingAtLaunchIsMovedAsideRatherThanWrittenOver) {
-    QTemporaryDir synced, away;
-    const QString target = synced.filePath("history.json");
-    {
-        FileStore store(base(), collector());
-        store.save(History({Swatch(QUuid::createUuid(), ColorValue::white(), "Synced", "", utc(2024, 1, 1))}, 10));
-        ASSERT_TRUE(QFile::rename(store.historyPath(), target));
-        ASSERT_TRUE(QFile::link(target, store.historyPath()));
-    }
-    const QByteArray syncedBytes = readAll(target);
-    ASSERT_TRUE(QFile::rename(target, away.filePath("held")));
-
-    FileStore store(base(), collector());
-    const QString link = store.historyPath();
-    const FileStore::Contents contents = store.loadContents();
-    EXPECT_TRUE(contents.history.entries.isEmpty());
-    ASSERT_TRUE(contents.historyLinkMissing);
-    store.setHistoryHeldWithoutItsLink(contents.historyLinkMissing);
-    ASSERT_TRUE(QFile::rename(away.filePath("held"), target));
-    store.save(History({Swatch(QUuid::createUuid(), ColorValue::black(), "New", "", utc(2024, 2, 1))}, 10));
-
-    EXPECT_EQ(readAll(target), syncedBytes);
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(readAll(link).contains("New"));
-    bool keptAside = false;
-    for (const QString& name : entries(base()))
-        keptAside |= name.startsWith("history.json.unreadable-") &&
-                     QFileInfo(QDir(base()).filePath(name)).symLinkTarget() == target;
-    EXPECT_TRUE(keptAside);
-}
-
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
@@ -925,65 +890,76 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
 }
 
-// Two data folders link one file in a synced folder. The second program's
-// launch sweeps beside that file while the first is saving through its link:
-// the temporary file of that save is held by it, so it stays, and the save
-// goes through. The first program is a child here, stopped mid-save.
+// Two data folders link one file in a synced folder, or the first links a
+// file of the second's. The second program's launch sweeps beside that file
+// (its own palettes folder) while the first is saving through its link: the
+// temporary file of that save is held by it, so it stays, and the save goes
+// through. The first program is a child here, stopped mid-save.
 TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) {
-    QTemporaryDir synced, otherData;
-    if (!takesMarks(synced.path()))
-        GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
-    const QString target = synced.filePath("shared.json");
-    FileStore first(base()), second(otherData.path());
-    Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
-    first.save(p);
-    ASSERT_TRUE(QFile::rename(first.palettePath(p.id), target));
-    ASSERT_TRUE(QFile::link(target, first.palettePath(p.id)));
-    ASSERT_TRUE(QFile::link(target, second.palettePath(p.id)));
-    // Large enough that the save is still writing when it is stopped.
-    p.name = QStringLiteral("After");
-    p.note = QString(16'000'000, u'n');
+    // The shared file in a synced folder both link, or in the second data
+    // folder itself, whose own sweep goes by names.
+    for (const bool inSecondsFolder : {false, true}) {
+        SCOPED_TRACE(inSecondsFolder ? "into the second data folder" : "into a synced folder");
+        QDir(base()).removeRecursively();
+        QTemporaryDir synced, otherData;
+        if (!takesMarks(synced.path()))
+            GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
+        FileStore first(base()), second(otherData.path());
+        Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+        const QString target = inSecondsFolder ? second.palettePath(p.id) : synced.filePath("shared.json");
+        const QString folder = QFileInfo(target).path();
+        first.save(p);
+        ASSERT_TRUE(QFile::rename(first.palettePath(p.id), target));
+        ASSERT_TRUE(QFile::link(target, first.palettePath(p.id)));
+        if (!inSecondsFolder)
+            ASSERT_TRUE(QFile::link(target, second.palettePath(p.id)));
+        // Large enough that the save is still writing when it is stopped.
+        p.name = QStringLiteral("After");
+        p.note = QString(16'000'000, u'n');
 
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(synced.path()).constData(), IN_ATTRIB), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        try {
-            first.save(p);
-        } catch (...) {
-            _exit(1);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_ATTRIB), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                first.save(p);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
         }
-        _exit(0);
-    }
-    // The mark comes after the lock: once it is on, the save holds the file.
-    QString temporary;
-    while (temporary.isEmpty()) {
-        alignas(inotify_event) char buffer[4096];
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        ASSERT_GT(n, 0);
-        for (char* at = buffer; at < buffer + n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            const QString name = event->len ? QFile::decodeName(event->name) : QString();
-            if (name.startsWith("shared.json" + QString::fromLatin1(DataFile::temporaryInfix)))
-                temporary = name;
-            at += sizeof(inotify_event) + event->len;
+        // The mark comes after the lock: once it is on, the save holds the file.
+        QString temporary;
+        const QString prefix = QFileInfo(target).fileName() + QString::fromLatin1(DataFile::temporaryInfix);
+        while (temporary.isEmpty()) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            ASSERT_GT(n, 0);
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (name.startsWith(prefix))
+                    temporary = name;
+                at += sizeof(inotify_event) + event->len;
+            }
         }
-    }
-    ::close(watch);
-    ASSERT_EQ(::kill(child, SIGSTOP), 0);
-    const bool stoppedMidSave = QFileInfo::exists(synced.filePath(temporary));
+        ::close(watch);
+        ASSERT_EQ(::kill(child, SIGSTOP), 0);
+        const QString temporaryPath = folder + QLatin1Char('/') + temporary;
+        const bool stoppedMidSave = QFileInfo::exists(temporaryPath);
 
-    second.removeStaleTemporaryFiles();
-    EXPECT_EQ(QFileInfo::exists(synced.filePath(temporary)), stoppedMidSave);
-    ASSERT_EQ(::kill(child, SIGCONT), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(second.loadPalettes().value(0).name, "After");
-    EXPECT_EQ(entries(synced.path()), QStringList{"shared.json"});
-    EXPECT_TRUE(stoppedMidSave) << "the save ended before it was stopped: the check proved nothing";
+        second.removeStaleTemporaryFiles();
+        EXPECT_EQ(QFileInfo::exists(temporaryPath), stoppedMidSave);
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(second.loadPalettes().value(0).name, "After");
+        EXPECT_EQ(entries(folder), QStringList{QFileInfo(target).fileName()});
+        EXPECT_TRUE(stoppedMidSave) << "the save ended before it was stopped: the check proved nothing";
+    }
 }
 
 // The kernel refuses writes past a process's file-size limit with EFBIG, as

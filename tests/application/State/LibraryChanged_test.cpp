@@ -1,0 +1,339 @@
+// A library file that someone else changed since the program last read or
+// wrote it (another computer through a synced folder, another program) is
+// never written over: the program takes that version in and keeps its own
+// unsaved one beside it, and the user is told once.
+#include "LibraryTestSupport.h"
+#include "Palettes/JSONCoding.h"
+#include "Platform/Notices.h"
+#include "State/LibrarySaveNotice.h"
+
+#include <QJsonArray>
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <optional>
+
+using namespace tessik;
+using namespace tessik::testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Puts the bytes at the path as a sync client does: a new file renamed over the old.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path + ".sync-in");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".sync-in").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+class ChangedTest : public LibraryTest {
+protected:
+    FakeNotices notices;
+    std::optional<LibrarySaveNotice> notice;
+    QTemporaryDir synced, away;
+
+    Library& openTold() {
+        Library& lib = open();
+        notice.emplace(lib, notices);
+        return lib;
+    }
+    // Moves the file at `path` into the synced folder as `name` and links it
+    // from where it was; the target's path.
+    QString linkIntoSynced(const QString& path, const QString& name) const {
+        const QString target = synced.filePath(name);
+        EXPECT_TRUE(QFile::rename(path, target));
+        EXPECT_TRUE(QFile::link(target, path));
+        return target;
+    }
+    void takeAway(const QString& target) const { ASSERT_TRUE(QFile::rename(target, away.filePath("held"))); }
+    void bringBack(const QString& target) const { ASSERT_TRUE(QFile::rename(away.filePath("held"), target)); }
+    QStringList shownMessages() const {
+        QStringList messages;
+        for (const auto& [key, alert] : notices.shown)
+            messages << alert.message;
+        return messages;
+    }
+};
+
+QStringList swatchNames(const Palette& palette) {
+    QStringList names;
+    for (const Swatch& swatch : palette.swatches)
+        names << swatch.name;
+    return names;
+}
+
+} // namespace
+
+// A palette whose file another computer changed, whenever the program's save
+// of it comes: at the retry after the link's target was away, with no
+// absence at all, in a plain data folder that is synced whole, and when the
+// program quits. The file keeps the other computer's version, the palette
+// shows it, and the program's own becomes "Brand (unsaved copy)", on disk
+// too; the user is told once that both were kept, never that the changes
+// that could not be saved are on disk now.
+TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAreKept) {
+    struct Case {
+        const char* name;
+        bool linked;
+        bool awayWhileEditing; // the target is gone when the edit is saved, back changed later
+        bool quitting;         // the edit is still unsaved when the program quits
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"the retry after the target came back changed", true, true, false,
+         {"Tessik can’t save your library", "Tessik kept both versions"}},
+        {"an edit after the synced file was replaced", true, false, false, {"Tessik kept both versions"}},
+        {"a plain file of a synced data folder replaced", false, false, false, {"Tessik kept both versions"}},
+        {"quitting after the synced file was replaced", true, false, true, {"Tessik kept both versions"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.reset();
+        notices.shown.clear();
+        QDir(dir.filePath("palettes")).removeRecursively();
+        QDir().mkpath(dir.filePath("palettes"));
+        QFile::remove(synced.filePath("brand.json"));
+        Library& lib = openTold();
+        const Palette p = lib.addPalette("Brand");
+        lib.addSwatch(rgb(1, 2, 3), "Shared", p.id);
+        clock.advance(400);
+        const QString file = c.linked ? linkIntoSynced(fileOf(p.id), "brand.json") : fileOf(p.id);
+
+        // The other computer's version: one swatch more.
+        Palette theirs = top(p.id);
+        theirs.swatches.append(Swatch(QUuid::createUuid(), rgb(0, 200, 0), "Theirs", "", clock.now()));
+        const QByteArray theirBytes = JSONCoding::encode(theirs.toJSON());
+        if (c.awayWhileEditing)
+            takeAway(file);
+        else
+            replaceFile(file, theirBytes);
+
+        lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
+        if (c.quitting) {
+            library.reset(); // quits: the last flush
+        } else {
+            clock.advance(400);
+            if (c.awayWhileEditing) {
+                EXPECT_TRUE(lib.hasPendingSaves());
+                bringBack(file);
+                replaceFile(file, theirBytes);
+                clock.advance(Library::retryDelayMilliseconds);
+            }
+            EXPECT_EQ(swatchNames(top(p.id)), (QStringList{"Shared", "Theirs"}));
+            clock.advance(400); // the copy is written
+            EXPECT_FALSE(lib.hasPendingSaves());
+            EXPECT_EQ(lib.undoManager().canUndo(), false);
+        }
+
+        EXPECT_EQ(readAll(file), theirBytes);
+        EXPECT_EQ(QFileInfo(fileOf(p.id)).isSymLink(), c.linked);
+        QHash<QString, QStringList> onDisk;
+        for (const Palette& palette : FileStore(dir.path()).loadPalettes())
+            onDisk.insert(palette.id == p.id ? palette.name : palette.name + " (another id)", swatchNames(palette));
+        EXPECT_EQ(onDisk, (QHash<QString, QStringList>{{"Brand", {"Shared", "Theirs"}},
+                                                       {"Brand (unsaved copy) (another id)", {"Shared", "Ours"}}}));
+        EXPECT_EQ(shownMessages(), c.notices);
+        if (!notices.shown.isEmpty()) {
+            EXPECT_FALSE(notices.shown.last().second.critical);
+            EXPECT_THAT(notices.shown.last().second.informativeText.toStdString(),
+                        HasSubstr("keeps its own changes as the palette “Brand (unsaved copy)”"));
+        }
+    }
+}
+
+// The history is merged rather than copied: no pick of either side is lost,
+// and the merged history goes back through the link. The link whose target
+// was missing at launch, back by the first pick or only after it; a target
+// that goes away and comes back with another computer's pick; one replaced
+// while the program runs.
+TEST_F(ChangedTest, AHistoryChangedElsewhereIsMergedAndWrittenThroughItsLink) {
+    struct Case {
+        const char* name;
+        bool missingAtLaunch;
+        bool backBeforeThePick;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"missing at launch, back by the first pick", true, true, {}},
+        {"missing at launch, back after the first pick", true, false,
+         {"Tessik can’t save your library", "Tessik saves your library again"}},
+        {"away while picking, back with another pick", false, false,
+         {"Tessik can’t save your library", "Tessik saves your library again"}},
+        {"replaced with another pick while running", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.reset();
+        notices.shown.clear();
+        QFile::remove(store->historyPath());
+        QFile::remove(synced.filePath("history.json"));
+        const Swatch before(QUuid::createUuid(), rgb(1, 1, 1), "Before", "", clock.now().addSecs(-60));
+        store->save(History({before}, 200));
+        const QString target = linkIntoSynced(store->historyPath(), "history.json");
+        if (c.missingAtLaunch)
+            takeAway(target);
+        Library& lib = openTold();
+        EXPECT_EQ(lib.history().entries.size(), c.missingAtLaunch ? 0 : 1);
+
+        // Another computer's pick, in the file that comes back.
+        const Swatch theirs(QUuid::createUuid(), rgb(0, 0, 9), "Theirs", "", clock.now().addSecs(-30));
+        if (!c.missingAtLaunch)
+            takeAway(target);
+        const auto putBack = [&] {
+            bringBack(target);
+            replaceFile(target, JSONCoding::encode(History({theirs, before}, 200).toJSON()));
+        };
+        if (c.backBeforeThePick)
+            putBack();
+        lib.recordPick(rgb(9, 0, 0));
+        clock.advance(400);
+        if (!c.backBeforeThePick) {
+            EXPECT_TRUE(lib.hasPendingSaves());
+            putBack();
+            clock.advance(Library::retryDelayMilliseconds);
+        }
+        clock.advance(400); // the merged history is written
+        EXPECT_FALSE(lib.hasPendingSaves());
+
+        EXPECT_EQ(QFileInfo(store->historyPath()).symLinkTarget(), target);
+        const History onDisk = FileStore(dir.path()).loadHistory();
+        QStringList names;
+        for (const Swatch& entry : onDisk.entries)
+            names << entry.name;
+        EXPECT_EQ(names, (QStringList{"", "Theirs", "Before"}));
+        EXPECT_EQ(lib.history().entries.size(), 3);
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System).isEmpty());
+        EXPECT_EQ(shownMessages(), c.notices);
+    }
+}
+
+// The synced file came back as a link to the user's notes: what a link leads
+// to must be this palette's file before anything is written through it. The
+// save is refused and the user told, at every retry the notes stay as they were.
+TEST_F(ChangedTest, ALinkThatLeadsToSomethingElseIsNeverWrittenThrough) {
+    Library& lib = openTold();
+    const Palette p = lib.addPalette("Brand");
+    clock.advance(400);
+    const QString target = linkIntoSynced(fileOf(p.id), "brand.json");
+    const QString notes = synced.filePath("notes.txt");
+    replaceFile(notes, "my notes\n");
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::link(notes, target));
+
+    lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
+    clock.advance(400);
+    clock.advance(Library::retryDelayMilliseconds);
+    EXPECT_EQ(readAll(notes), "my notes\n");
+    EXPECT_TRUE(lib.hasPendingSaves());
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notices.shown[0].second.critical);
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                HasSubstr((fileOf(p.id) + " links to " + notes + ", which is not this palette’s file").toStdString()));
+}
+
+// Deleting a linked palette removes the link; undoing the delete brings the
+// link back, so the palette and its later edits reach the synced folder again.
+TEST_F(ChangedTest, UndoingTheDeleteOfALinkedPaletteBringsBackItsLink) {
+    Library& lib = openTold();
+    const Palette p = lib.addPalette("Brand");
+    clock.advance(400);
+    const QString target = linkIntoSynced(fileOf(p.id), "brand.json");
+    QCoreApplication::processEvents(); // the delete is an undo step of its own
+    lib.deletePalette(p.id);
+    lib.waitForWrites();
+    EXPECT_FALSE(QFileInfo(fileOf(p.id)).isSymLink());
+
+    lib.undoManager().undo();
+    clock.advance(400);
+    EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
+    lib.addSwatch(rgb(0, 0, 200), "Later", p.id);
+    clock.advance(400);
+    EXPECT_EQ(QFileInfo(fileOf(p.id)).symLinkTarget(), target);
+    EXPECT_THAT(readAll(target).toStdString(), HasSubstr("Later"));
+    EXPECT_TRUE(notices.shown.isEmpty());
+}
+
+// The custom formats another computer changed in "formats.json": each format
+// keeps the change of the side that made one; a format changed on both sides
+// keeps the version on disk in its place, and the program's becomes
+// "<name> (unsaved copy)", told once. Plain and through a link whose target
+// was away while the program saved.
+TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
+    struct Case {
+        const char* name;
+        bool awayWhileEditing;
+        // What the other computer does to the formats "A" and "B".
+        std::function<void(std::vector<ColorFormat>&)> theirs;
+        // The templates afterwards, by name, in order.
+        QStringList expected;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"A changed there, B here", false, [](auto& list) { list[0].templateText = "{hex} there"; },
+         {"A: {hex} there", "B: {hex} here"}, {}},
+        {"B changed on both sides", false, [](auto& list) { list[1].templateText = "{hex} there"; },
+         {"A: {hex}", "B: {hex} there", "B (unsaved copy): {hex} here"}, {"Tessik kept both versions"}},
+        {"C added there", false,
+         [](auto& list) { list.push_back(ColorFormat("custom-cccccccc", "C", "{rgb}", "Custom", false)); },
+         {"A: {hex}", "B: {hex} here", "C: {rgb}"}, {}},
+        {"A changed there while the link's target was away", true,
+         [](auto& list) { list[0].templateText = "{hex} there"; }, {"A: {hex} there", "B: {hex} here"},
+         {"Tessik can’t save your library", "Tessik saves your library again"}},
+    };
+    const auto templates = [](const std::vector<ColorFormat>& list) {
+        QStringList out;
+        for (const ColorFormat& format : list)
+            out << format.name + ": " + format.templateText;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.reset();
+        notices.shown.clear();
+        QFile::remove(store->formatsPath());
+        QFile::remove(synced.filePath("formats.json"));
+        const std::vector<ColorFormat> before{ColorFormat("custom-aaaaaaaa", "A", "{hex}", "Custom", false),
+                                              ColorFormat("custom-bbbbbbbb", "B", "{hex}", "Custom", false)};
+        store->saveCustomFormats(before);
+        const QString target = linkIntoSynced(store->formatsPath(), "formats.json");
+        Library& lib = openTold();
+        ASSERT_EQ(lib.customFormats(), before);
+
+        std::vector<ColorFormat> theirs = before;
+        c.theirs(theirs);
+        const auto putTheirs = [&] {
+            QJsonArray array;
+            for (const ColorFormat& format : theirs)
+                array.append(format.toJSON());
+            replaceFile(target, JSONCoding::encode(array));
+        };
+        if (c.awayWhileEditing)
+            takeAway(target);
+        else
+            putTheirs();
+        ColorFormat edited = before[1];
+        edited.templateText = "{hex} here";
+        lib.saveCustomFormat(edited);
+        lib.waitForWrites();
+        if (c.awayWhileEditing) {
+            EXPECT_TRUE(lib.hasPendingSaves());
+            bringBack(target);
+            putTheirs();
+            clock.advance(Library::retryDelayMilliseconds);
+        }
+        lib.waitForWrites(); // the merged list is written
+
+        EXPECT_EQ(templates(lib.customFormats()), c.expected);
+        EXPECT_EQ(templates(FileStore(dir.path()).loadCustomFormats()), c.expected);
+        EXPECT_EQ(QFileInfo(store->formatsPath()).symLinkTarget(), target);
+        EXPECT_FALSE(lib.hasPendingSaves());
+        EXPECT_EQ(shownMessages(), c.notices);
+    }
+}
