@@ -799,10 +799,20 @@ void Library::takeInFormats(const FileStore::ChangedOnDisk& changed) {
         return std::find(before.cbegin(), before.cend(), format) != before.cend() && !byID(formats, format.id);
     };
     std::vector<ColorFormat> merged;
-    for (const ColorFormat& format : *changed.formats())
-        if (ColorFormat::templateFits(format.templateText) && !deletedHere(format) && !byID(merged, format.id))
+    // The file's entries the program now answers for: those it takes in and
+    // those deleted here, which the next save replaces by its list. Any
+    // other (over the size limit, a second entry of one id) stays as it is.
+    std::vector<ColorFormat> accounted;
+    for (const ColorFormat& format : *changed.formats()) {
+        if (!ColorFormat::templateFits(format.templateText) || byID(merged, format.id))
+            continue;
+        if (deletedHere(format))
+            accounted.push_back(format);
+        else
             merged.push_back(format);
+    }
     const std::vector<ColorFormat> theirs = merged;
+    accounted.insert(accounted.end(), theirs.cbegin(), theirs.cend());
     for (const ColorFormat& ours : formats) {
         const ColorFormat* last = byID(before, ours.id);
         const ColorFormat* onDisk = byID(theirs, ours.id);
@@ -823,7 +833,7 @@ void Library::takeInFormats(const FileStore::ChangedOnDisk& changed) {
     Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
     {
         const std::lock_guard lock(formatsOwnMutex);
-        formatsOwn = theirs;
+        formatsOwn = accounted;
     }
     if (merged != formats) {
         formats = std::move(merged);

@@ -196,9 +196,11 @@ wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; exit 1; }
 # The stylesheet tab once the crawl is done (its count of colours shown),
 # then the rendered tab, whose picture Create Palette (Return) extracts.
 import -window root "$artifacts/extract-odd-heads-sheet.png"
+# By keyboard: three Tabs from the sheet's first focus reach the tab
+# buttons' checked one, and Right checks the next; the picture it shows is
+# the proof it was reached.
 xdotool windowactivate --sync "$sheet" 2>/dev/null
-# The tab's place in the sheet; the picture it shows is the proof it was hit.
-xdotool mousemove --window "$sheet" 179 126 click 1
+xdotool key --window "$sheet" Tab Tab Tab Right 2>/dev/null
 page_blue() {
   import -window root "$artifacts/extract-odd-heads-rendered.png" &&
     convert "$artifacts/extract-odd-heads-rendered.png" -format %c histogram:info:- |

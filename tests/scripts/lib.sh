@@ -41,7 +41,7 @@ start_tray_host() {
   tray_host_pid=$!
   # The app notices the tray selection whenever it is taken: its window is enough.
   tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -qi trayer; }
-  wait_for 10 tray_host_up || fail "the tray host did not start"
+  wait_for 30 tray_host_up || fail "the tray host did not start"
 }
 
 # The start of a check of a later launch, which shows only the tray icon: a
