@@ -22,6 +22,14 @@ void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
 
 void MiddleElidedLabel::setElidesAsName() {
     m_asName = true;
+    m_apart = {};
+    update();
+}
+
+void MiddleElidedLabel::setElidesApart(const TextElision::Apart& apart) {
+    if (m_asName && m_apart == apart) return;
+    m_asName = true;
+    m_apart = apart;
     update();
 }
 
@@ -40,7 +48,7 @@ QString MiddleElidedLabel::shownText() const {
     const double room = contentsRect().width() - measure(m_before + m_after);
     QString shown;
     if (m_asName)
-        shown = TextElision::elideName(text(), room, measure);
+        shown = TextElision::elideApart(text(), m_apart, room, measure);
     else if (m_mode == Qt::ElideRight)
         shown = TextElision::elideEnd(text(), room, measure);
     else if (m_mode == Qt::ElideMiddle)

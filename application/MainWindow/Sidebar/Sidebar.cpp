@@ -278,9 +278,10 @@ void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute
     item->setSizeHint(QSize(0, 28));
 }
 
-Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
+Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette, const TextElision::Apart& apart) {
     ShownRow shown;
     shown.row = palette;
+    shown.apart = apart;
     shown.renaming = m_tree.renamingID() == palette.id;
     shown.expanded = m_tree.isExpanded(palette.id);
     auto* row = new QWidget;
@@ -334,10 +335,11 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
             guard->selectAll();
         });
     } else {
-        // A long name gives way before the count, keeping the number that
-        // tells a copy apart ("… 2"); the row tells it whole on hover.
+        // A long name gives way before the count, keeping in sight what
+        // tells it from the other rows ("Palette 12 with…", "… 2"); the row
+        // tells it whole on hover.
         auto* name = new MiddleElidedLabel(palette.name, row);
-        name->setElidesAsName();
+        name->setElidesApart(apart);
         name->setObjectName(QStringLiteral("paletteName"));
         name->setMinimumWidth(1);
         name->setTextFormat(Qt::PlainText);
@@ -406,7 +408,7 @@ void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
         row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
         // The list deletes the replaced widget later; its rename field no longer counts.
         forgetRenameFieldOf(shown);
-        shown = paletteRow(row);
+        shown = paletteRow(row, shown.apart);
         m_list->setItemWidget(item, shown.widget);
         return;
     }
@@ -486,8 +488,21 @@ bool Sidebar::appendRows(const QList<SidebarTree::VisibleRow>& rows) {
     return true;
 }
 
+void Sidebar::tellNamesApart() {
+    QStringList names;
+    names.reserve(m_shown.size());
+    for (const ShownRow& shown : std::as_const(m_shown))
+        names.append(shown.row.name);
+    const QList<TextElision::Apart> aparts = TextElision::apart(names);
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        m_shown[i].apart = aparts[i];
+        if (m_shown[i].name) m_shown[i].name->setElidesApart(aparts[i]);
+    }
+}
+
 void Sidebar::finishSync(int scroll) {
     m_syncing = false;
+    tellNamesApart();
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
@@ -526,12 +541,13 @@ void Sidebar::realizeRowsInView() {
         if (wanted == (shown.widget != nullptr)) continue;
         QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
         if (wanted) {
-            shown = paletteRow(shown.row);
+            shown = paletteRow(shown.row, shown.apart);
             m_list->setItemWidget(item, shown.widget);
         } else {
             m_list->removeItemWidget(item); // deleted later by the list
             shown.widget = nullptr;
-            shown.name = shown.count = nullptr;
+            shown.name = nullptr;
+            shown.count = nullptr;
             shown.open = nullptr;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "MainWindow/Sidebar/SidebarTree.h"
 #include "Views/Icon.h"
+#include "Views/TextElision.h"
 #include "Views/UIState.h"
 
 #include <QListWidget>
@@ -20,6 +21,7 @@ namespace tessik {
 
 class AppState;
 class MainWindowModel;
+class MiddleElidedLabel;
 
 class SidebarList final : public QListWidget {
     Q_OBJECT
@@ -74,9 +76,11 @@ private:
         bool renaming = false;
         bool expanded = false;
         QWidget* widget = nullptr;
-        QLabel* name = nullptr;
+        MiddleElidedLabel* name = nullptr;
         QLabel* count = nullptr;
         UIState<bool>* open = nullptr;
+        // Where its name parts from the names of the other rows shown.
+        TextElision::Apart apart;
     };
 
     // Brings the palette rows in line with the library and the tree: rows
@@ -91,10 +95,12 @@ private:
     // rows near the view their widgets.
     void finishSync(int scroll);
     void selectRoute();
-    ShownRow paletteRow(const SidebarTree::VisibleRow& row);
+    ShownRow paletteRow(const SidebarTree::VisibleRow& row, const TextElision::Apart& apart);
     void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void forgetRenameFieldOf(const ShownRow& shown);
+    // Long names shown together give way where they agree, not where they differ.
+    void tellNamesApart();
     // Gives the rows in and near the view their widgets and takes them from
     // rows further away.
     void realizeRowsInView();

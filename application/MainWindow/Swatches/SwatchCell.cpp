@@ -27,7 +27,8 @@ QRectF SwatchCell::badgeRect(const QRectF& tile) {
 }
 
 void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
-                       const ColorValue& shown, bool selected, const QPalette& palette) {
+                       const ColorValue& shown, bool selected, const QPalette& palette,
+                       const TextElision::Apart& apart) {
     paintSwatchTile(painter, tile, swatch.color, shown, cornerRadius, selected, palette);
     if (outOfGamut(swatch.color))
         IconCache::shared()
@@ -35,18 +36,21 @@ void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& capt
             .paint(painter, badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
                    QColor(255, 149, 0));
 
-    const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width());
+    const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width(), apart);
     painter.setFont(shownCaption.font);
     painter.setPen(secondaryInk(palette));
     painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownCaption.text);
 }
 
-SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width) {
+SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width,
+                                                    const TextElision::Apart& apart) {
     // One line at the caption size, cut short with an ellipsis: captions side
     // by side are all drawn in one size, never a long one smaller than its
     // neighbour.
     static const QFont base = styledFont(TextStyle::caption);
-    return {base, QFontMetricsF(base).elidedText(text, Qt::ElideRight, width)};
+    const QFontMetricsF metrics(base);
+    return {base, TextElision::elideApart(text, apart, width,
+                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); })};
 }
 
 } // namespace tessik

@@ -1,4 +1,5 @@
 #include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "MainWindow/Swatches/SwatchCell.h"
 
 #include "Views/ViewStyle.h"
 
@@ -55,6 +56,14 @@ SwatchGridLayout::SwatchGridLayout(const QList<SectionInput>& sections, double v
         m_sections.append(section);
     }
     m_size = QSizeF(std::max(0.0, viewportWidth), y + padding);
+}
+
+void SwatchGridSection::tellCaptionsApart() {
+    QStringList captions;
+    captions.reserve(swatches.size());
+    for (const Swatch& swatch : swatches)
+        captions.append(SwatchCell::caption(swatch));
+    captionsApart = TextElision::apart(captions);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "Palettes/Palette.h"
+#include "Views/TextElision.h"
 
 #include <QList>
 #include <QRectF>
@@ -38,6 +39,13 @@ struct SwatchGridSection {
     SwatchArray swatches;
     // Drawn fainter after the title (the recent picks' count of a day).
     QString detail;
+    // Where each swatch's caption parts from the others of the section, so
+    // long captions that start alike stay told apart; empty: each alone.
+    QList<TextElision::Apart> captionsApart = {};
+
+    TextElision::Apart captionApart(qsizetype index) const { return captionsApart.value(index); }
+    // Works out `captionsApart` from the swatches' captions.
+    void tellCaptionsApart();
 };
 
 class SwatchGridLayout {
