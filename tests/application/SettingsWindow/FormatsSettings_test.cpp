@@ -432,6 +432,7 @@ TEST_F(FormatsPane, ALongNameGivesWayBeforeTheTemplateAndTheSample) {
     ASSERT_TRUE(shownAndExposed());
     testing::waitUntil([&] { return window().width() <= 700; }, 1000);
     testing::nextEventLoopPass();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of earlier lists
     const QList<QWidget*> shown = formats()->findChildren<QWidget*>(QStringLiteral("customFormat"));
     ASSERT_EQ(shown.size(), qsizetype(std::size(rows)));
     for (qsizetype i = 0; i < shown.size(); ++i) {
