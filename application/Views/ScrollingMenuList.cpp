@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidgetAction>
 #include <utility>
@@ -32,6 +33,17 @@ QString shownTitle(QString text) {
     text.remove(QLatin1Char('&'));
     return text.replace(QChar(0x1), QLatin1Char('&'));
 }
+
+// Rows as tall as a menu's items, with room at their sides.
+class MenuRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (size.height() < option.fontMetrics.height()) return size; // a separator
+        return size + QSize(16, 8);
+    }
+};
 
 } // namespace
 
@@ -77,6 +89,7 @@ ScrollingMenuList::ScrollingMenuList(QMenu* menu, const QList<QAction*>& actions
     setFocusPolicy(Qt::StrongFocus);
     setTextElideMode(Qt::ElideMiddle);
     setIconSize(QSize(12, 12));
+    setItemDelegate(new MenuRowDelegate(this));
     // The menu's own ground and ink, so the list reads as its items.
     QPalette colors = menu->palette();
     colors.setColor(QPalette::Base, colors.color(QPalette::Window));

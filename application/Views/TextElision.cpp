@@ -208,17 +208,22 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
         if (const QString shown = startPast(wordEnd(text, apart.sharedStart)); !shown.isEmpty()) return shown;
 
     // 2. Its end, from where it parts from those that end alike: as much of
-    // the (space-delimited) word it parts in as fits, then its start in whole
-    // words, else more of the words before.
-    if (apart.sharedEnd < size) {
+    // the (space-delimited) word it parts in as fits, from one of its words'
+    // starts, then its start in whole words, else more of the words before.
+    // With `fragment`, from the very letter where it parts.
+    const auto endFrom = [&](bool fragment) -> QString {
+        if (apart.sharedEnd >= size) return {};
         const qsizetype last = size - 1 - apart.sharedEnd - (text[size - 1 - apart.sharedEnd].isLowSurrogate() ? 1 : 0);
-        qsizetype word = last;
-        while (word > 0 && !text[word - 1].isSpace())
-            --word;
         QList<qsizetype> starts;
-        for (qsizetype at = word; at <= wordStart(text, last); ++at)
-            if (at == word || startsWord(text, at)) starts.append(at);
-        starts.append(last);
+        if (fragment) {
+            starts.append(last);
+        } else {
+            qsizetype word = last;
+            while (word > 0 && !text[word - 1].isSpace())
+                --word;
+            for (qsizetype at = word; at <= wordStart(text, last); ++at)
+                if (at == word || startsWord(text, at)) starts.append(at);
+        }
         for (const qsizetype from : std::as_const(starts)) {
             // A number after an ellipsis keeps its space: "… 2".
             const QString end = text.mid(from > 0 && text[from - 1] == QLatin1Char(' ') ? from - 1 : from);
@@ -233,7 +238,9 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
                 }
             return ellipsis + text.mid(earliest).trimmed();
         }
-    }
+        return {};
+    };
+    if (const QString shown = endFrom(false); !shown.isEmpty()) return shown;
 
     // 3. Its start, on past the first letter where it parts.
     if (apart.sharedStart < size) {
@@ -261,6 +268,9 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
             return before + head(rest, to - from + std::max<qsizetype>(more, 0)) + ellipsis;
         }
     }
+
+    // 5. Its end from the letter where it parts.
+    if (const QString shown = endFrom(true); !shown.isEmpty()) return shown;
     return elideName(text, width, measure);
 }
 

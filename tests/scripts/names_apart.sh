@@ -3,8 +3,10 @@
 # narrowest (640 px): the palettes "Palette 12 with a long name for the
 # spring catalogue" and "Palette 13 …" read differently in the sidebar and
 # tell their whole names on hover; a stylesheet whose custom properties all
-# start "--color-", imported from the Import dialog, has captions that read
-# differently, and a tile tells its whole name on hover; a tile's "Copy as…"
+# start "--color-", imported from the Import dialog, has grid captions that
+# read differently (the window widened to 1230 px: a narrower page shows the
+# list, whose name column holds these names whole), and a tile tells its
+# whole name on hover; a tile's "Copy as…"
 # with 50 custom formats opens beside its item, at most half the screen
 # high, and End and Return there copy in the last custom format. The texts
 # are looked at in the screenshots this check saves; it fails when two rows
@@ -124,7 +126,14 @@ else
   hover_shows_tip $((x + 70)) "$twelve_at" palette-12
 fi
 
-# The captions under the imported tiles.
+# The captions under the imported tiles: a page under 440 points shows the
+# list, so the window grows until the grid shows beside the inspector
+# (tiles of some 55 points).
+xdotool windowsize --sync "$window" 1230 720 2>/dev/null
+grid_shown() { find_colour 06B6D4 --box && read -r x0 y0 x1 y1 <<<"$fx $fy" && [ $((x1 - x0)) -ge 40 ] && [ $((y1 - y0)) -ge 40 ]; }
+wait_for 20 grid_shown || fail "the imported stylesheet's page shows no grid at 1230 wide"
+sleep 0.3 # laid out at its width
+shot grid
 boxes=()
 tile=()
 for hex in 06B6D4 0891B2 F47262 8B5CF6 84CC16; do

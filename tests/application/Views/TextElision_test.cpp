@@ -102,6 +102,9 @@ TEST(TextElision, TextsShownTogetherKeepWhereTheyDifferInSight) {
         // One start shared by all: the ends tell them apart, from a whole word.
         {texts({"--color-cyan-500", "--color-cyan-600", "--color-coral-500"}), 10,
          texts({"…cyan-500", "…cyan-600", "…coral-500"})},
+        // Narrower: the word where it parts, whole between ellipses, before a bare fragment ("…l-500").
+        {texts({"--color-cyan-500", "--color-coral-500", "--color-violet-500"}), 9,
+         texts({"…cyan-500", "…coral-5…", "…violet-…"})},
         // One end shared by all: the starts do.
         {texts({"Red background", "Blue background", "Green background"}), 8,
          texts({"Red bac…", "Blue ba…", "Green b…"})},
