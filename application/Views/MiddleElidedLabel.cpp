@@ -22,14 +22,13 @@ void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
 
 void MiddleElidedLabel::setElidesAsName() {
     m_asName = true;
-    m_apart = {};
+    m_apart = nullptr;
     update();
 }
 
-void MiddleElidedLabel::setElidesApart(const TextElision::Apart& apart) {
-    if (m_asName && m_apart == apart) return;
+void MiddleElidedLabel::setElidesApart(std::function<TextElision::Apart()> apart) {
     m_asName = true;
-    m_apart = apart;
+    m_apart = std::move(apart);
     update();
 }
 
@@ -48,7 +47,8 @@ QString MiddleElidedLabel::shownText() const {
     const double room = contentsRect().width() - measure(m_before + m_after);
     QString shown;
     if (m_asName)
-        shown = TextElision::elideApart(text(), m_apart, room, measure);
+        shown = TextElision::elideApart(text(), m_apart && measure(text()) > room ? m_apart() : TextElision::Apart(),
+                                        room, measure);
     else if (m_mode == Qt::ElideRight)
         shown = TextElision::elideEnd(text(), room, measure);
     else if (m_mode == Qt::ElideMiddle)

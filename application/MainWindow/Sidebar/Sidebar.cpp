@@ -278,10 +278,9 @@ void Sidebar::addRouteRow(const QString& title, Icon icon, const MainWindowRoute
     item->setSizeHint(QSize(0, 28));
 }
 
-Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette, const TextElision::Apart& apart) {
+Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     ShownRow shown;
     shown.row = palette;
-    shown.apart = apart;
     shown.renaming = m_tree.renamingID() == palette.id;
     shown.expanded = m_tree.isExpanded(palette.id);
     auto* row = new QWidget;
@@ -339,7 +338,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette, co
         // tells it from the other rows ("Palette 12 with…", "… 2"); the row
         // tells it whole on hover.
         auto* name = new MiddleElidedLabel(palette.name, row);
-        name->setElidesApart(apart);
+        name->setElidesApart([this, id = palette.id] { return nameApart(id); });
         name->setObjectName(QStringLiteral("paletteName"));
         name->setMinimumWidth(1);
         name->setTextFormat(Qt::PlainText);
@@ -408,7 +407,7 @@ void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
         row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
         // The list deletes the replaced widget later; its rename field no longer counts.
         forgetRenameFieldOf(shown);
-        shown = paletteRow(row, shown.apart);
+        shown = paletteRow(row);
         m_list->setItemWidget(item, shown.widget);
         return;
     }
@@ -488,21 +487,27 @@ bool Sidebar::appendRows(const QList<SidebarTree::VisibleRow>& rows) {
     return true;
 }
 
-void Sidebar::tellNamesApart() {
-    QStringList names;
-    names.reserve(m_shown.size());
-    for (const ShownRow& shown : std::as_const(m_shown))
-        names.append(shown.row.name);
-    const QList<TextElision::Apart> aparts = TextElision::apart(names);
-    for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        m_shown[i].apart = aparts[i];
-        if (m_shown[i].name) m_shown[i].name->setElidesApart(aparts[i]);
+TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
+    if (!m_namesApart) {
+        QStringList names;
+        names.reserve(m_shown.size());
+        for (const ShownRow& shown : m_shown)
+            names.append(shown.row.name);
+        const QList<TextElision::Apart> aparts = TextElision::apart(names);
+        m_namesApart.emplace();
+        m_namesApart->reserve(m_shown.size());
+        for (qsizetype i = 0; i < m_shown.size(); ++i)
+            m_namesApart->insert(m_shown[i].row.id, aparts[i]);
     }
+    return m_namesApart->value(id);
 }
 
 void Sidebar::finishSync(int scroll) {
     m_syncing = false;
-    tellNamesApart();
+    // The names shown may have changed: those that give way ask again.
+    m_namesApart.reset();
+    for (const ShownRow& shown : std::as_const(m_shown))
+        if (shown.name) shown.name->update();
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
@@ -541,7 +546,7 @@ void Sidebar::realizeRowsInView() {
         if (wanted == (shown.widget != nullptr)) continue;
         QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
         if (wanted) {
-            shown = paletteRow(shown.row, shown.apart);
+            shown = paletteRow(shown.row);
             m_list->setItemWidget(item, shown.widget);
         } else {
             m_list->removeItemWidget(item); // deleted later by the list

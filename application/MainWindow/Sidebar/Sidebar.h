@@ -9,6 +9,7 @@
 #include "Views/TextElision.h"
 #include "Views/UIState.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <QPointer>
 
@@ -79,8 +80,6 @@ private:
         MiddleElidedLabel* name = nullptr;
         QLabel* count = nullptr;
         UIState<bool>* open = nullptr;
-        // Where its name parts from the names of the other rows shown.
-        TextElision::Apart apart;
     };
 
     // Brings the palette rows in line with the library and the tree: rows
@@ -95,12 +94,14 @@ private:
     // rows near the view their widgets.
     void finishSync(int scroll);
     void selectRoute();
-    ShownRow paletteRow(const SidebarTree::VisibleRow& row, const TextElision::Apart& apart);
+    ShownRow paletteRow(const SidebarTree::VisibleRow& row);
     void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void forgetRenameFieldOf(const ShownRow& shown);
-    // Long names shown together give way where they agree, not where they differ.
-    void tellNamesApart();
+    // Long names shown together give way where they agree, not where they
+    // differ: where a row's name parts from the others, worked out when a
+    // name that does not fit first asks after a change of the rows.
+    TextElision::Apart nameApart(const QUuid& id) const;
     // Gives the rows in and near the view their widgets and takes them from
     // rows further away.
     void realizeRowsInView();
@@ -117,6 +118,7 @@ private:
     QList<ShownRow> m_shown; // the palette rows as shown, in order
     bool m_realizing = false;
     bool m_syncing = false;
+    mutable std::optional<QHash<QUuid, TextElision::Apart>> m_namesApart;
 };
 
 } // namespace tessik

@@ -38,6 +38,9 @@ struct SwatchCell {
         QString text;
     };
     static CaptionLayout layOutCaption(const QString& text, double width, const TextElision::Apart& apart = {});
+    // At least the width of the swatch's caption at the caption size (for
+    // an unnamed swatch, that of the widest hex), so a wider caption fits.
+    static double captionWidthBound(const Swatch& swatch);
 
     // `shown` is the colour after the colour-vision simulation.
     static void paint(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,

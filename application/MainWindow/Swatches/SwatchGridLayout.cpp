@@ -58,12 +58,26 @@ SwatchGridLayout::SwatchGridLayout(const QList<SectionInput>& sections, double v
     m_size = QSizeF(std::max(0.0, viewportWidth), y + padding);
 }
 
-void SwatchGridSection::tellCaptionsApart() {
-    QStringList captions;
-    captions.reserve(swatches.size());
-    for (const Swatch& swatch : swatches)
-        captions.append(SwatchCell::caption(swatch));
-    captionsApart = TextElision::apart(captions);
+TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width) const {
+    if (!captionsChecked) {
+        captionsChecked = true;
+        if (!(captionsFor == swatches) || captionsFor.isEmpty()) {
+            captionsFor = swatches;
+            captionsApart.clear();
+            widestCaption = 0;
+            for (const Swatch& swatch : swatches)
+                widestCaption = std::max(widestCaption, SwatchCell::captionWidthBound(swatch));
+        }
+    }
+    if (width >= widestCaption) return {};
+    if (captionsApart.size() != swatches.size()) {
+        QStringList captions;
+        captions.reserve(swatches.size());
+        for (const Swatch& swatch : swatches)
+            captions.append(SwatchCell::caption(swatch));
+        captionsApart = TextElision::apart(captions);
+    }
+    return captionsApart.value(index);
 }
 
 namespace {

@@ -35,7 +35,7 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
                 const QRectF caption = layout.captionRect(range.section, i);
                 if (!tiles->paintKeptCell(painter, tile, caption, swatch, shown(swatch.color),
                                           selected.contains(swatch.id), palette,
-                                          sections[range.section].captionApart(i))) {
+                                          sections[range.section].captionApart(i, caption.width()))) {
                     rest.append({range.section, i});
                     continue;
                 }
@@ -98,7 +98,8 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             tiles->paintCellParts(painter, layout.tileRect(place.section, place.index),
                                   layout.captionRect(place.section, place.index), swatch, shown(swatch.color),
                                   selected.contains(swatch.id), palette,
-                                  sections[place.section].captionApart(place.index));
+                                  sections[place.section].captionApart(
+                                      place.index, layout.captionRect(place.section, place.index).width()));
         }
         for (const auto& range : layout.visible(area)) painted += range.end - range.begin;
         tiles->endPaint();
@@ -110,7 +111,7 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             const Swatch& swatch = swatches[i];
             const QRectF tile = layout.tileRect(range.section, i);
             const QRectF caption = layout.captionRect(range.section, i);
-            const TextElision::Apart apart = sections[range.section].captionApart(i);
+            const TextElision::Apart apart = sections[range.section].captionApart(i, caption.width());
             if (tiles) tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
             else SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
             ++painted;
@@ -137,7 +138,7 @@ SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<Sw
         auto swatch = section.swatches.cbegin() + range.begin;
         for (qsizetype i = range.begin; i < range.end; ++i, ++swatch)
             screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color,
-                                 swatch->name, section.captionApart(i)});
+                                 swatch->name, section.captionApart(i, layout.captionRect(range.section, i).width())});
     }
     return screen;
 }

@@ -158,7 +158,7 @@ TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
     for (qsizetype i = 0; i < section.swatches.size(); ++i) {
         const Swatch& swatch = section.swatches[i];
         const QRectF caption = grid->gridLayout().captionRect(0, i);
-        const QString text = SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i)).text;
+        const QString text = SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i, caption.width())).text;
         shown.insert(text);
         if (swatch.name.startsWith(QStringLiteral("--"))) {
             EXPECT_NE(text, swatch.name) << "room for the whole of " << swatch.name.toStdString();
