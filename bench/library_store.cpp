@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <memory>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,10 +70,11 @@ void BM_LoadPalettes(benchmark::State& state) {
 BENCHMARK(BM_LoadPalettes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A big library as a picker fills it: 200 palettes of 1,000 unnamed swatches
-// (about 78 MB of JSON), written once for every benchmark below.
+// (about 78 MB of JSON), written once for every benchmark below and removed
+// when the run ends (a static's destructor), so runs leave nothing behind.
 const QTemporaryDir& bigLibrary() {
-    static const QTemporaryDir* dir = [] {
-        auto* made = new QTemporaryDir;
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        auto made = std::make_unique<QTemporaryDir>();
         const FileStore store(made->path());
         const QDateTime t = QDateTime::currentDateTimeUtc();
         int colour = 0;

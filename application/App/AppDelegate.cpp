@@ -4,6 +4,7 @@
 #include "App/InstallPing.h"
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
+#include "State/LibraryRecovery.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/FormatsLeftOutNotice.h"
 #include "Foundation/DebounceTimer.h"
@@ -69,6 +70,7 @@ AppDelegate::~AppDelegate() {
     m_state.reset();
     // The library's last flush may fail once the windows are gone: logged only.
     m_saveNotice.reset();
+    m_recovery.reset();
     m_library.reset();
     m_store.reset();
 }
@@ -136,6 +138,12 @@ void AppDelegate::applicationDidFinishLaunching() {
                           : std::make_unique<AppState>(settings, *m_library, defaults);
     // A write that fails after the change was answered "ok" is shown, not only logged.
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
+    // What an earlier run could not save comes back once the library is in;
+    // beside the preferences when the data folder could not take it.
+    m_recovery = std::make_unique<LibraryRecovery>(*m_library, UserDefaults::configFolder());
+    m_library->whenLoaded([self = QPointer<AppDelegate>(this)] {
+        if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
+    });
     new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
@@ -287,6 +295,8 @@ void AppDelegate::applicationWillTerminate() {
     // they are made, and written, before the program ends.
     adoptLibrary(true);
     if (m_library) m_library->flush();
+    // What still cannot be written goes where the next launch finds it.
+    if (m_recovery) m_recovery->keepUnsaved();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

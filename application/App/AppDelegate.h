@@ -25,6 +25,7 @@ class DockController;
 class FileStore;
 class Library;
 class LibrarySaveNotice;
+class LibraryRecovery;
 class LibraryWindow;
 class MainWindowController;
 class NoTrayFallback;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<FileStore> m_store;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibrarySaveNotice> m_saveNotice;
+    std::unique_ptr<LibraryRecovery> m_recovery;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<LibraryWindow> m_earlyWindow;

@@ -5,6 +5,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/DialogGuard.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
@@ -16,6 +17,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -38,6 +40,30 @@ QLabel* secondaryLabel(const QString& text, TextStyle style, QWidget* parent) {
     useSecondaryInk(label);
     return label;
 }
+
+// The preview, a Tab stop (its text can be selected with the keys), ringed
+// inside its edge while the keyboard's focus is on it: the desktop style
+// marks a text area's focus with nothing but the caret.
+class PreviewText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPlainTextEdit::paintEvent(event);
+        QPainter painter(viewport());
+        paintFocusMark(painter, this, QRectF(viewport()->rect()));
+    }
+    // The caret's blink repaints only the caret: the ring is drawn again whole.
+    void focusInEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusOutEvent(event);
+        viewport()->update();
+    }
+};
 } // namespace
 
 ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* parent)
@@ -119,7 +145,7 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     previewWrap->addWidget(previewTitle);
     m_previewStack = new QStackedWidget(this);
     m_previewStack->setFixedHeight(previewHeight);
-    m_previewText = new QPlainTextEdit(m_previewStack);
+    m_previewText = new PreviewText(m_previewStack);
     m_previewText->setObjectName(QStringLiteral("exportPreview"));
     m_previewText->setReadOnly(true);
     m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -29,7 +29,6 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QThreadPool>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -160,18 +159,19 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-// A row of checkable buttons that reads as one segmented control.
+// A row of checkable buttons that reads as one segmented control. Push
+// buttons, as in the settings window: each is a Tab stop that shows the
+// focus mark, the arrow keys move the choice, and none is a default button.
 QButtonGroup* segments(const QStringList& titles, const QString& objectName, QWidget* parent,
                        QHBoxLayout* into) {
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
     into->setSpacing(0);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* button = new QToolButton(parent);
+        auto* button = new QPushButton(titles[i], parent);
         button->setObjectName(objectName + QString::number(i));
-        button->setText(titles[i]);
         button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoDefault(false);
         group->addButton(button, i);
         into->addWidget(button);
     }

@@ -90,11 +90,14 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
         return QStringLiteral("No screenshot was produced: the page didn't load in the renderer.");
     case Failure::timedOut:
         return QStringLiteral("No screenshot was produced: the page took too long to load.");
+    case Failure::tooMuchMemory:
+        return QStringLiteral(
+            "No screenshot was produced: the page needed more memory than a page image may take.");
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:
-        return QStringLiteral("No screenshot was produced: the page reached the renderer without passing "
-                              "its safety checks, so it wasn't shown.");
+        return QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a proxy) let "
+                              "the renderer bypass its safety checks.");
     case Failure::unknown:
         break;
     }

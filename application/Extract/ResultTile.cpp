@@ -1,6 +1,7 @@
 #include "Extract/ResultTile.h"
 
 #include "State/AppState.h"
+#include "Views/FocusMark.h"
 #include "Views/IconImage.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
@@ -12,6 +13,8 @@ namespace tessik {
 namespace {
 
 constexpr int gap = 4;
+// Room above the tile for the focus ring drawn round it.
+constexpr int ringRoom = 3;
 
 } // namespace
 
@@ -19,7 +22,8 @@ ResultTile::ResultTile(AppState& state, const PaletteExtractor::Extracted& colou
     : QAbstractButton(parent), m_state(state), m_colour(colour) {
     setObjectName(QStringLiteral("resultTile-") + colour.color.hex());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop: Space leaves the colour out or takes it back.
+    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
     setAccessibleName(m_colour.color.roughDescription() + QStringLiteral(", included"));
 }
@@ -38,14 +42,15 @@ void ResultTile::setLeftOut(bool leftOut) {
 
 QSize ResultTile::sizeHint() const {
     const QFontMetrics metrics(styledFont(TextStyle::caption2));
-    return {width, tileSide + gap + metrics.height()};
+    return {width, ringRoom + tileSide + gap + metrics.height()};
 }
 
 void ResultTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile((width - tileSide) / 2.0, ringRoom, tileSide, tileSide);
+    paintFocusMark(painter, this, tile.adjusted(-ringRoom, -ringRoom, ringRoom, ringRoom), 7 + ringRoom);
     painter.setOpacity(m_leftOut ? leftOutOpacity : 1.0);
-    const QRectF tile((width - tileSide) / 2.0, 0, tileSide, tileSide);
     paintSwatchTile(painter, tile, m_colour.color, m_state.shown(m_colour.color), 7, false, palette());
     if (m_leftOut) {
         const QRectF mark(tile.center().x() - 7, tile.center().y() - 7, 14, 14);
@@ -59,7 +64,7 @@ void ResultTile::paintEvent(QPaintEvent*) {
     QColor ink = secondaryInk(palette());
     if (m_leftOut) ink = withOpacity(ink, 0.6); // tertiary
     painter.setPen(ink);
-    const QRectF text(0, tileSide + gap, width, height() - tileSide - gap);
+    const QRectF text(0, tile.bottom() + gap, width, height() - tile.bottom() - gap);
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop, hexText());
 }
 

@@ -52,6 +52,8 @@ public:
         engineDidNotStart, // the web engine failed to start
         pageDidNotLoad,
         timedOut,
+        // The page needed more memory than a page image may take.
+        tooMuchMemory,
         crashed,   // the renderer ended before the image was taken
         unguarded, // the page came past the renderer's guard, so it was not drawn
     };

@@ -1,5 +1,6 @@
 #include "PageSnapshotProcess.h"
 
+#include "Platform/MemoryCeiling.h"
 #include "Platform/ProgramModule.h"
 #include "Platform/SystemSnapshot/SnapshotExit.h"
 
@@ -33,7 +34,7 @@ public:
     ~Render() override {
         m_process.disconnect(this);
         if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
+            end();
             m_process.waitForFinished(5000);
         }
     }
@@ -45,6 +46,15 @@ public:
         m_process.setChildProcessModifier([parent] {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(127);
+            // The engine's processes join the helper's group, so they can be
+            // ended with it even once they have left its tree.
+            ::setpgid(0, 0);
+        });
+        connect(&m_process, &QProcess::started, this, [this] {
+            m_watch = std::make_unique<MemoryWatch>(
+                std::make_unique<SystemProcessTree>(m_process.processId()),
+                MemoryCeiling(PageSnapshotProcess::memoryCeilingBytes),
+                std::chrono::milliseconds(PageSnapshotProcess::memoryLookMilliseconds));
         });
         connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
             m_output += m_process.readAllStandardOutput();
@@ -55,6 +65,8 @@ public:
         });
         connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
             m_output += m_process.readAllStandardOutput();
+            const bool drawn = status == QProcess::NormalExit && code == SnapshotExit::image;
+            if (!drawn && m_watch && m_watch->passed()) return finish(Failure::tooMuchMemory);
             if (status != QProcess::NormalExit) return finish(Failure::crashed);
             if (code != SnapshotExit::image) return finish(PageSnapshotProcess::failureOf(code));
             if (m_output.size() > m_outputLimit) return finish(Failure::unknown);
@@ -86,7 +98,7 @@ public:
         if (m_finished) return;
         m_finished = true;
         m_process.disconnect(this);
-        if (m_process.state() != QProcess::NotRunning) m_process.kill();
+        end();
         QTimer::singleShot(0, parent(), [done = std::move(m_done), outcome] {
             if (done) done(outcome);
         });
@@ -94,11 +106,19 @@ public:
     }
 
 private:
+    // The watch looks no more; the helper goes with every process under it
+    // and in its group.
+    void end() {
+        if (m_watch) m_watch->stop();
+        if (m_process.state() != QProcess::NotRunning) SystemProcessTree(m_process.processId()).killAll();
+    }
+
     QSize m_size;
     PageSnapshot::Completion m_done;
     const qint64 m_outputLimit;
     QProcess m_process;
     QByteArray m_output;
+    std::unique_ptr<MemoryWatch> m_watch;
     bool m_finished = false;
 };
 

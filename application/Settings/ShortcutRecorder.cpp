@@ -9,7 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QStyleOptionFocusRect>
+#include <QAbstractButton>
 #include <QToolTip>
 #include <QKeySequence>
 #include <QWindow>
@@ -23,6 +24,9 @@ constexpr std::uint16_t deleteKeyCode = 51;
 
 constexpr int clearIconSize = 13;
 constexpr int clearTrailingPadding = 5;
+// The clear button's icon with room round it for the focus ring.
+constexpr int clearRingRoom = 2;
+constexpr int clearButtonSide = clearIconSize + 2 * clearRingRoom;
 constexpr int labelPadding = 22;
 
 bool isModifierKey(int key) {
@@ -65,25 +69,52 @@ QIcon clearIcon(const QColor& color) {
     return QIcon(pixmap);
 }
 
+// The style's mark of the control the Tab key reached, round `area` of the
+// widget being painted, as every control of the window shows it.
+void paintKeyboardFocus(QPainter& painter, const QWidget* widget, const QRect& area) {
+    if (!widget->hasFocus()) return;
+    QStyleOptionFocusRect option;
+    option.initFrom(widget);
+    option.rect = area;
+    if (option.state & QStyle::State_KeyboardFocusChange)
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, widget);
+}
+
+// The round "x" at the field's trailing end: a Tab stop of its own (a click
+// does not take the focus), ringed while the keyboard's focus is on it.
+class ClearButton final : public QAbstractButton {
+public:
+    explicit ClearButton(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(clearButtonSide, clearButtonSide);
+        setCursor(Qt::ArrowCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect iconArea(clearRingRoom, clearRingRoom, clearIconSize, clearIconSize);
+        icon().paint(&p, iconArea);
+        paintKeyboardFocus(p, this, rect());
+    }
+};
+
 } // namespace
 
 ShortcutRecorder::ShortcutRecorder(QWidget* parent) : QWidget(parent) {
     setFixedSize(fieldWidth, fieldHeight);
-    // Never takes keyboard focus: the keys it records come through the
-    // application-wide filter.
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop like every control: Space or Return starts recording. The
+    // keys it records come through the application-wide filter, whichever
+    // widget has the focus.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 
-    clearButton = new QToolButton(this);
-    clearButton->setAutoRaise(true);
-    clearButton->setFocusPolicy(Qt::NoFocus);
+    clearButton = new ClearButton(this);
     clearButton->setToolTip(QStringLiteral("Clear shortcut"));
     clearButton->setAccessibleName(QStringLiteral("Clear shortcut"));
-    clearButton->setIconSize(QSize(clearIconSize, clearIconSize));
-    clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-    clearButton->setFixedSize(clearIconSize, clearIconSize);
-    clearButton->move(fieldWidth - clearTrailingPadding - clearIconSize, (fieldHeight - clearIconSize) / 2);
-    connect(clearButton, &QToolButton::clicked, this, &ShortcutRecorder::clear);
+    clearButton->move(fieldWidth - clearTrailingPadding - clearIconSize - clearRingRoom,
+                      (fieldHeight - clearButtonSide) / 2);
+    connect(clearButton, &QAbstractButton::clicked, this, &ShortcutRecorder::clear);
 
     availability = [](const KeyCombo& combo) { return HotKeyCenter::shared().isAvailable(combo); };
     grabSuspension = [](bool suspend) {
@@ -113,7 +144,13 @@ void ShortcutRecorder::setComboAndEmit(const std::optional<KeyCombo>& combo) {
     emit comboEdited(combo);
 }
 
-void ShortcutRecorder::clear() { setComboAndEmit(std::nullopt); }
+void ShortcutRecorder::clear() {
+    // The button hides with the shortcut: the focus it held goes to the
+    // field, not to whatever control follows.
+    const bool keyboardOnButton = window()->focusWidget() == clearButton;
+    setComboAndEmit(std::nullopt);
+    if (keyboardOnButton) setFocus(Qt::OtherFocusReason);
+}
 
 void ShortcutRecorder::setRecording(bool on) {
     if (recording == on)
@@ -250,6 +287,19 @@ void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
+    // Only reached while not recording: the filter takes every key meanwhile.
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            setRecording(true);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ShortcutRecorder::hideEvent(QHideEvent* event) {
     // A recorder taken off the screen stops listening.
     setRecording(false);
@@ -285,6 +335,9 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, lineWidth));
     p.setBrush(Qt::NoBrush);
     p.drawPath(inner);
+
+    // While recording the accent border already says where the keys go.
+    if (!recording) paintKeyboardFocus(p, this, rect());
 
     p.setPen(palette().color(labelIsSecondary() ? QPalette::PlaceholderText : QPalette::Text));
     const QRect textRect = rect().adjusted(labelPadding, 0, -labelPadding, 0);

@@ -10,14 +10,15 @@
 #include <functional>
 #include <optional>
 
-class QToolButton;
+class QAbstractButton;
 
 namespace tessik {
 
 // The field with which the user sets a global hot key. It shows the current
-// shortcut; a click starts recording and the next key press becomes the new
-// shortcut, unless another of the application's shortcuts or another program
-// already holds that combination.
+// shortcut; a click, or Space or Return while it has the focus, starts
+// recording and the next key press becomes the new shortcut, unless another
+// of the application's shortcuts or another program already holds that
+// combination. Escape while recording keeps the old one.
 //
 // While recording, the recorder watches the whole application through one
 // event filter: it swallows every key press (so no window or menu shortcut
@@ -103,6 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -119,7 +121,7 @@ private:
     GrabSuspension grabSuspension;
     bool grabsSuspended = false;
     QString keyHint;
-    QToolButton* clearButton = nullptr;
+    QAbstractButton* clearButton = nullptr;
     QMetaObject::Connection focusWatch;
 };
 

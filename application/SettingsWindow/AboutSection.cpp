@@ -5,6 +5,7 @@
 #include "SettingsWindow/SettingsForm.h"
 #include "Platform/Workspace.h"
 #include "Views/IconView.h"
+#include "Views/LinkLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QApplication>
@@ -83,12 +84,10 @@ AboutSection::AboutSection(AppState&, SettingsModel& model, const BuildValues& v
 
     const auto addLinks = [this](FormSection* section, const QList<AboutTexts::LinkRow>& rows) {
         for (const AboutTexts::LinkRow& row : rows) {
-            auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                        .arg(row.address.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                             AboutTexts::linkText(row.address).toHtmlEscaped()));
+            auto* link = new LinkLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                           .arg(row.address.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                                AboutTexts::linkText(row.address).toHtmlEscaped()));
             link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-            link->setFocusPolicy(Qt::NoFocus); // Tab does not stop on the links
             link->setOpenExternalLinks(false);
             connect(link, &QLabel::linkActivated, link,
                     [address = row.address](const QString&) { openURLOrExplain(Workspace::shared(), address); });

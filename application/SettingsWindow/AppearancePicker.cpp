@@ -1,5 +1,6 @@
 #include "AppearancePicker.h"
 
+#include "Views/FocusMark.h"
 #include "Views/ViewStyle.h"
 
 #include <QAccessible>
@@ -28,6 +29,8 @@ QPainterPath rounded(const QRectF& r, double radius, bool topOnly = false) {
 }
 
 constexpr int labelGap = 6;
+// Room under the label for the focus ring drawn round it.
+constexpr int labelRingRoom = 3;
 
 } // namespace
 
@@ -105,7 +108,8 @@ void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance ap
 
 AppearanceThumbButton::AppearanceThumbButton(AppAppearance appearance, QWidget* parent)
     : QAbstractButton(parent), m_appearance(appearance) {
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop: Space chooses the thumbnail the focus is on.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setText(appearanceLabel(appearance));
     setAccessibleName(appearanceLabel(appearance));
@@ -129,7 +133,7 @@ QSize AppearanceThumbButton::sizeHint() const {
     const QFontMetrics metrics(styledFont(TextStyle::callout, QFont::DemiBold));
     const int pictureW = pictureWidth + 2 * ringPadding;
     return {std::max(pictureW, metrics.horizontalAdvance(text()) + 4),
-            pictureHeight + 2 * ringPadding + labelGap + metrics.height()};
+            pictureHeight + 2 * ringPadding + labelGap + metrics.height() + labelRingRoom};
 }
 
 void AppearanceThumbButton::paintEvent(QPaintEvent*) {
@@ -158,8 +162,14 @@ void AppearanceThumbButton::paintEvent(QPaintEvent*) {
     QFont font = styledFont(TextStyle::callout, m_chosen ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(m_chosen ? primaryInk(palette()) : secondaryInk(palette()));
-    const QRectF label(0, ring.bottom() + labelGap, width(), height() - ring.bottom() - labelGap);
+    const QRectF label(0, ring.bottom() + labelGap, width(), height() - ring.bottom() - labelGap - labelRingRoom);
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, text());
+    // The focus ring goes round the label: the accent ring of the chosen
+    // thumbnail already takes the picture's edge.
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
+    const QRectF around(label.center().x() - textWidth / 2 - 6, label.top() - labelRingRoom + 1, textWidth + 12,
+                        label.height() + 2 * labelRingRoom - 1);
+    paintFocusMark(painter, this, around & QRectF(rect()), 4);
 }
 
 AppearancePicker::AppearancePicker(QList<AppAppearance> order, AppAppearance selection, QWidget* parent)

@@ -55,11 +55,11 @@ std::optional<QString> BackupFlow::exportBackup() {
 }
 
 QString BackupFlow::exportTo(const QString& path) {
-    // Whatever still waits in the save delay belongs in the backup.
-    library.flush();
     FileStore& store = library.store();
     try {
-        const QByteArray bytes = store.encode(store.exportBackup());
+        // What the library shows, also what waits in the save delay or could
+        // not be written (a link whose target is away).
+        const QByteArray bytes = store.encode(library.backup());
         // Written beside the target and renamed over it at the end, so a
         // failure half-way leaves no partial file that looks like a backup.
         if (const std::optional<QString> problem = writeUserFile(path, bytes))
@@ -90,19 +90,15 @@ QString BackupFlow::importFrom(const QString& path) {
         const DataFile::ReadResult read = DataFile::read(path, store.maximumFileSize());
         if (!read.bytes) return QStringLiteral("Import failed: ") + unreadable(path, read);
         backup = store.decodeBackup(*read.bytes);
-        // Edits still waiting in the save delay go to disk first: the reload
-        // below replaces the library by what the disk holds.
-        library.flush();
-        notes = store.importBackup(backup);
+        // Merged into the library, which writes what changed: reading the
+        // files back instead would drop what could not be written.
+        notes = library.importBackup(backup);
     } catch (const std::exception& error) {
         return QStringLiteral("Import failed: ") + describe(error);
     }
 
-    const qsizetype kept = store.loadHistory().entries.size();
+    const qsizetype kept = library.history().entries.size();
     if (settings.historyLimit() < kept) settings.setHistoryLimit(kept);
-    // Reloads palettes, history and formats, turns token sets into linked
-    // palettes, and forgets every undo step and the last coalesced edit.
-    library.reloadFromStore();
 
     const qsizetype palettes = backup.palettes.size() + (backup.tokenSets ? backup.tokenSets->size() : 0);
     const QString imported = importedMessage(palettes - notes.palettesLeftOut.size(),

@@ -244,7 +244,6 @@ void DockSettings::rebuildList() {
         remove->setIconSize(QSize(14, 14));
         remove->setAutoRaise(true);
         remove->setToolTip(QStringLiteral("Take off the dock"));
-        remove->setFocusPolicy(Qt::NoFocus);
         // Queued: taking the row off rebuilds the list, button included.
         connect(remove, &QToolButton::clicked, this, [this, id] { takeOff(id); }, Qt::QueuedConnection);
         rowLayout->addWidget(remove, 0, Qt::AlignVCenter);

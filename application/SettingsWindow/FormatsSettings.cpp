@@ -83,7 +83,6 @@ QToolButton* removeButton(const QString& help) {
     button->setIcon(makeIcon(Icon::remove));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
@@ -438,7 +437,8 @@ void FormatsSettings::deleteFormat(const ColorFormat& format) {
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;
-    m_state.library().deleteCustomFormat(format.id);
+    // The row's own entry: a hand-made twin of its id stays.
+    m_state.library().deleteCustomFormat(format);
 }
 
 void FormatsSettings::setRuleFormat(const QString& key, const QString& formatID) {

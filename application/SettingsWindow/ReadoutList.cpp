@@ -124,7 +124,6 @@ void ReadoutList::refresh() {
         remove->setIcon(makeIcon(Icon::remove, secondaryInk(palette())));
         remove->setIconSize(QSize(14, 14));
         remove->setAutoRaise(true);
-        remove->setFocusPolicy(Qt::NoFocus);
         remove->setToolTip(QStringLiteral("Remove from readout"));
         remove->setAccessibleName(QStringLiteral("Remove from readout"));
         remove->setEnabled(removable);

@@ -1,6 +1,7 @@
 #include "SettingsForm.h"
 
 #include "SettingsModel.h"
+#include "Views/FocusMark.h"
 #include "Views/ScrollerStyle.h"
 #include "Views/UIState.h"
 #include "Views/ViewStyle.h"
@@ -99,8 +100,9 @@ SettingsForm::SettingsForm(SettingsModel& model, QWidget* parent) : QWidget(pare
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No stop of the Tab key, which would show nothing: the pane scrolls to
-    // each control the key reaches, and the wheel scrolls it anywhere.
+    // each control the focus reaches, and the wheel scrolls it anywhere.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(m_scroll);
     auto* content = new QWidget(m_scroll);
     // The content is exactly as wide as the pane, never wider: there is no
     // horizontal scroll bar, so a row wider than the pane would put its

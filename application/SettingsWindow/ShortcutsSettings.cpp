@@ -6,6 +6,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/ShortcutRecorder.h"
 #include "State/AppState.h"
+#include "Views/LinkLabel.h"
 #include "Views/ViewStyle.h"
 
 #include <QLabel>
@@ -45,11 +46,9 @@ ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWid
 
     addRows(form->addSection(QStringLiteral("While picking")), ShortcutRows::whilePicking());
     addRows(form->addSection(QStringLiteral("Library window")), ShortcutRows::libraryWindow());
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">All keyboard shortcuts on the web</a>")
-                                .arg(Links::shortcuts().toString(QUrl::FullyEncoded)));
+    auto* link = new LinkLabel(QStringLiteral("<a href=\"%1\">All keyboard shortcuts on the web</a>")
+                                   .arg(Links::shortcuts().toString(QUrl::FullyEncoded)));
     link->setFont(styledFont(TextStyle::caption));
-    link->setFocusPolicy(Qt::NoFocus);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this,
             [](const QString& address) { openURLOrExplain(Workspace::shared(), QUrl(address)); });
     form->addWidget(link);

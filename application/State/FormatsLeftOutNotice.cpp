@@ -15,6 +15,18 @@ FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, Q
     QPointer<FormatsLeftOutNotice> self(this);
     library.whenLoaded([watched, self, &notices] {
         if (!watched || !self) return;
+        if (const QString& problem = watched->customFormatsUnreadable(); !problem.isEmpty()) {
+            Log::info(QStringLiteral("told the user that the custom formats file could not be read"));
+            Alert alert;
+            alert.message = QStringLiteral("Your custom formats could not be read");
+            alert.informativeText =
+                watched->store().formatsPath() + QStringLiteral(" could not be read (") + problem +
+                QStringLiteral("), so no custom format is available. The file is not written over: when a custom "
+                               "format is saved, it is kept beside it under the name formats.json.unreadable-"
+                               "followed by the time.");
+            notices.show(noticeKey, alert);
+            return;
+        }
         const QStringList& names = watched->customFormatsLeftOut();
         if (names.isEmpty()) return;
         Log::info(QStringLiteral("told the user which custom formats were left out"));

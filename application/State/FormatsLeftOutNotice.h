@@ -3,7 +3,9 @@
 // Tells the user once, when the library is in, which custom formats were
 // left out because their template is over the size a format may have. Such a
 // format was made before the limit existed: it stays in the formats file as
-// it is, but no list offers it, and without a word it would seem lost.
+// it is, but no list offers it, and without a word it would seem lost. A
+// formats file that cannot be read at all (half edited by hand) is told the
+// same way: the next formats save moves it aside.
 
 #include <QObject>
 #include <QString>

@@ -181,7 +181,12 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     pickHistory = History(contents.history.entries, historyLimit);
     fileStore.setHistoryHeldWithoutItsLink(contents.historyLinkMissing);
     formats = std::move(contents.formats);
+    {
+        const std::lock_guard lock(formatsOwnMutex);
+        formatsOwn = formats;
+    }
     formatsLeftOut = std::move(contents.formatsLeftOut);
+    formatsUnreadable = std::move(contents.formatsUnreadable);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not
@@ -301,20 +306,119 @@ bool Library::isWriting() const { return writer->isWriting(); }
 void Library::reloadFromStore() {
     if (deferredUntilLoaded([this] { reloadFromStore(); }))
         return;
-    // The files must hold every write handed over before they are read.
-    waitForWrites();
-    setPalettes(fileStore.loadPalettes());
+    // The files must hold every edit before they are read; what cannot be
+    // written is laid over what they hold.
+    flush();
+    QList<Palette> palettes = fileStore.loadPalettes();
     const bool historyLinkMissing = fileStore.historyLinkIsMissing();
-    setHistory(fileStore.loadHistory());
-    fileStore.setHistoryHeldWithoutItsLink(historyLinkMissing);
-    std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
-    if (stored != formats) {
-        formats = std::move(stored);
-        emit customFormatsChanged();
+    History history = fileStore.loadHistory();
+    layUnsavedOver(palettes, history);
+    setPalettes(std::move(palettes));
+    if (!historyDirty)
+        fileStore.setHistoryHeldWithoutItsLink(historyLinkMissing);
+    setHistory(std::move(history));
+    if (!formatsDirty) {
+        std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
+        {
+            const std::lock_guard lock(formatsOwnMutex);
+            formatsOwn = stored;
+        }
+        if (stored != formats) {
+            formats = std::move(stored);
+            emit customFormatsChanged();
+        }
     }
     migrateTokenSets();
     undo.removeAllActions();
     lastEdit.reset();
+}
+
+void Library::layUnsavedOver(QList<Palette>& palettes, History& history) const {
+    bool laid = false;
+    for (const Palette& mine : palettesList) {
+        if (!pendingPaletteSaves.contains(mine.id))
+            continue;
+        const auto read = std::find_if(palettes.begin(), palettes.end(),
+                                       [&](const Palette& palette) { return palette.id == mine.id; });
+        if (read != palettes.end())
+            *read = mine;
+        else
+            palettes.append(mine); // its file did not read: a link whose target is gone
+        laid = true;
+    }
+    if (laid)
+        FileStore::sortAsLoaded(palettes);
+    if (historyDirty)
+        history = pickHistory;
+}
+
+FileStore::Backup Library::unsavedEdits() const {
+    FileStore::Backup unsaved;
+    for (const Palette& palette : palettesList)
+        if (pendingPaletteSaves.contains(palette.id))
+            unsaved.palettes.append(palette);
+    unsaved.history = historyDirty ? pickHistory : History({}, 0);
+    if (formatsDirty)
+        unsaved.customFormats = formats;
+    return unsaved;
+}
+
+FileStore::Backup Library::backup() {
+    flush();
+    FileStore::Backup backup = fileStore.exportBackup();
+    layUnsavedOver(backup.palettes, backup.history);
+    if (formatsDirty) {
+        const std::lock_guard lock(formatsOwnMutex);
+        backup.customFormats = fileStore.customFormatsAsSaved(formats, formatsOwn);
+    }
+    return backup;
+}
+
+void Library::restoreUnsaved(const FileStore::Backup& unsaved) { importBackup(unsaved); }
+
+FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
+    // Into the library, not the files: a file that cannot be written now (a
+    // link whose target is away, a full disk) keeps what the library shows
+    // pending, where reading the files back would drop it.
+    FileStore::ImportNotes notes;
+    const FileStore::Backup parts = fileStore.storableParts(backup, notes);
+    // Token sets become linked palettes through their files, as at launch;
+    // written first, so that a failure leaves the library as it was.
+    if (parts.tokenSets)
+        for (const TokenSet& set : *parts.tokenSets)
+            fileStore.save(set);
+    if (!parts.palettes.isEmpty()) {
+        QList<Palette> merged = palettesList;
+        for (const Palette& palette : parts.palettes) {
+            const auto same = std::find_if(merged.begin(), merged.end(),
+                                           [&](const Palette& kept) { return kept.id == palette.id; });
+            if (same != merged.end())
+                *same = palette;
+            else
+                merged.append(palette);
+        }
+        // In the order the next launch reads them.
+        FileStore::sortAsLoaded(merged);
+        setPalettes(std::move(merged));
+        for (const Palette& palette : parts.palettes)
+            markDirty(palette.id);
+    }
+    if (auto merged = fileStore.mergedFormats(formats, parts.customFormats, notes)) {
+        if (*merged != formats) {
+            formats = std::move(*merged);
+            emit customFormatsChanged();
+        }
+        writeCustomFormats();
+    }
+    setHistory(fileStore.mergedHistory(pickHistory, parts.history, notes));
+    markHistoryDirty();
+    migrateTokenSets();
+    // No undo step reaches back across the merge: undoing one would put back
+    // a palette list without what it brought.
+    undo.removeAllActions();
+    lastEdit.reset();
+    flush();
+    return notes;
 }
 
 void Library::flush() {
@@ -425,6 +529,12 @@ void Library::retryLater() {
 
 void Library::wroteFile(const QString& file) {
     retryDelay = retryDelayMilliseconds;
+    // The palette a token set became is on disk (or deleted by the user):
+    // the set's file has served.
+    if (const auto set = tokenSetsAwaitingPalette.constFind(file); set != tokenSetsAwaitingPalette.cend()) {
+        fileStore.deleteTokenSet(*set);
+        tokenSetsAwaitingPalette.erase(set);
+    }
     emit fileWritten(file);
 }
 
@@ -478,7 +588,9 @@ void Library::migrateTokenSets() {
         palettesList.append(palette);
         emit palettesChanged();
         markDirty(palette.id);
-        fileStore.deleteTokenSet(set.id);
+        // Deleted once the palette is on disk: a launch cut short before
+        // then finds the set again.
+        tokenSetsAwaitingPalette.insert(fileStore.palettePath(palette.id), set.id);
     }
 }
 
@@ -512,10 +624,21 @@ void Library::saveCustomFormat(const ColorFormat& format) {
 void Library::deleteCustomFormat(const QString& id) {
     if (deferredUntilLoaded([this, id] { deleteCustomFormat(id); }))
         return;
-    if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0) {
-        formatsDeleted.insert(id);
+    if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0)
         emit customFormatsChanged();
+    writeCustomFormats();
+}
+
+void Library::deleteCustomFormat(const ColorFormat& format) {
+    if (deferredUntilLoaded([this, format] { deleteCustomFormat(format); }))
+        return;
+    const auto it = std::find(formats.begin(), formats.end(), format);
+    if (it == formats.end()) {
+        deleteCustomFormat(format.id);
+        return;
     }
+    formats.erase(it);
+    emit customFormatsChanged();
     writeCustomFormats();
 }
 
@@ -525,8 +648,14 @@ void Library::writeCustomFormats() {
     const QString file = fileStore.formatsPath();
     writer->post(
         file,
-        [this, snapshot, deleted = formatsDeleted] {
-            saving([&] { fileStore.saveCustomFormats(snapshot, deleted); });
+        [this, snapshot] {
+            saving([&] {
+                // The entries this write replaces are those the program read
+                // or wrote last; once it has landed, its own are these.
+                const std::lock_guard lock(formatsOwnMutex);
+                fileStore.saveCustomFormats(snapshot, formatsOwn);
+                formatsOwn = snapshot;
+            });
         },
         [this, file](const QString& why) {
             formatsDirty = true;

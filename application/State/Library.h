@@ -19,6 +19,7 @@
 #include "Palettes/SaveQueue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -29,6 +30,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -115,11 +117,22 @@ public:
     // Names of the custom formats that reading the library left out for the
     // size of their template; they stay in the file as they are.
     const QStringList& customFormatsLeftOut() const { return formatsLeftOut; }
+    // Why "formats.json" could not be read at launch; empty when it was.
+    const QString& customFormatsUnreadable() const { return formatsUnreadable; }
     UndoManager& undoManager() { return undo; }
     // Some palette, the history or the custom formats still wait to be written.
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.
     bool isWriting() const;
+    // Everything the library shows is on disk: nothing waits to be written,
+    // failed, or is being written. After flush() false means some file
+    // could not be written.
+    bool everyEditIsOnDisk() const { return !hasPendingSaves() && !isWriting(); }
+    // What the library shows that is not on disk, as a backup: the palettes
+    // whose save is pending, the history when it is (else no entries and a
+    // limit of 0) and the custom formats when they are (else none). Merged
+    // back with restoreUnsaved().
+    FileStore::Backup unsavedEdits() const;
 
     // --- Contents that arrive after the launch
 
@@ -147,8 +160,25 @@ public:
 
     // --- Loading and saving
 
-    // Replaces the lists by what the store holds now and forgets every undo step.
+    // Writes what is pending, then replaces the lists by what the store holds
+    // now and forgets every undo step. What could not be written stays as the
+    // library has it (and stays pending): the disk does not hold it.
     void reloadFromStore();
+    // The whole library as a backup: the files on disk, with the library's
+    // own version of whatever could not be written, so the backup holds what
+    // the library shows. Flushes first.
+    FileStore::Backup backup();
+    // Merges a backup into the library (not into the files behind it) and
+    // writes what changed: the backup's palettes replace those of their ids
+    // or are added, its formats likewise, its picks join the history, its
+    // token sets become linked palettes; nothing is deleted. What cannot be
+    // written stays in the library, pending, like any edit. Forgets every
+    // undo step. Raises when a token set cannot be written, before anything
+    // changes. Call once the contents are loaded.
+    FileStore::ImportNotes importBackup(const FileStore::Backup& backup);
+    // Merges what an earlier run could not write (unsavedEdits()) back in as
+    // an import does, and writes it.
+    void restoreUnsaved(const FileStore::Backup& unsaved);
     // Writes every pending palette, a changed history and unsaved formats now
     // and waits until they, and every earlier write, are on disk: for quitting
     // and for whatever reads the files next. Whatever fails to be written is
@@ -163,6 +193,9 @@ public:
     void setHistoryLimit(int limit);
     void saveCustomFormat(const ColorFormat& format);
     void deleteCustomFormat(const QString& id);
+    // Removes the first format equal to this one: of two entries that share
+    // an id (made by hand) the other stays. Saves the list.
+    void deleteCustomFormat(const ColorFormat& format);
 
     // --- Lookups
 
@@ -308,6 +341,11 @@ private:
     // is still to be offered.
     bool shouldSeedStarterPalette();
     void migrateTokenSets();
+    // Lays what the library could not write over lists read from the disk:
+    // its own version of every palette whose save is pending (in place of
+    // the one read, or put where the load order puts it) and its history
+    // when that is unsaved.
+    void layUnsavedOver(QList<Palette>& palettes, History& history) const;
     void markDirty(const QUuid& id);
     void markHistoryDirty();
     void scheduleFlush();
@@ -347,12 +385,20 @@ private:
     History pickHistory;
     std::vector<ColorFormat> formats;
     QStringList formatsLeftOut;
+    QString formatsUnreadable;
     QSet<QUuid> pendingPaletteSaves;
     bool historyDirty = false;
     bool formatsDirty = false; // a formats write failed and waits for the next flush
-    // Custom formats the user deleted: their entries leave the file, where
-    // every other entry the library did not load stays.
-    QSet<QString> formatsDeleted;
+    // The custom formats as the program last read or wrote them: the
+    // entries of the file that are its own (each save replaces them by the
+    // list; every other entry is the user's and stays). Formats writes read
+    // and set it on the writer thread.
+    std::vector<ColorFormat> formatsOwn;
+    std::mutex formatsOwnMutex;
+    // Token-set files whose linked palette is not on disk yet, by the
+    // palette's file: each goes once that file is written (or deleted), so a
+    // launch cut short converts the set again instead of losing it.
+    QHash<QString, QUuid> tokenSetsAwaitingPalette;
     int retryDelay = retryDelayMilliseconds;
     std::optional<QDateTime> firstUnsavedChange; // since the last flush
 

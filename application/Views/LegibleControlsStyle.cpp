@@ -1,5 +1,6 @@
 #include "Views/LegibleControlsStyle.h"
 
+#include "Views/FocusMark.h"
 #include "Views/ViewStyle.h"
 
 #include <QComboBox>
@@ -159,21 +160,19 @@ void drawRadioButton(const QStyleOption* option, QPainter* painter) {
     painter->restore();
 }
 
+bool keyboardFocused(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
+}
+
 // The mark of the control the Tab key reached (none after a click, as the
-// desktop style does): a ring in the accent colour with a light one inside
-// it, so it shows on a plain control and on one filled with the accent
-// (a chosen segment) alike.
-void drawFocusRing(const QStyleOption* option, QPainter* painter) {
+// desktop style does). A push button is ringed whole, with a wider accent
+// line: the desktop style marks its focus only with an accent edge, which
+// the default button has anyway, and rings a segment's caption alone.
+void drawFocusFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) {
     if (!(option->state & QStyle::State_KeyboardFocusChange)) return;
-    const QRectF outer = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
-    painter->drawRoundedRect(outer, 3, 3);
-    painter->setPen(QPen(option->palette.color(QPalette::HighlightedText), 1));
-    painter->drawRoundedRect(outer.adjusted(1, 1, -1, -1), 2, 2);
-    painter->restore();
+    if (const auto* button = qobject_cast<const QPushButton*>(widget); button && !button->isFlat())
+        return drawFocusRing(*painter, option->palette, button->rect(), 3, 2);
+    drawFocusRing(*painter, option->palette, option->rect);
 }
 
 } // namespace
@@ -204,7 +203,7 @@ void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     switch (element) {
     case PE_IndicatorCheckBox: return drawCheckBox(option, painter);
     case PE_IndicatorRadioButton: return drawRadioButton(option, painter);
-    case PE_FrameFocusRect: return drawFocusRing(option, painter);
+    case PE_FrameFocusRect: return drawFocusFrame(option, painter, widget);
     case PE_FrameLineEdit: {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // The desktop style's own edge stays for focus; otherwise it is
@@ -224,6 +223,13 @@ void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleO
 
 void LegibleControlsStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                        const QWidget* widget) const {
+    drawLegibleControl(element, option, painter, widget);
+    // Whether or not the desktop style marks a push button's focus, it gets the ring.
+    if (element == CE_PushButton && keyboardFocused(option)) drawFocusFrame(option, painter, widget);
+}
+
+void LegibleControlsStyle::drawLegibleControl(ControlElement element, const QStyleOption* option,
+                                              QPainter* painter, const QWidget* widget) const {
     if (element == CE_ComboBoxLabel) {
         if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && !combo->editable) {
             QStyleOptionComboBox shortened = *combo;

@@ -10,7 +10,8 @@
 //   shortened with an ellipsis instead of cut mid-letter, and hovering it
 //   shows the whole text (when the control has no tooltip of its own).
 // - The control the Tab key reached is marked with a ring that shows on a
-//   plain control and on one filled with the accent colour alike.
+//   plain control and on one filled with the accent colour alike: push
+//   buttons (the default one too) ringed whole.
 // - A menu asked to (`keepToOneColumn`) scrolls when its items outgrow the
 //   screen, where the desktop style would spread it into further columns.
 
@@ -47,6 +48,10 @@ public:
 
     // The text a control shows at its current size (its whole text when it fits).
     static QString shownText(const QWidget* control);
+
+private:
+    void drawLegibleControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,5 @@
 #include "Palettes/ColorListWriter.h"
+#include "Palettes/ValidUnicode.h"
 
 #include <QHash>
 #include <cstring>
@@ -92,7 +93,7 @@ public:
     void string(const QString& text) {
         beginObject(stringChain);
         sharedString("+");
-        appendLengthPrefixed(text.toUtf8());
+        appendLengthPrefixed(ValidUnicode::text(text).toUtf8());
         endObject();
     }
 

@@ -184,6 +184,18 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
     return out.isEmpty() ? QStringLiteral("color") : out;
 }
 
+// Top-level Kotlin values compile to JVM getters named "get" and the name
+// with its first letter upper-cased when it is ASCII ("is" and a letter
+// that is not lower case stays itself): u10e80 and U10e80 are both
+// getU10e80, which the compiler refuses as a clash.
+QString jvmGetter(const QString& name) {
+    if (name.startsWith(QLatin1String("is")) && name.size() > 2 && !(name[2] >= u'a' && name[2] <= u'z'))
+        return name;
+    if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
+        return QStringLiteral("get") + name[0].toUpper() + name.mid(1);
+    return QStringLiteral("get") + name;
+}
+
 // --- Reserved words --------------------------------------------------------
 
 // Swift's reserved words (declarations, statements, expressions and types).
@@ -345,23 +357,25 @@ QString pascal(const QString& slug) {
     return result;
 }
 
-QStringList unique(const QStringList& names, QChar separator) {
+QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&)) {
+    const auto key = [clashKey](const QString& name) { return clashKey ? clashKey(name) : name; };
     QHash<QString, int> seen;
     QSet<QString> used;
     QStringList out;
     out.reserve(names.size());
     for (const QString& incoming : names) {
-        int& count = seen[incoming];
+        const QString incomingKey = key(incoming);
+        int& count = seen[incomingKey];
         ++count;
         QString name = incoming;
-        if (count > 1 || used.contains(incoming)) {
+        if (count > 1 || used.contains(incomingKey)) {
             int n = std::max(count, 2);
-            while (used.contains(incoming + separator + QString::number(n)))
+            while (used.contains(key(incoming + separator + QString::number(n))))
                 ++n;
             count = n;
             name = incoming + separator + QString::number(n);
         }
-        used.insert(name);
+        used.insert(key(name));
         out.append(name);
     }
     return out;
@@ -389,7 +403,7 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
         }
     }
     const bool css = language == Language::scss || language == Language::tailwind;
-    QStringList out = unique(bare, css ? u'-' : u'_');
+    QStringList out = unique(bare, css ? u'-' : u'_', language == Language::kotlin ? jvmGetter : nullptr);
     // Numbered names end in a digit and the escapes below add a "_" or
     // backquotes, so escaping keeps the names apart.
     for (qsizetype i = 0; i < out.size(); ++i) {

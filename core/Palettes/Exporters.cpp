@@ -4,6 +4,7 @@
 #include "Color/ColorSpaces.h"
 #include "Palettes/ExportNames.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/ValidUnicode.h"
 
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
@@ -202,19 +203,11 @@ QString blockComment(const QString& text) {
 }
 
 QString xmlComment(const QString& text) {
-    QString s = printableLine(text);
+    QString s = ValidUnicode::text(printableLine(text));
     // Characters XML does not allow anywhere, comments included.
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        const bool nonCharacter = u == 0xfffe || u == 0xffff;
-        const bool pairedHigh = s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        if (pairedHigh) {
-            ++i;
-            continue;
-        }
-        if (nonCharacter || s[i].isSurrogate())
-            s[i] = QChar(QChar::ReplacementCharacter);
-    }
+    for (QChar& c : s)
+        if (c.unicode() == 0xfffe || c.unicode() == 0xffff)
+            c = QChar(QChar::ReplacementCharacter);
     while (s.contains(QLatin1String("--")))
         s.replace(QLatin1String("--"), QLatin1String("- -"));
     return s;
@@ -245,7 +238,7 @@ QString memberKey(const QString& key) {
 // reference, and keep "$" names for the format's own properties: a group
 // named with them would be read as something else, so those characters go.
 QString groupName(const QString& name) {
-    QString key = name;
+    QString key = ValidUnicode::text(name);
     while (key.startsWith(u'$'))
         key.remove(0, 1);
     for (QChar& c : key)
@@ -278,7 +271,7 @@ QJsonObject group(const Palette& palette) {
 // closing brace. A writer failure gives the empty text.
 QString jsonText(const QJsonObject& object) {
     try {
-        QByteArray bytes = JSONCoding::encode(object);
+        QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
         while (bytes.endsWith('\n'))
             bytes.chop(1);
         return QString::fromUtf8(bytes);
@@ -341,7 +334,9 @@ QList<Kind> kinds(Group g) {
     return result;
 }
 
-QString text(const Palette& palette, Kind as, const ColorFormat& format) {
+namespace {
+
+QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
     const QString& n = palette.name;
     QString out;
     switch (as) {
@@ -430,6 +425,13 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
     return QString();
 }
 
+} // namespace
+
+// Names, notes and the user's own format templates may hold lone surrogates.
+QString text(const Palette& palette, Kind as, const ColorFormat& format) {
+    return ValidUnicode::text(textOf(palette, as, format));
+}
+
 QByteArray export_(const Palette& palette, Kind as, const ColorFormat& format) {
     if (as == Kind::ase)
         return ASEWriter::data(palette);
@@ -459,7 +461,8 @@ void appendFloat(QByteArray& out, float f) { appendU32(out, std::bit_cast<quint3
 
 // The count, the UTF-16 big-endian units and the terminator. A name too long
 // for the count is cut, never between the halves of a surrogate pair.
-QByteArray name(const QString& text) {
+QByteArray name(const QString& given) {
+    const QString text = ValidUnicode::text(given);
     qsizetype units = text.size();
     if (units > maxNameUnits) {
         units = maxNameUnits;

@@ -280,12 +280,7 @@ QList<Palette> FileStore::loadPalettes() const {
     for (qsizetype i = 0; i < loaded.size(); ++i)
         if (!drop[i]) palettes.append(std::move(loaded[i].palette));
 
-    std::stable_sort(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
-        const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
-        const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
-        if (ia != ib) return ia < ib;
-        return a.createdAt < b.createdAt;
-    });
+    sortAsLoaded(palettes);
     return palettes;
 }
 
@@ -327,12 +322,15 @@ std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString*
     return formats;
 }
 
-std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut) const {
+std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable) const {
     QString problem;
     auto read = readCustomFormatFile(&problem);
     if (!read) {
         report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
                QStringLiteral("; starting with none"));
+        // A link whose target is away is no damage: it is waited for.
+        if (unreadable && !DataFile::isDanglingLink(formatsPath()))
+            *unreadable = problem.isEmpty() ? QStringLiteral("not a list of formats") : problem;
         return {};
     }
     // Every format list renders every format: one huge template would slow
@@ -354,8 +352,17 @@ FileStore::Contents FileStore::loadContents() const {
     contents.palettes = loadPalettes();
     contents.historyLinkMissing = historyLinkIsMissing();
     contents.history = loadHistory();
-    contents.formats = loadCustomFormats(&contents.formatsLeftOut);
+    contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
     return contents;
+}
+
+void FileStore::sortAsLoaded(QList<Palette>& palettes) {
+    std::stable_sort(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
+        const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        if (ia != ib) return ia < ib;
+        return a.createdAt < b.createdAt;
+    });
 }
 
 // MARK: Writing
@@ -446,41 +453,66 @@ void FileStore::save(const History& history) const {
     writeBytes(encodeOrReport(*this, history.toJSON(), path), path, isReadableHistory);
 }
 
-void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats,
-                                  const QSet<QString>& deletedIDs) const {
+QJsonArray FileStore::customFormatRecords(const std::vector<ColorFormat>& formats,
+                                          const std::optional<std::vector<ColorFormat>>& own) const {
     QJsonArray array;
     QSet<QString> saved;
     for (const ColorFormat& format : formats) {
         array.append(format.toJSON());
         saved.insert(format.id);
     }
-    const QString path = formatsPath();
-    // Read and written under one lock, so that no other save comes between.
-    const std::lock_guard lock(m_writeMutex);
     // The program's list holds only what it loaded and what the user made
     // since. The rest of the file is the user's, and goes back as it is,
     // where it was: a template over the limit that the launch left out (the
     // user is told it stays in the file), the same trimmed by hand meanwhile,
     // an entry added by hand.
-    if (const auto stored = readJSONFile(path); stored && isReadableFormatList(*stored)) {
-        const QJsonArray old = stored->toArray();
-        QSet<QString> loadable;
-        for (const QJsonValue& element : old) {
-            const ColorFormat format = *ColorFormat::fromJSON(element);
-            if (ColorFormat::templateFits(format.templateText)) loadable.insert(format.id);
-        }
-        for (qsizetype i = 0; i < old.size(); ++i) {
-            const ColorFormat format = *ColorFormat::fromJSON(old[i]);
-            const bool kept =
-                saved.contains(format.id)
-                    // The program saves the entry of this id that it loaded; one
-                    // it could not load stays beside it.
-                    ? !ColorFormat::templateFits(format.templateText) && loadable.contains(format.id)
-                    : !deletedIDs.contains(format.id);
-            if (kept) array.insert(std::min(i, array.size()), old[i]);
-        }
+    const auto stored = readJSONFile(formatsPath());
+    if (!stored || !isReadableFormatList(*stored)) return array;
+    const QJsonArray old = stored->toArray();
+    QSet<QString> loadable;
+    for (const QJsonValue& element : old) {
+        const ColorFormat format = *ColorFormat::fromJSON(element);
+        if (ColorFormat::templateFits(format.templateText)) loadable.insert(format.id);
     }
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const ColorFormat format = *ColorFormat::fromJSON(old[i]);
+        bool kept;
+        if (own)
+            // What the program last read or wrote is its own, and its list
+            // says what becomes of it; anything else was put there by hand
+            // (an entry the list holds as it is needs no second copy).
+            kept = std::find(own->cbegin(), own->cend(), format) == own->cend() &&
+                   std::find(formats.cbegin(), formats.cend(), format) == formats.cend();
+        else
+            // The program saves the entry of this id that it loaded; one it
+            // could not load stays beside it.
+            kept = !saved.contains(format.id) ||
+                   (!ColorFormat::templateFits(format.templateText) && loadable.contains(format.id));
+        if (kept) array.insert(std::min(i, array.size()), old[i]);
+    }
+    return array;
+}
+
+void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats,
+                                  const std::optional<std::vector<ColorFormat>>& own) const {
+    const QString path = formatsPath();
+    // Read and written under one lock, so that no other save comes between.
+    const std::lock_guard lock(m_writeMutex);
+    const QJsonArray array = customFormatRecords(formats, own);
     writeBytesLocked(encodeOrReport(*this, array, path), path, isReadableFormatList);
+}
+
+std::vector<ColorFormat> FileStore::customFormatsAsSaved(const std::vector<ColorFormat>& formats,
+                                                         const std::vector<ColorFormat>& own) const {
+    QJsonArray array;
+    {
+        const std::lock_guard lock(m_writeMutex);
+        array = customFormatRecords(formats, own);
+    }
+    std::vector<ColorFormat> list;
+    for (const QJsonValue& element : array)
+        if (auto format = ColorFormat::fromJSON(element)) list.push_back(std::move(*format));
+    return list;
 }
 
 // MARK: Backup record
@@ -578,7 +610,8 @@ void FileStore::removeStaleTemporaryFiles() const {
     // Names are matched by hand: a regular expression would compile and load
     // its matcher at every launch for a folder that is nearly always clean.
     const auto isDataFile = [](QStringView name) {
-        return name == QLatin1String("history.json") || name == QLatin1String("formats.json");
+        return name == QLatin1String("history.json") || name == QLatin1String("formats.json") ||
+               name == QLatin1String("recovery.json");
     };
     const auto isIDFile = [](QStringView name) {
         return name.endsWith(jsonSuffix) && JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();

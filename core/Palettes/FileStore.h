@@ -114,8 +114,9 @@ public:
 
     // The stored custom formats, or an empty list. A format whose template
     // is over ColorFormat::maximumTemplateBytes is left out (and named in
-    // `leftOut`, when given); it stays in the file, which saves keep.
-    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr) const;
+    // `leftOut`, when given); it stays in the file, which saves keep. Why a
+    // file that is there could not be read goes to `unreadable`, when given.
+    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr, QString* unreadable = nullptr) const;
     // What the user is told about formats left out for their template's
     // size: "Left out 2 custom formats (A, B) because …".
     static QString customFormatsTooLargeMessage(const QStringList& names);
@@ -131,18 +132,30 @@ public:
         // "history.json" was a link to a missing file: `history` has none of
         // what may come back behind it (see setHistoryHeldWithoutItsLink).
         bool historyLinkMissing = false;
+        // Why "formats.json" could not be read (it is moved aside at the next
+        // formats save); empty when it was read or is missing.
+        QString formatsUnreadable;
     };
     Contents loadContents() const;
+    // Palettes in the order loadPalettes() gives them: by sortIndex, a
+    // missing index last, then by creation; a stable sort.
+    static void sortAsLoaded(QList<Palette>& palettes);
     // An unreadable "formats.json" is moved aside first, never overwritten.
     // The entries of the file that the program did not load are written back
     // as they are now, in their places: those left out for their size, and
     // those the user trimmed or added by hand since the load, whatever their
-    // size now. An entry goes only when the user deleted its id in the
-    // program (`deletedIDs`) or when `formats` has a format of its id; an
-    // over-size entry beside a loadable one of its id, which is the one the
-    // program loaded and now saves, stays as read.
+    // size now. Which entries are the program's: with `own` (the entries as
+    // the program last read or wrote them), an entry equal to one of them
+    // by value, so a hand copy under a loaded id, a format put back by hand
+    // after its delete was saved and the twin of a deleted format stay;
+    // without it, an entry whose id `formats` has, except an over-size
+    // entry beside a loadable one of its id, which stays as read.
     void saveCustomFormats(const std::vector<ColorFormat>& formats,
-                           const QSet<QString>& deletedIDs = {}) const;
+                           const std::optional<std::vector<ColorFormat>>& own = std::nullopt) const;
+    // The list saveCustomFormats would write now, read back as formats
+    // (those over the template limit included).
+    std::vector<ColorFormat> customFormatsAsSaved(const std::vector<ColorFormat>& formats,
+                                                  const std::vector<ColorFormat>& own) const;
 
     // Every readable token-set file, oldest import first.
     QList<TokenSet> loadTokenSets() const;
@@ -169,6 +182,20 @@ public:
         QString unreadableMessage() const;
     };
     ImportNotes importBackup(const Backup& backup) const;
+    // The parts of a backup an import stores, each part as the import takes
+    // it: twin palette ids told apart, and palettes, token sets and formats
+    // that would not read back left out (said in `notes`). The history as it is.
+    Backup storableParts(const Backup& backup, ImportNotes& notes) const;
+    // `stored` with `incoming` merged in as an import merges formats: a
+    // format of a stored id takes the first such place, the others follow.
+    // Nothing when the list would be too large for its file (said in `notes`).
+    std::optional<std::vector<ColorFormat>> mergedFormats(std::vector<ColorFormat> stored,
+                                                          const std::vector<ColorFormat>& incoming,
+                                                          ImportNotes& notes) const;
+    // `stored` with the entries of `incoming` whose ids it lacks, newest
+    // first, under a limit that drops none; cut to the newest entries one
+    // file holds (the rest counted in `notes`).
+    History mergedHistory(const History& stored, const History& incoming, ImportNotes& notes) const;
     // Whether the record, encoded as the store writes it, is small enough for
     // the store's reader (maximumFileSize()).
     bool fitsInAFile(const QByteArray& encoded) const { return encoded.size() <= m_maximumFileSize; }
@@ -206,6 +233,9 @@ private:
     // writeBytes with the write lock held by the caller.
     void writeBytesLocked(const QByteArray& bytes, const QString& path,
                           const std::function<bool(const QJsonValue&)>& keepsReadable) const;
+    // The records saveCustomFormats writes; read with the write lock held.
+    QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
+                                   const std::optional<std::vector<ColorFormat>>& own) const;
     void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
     void moveAsideUnread(const QString& path) const;
 

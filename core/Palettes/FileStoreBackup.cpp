@@ -42,26 +42,6 @@ FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes) const {
 
 namespace {
 
-// Stored entries win over backup entries with the same id; the result is
-// newest first and keeps every entry.
-History mergedHistory(const History& stored, const History& incoming) {
-    QSet<QUuid> storedIDs;
-    for (const Swatch& entry : stored.entries)
-        storedIDs.insert(entry.id);
-    QList<Swatch> merged = stored.entries;
-    for (const Swatch& entry : incoming.entries)
-        if (!storedIDs.contains(entry.id))
-            merged.append(entry);
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
-    const int limit = std::max({stored.limit, incoming.limit, int(merged.size())});
-    return History(merged, limit);
-}
-
-} // namespace
-
-namespace {
-
 bool encodes(const FileStore& store, const std::function<QByteArray()>& encode) {
     try {
         return store.fitsInAFile(encode());
@@ -132,10 +112,13 @@ QString FileStore::ImportNotes::unreadableMessage() const {
                .arg(DataFile::maximumSize / (1024 * 1024));
 }
 
-FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
+FileStore::Backup FileStore::storableParts(const Backup& backup, ImportNotes& notes) const {
     // Nothing is written that the reader would then skip: a stored file that
     // vanishes at the next launch is worse than a part left out with a word.
-    ImportNotes notes;
+    Backup parts;
+    parts.version = backup.version;
+    parts.exportedAt = backup.exportedAt;
+    parts.history = backup.history;
     // Two palettes of one backup with the same id would be written to one
     // file, the second silently replacing the first: the second gets an id
     // of its own, so both arrive. The id is derived from the twin's id and
@@ -152,46 +135,79 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
             notes.palettesLeftOut << palette.name;
             continue;
         }
-        save(palette);
+        parts.palettes.append(std::move(palette));
     }
-
-    if (backup.tokenSets)
+    if (backup.tokenSets) {
+        parts.tokenSets = QList<TokenSet>{};
         for (const TokenSet& set : *backup.tokenSets) {
             if (!encodes(*this, [&] { return JSONCoding::encode(set.toJSON()); })) {
                 notes.tokenSetsLeftOut = true;
                 continue;
             }
-            save(set);
+            parts.tokenSets->append(set);
         }
-
-    std::vector<ColorFormat> formats = loadCustomFormats();
+    }
     for (const ColorFormat& format : backup.customFormats) {
         if (!ColorFormat::templateFits(format.templateText)) {
             notes.customFormatsTooLarge << format.name;
             continue;
         }
-        const auto same = std::find_if(formats.begin(), formats.end(),
-                                       [&](const ColorFormat& stored) { return stored.id == format.id; });
-        if (same != formats.end())
+        parts.customFormats.push_back(format);
+    }
+    return parts;
+}
+
+std::optional<std::vector<ColorFormat>> FileStore::mergedFormats(std::vector<ColorFormat> stored,
+                                                                 const std::vector<ColorFormat>& incoming,
+                                                                 ImportNotes& notes) const {
+    for (const ColorFormat& format : incoming) {
+        const auto same = std::find_if(stored.begin(), stored.end(),
+                                       [&](const ColorFormat& kept) { return kept.id == format.id; });
+        if (same != stored.end())
             *same = format;
         else
-            formats.push_back(format);
+            stored.push_back(format);
     }
-    QJsonArray formatRecords;
-    for (const ColorFormat& format : formats)
-        formatRecords.append(format.toJSON());
-    if (encodes(*this, [&] { return JSONCoding::encode(formatRecords); })) {
-        saveCustomFormats(formats);
-    } else {
+    QJsonArray records;
+    for (const ColorFormat& format : stored)
+        records.append(format.toJSON());
+    if (!encodes(*this, [&] { return JSONCoding::encode(records); })) {
         notes.customFormatsLeftOut = true;
+        return std::nullopt;
     }
+    return stored;
+}
 
-    History merged = mergedHistory(loadHistory(), backup.history);
-    const int storedLimit = loadHistory().limit;
+History FileStore::mergedHistory(const History& stored, const History& incoming, ImportNotes& notes) const {
+    // Stored entries win over incoming entries with the same id; the result
+    // is newest first and keeps every entry.
+    QSet<QUuid> storedIDs;
+    for (const Swatch& entry : stored.entries)
+        storedIDs.insert(entry.id);
+    QList<Swatch> entries = stored.entries;
+    for (const Swatch& entry : incoming.entries)
+        if (!storedIDs.contains(entry.id))
+            entries.append(entry);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+    History merged(entries, std::max({stored.limit, incoming.limit, int(entries.size())}));
     notes.historyEntriesLeftOut = cutToFit(merged, m_maximumFileSize);
     if (notes.historyEntriesLeftOut > 0)
-        merged.limit = std::max(storedLimit, int(merged.entries.size()));
-    save(merged);
+        merged.limit = std::max(stored.limit, int(merged.entries.size()));
+    return merged;
+}
+
+FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
+    ImportNotes notes;
+    const Backup parts = storableParts(backup, notes);
+    for (const Palette& palette : parts.palettes)
+        save(palette);
+    if (parts.tokenSets)
+        for (const TokenSet& set : *parts.tokenSets)
+            save(set);
+    if (const auto formats = mergedFormats(loadCustomFormats(), parts.customFormats, notes))
+        saveCustomFormats(*formats);
+    save(mergedHistory(loadHistory(), parts.history, notes));
     return notes;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Color/CSSColorParser.h"
 #include "Color/ColorSpaces.h"
+#include "Palettes/ExportNames.h"
 #include "Tokens/JSONKeyOrder.h"
 
 #include <QHash>
@@ -337,10 +338,12 @@ public:
     // The text is the one the document was parsed from: it still has the
     // order of the keys, which the parsed objects no longer keep.
     JSONReader(const QString& text, const QJsonValue& document) {
-        if (!text.contains(QLatin1String("valuesByMode"))) return;
-        m_findsModes = true;
-        m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
-        findCollectionsAndModes(document);
+        if (text.contains(QLatin1String("valuesByMode"))) {
+            m_findsModes = true;
+            m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
+        }
+        if (m_findsModes || text.contains(QLatin1String("variableCollectionId")))
+            findCollectionsAndModes(document);
     }
 
     // `path` holds the names down to the value. A group more than
@@ -361,23 +364,60 @@ public:
             add(path.join(u'.'), value);
     }
 
+    // After the walk: the names the entries come in under, and the tables
+    // that references are looked up in.
+    void finish() {
+        nameCollectionsApart();
+        for (const Entry& entry : m_entries) {
+            if (!m_table.contains(entry.name)) m_table.insert(entry.name, entry.value);
+            if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
+            if (entry.variable) {
+                const QString key = collectionMember(m_collections[std::size_t(entry.collection)].label, entry.ownName);
+                if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
+            }
+        }
+    }
+
     bool cut() const { return m_cut; }
-    const NameList& modesRead() const { return m_modesRead; }
-    const NameList& modesLeftOut() const { return m_modesLeftOut; }
+
+    // The modes read and left out, per collection that left one out; the
+    // collections are named when more than one of them has modes.
+    QList<Notes::Modes> modes() const {
+        QList<Notes::Modes> out;
+        qsizetype withModes = 0;
+        for (const Collection& c : m_collections) {
+            if (!c.modesRead.names().isEmpty()) ++withModes;
+            QStringList leftOut;
+            for (const QString& mode : c.modesLeftOut.names())
+                if (!c.modesRead.contains(mode)) leftOut.append(mode); // read for other variables
+            if (leftOut.isEmpty()) continue;
+            out.append({c.shown, c.modeLabels(c.modesRead.names()), c.modeLabels(leftOut)});
+        }
+        if (withModes < 2)
+            for (Notes::Modes& m : out) m.collection.clear();
+        return out;
+    }
 
     // Also counts, into `notes`, the names left out for a reference or an
     // alias that led nowhere (a later entry of the same name may still give
-    // the token; a value that is simply no colour is not counted), and those
-    // written as colour-space objects.
+    // the token; a value that is simply no colour is not counted), those
+    // written as colour-space objects, and the variables that came after one
+    // of their name in their own collection.
     QList<DesignToken> tokens(const QString& set, Notes* notes = nullptr) const {
         QList<DesignToken> result;
         QSet<QString> produced;
         QHash<QString, Miss> missed;
-        for (const auto& [name, value] : m_entries) {
-            if (name.isEmpty() || produced.contains(name))
+        int repeated = 0;
+        for (const Entry& entry : m_entries) {
+            const QString& name = entry.name;
+            if (name.isEmpty())
                 continue;
             m_miss = Miss::none;
-            const auto color = resolve(value, 0);
+            if (produced.contains(name)) {
+                if (entry.variable && resolve(entry.value, 0)) ++repeated;
+                continue;
+            }
+            const auto color = resolve(entry.value, 0);
             if (!color) {
                 if (m_miss != Miss::none && !missed.contains(name))
                     missed.insert(name, m_miss);
@@ -388,6 +428,7 @@ public:
             result.append(DesignToken{name, *color, set});
         }
         if (notes) {
+            notes->repeatedVariables += repeated;
             for (const Miss miss : std::as_const(missed)) {
                 switch (miss) {
                 case Miss::unknownAlias:
@@ -408,10 +449,106 @@ public:
     }
 
 private:
-    void add(const QString& name, const QJsonValue& value) {
-        m_entries.emplace_back(name, value);
-        if (!m_table.contains(name))
-            m_table.insert(name, value);
+    // A value found by the walk. A design tool's variable keeps its own name
+    // and its collection, and may be renamed under the collection's name.
+    struct Entry {
+        QString name;
+        QString ownName;
+        QJsonValue value;
+        qsizetype collection = -1;
+        bool variable = false;
+    };
+
+    // A design tool's collection of variables, with the modes its variables
+    // were read in and left out (by id) and the modes' names.
+    struct Collection {
+        QString label; // as the file names it; may be empty
+        QString shown; // unique among the file's collections
+        NameList modesRead;
+        NameList modesLeftOut;
+        QHash<QString, QString> modeNames; // id -> name
+        QHash<QString, QString> modePlaces; // id -> how to tell it from a mode of the same name
+
+        // The modes' names; a name two modes share gets the id (or place) too.
+        QStringList modeLabels(const QStringList& ids) const {
+            QHash<QString, int> uses;
+            for (const QString& id : modesRead.names()) ++uses[modeNames.value(id, id)];
+            for (const QString& id : modesLeftOut.names())
+                if (!modesRead.contains(id)) ++uses[modeNames.value(id, id)];
+            QStringList out;
+            for (const QString& id : ids) {
+                const QString name = modeNames.value(id, id);
+                out.append(uses.value(name) > 1 ? name + QStringLiteral(" (") + modePlaces.value(id, id) + u')'
+                                                : name);
+            }
+            return out;
+        }
+    };
+
+    static QString collectionMember(const QString& collection, const QString& name) {
+        return collection + QChar(0) + name;
+    }
+
+    void add(const QString& name, const QJsonValue& value) { m_entries.push_back({name, name, value}); }
+
+    // Collections whose variables share a name keep them all: each of their
+    // variables is named under its collection ("Dark/bg" beside "Light/bg"),
+    // which also makes it a group of its own. Other collections keep the
+    // variables' own names.
+    void nameCollectionsApart() {
+        // Only collections that hold variables are told apart.
+        std::vector<bool> holds(m_collections.size(), false);
+        for (const Entry& entry : m_entries)
+            if (entry.variable) holds[std::size_t(entry.collection)] = true;
+        QStringList labels;
+        for (const Collection& c : m_collections)
+            labels.append(c.label.isEmpty() ? QStringLiteral("Collection") : c.label);
+        QStringList held;
+        for (std::size_t i = 0; i < m_collections.size(); ++i)
+            if (holds[i]) held.append(labels[qsizetype(i)]);
+        held = ExportNames::unique(held, u' ');
+        for (std::size_t i = 0, k = 0; i < m_collections.size(); ++i)
+            m_collections[i].shown = holds[i] ? held[qsizetype(k++)] : labels[qsizetype(i)];
+
+        QHash<QString, qsizetype> firstCollection;
+        QSet<qsizetype> sharing;
+        for (const Entry& entry : m_entries) {
+            if (!entry.variable) continue;
+            const auto first = firstCollection.constFind(entry.ownName);
+            if (first == firstCollection.constEnd())
+                firstCollection.insert(entry.ownName, entry.collection);
+            else if (*first != entry.collection)
+                sharing << *first << entry.collection;
+        }
+        for (Entry& entry : m_entries)
+            if (entry.variable && sharing.contains(entry.collection))
+                entry.name = m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
+    }
+
+    qsizetype collection(const QString& key, const QString& label) {
+        const auto found = m_collectionIndex.constFind(key);
+        if (found != m_collectionIndex.constEnd()) return *found;
+        m_collections.push_back({label, {}, {}, {}, {}, {}});
+        m_collectionIndex.insert(key, qsizetype(m_collections.size()) - 1);
+        return qsizetype(m_collections.size()) - 1;
+    }
+
+    // The collection a variable belongs to: the one its "variableCollectionId"
+    // names, else the one around it, else the file's own.
+    qsizetype collectionOf(const QJsonObject& variable) {
+        const QJsonValue id = variable.value(QLatin1String("variableCollectionId"));
+        if (id.isString())
+            return collection(QStringLiteral("id ") + id.toString(),
+                              m_collectionNames.value(id.toString(), id.toString()));
+        if (!m_enclosingCollections.isEmpty()) return m_enclosingCollections.last();
+        return collection(QString(), QString());
+    }
+
+    // An object that holds a collection's modes or variables is one (a mode
+    // that lists its own variables excepted).
+    static bool isCollection(const QJsonObject& o) {
+        return o.contains(QLatin1String("modes")) || o.value(QLatin1String("variables")).isArray() ||
+               o.value(QLatin1String("variables")).isObject();
     }
 
     // A variable, a token, or neither (then a group).
@@ -429,18 +566,20 @@ private:
         return value.isObject() && !isColorObject(value) && !isAliasObject(value) ? Form::group : Form::token;
     }
 
+    static QJsonValue tokenType(const QJsonObject& o) {
+        return o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type")) : o.value(QLatin1String("type"));
+    }
+
     static bool isLeaf(const QJsonValue& value) {
         return value.isObject() && formOf(value.toObject()) != Form::group;
     }
 
-    void walkObject(const QJsonObject& o, QStringList& path) {
+    void walkObject(const QJsonObject& o, QStringList& path, bool isMode = false) {
         switch (formOf(o)) {
         case Form::variable:
             return addVariable(o);
         case Form::token: {
-            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
-                                                                       : o.value(QLatin1String("type"));
-            if (isColorType(type))
+            if (isColorType(tokenType(o)))
                 add(path.join(u'.'), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
                                                                          : o.value(QLatin1String("value")));
             return;
@@ -449,29 +588,40 @@ private:
             break;
         }
 
-        // Noted (not read) when it is a colour token written in a colour space.
+        // A colour written in a colour space is not read, in either form of
+        // its token: nothing of it comes in ("$value" is skipped as a "$" key,
+        // "value" here), and a colour token is noted.
         const bool hasDollarValue = o.contains(QLatin1String("$value"));
-        if (hasDollarValue || o.contains(QLatin1String("value"))) {
-            const QJsonValue value = o.value(hasDollarValue ? QLatin1String("$value") : QLatin1String("value"));
-            const QJsonValue type = o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
-                                                                       : o.value(QLatin1String("type"));
-            if (isColourSpaceObject(value) && isColorType(type) && !path.isEmpty())
-                m_colourSpace.add(path.join(u'.'));
-        }
+        const QLatin1String valueKey = hasDollarValue ? QLatin1String("$value") : QLatin1String("value");
+        const bool colourSpace = isColourSpaceObject(o.value(valueKey));
+        if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty())
+            m_colourSpace.add(path.join(u'.'));
 
         // The variables inside a collection take its default mode.
         const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
         if (defaultMode.isString()) m_enclosingDefaultModes.append(defaultMode.toString());
+        const bool opensCollection = !isMode && isCollection(o);
+        if (opensCollection) {
+            // By its id when it has one: its variables may name it so.
+            const QJsonValue id = o.value(QLatin1String("id"));
+            const QJsonValue name = o.value(QLatin1String("name"));
+            const QString label = name.isString() ? name.toString() : QString();
+            m_enclosingCollections.append(
+                id.isString() ? collection(QStringLiteral("id ") + id.toString(), label)
+                              : collection(QStringLiteral("at %1").arg(m_collections.size()), label));
+        }
 
         // A group. QJsonObject iterates its keys in ascending order.
         for (auto it = o.begin(); it != o.end(); ++it) {
             const QString key = it.key();
-            if (key.startsWith(u'$'))
+            if (key.startsWith(u'$') || (colourSpace && key == valueKey))
                 continue;
             const QJsonValue member = it.value();
             const qsizetype mark = m_where.size();
             if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(key);
-            if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
+            if (key == QLatin1String("modes") && member.isArray() && listsVariablesPerMode(member.toArray())) {
+                walkModes(member.toArray(), path);
+            } else if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
                 walk(member, path);
             } else {
                 path.append(key);
@@ -481,26 +631,75 @@ private:
             m_where.truncate(mark);
         }
 
+        if (opensCollection) m_enclosingCollections.removeLast();
         if (defaultMode.isString()) m_enclosingDefaultModes.removeLast();
     }
 
-    // A design-tool variable: its own name, whatever the path.
+    // A design tool's variable: its own name, whatever the path.
     void addVariable(const QJsonObject& o) {
         const QString name = o.value(QLatin1String("name")).toString();
-        // Aliases may name it by its id.
-        const QJsonValue id = o.value(QLatin1String("id"));
-        if (id.isString() && !m_ids.contains(id.toString())) m_ids.insert(id.toString(), name);
+        const qsizetype in = collectionOf(o);
         const QJsonValue type = o.contains(QLatin1String("type")) ? o.value(QLatin1String("type"))
                                                                   : o.value(QLatin1String("resolvedType"));
-        if (!isColorType(type)) return;
-        if (o.contains(QLatin1String("value"))) return add(name, o.value(QLatin1String("value")));
+        const std::optional<QJsonValue> value = isColorType(type) ? valueToRead(o, in) : std::nullopt;
+        // Aliases may name it by its id: they lead to this very variable.
+        const QJsonValue id = o.value(QLatin1String("id"));
+        if (id.isString() && !m_ids.contains(id.toString()))
+            m_ids.insert(id.toString(), value ? qsizetype(m_entries.size()) : -1);
+        if (value) m_entries.push_back({name, name, *value, in, true});
+    }
+
+    // The variable's value, in one mode when it has one per mode (the modes
+    // read and left out are noted under its collection).
+    std::optional<QJsonValue> valueToRead(const QJsonObject& o, qsizetype in) {
+        if (o.contains(QLatin1String("value"))) return o.value(QLatin1String("value"));
         const QJsonObject modes = o.value(QLatin1String("valuesByMode")).toObject();
-        if (modes.isEmpty()) return;
+        if (modes.isEmpty()) return std::nullopt;
         const QStringList written = modesAsWritten(modes);
         const QString mode = modeToRead(o, modes, written);
-        for (const QString& key : written)
-            (key == mode ? m_modesRead : m_modesLeftOut).add(m_modeNames.value(key, key));
-        add(name, modes.value(mode));
+        Collection& c = m_collections[std::size_t(in)];
+        for (const QString& key : written) {
+            (key == mode ? c.modesRead : c.modesLeftOut).add(key);
+            c.modeNames.insert(key, m_modeNames.value(key, key));
+            c.modePlaces.insert(key, key);
+        }
+        return modes.value(mode);
+    }
+
+    // Modes that each list their variables ({"modes": [{"name": "Light",
+    // "variables": […]}, …]}): the first is read, the others are noted.
+    static bool listsVariablesPerMode(const QJsonArray& modes) {
+        return std::any_of(modes.begin(), modes.end(), [](const QJsonValue& mode) {
+            return mode.isObject() && mode.toObject().contains(QLatin1String("variables"));
+        });
+    }
+
+    void walkModes(const QJsonArray& modes, QStringList& path) {
+        const qsizetype in = m_enclosingCollections.isEmpty() ? -1 : m_enclosingCollections.last();
+        bool read = false;
+        for (qsizetype index = 0; index < modes.size(); ++index) {
+            const QJsonObject mode = modes.at(index).toObject();
+            if (!mode.contains(QLatin1String("variables"))) continue;
+            const QString place = QString::number(index + 1);
+            const QJsonValue name = mode.value(QLatin1String("name"));
+            if (in >= 0) {
+                Collection& c = m_collections[std::size_t(in)];
+                c.modeNames.insert(place, name.isString() && !name.toString().isEmpty() ? name.toString() : place);
+                c.modePlaces.insert(place, place);
+                (read ? c.modesLeftOut : c.modesRead).add(place);
+            }
+            if (read) continue;
+            read = true;
+            const qsizetype mark = m_where.size();
+            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            if (name.isString()) path.append(name.toString());
+            if (path.size() > maximumPaletteDepth)
+                m_cut = true; // as walk() leaves out a group this deep
+            else
+                walkObject(mode, path, true);
+            if (name.isString()) path.removeLast();
+            m_where.truncate(mark);
+        }
     }
 
     // The keys of the variable's "valuesByMode" in the order the file writes
@@ -530,8 +729,8 @@ private:
     }
 
     // Collections by id with their default mode ({"id", "defaultModeId"}, the
-    // variables naming theirs in "variableCollectionId"), and the names of
-    // modes ({"modeId", "name"}), wherever the file keeps them.
+    // variables naming theirs in "variableCollectionId") and their name, and
+    // the names of modes ({"modeId", "name"}), wherever the file keeps them.
     void findCollectionsAndModes(const QJsonValue& value) {
         if (value.isArray()) {
             for (const QJsonValue element : value.toArray())
@@ -541,14 +740,16 @@ private:
         if (!value.isObject()) return;
         const QJsonObject o = value.toObject();
         const QJsonValue id = o.value(QLatin1String("id"));
+        const QJsonValue name = o.value(QLatin1String("name"));
         const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
         if (id.isString() && defaultMode.isString() && !m_collectionDefaultModes.contains(id.toString()))
             m_collectionDefaultModes.insert(id.toString(), defaultMode.toString());
+        if (id.isString() && name.isString() && isCollection(o) && !m_collectionNames.contains(id.toString()))
+            m_collectionNames.insert(id.toString(), name.toString());
         const QJsonValue modeId = o.value(QLatin1String("modeId"));
-        const QJsonValue modeName = o.value(QLatin1String("name"));
-        if (modeId.isString() && modeName.isString() && !modeName.toString().isEmpty() &&
+        if (modeId.isString() && name.isString() && !name.toString().isEmpty() &&
             !m_modeNames.contains(modeId.toString()))
-            m_modeNames.insert(modeId.toString(), modeName.toString());
+            m_modeNames.insert(modeId.toString(), name.toString());
         for (auto it = o.begin(); it != o.end(); ++it)
             if (it.value().isObject() || it.value().isArray()) findCollectionsAndModes(it.value());
     }
@@ -590,13 +791,20 @@ private:
         return {};
     }
 
-    std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const {
-        auto it = m_table.constFind(name);
-        if (it == m_table.constEnd()) {
+    // A name is looked up as the entries come in, then as a variable's own
+    // name (an alias by name to a variable renamed under its collection).
+    const QJsonValue* lookUp(const QString& name) const {
+        for (const auto* table : {&m_table, &m_ownNames}) {
+            if (const auto it = table->constFind(name); it != table->constEnd()) return &*it;
             if (const QString target = styleDictionaryTarget(name); !target.isEmpty())
-                it = m_table.constFind(target);
+                if (const auto it = table->constFind(target); it != table->constEnd()) return &*it;
         }
-        if (it == m_table.constEnd()) {
+        return nullptr;
+    }
+
+    std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const {
+        const QJsonValue* value = lookUp(name);
+        if (!value) {
             // A token written as a colour-space object is in no table: the
             // reference is left out for that, not for leading nowhere.
             m_miss = m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
@@ -604,7 +812,7 @@ private:
                          : ifMissing;
             return std::nullopt;
         }
-        return resolve(*it, depth + 1);
+        return resolve(*value, depth + 1);
     }
 
     std::optional<ColorValue> resolve(const QJsonValue& value, int depth) const {
@@ -626,26 +834,44 @@ private:
                 return colorObject(o);
             const bool alias = isVariableAlias(o);
             const QJsonValue name = o.value(QLatin1String("name"));
+            // An alias by id leads to that very variable, whatever its name.
+            const QJsonValue id = o.value(QLatin1String("id"));
+            if (alias && id.isString()) {
+                const auto variable = m_ids.constFind(id.toString());
+                if (variable != m_ids.constEnd()) {
+                    if (*variable < 0) return std::nullopt; // a variable that holds no colour
+                    return resolve(m_entries[std::size_t(*variable)].value, depth + 1);
+                }
+            }
+            // {"collection": "Theme", "name": "bg"}: that collection's bg.
+            const QJsonValue collection = o.value(QLatin1String("collection"));
+            if (name.isString() && collection.isString()) {
+                const auto it = m_byCollection.constFind(collectionMember(collection.toString(), name.toString()));
+                if (it != m_byCollection.constEnd()) return resolve(*it, depth + 1);
+            }
             if (name.isString())
                 return follow(name.toString(), depth, alias ? Miss::unknownAlias : Miss::unresolved);
             if (alias) {
-                const auto variable = m_ids.constFind(o.value(QLatin1String("id")).toString());
-                if (variable == m_ids.constEnd()) {
-                    m_miss = Miss::unknownAlias;
-                    return std::nullopt;
-                }
-                return follow(*variable, depth, Miss::unknownAlias);
+                m_miss = Miss::unknownAlias;
+                return std::nullopt;
             }
         }
         return std::nullopt;
     }
 
-    std::vector<std::pair<QString, QJsonValue>> m_entries;
-    QHash<QString, QJsonValue> m_table;
-    QHash<QString, QString> m_ids; // a design-tool variable's id -> its name
+    std::vector<Entry> m_entries;
+    QHash<QString, QJsonValue> m_table;    // the first entry of each name
+    QHash<QString, QJsonValue> m_ownNames; // the first entry of each variable's own name
+    QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
+    QHash<QString, qsizetype> m_ids;       // a design-tool variable's id -> its entry (-1: no colour)
     bool m_cut = false;
     mutable Miss m_miss = Miss::none;
     NameList m_colourSpace; // tokens written as colour-space objects
+
+    std::vector<Collection> m_collections;
+    QHash<QString, qsizetype> m_collectionIndex;
+    QList<qsizetype> m_enclosingCollections;
+    QHash<QString, QString> m_collectionNames; // by collection id
 
     // Modes: the keys of each "valuesByMode" in the order the file writes
     // them, by JSON Pointer; where the walk is, as one; collections' default
@@ -656,8 +882,6 @@ private:
     QHash<QString, QString> m_collectionDefaultModes;
     QStringList m_enclosingDefaultModes;
     QHash<QString, QString> m_modeNames;
-    NameList m_modesRead;
-    NameList m_modesLeftOut;
 };
 
 bool looksLikeJSON(const QString& text) {
@@ -717,12 +941,10 @@ QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Note
     JSONReader reader(text, root);
     QStringList path;
     reader.walk(root, path);
+    reader.finish();
     if (notes) {
         if (reader.cut()) notes->leftOutDeeperThan = maximumPaletteDepth;
-        // A mode read for some variables is not one left out.
-        notes->modesRead = reader.modesRead().names();
-        for (const QString& mode : reader.modesLeftOut().names())
-            if (!reader.modesRead().contains(mode)) notes->modesLeftOut.append(mode);
+        notes->modes = reader.modes();
     }
     return reader.tokens(set, notes);
 }
@@ -748,7 +970,7 @@ QString describe(const Notes& notes) {
         sentences.append(
             QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan));
     const int total = notes.colourSpaceObjects + notes.referencesToColourSpace + notes.unresolvedReferences +
-                      notes.unknownAliases;
+                      notes.unknownAliases + notes.repeatedVariables;
     if (total > 0) {
         QStringList why;
         if (notes.colourSpaceObjects == 1)
@@ -771,21 +993,26 @@ QString describe(const Notes& notes) {
             why.append(QStringLiteral("1 with an alias to an unknown variable"));
         else if (notes.unknownAliases > 1)
             why.append(QStringLiteral("%1 with aliases to unknown variables").arg(notes.unknownAliases));
+        if (notes.repeatedVariables == 1)
+            why.append(QStringLiteral("1 variable named like an earlier one of its collection"));
+        else if (notes.repeatedVariables > 1)
+            why.append(QStringLiteral("%1 variables named like earlier ones of their collections")
+                           .arg(notes.repeatedVariables));
         sentences.append((total == 1 ? QStringLiteral("1 token was left out: ")
                                      : QStringLiteral("%1 tokens were left out: ").arg(total)) +
                          why.join(QStringLiteral(", ")) + u'.');
     }
-    if (!notes.modesLeftOut.isEmpty()) {
-        QString sentence =
-            modes(notes.modesLeftOut) + (notes.modesLeftOut.size() == 1 ? QStringLiteral(" was left out.")
-                                                                        : QStringLiteral(" were left out."));
-        if (notes.modesRead.isEmpty())
+    for (const Notes::Modes& m : notes.modes) {
+        QString sentence = modes(m.leftOut) + (m.leftOut.size() == 1 ? QStringLiteral(" was left out.")
+                                                                     : QStringLiteral(" were left out."));
+        if (!m.read.isEmpty())
+            sentence = QStringLiteral("only ") + modes(m.read) +
+                       (m.read.size() == 1 ? QStringLiteral(" was read; ") : QStringLiteral(" were read; ")) +
+                       sentence;
+        if (m.collection.isEmpty())
             sentence[0] = sentence[0].toUpper();
         else
-            sentence = QStringLiteral("Only ") + modes(notes.modesRead) +
-                       (notes.modesRead.size() == 1 ? QStringLiteral(" was read; ")
-                                                    : QStringLiteral(" were read; ")) +
-                       sentence;
+            sentence = QStringLiteral("In ") + m.collection + u' ' + sentence;
         sentences.append(sentence);
     }
     return sentences.join(u' ');

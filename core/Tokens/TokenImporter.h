@@ -39,10 +39,20 @@ struct Notes {
     // out because their reference leads to one of them.
     int colourSpaceObjects = 0;
     int referencesToColourSpace = 0;
+    // Design-tool variables that came after one of the same name in their
+    // own collection. (Collections that share names keep their variables
+    // apart under their own names.)
+    int repeatedVariables = 0;
     // A design tool's variables hold a value per mode and one of them is
-    // read: the names (or ids) of the modes read and of those left out.
-    QStringList modesRead;
-    QStringList modesLeftOut;
+    // read: per collection that left modes out, the names (or ids) of the
+    // modes read and of those left out. The collection is named only when
+    // the file has more than one with modes.
+    struct Modes {
+        QString collection;
+        QStringList read;
+        QStringList leftOut;
+    };
+    QList<Modes> modes;
 };
 
 // The notes as sentences for the user ("3 tokens were left out: …"), or the

@@ -30,8 +30,10 @@ new_case() {
   log="$dir/app.log"
 }
 
-# run_app: starts the app, waits until it answers a second launch (so
-# start-up has finished), then quits it.
+# run_app [LINE...]: starts the app, waits until it answers a second launch
+# and has logged each LINE, then quits it. The instance answers a second
+# launch from its listener as soon as it listens, before the library is read,
+# so the lines the case looks for are what says the launch got that far.
 run_app() {
   cp "$data/palettes/$good_id.json" "$root/good-before.json"
   "$tessik" >"$log" 2>&1 &
@@ -41,6 +43,8 @@ run_app() {
   local code=0
   timeout 30 "$tessik" >>"$log.second" 2>&1 || code=$?
   [ "$code" -eq 0 ] || fail "the app did not finish starting (a second launch ended with $code)"
+  local line
+  for line in "$@"; do wait_for 60 grep -qF -- "$line" "$log"; done
   kill -TERM "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
@@ -55,41 +59,41 @@ prefs_kept() {
 
 new_case fifo-history
 mkfifo "$data/history.json"
-run_app
+run_app "history.json (not a regular file)"
 logged "history.json (not a regular file)"
 prefs_kept
 
 new_case fifo-formats
 mkfifo "$data/formats.json"
-run_app
+run_app "formats.json (not a regular file)"
 logged "formats.json (not a regular file)"
 prefs_kept
 
 new_case fifo-preferences
 rm "$prefs"
 mkfifo "$prefs"
-run_app
+run_app "app.tessik.json (not a regular file); moved aside"
 logged "app.tessik.json (not a regular file); moved aside"
 [ -p "$(ls -d "$prefs".unreadable-* | head -n 1)" ] || fail "the FIFO was not moved aside"
 
 new_case zero-palette-and-history
 ln -s /dev/zero "$data/palettes/zero.json"
 ln -s /dev/zero "$data/history.json"
-run_app
+run_app "zero.json (not a regular file)" "history.json (not a regular file)"
 logged "zero.json (not a regular file)"
 logged "history.json (not a regular file)"
 prefs_kept
 
 new_case history-link-loop
 ln -s "$data/history.json" "$data/history.json"
-run_app
+run_app "history.json (Too many levels of symbolic links)"
 logged "history.json (Too many levels of symbolic links)"
 prefs_kept
 
 new_case damaged-preferences
 printf '{"historyLimit": {"integer": 57}, "hasCompletedOnboarding": {"boolean": tr' >"$prefs"
 cp "$prefs" "$root/damaged-before"
-run_app
+run_app "moved aside"
 logged "moved aside"
 aside="$(ls "$prefs".unreadable-* 2>/dev/null | head -n 1)"
 if [ -z "$aside" ]; then fail "the damaged preferences were not kept"; else
@@ -104,7 +108,7 @@ printf 'mine' >"$data/notes.txt"
 printf 'mine' >"$data/history.json.backup"
 printf 'mine' >"$data/formats.json.old123"
 printf 'mine' >"$data/palettes/$good_id.json.Zz99Yy"
-run_app
+run_app "Removed the temporary file $data/history.json.tessik-save-Ab12Cd" "Removed the temporary file $data/palettes/$good_id.json.tessik-save-Zz99Yy"
 logged "Removed the temporary file $data/history.json.tessik-save-Ab12Cd"
 logged "Removed the temporary file $data/palettes/$good_id.json.tessik-save-Zz99Yy"
 [ ! -e "$data/history.json.tessik-save-Ab12Cd" ] && [ ! -e "$data/palettes/$good_id.json.tessik-save-Zz99Yy" ] ||

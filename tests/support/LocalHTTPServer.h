@@ -3,8 +3,9 @@
 // A plain HTTP/1.1 server on 127.0.0.1 (or another address of this
 // machine) for tests of the program's HTTP clients: it gathers each whole
 // request (head, then as much body as its Content-Length says), records it,
-// and writes back what the responder returns for it, then closes. An empty
-// answer leaves the client waiting.
+// and writes back what the responder returns for it, then closes, or, when
+// it keeps its connections as most servers do, waits for the next request
+// on the same connection. An empty answer leaves the client waiting.
 
 #include <QByteArray>
 #include <QHash>
@@ -23,7 +24,9 @@ public:
     using Responder = std::function<QByteArray(const QByteArray& request)>;
 
     QList<QByteArray> requests;
+    QList<int> connectionOf; // of each request, counted from 0 in the order they opened
     Responder answer;
+    bool keepsConnections = false;
 
     explicit LocalHTTPServer(Responder responder = {},
                              const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
@@ -31,10 +34,19 @@ public:
         server.listen(on, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                socket->setProperty("connection", connections++);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    buffers.remove(socket);
+                    socket->deleteLater();
+                });
             }
         });
+    }
+    // Sockets still open when the server goes tell it nothing more.
+    ~LocalHTTPServer() override {
+        for (QTcpSocket* socket : server.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
     }
 
     bool isListening() const { return server.isListening(); }
@@ -57,22 +69,27 @@ private:
     void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers[socket];
         buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) return;
-        qsizetype length = 0;
-        for (const QByteArray& line : buffer.left(end).split('\n'))
-            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-        if (buffer.size() < end + 4 + length) return;
-        const QByteArray request = buffers.take(socket);
-        requests << request;
-        const QByteArray reply = answer ? answer(request) : QByteArray();
-        if (reply.isEmpty()) return;
-        socket->write(reply);
-        socket->disconnectFromHost();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) return;
+            qsizetype length = 0;
+            for (const QByteArray& line : buffer.left(end).split('\n'))
+                if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < end + 4 + length) return;
+            const QByteArray request = buffer.left(end + 4 + length);
+            buffer.remove(0, request.size());
+            requests << request;
+            connectionOf << socket->property("connection").toInt();
+            const QByteArray reply = answer ? answer(request) : QByteArray();
+            if (reply.isEmpty()) return;
+            socket->write(reply);
+            if (!keepsConnections) return void(socket->disconnectFromHost());
+        }
     }
 
     QTcpServer server;
     QHash<QTcpSocket*, QByteArray> buffers;
+    int connections = 0;
 };
 
 // What the pages `server` served reported by asking it for "/outcome/<what>":

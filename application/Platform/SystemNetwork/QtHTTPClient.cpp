@@ -67,7 +67,22 @@ struct QtHTTPClient::Exchange {
     bool encodingKnown = false;
     std::unique_ptr<Inflater> inflater;
     bool unreadable = false; // its compressed content could not be inflated
+    bool unreadableHead = false; // its head is one a browser reads otherwise
 };
+
+namespace {
+
+// Qt keeps a carriage return inside a header line as part of the value,
+// where a browser ends the line there: "X: a<CR>Content-Encoding: gzip"
+// hides a coding from Qt that a browser sees. Such a head is read neither way.
+bool headReadOtherwise(const QNetworkReply* reply) {
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        if (name.contains('\r') || value.contains('\r') || name.contains('\n') || value.contains('\n'))
+            return true;
+    return false;
+}
+
+} // namespace
 
 QtHTTPClient::~QtHTTPClient() {
     // Deleting the manager finishes the replies still open: their completions must not run.
@@ -156,9 +171,15 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     reply->setReadBufferSize(readAheadBytes);
     // Read as it arrives, so a limit holds whatever the server claims.
     const auto take = [exchange](QNetworkReply* from) {
-        if (exchange->tooLarge || exchange->truncated || exchange->unreadable || !from->isOpen()) return false;
+        if (exchange->tooLarge || exchange->truncated || exchange->unreadable || exchange->unreadableHead ||
+            !from->isOpen())
+            return false;
         if (!exchange->encodingKnown) {
             exchange->encodingKnown = true;
+            if (headReadOtherwise(from)) {
+                exchange->unreadableHead = true;
+                return true;
+            }
             // Qt joins repeated headers with commas: every coding of the list counts.
             if (const auto decodings = Inflater::decodingsOf(from->rawHeader("Content-Encoding")))
                 exchange->inflater = std::make_unique<Inflater>(*decodings);
@@ -206,8 +227,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         }
 
         const QByteArray location = reply->rawHeader("Location");
-        if (!exchange->tooLarge && !exchange->truncated && reply->error() == QNetworkReply::NoError &&
-            isRedirect(answer.status) && !location.isEmpty()) {
+        if (!exchange->tooLarge && !exchange->truncated && !exchange->unreadableHead &&
+            reply->error() == QNetworkReply::NoError && isRedirect(answer.status) && !location.isEmpty()) {
             const int maximum = request.maximumRedirects >= 0 ? request.maximumRedirects : defaultMaximumRedirects;
             if (++exchange->redirects > maximum) {
                 answer = Answer();
@@ -237,6 +258,9 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
             answer.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
         } else if (exchange->truncated) {
             answer.truncated = true;
+        } else if (exchange->unreadableHead) {
+            answer.failure = Failure::error;
+            answer.error = QStringLiteral("The site's answer could not be read.");
         } else if (exchange->unreadable) {
             answer.failure = Failure::error;
             answer.error = QStringLiteral("The site's compressed content could not be read.");

@@ -1,9 +1,9 @@
 #pragma once
 
 // Counts a plain http response's body on its way through the snapshot's
-// proxy as the web engine will have it: after its chunked framing and any
-// content coding are undone, for the engine inflates what it receives with
-// no bound of its own. A body whose bytes on the wire or whose inflated bytes
+// proxy as the web engine will have it: its chunks undone (by the proxy) and
+// then any content coding, for the engine inflates what it receives with no
+// bound of its own. A body whose bytes on the wire or whose inflated bytes
 // pass the bound of its kind (a stylesheet, anything else as a page) is
 // ended before those bytes reach the engine, and so is one compressed in a
 // way that cannot be counted.
@@ -29,25 +29,18 @@ public:
     // its declared length is over it, or its coding cannot be counted.
     bool acceptable() const { return m_acceptable; }
 
-    // Counts the next bytes of the body as they came; false once the body
-    // with them is over its bound or can no longer be counted: they must not
-    // reach the engine.
-    bool pass(QByteArrayView bytes);
-
-    // Where a response's head ends (past its empty line) in `bytes`, as the
-    // engine finds it: a line feed ends a line with or without a carriage
-    // return before it. -1 while the head is incomplete.
-    static qsizetype endOfHead(const QByteArray& bytes);
+    // Counts the next `wireBytes` of the body as they came, which hold
+    // `data` once their framing is undone; false once the body with them is
+    // over its bound or can no longer be counted: they must not reach the
+    // engine.
+    bool pass(qint64 wireBytes, QByteArrayView data);
 
 private:
-    class Dechunker;
-
     qint64 m_bound = 0;
     qint64 m_wireBytes = 0;
     qint64 m_decodedBytes = 0;
     bool m_acceptable = true;
     std::unique_ptr<Inflater> m_inflater;
-    std::unique_ptr<Dechunker> m_dechunker;
 };
 
 } // namespace tessik

@@ -82,6 +82,11 @@ bool SnapshotGuard::wentPastProxy() const {
     return m_pastProxy || (!m_mainFrame.isEmpty() && !m_proxied.contains(m_mainFrame));
 }
 
+int SnapshotGuard::strictness() const {
+    QMutexLocker lock(&m_mutex);
+    return m_pastProxy ? 2 : m_pagePublic ? 1 : 0;
+}
+
 bool SnapshotGuard::allows(const QUrl& target, Kind kind, const QUrl& initiator) {
     QMutexLocker lock(&m_mutex);
     // The engine has a way past the proxy: whatever the page asks for now

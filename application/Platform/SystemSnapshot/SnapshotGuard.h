@@ -71,6 +71,11 @@ public:
     // the latest main-frame document (whose load may have failed).
     bool wentPastProxy() const;
 
+    // How strict the judgement is now: it only grows (the page turns
+    // public, then nothing more is allowed). Connections judged at a lower
+    // one are to be judged again.
+    int strictness() const;
+
 private:
     struct Place {
         bool known = false;    // the host resolved

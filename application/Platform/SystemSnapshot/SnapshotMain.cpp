@@ -23,6 +23,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineDownloadRequest>
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using tessik::SnapshotGuard;
@@ -51,6 +53,13 @@ namespace SnapshotExit = tessik::SnapshotExit;
 namespace {
 
 constexpr qint64 maximumRequest = 72 * 1024;
+
+// The proxy lives on the main thread; the engine may ask from another.
+void rejudgeTunnels(SnapshotProxy& proxy) {
+    QMetaObject::invokeMethod(&proxy, [&proxy] { proxy.rejudge(); },
+                              QThread::currentThread() == proxy.thread() ? Qt::DirectConnection
+                                                                         : Qt::BlockingQueuedConnection);
+}
 
 bool isWeb(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -117,11 +126,24 @@ bool writeAll(const QByteArray& bytes) {
 // again for each hop of a redirect, but only once it has followed it: the
 // proxy is what keeps such a hop off a refused address. Other schemes (files, Qt resources) are
 // never loaded; data and blob addresses are the page's own content; the
-// network is reached as the guard allows.
+// network is reached as the guard allows. When a request makes the guard
+// stricter (the page turns public), the proxy judges its open tunnels again
+// before the request goes on.
 class GuardedRequests final : public QWebEngineUrlRequestInterceptor {
 public:
-    explicit GuardedRequests(SnapshotGuard& guard) : m_guard(guard) {}
+    GuardedRequests(SnapshotGuard& guard, SnapshotProxy& proxy) : m_guard(guard), m_proxy(proxy) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const int strictness = m_guard.strictness();
+        const bool allowed = judged(info);
+        if (m_guard.strictness() != strictness) rejudgeTunnels(m_proxy);
+        if (allowed) return;
+        info.block(true);
+        std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),
+                     info.requestUrl().toEncoded().constData());
+    }
+
+private:
+    bool judged(const QWebEngineUrlRequestInfo& info) {
         SnapshotGuard::Kind kind = SnapshotGuard::Kind::other;
         switch (info.resourceType()) {
         case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
@@ -136,14 +158,11 @@ public:
         default:
             break;
         }
-        if (m_guard.allows(info.requestUrl(), kind, info.initiator())) return;
-        info.block(true);
-        std::fprintf(stderr, "tessik-snapshot: refused %d %s\n", int(info.resourceType()),
-                     info.requestUrl().toEncoded().constData());
+        return m_guard.allows(info.requestUrl(), kind, info.initiator());
     }
 
-private:
     SnapshotGuard& m_guard;
+    SnapshotProxy& m_proxy;
 };
 
 // Tests have no public address: they name local endpoints ("host:port",
@@ -203,7 +222,8 @@ const char* described(int status) {
     case SnapshotExit::rendererCrashed:
         return "the page's renderer ended";
     case SnapshotExit::unguarded:
-        return "the page did not come through the guarding proxy";
+        return "the web engine went past the guarding proxy (a preloaded library or a proxy set on this "
+               "machine can route it), so the page was not drawn";
     case SnapshotExit::unexplained:
         return "no image";
     }
@@ -230,6 +250,9 @@ void reportingFatalStart(QtMsgType type, const QMessageLogContext& context, cons
 } // namespace
 
 int main(int argc, char** argv) {
+    // A process of the engine whose parent ends stays under this one, where
+    // the program counts its memory and finds it to end it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto request = readRequest();
     if (!request) endWith(SnapshotExit::malformedRequest, "malformed request");
     // Nothing of this process reaches a display: the page is drawn in memory,
@@ -282,7 +305,7 @@ int main(int argc, char** argv) {
     profile.setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile.setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile.setSpellCheckEnabled(false);
-    GuardedRequests interceptor(guard);
+    GuardedRequests interceptor(guard, proxy);
     profile.setUrlRequestInterceptor(&interceptor);
     QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile,
                      [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -298,6 +321,10 @@ int main(int argc, char** argv) {
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     settings->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // An image of the page needs no icon: the engine asks for none (not even
+    // /favicon.ico once the page is done, when nothing more should leave).
+    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
 
     // No picture of a page needs WebRTC: it is gone before any script of the
     // page runs, in every frame.
@@ -347,7 +374,10 @@ int main(int argc, char** argv) {
         if (!ok)
             return finish(guard.wentPastProxy() ? SnapshotExit::unguarded : SnapshotExit::pageDidNotLoad);
         // Proof that the proxy stands between the page and the network.
-        if (!guard.mainFrameCameThroughProxy()) return finish(SnapshotExit::unguarded);
+        if (!guard.mainFrameCameThroughProxy()) {
+            proxy.rejudge();
+            return finish(SnapshotExit::unguarded);
+        }
         QTimer::singleShot(request->settleMilliseconds, &app, [&] {
             const QImage image = view.grab().toImage();
             if (image.isNull()) return finish(SnapshotExit::unexplained);

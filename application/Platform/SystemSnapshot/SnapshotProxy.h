@@ -10,16 +10,29 @@
 // interceptor again), connections opened ahead, and names whose answer
 // changes between the check and the connection.
 //
-// It also holds the engine to the bounds the program's own requests keep:
-// a connection with no data either way for the idle time is closed, and a
-// plain http response larger than its kind may be (a stylesheet, anything
-// else as a page) is ended, counted on the wire and as the engine inflates
-// it (ResponseMeter). A tunnel's bytes are encrypted and are only held to
-// the idle time.
+// A connection carries one plain http request: the proxy passes on its
+// head and body and nothing after them, answers with "Connection: close" and
+// closes both sides once the answer ends, so the engine opens a new
+// connection, judged anew, for every request. The engine keeps connections
+// alive and sends later requests, to any host, on one it holds; passed on
+// unread, a public document's redirect could reach a local service on a
+// connection judged while the page was still local. A tunnel's requests are
+// encrypted and may be many: every open tunnel is judged again when the page
+// turns stricter (rejudge), and closed when it would now be refused.
+//
+// The answer is read strictly (ResponseHead) and the engine is given a head
+// the proxy wrote from what it read, with only the framing it chose, so the
+// two cannot read one answer two ways. It also holds the engine to the
+// bounds the program's own requests keep: a connection with no data either
+// way for the idle time is closed, and a plain http response larger than
+// its kind may be (a stylesheet, anything else as a page) is ended, counted
+// on the wire and as the engine inflates it (ResponseMeter). A tunnel's
+// bytes are encrypted and are only held to the idle time.
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <functional>
@@ -44,10 +57,17 @@ public:
     bool listen();
     quint16 port() const { return m_server.serverPort(); }
 
+    // Judges every open tunnel again, as the page now is, and closes those
+    // that would be refused now.
+    void rejudge();
+
 private:
+    class Relay;
+
     Judge m_judge;
     Limits m_limits;
     QTcpServer m_server;
+    QList<QPointer<Relay>> m_relays;
 };
 
 } // namespace tessik

@@ -7,6 +7,7 @@
 #include "Views/MiddleElidedLabel.h"
 #include "application/MainWindow/MainWindowSupport.h"
 #include "support/Legibility.h"
+#include "support/TabWalk.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -122,6 +123,23 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
     EXPECT_TRUE(testing::waitUntil([&] { return !model().exportPalette(); }));
+}
+
+// Walked with Tab from its first control round and back: every control is a
+// stop and shows that it holds the focus, the default button Save… too.
+TEST_F(ExportSheetWindowTest, EveryControlIsATabStopWithItsFocusMark) {
+    testing::useLooks(ColorScheme::light); // the program's own style, which draws the focus mark
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
+    testing::waitUntil([] { return false; }, 50); // the sheet drops the focus it opened with
+    QTest::keyClick(sheet, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    const auto stops = testing::walkTabStops(sheet, QStringLiteral("focus-export"));
+    QStringList names;
+    for (const auto& stop : stops) names << stop.name;
+    EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet))), "")
+        << "stops: " << testing::lines(names);
 }
 
 // A long palette name and a long custom format: the heading gives way inside

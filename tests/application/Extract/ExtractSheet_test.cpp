@@ -10,6 +10,7 @@
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/Legibility.h"
+#include "support/TabWalk.h"
 #include "support/LocalHTTPServer.h"
 #include "support/WaitUntil.h"
 
@@ -327,6 +328,44 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
     }
 }
 
+// Walked with Tab from its first control round and back, on the image source
+// with a proposal and on the website source with a fetched page: every
+// control is a stop, and each stop (the choosers' segments, the result tiles
+// and the default button among them) shows that it holds the focus.
+TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    // The program's own style, which draws the focus mark.
+    testing::useLooks(ColorScheme::light);
+    const struct {
+        const char* name;
+        ExtractRequest request;
+        bool fetched;
+    } cases[] = {
+        {"image", {.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue}),
+                   .imageName = QStringLiteral("a.png")}, false},
+        {"website", {.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.request);
+        if (c.fetched)
+            fetcher.answer(WebsiteColors::Result{extracttest::entries(6),
+                                                 extracttest::bands({Qt::white, QColor(0, 120, 215)}, 1280, 800)});
+        ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
+        sheet->activateWindow();
+        ASSERT_TRUE(testing::waitUntil([&] { return sheet->isActiveWindow(); }));
+        QTest::keyClick(sheet.get(), Qt::Key_Tab);
+        ASSERT_TRUE(QApplication::focusWidget());
+        const auto stops =
+            testing::walkTabStops(sheet.get(), QStringLiteral("focus-extract-%1").arg(QLatin1String(c.name)));
+        QStringList names;
+        for (const auto& stop : stops) names << stop.name;
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet.get()))), "")
+            << "stops: " << testing::lines(names);
+        sheet.reset();
+    }
+}
+
 // Without a screenshot the Rendered tab says why, when the reason is known.
 TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
     using Failure = PageSnapshot::Failure;
@@ -340,10 +379,13 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
                         "which can't run as the root user.")},
         {Failure::engineDidNotStart,
          QStringLiteral("No screenshot was produced: the page renderer couldn't start.")},
+        {Failure::tooMuchMemory,
+         QStringLiteral(
+             "No screenshot was produced: the page needed more memory than a page image may take.")},
         {Failure::timedOut, QStringLiteral("No screenshot was produced: the page took too long to load.")},
         {Failure::unguarded,
-         QStringLiteral("No screenshot was produced: the page reached the renderer without "
-                        "passing its safety checks, so it wasn't shown.")},
+         QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a "
+                        "proxy) let the renderer bypass its safety checks.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -362,20 +404,40 @@ TEST_F(ExtractSheetTest, TheRenderedTabSaysWhyThereIsNoScreenshot) {
     }
 }
 
-// The same through the real fetch and snapshot helper, kept from starting
-// its engine: the reason travels from the helper's end to the tab.
-TEST_F(ExtractSheetTest, TheHelpersReasonReachesTheRenderedTab) {
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
-    if (!QFile::exists(helper)) GTEST_SKIP() << "built without Qt WebEngine";
+// The sheet on a website through the real fetch and snapshot helper, until
+// the fetch has ended.
+class ExtractSheetWithHelperTest : public ExtractSheetTest {
+protected:
+    void SetUp() override {
+        helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
+        if (!QFile::exists(helper)) GTEST_SKIP() << "built without Qt WebEngine";
+        ExtractSheetTest::SetUp();
+    }
+    bool fetched(const QUrl& url) {
+        snapshots = std::make_unique<PageSnapshotProcess>(helper);
+        services = {&NetworkServices::shared().http(), snapshots.get(), {}};
+        const WebsiteFetcher realFetcher = [this](const QUrl& address, WebsiteFetchCompletion done) {
+            return WebsiteColors::fetchWith(address, std::move(done), services, {});
+        };
+        sheet = std::make_unique<ExtractSheet>(
+            *state, realFetcher, ExtractRequest{.source = Source::website, .url = url}, [](const Palette&) {},
+            nullptr);
+        sheet->show();
+        return testing::waitUntil([&] { return !sheet->model().working(); }, 90000);
+    }
+
+    QString helper;
+    std::unique_ptr<PageSnapshotProcess> snapshots;
+    WebsiteColors::Services services;
+};
+
+// The helper kept from starting its engine: the reason travels from the
+// helper's end to the tab.
+TEST_F(ExtractSheetWithHelperTest, TheHelpersReasonReachesTheRenderedTab) {
     testing::LocalHTTPServer site([](const QByteArray&) {
         return testing::LocalHTTPServer::response(
             200, "OK", "<style>h1{color:#e63946}p{color:#1d3557;background:#a8dadc}</style><h1>Colours</h1>");
     });
-    PageSnapshotProcess snapshots(helper);
-    WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
-    const WebsiteFetcher realFetcher = [&](const QUrl& url, WebsiteFetchCompletion done) {
-        return WebsiteColors::fetchWith(url, std::move(done), services, {});
-    };
     // Root keeps the sandbox on and learns why; anyone else finds no engine process.
     const bool root = ::geteuid() == 0;
     const char* variable = root ? "QTWEBENGINE_DISABLE_SANDBOX" : "QTWEBENGINEPROCESS_PATH";
@@ -383,14 +445,10 @@ TEST_F(ExtractSheetTest, TheHelpersReasonReachesTheRenderedTab) {
     const QByteArray before = qgetenv(variable);
     if (root) qunsetenv(variable);
     else qputenv(variable, "/nonexistent/QtWebEngineProcess");
-    sheet = std::make_unique<ExtractSheet>(*state, realFetcher,
-                                           ExtractRequest{.source = Source::website, .url = site.url("/page")},
-                                           [](const Palette&) {}, nullptr);
-    sheet->show();
-    const bool fetched = testing::waitUntil([&] { return !sheet->model().working(); }, 60000);
+    const bool ended = fetched(site.url("/page"));
     if (wasSet) qputenv(variable, before);
     else qunsetenv(variable);
-    ASSERT_TRUE(fetched);
+    ASSERT_TRUE(ended);
     ASSERT_FALSE(sheet->model().webColors().empty()) << sheet->model().error().value_or(QString()).toStdString();
     EXPECT_FALSE(sheet->model().webSnapshot());
     find<QAbstractButton>(QStringLiteral("webTab1"))->click();
@@ -398,6 +456,39 @@ TEST_F(ExtractSheetTest, TheHelpersReasonReachesTheRenderedTab) {
               ExtractSheetModel::noScreenshotText(root ? PageSnapshot::Failure::sandboxAsRoot
                                                        : PageSnapshot::Failure::engineDidNotStart));
     screenshot(QStringLiteral("extract-website-no-screenshot.png"));
+    sheet.reset();
+}
+
+// A page whose script fills gigabytes is ended at the helper's memory
+// ceiling: the Rendered tab says the page needed too much memory, and the
+// colours of its style block are still offered.
+TEST_F(ExtractSheetWithHelperTest, APageStoppedByTheMemoryCeilingSaysSoAndKeepsItsColours) {
+    // The web engine's sandbox cannot start as root, which CI runs as;
+    // only the tests turn it off.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    testing::LocalHTTPServer site([](const QByteArray&) {
+        return testing::LocalHTTPServer::response(
+            200, "OK",
+            "<style>h1{color:#e63946}p{color:#1d3557;background:#a8dadc}</style><h1>Colours</h1><script>"
+            "const kept = [];"
+            "for (let mib = 64; mib <= 3072; mib += 64) kept.push(new Uint8Array(64 << 20).fill(1));"
+            "</script>");
+    });
+    const bool ended = fetched(site.url("/page"));
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(sheet->model().webSnapshot());
+    EXPECT_EQ(sheet->model().webTab(), ExtractSheetModel::WebTab::stylesheet);
+    ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
+    QStringList offered;
+    for (const auto& colour : sheet->model().extracted())
+        offered << colour.color.hex();
+    EXPECT_TRUE(offered.contains(QStringLiteral("e63946")) && offered.contains(QStringLiteral("1d3557")))
+        << offered.join(QLatin1Char(' ')).toStdString();
+    find<QAbstractButton>(QStringLiteral("webTab1"))->click();
+    EXPECT_EQ(text(QStringLiteral("webNoSnapshot")),
+              ExtractSheetModel::noScreenshotText(PageSnapshot::Failure::tooMuchMemory));
+    screenshot(QStringLiteral("extract-website-too-much-memory.png"));
     sheet.reset();
 }
 

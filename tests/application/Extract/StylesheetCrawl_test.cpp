@@ -224,6 +224,8 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     EXPECT_EQ(Crawl(site.url("/odd-status")).css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
 }
 
+QByteArray gzipped(const QByteArray& body);
+
 TEST(StylesheetCrawlTest, APageThatFails) {
     Site site;
     site.answers["/gone"] = LocalHTTPServer::response(404, "Not Found", "<style>a{color:red}</style>");
@@ -266,6 +268,18 @@ TEST(StylesheetCrawlTest, APageThatFails) {
     site.answers["/garbled"] = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                                QByteArray::number(garbled.size()) + "\r\nConnection: close\r\n\r\n" + garbled;
     EXPECT_EQ(Crawl(site.url("/garbled")).error(), QStringLiteral("The site's compressed content could not be read."));
+    // A coding after a bare carriage return, which a browser reads as a
+    // header line of its own: the page is refused rather than read as its
+    // compressed bytes, and so is a sheet, while the others still count.
+    const QByteArray hidden = gzipped("<style>hidden{color:#d92e1e}</style>" + QByteArray(100000, ' '));
+    site.answers["/hidden"] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-A: a\rContent-Encoding: gzip\r\n"
+                              "Content-Length: " + QByteArray::number(hidden.size()) + "\r\nConnection: close\r\n\r\n" +
+                              hidden;
+    EXPECT_EQ(Crawl(site.url("/hidden")).error(), QStringLiteral("The site's answer could not be read."));
+    site.answers["/hidden.css"] = site.answers["/hidden"];
+    site.page("/plain.css", "plain{color:#1e6fd9}", "text/css");
+    site.page("/with-hidden", link("/hidden.css") + link("/plain.css"));
+    EXPECT_EQ(Crawl(site.url("/with-hidden")).css().simplified(), QStringLiteral("plain{color:#1e6fd9}"));
     Site bridge;
     site.redirect("/to-bridge", bridge.url(QStringLiteral("/")).toEncoded());
     WebsiteColors::Limits limits;

@@ -2,9 +2,10 @@
 // local servers: a response is held to the bound of its kind as the web
 // engine will have it, after any content coding is undone, so sheets that
 // inflate to hundreds of MiB leave the helper's memory near a plain page's;
-// small compressed sheets still colour the page; and neither a "101" the
+// small compressed sheets still colour the page; neither a "101" the
 // request never asked for, nor endless interim heads, nor a second
-// Content-Type takes a response past its bound or its idle time. Pages
+// Content-Type takes a response past its bound or its idle time; and no
+// head that a lenient reader takes one way and the engine another does. Pages
 // report what they saw to their own server, and the tests wait on those
 // reports, never on a fixed time.
 
@@ -12,6 +13,7 @@
 #include "support/Artifacts.h"
 #include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
+#include "support/ProcessTreeMemory.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,7 @@
 using namespace tessik;
 using tessik::testing::childRunning;
 using tessik::testing::LocalHTTPServer;
+using tessik::testing::peakMemoryOfTree;
 using tessik::testing::waitUntil;
 
 namespace {
@@ -76,32 +79,6 @@ QByteArray chunked(const QByteArray& body) {
 const QByteArray reporting = "const reports = [];\n"
                              "function report(name) { const i = new Image(); i.src = '/outcome/' + name; "
                              "reports.push(i); }\n";
-
-// The process `pid` and every process under it (the engine's zygotes and
-// renderers under the helper).
-QList<qint64> treeOf(qint64 pid) {
-    QList<qint64> tree{pid};
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + QStringLiteral("/children")));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty()) tree += treeOf(child.trimmed().toLongLong());
-    }
-    return tree;
-}
-
-// The peak resident memory of each process of the tree, summed, in KiB.
-qint64 peakMemoryOfTree(qint64 pid) {
-    qint64 total = 0;
-    for (qint64 member : treeOf(pid)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(member));
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:")) total += line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return total;
-}
 
 class PageSnapshotBoundsTest : public ::testing::Test {
 protected:
@@ -196,6 +173,80 @@ TEST_F(PageSnapshotBoundsTest, SheetsThatInflateFarKeepTheHelpersMemoryNearAPlai
     ASSERT_GT(plain, 0);
     // Unbounded, the engine's processes took well over the 900 MiB the sheets inflate to.
     EXPECT_LT(hostile, plain + 300 * 1024) << "plain " << plain << " KiB, inflating " << hostile << " KiB";
+}
+
+// Nine spellings of a head that a lenient reader takes one way and the
+// engine another, each hiding a sheet that inflates to 100 MiB from such a
+// reader, from a server that keeps its connections as most do: a folded
+// coding, a coding after a bare carriage return, odd interim heads before
+// the compressed answer (two spaces, a reason against the status, a signed
+// status, junk before the status line, one or two empty lines before it),
+// and a second answer on a kept connection. None of the compressed sheets
+// reaches the engine, whose processes stay near what the same page with
+// plain sheets takes; the sheet answered first on the kept connection loads.
+TEST_F(PageSnapshotBoundsTest, SheetsBehindHeadsReadTwoWaysKeepTheHelpersMemoryNearAPlainPages) {
+    const QByteArray bomb = gzippedSheet("html{background:#d92e1e}", 100LL * 1024 * 1024);
+    const QByteArray length = "Content-Length: " + QByteArray::number(bomb.size()) + "\r\n";
+    const QByteArray compressed =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Encoding: gzip\r\n" + length + "\r\n" + bomb;
+    const QList<std::pair<QByteArray, QByteArray>> spellings = {
+        {"folded", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Encoding:\r\n gzip\r\n" + length +
+                       "\r\n" + bomb},
+        {"barecr", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\rContent-Encoding: gzip\r\n" + length +
+                       "\r\n" + bomb},
+        {"twospaces", "HTTP/1.1  100 Continue\r\n\r\n" + compressed},
+        {"gluedreason", "HTTP/1.1 100Continue\r\n\r\n" + compressed},
+        {"signed", "HTTP/1.1 +100 Continue\r\n\r\n" + compressed},
+        {"junk", "xx" + compressed},
+        {"emptyline", "\r\n" + compressed},
+        {"twoemptylines", "\r\n\r\n" + compressed},
+        {"kept", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: 4\r\n\r\na{} " + compressed},
+    };
+    QList<QByteArray> sheets;
+    QByteArray links;
+    for (const auto& [name, answer] : spellings) {
+        sheets << name;
+        links += "<link rel=stylesheet href=/" + name + ".css onload=\"report('" + name +
+                 "-load')\" onerror=\"report('" + name + "-error')\">";
+    }
+    const QByteArray page = "<!doctype html><html><head><script>" + reporting + "</script>" + links +
+                            "</head><body></body></html>";
+    const QByteArray plainSheet = "html{background:#1e6fd9}" + QByteArray(100 * 1024, ' ');
+    const auto siteServing = [&](bool hostile) {
+        auto site = std::make_unique<LocalHTTPServer>([&, hostile](const QByteArray& request) -> QByteArray {
+            const QByteArray path = LocalHTTPServer::path(request);
+            if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+            for (const auto& [name, answer] : spellings)
+                if (path == '/' + name + ".css")
+                    return hostile ? answer
+                                   : "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                                         QByteArray::number(plainSheet.size()) + "\r\n\r\n" + plainSheet;
+            return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                   QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        });
+        site->keepsConnections = true;
+        return site;
+    };
+
+    auto plainSite = siteServing(false);
+    const qint64 plain = peakWhileLoading(*plainSite, sheets);
+    for (const QByteArray& name : sheets)
+        EXPECT_EQ(outcomeOf(*plainSite, name), "load") << name.toStdString();
+
+    auto hostileSite = siteServing(true);
+    const qint64 hostile = peakWhileLoading(*hostileSite, sheets);
+    for (const QByteArray& name : sheets)
+        EXPECT_EQ(outcomeOf(*hostileSite, name), name == "kept" ? "load" : "error") << name.toStdString();
+    // Each request came on a connection of its own.
+    QList<int> connections = hostileSite->connectionOf;
+    std::sort(connections.begin(), connections.end());
+    EXPECT_EQ(std::adjacent_find(connections.begin(), connections.end()), connections.end());
+
+    std::printf("peak memory of the helper's processes: plain page %lld KiB, sheets behind odd heads %lld KiB\n",
+                static_cast<long long>(plain), static_cast<long long>(hostile));
+    ASSERT_GT(plain, 0);
+    // Read as the engine reads them, the eight compressed sheets inflate to 800 MiB.
+    EXPECT_LT(hostile, plain + 300 * 1024) << "plain " << plain << " KiB, odd heads " << hostile << " KiB";
 }
 
 // Small sheets sent compressed although the proxy asked for none, one

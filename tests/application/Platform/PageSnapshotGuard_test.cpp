@@ -4,10 +4,11 @@
 // however its address is written or a redirect leads there; a page on a
 // public address reaches no local service; the page's own resources load
 // and its image is taken. The same holds whatever proxy switches the user
-// gives the web engine and once a public frame is in a local page; WebRTC
-// sends nothing, and the page's connections keep the crawl's bounds. Every
-// attempt reports back to the page's own server once it has settled, so the
-// tests wait on those reports, never on a fixed time.
+// gives the web engine, once a public frame is in a local page, and whatever
+// connections the engine keeps alive; WebRTC sends nothing, and the page's
+// connections keep the crawl's bounds. Every attempt reports back to the
+// page's own server once it has settled, so the tests wait on those reports,
+// never on a fixed time.
 
 #include "Platform/PageSnapshotProcess.h"
 #include "support/Artifacts.h"
@@ -24,6 +25,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -576,6 +578,82 @@ document.body.appendChild(frame);
     EXPECT_TRUE(run.ended());
     EXPECT_TRUE(run.result && run.result->image) << "no image";
     EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+}
+
+// The engine keeps its connections alive and sends later requests, to any
+// host, on one it holds. A local page loads something from a local service
+// that keeps its connections alive, as most do, then holds a public frame
+// whose server redirects its POST (307, with the body) to that service.
+// With the service counted public the redirect reaches it: the attempt is
+// real. Counted local, as it is, the service hears nothing from the frame,
+// run after run. Each request the service heard came on a connection of its
+// own, and the page asked for no icon.
+TEST_F(SwitchesAndFramesTest, APublicFramesRedirectFindsNoKeptConnectionToALocalService) {
+    LocalHTTPServer service([](const QByteArray&) {
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\n"
+                          "Keep-Alive: timeout=60\r\nContent-Length: 2\r\n\r\nok");
+    });
+    service.keepsConnections = true;
+    const QByteArray serviceBase = "http://127.0.0.1:" + QByteArray::number(service.port());
+    LocalHTTPServer publicSite([&](const QByteArray& request) {
+        const QByteArray path = LocalHTTPServer::path(request);
+        if (path == "/to-service") return redirect(307, serviceBase + "/palettes");
+        if (path.startsWith("/outcome/")) return LocalHTTPServer::response(204, "No Content", {});
+        return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body><script>
+function report(name) { const i = new Image(); i.src = '/outcome/' + name; document.body.appendChild(i); }
+fetch('/to-service', {method: 'POST', mode: 'no-cors', credentials: 'include', body: 'secret'})
+  .finally(() => report('redirect'));
+</script>)");
+    });
+    const QByteArray publicBase = "http://127.0.0.1:" + QByteArray::number(publicSite.port());
+    const QByteArray localPage = QByteArray(R"(<!doctype html>
+<style>html,body{margin:0;background:#2a9d4b}</style><body><script>
+const first = new Image();
+first.onload = first.onerror = () => {
+  const frame = document.createElement('iframe');
+  frame.src = 'PUBLIC/frame';
+  document.body.appendChild(frame);
+};
+first.src = 'SERVICE/first';
+</script>)")
+                                     .replace("SERVICE", serviceBase)
+                                     .replace("PUBLIC", publicBase);
+    LocalHTTPServer localSite([&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
+
+    const auto snapshot = [&](bool servicePublic) {
+        service.requests.clear();
+        service.connectionOf.clear();
+        publicSite.requests.clear();
+        localSite.requests.clear();
+        QByteArray endpoints = "127.0.0.1:" + QByteArray::number(publicSite.port());
+        if (servicePublic) endpoints += ",127.0.0.1:" + QByteArray::number(service.port());
+        qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", endpoints);
+        Run run(helper, localSite.url("/"), settling(1000));
+        EXPECT_TRUE(waitUntil([&] { return outcomes(publicSite).contains("redirect"); }, 60000));
+        EXPECT_TRUE(run.ended());
+        EXPECT_TRUE(run.result && run.result->image) << "no image";
+        QList<int> connections = service.connectionOf;
+        std::sort(connections.begin(), connections.end());
+        EXPECT_EQ(std::adjacent_find(connections.begin(), connections.end()), connections.end())
+            << "two requests came on one connection";
+        for (const QByteArray& request : localSite.requests + publicSite.requests)
+            EXPECT_NE(LocalHTTPServer::path(request), "/favicon.ico");
+        QByteArrayList heard;
+        for (const QByteArray& request : service.requests)
+            heard << request.left(request.indexOf(' ', request.indexOf(' ') + 1));
+        return heard;
+    };
+
+    {
+        SCOPED_TRACE("the service counted public");
+        const QByteArrayList heard = snapshot(true);
+        EXPECT_EQ(heard, (QByteArrayList{"GET /first", "POST /palettes"}));
+        EXPECT_TRUE(service.requests.value(1).endsWith("\r\n\r\nsecret"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(snapshot(false), QByteArrayList{"GET /first"});
+    }
 }
 
 // WebRTC would send its datagrams straight to a port the page names, past

@@ -207,6 +207,61 @@ TEST_F(ShortcutRecorderTest, RecordsTheNextKeyPressOfTheWholeApplication) {
     EXPECT_EQ(field->text(), "ab");
 }
 
+// The keyboard alone: Tab reaches the field and its clear button, Space or
+// Return starts recording, the next combination is taken, Escape keeps the
+// old one, and Space on the clear button clears it and leaves the focus on
+// the field.
+TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* recorderInWindow = new ShortcutRecorder(&window);
+    recorderInWindow->setAvailabilityProbe([](const KeyCombo&) { return true; });
+    recorderInWindow->setGrabSuspension([](bool) {});
+    layout->addWidget(field);
+    layout->addWidget(recorderInWindow);
+    window.show();
+    const KeyCombo old{8, cmdOpt};
+    const struct {
+        const char* name;
+        Qt::Key start;
+        Qt::Key next;
+        Qt::KeyboardModifiers held;
+        std::optional<KeyCombo> result;
+    } cases[] = {
+        {"space, then a combination", Qt::Key_Space, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier,
+         KeyCombo{keyK, cmdOpt}},
+        {"return, then a combination", Qt::Key_Return, Qt::Key_K, Qt::ShiftModifier | Qt::AltModifier,
+         KeyCombo{keyK, KeyCombo::shift | KeyCombo::option}},
+        {"space, then escape", Qt::Key_Space, Qt::Key_Escape, Qt::NoModifier, old},
+        {"return, then backspace", Qt::Key_Return, Qt::Key_Backspace, Qt::NoModifier, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorderInWindow->setCombo(old);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_EQ(window.focusWidget(), recorderInWindow);
+        QTest::keyClick(recorderInWindow, c.start);
+        EXPECT_TRUE(recorderInWindow->isRecording());
+        QTest::keyClick(recorderInWindow, c.next, c.held);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(recorderInWindow->isRecording());
+        EXPECT_EQ(recorderInWindow->combo(), c.result);
+        EXPECT_EQ(window.focusWidget(), recorderInWindow);
+    }
+
+    recorderInWindow->setCombo(old);
+    QTest::keyClick(recorderInWindow, Qt::Key_Tab);
+    QWidget* clear = window.focusWidget();
+    ASSERT_NE(clear, recorderInWindow);
+    ASSERT_TRUE(recorderInWindow->isAncestorOf(clear));
+    EXPECT_EQ(clear->accessibleName(), "Clear shortcut");
+    QTest::keyClick(clear, Qt::Key_Space);
+    EXPECT_FALSE(recorderInWindow->combo().has_value());
+    EXPECT_EQ(window.focusWidget(), recorderInWindow);
+}
+
 TEST_F(ShortcutRecorderTest, AClickElsewhereEndsRecordingAndStillTakesEffect) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

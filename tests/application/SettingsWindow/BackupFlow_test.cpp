@@ -7,6 +7,8 @@
 #include "Platform/UserDefaultsMemory.h"
 #include "Settings/AppSettings.h"
 #include "application/State/LibraryTestSupport.h"
+#include "application/State/UnsavedEdit.h"
+#include "application/State/UnwritableFiles.h"
 
 #include <QTimeZone>
 #include <sys/stat.h>
@@ -202,6 +204,60 @@ TEST_F(BackupFlowTest, UnreadableChoicesFailAtOnce) {
 
     dialogs.nextFiles = {};
     EXPECT_EQ(flow().importBackup(), std::nullopt); // cancelled
+}
+
+// What the library shows but cannot write (a palette, the history or the
+// custom formats whose link leads nowhere or to a folder, or a palette on a
+// full disk) is in a backup exported meanwhile, stays in the library through
+// a backup import, and is in its file once the file takes writes again.
+TEST_F(BackupFlowTest, WhatCannotBeWrittenIsBackedUpOutlivesAnImportAndLandsLater) {
+    struct Case {
+        LibraryPart part;
+        Trouble trouble;
+    };
+    const Case cases[] = {
+        {LibraryPart::palette, Trouble::targetGone},
+        {LibraryPart::palette, Trouble::targetReplaced},
+        {LibraryPart::palette, Trouble::diskFull},
+        {LibraryPart::history, Trouble::targetGone},
+        {LibraryPart::history, Trouble::targetReplaced},
+        {LibraryPart::formats, Trouble::targetGone},
+        {LibraryPart::formats, Trouble::targetReplaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(describe(c.part)) + ", " + describe(c.trouble));
+        QTemporaryDir folder;
+        library.reset();
+        store = std::make_unique<FileStore>(folder.path());
+        Library& lib = open();
+        UnsavedEdit edit(c.part);
+        const QString file = edit.save(lib);
+        SyncedFile synced(file);
+        synced.breakBy(c.trouble);
+        edit.make(lib);
+        ASSERT_FALSE(lib.everyEditIsOnDisk());
+
+        EXPECT_TRUE(edit.isIn(lib.backup())) << "exported";
+
+        FileStore::Backup backup;
+        backup.palettes.append(made("Imported"));
+        backup.history.entries.append(pick(3));
+        backup.customFormats.push_back(ColorFormat("custom-0000000c", "Imported", "{hsl}", "Custom", false));
+        EXPECT_EQ(flow().importFrom(backupFile(backup)), "Imported 1 palette and 1 recent picks.");
+        EXPECT_TRUE(edit.isIn(lib)) << "after the import";
+        EXPECT_TRUE(lib.palette(backup.palettes[0].id));
+        EXPECT_FALSE(lib.everyEditIsOnDisk());
+
+        synced.mend();
+        lib.flush();
+        EXPECT_TRUE(lib.everyEditIsOnDisk());
+        EXPECT_TRUE(edit.isOnDisk(*store));
+        const History stored = store->loadHistory();
+        EXPECT_TRUE(std::any_of(stored.entries.cbegin(), stored.entries.cend(),
+                                [&](const Swatch& s) { return s.id == backup.history.entries[0].id; }));
+        EXPECT_TRUE(QFileInfo(file).isSymLink()) << "the link stays";
+        library.reset();
+    }
 }
 
 } // namespace

@@ -74,7 +74,6 @@ TEST_F(GeneralPane, AppearanceThumbnailsSetThePreference) {
     QStringList labels;
     for (auto* thumb : picker->thumbs()) labels.append(thumb->text());
     EXPECT_EQ(labels, QStringList({"Light", "Dark", "Auto"}));
-    for (auto* thumb : picker->thumbs()) EXPECT_EQ(thumb->focusPolicy(), Qt::NoFocus);
 
     picker->thumbs()[1]->click();
     EXPECT_EQ(settings.appearance(), AppAppearance::dark);

@@ -2,16 +2,19 @@
 // window: every check box and radio button edge stands out at least 3:1 from
 // its ground, a chosen segment stands out from the others, no text runs
 // past its widget, even with a custom format named in 90 characters, and
-// every stop of the Tab key shows that it holds the focus.
+// every control is a stop of the Tab key that shows it holds the focus.
 #include "SettingsWindowSupport.h"
 
 #include "SettingsWindow/FormatEditor.h"
 #include "SettingsWindow/FormatsSettings.h"
 #include "support/Legibility.h"
+#include "support/TabWalk.h"
 
 #include <QButtonGroup>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -127,54 +130,65 @@ TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
         QStringLiteral("looks-format-editor-%1.png").arg(testing::schemeName(GetParam()))));
 }
 
-// Tab from the search field round the window and back to it: at every stop
-// the focused control looks otherwise than it does without the focus.
-TEST_P(PaneLooks, EveryTabStopShowsTheFocus) {
+// Every pane, scrolled to its end, walked with Tab from the search field
+// round the window and back to it: every control of the pane is a stop, each
+// stop shows that it holds the focus, and the pane scrolls to show it.
+TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
     if (!onX11()) GTEST_SKIP() << "needs an X display";
-    showPane(SettingsTab::general);
-    window().activateWindow();
-    ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
-    QWidget* search = sidebar().searchField();
-    search->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == search; }));
-    // The focused widget and a few pixels round it, where a ring may lie.
-    const auto area = [&](QWidget* widget) {
-        return QRect(widget->mapTo(&window(), QPoint(0, 0)), widget->size()).adjusted(-3, -3, 3, 3) &
-               window().rect();
-    };
-    QStringList stops, unmarked;
-    for (int stop = 0; stop < 60; ++stop) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_TRUE(focused);
-        if (focused == search) break;
-        const QString name =
-            QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
-            (focused->accessibleName().isEmpty() ? focused->objectName() : focused->accessibleName());
-        stops << name;
-        testing::nextEventLoopPass();
-        const QRect place = area(focused);
-        const QImage with = window().grab(place).toImage();
-        with.save(testing::artifactPath(QStringLiteral("focus-%1-%2.png")
-                                            .arg(testing::schemeName(GetParam()))
-                                            .arg(stop, 2, 10, QLatin1Char('0'))));
-        focused->clearFocus();
-        testing::nextEventLoopPass();
-        const QImage without = window().grab(place).toImage();
-        focused->setFocus(Qt::TabFocusReason);
-        testing::nextEventLoopPass();
-        int changed = 0;
-        for (int y = 0; y < std::min(with.height(), without.height()); ++y)
-            for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
-                const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
-                if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue())}) > 40)
-                    ++changed;
-            }
-        if (changed < 12) unmarked << name;
+    // Content for every list, so its row buttons are there to reach.
+    const Palette brand = library->addPalette(QStringLiteral("Brand colours"));
+    library->addSwatch(ColorValue::sRGB8(13, 117, 238), QString(), brand.id);
+    settings.setDockPaletteIDs({brand.id});
+    library->saveCustomFormat(ColorFormat::customCopy(*ColorFormat::builtIn(QStringLiteral("hex"))));
+    SmartFormatRules rules = settings.smartFormat();
+    rules.rules.insert(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("hex"));
+    settings.setSmartFormat(rules);
+    for (SettingsTab tab : allSettingsTabs()) {
+        const QString name = toRawValue(tab);
+        SCOPED_TRACE(name.toStdString());
+        showPane(tab);
+        // Short enough that most panes scroll, and scrolled to the end: the
+        // first stops lie above the part in view.
+        window().resize(window().width(), 440);
+        ASSERT_TRUE(testing::waitUntil([&] { return window().height() == 440; })) << window().height();
+        for (auto* scroll : pane()->findChildren<QScrollArea*>()) {
+            testing::nextEventLoopPass();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        window().activateWindow();
+        ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
+        QWidget* search = sidebar().searchField();
+        search->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == search; }));
+        const QList<testing::TabStop> stops = testing::walkTabStops(
+            &window(), QStringLiteral("focus-%1-%2").arg(name, testing::schemeName(GetParam())));
+        QStringList names;
+        for (const auto& stop : stops) names << stop.name;
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(pane()))), "")
+            << "stops: " << testing::lines(names);
     }
-    EXPECT_GE(stops.size(), 5) << testing::lines(stops);
-    EXPECT_EQ(testing::lines(unmarked), "") << "stops: " << testing::lines(stops);
+}
+
+// The custom format editor, the pane's own sheet, walked with Tab from the
+// control it opens with round and back: every control a stop with its focus mark,
+// the default button "Add" too.
+TEST_P(PaneLooks, FormatEditorControlsAreTabStopsWithTheirFocusMark) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    showPane(SettingsTab::formats);
+    auto* pane = paneAs<FormatsSettings>();
+    pane->newFormat();
+    FormatEditor* sheet = pane->editor();
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible() && sheet->isActiveWindow(); }));
+    testing::waitUntil([] { return false; }, 50); // the sheet puts the focus where it opens with it
+    if (!QApplication::focusWidget() || !sheet->isAncestorOf(QApplication::focusWidget()))
+        QTest::keyClick(sheet, Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+    const auto stops = testing::walkTabStops(
+        sheet, QStringLiteral("focus-format-editor-%1").arg(testing::schemeName(GetParam())));
+    QStringList names;
+    for (const auto& stop : stops) names << stop.name;
+    EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet))), "")
+        << "stops: " << testing::lines(names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PaneLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),

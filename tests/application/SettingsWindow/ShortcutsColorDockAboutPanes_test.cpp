@@ -264,10 +264,7 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
 
     ASSERT_EQ(built.links().size(), 6);
     QStringList texts;
-    for (QLabel* link : built.links()) {
-        EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
-        texts.append(link->text());
-    }
+    for (QLabel* link : built.links()) texts.append(link->text());
     Workspace::setShared(&workspace);
     emit built.links()[3]->linkActivated(QString());
     Workspace::setShared(nullptr);

@@ -58,3 +58,35 @@ TEST_F(LibraryTest, NothingIsSaidWhenEveryCustomFormatFits) {
     EXPECT_TRUE(notices.shown.isEmpty());
     EXPECT_EQ(lib.customFormats().size(), 1u);
 }
+
+// A formats file half edited by hand reads as nothing: the user hears of it
+// when the library is in, before the next formats save moves it aside, and
+// the file is kept aside whole; a link whose target is away is not damage.
+TEST_F(LibraryTest, AFormatsFileThatDoesNotReadIsToldAndKeptAside) {
+    QFile file(store->formatsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[{\"id\": \"custom-00000001\", \"name\": \"Half");
+    file.close();
+    FakeNotices notices;
+    Library& lib = open();
+    FormatsLeftOutNotice notice(lib, notices);
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_EQ(notices.shown[0].second.message, "Your custom formats could not be read");
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                HasSubstr((store->formatsPath() + " could not be read (not JSON)").toStdString()));
+
+    lib.saveCustomFormat(small);
+    lib.flush();
+    const QStringList aside = QDir(store->baseURL()).entryList({"formats.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(store->baseURL() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\"Half"));
+
+    library.reset();
+    ASSERT_TRUE(QFile::remove(store->formatsPath()));
+    ASSERT_TRUE(QFile::link(store->baseURL() + "/away/formats.json", store->formatsPath()));
+    FakeNotices later;
+    FormatsLeftOutNotice again(open(), later);
+    EXPECT_TRUE(later.shown.isEmpty());
+}

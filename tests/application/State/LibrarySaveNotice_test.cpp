@@ -3,41 +3,17 @@
 #include "LibraryTestSupport.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
+#include "UnwritableFiles.h"
 
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tessik;
 using namespace tessik::testing;
 
 namespace {
-
-// Lowers this process's file-size limit for a while: a write past it fails
-// with EFBIG ("File too large") instead of the signal ending the process, as
-// a full disk fails a write with ENOSPC. Root is held to it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit lowered{bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 // A library whose failed saves are told to `notices`, as the program tells
 // the user.

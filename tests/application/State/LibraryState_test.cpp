@@ -97,10 +97,10 @@ TEST_F(LibraryTest, LegacyTokenSetsBecomeLinkedPalettesUnlessTheIdIsTaken) {
     EXPECT_EQ(lib.palettes()[0].id, id);
     EXPECT_EQ(lib.palettes()[0].name, "Legacy Brand");
     EXPECT_EQ(lib.palettes()[0].sourcePath, std::optional<QString>("/nonexistent/legacy.css"));
-    EXPECT_TRUE(store->loadTokenSets().isEmpty());
     EXPECT_FALSE(lib.undoManager().canUndo());
     clock.advance(400);
     EXPECT_TRUE(hasFile(id));
+    EXPECT_TRUE(store->loadTokenSets().isEmpty()); // once its palette is on disk
 
     // A set whose id names a palette stays on disk and is skipped every time.
     store->save(sets[0]);
@@ -262,9 +262,10 @@ TEST_F(LibraryTest, AFailedSaveStaysPendingAndIsRetried) {
     EXPECT_TRUE(hasFile(p.id));
 }
 
+// An edit still in the save delay is written first, not dropped by the reload.
 TEST_F(LibraryTest, ReloadFromStoreTakesTheStoredStateAndForgetsUndo) {
     Library& lib = open(50);
-    lib.addPalette("Unsaved");
+    lib.addPalette("Not yet written");
     store->save(History({}, 120));
     store->save(made("Stored", 0));
     QSignalSpy spy(&lib, &Library::palettesChanged);
@@ -272,8 +273,10 @@ TEST_F(LibraryTest, ReloadFromStoreTakesTheStoredStateAndForgetsUndo) {
     lib.reloadFromStore();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(lib.history().limit, 120);
-    ASSERT_EQ(lib.palettes().size(), 1);
+    ASSERT_EQ(lib.palettes().size(), 2);
     EXPECT_EQ(lib.palettes()[0].name, "Stored");
+    EXPECT_EQ(lib.palettes()[1].name, "Not yet written");
+    EXPECT_TRUE(lib.everyEditIsOnDisk());
     EXPECT_FALSE(lib.undoManager().canUndo());
     EXPECT_FALSE(lib.undoManager().canRedo());
 }

@@ -106,5 +106,17 @@ TEST(ColorListWriter, IndependentReaderGetsKeysInOrderAndUnclampedComponents) {
     EXPECT_FALSE(got[0].toObject()["negativeZero"].toArray()[0].toBool());
 }
 
+// A key holding a lone surrogate (a name from a JSON file that held
+// "\ud800") is written with U+FFFD in its place; a pair stays.
+TEST(ColorListWriter, LoneSurrogatesAreWrittenAsReplacementCharacters) {
+    using ColorListWriter::Entry;
+    const QString key = QString("a") + QChar(0xd800) + "b" + QChar(0xdc00) + QString::fromUtf8("\U0001F3A8");
+    ProcessResult result;
+    const QJsonObject read = readBack(ColorListWriter::data("Ignored", {Entry{key, 1, 0, 0, 1}}), &result);
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(read["entries"].toArray()[0].toObject()["key"].toString(),
+              QString::fromUtf8("a\uFFFDb\uFFFD\U0001F3A8"));
+}
+
 } // namespace
 } // namespace tessik

@@ -54,6 +54,9 @@ const QStringList hostileSwatches = {
     // with the tables of Unicode 12, javac 17 with those of 13, Qt with newer.
     "\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000", "\U00010597_vithkuqi", "\U0001E290 Toto",
     "\U00011F04 Kawi", "x\U0001FBF0", "x\U00016AC0",
+    // The code point form of the Yezidi letter above beside the same text
+    // typed: in Kotlin u10e80yezidi and U10e80yezidi are one JVM getter.
+    "U10e80yezidi",
 };
 
 QList<Palette> hostilePalettes() {
@@ -76,6 +79,9 @@ QList<Palette> hostilePalettes() {
         tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
         // Control characters in the comments, where Sass would stop at the NUL.
         tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
+        // Lone surrogates, which a JSON file's "\ud800" leaves in a name.
+        tree(QString("Lone") + QChar(0xd800), {QString("a") + QChar(0xdc00) + "b", QString(QChar(0xd800))},
+             {tree(QString(QChar(0xdc00)), {"x"})}),
     };
 }
 
@@ -531,13 +537,17 @@ TEST(ExportNames, NamesPerLanguage) {
 
     // A letter or digit newer than the compiler's Unicode tables takes the
     // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
+    // In Kotlin the code point form clashes with the same text typed, which
+    // differs only in the case of its first letter: both would be one JVM
+    // getter. Java's fields keep case apart.
     const Palette versions = tree("P", {"\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000",
-                                        "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0"});
+                                        "\U00010597_vithkuqi", "x\U0001FBF0", "x\U00016AC0", "U10e80yezidi"});
     EXPECT_EQ(shown(namesBetween(exportText(versions, Kind::composeKotlin), "val ", " = ")),
-              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0"}));
+              shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
+                     "U10e80yezidi_2"}));
     EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
               shown({"\U0001E100_hmong", "\U00010E80yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
-                     "xu16ac0"}));
+                     "xu16ac0", "u10e80yezidi"}));
 
     // Joiners, which Java ignores in a name, go before names are made unique.
     const Palette joined = tree("P", {"a\u200db", "ab", "c\u200cd", "cd"});

@@ -1,6 +1,7 @@
 #include "ExportersFixture.h"
 #include "Palettes/Exporters.h"
 
+#include <QJsonArray>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -275,6 +276,76 @@ TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
         EXPECT_TRUE(text.contains(written)) << kindName << "\n" << text.toStdString();
     }
     EXPECT_EQ(exportText(p, Kind::plainText), written + "\n#010203ff  " + written + "\n");
+}
+
+// A lone surrogate in a name or a note (a JSON file's "\ud800" reads into
+// one) reaches no export: every kind holds U+FFFD in its place, a pair
+// stays, and the files read back with strict readers: Python's UTF-8 and
+// JSON, jq, and the UTF-16 names of the swatch exchange file.
+TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
+    const QString high = QString(QChar(0xd800)), low = QString(QChar(0xdc00));
+    const QString emoji = QString::fromUtf8("\U0001F3A8");
+    Palette p = paletteOf("Lone" + high + emoji, {{"a" + low + "b", ColorValue::sRGB8(1, 2, 3)}},
+                          {paletteOf("Sub" + high, {{high, ColorValue::sRGB8(4, 5, 6)}}),
+                           paletteOf(QString("Sub") + QChar(0xfffd), {{"c", ColorValue::sRGB8(7, 8, 9)}})});
+    p.note = "Note" + low;
+    p.swatches.mutableAt(0).note = high + "note";
+    // A custom format whose template holds one too.
+    ColorFormat format = hexAlpha();
+    format.templateText = "{hex}" + low;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    for (Kind kind : PaletteExporter::allKinds()) {
+        const QByteArray bytes = PaletteExporter::export_(p, kind, format);
+        const QString path = dir.filePath(PaletteExporter::toRawValue(kind) + u'.' + PaletteExporter::fileExtension(kind));
+        ASSERT_TRUE(writeFile(path, bytes));
+        files.append(path);
+        if (kind != Kind::ase) {
+            const QString text = PaletteExporter::text(p, kind, format);
+            EXPECT_TRUE(text.isValidUtf16()) << path.toStdString();
+            EXPECT_TRUE(text.contains(QChar(0xfffd))) << path.toStdString();
+        }
+    }
+    const ProcessResult r = python(
+        QStringList{QStringLiteral("-c"),
+         QStringLiteral("import json, subprocess, sys\n"
+                        "for path in sys.argv[2:]:\n"
+                        "    if path.endswith('.ase'):\n"
+                        "        subprocess.run([sys.executable, sys.argv[1], path], check=True,\n"
+                        "                       stdout=subprocess.DEVNULL)\n"
+                        "        continue\n"
+                        "    text = open(path, encoding='utf-8', errors='strict').read()\n"
+                        "    assert '\\ufffd' in text and '\\U0001F3A8' in text, path\n"
+                        "    if path.endswith('.json'):\n"
+                        "        json.dumps(json.loads(text), ensure_ascii=False).encode('utf-8')\n"),
+         exportDataDir() + "/read_ase.py"} +
+        files);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // The swatch exchange names as the independent reader decodes them.
+    const ProcessResult ase = python({exportDataDir() + "/read_ase.py", files[int(Kind::ase)]});
+    ASSERT_EQ(ase.exitCode, 0) << ase.err.toStdString();
+    const QJsonArray blocks = QJsonDocument::fromJson(ase.out).object().value("blocks").toArray();
+    EXPECT_EQ(blocks[0].toObject().value("name").toString(), "Lone" + QString(QChar(0xfffd)) + emoji);
+    EXPECT_EQ(blocks[1].toObject().value("name").toString(), "a" + QString(QChar(0xfffd)) + "b");
+
+    // jq, the reader other tools' scripts use.
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    for (Kind kind : {Kind::figmaTokens, Kind::json}) {
+        QProcess process;
+        process.start(jq, {QStringLiteral("."), files[int(kind)]});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    // Two sub-palettes whose names differ only there stay two token groups.
+    const QJsonObject tokens = QJsonDocument::fromJson(readFile(files[int(Kind::figmaTokens)]))
+                                   .object().begin().value().toObject();
+    EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd)));
+    EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd) + "-2"));
 }
 
 TEST(Exporters, SubPaletteNamedLikeATokenIsKeptBeside) {

@@ -601,7 +601,8 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
     EXPECT_EQ(stored(), (QJsonArray{edited.toJSON(), big.toJSON(), last.toJSON()}));
     EXPECT_EQ(stored()[1].toObject().value("template").toString().toUtf8().size(), 70'000);
 
-    store.saveCustomFormats({}, {first.id, last.id}); // every format it shows deleted
+    // Every format it shows deleted: its own entries are those it last wrote.
+    store.saveCustomFormats({}, std::vector<ColorFormat>{edited, last});
     EXPECT_EQ(stored(), (QJsonArray{big.toJSON()}));
     const ColorFormat added("custom-00000004", "Added", "{hex}", "Custom", false);
     store.saveCustomFormats({added}); // it keeps its place, now the first
@@ -616,9 +617,10 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
 
 // The launch tells the user that an over-size format stays as it is in
 // formats.json. What the user does there meanwhile stays too: an entry the
-// program did not load goes back as it is now, whatever its size, until the
-// user deletes its id in the program. An over-size entry beside a loadable
-// one of its id stays as read while the program saves the other.
+// program did not load goes back as it is now, whatever its size; only what
+// the program last read or wrote is replaced by its list. An over-size entry
+// beside a loadable one of its id stays as read while the program saves the
+// other.
 TEST_F(StoreFixture, EntriesTheProgramDidNotLoadStayAsTheUserLeftThem) {
     FileStore store(base(), collector());
     const ColorFormat shown("custom-00000001", "Shown", "{hex}", "Custom", false);
@@ -650,7 +652,8 @@ TEST_F(StoreFixture, EntriesTheProgramDidNotLoadStayAsTheUserLeftThem) {
                                             bigTwin.toJSON(), other.toJSON(), added.toJSON()}));
     ColorFormat renamed = shown;
     renamed.name = QStringLiteral("Shown, renamed");
-    store.saveCustomFormats({renamed, edited}, {other.id}); // "Other" deleted in the program
+    // "Other" deleted in the program, which last wrote shown, edited and other.
+    store.saveCustomFormats({renamed, edited}, std::vector<ColorFormat>{shown, edited, other});
     EXPECT_EQ(stored(), (QJsonArray{renamed.toJSON(), trimmed.toJSON(), edited.toJSON(), bigTwin.toJSON(),
                                     added.toJSON()}));
     EXPECT_EQ(store.loadCustomFormats(), (std::vector<ColorFormat>{renamed, trimmed, edited, added}));

@@ -417,6 +417,109 @@ TEST(TokenImporter, VariablesWithModesComeInTheirDefaultModeAndTheOthersAreNamed
     }
 }
 
+// Collections of a design tool's variables may share names (a Light and a
+// Dark collection each with bg): every variable comes in, those of the
+// collections that share names under their collection's name, so that each
+// collection is a group. An alias by id leads to that id's variable, one by
+// collection and name to that collection's variable; only a name repeated
+// inside one collection is left out, and the note says so.
+TEST(TokenImporter, CollectionsThatShareNamesKeepTheirVariablesApart) {
+    const std::tuple<QString, QStringList, QString> cases[] = {
+        // Collections by id, as the design tool's own export writes them.
+        {fixture("collections.json"),
+         {"Light/bg=fafafa", "Light/fg=000000", "Dark/bg=0b0b0b", "Dark/fg=ffffff", "surface=0b0b0b"},
+         ""},
+        // Collections around their variables; the alias by id reaches past
+        // a variable of the same name in the collection that comes first.
+        {R"({"collections": [
+             {"name": "Light", "variables": [
+               {"id": "L", "name": "bg", "resolvedType": "COLOR", "value": "#fafafa"}]},
+             {"name": "Dark", "variables": [
+               {"id": "D", "name": "bg", "resolvedType": "COLOR", "value": "#0b0b0b"},
+               {"name": "surface", "resolvedType": "COLOR", "value": {"type": "VARIABLE_ALIAS", "id": "D"}}]}]})",
+         {"Light/bg=fafafa", "Dark/bg=0b0b0b", "Dark/surface=0b0b0b"},
+         ""},
+        // Modes that list their variables, aliases by collection and name.
+        {R"({"collections": [
+             {"name": "Light", "modes": [{"name": "Mode 1", "variables": [
+               {"name": "bg", "type": "color", "value": "#fafafa"}]}]},
+             {"name": "Dark", "modes": [{"name": "Mode 1", "variables": [
+               {"name": "surface", "type": "color", "value": {"collection": "Dark", "name": "bg"}},
+               {"name": "bg", "type": "color", "value": "#0b0b0b"}]}]}]})",
+         {"Light/bg=fafafa", "Dark/surface=0b0b0b", "Dark/bg=0b0b0b"},
+         ""},
+        // Collections of one name are told apart by number; an alias to a
+        // variable that holds no colour is no colour and no miss.
+        {R"({"collections": [
+             {"name": "Theme", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"},
+               {"id": "F", "name": "gap", "resolvedType": "FLOAT", "value": 4},
+               {"name": "odd", "resolvedType": "COLOR", "value": {"type": "VARIABLE_ALIAS", "id": "F"}}]},
+             {"name": "Theme", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000000"}]}]})",
+         {"Theme/bg=ffffff", "Theme 2/bg=000000"},
+         ""},
+        // Inside one collection the first of a name wins, and the note says
+        // what was left out.
+        {R"({"variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"},
+                            {"name": "bg", "resolvedType": "COLOR", "value": "#000000"},
+                            {"name": "bg", "resolvedType": "COLOR", "value": "no colour"}]})",
+         {"bg=ffffff"},
+         "1 token was left out: 1 variable named like an earlier one of its collection."},
+    };
+    for (const auto& [json, expected, note] : cases) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
+                  expected.join(u' ').toStdString())
+            << json.toStdString();
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << json.toStdString();
+    }
+    // Each collection becomes a group of the palette.
+    const auto palette = TokenImporter::palette(fixture("collections.json"), "Figma", std::nullopt, Kind::auto_);
+    ASSERT_TRUE(palette);
+    ASSERT_EQ(palette->children.size(), 2);
+    EXPECT_EQ(palette->children[0].name, "Light");
+    EXPECT_EQ(palette->children[1].name, "Dark");
+    ASSERT_EQ(palette->swatches.size(), 1);
+    EXPECT_EQ(palette->swatches[0].name, "surface");
+}
+
+// The note names what each collection left out, also when two collections
+// read modes of the same names or one collection's modes share a name.
+TEST(TokenImporter, TheModesNoteNamesWhatEachCollectionLeftOut) {
+    const std::pair<QString, QString> cases[] = {
+        {R"({"collections": [
+             {"name": "Theme", "defaultModeId": "1:0",
+              "modes": [{"modeId": "1:0", "name": "Light"}, {"modeId": "1:1", "name": "Dark"}],
+              "variables": [{"name": "bg", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ffffff", "1:1": "#000000"}}]},
+             {"name": "Brand", "defaultModeId": "2:1",
+              "modes": [{"modeId": "2:0", "name": "Light"}, {"modeId": "2:1", "name": "Dark"}],
+              "variables": [{"name": "accent", "resolvedType": "COLOR",
+                             "valuesByMode": {"2:0": "#ff0000", "2:1": "#00ff00"}}]}]})",
+         "In Theme only the mode Light was read; the mode Dark was left out. "
+         "In Brand only the mode Dark was read; the mode Light was left out."},
+        {R"({"collections": [{"name": "Theme",
+              "modes": [{"modeId": "1:0", "name": "Default"}, {"modeId": "1:1", "name": "Default"}],
+              "variables": [{"name": "bg", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ffffff", "1:1": "#000000"}}]}]})",
+         "Only the mode Default (1:0) was read; the mode Default (1:1) was left out."},
+        // Modes that list their variables: the first is read.
+        {R"({"collections": [{"name": "Colors", "modes": [
+              {"name": "Light", "variables": [{"name": "bg", "type": "color", "value": "#ffffff"}]},
+              {"name": "Dark", "variables": [{"name": "bg", "type": "color", "value": "#000000"}]},
+              {"name": "Dark", "variables": [{"name": "bg", "type": "color", "value": "#111111"}]}]}]})",
+         "Only the mode Light was read; the modes Dark (2) and Dark (3) were left out."},
+    };
+    for (const auto& [json, note] : cases) {
+        TokenImporter::Notes notes;
+        const QList<DesignToken> tokens = TokenImporter::importTokens(json, "S", Kind::auto_, &notes);
+        EXPECT_FALSE(tokens.isEmpty());
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << json.toStdString();
+    }
+    TokenImporter::Notes notes;
+    EXPECT_EQ(summary(TokenImporter::importTokens(cases[2].first, "S", Kind::auto_, &notes)),
+              QStringList{"bg=ffffff"});
+}
+
 // The current W3C format writes a colour as {"colorSpace", "components", …}.
 // Such a value is not read; the note says so, also for the tokens that refer
 // to one, rather than calling their reference unresolved.
@@ -441,6 +544,19 @@ TEST(TokenImporter, ColourSpaceObjectsAreNotReadAndTheNoteSaysSo) {
         TokenImporter::describe(mixedNotes).toStdString(),
         "3 tokens were left out: 1 written as a color-space object, which is not read, 1 with a reference to "
         "it, 1 with an unresolved reference.");
+
+    // Nothing of such a token comes in, whichever key holds its value and
+    // whatever else the object holds (its "hex" is no token of its own).
+    for (const char* key : {"$value", "value"}) {
+        const QString json = QStringLiteral(R"({"brand": {"%1": {"colorSpace": "srgb", "components": [1, 0, 0],
+            "alpha": 1, "hex": "#ff0000"}}, "ink": {"%1": "#000000"}})").arg(QLatin1String(key));
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)), QStringList{"ink=000000"})
+            << key;
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(),
+                  "1 token was left out: 1 written as a color-space object, which is not read.")
+            << key;
+    }
 }
 
 TEST(TokenImporter, NotesAreDescribedForTheUser) {

@@ -1,0 +1,21 @@
+#pragma once
+
+// Files written for other programs hold valid Unicode. A lone surrogate can
+// sit in a name (a JSON file's "\ud800" reads into one, and the library keeps
+// what the user had); JSON readers, UTF-8 encoders and UTF-16 readers refuse
+// it, so every export writes U+FFFD in its place.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace tessik::ValidUnicode {
+
+// The text with every lone surrogate replaced by U+FFFD; pairs stay.
+QString text(QString text);
+
+// The same for every key and text of a JSON value, however deep.
+QJsonValue json(const QJsonValue& value);
+QJsonObject json(const QJsonObject& object);
+
+} // namespace tessik::ValidUnicode

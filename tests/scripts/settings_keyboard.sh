@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The settings window and the extraction sheet with the keyboard alone, as a
+# person who uses no mouse does, each step saved as a screenshot to look at:
+# - Shortcuts: Tab to the "Pick color" field, Space, Escape keeps the hot
+#   key; Space and Ctrl+Alt+K records a new one, stored in the preferences;
+#   Tab to its clear button and Space clears it; Shift+Tab, Return and
+#   Ctrl+Alt+K sets it again, and that combination now starts a pick.
+# - General: Tab to the "Dark" thumbnail and Space: the appearance is dark.
+# - Picker, scrolled to its end with the wheel: Tab to the first control
+#   scrolls the pane back to show it.
+# - The extraction sheet: Shift+Tab to the source chooser and Tab to the
+#   mode chooser show the focus mark; the Right arrow chooses Vibrant.
+# Usage: settings_keyboard.sh <path of tessik> <folder for screenshots>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: settings_keyboard.sh <path of tessik> <folder for screenshots>}"
+artifacts="${2:?usage: settings_keyboard.sh <path of tessik> <folder for screenshots>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+begin_window_check xdotool xwininfo import convert compare python3
+mkdir -p "$artifacts"
+
+settings=""
+find_settings() { settings="$(titled Settings)"; }
+settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
+# The same picture twice: shoot again until two in a row agree (a repaint may be under way).
+settled_shot() { # settled_shot WINDOW FILE
+  local previous="$root/previous.ppm"
+  import -window "$1" -depth 8 "$previous"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    import -window "$1" -depth 8 "$root/now.ppm"
+    if cmp -s "$previous" "$root/now.ppm"; then break; fi
+    cp "$root/now.ppm" "$previous"
+  done
+  convert "$root/now.ppm" "$2"
+}
+# Pixels that differ between two pictures of the same size.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+# Opens a pane through its URL command, the settings window active and no
+# control focused (as the window opens).
+open_pane() { # open_pane NAME
+  "$tessik" "tessik://settings/$1" >>"$root/commands.log" 2>&1
+  wait_for 15 find_settings || { fail "$1: no settings window"; return 1; }
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  wait_for 10 settings_active || fail "$1: the settings window did not become active"
+  # The window drops the focus a turn after it is shown: its picture settles after that.
+  settled_shot "$settings" "$root/opened.png"
+}
+keys() { xdotool key --delay 80 "$@"; }
+pick_key() { pref pickHotKey; }
+pick_key_is_not() { [ "$(pick_key)" != "$1" ]; }
+pick_key_is() { [ "$(pick_key)" = "$1" ]; }
+overlays_up() { xwininfo -root -tree 2>/dev/null | grep -q '"Tessik Picker"'; }
+overlays_gone() { ! overlays_up; }
+
+printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"appearance":{"text":"light"}}\n' >"$prefs"
+xdotool mousemove 5 795
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+
+# --- Shortcuts: the window, the search field, the pane list, "Pick color".
+open_pane shortcuts
+default_key="$(pick_key)"
+keys Tab Tab Tab
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-1-field-focused.png"
+keys space
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-2-recording.png"
+keys Escape
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-3-escape.png"
+[ "$(pick_key)" = "$default_key" ] || fail "Escape changed the pick hot key"
+keys space ctrl+alt+k
+wait_for 5 pick_key_is_not "$default_key" || fail "Space and Ctrl+Alt+K stored no new pick hot key"
+recorded="$(pick_key)"
+echo "pick hot key: $default_key -> $recorded"
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-4-recorded.png"
+# The clear button, then back to the field, and the same combination again.
+keys Tab
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-5-clear-focused.png"
+keys space
+wait_for 5 pick_key_is_not "$recorded" || fail "Space on the clear button left the pick hot key"
+cleared="$(pick_key)"
+echo "cleared: $cleared"
+settled_shot "$settings" "$artifacts/keyboard-shortcuts-6-cleared.png"
+keys Return ctrl+alt+k
+wait_for 5 pick_key_is "$recorded" || fail "Return and Ctrl+Alt+K did not set the pick hot key again"
+# The new combination picks; Escape ends the pick.
+keys ctrl+alt+k
+if wait_for 5 overlays_up; then
+  keys Escape
+  wait_for 5 overlays_gone || fail "Escape did not end the pick"
+else
+  fail "Ctrl+Alt+K, the new pick hot key, started no pick"
+fi
+
+# --- General: the window, search, list, "Light", "Dark".
+open_pane general
+keys Tab Tab Tab Tab
+settled_shot "$settings" "$artifacts/keyboard-general-1-dark-focused.png"
+keys space
+appearance_dark() { [ "$(pref appearance)" = '"dark"' ]; }
+wait_for 5 appearance_dark || fail "Space on the Dark thumbnail did not choose it: $(pref appearance)"
+settled_shot "$settings" "$artifacts/keyboard-general-2-dark.png"
+
+# --- Picker, scrolled to its end: Tab to its first control brings it back.
+open_pane picker
+settled_shot "$settings" "$root/picker-top.png"
+read -r wx wy ww wh <<<"$(geometry "$settings")"
+scroll_pane_to_end
+xdotool mousemove 5 795
+settled_shot "$settings" "$artifacts/keyboard-picker-1-scrolled.png"
+keys Tab Tab Tab
+settled_shot "$settings" "$artifacts/keyboard-picker-2-engine-focused.png"
+moved_back="$(differing "$artifacts/keyboard-picker-1-scrolled.png" "$artifacts/keyboard-picker-2-engine-focused.png")"
+from_top="$(differing "$root/picker-top.png" "$artifacts/keyboard-picker-2-engine-focused.png")"
+echo "picker: $moved_back pixels changed by the Tab keys; $from_top differ from the pane as it opened"
+[ $((from_top * 10)) -lt "$moved_back" ] || fail "Tab to the first control did not scroll the pane back to it"
+
+# --- The extraction sheet: its source chooser with the focus mark.
+"$tessik" 'tessik://extract' >>"$root/commands.log" 2>&1
+sheet=""
+find_sheet() { sheet="$(titled 'New Palette')"; }
+wait_for 15 find_sheet || fail "the extract command opened no sheet"
+if [ -n "$sheet" ]; then
+  xdotool windowactivate --sync "$sheet" 2>/dev/null
+  sheet_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
+  wait_for 10 sheet_active || fail "the sheet did not become active"
+  settled_shot "$sheet" "$artifacts/keyboard-extract-1-opened.png"
+  # The sheet opens with the focus on the chooser, unmarked as after a
+  # click: Tab on to "Choose…" and Shift+Tab back brings it with the mark.
+  keys Tab
+  settled_shot "$sheet" "$root/choose-focused.png"
+  keys shift+Tab
+  settled_shot "$sheet" "$artifacts/keyboard-extract-2-image-focused.png"
+  cmp -s "$root/choose-focused.png" "$artifacts/keyboard-extract-2-image-focused.png" &&
+    fail "Shift+Tab to the source chooser showed no focus mark"
+  # On through "Choose…" and the slider to the mode chooser; Right chooses Vibrant.
+  keys Tab Tab Tab
+  settled_shot "$sheet" "$artifacts/keyboard-extract-3-dominant-focused.png"
+  cmp -s "$artifacts/keyboard-extract-2-image-focused.png" "$artifacts/keyboard-extract-3-dominant-focused.png" &&
+    fail "Tab to the mode chooser left the sheet as it was"
+  keys Right
+  settled_shot "$sheet" "$artifacts/keyboard-extract-4-vibrant.png"
+  cmp -s "$artifacts/keyboard-extract-3-dominant-focused.png" "$artifacts/keyboard-extract-4-vibrant.png" &&
+    fail "the Right arrow did not move the mode choice"
+  keys Escape
+fi
+
+quit_app
+finish "settings keyboard"
