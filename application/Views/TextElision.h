@@ -58,12 +58,14 @@ struct Apart {
 QList<Apart> apart(const QStringList& texts);
 
 // The text whole when it fits; else, in this order of preference: its start
-// kept past the point where it parts from the texts that start alike
-// ("Palette 12 with a…"); its end kept from the word where it parts from the
-// texts that end alike, after as much of its start as fits ("--c…cyan-500",
-// "Design tokens for… 2"); the word where it parts with an ellipsis either
-// side ("Brand… 500 light…"); at last as a name alone (`elideName`), as
-// when the same text is shown beside it.
+// kept past the word where it parts from the texts that start alike
+// ("Palette 12 with a…"); its end kept from a word start where it parts from
+// the texts that end alike, after as much of its start in whole words as
+// fits ("…cyan-500", "Design tokens for… 2"); its start kept past the first
+// letter where it parts ("--color-co…"); the word where it parts with an
+// ellipsis either side ("Brand… 500 li…"); its end from the very letter
+// where it parts; at last as a name alone (`elideName`), as when the same
+// text is shown beside it.
 QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure);
 QStringList elideApart(const QStringList& texts, double width, const Measure& measure);
 

@@ -196,6 +196,14 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
     controller->model().setRoute(MainWindowRoute::palette(second.id));
     window().resize(640, 720);
     ASSERT_TRUE(testing::waitUntil([this] { return sidebar->list()->viewport()->width() < 300; }));
+    // The rows follow the sidebar's width once the window has settled.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (const Palette* palette : {&first, &second, &twelve, &thirteen}) {
+            const QWidget* row = rowWidget(palette->id);
+            if (!row || row->width() != sidebar->list()->viewport()->width()) return false;
+        }
+        return true;
+    }));
     testing::nextEventLoopPass();
 
     const struct {
@@ -225,11 +233,15 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
         EXPECT_EQ(QToolTip::text(), palette->name);
         QToolTip::hideText();
 
-        const auto* count = row->findChild<QLabel*>(QStringLiteral("paletteCount"));
-        const int left = count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x();
-        EXPECT_LE(left + count->fontMetrics().horizontalAdvance(count->text()),
-                  sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset)
-            << palette->name.toStdString();
+        // The rows follow a change of the sidebar's width a turn later.
+        const auto countInside = [&] {
+            QWidget* shownRow = rowWidget(palette->id);
+            const auto* count = shownRow ? shownRow->findChild<QLabel*>(QStringLiteral("paletteCount")) : nullptr;
+            return count && count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x() +
+                                    count->fontMetrics().horizontalAdvance(count->text()) <=
+                                sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset;
+        };
+        EXPECT_TRUE(testing::waitUntil(countInside)) << palette->name.toStdString();
     }
     EXPECT_EQ(shown.size(), qsizetype(std::size(rows))) << "rows read alike";
     sidebar->grab().save(testing::artifactPath(QStringLiteral("sidebar-long-copies.png")));
