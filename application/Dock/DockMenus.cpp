@@ -8,6 +8,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MenuAction.h"
+#include "Views/ScrollingMenuList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +146,7 @@ QMenu* swatchMenu(const ColorValue& color, AppState& state, QWidget* parent) {
     QMenu* copyAs = menu->addMenu(QStringLiteral("Copy as"));
     for (const ColorFormat& format : ColorFormat::allFormats(library.customFormats()))
         addAction(copyAs, format.name, [&state, color, format] { DockView::copy(state, color, format); });
+    ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu->addSeparator();
     addAction(menu, QStringLiteral("Use as Current Color"), [&state, color] { state.setCurrentColor(color); });
     if (!library.palettes().isEmpty()) {

@@ -7,6 +7,7 @@
 #include "Views/AnchoredMenuButton.h"
 #include "Views/IconView.h"
 #include "Views/LegibleControlsStyle.h"
+#include "Views/ScrollingMenuList.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewAsMenu.h"
 
@@ -311,9 +312,10 @@ QWidget* MenuBarView::makeCopyAs() {
     m_copyAs->setMenu(new QMenu(m_copyAs));
     // Dozens of formats outgrow a small screen: the menu scrolls rather than
     // spreading into columns over the popover.
-    keepToOneColumn(m_copyAs->menu());
     m_copyAs->menu()->setToolTipsVisible(true);
     connect(m_copyAs->menu(), &QMenu::aboutToShow, this, &MenuBarView::fillFormatMenu);
+    // With many custom formats the menu scrolls, below its button, at most half a screen high.
+    ScrollingMenuList::install(m_copyAs->menu());
     return padded(m_copyAs, 12, 10, this);
 }
 

@@ -11,6 +11,7 @@
 #include "State/Library.h"
 #include "Views/IconView.h"
 #include "Views/LegibleControlsStyle.h"
+#include "Views/GiveWayRow.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
 
@@ -349,20 +350,18 @@ void FormatsSettings::refreshCustom() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* name = elided(format.name);
         name->setObjectName(QStringLiteral("customName"));
-        // The name is what the row is known by: it keeps up to 160 points
-        // while the template and the sample give way.
-        name->setMinimumWidth(std::min(name->fontMetrics().horizontalAdvance(format.name) + 2, 160));
-        // No stretch on the texts: when the row is short of room the longest
-        // text gives way first, and spare room goes to the gap before the sample.
-        layout->addWidget(name);
         auto* templ = elided(format.templateText, TextStyle::caption);
+        templ->setObjectName(QStringLiteral("customTemplate"));
         useSecondaryInk(templ);
-        layout->addWidget(templ);
-        layout->addStretch(1);
         auto* sample = elided(format.render(color), TextStyle::caption);
+        sample->setObjectName(QStringLiteral("customSample"));
         sample->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         sample->setMaximumWidth(maxSampleWidth);
-        layout->addWidget(sample);
+        // The template and the sample are what the row is for: when it is
+        // short of room the name gives way first, down to a few letters,
+        // then the template, then the sample. Spare room goes to the gap
+        // before the sample.
+        layout->addWidget(new GiveWayRow({name, templ, sample}, 2, {0, 1, 2}, {48, 64, 64}, row), 1);
         auto* edit = new QPushButton(QStringLiteral("Edit"));
         edit->setAutoDefault(false);
         connect(edit, &QPushButton::clicked, this, [this, format] { this->edit(format); });

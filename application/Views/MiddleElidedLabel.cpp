@@ -22,6 +22,13 @@ void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
 
 void MiddleElidedLabel::setElidesAsName() {
     m_asName = true;
+    m_apart = nullptr;
+    update();
+}
+
+void MiddleElidedLabel::setElidesApart(std::function<TextElision::Apart()> apart) {
+    m_asName = true;
+    m_apart = std::move(apart);
     update();
 }
 
@@ -40,7 +47,8 @@ QString MiddleElidedLabel::shownText() const {
     const double room = contentsRect().width() - measure(m_before + m_after);
     QString shown;
     if (m_asName)
-        shown = TextElision::elideName(text(), room, measure);
+        shown = TextElision::elideApart(text(), m_apart && measure(text()) > room ? m_apart() : TextElision::Apart(),
+                                        room, measure);
     else if (m_mode == Qt::ElideRight)
         shown = TextElision::elideEnd(text(), room, measure);
     else if (m_mode == Qt::ElideMiddle)

@@ -7,7 +7,10 @@
 // number that tells a copy apart. Text around the shortened part (the quotes
 // of a heading) can be kept whole.
 
+#include "Views/TextElision.h"
+
 #include <QLabel>
+#include <functional>
 
 namespace tessik {
 
@@ -19,6 +22,9 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     // Shortened as a name: the numbered word at its end stays.
     void setElidesAsName();
+    // Shortened as a name shown among others: where it parts from them
+    // stays. Asked for only when the name does not fit.
+    void setElidesApart(std::function<TextElision::Apart()> apart);
     // Shown whole before and after the text, which alone gives way.
     void setKeptAround(const QString& before, const QString& after);
     // The text as drawn at the label's current width.
@@ -35,6 +41,7 @@ protected:
 private:
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     bool m_asName = false;
+    std::function<TextElision::Apart()> m_apart;
     QString m_before, m_after;
 };
 

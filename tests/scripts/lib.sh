@@ -2,7 +2,8 @@
 # the require_* checks, then make_scratch.
 
 # The checks' inline Python imports its helpers (palettes.py) from here.
-export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+scripts_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export PYTHONPATH="$scripts_dir${PYTHONPATH:+:$PYTHONPATH}"
 
 skip() { echo "$*: skipped"; exit 77; }
 require_display() { [ -n "${DISPLAY:-}" ] || skip "no DISPLAY"; }
@@ -313,4 +314,56 @@ add_uicolor_copy() {
   xdotool key Return
   sleep 0.8
   xdotool key Return # "Add" in the editor
+}
+
+# The library window and what it shows, for checks that keep the program's
+# pid in `app`, a scratch `root` and numpy's Python in `py`.
+window=""
+library_window() { # -> window: the app's shown window titled Tessik, 600 or more wide
+  local id w
+  for id in $(xdotool search --onlyvisible --pid "$app" --name '^Tessik$' 2>/dev/null); do
+    w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
+    [ "${w:-0}" -ge 600 ] && { window="$id"; return 0; }
+  done
+  return 1
+}
+fills_screen() { # the window's frame spans the display's width
+  local x y w h left right
+  read -r x y w h <<<"$(geometry "$window")"
+  read -r left right _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  [ -n "$right" ] && [ $((w + left + right)) -eq "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
+}
+alive() { kill -0 "$app" 2>/dev/null; }
+still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
+palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
+fx=""; fy=""
+find_colour() { # find_colour HEX [screen_colour.py options] -> fx fy
+  import -window root "$root/screen.png" 2>/dev/null || return 1
+  local at
+  at="$("$py" "$scripts_dir/screen_colour.py" "$root/screen.png" "$@")" || return 1
+  read -r fx fy <<<"$at"
+}
+named_window() { # named_window PATTERN -> the app's visible window so named
+  xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1
+}
+# The app's shown windows the window manager does not frame: menus, tooltips.
+unframed_windows() {
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x.*\("tessik"/{print $1}' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '/Map State/{m=$3} END{if (m == "IsViewable") print id}'
+  done
+}
+unframed() { unframed_windows | grep -c .; }
+more_unframed_than() { [ "$(unframed)" -gt "$1" ]; }
+# Imports a file through the Import dialog (Ctrl+Shift+I) as a person would.
+import_file() { # import_file PATH
+  local dialog="" before
+  before="$(palette_files)"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+i
+  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
+  wait_for 10 find_dialog || { fail "Ctrl+Shift+I opened no Import dialog"; return 1; }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  wait_for 10 palettes_are $((before + 1)) || fail "the Import dialog imported nothing from $1"
 }

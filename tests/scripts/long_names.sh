@@ -15,8 +15,7 @@ set -uo pipefail
 
 tessik="${1:?usage: long_names.sh <tessik> <artifact folder>}"
 artifacts="${2:?usage: long_names.sh <tessik> <artifact folder>}"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-. "$here/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xclip xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
@@ -65,61 +64,13 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
 PY
 }
 
-window=""
-library_window() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$app" --name '^Tessik$' 2>/dev/null); do
-    w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
-    [ "${w:-0}" -ge 600 ] && { window="$id"; return 0; }
-  done
-  return 1
-}
-alive() { kill -0 "$app" 2>/dev/null; }
-still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
 shot() { import -window root "$artifacts/long-names-$look-$1.png" 2>/dev/null; }
-palette_count() { ls "$TESSIK_DATA_DIR"/palettes/*.json 2>/dev/null | wc -l; }
-palettes_are() { [ "$(palette_count)" -eq "$1" ]; }
 stored_names() { # the palettes' names, sorted, one a line
   "$py" -c 'import glob, json, sys
 print("\n".join(sorted(json.load(open(p))["name"] for p in glob.glob(sys.argv[1] + "/palettes/*.json"))))' "$TESSIK_DATA_DIR"
 }
-fx=""; fy=""
-find_colour() { # find_colour HEX -> fx fy
-  import -window root "$root/screen.png" 2>/dev/null || return 1
-  local at
-  at="$("$py" "$here/screen_colour.py" "$root/screen.png" "$@")" || return 1
-  read -r fx fy <<<"$at"
-}
-named_window() { # named_window PATTERN -> the app's visible window so named
-  xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1
-}
-# The app's shown windows the window manager does not frame: menus, tooltips.
-unframed() {
-  xwininfo -root -children 2>/dev/null | awk '/^ +0x.*\("tessik"/{print $1}' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | awk '/Map State/{m=$3} END{if (m == "IsViewable") print "shown"}'
-  done | grep -c shown
-}
-more_unframed_than() { [ "$(unframed)" -gt "$1" ]; }
 
-import_long() {
-  local dialog="" before
-  before="$(palette_count)"
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers ctrl+shift+i
-  find_dialog() { dialog="$(named_window '^Import Palette$')"; [ -n "$dialog" ]; }
-  wait_for 10 find_dialog || { fail "Ctrl+Shift+I opened no Import dialog"; return 1; }
-  xdotool windowactivate --sync "$dialog" 2>/dev/null
-  xdotool type --delay 5 "$root/$long.json"
-  xdotool key Return
-  wait_for 10 palettes_are $((before + 1)) || fail "the Import dialog imported nothing"
-}
-
-fills_screen() { # the window's frame spans the display's width
-  local x y w h left right
-  read -r x y w h <<<"$(geometry "$window")"
-  read -r left right _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
-  [ -n "$right" ] && [ $((w + left + right)) -eq "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
-}
+import_long() { import_file "$root/$long.json"; }
 
 run_look() { # run_look light|dark
   look="$1"
@@ -152,7 +103,7 @@ run_look() { # run_look light|dark
   read -r x y w h <<<"$(geometry "$window")"
   local bands
   import -window root "$root/sidebar.png" 2>/dev/null
-  bands="$("$py" "$here/text_bands.py" "$root/sidebar.png" $((x + 36)) $((x + 110)) $((y + 40)) $((y + 420)))"
+  bands="$("$py" "$scripts_dir/text_bands.py" "$root/sidebar.png" $((x + 36)) $((x + 110)) $((y + 40)) $((y + 420)))"
   local first second
   first="$(sed -n 5p <<<"$bands")"
   second="$(sed -n 6p <<<"$bands")"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The tray popover as a person sees it, light and dark: a pick of the
 # popover's own grey between two others keeps an edge in the history strip,
-# and the "Copy as" menu, with a custom format named in 70 characters among
-# the others, opens as one column on the screen, about as wide as the
-# popover. Saves screenshots of both.
+# and the "Copy as" menu, with fifty custom formats, the last named in 70
+# characters, opens as one column beside its button, about as wide as the
+# popover and at most about half the screen high. Saves screenshots of both.
 # Usage: popover_looks.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -68,7 +68,10 @@ for appearance in light dark; do
   mkdir -p "$TESSIK_DATA_DIR"
   python3 - "$TESSIK_DATA_DIR/formats.json" "$long_name" <<'PY'
 import json, sys
-json.dump([{"id": "custom-0000000c", "name": sys.argv[2], "template": "{hex}", "isBuiltIn": False,
+# Fifty custom formats, the long name last.
+json.dump([{"id": "custom-%08d" % n, "name": "Custom format %02d" % n, "template": "cf%02d {hex}" % n,
+            "isBuiltIn": False, "group": "Custom"} for n in range(1, 50)] +
+          [{"id": "custom-0000000c", "name": sys.argv[2], "template": "{hex}", "isBuiltIn": False,
             "group": "Custom"}], open(sys.argv[1], "w"))
 PY
   xdotool mousemove 640 400
@@ -111,6 +114,12 @@ PY
       echo "$appearance: Copy as menu ${mw}x$mh at $mx,$my; popover ${pw}x$ph at $px,$py"
       [ "$mw" -le $((pw + 60)) ] || fail "$appearance: the Copy as menu is $mw wide"
       [ "$my" -ge 0 ] && [ $((my + mh)) -le "$screen_height" ] || fail "$appearance: the Copy as menu leaves the screen"
+      # With fifty custom formats: at most about half the screen high, below (or above) its button.
+      [ "$mh" -le $((screen_height / 2 + 24)) ] || fail "$appearance: the Copy as menu is $mh high"
+      local_button=$((py + button_y))
+      { [ "$my" -ge $((local_button - 2)) ] && [ "$my" -le $((local_button + 40)) ]; } ||
+        { [ $((my + mh)) -le $((local_button + 2)) ] && [ $((my + mh)) -ge $((local_button - 40)) ]; } ||
+        fail "$appearance: the Copy as menu at $my is not beside its button at $local_button"
       # End scrolls the menu to its last item, the long custom name.
       xdotool key End
       sleep 0.3

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Finds a colour on the screen, as a person looking for a tile would.
 
-Usage: screen_colour.py SCREENSHOT.png HEX [--top | --left | --right] [--min-pixels N]
+Usage: screen_colour.py SCREENSHOT.png HEX [--top | --left | --right] [--min-pixels N] [--box]
 Prints the centre "x y" of the chosen patch of that colour (each channel
-within 3 of it) or exits 1 when there is none. Patches are the connected
+within 3 of it), or with --box its bounding box "x0 y0 x1 y1" (x1 and y1
+one past its edge), or exits 1 when there is none. Patches are the connected
 regions of at least --min-pixels pixels (default 80); --left (default)
 picks the leftmost, --right the rightmost, --top the topmost.
 """
@@ -33,12 +34,12 @@ def main():
         if area < minimum:
             continue
         ys, xs = box
-        patches.append(((ys.start + ys.stop) // 2, (xs.start + xs.stop) // 2))
+        patches.append(((ys.start + ys.stop) // 2, (xs.start + xs.stop) // 2, xs.start, ys.start, xs.stop, ys.stop))
     if not patches:
         return 1
     keys = {'top': lambda p: (p[0], p[1]), 'left': lambda p: (p[1], p[0]), 'right': lambda p: (-p[1], p[0])}
-    y, x = min(patches, key=keys[order])
-    print(x, y)
+    y, x, *bounds = min(patches, key=keys[order])
+    print(*bounds) if '--box' in sys.argv else print(x, y)
     return 0
 
 

@@ -5,6 +5,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MenuAction.h"
+#include "Views/ScrollingMenuList.h"
 
 #include <QMenu>
 
@@ -35,6 +36,7 @@ void addCopyItems(QMenu& menu, AppState& state, const ColorValue& color) {
     QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as…"));
     for (const ColorFormat& format : all(state))
         copyAs->addAction(new MenuAction(format.name, [s, format, color] { copy(*s, format, color); }, copyAs));
+    ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
 }
 
 } // namespace tessik::CopyFormats

@@ -49,6 +49,12 @@ constexpr int rowPadding = 3;
 constexpr int warningSize = 12;
 const QColor orange(255, 149, 0);
 
+// The name as its column shows it: a long one gives way where it agrees with the other rows' names.
+QString shownName(const SwatchRowText& text, const QFontMetrics& metrics) {
+    return TextElision::elideApart(text.name, text.apart, nameWidth,
+                                   [&](const QString& shown) { return metrics.horizontalAdvance(shown); });
+}
+
 class RowDelegate final : public QStyledItemDelegate {
 public:
     RowDelegate(SwatchList& list, AppState& state) : QStyledItemDelegate(&list), m_list(list), m_state(state) {}
@@ -101,7 +107,7 @@ public:
         painter->setPen(text->placeholder ? placeholder
                                           : (m_list.property("showsNames").toBool() ? primary : secondary));
         painter->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(text->name, Qt::ElideRight, nameWidth));
+                          shownName(*text, fm));
         x += nameWidth + spacing;
 
         int valueRight = r.right();
@@ -121,6 +127,13 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
         const SwatchRowText* text = m_list.rowTextAt(index.row());
+        // A shortened name is told whole over its column.
+        const int nameLeft = option.rect.left() + 8 + tileSize + spacing;
+        if (event->type() == QEvent::ToolTip && text && event->pos().x() >= nameLeft &&
+            event->pos().x() < nameLeft + nameWidth && shownName(*text, option.fontMetrics) != text->name) {
+            QToolTip::showText(event->globalPos(), text->name, view);
+            return true;
+        }
         if (event->type() == QEvent::ToolTip && text && text->outsideSRGB) {
             QToolTip::showText(event->globalPos(), SwatchList::gamutHelp, view);
             return true;
@@ -191,6 +204,11 @@ SwatchRowText SwatchList::rowText(const Swatch& swatch) const {
     text.value = FormatRenderer::render(format.templateText, swatch.color);
     text.outsideSRGB = !swatch.color.isInSRGBGamut();
     return text;
+}
+
+QString SwatchList::shownNameAt(int row) const {
+    const SwatchRowText* text = rowTextAt(row);
+    return text ? shownName(*text, fontMetrics()) : QString();
 }
 
 const SwatchRowText* SwatchList::rowTextAt(int row) const {
@@ -282,6 +300,13 @@ void SwatchList::rebuild() {
             for (const Swatch& swatch : group.entries) addRow(swatch);
         }
     }
+    QStringList names;
+    for (const auto& row : std::as_const(m_rows))
+        if (row) names.append(row->name);
+    const QList<TextElision::Apart> aparts = TextElision::apart(names);
+    qsizetype next = 0;
+    for (auto& row : m_rows)
+        if (row) row->apart = aparts[next++];
     m_syncing = false;
     selectionFromModel();
 }

@@ -10,6 +10,8 @@
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
 
+#include "Views/TextElision.h"
+
 #include <QListWidget>
 #include <QString>
 #include <functional>
@@ -39,6 +41,9 @@ struct SwatchTableGroup {
 struct SwatchRowText {
     QString name;
     bool placeholder = false; // "Untitled": drawn fainter
+    // Where the name parts from the other rows' names: a long name gives way
+    // where it agrees with them.
+    TextElision::Apart apart;
     QString value;
     bool outsideSRGB = false;
 };
@@ -65,6 +70,8 @@ public:
 
     SwatchRowText rowText(const Swatch& swatch) const;
     const SwatchRowText* rowTextAt(int row) const;
+    // The row's name as its column draws it.
+    QString shownNameAt(int row) const;
     int rowOf(const QUuid& id) const;
     // The swatches a context menu at this row applies to: the selection when
     // the row is selected, else the row alone.

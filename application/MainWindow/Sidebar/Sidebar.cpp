@@ -334,10 +334,11 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
             guard->selectAll();
         });
     } else {
-        // A long name gives way before the count, keeping the number that
-        // tells a copy apart ("… 2"); the row tells it whole on hover.
+        // A long name gives way before the count, keeping in sight what
+        // tells it from the other rows ("Palette 12 with…", "… 2"); the row
+        // tells it whole on hover.
         auto* name = new MiddleElidedLabel(palette.name, row);
-        name->setElidesAsName();
+        name->setElidesApart([this, id = palette.id] { return nameApart(id); });
         name->setObjectName(QStringLiteral("paletteName"));
         name->setMinimumWidth(1);
         name->setTextFormat(Qt::PlainText);
@@ -486,8 +487,27 @@ bool Sidebar::appendRows(const QList<SidebarTree::VisibleRow>& rows) {
     return true;
 }
 
+TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
+    if (!m_namesApart) {
+        QStringList names;
+        names.reserve(m_shown.size());
+        for (const ShownRow& shown : m_shown)
+            names.append(shown.row.name);
+        const QList<TextElision::Apart> aparts = TextElision::apart(names);
+        m_namesApart.emplace();
+        m_namesApart->reserve(m_shown.size());
+        for (qsizetype i = 0; i < m_shown.size(); ++i)
+            m_namesApart->insert(m_shown[i].row.id, aparts[i]);
+    }
+    return m_namesApart->value(id);
+}
+
 void Sidebar::finishSync(int scroll) {
     m_syncing = false;
+    // The names shown may have changed: those that give way ask again.
+    m_namesApart.reset();
+    for (const ShownRow& shown : std::as_const(m_shown))
+        if (shown.name) shown.name->update();
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
@@ -531,7 +551,8 @@ void Sidebar::realizeRowsInView() {
         } else {
             m_list->removeItemWidget(item); // deleted later by the list
             shown.widget = nullptr;
-            shown.name = shown.count = nullptr;
+            shown.name = nullptr;
+            shown.count = nullptr;
             shown.open = nullptr;
         }
     }

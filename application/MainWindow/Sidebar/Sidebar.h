@@ -6,8 +6,10 @@
 
 #include "MainWindow/Sidebar/SidebarTree.h"
 #include "Views/Icon.h"
+#include "Views/TextElision.h"
 #include "Views/UIState.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <QPointer>
 
@@ -20,6 +22,7 @@ namespace tessik {
 
 class AppState;
 class MainWindowModel;
+class MiddleElidedLabel;
 
 class SidebarList final : public QListWidget {
     Q_OBJECT
@@ -74,7 +77,7 @@ private:
         bool renaming = false;
         bool expanded = false;
         QWidget* widget = nullptr;
-        QLabel* name = nullptr;
+        MiddleElidedLabel* name = nullptr;
         QLabel* count = nullptr;
         UIState<bool>* open = nullptr;
     };
@@ -95,6 +98,10 @@ private:
     void updateRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void insertPaletteRow(qsizetype index, const SidebarTree::VisibleRow& row);
     void forgetRenameFieldOf(const ShownRow& shown);
+    // Long names shown together give way where they agree, not where they
+    // differ: where a row's name parts from the others, worked out when a
+    // name that does not fit first asks after a change of the rows.
+    TextElision::Apart nameApart(const QUuid& id) const;
     // Gives the rows in and near the view their widgets and takes them from
     // rows further away.
     void realizeRowsInView();
@@ -111,6 +118,7 @@ private:
     QList<ShownRow> m_shown; // the palette rows as shown, in order
     bool m_realizing = false;
     bool m_syncing = false;
+    mutable std::optional<QHash<QUuid, TextElision::Apart>> m_namesApart;
 };
 
 } // namespace tessik

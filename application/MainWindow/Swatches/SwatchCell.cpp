@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace tessik {
 
@@ -27,7 +28,8 @@ QRectF SwatchCell::badgeRect(const QRectF& tile) {
 }
 
 void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
-                       const ColorValue& shown, bool selected, const QPalette& palette) {
+                       const ColorValue& shown, bool selected, const QPalette& palette,
+                       const TextElision::Apart& apart) {
     paintSwatchTile(painter, tile, swatch.color, shown, cornerRadius, selected, palette);
     if (outOfGamut(swatch.color))
         IconCache::shared()
@@ -35,18 +37,41 @@ void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& capt
             .paint(painter, badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
                    QColor(255, 149, 0));
 
-    const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width());
+    const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width(), apart);
     painter.setFont(shownCaption.font);
     painter.setPen(secondaryInk(palette));
     painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownCaption.text);
 }
 
-SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width) {
+namespace {
+
+const QFont& captionFont() {
+    static const QFont font = styledFont(TextStyle::caption);
+    return font;
+}
+
+} // namespace
+
+double SwatchCell::captionWidthBound(const Swatch& swatch) {
+    static const QFontMetricsF metrics(captionFont());
+    if (!swatch.name.isEmpty()) return metrics.horizontalAdvance(swatch.name);
+    static const double hex = [] {
+        double digit = 0;
+        for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
+        return metrics.horizontalAdvance(QLatin1Char('#')) + 6 * digit + 1;
+    }();
+    return hex;
+}
+
+SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double width,
+                                                    const TextElision::Apart& apart) {
     // One line at the caption size, cut short with an ellipsis: captions side
     // by side are all drawn in one size, never a long one smaller than its
     // neighbour.
-    static const QFont base = styledFont(TextStyle::caption);
-    return {base, QFontMetricsF(base).elidedText(text, Qt::ElideRight, width)};
+    const QFont& base = captionFont();
+    const QFontMetricsF metrics(base);
+    return {base, TextElision::elideApart(text, apart, width,
+                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); })};
 }
 
 } // namespace tessik

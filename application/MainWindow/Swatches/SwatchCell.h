@@ -6,6 +6,7 @@
 
 #include "Color/ColorValue.h"
 #include "Palettes/Palette.h"
+#include "Views/TextElision.h"
 
 #include <QFont>
 #include <QPalette>
@@ -30,16 +31,21 @@ struct SwatchCell {
     static QString badgeHelp() { return QStringLiteral("Outside the sRGB gamut"); }
 
     // The caption's font and text for a width: the caption size, cut short
-    // with an ellipsis when it does not fit.
+    // with an ellipsis when it does not fit, where it agrees with the
+    // captions beside it.
     struct CaptionLayout {
         QFont font;
         QString text;
     };
-    static CaptionLayout layOutCaption(const QString& text, double width);
+    static CaptionLayout layOutCaption(const QString& text, double width, const TextElision::Apart& apart = {});
+    // At least the width of the swatch's caption at the caption size (for
+    // an unnamed swatch, that of the widest hex), so a wider caption fits.
+    static double captionWidthBound(const Swatch& swatch);
 
     // `shown` is the colour after the colour-vision simulation.
     static void paint(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                      const ColorValue& shown, bool selected, const QPalette& palette);
+                      const ColorValue& shown, bool selected, const QPalette& palette,
+                      const TextElision::Apart& apart = {});
 };
 
 } // namespace tessik

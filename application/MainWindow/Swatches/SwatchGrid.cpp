@@ -118,6 +118,7 @@ void SwatchGrid::setPalette(const Palette& palette) {
 void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all) {
     m_rootID = rootID;
     m_sections = sections;
+    for (Section& section : m_sections) section.swatchesMayHaveChanged();
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
     relayout();
@@ -132,6 +133,7 @@ void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, 
     const QRectF area(0, offset, viewport()->width(), viewport()->height());
     const SwatchGridScreen before = swatchGridScreen(m_layout, m_sections, area);
     edit(m_sections);
+    for (Section& section : m_sections) section.swatchesMayHaveChanged();
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
     m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
@@ -414,8 +416,16 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
         if (const auto cell = m_layout.cellAt(at)) {
             const Swatch* swatch = swatchOf(*cell);
             if (swatch && SwatchCell::outOfGamut(swatch->color) &&
-                SwatchCell::badgeRect(m_layout.tileRect(cell->section, cell->index)).contains(at))
+                SwatchCell::badgeRect(m_layout.tileRect(cell->section, cell->index)).contains(at)) {
                 text = SwatchCell::badgeHelp();
+            } else if (swatch) {
+                // A shortened caption is told whole over its tile and caption.
+                const QString caption = SwatchCell::caption(*swatch);
+                const double width = m_layout.captionRect(cell->section, cell->index).width();
+                if (SwatchCell::layOutCaption(caption, width, m_sections[cell->section].captionApart(cell->index, width)).text !=
+                    caption)
+                    text = caption;
+            }
         } else if (const auto header = m_layout.headerAt(at); header && m_opensSections) {
             const auto& section = m_layout.sections()[*header];
             if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;

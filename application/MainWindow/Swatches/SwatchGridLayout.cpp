@@ -1,4 +1,5 @@
 #include "MainWindow/Swatches/SwatchGridLayout.h"
+#include "MainWindow/Swatches/SwatchCell.h"
 
 #include "Views/ViewStyle.h"
 
@@ -55,6 +56,28 @@ SwatchGridLayout::SwatchGridLayout(const QList<SectionInput>& sections, double v
         m_sections.append(section);
     }
     m_size = QSizeF(std::max(0.0, viewportWidth), y + padding);
+}
+
+TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width) const {
+    if (!captionsChecked) {
+        captionsChecked = true;
+        if (!(captionsFor == swatches) || captionsFor.isEmpty()) {
+            captionsFor = swatches;
+            captionsApart.clear();
+            widestCaption = 0;
+            for (const Swatch& swatch : swatches)
+                widestCaption = std::max(widestCaption, SwatchCell::captionWidthBound(swatch));
+        }
+    }
+    if (width >= widestCaption) return {};
+    if (captionsApart.size() != swatches.size()) {
+        QStringList captions;
+        captions.reserve(swatches.size());
+        for (const Swatch& swatch : swatches)
+            captions.append(SwatchCell::caption(swatch));
+        captionsApart = TextElision::apart(captions);
+    }
+    return captionsApart.value(index);
 }
 
 namespace {

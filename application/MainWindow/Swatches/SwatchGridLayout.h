@@ -9,6 +9,7 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "Palettes/Palette.h"
+#include "Views/TextElision.h"
 
 #include <QList>
 #include <QRectF>
@@ -38,6 +39,24 @@ struct SwatchGridSection {
     SwatchArray swatches;
     // Drawn fainter after the title (the recent picks' count of a day).
     QString detail;
+    // Where each swatch's caption parts from the others of the section, so
+    // long captions that start alike stay told apart. Worked out when a
+    // caption is first asked for after the swatches may have changed, so
+    // only sections that are drawn cost anything; `captionsFor` shares the
+    // storage of the swatches it was worked out for, so a section that an
+    // edit left alone is known unchanged at little cost.
+    // Only captions that do not fit need it: the widest caption's width is
+    // kept too (a bound for unnamed swatches' hex), so a section whose
+    // captions all fit (the recent picks' hex at most tile sizes) costs a
+    // look at its names.
+    mutable QList<TextElision::Apart> captionsApart = {};
+    mutable SwatchArray captionsFor = {};
+    mutable bool captionsChecked = false;
+    mutable double widestCaption = 0;
+
+    // For the caption of swatch `index` in a caption `width` wide.
+    TextElision::Apart captionApart(qsizetype index, double width) const;
+    void swatchesMayHaveChanged() { captionsChecked = false; }
 };
 
 class SwatchGridLayout {

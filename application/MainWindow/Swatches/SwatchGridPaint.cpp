@@ -34,7 +34,8 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
                 const QRectF tile = layout.tileRect(range.section, i);
                 const QRectF caption = layout.captionRect(range.section, i);
                 if (!tiles->paintKeptCell(painter, tile, caption, swatch, shown(swatch.color),
-                                          selected.contains(swatch.id), palette)) {
+                                          selected.contains(swatch.id), palette,
+                                          sections[range.section].captionApart(i, caption.width()))) {
                     rest.append({range.section, i});
                     continue;
                 }
@@ -96,7 +97,9 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             const Swatch& swatch = sections[place.section].swatches[place.index];
             tiles->paintCellParts(painter, layout.tileRect(place.section, place.index),
                                   layout.captionRect(place.section, place.index), swatch, shown(swatch.color),
-                                  selected.contains(swatch.id), palette);
+                                  selected.contains(swatch.id), palette,
+                                  sections[place.section].captionApart(
+                                      place.index, layout.captionRect(place.section, place.index).width()));
         }
         for (const auto& range : layout.visible(area)) painted += range.end - range.begin;
         tiles->endPaint();
@@ -108,8 +111,9 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             const Swatch& swatch = swatches[i];
             const QRectF tile = layout.tileRect(range.section, i);
             const QRectF caption = layout.captionRect(range.section, i);
-            if (tiles) tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette);
-            else SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette);
+            const TextElision::Apart apart = sections[range.section].captionApart(i, caption.width());
+            if (tiles) tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
+            else SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
             ++painted;
         }
     }
@@ -130,9 +134,11 @@ SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<Sw
     for (const auto& range : ranges) count += range.end - range.begin;
     screen.cells.reserve(count);
     for (const auto& range : ranges) {
-        auto swatch = sections[range.section].swatches.cbegin() + range.begin;
+        const SwatchGridSection& section = sections[range.section];
+        auto swatch = section.swatches.cbegin() + range.begin;
         for (qsizetype i = range.begin; i < range.end; ++i, ++swatch)
-            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color, swatch->name});
+            screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color,
+                                 swatch->name, section.captionApart(i, layout.captionRect(range.section, i).width())});
     }
     return screen;
 }
@@ -144,7 +150,7 @@ bool drawnAlike(const SwatchGridScreen::Header& a, const SwatchGridScreen::Heade
 }
 
 bool drawnAlike(const SwatchGridScreen::Cell& a, const SwatchGridScreen::Cell& b) {
-    return a.rect == b.rect && a.id == b.id && a.color == b.color && a.name == b.name;
+    return a.rect == b.rect && a.id == b.id && a.color == b.color && a.name == b.name && a.apart == b.apart;
 }
 
 // Page order: cells run down the page section by section, and along each row.

@@ -50,6 +50,7 @@ struct SwatchGridScreen {
         QUuid id; // the selection goes by id
         ColorValue color;
         QString name;
+        TextElision::Apart apart; // a neighbour's new name can change how this caption gives way
     };
     QList<Header> headers;
     QList<Cell> cells;

@@ -26,14 +26,15 @@ bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
 } // namespace
 
 void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
-                                const ColorValue& shown, bool selected, const QPalette& palette) {
-    if (!paintKeptCell(painter, tile, captionRect, swatch, shown, selected, palette))
-        paintCellParts(painter, tile, captionRect, swatch, shown, selected, palette);
+                                const ColorValue& shown, bool selected, const QPalette& palette,
+                                const TextElision::Apart& apart) {
+    if (!paintKeptCell(painter, tile, captionRect, swatch, shown, selected, palette, apart))
+        paintCellParts(painter, tile, captionRect, swatch, shown, selected, palette, apart);
 }
 
 void SwatchGridTiles::paintCellParts(QPainter& painter, const QRectF& tile, const QRectF& captionRect,
                                      const Swatch& swatch, const ColorValue& shown, bool selected,
-                                     const QPalette& palette) {
+                                     const QPalette& palette, const TextElision::Apart& apart) {
     if (!paintTileFast(painter, tile, swatch.color, shown, selected, palette))
         paintSwatchTile(painter, tile, swatch.color, shown, SwatchCell::cornerRadius, selected, palette);
     if (SwatchCell::outOfGamut(swatch.color)) {
@@ -43,7 +44,8 @@ void SwatchGridTiles::paintCellParts(QPainter& painter, const QRectF& tile, cons
             .paint(painter, SwatchCell::badgeRect(tile).adjusted(inset, inset, -inset, -inset), QColor(255, 149, 0));
     }
 
-    drawCaption(painter, captionRect, caption(SwatchCell::caption(swatch), captionRect.width()), secondaryInk(palette));
+    drawCaption(painter, captionRect, caption({SwatchCell::caption(swatch), apart}, captionRect.width()),
+                secondaryInk(palette));
 }
 
 void SwatchGridTiles::drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown, const QColor& ink) {
@@ -72,7 +74,7 @@ QImage pictureFor(const QPaintDevice* device, int width, int height, double rati
 
 bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect,
                                     const Swatch& swatch, const ColorValue& shown, bool selected,
-                                    const QPalette& palette) {
+                                    const QPalette& palette, const TextElision::Apart& apart) {
     // The picture replaces the cell's rectangle whole: it must sit on whole
     // device pixels over the solid window colour, the caption right under the tile.
     const QTransform device = painter.deviceTransform();
@@ -103,24 +105,25 @@ bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const
     const auto found = m_cells.find(swatch.id);
     if (found == m_cells.end()) {
         // The first sight: painted the plain way, kept from the next paint on.
-        m_cells.insert(swatch.id, KeptCell{swatch.color, shown, swatch.name, selected, {}, m_paint});
+        m_cells.insert(swatch.id, KeptCell{swatch.color, shown, swatch.name, apart, selected, {}, m_paint});
         return false;
     }
     KeptCell& kept = *found;
-    if (!(kept.color == swatch.color && kept.shown == shown && kept.name == swatch.name && kept.selected == selected)) {
+    if (!(kept.color == swatch.color && kept.shown == shown && kept.name == swatch.name && kept.apart == apart &&
+          kept.selected == selected)) {
         m_cellBytes -= kept.picture.sizeInBytes();
-        kept = KeptCell{swatch.color, shown, swatch.name, selected, {}, m_paint};
+        kept = KeptCell{swatch.color, shown, swatch.name, apart, selected, {}, m_paint};
         return false;
     }
     kept.paint = m_paint;
     if (kept.picture.isNull()) {
-        if (!captionInside(SwatchCell::caption(swatch), captionRect, painter.device())) return false;
+        if (!captionInside({SwatchCell::caption(swatch), apart}, captionRect, painter.device())) return false;
         QImage picture = pictureFor(painter.device(), style.width, style.height, ratio, QImage::Format_RGB32);
         picture.fill(window.color());
         QPainter cellPainter(&picture);
         cellPainter.setRenderHints(painter.renderHints());
         cellPainter.translate(-cell.topLeft());
-        paintCellParts(cellPainter, tile, captionRect, swatch, shown, selected, palette);
+        paintCellParts(cellPainter, tile, captionRect, swatch, shown, selected, palette, apart);
         cellPainter.end();
         m_cellBytes += picture.sizeInBytes();
         kept.picture = std::move(picture);
@@ -129,9 +132,9 @@ bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const
     return true;
 }
 
-bool SwatchGridTiles::captionInside(const QString& text, const QRectF& captionRect, const QPaintDevice* device) {
-    caption(text, captionRect.width());
-    const auto found = m_captions.find(text);
+bool SwatchGridTiles::captionInside(const CaptionKey& key, const QRectF& captionRect, const QPaintDevice* device) {
+    caption(key, captionRect.width());
+    const auto found = m_captions.find(key);
     if (found->inside && found->insideStyle == m_cellStyle) return *found->inside;
     // Drawn alone with room around it, at the cell's own offsets within
     // whole pixels: any ink outside the cell would be cut off by its picture.
@@ -267,16 +270,16 @@ const QList<SwatchGridTiles::EdgePiece>& SwatchGridTiles::edgePieces(const EdgeK
     return *m_edges.insert(key, out);
 }
 
-const SwatchGridTiles::Caption& SwatchGridTiles::caption(const QString& text, double width) {
+const SwatchGridTiles::Caption& SwatchGridTiles::caption(const CaptionKey& key, double width) {
     if (width != m_captionWidth) {
         m_captions.clear();
         m_captionWidth = width;
     }
-    const auto found = m_captions.constFind(text);
+    const auto found = m_captions.constFind(key);
     if (found != m_captions.cend()) return *found;
     if (m_captions.size() >= captionLimit) m_captions.clear();
 
-    const SwatchCell::CaptionLayout layout = SwatchCell::layOutCaption(text, width);
+    const SwatchCell::CaptionLayout layout = SwatchCell::layOutCaption(key.text, width, key.apart);
     Caption entry;
     entry.font = layout.font;
     // On one line as a single-line drawText lays it out: line breaks read as spaces.
@@ -295,7 +298,7 @@ const SwatchGridTiles::Caption& SwatchGridTiles::caption(const QString& text, do
         entry.baselineShift = -std::max(0.0, first.leading());
     }
     measure.endLayout();
-    return *m_captions.insert(text, entry);
+    return *m_captions.insert(key, entry);
 }
 
 } // namespace tessik

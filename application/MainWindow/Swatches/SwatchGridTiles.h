@@ -25,6 +25,7 @@
 
 #include "Color/ColorValue.h"
 #include "Palettes/Palette.h"
+#include "Views/TextElision.h"
 
 #include <QColor>
 #include <QFont>
@@ -43,16 +44,20 @@ namespace tessik {
 class SwatchGridTiles {
 public:
     // Paints one cell as SwatchCell::paint would: tile, gamut badge, caption.
+    // `apart` tells the caption from those beside it.
     void paintCell(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                   const ColorValue& shown, bool selected, const QPalette& palette);
+                   const ColorValue& shown, bool selected, const QPalette& palette,
+                   const TextElision::Apart& apart = {});
 
     // The two halves of paintCell: the cell from its kept picture (made now
     // when it was painted alike before), false when it has none; and the
     // cell painted in parts over the window colour.
     bool paintKeptCell(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                       const ColorValue& shown, bool selected, const QPalette& palette);
+                       const ColorValue& shown, bool selected, const QPalette& palette,
+                       const TextElision::Apart& apart = {});
     void paintCellParts(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,
-                        const ColorValue& shown, bool selected, const QPalette& palette);
+                        const ColorValue& shown, bool selected, const QPalette& palette,
+                        const TextElision::Apart& apart = {});
 
     // Around one paint of many cells: the cells not painted by the last
     // two paints are let go once the kept cell pictures pass their budget.
@@ -106,27 +111,38 @@ private:
         CellStyle insideStyle;
     };
 
+    // A caption is kept by its text and where it parts from its neighbours.
+    struct CaptionKey {
+        QString text;
+        TextElision::Apart apart;
+        bool operator==(const CaptionKey&) const = default;
+    };
+    friend size_t qHash(const CaptionKey& key, size_t seed) {
+        return qHashMulti(seed, key.text, key.apart.sharedStart, key.apart.sharedEnd);
+    }
+
     // A cell seen before: what it showed, and its picture once it was seen twice.
     struct KeptCell {
         ColorValue color;
         ColorValue shown;
         QString name;
+        TextElision::Apart apart;
         bool selected = false;
         QImage picture;
         quint64 paint = 0; // the last paint that drew it
     };
 
     // Whether the caption's ink stays inside a cell of the current style.
-    bool captionInside(const QString& text, const QRectF& caption, const QPaintDevice* device);
+    bool captionInside(const CaptionKey& key, const QRectF& caption, const QPaintDevice* device);
 
     bool paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color, const ColorValue& shown,
                        bool selected, const QPalette& palette);
     const QList<EdgePiece>& edgePieces(const EdgeKey& key);
-    const Caption& caption(const QString& text, double width);
+    const Caption& caption(const CaptionKey& key, double width);
     static void drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown, const QColor& ink);
 
     QHash<EdgeKey, QList<EdgePiece>> m_edges;
-    QHash<QString, Caption> m_captions; // by text, for one width
+    QHash<CaptionKey, Caption> m_captions; // for one width
     double m_captionWidth = -1;
     QHash<QUuid, KeptCell> m_cells; // by swatch, all of one style
     CellStyle m_cellStyle;

@@ -10,6 +10,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MenuAction.h"
+#include "Views/ScrollingMenuList.h"
 
 #include <QMenu>
 
@@ -45,6 +46,7 @@ void build(QMenu& menu, AppState& state, MainWindowModel& model, const QList<Swa
     formats.insert(formats.end(), custom.begin(), custom.end());
     for (const ColorFormat& format : formats)
         copyAs->addAction(new MenuAction(format.name, [actions, format] { actions().copy(format); }, copyAs));
+    ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu.addSeparator();
 
     if (n == 1) {

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QHelpEvent>
 #include <QToolButton>
+#include <QSet>
 #include <QToolTip>
 
 namespace tessik::mainwindowtest {
@@ -175,31 +176,55 @@ TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
         [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() > 0xc0; }));
 }
 
-// A long name and its copy ("… 2", as an import names it) at the window's
-// narrowest: the rows differ as drawn, the copy keeps its number, each tells
+// Long names shown together at the window's narrowest: a name and its copy
+// ("… 2", as an import names it) and two names with a number in the middle.
+// The rows differ as drawn, each keeps in sight where it differs, each tells
 // its whole name on hover, and the count ends inside the sidebar.
-TEST_F(SidebarTest, CopiesOfALongNameAreToldApartAndWholeOnHover) {
+TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
     const QString longName =
         QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates");
+    const QString catalogue = QStringLiteral(" with a long name for the spring catalogue");
     const QDateTime at = clock.now();
     const Palette first(QUuid::createUuid(), longName, {}, {}, {}, at, at);
     library->insert(first, QStringLiteral("Import Palette"));
     const Palette second(QUuid::createUuid(), library->uniquePaletteName(longName), {}, {}, {}, at, at);
     ASSERT_EQ(second.name, longName + QStringLiteral(" 2"));
     library->insert(second, QStringLiteral("Import Palette"));
+    const Palette twelve(QUuid::createUuid(), QStringLiteral("Palette 12") + catalogue, {}, {}, {}, at, at);
+    const Palette thirteen(QUuid::createUuid(), QStringLiteral("Palette 13") + catalogue, {}, {}, {}, at, at);
+    for (const Palette& palette : {twelve, thirteen}) library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(second.id));
     window().resize(640, 720);
     ASSERT_TRUE(testing::waitUntil([this] { return sidebar->list()->viewport()->width() < 300; }));
+    // The rows follow the sidebar's width once the window has settled.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        for (const Palette* palette : {&first, &second, &twelve, &thirteen}) {
+            const QWidget* row = rowWidget(palette->id);
+            if (!row || row->width() != sidebar->list()->viewport()->width()) return false;
+        }
+        return true;
+    }));
     testing::nextEventLoopPass();
 
-    QStringList shown;
-    for (const Palette* palette : {&first, &second}) {
+    const struct {
+        const Palette* palette;
+        QString kept; // in sight as drawn
+    } rows[] = {
+        {&first, QStringLiteral("templates")}, // where it ends, unlike its copy
+        {&second, QStringLiteral("\u2026 2")},
+        {&twelve, QStringLiteral("Palette 12")},
+        {&thirteen, QStringLiteral("Palette 13")},
+    };
+    QSet<QString> shown;
+    for (const auto& r : rows) {
+        const Palette* palette = r.palette;
         QWidget* row = rowWidget(palette->id);
         ASSERT_NE(row, nullptr);
         auto* name = row->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
         ASSERT_NE(name, nullptr);
         EXPECT_TRUE(name->isShortened()) << name->shownText().toStdString();
-        shown.append(name->shownText());
+        EXPECT_TRUE(name->shownText().contains(r.kept)) << name->shownText().toStdString();
+        shown.insert(name->shownText());
 
         const QPoint at(name->x() + 5, row->height() / 2);
         QHelpEvent hover(QEvent::ToolTip, at, row->mapToGlobal(at));
@@ -208,14 +233,17 @@ TEST_F(SidebarTest, CopiesOfALongNameAreToldApartAndWholeOnHover) {
         EXPECT_EQ(QToolTip::text(), palette->name);
         QToolTip::hideText();
 
-        const auto* count = row->findChild<QLabel*>(QStringLiteral("paletteCount"));
-        const int left = count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x();
-        EXPECT_LE(left + count->fontMetrics().horizontalAdvance(count->text()),
-                  sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset)
-            << palette->name.toStdString();
+        // The rows follow a change of the sidebar's width a turn later.
+        const auto countInside = [&] {
+            QWidget* shownRow = rowWidget(palette->id);
+            const auto* count = shownRow ? shownRow->findChild<QLabel*>(QStringLiteral("paletteCount")) : nullptr;
+            return count && count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x() +
+                                    count->fontMetrics().horizontalAdvance(count->text()) <=
+                                sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset;
+        };
+        EXPECT_TRUE(testing::waitUntil(countInside)) << palette->name.toStdString();
     }
-    EXPECT_NE(shown[0], shown[1]);
-    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("\u2026 2"))) << shown[1].toStdString();
+    EXPECT_EQ(shown.size(), qsizetype(std::size(rows))) << "rows read alike";
     sidebar->grab().save(testing::artifactPath(QStringLiteral("sidebar-long-copies.png")));
 }
 

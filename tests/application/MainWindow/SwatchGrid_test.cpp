@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QSet>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -139,6 +142,43 @@ protected:
     }
     QString undoName() { return library->undoManager().undoActionName(); }
 };
+
+// An imported stylesheet's custom properties all start "--color-": their
+// captions keep where they differ in sight, and a tile tells its whole name
+// on hover (its caption, being short, needs none).
+TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
+    const QStringList names{"--color-cyan-500", "--color-cyan-600", "--color-coral-500", "--color-slate-950",
+                            "--color-sky-100", "Sun"};
+    library->updatePalette(root.id, QStringLiteral("Rename"), std::nullopt, [&](Palette& palette) {
+        for (qsizetype i = 0; i < palette.swatches.size(); ++i) palette.swatches.mutableAt(i).name = names[i];
+    });
+    testing::nextEventLoopPass();
+    const SwatchGridSection& section = grid->sections().first();
+    QSet<QString> shown;
+    for (qsizetype i = 0; i < section.swatches.size(); ++i) {
+        const Swatch& swatch = section.swatches[i];
+        const QRectF caption = grid->gridLayout().captionRect(0, i);
+        const QString text = SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i, caption.width())).text;
+        shown.insert(text);
+        if (swatch.name.startsWith(QStringLiteral("--"))) {
+            EXPECT_NE(text, swatch.name) << "room for the whole of " << swatch.name.toStdString();
+            EXPECT_TRUE(text.contains(swatch.name.section(u'-', 3, 3))) << text.toStdString();
+        }
+
+        const QPoint at = center(swatch.id);
+        QHelpEvent hover(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &hover);
+        if (text == swatch.name) {
+            EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == swatch.name);
+        } else {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), swatch.name);
+        }
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(shown.size(), names.size()) << "captions read alike";
+    grid->grab().save(testing::artifactPath(QStringLiteral("swatch-grid-captions-apart.png")));
+}
 
 TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
     model->setInspectorShown(false);

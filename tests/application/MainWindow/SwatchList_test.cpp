@@ -7,7 +7,10 @@
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -89,6 +92,35 @@ TEST_F(SwatchListTest, RowTexts) {
     list->setContent({untitled}, false, std::nullopt, SwatchSource::history()); // the recent picks: nearest CSS names
     EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Red"));
     EXPECT_FALSE(list->rowTextAt(0)->placeholder);
+}
+
+// Names in the 150-point column that start or end alike keep where they
+// differ in sight; a shortened one is told whole over its column.
+TEST_F(SwatchListTest, LongNamesShownTogetherAreToldApart) {
+    const QString catalogue = QStringLiteral(" with a long name for the spring catalogue");
+    const QStringList names{"Palette 12" + catalogue, "Palette 13" + catalogue, "--color-background-subtle-hover",
+                            "--color-background-subtle-active", "Untitled", "Untitled"};
+    QList<Swatch> swatches;
+    for (const QString& name : names) swatches.append(swatch(name == "Untitled" ? QString() : name, ColorValue::sRGB8(9, 9, 9)));
+    list->setContent(swatches, true, std::nullopt, SwatchSource::history());
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) shown.append(list->shownNameAt(row));
+    for (int row = 0; row < 4; ++row) EXPECT_NE(shown[row], names[row]) << "room for the whole of " << names[row].toStdString();
+    EXPECT_TRUE(shown[0].contains("12") && shown[1].contains("13")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[2].contains("hover") && shown[3].contains("active")) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown[4], shown[5]); // the same name reads the same
+
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    list->resize(520, 300);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    const QRect row = list->visualItemRect(list->item(0));
+    const QPoint over(row.left() + 8 + 20 + 12 + 30, row.center().y());
+    QHelpEvent hover(QEvent::ToolTip, over, list->viewport()->mapToGlobal(over));
+    QApplication::sendEvent(list->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), names[0]);
+    QToolTip::hideText();
 }
 
 TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {

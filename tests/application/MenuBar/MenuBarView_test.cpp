@@ -3,6 +3,7 @@
 #include "MenuBar/MenuBarPanel.h"
 #include "Platform/Appearance.h"
 #include "MenuBar/MenuBarView.h"
+#include "Views/ScrollingMenuList.h"
 #include "Formats/FormatRenderer.h"
 
 #include "application/State/AppStateTestSupport.h"
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
@@ -237,11 +239,16 @@ TEST_F(MenuBarViewTest, CopyAsMenuSetsTheDefaultFormat) {
     EXPECT_EQ(sections.first(), QStringLiteral("Web"));
     ASSERT_TRUE(rgb);
     const QString name = rgb->text();
-    rgb->trigger();
+    // Chosen in the list the menu shows its items through.
+    ScrollingMenuList* list = ScrollingMenuList::of(menu);
+    ASSERT_TRUE(list);
+    for (int row = 0; row < list->count(); ++row)
+        if (list->actionAt(row) == rgb) list->choose(row);
     EXPECT_EQ(settings.defaultFormatID(), QStringLiteral("css-rgb"));
     EXPECT_EQ(view.copyAsButton()->text(), QStringLiteral("Copy as ") + name);
     emit menu->aboutToShow();
     for (QAction* action : menu->actions()) {
+        if (qobject_cast<QWidgetAction*>(action)) continue; // the list's holder
         EXPECT_EQ(action->isChecked(), action->data().toString() == QLatin1String("css-rgb"));
         // The others draw no empty box.
         EXPECT_EQ(action->isCheckable(), action->isChecked()) << action->text().toStdString();

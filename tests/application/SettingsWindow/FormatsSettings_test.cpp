@@ -1,4 +1,5 @@
 #include "SettingsWindowSupport.h"
+#include "Views/MiddleElidedLabel.h"
 
 #include "Platform/ApplicationDirectory.h"
 #include "SettingsWindow/FormatEditor.h"
@@ -411,6 +412,40 @@ TEST_F(FormatsPane, RestoringDefaultsKeepsTheToggle) {
     EXPECT_EQ(settings.smartFormat().rules, SmartFormatRules::defaultRules());
     EXPECT_FALSE(settings.smartFormat().isEnabled);
     EXPECT_FALSE(formats()->smartToggle()->isChecked());
+}
+
+// A custom format's row short of room: its name gives way first, down to a
+// few letters, while its template and its sample stay whole.
+TEST_F(FormatsPane, ALongNameGivesWayBeforeTheTemplateAndTheSample) {
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
+    const struct {
+        ColorFormat format;
+        bool nameShortened;
+    } rows[] = {
+        {{"custom-0000000c", "Kotlin Compose color with alpha for the design system, with the token's name",
+          "rgba({r}, {g}, {b}, {alpha})", "Custom", false},
+         true},
+        {{"custom-0000000d", "Hex copy", "#{HEX}", "Custom", false}, false},
+    };
+    for (const auto& row : rows) library->saveCustomFormat(row.format);
+    window().resize(640, 780);
+    ASSERT_TRUE(shownAndExposed());
+    testing::waitUntil([&] { return window().width() <= 700; }, 1000);
+    testing::nextEventLoopPass();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of earlier lists
+    const QList<QWidget*> shown = formats()->findChildren<QWidget*>(QStringLiteral("customFormat"));
+    ASSERT_EQ(shown.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const auto text = [&](const char* name) {
+            return shown[i]->findChild<MiddleElidedLabel*>(QString::fromLatin1(name));
+        };
+        ASSERT_TRUE(text("customName") && text("customTemplate") && text("customSample"));
+        EXPECT_EQ(text("customName")->isShortened(), rows[i].nameShortened) << text("customName")->shownText().toStdString();
+        EXPECT_GE(text("customName")->width(), 40);
+        EXPECT_FALSE(text("customTemplate")->isShortened()) << text("customTemplate")->shownText().toStdString();
+        EXPECT_FALSE(text("customSample")->isShortened()) << text("customSample")->shownText().toStdString();
+    }
+    screenshot(QStringLiteral("settings-formats-narrow.png"));
 }
 
 TEST_F(FormatsPane, Screenshot) {
