@@ -185,7 +185,7 @@ QList<Apart> apart(const QStringList& texts) {
         qsizetype start = starts[i], end = ends[i];
         // Texts that part inside a surrogate pair part at its first half.
         if (start < text.size() && text[start].isLowSurrogate()) --start;
-        if (end < text.size() && text[text.size() - end].isLowSurrogate()) --end;
+        if (end > 0 && end < text.size() && text[text.size() - end].isLowSurrogate()) --end;
         out[i] = {start, end};
     }
     return out;
