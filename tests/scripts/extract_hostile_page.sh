@@ -111,9 +111,7 @@ os.rename(portfile + ".tmp", portfile)
 server.serve_forever()
 PY
 server_pid=$!
-# A deadline, not a pause: Python can take long to start on a busy machine.
-wait_for 60 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
-port="$(cat "$root/port")"
+site_port 60 "hostile site"
 
 # Switches that would give the snapshot's engine a direct connection, and
 # send every connection it makes, to its proxy too, to the bridge's port.

@@ -171,6 +171,41 @@ wait_for_starter_palette() {
   before="$(palette_files)"
 }
 
+# The local site started just before writes the port it took to
+# $root/port; waits for it and sets `port`: site_port SECONDS WHAT
+# (a deadline, not a pause: Python can take long to start on a busy machine).
+site_port() {
+  wait_for "$1" test -s "$root/port" || { fail "the $2 did not start"; exit 1; }
+  port="$(cat "$root/port")"
+}
+# Starts the app under test (its output in $root/app.log) and waits until it
+# listens and has written its built-in palette; sets `app_pid` and `before`.
+start_app_with_starter_palette() {
+  "$tessik" >"$root/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+  wait_for_starter_palette
+}
+# Whether the newest palette taken from the local site holds each colour:
+# site_palette_holds HEX...
+site_palette_holds() {
+  python3 - "$TESSIK_DATA_DIR/palettes" "$@" <<'PY'
+import sys
+from palettes import named, hexes
+got = hexes(named(sys.argv[1], "127.0.0.1"))
+print("swatches:", got)
+for colour in sys.argv[2:]:
+    assert colour in got, (colour, got)
+PY
+}
+# Activates the extract sheet and presses Return (Create Palette); true
+# once a palette file more than `before` is there.
+sheet_created() {
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  [ "$(palette_files)" -gt "$before" ]
+}
+
 # Quits the app under test, which must exit cleanly: quit_app [WHEN]
 quit_app() {
   kill -TERM "$app_pid"
