@@ -36,28 +36,11 @@ notice=""
 find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 # The whole screen: the launch's notice of the format left out is a window of the same name.
 shoot() { import -window root "$artifacts/$1" 2>/dev/null; true; }
-close_notices() {
-  local w
-  for w in $(named_windows "$app_pid" '^Tessik$'); do
-    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
-    sleep 0.3
-  done
-}
-swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+start_app_with_bridge
 
 # --- The link whose target goes away and comes back
-bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
-one_file() { [ "$(palette_files)" -eq 1 ]; }
-wait_for 10 one_file || fail "the palette was not written"
-file="$(ls "$data"/palettes/*.json | head -n 1)"
-id="$(basename "$file" .json)"
-target="$root/synced/brand.json"
-mv "$file" "$target" && ln -s "$target" "$file"
-mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
 wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"

@@ -31,15 +31,7 @@ listed() {
   bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
 }
 listed_is() { [ "$(listed)" = "$1" ]; }
-swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 target_holds() { [ "$(swatches "$target")" = "$1" ]; }
-close_notices() {
-  local w
-  for w in $(named_windows "$app_pid" '^Tessik$'); do
-    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
-    sleep 0.3
-  done
-}
 # The buttons at the trailing edge of a short settings pane in a screenshot,
 # top first, as "x y-top y-bottom": runs at least 14 high, 40 pixels inside
 # the right edge, of pixels that differ from the section's fill 26 pixels
@@ -69,14 +61,7 @@ PY
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 
 launch
-bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
-one_file() { [ "$(palette_files)" -eq 1 ]; }
-wait_for 10 one_file || fail "the palette was not written"
-file="$(ls "$data"/palettes/*.json | head -n 1)"
-id="$(basename "$file" .json)"
-target="$root/synced/brand.json"
-mv "$file" "$target" && ln -s "$target" "$file"
-mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
 wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"

@@ -206,6 +206,38 @@ sheet_created() {
   [ "$(palette_files)" -gt "$before" ]
 }
 
+# Starts the app under test (its output in $root/app.log) and waits until
+# its bridge answers; sets `app_pid`.
+start_app_with_bridge() {
+  "$tessik" >"$root/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+}
+# Makes a palette "Synced" through the bridge, keeps its file in
+# $root/synced behind a link from where it was, as a user keeps a palette in
+# a synced folder, then takes the file away to $root/away as if that folder
+# were gone for a while. Sets `file` (the link), `id` and `target`.
+synced_palette_gone() {
+  bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
+  one_file() { [ "$(palette_files)" -eq 1 ]; }
+  wait_for 10 one_file || fail "the palette was not written"
+  file="$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)"
+  id="$(basename "$file" .json)"
+  target="$root/synced/brand.json"
+  mv "$file" "$target" && ln -s "$target" "$file"
+  mv "$target" "$root/away/brand.json"
+}
+# Answers each of the app's notices (windows titled Tessik) with Return.
+close_notices() {
+  local w
+  for w in $(named_windows "$app_pid" '^Tessik$'); do
+    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
+    sleep 0.3
+  done
+}
+# The number of swatches in a palette file: swatches FILE
+swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
+
 # Quits the app under test, which must exit cleanly: quit_app [WHEN]
 quit_app() {
   kill -TERM "$app_pid"
