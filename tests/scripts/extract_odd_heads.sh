@@ -93,10 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(answer(b"Content-Type: text/html; charset=utf-8\r\n", PAGE))
         # Kept, whatever the request asked: the next request may come on it.
         self.close_connection = False
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(Handler, portfile)
 PY
 server_pid=$!
 site_port 60 site

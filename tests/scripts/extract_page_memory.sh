@@ -64,10 +64,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(Handler, portfile)
 PY
 server_pid=$!
 site_port 60 site

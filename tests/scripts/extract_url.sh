@@ -45,10 +45,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(log, "a") as out:
             out.write(self.path + "\n")
         return super().do_GET()
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-import os; os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(functools.partial(Handler, directory=site), portfile)
 PY
 server_pid=$!
 site_port 10 "fixture server"
