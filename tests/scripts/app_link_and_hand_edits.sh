@@ -30,10 +30,7 @@ formats = [
 json.dump(formats, open(sys.argv[1], "w"), indent=2)
 PY
 
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 notice=""
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 # The whole screen: the launch's notice of the format left out is a window of the same name.
 shoot() { import -window root "$artifacts/$1" 2>/dev/null; true; }
 
@@ -43,14 +40,14 @@ start_app_with_bridge
 synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
 grep -q "links to $target, which is missing" "$root/app.log" || fail "the log does not say which link: $(grep 'could not save' "$root/app.log")"
 if wait_for 10 find_notice; then sleep 0.3; shoot link-target-missing-notice.png; else fail "no notice window"; fi
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
 [ -z "$(ls -A "$root/synced")" ] || fail "something was left in the synced folder: $(ls -A "$root/synced")"
 
 mv "$root/away/brand.json" "$target" # back, with no change in the program
-wait_for 90 at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
+wait_for 90 logged_at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
 sleep 0.5
 shoot link-target-back-notice.png
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"

@@ -24,8 +24,6 @@ data="$TESSIK_DATA_DIR"
 enable_bridge
 mkdir -p "$data/palettes" "$root/synced" "$root/away"
 
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 # listed: the library's palettes as the bridge lists them, "name:count" sorted.
 listed() {
   bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
@@ -64,7 +62,7 @@ launch
 synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
 
 # --- 1. A backup import through Settings › Library
 python3 - "$root/backup.json" <<'PY'
@@ -116,14 +114,14 @@ wait_for 90 target_holds 2 || fail "the colour added before the import is not in
 # --- 2. Quitting while the target is away
 mv "$target" "$root/away/brand.json"
 timeout 10 "$tessik" "tessik://color/%230000ff?palette=$id" || fail "forwarding the second colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 2 || fail "the user was not told the second time"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 2 || fail "the user was not told the second time"
 quit_app "with an edit not on disk"
 [ -f "$data/recovery.json" ] || fail "quitting kept no recovery file: $(ls -A "$data")"
 grep -q "kept what the library could not save" "$root/app.log" || fail "the log does not say where the edit went"
 
 mv "$root/away/brand.json" "$target"
 launch
-wait_for 15 at_least "restored what the library could not save" 1 || fail "the next launch did not restore the edit"
+wait_for 15 logged_at_least "restored what the library could not save" 1 || fail "the next launch did not restore the edit"
 recovered_notice() { [ -n "$(named_windows "$app_pid" '^Tessik$' | head -n 1)" ]; }
 if wait_for 10 recovered_notice; then sleep 0.3; import -window root "$artifacts/unsaved-restored-notice.png"; else fail "no notice of what came back"; fi
 wait_for 10 target_holds 3 || fail "the colour added before quitting is not in the linked file: $(swatches "$target") swatches"

@@ -206,6 +206,12 @@ sheet_created() {
   [ "$(palette_files)" -gt "$before" ]
 }
 
+# How many lines of the app's log ($root/app.log) hold TEXT: log_count TEXT
+log_count() { grep -c -- "$1" "$root/app.log"; }
+# Whether at least N lines of the app's log hold TEXT: logged_at_least TEXT N
+logged_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
+# The app's first notice (a window titled Tessik) into `notice`; false while there is none.
+find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 # Starts the app under test (its output in $root/app.log) and waits until
 # its bridge answers; sets `app_pid`.
 start_app_with_bridge() {
