@@ -50,9 +50,7 @@ has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")
 sleep 0.5
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+start_app_with_bridge
 # At once: a colour for the first palette by URL command, a palette by the bridge.
 "$tessik" "tessik://color/%23ff8800?palette=$target" || fail "the URL command was not taken"
 posted="$(bridge POST /palettes '{"name": "Posted", "swatches": [{"hex": "#00ff00"}]}')" ||

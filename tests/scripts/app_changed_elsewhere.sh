@@ -20,29 +20,17 @@ data="$TESSIK_DATA_DIR"
 enable_bridge
 mkdir -p "$data/palettes" "$data/tokens" "$root/synced" "$root/away"
 
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 notice=""
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 # names FILE: the swatch names of a palette file, comma-separated.
 names() { python3 -c 'import json,sys; print(",".join(s.get("name", "") for s in json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+start_app_with_bridge
 
-bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
-one_file() { [ "$(palette_files)" -eq 1 ]; }
-wait_for 10 one_file || fail "the palette was not written"
-file="$(ls "$data"/palettes/*.json | head -n 1)"
-id="$(basename "$file" .json)"
-target="$root/synced/brand.json"
-shared="$(names "$file")"
-mv "$file" "$target" && ln -s "$target" "$file"
-mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+synced_palette_gone
+shared="$(names "$root/away/brand.json")"
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told that the edit cannot be saved"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told that the edit cannot be saved"
 
 # Back, changed on another computer: a swatch added there, put in place as a
 # sync client does (a new file renamed over the path).
@@ -58,7 +46,7 @@ os.rename(sys.argv[2] + ".sync-in", sys.argv[2])
 os.remove(sys.argv[1])
 PY
 
-wait_for 90 at_least "told the user that both versions were kept" 1 || fail "the retry did not find the file changed"
+wait_for 90 logged_at_least "told the user that both versions were kept" 1 || fail "the retry did not find the file changed"
 copy_written() { grep -l '"Synced (unsaved copy)"' "$data"/palettes/*.json >/dev/null 2>&1; }
 wait_for 10 copy_written || fail "no copy of the program's version was written"
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
@@ -67,8 +55,8 @@ theirs="$(names "$target")"
 copy="$(grep -l '"Synced (unsaved copy)"' "$data"/palettes/*.json 2>/dev/null | head -n 1)"
 ours="$(names "$copy")"
 case "$ours" in "$shared",*) [ "$ours" != "$theirs" ] ;; *) false ;; esac || fail "the copy does not hold the added colour: $ours"
-[ "$(count "told the user that the library is saved again")" -eq 0 ] || fail "the user was told the changes are on disk"
-[ "$(count "told the user that both versions were kept")" -eq 1 ] || fail "the user was told more than once"
+[ "$(log_count "told the user that the library is saved again")" -eq 0 ] || fail "the user was told the changes are on disk"
+[ "$(log_count "told the user that both versions were kept")" -eq 1 ] || fail "the user was told more than once"
 if wait_for 10 find_notice; then
   sleep 0.3
   import -window "$notice" "$artifacts/changed-elsewhere-notice.png" 2>/dev/null

@@ -24,10 +24,8 @@ json.dump(formats, open(sys.argv[1], "w"), indent=2)
 PY
 cp "$data/formats.json" "$root/formats-before.json"
 
-count() { grep -c -- "$1" "$root/app.log"; }
-told() { [ "$(count "told the user which custom formats were left out")" -ge 1 ]; }
+told() { [ "$(log_count "told the user which custom formats were left out")" -ge 1 ]; }
 notice=""
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
@@ -40,7 +38,7 @@ else
   fail "no notice window"
 fi
 grep -q 'Left out the custom format “Old big one”' "$root/app.log" || fail "the log does not name the format"
-[ "$(count "told the user which custom formats were left out")" -eq 1 ] || fail "the user was told more than once"
+[ "$(log_count "told the user which custom formats were left out")" -eq 1 ] || fail "the user was told more than once"
 quit_app
 cmp -s "$data/formats.json" "$root/formats-before.json" || fail "formats.json changed"
 

@@ -30,44 +30,24 @@ formats = [
 json.dump(formats, open(sys.argv[1], "w"), indent=2)
 PY
 
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 notice=""
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 # The whole screen: the launch's notice of the format left out is a window of the same name.
 shoot() { import -window root "$artifacts/$1" 2>/dev/null; true; }
-close_notices() {
-  local w
-  for w in $(named_windows "$app_pid" '^Tessik$'); do
-    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
-    sleep 0.3
-  done
-}
-swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+start_app_with_bridge
 
 # --- The link whose target goes away and comes back
-bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
-one_file() { [ "$(palette_files)" -eq 1 ]; }
-wait_for 10 one_file || fail "the palette was not written"
-file="$(ls "$data"/palettes/*.json | head -n 1)"
-id="$(basename "$file" .json)"
-target="$root/synced/brand.json"
-mv "$file" "$target" && ln -s "$target" "$file"
-mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
 grep -q "links to $target, which is missing" "$root/app.log" || fail "the log does not say which link: $(grep 'could not save' "$root/app.log")"
 if wait_for 10 find_notice; then sleep 0.3; shoot link-target-missing-notice.png; else fail "no notice window"; fi
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
 [ -z "$(ls -A "$root/synced")" ] || fail "something was left in the synced folder: $(ls -A "$root/synced")"
 
 mv "$root/away/brand.json" "$target" # back, with no change in the program
-wait_for 90 at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
+wait_for 90 logged_at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
 sleep 0.5
 shoot link-target-back-notice.png
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"

@@ -28,11 +28,7 @@ sys.exit(0 if r.status == 200 and json.loads(r.read()).get("ok") is True else 1)
 PY
 }
 bridge_timeout=2
-# count PATTERN: lines of the program's log holding it.
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 notice=""
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
 shoot() { command -v import >/dev/null && [ -n "$notice" ] && import -window "$notice" "$artifacts/$1" 2>/dev/null; true; }
 
 # The program gets a 64 KiB file-size limit (its log goes through a pipe, so
@@ -48,28 +44,28 @@ app_pid=$!
 wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
 
 post_palette "Large one" 1500 || fail "the bridge did not answer ok for the first large palette"
-wait_for 10 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
-at_least "cannot be saved: File too large" 1 || fail "the notice does not give the system's reason: $(grep 'told the user' "$root/app.log")"
+wait_for 10 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+logged_at_least "cannot be saved: File too large" 1 || fail "the notice does not give the system's reason: $(grep 'told the user' "$root/app.log")"
 wait_for 10 find_notice || fail "no notice window"
 shoot save-trouble-notice.png
 
 # Later changes fail too; the user is not told again.
 post_palette "Large two" 1500 || fail "the bridge did not answer ok for the second large palette"
-wait_for 10 at_least "could not save palette" 3 || fail "the retry was not logged: $(grep 'could not save' "$root/app.log")"
-[ "$(count "told the user that the library cannot be saved")" -eq 1 ] || fail "the user was told more than once"
+wait_for 10 logged_at_least "could not save palette" 3 || fail "the retry was not logged: $(grep 'could not save' "$root/app.log")"
+[ "$(log_count "told the user that the library cannot be saved")" -eq 1 ] || fail "the user was told more than once"
 
 # Room again: the next change writes what waited, and the user hears of it.
 python3 -c 'import resource,sys; resource.prlimit(int(sys.argv[1]), resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))' "$app_pid" ||
   fail "could not lift the limit"
 post_palette "Small" 3 || fail "the bridge did not answer ok for the small palette"
-wait_for 10 at_least "told the user that the library is saved again" 1 || fail "the user was not told that saving works again"
+wait_for 10 logged_at_least "told the user that the library is saved again" 1 || fail "the user was not told that saving works again"
 wait_for 10 find_notice && shoot save-trouble-saved-again.png
 # The second notice took the first one's place.
 notices="$(named_windows "$app_pid" '^Tessik$' | wc -l)"
 [ "$notices" -eq 1 ] || fail "$notices notice windows are open"
 names="$(python3 -c 'import json,os,sys; d=sys.argv[1]; print(sorted(json.load(open(os.path.join(d,n)))["name"] for n in os.listdir(d) if n.endswith(".json")))' "$data/palettes")"
 [ "$names" = "['Large one', 'Large two', 'Small']" ] || fail "on disk: $names"
-[ "$(count "told the user that the library cannot be saved")" -eq 1 ] || fail "the user was told more than once"
+[ "$(log_count "told the user that the library cannot be saved")" -eq 1 ] || fail "the user was told more than once"
 
 quit_app
 finish "save trouble"

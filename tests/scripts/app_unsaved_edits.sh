@@ -24,22 +24,12 @@ data="$TESSIK_DATA_DIR"
 enable_bridge
 mkdir -p "$data/palettes" "$root/synced" "$root/away"
 
-count() { grep -c -- "$1" "$root/app.log"; }
-at_least() { [ "$(count "$1")" -ge "$2" ]; }
 # listed: the library's palettes as the bridge lists them, "name:count" sorted.
 listed() {
   bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
 }
 listed_is() { [ "$(listed)" = "$1" ]; }
-swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
 target_holds() { [ "$(swatches "$target")" = "$1" ]; }
-close_notices() {
-  local w
-  for w in $(named_windows "$app_pid" '^Tessik$'); do
-    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
-    sleep 0.3
-  done
-}
 # The buttons at the trailing edge of a short settings pane in a screenshot,
 # top first, as "x y-top y-bottom": runs at least 14 high, 40 pixels inside
 # the right edge, of pixels that differ from the section's fill 26 pixels
@@ -69,17 +59,10 @@ PY
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 
 launch
-bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
-one_file() { [ "$(palette_files)" -eq 1 ]; }
-wait_for 10 one_file || fail "the palette was not written"
-file="$(ls "$data"/palettes/*.json | head -n 1)"
-id="$(basename "$file" .json)"
-target="$root/synced/brand.json"
-mv "$file" "$target" && ln -s "$target" "$file"
-mv "$target" "$root/away/brand.json" # the synced folder is gone for a while
+synced_palette_gone
 
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
 
 # --- 1. A backup import through Settings › Library
 python3 - "$root/backup.json" <<'PY'
@@ -131,14 +114,14 @@ wait_for 90 target_holds 2 || fail "the colour added before the import is not in
 # --- 2. Quitting while the target is away
 mv "$target" "$root/away/brand.json"
 timeout 10 "$tessik" "tessik://color/%230000ff?palette=$id" || fail "forwarding the second colour command failed"
-wait_for 15 at_least "told the user that the library cannot be saved" 2 || fail "the user was not told the second time"
+wait_for 15 logged_at_least "told the user that the library cannot be saved" 2 || fail "the user was not told the second time"
 quit_app "with an edit not on disk"
 [ -f "$data/recovery.json" ] || fail "quitting kept no recovery file: $(ls -A "$data")"
 grep -q "kept what the library could not save" "$root/app.log" || fail "the log does not say where the edit went"
 
 mv "$root/away/brand.json" "$target"
 launch
-wait_for 15 at_least "restored what the library could not save" 1 || fail "the next launch did not restore the edit"
+wait_for 15 logged_at_least "restored what the library could not save" 1 || fail "the next launch did not restore the edit"
 recovered_notice() { [ -n "$(named_windows "$app_pid" '^Tessik$' | head -n 1)" ]; }
 if wait_for 10 recovered_notice; then sleep 0.3; import -window root "$artifacts/unsaved-restored-notice.png"; else fail "no notice of what came back"; fi
 wait_for 10 target_holds 3 || fail "the colour added before quitting is not in the linked file: $(swatches "$target") swatches"

@@ -73,8 +73,7 @@ for appearance in light dark; do
     xdotool key Return
     dialog_gone() { ! titled "Choose Image" >/dev/null; }
     wait_for 10 dialog_gone || fail "$appearance: the dialog found no 'only here.png' where it opened"
-    created() { xdotool windowactivate "$sheet" 2>/dev/null; xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
-    wait_for 20 created || fail "$appearance: the chosen picture made no palette"
+    wait_for 20 sheet_created || fail "$appearance: the chosen picture made no palette"
     palette_of_bands "only here" || fail "$appearance: the new palette is not the picture's colours"
   else
     fail "$appearance: Choose… opened no dialog"

@@ -105,15 +105,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         self.rfile.read(int(self.headers.get("Content-Length", "0")))
         self.do_GET()
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(Handler, portfile)
 PY
 server_pid=$!
-# A deadline, not a pause: Python can take long to start on a busy machine.
-wait_for 60 test -s "$root/port" || { fail "the hostile site did not start"; exit 1; }
-port="$(cat "$root/port")"
+site_port 60 "hostile site"
 
 # Switches that would give the snapshot's engine a direct connection, and
 # send every connection it makes, to its proxy too, to the bridge's port.

@@ -93,19 +93,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(answer(b"Content-Type: text/html; charset=utf-8\r\n", PAGE))
         # Kept, whatever the request asked: the next request may come on it.
         self.close_connection = False
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(Handler, portfile)
 PY
 server_pid=$!
-wait_for 60 test -s "$root/port" || { fail "the site did not start"; exit 1; }
-port="$(cat "$root/port")"
+site_port 60 site
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
-wait_for_starter_palette
+start_app_with_starter_palette
 
 # The peak resident memory of the snapshot helper's process tree, summed
 # over its processes, sampled until the helper has come and gone.
@@ -207,13 +201,8 @@ page_blue() {
     awk '/#3B7DD8/ { n += $1 } END { exit !(n > 20000) }'
 }
 wait_for 20 page_blue || fail "the rendered tab shows no picture of the page"
-created() {
-  xdotool windowactivate "$sheet" 2>/dev/null
-  xdotool key Return 2>/dev/null
-  [ "$(palette_files)" -gt "$before" ]
-}
 # Create Palette waits for the crawl, which ends by its deadline (60 s) at the latest.
-wait_for 120 created || fail "Create Palette wrote no palette"
+wait_for 120 sheet_created || fail "Create Palette wrote no palette"
 python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the rendered page's colours"
 import sys
 from palettes import named, hexes

@@ -64,20 +64,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(Handler, portfile)
 PY
 server_pid=$!
-# A deadline, not a pause: Python can take long to start on a busy machine.
-wait_for 60 test -s "$root/port" || { fail "the site did not start"; exit 1; }
-port="$(cat "$root/port")"
+site_port 60 site
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
-wait_for_starter_palette
+start_app_with_starter_palette
 
 # Watches the app's snapshot helper from its start until nothing of it runs:
 # each process's peak memory (VmHWM), kept for every process ever in the
@@ -171,20 +164,8 @@ cp "$root/after.png" "$artifacts/extract-page-memory.png"
 # The stylesheet's colours are still offered: back on the Stylesheet tab
 # (Left), Create Palette (Return) saves them.
 xdotool key --window "$sheet" Left 2>/dev/null
-created() {
-  xdotool windowactivate "$sheet" 2>/dev/null
-  xdotool key Return 2>/dev/null
-  [ "$(palette_files)" -gt "$before" ]
-}
-wait_for 30 created || fail "Create Palette wrote no palette"
-python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the page's colours"
-import sys
-from palettes import named, hexes
-got = hexes(named(sys.argv[1], "127.0.0.1"))
-print("swatches:", got)
-for colour in ("e63946", "1d3557"):
-    assert colour in got, (colour, got)
-PY
+wait_for 30 sheet_created || fail "Create Palette wrote no palette"
+site_palette_holds e63946 1d3557 || fail "the new palette is not the page's colours"
 
 quit_app
 finish "page memory"

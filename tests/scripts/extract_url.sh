@@ -45,19 +45,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(log, "a") as out:
             out.write(self.path + "\n")
         return super().do_GET()
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
-open(portfile + ".tmp", "w").write(str(server.server_address[1]))
-import os; os.rename(portfile + ".tmp", portfile)
-server.serve_forever()
+import local_site
+local_site.serve(functools.partial(Handler, directory=site), portfile)
 PY
 server_pid=$!
-wait_for 10 test -s "$root/port" || { fail "the fixture server did not start"; exit 1; }
-port="$(cat "$root/port")"
+site_port 10 "fixture server"
 
-"$tessik" >"$root/app.log" 2>&1 &
-app_pid=$!
-wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
-wait_for_starter_palette
+start_app_with_starter_palette
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
 sheet=""
@@ -87,14 +81,7 @@ created() {
 }
 wait_for 30 created || fail "Create Palette wrote no palette"
 
-python3 - "$TESSIK_DATA_DIR/palettes" <<'PY' || fail "the new palette is not the page's colours"
-import sys
-from palettes import named, hexes
-got = hexes(named(sys.argv[1], "127.0.0.1"))
-print("swatches:", got)
-for colour in ("e63946", "1d3557"):
-    assert colour in got, (colour, got)
-PY
+site_palette_holds e63946 1d3557 || fail "the new palette is not the page's colours"
 
 quit_app
 finish "extract URL"

@@ -171,6 +171,79 @@ wait_for_starter_palette() {
   before="$(palette_files)"
 }
 
+# The local site started just before writes the port it took to
+# $root/port; waits for it and sets `port`: site_port SECONDS WHAT
+# (a deadline, not a pause: Python can take long to start on a busy machine).
+site_port() {
+  wait_for "$1" test -s "$root/port" || { fail "the $2 did not start"; exit 1; }
+  port="$(cat "$root/port")"
+}
+# Starts the app under test (its output in $root/app.log) and waits until it
+# listens and has written its built-in palette; sets `app_pid` and `before`.
+start_app_with_starter_palette() {
+  "$tessik" >"$root/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+  wait_for_starter_palette
+}
+# Whether the newest palette taken from the local site holds each colour:
+# site_palette_holds HEX...
+site_palette_holds() {
+  python3 - "$TESSIK_DATA_DIR/palettes" "$@" <<'PY'
+import sys
+from palettes import named, hexes
+got = hexes(named(sys.argv[1], "127.0.0.1"))
+print("swatches:", got)
+for colour in sys.argv[2:]:
+    assert colour in got, (colour, got)
+PY
+}
+# Activates the extract sheet and presses Return (Create Palette); true
+# once a palette file more than `before` is there.
+sheet_created() {
+  xdotool windowactivate "$sheet" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  [ "$(palette_files)" -gt "$before" ]
+}
+
+# How many lines of the app's log ($root/app.log) hold TEXT: log_count TEXT
+log_count() { grep -c -- "$1" "$root/app.log"; }
+# Whether at least N lines of the app's log hold TEXT: logged_at_least TEXT N
+logged_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
+# The app's first notice (a window titled Tessik) into `notice`; false while there is none.
+find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
+# Starts the app under test (its output in $root/app.log) and waits until
+# its bridge answers; sets `app_pid`.
+start_app_with_bridge() {
+  "$tessik" >"$root/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }
+}
+# Makes a palette "Synced" through the bridge, keeps its file in
+# $root/synced behind a link from where it was, as a user keeps a palette in
+# a synced folder, then takes the file away to $root/away as if that folder
+# were gone for a while. Sets `file` (the link), `id` and `target`.
+synced_palette_gone() {
+  bridge POST /palettes '{"name": "Synced", "swatches": [{"hex": "#123456"}]}' >/dev/null || fail "no palette made"
+  one_file() { [ "$(palette_files)" -eq 1 ]; }
+  wait_for 10 one_file || fail "the palette was not written"
+  file="$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)"
+  id="$(basename "$file" .json)"
+  target="$root/synced/brand.json"
+  mv "$file" "$target" && ln -s "$target" "$file"
+  mv "$target" "$root/away/brand.json"
+}
+# Answers each of the app's notices (windows titled Tessik) with Return.
+close_notices() {
+  local w
+  for w in $(named_windows "$app_pid" '^Tessik$'); do
+    xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
+    sleep 0.3
+  done
+}
+# The number of swatches in a palette file: swatches FILE
+swatches() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["swatches"]))' "$1" 2>/dev/null; }
+
 # Quits the app under test, which must exit cleanly: quit_app [WHEN]
 quit_app() {
   kill -TERM "$app_pid"

@@ -2,7 +2,8 @@
 
 // The file-size limit lowered for one scope, with SIGXFSZ ignored as the
 // program ignores it, so a write past the limit fails with EFBIG ("File too
-// large") instead of ending the test.
+// large") instead of ending the test, as a full disk fails a write with
+// ENOSPC. Root is held to it too.
 
 #include <csignal>
 #include <sys/resource.h>

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,6 +129,14 @@ protected:
         EXPECT_FALSE(run.result) << "the helper ended before it was measured";
         return peak;
     }
+    // peakWhileLoading, then each sheet's outcome is the one `expected` gives for its name.
+    qint64 peakWhileLoading(LocalHTTPServer& site, const QList<QByteArray>& sheets,
+                            const std::function<const char*(const QByteArray&)>& expected) {
+        const qint64 peak = peakWhileLoading(site, sheets);
+        for (const QByteArray& name : sheets)
+            EXPECT_EQ(outcomeOf(site, name), expected(name)) << name.toStdString();
+        return peak;
+    }
 
     QString helper;
 };
@@ -159,14 +168,10 @@ TEST_F(PageSnapshotBoundsTest, SheetsThatInflateFarKeepTheHelpersMemoryNearAPlai
     };
 
     auto plainSite = siteServing(false);
-    const qint64 plain = peakWhileLoading(*plainSite, sheets);
-    for (const QByteArray& name : sheets)
-        EXPECT_EQ(outcomeOf(*plainSite, name), "load") << name.toStdString();
+    const qint64 plain = peakWhileLoading(*plainSite, sheets, [](const QByteArray&) { return "load"; });
 
     auto hostileSite = siteServing(true);
-    const qint64 hostile = peakWhileLoading(*hostileSite, sheets);
-    for (const QByteArray& name : sheets)
-        EXPECT_EQ(outcomeOf(*hostileSite, name), "error") << name.toStdString();
+    const qint64 hostile = peakWhileLoading(*hostileSite, sheets, [](const QByteArray&) { return "error"; });
 
     std::printf("peak memory of the helper's processes: plain page %lld KiB, inflating sheets %lld KiB\n",
                 static_cast<long long>(plain), static_cast<long long>(hostile));
@@ -229,14 +234,11 @@ TEST_F(PageSnapshotBoundsTest, SheetsBehindHeadsReadTwoWaysKeepTheHelpersMemoryN
     };
 
     auto plainSite = siteServing(false);
-    const qint64 plain = peakWhileLoading(*plainSite, sheets);
-    for (const QByteArray& name : sheets)
-        EXPECT_EQ(outcomeOf(*plainSite, name), "load") << name.toStdString();
+    const qint64 plain = peakWhileLoading(*plainSite, sheets, [](const QByteArray&) { return "load"; });
 
     auto hostileSite = siteServing(true);
-    const qint64 hostile = peakWhileLoading(*hostileSite, sheets);
-    for (const QByteArray& name : sheets)
-        EXPECT_EQ(outcomeOf(*hostileSite, name), name == "kept" ? "load" : "error") << name.toStdString();
+    const qint64 hostile = peakWhileLoading(*hostileSite, sheets,
+                                            [](const QByteArray& name) { return name == "kept" ? "load" : "error"; });
     // Each request came on a connection of its own.
     QList<int> connections = hostileSite->connectionOf;
     std::sort(connections.begin(), connections.end());

@@ -62,6 +62,23 @@ protected:
                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
     }
 
+    // What the engine received for its request of /sheet.css through the
+    // proxy from a server that keeps its connection open and answers `sent`,
+    // once the proxy has closed the engine's connection, and what the server
+    // was asked.
+    struct Exchange {
+        QByteArray received;
+        QList<QByteArray> requests;
+    };
+    Exchange sheetFrom(const QByteArray& sent) {
+        LocalHTTPServer server([&](const QByteArray&) { return sent; });
+        server.keepsConnections = true;
+        Client client(proxy.port());
+        client.socket.write(get(server, "/sheet.css"));
+        EXPECT_TRUE(client.closed()) << "the proxy kept the connection";
+        return {client.received, server.requests};
+    }
+
     bool allowed = true;
     // No idle bound: a connection closes only because the proxy ended it.
     SnapshotProxy proxy{[this](const QString& host, quint16) -> QList<QHostAddress> {
@@ -98,13 +115,9 @@ TEST_F(SnapshotProxyTest, AHeadReadTwoWaysEndsTheResponseBeforeAnyOfItPasses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LocalHTTPServer server([&](const QByteArray&) { return c.sent; });
-        server.keepsConnections = true;
-        Client client(proxy.port());
-        client.socket.write(get(server, "/sheet.css"));
-        EXPECT_TRUE(client.closed()) << "the proxy kept the connection";
-        EXPECT_EQ(client.received, QByteArray());
-        EXPECT_EQ(server.requests.size(), 1);
+        const Exchange exchange = sheetFrom(c.sent);
+        EXPECT_EQ(exchange.received, QByteArray());
+        EXPECT_EQ(exchange.requests.size(), 1);
     }
 }
 
@@ -141,17 +154,13 @@ TEST_F(SnapshotProxyTest, AnAnswerPassesUnderAHeadTheProxyWrote) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LocalHTTPServer server([&](const QByteArray&) { return c.sent; });
-        server.keepsConnections = true;
-        Client client(proxy.port());
-        client.socket.write(get(server, "/sheet.css"));
-        EXPECT_TRUE(client.closed()) << "the proxy kept the connection";
-        EXPECT_EQ(unchunked(client.received).toStdString(), c.passed.toStdString());
-        ASSERT_EQ(server.requests.size(), 1);
-        EXPECT_TRUE(server.requests[0].startsWith("GET /sheet.css HTTP/1.1\r\n"));
-        EXPECT_TRUE(server.requests[0].contains("\r\nConnection: close\r\n"));
-        EXPECT_TRUE(server.requests[0].contains("\r\nAccept-Encoding: identity\r\n"));
-        EXPECT_FALSE(server.requests[0].contains("gzip"));
+        const Exchange exchange = sheetFrom(c.sent);
+        EXPECT_EQ(unchunked(exchange.received).toStdString(), c.passed.toStdString());
+        ASSERT_EQ(exchange.requests.size(), 1);
+        EXPECT_TRUE(exchange.requests[0].startsWith("GET /sheet.css HTTP/1.1\r\n"));
+        EXPECT_TRUE(exchange.requests[0].contains("\r\nConnection: close\r\n"));
+        EXPECT_TRUE(exchange.requests[0].contains("\r\nAccept-Encoding: identity\r\n"));
+        EXPECT_FALSE(exchange.requests[0].contains("gzip"));
     }
 }
 

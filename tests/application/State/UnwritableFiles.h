@@ -4,38 +4,15 @@
 // of cases: the target of its link gone (a synced folder not there), the
 // target replaced by a folder, or the disk full. Each is undone by mend().
 
+#include "support/FileSizeLimit.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 namespace tessik::testing {
-
-// Lowers this process's file-size limit for a while: a write past it fails
-// with EFBIG ("File too large") instead of the signal ending the process, as
-// a full disk fails a write with ENOSPC. Root is held to it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit lowered{bytes, saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 enum class Trouble {
     targetGone,     // the link leads nowhere
