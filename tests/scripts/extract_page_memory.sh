@@ -241,7 +241,7 @@ extract_watched() {
   wait_for 20 find_new_sheet || fail "the sheet of $1 is gone"
   local seen left
   read -r seen peak_mib left <"$root/memory"
-  echo "$(date +%T) $1: peak memory of the snapshot helper's processes: $peak_mib MiB"
+  echo "$1: peak memory of the snapshot helper's processes: $peak_mib MiB"
   [ "$seen" = 1 ] || fail "no snapshot helper was started for $1"
   [ "$left" = 0 ] || fail "$left process(es) of the snapshot helper of $1 still run"
 }
