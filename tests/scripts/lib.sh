@@ -41,8 +41,11 @@ start_tray_host() {
     >/dev/null 2>&1 &
   tray_host_pid=$!
   # The app notices the tray selection whenever it is taken: its window is enough.
-  tray_host_up() { xwininfo -root -tree 2>/dev/null | grep -qi trayer; }
-  wait_for 30 tray_host_up || fail "the tray host did not start"
+  # The whole tree is read before it is searched: with pipefail, grep -q
+  # leaving at the first match made xwininfo die of SIGPIPE when the tree
+  # was longer than one buffer, and the wait failed although trayer was up.
+  tray_host_up() { grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)"; }
+  wait_for 10 tray_host_up || fail "the tray host did not start"
 }
 
 # The start of a check of a later launch, which shows only the tray icon: a

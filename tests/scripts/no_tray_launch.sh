@@ -12,7 +12,7 @@ artifacts="${2:?usage: no_tray_launch.sh <path of tessik> <artifact folder>}"
 begin_window_check xdotool xwininfo xprop import python3
 mkdir -p "$artifacts"
 # A tray host left by another check would dock the icon.
-xwininfo -root -tree 2>/dev/null | grep -qi trayer && skip "a tray host is running"
+grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)" && skip "a tray host is running"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
 library_window() { window="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$window" ]; }

@@ -11,14 +11,14 @@ tessik="${1:?usage: no_tray_pick.sh <path of tessik>}"
 begin_window_check xdotool xclip xwininfo xsetroot import python3
 make_artifacts_dir
 # A tray host left by another check would end the wait at once.
-xwininfo -root -tree 2>/dev/null | grep -qi trayer && skip "a tray host is running"
+grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)" && skip "a tray host is running"
 before_cleanup() { xsetroot -solid black 2>/dev/null; }
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 xsetroot -solid "#FF0000" || skip "cannot paint the root window"
 
 log="$root/app.log"
 logged() { grep -q "$1" "$log"; }
-overlays_up() { xwininfo -root -tree 2>/dev/null | grep -q '"Tessik Picker"'; }
+overlays_up() { grep -q '"Tessik Picker"' <<<"$(xwininfo -root -tree 2>/dev/null)"; }
 overlays_gone() { ! overlays_up; }
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 history_has_a_pick() {

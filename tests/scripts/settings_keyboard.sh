@@ -50,7 +50,7 @@ keys() { xdotool key --delay 80 "$@"; }
 pick_key() { pref pickHotKey; }
 pick_key_is_not() { [ "$(pick_key)" != "$1" ]; }
 pick_key_is() { [ "$(pick_key)" = "$1" ]; }
-overlays_up() { xwininfo -root -tree 2>/dev/null | grep -q '"Tessik Picker"'; }
+overlays_up() { grep -q '"Tessik Picker"' <<<"$(xwininfo -root -tree 2>/dev/null)"; }
 overlays_gone() { ! overlays_up; }
 
 printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"appearance":{"text":"light"}}\n' >"$prefs"

@@ -44,7 +44,7 @@ overlays_gone() { ! xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewa
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")
-tray_up() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && xwininfo -root -tree 2>/dev/null | grep -qi trayer; }
+tray_up() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)"; }
 wait_for 10 tray_up
 # The pointer away from where the icon docks: its tooltip, a small window of
 # ours at the top of the screen, would pass for the icon.
