@@ -3,7 +3,6 @@
 
 #include "Color/CSSColorParser.h"
 #include "Color/ColorSpaces.h"
-#include "Palettes/ExportNames.h"
 #include "Tokens/JSONKeyOrder.h"
 
 #include <QHash>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tessik::TokenImporter {
@@ -405,7 +405,7 @@ public:
     // of their name in their own collection.
     QList<DesignToken> tokens(const QString& set, Notes* notes = nullptr) const {
         QList<DesignToken> result;
-        QSet<QString> produced;
+        QHash<QString, const Entry*> produced; // by the entry that gave the token
         QHash<QString, Miss> missed;
         int repeated = 0;
         for (const Entry& entry : m_entries) {
@@ -413,8 +413,11 @@ public:
             if (name.isEmpty())
                 continue;
             m_miss = Miss::none;
-            if (produced.contains(name)) {
-                if (entry.variable && resolve(entry.value, 0)) ++repeated;
+            if (const auto first = produced.constFind(name); first != produced.constEnd()) {
+                const Entry& earlier = **first;
+                if (entry.variable && earlier.variable && earlier.collection == entry.collection &&
+                    earlier.ownName == entry.ownName && resolve(entry.value, 0))
+                    ++repeated;
                 continue;
             }
             const auto color = resolve(entry.value, 0);
@@ -423,7 +426,7 @@ public:
                     missed.insert(name, m_miss);
                 continue;
             }
-            produced.insert(name);
+            produced.insert(name, &entry);
             missed.remove(name);
             result.append(DesignToken{name, *color, set});
         }
@@ -466,6 +469,7 @@ private:
         QString shown; // unique among the file's collections
         NameList modesRead;
         NameList modesLeftOut;
+        QHash<QString, QString> declaredModes; // id -> name, as the collection lists its modes
         QHash<QString, QString> modeNames; // id -> name
         QHash<QString, QString> modePlaces; // id -> how to tell it from a mode of the same name
 
@@ -491,24 +495,58 @@ private:
 
     void add(const QString& name, const QJsonValue& value) { m_entries.push_back({name, name, value}); }
 
+    // Made names that no other name takes: the name itself when free, else
+    // with " 2", " 3", … after it. Each made name is taken from then on.
+    // Numbering goes on where the last one of a name stopped (names are only
+    // ever added), so a thousand collections of one name cost no more than
+    // a thousand look-ups.
+    class FreeNames {
+    public:
+        explicit FreeNames(QSet<QString> taken) : m_taken(std::move(taken)) {}
+        QString make(const QString& name) {
+            QString made = name;
+            if (m_taken.contains(name)) {
+                qsizetype& n = m_next[name];
+                n = std::max<qsizetype>(n, 2);
+                while (m_taken.contains(name + u' ' + QString::number(n))) ++n;
+                made = name + u' ' + QString::number(n++);
+            }
+            m_taken.insert(made);
+            return made;
+        }
+
+    private:
+        QSet<QString> m_taken;
+        QHash<QString, qsizetype> m_next;
+    };
+
     // Collections whose variables share a name keep them all: each of their
     // variables is named under its collection ("Dark/bg" beside "Light/bg"),
     // which also makes it a group of its own. Other collections keep the
-    // variables' own names.
+    // variables' own names. Names are made last, once every name the file
+    // gives is known, and never take one of those: a collection or variable
+    // named so in the file keeps its name and the made one is numbered.
     void nameCollectionsApart() {
         // Only collections that hold variables are told apart.
         std::vector<bool> holds(m_collections.size(), false);
         for (const Entry& entry : m_entries)
             if (entry.variable) holds[std::size_t(entry.collection)] = true;
-        QStringList labels;
+        QSet<QString> labels;
         for (const Collection& c : m_collections)
-            labels.append(c.label.isEmpty() ? QStringLiteral("Collection") : c.label);
-        QStringList held;
-        for (std::size_t i = 0; i < m_collections.size(); ++i)
-            if (holds[i]) held.append(labels[qsizetype(i)]);
-        held = ExportNames::unique(held, u' ');
-        for (std::size_t i = 0, k = 0; i < m_collections.size(); ++i)
-            m_collections[i].shown = holds[i] ? held[qsizetype(k++)] : labels[qsizetype(i)];
+            if (!c.label.isEmpty()) labels.insert(c.label);
+        FreeNames collectionNames(labels);
+        QSet<QString> shown;
+        for (std::size_t i = 0; i < m_collections.size(); ++i) {
+            Collection& c = m_collections[i];
+            if (!holds[i]) {
+                c.shown = c.label.isEmpty() ? QStringLiteral("Collection") : c.label;
+            } else if (!c.label.isEmpty() && !shown.contains(c.label)) {
+                c.shown = c.label;
+            } else {
+                c.shown = collectionNames.make(c.label.isEmpty() ? QStringLiteral("Collection") : c.label);
+            }
+            shown.insert(c.shown);
+        }
 
         QHash<QString, qsizetype> firstCollection;
         QSet<qsizetype> sharing;
@@ -520,17 +558,55 @@ private:
             else if (*first != entry.collection)
                 sharing << *first << entry.collection;
         }
-        for (Entry& entry : m_entries)
-            if (entry.variable && sharing.contains(entry.collection))
-                entry.name = m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
+        if (sharing.isEmpty()) return;
+
+        QSet<QString> given;
+        for (const Entry& entry : m_entries) {
+            given.insert(entry.name);
+            given.insert(entry.ownName);
+        }
+        FreeNames names(std::move(given));
+        // A name repeated inside its collection gets the same made name, so
+        // that it is left out as the repeat it is.
+        QHash<QString, QString> made; // collection and own name -> made name
+        for (Entry& entry : m_entries) {
+            if (!entry.variable || !sharing.contains(entry.collection)) continue;
+            const QString member = collectionMember(QString::number(entry.collection), entry.ownName);
+            if (const auto earlier = made.constFind(member); earlier != made.constEnd()) {
+                entry.name = *earlier;
+                continue;
+            }
+            entry.name = names.make(m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName);
+            made.insert(member, entry.name);
+        }
     }
 
-    qsizetype collection(const QString& key, const QString& label) {
-        const auto found = m_collectionIndex.constFind(key);
-        if (found != m_collectionIndex.constEnd()) return *found;
-        m_collections.push_back({label, {}, {}, {}, {}, {}});
-        m_collectionIndex.insert(key, qsizetype(m_collections.size()) - 1);
-        return qsizetype(m_collections.size()) - 1;
+    // The collection of that key, made on first use; the modes it lists are
+    // added to those already known of it.
+    qsizetype collection(const QString& key, const QString& label, const QHash<QString, QString>& modes = {}) {
+        auto found = m_collectionIndex.constFind(key);
+        if (found == m_collectionIndex.constEnd()) {
+            m_collections.push_back({label, {}, {}, {}, {}, {}, {}});
+            found = m_collectionIndex.insert(key, qsizetype(m_collections.size()) - 1);
+        }
+        Collection& c = m_collections[std::size_t(*found)];
+        for (auto it = modes.begin(); it != modes.end(); ++it)
+            if (!c.declaredModes.contains(it.key())) c.declaredModes.insert(it.key(), it.value());
+        return *found;
+    }
+
+    // A collection's own list of modes ({"modes": [{"modeId", "name"}, …]}):
+    // the name of each id, the first where an id repeats.
+    static QHash<QString, QString> modesListed(const QJsonObject& collection) {
+        QHash<QString, QString> names;
+        for (const QJsonValue mode : collection.value(QLatin1String("modes")).toArray()) {
+            const QJsonObject o = mode.toObject();
+            const QJsonValue id = o.value(QLatin1String("modeId"));
+            const QJsonValue name = o.value(QLatin1String("name"));
+            if (id.isString() && name.isString() && !name.toString().isEmpty() && !names.contains(id.toString()))
+                names.insert(id.toString(), name.toString());
+        }
+        return names;
     }
 
     // The collection a variable belongs to: the one its "variableCollectionId"
@@ -539,9 +615,11 @@ private:
         const QJsonValue id = variable.value(QLatin1String("variableCollectionId"));
         if (id.isString())
             return collection(QStringLiteral("id ") + id.toString(),
-                              m_collectionNames.value(id.toString(), id.toString()));
+                              m_collectionNames.value(id.toString(), id.toString()),
+                              m_collectionModes.value(id.toString()));
         if (!m_enclosingCollections.isEmpty()) return m_enclosingCollections.last();
-        return collection(QString(), QString());
+        // The file's own collection: the modes it names are those of the file.
+        return collection(QString(), QString(), m_modeNames);
     }
 
     // An object that holds a collection's modes or variables is one (a mode
@@ -607,8 +685,9 @@ private:
             const QJsonValue name = o.value(QLatin1String("name"));
             const QString label = name.isString() ? name.toString() : QString();
             m_enclosingCollections.append(
-                id.isString() ? collection(QStringLiteral("id ") + id.toString(), label)
-                              : collection(QStringLiteral("at %1").arg(m_collections.size()), label));
+                id.isString() ? collection(QStringLiteral("id ") + id.toString(), label, modesListed(o))
+                              : collection(QStringLiteral("at %1").arg(m_collections.size()), label,
+                                           modesListed(o)));
         }
 
         // A group. QJsonObject iterates its keys in ascending order.
@@ -660,7 +739,8 @@ private:
         Collection& c = m_collections[std::size_t(in)];
         for (const QString& key : written) {
             (key == mode ? c.modesRead : c.modesLeftOut).add(key);
-            c.modeNames.insert(key, m_modeNames.value(key, key));
+            // Collections may reuse mode ids: a mode is named by its own collection.
+            c.modeNames.insert(key, c.declaredModes.value(key, key));
             c.modePlaces.insert(key, key);
         }
         return modes.value(mode);
@@ -746,6 +826,8 @@ private:
             m_collectionDefaultModes.insert(id.toString(), defaultMode.toString());
         if (id.isString() && name.isString() && isCollection(o) && !m_collectionNames.contains(id.toString()))
             m_collectionNames.insert(id.toString(), name.toString());
+        if (id.isString() && isCollection(o) && !m_collectionModes.contains(id.toString()))
+            m_collectionModes.insert(id.toString(), modesListed(o));
         const QJsonValue modeId = o.value(QLatin1String("modeId"));
         if (modeId.isString() && name.isString() && !name.toString().isEmpty() &&
             !m_modeNames.contains(modeId.toString()))
@@ -872,10 +954,12 @@ private:
     QHash<QString, qsizetype> m_collectionIndex;
     QList<qsizetype> m_enclosingCollections;
     QHash<QString, QString> m_collectionNames; // by collection id
+    QHash<QString, QHash<QString, QString>> m_collectionModes; // by collection id: mode id -> name
 
     // Modes: the keys of each "valuesByMode" in the order the file writes
     // them, by JSON Pointer; where the walk is, as one; collections' default
-    // modes by collection id and around the walk; modes' names by id.
+    // modes by collection id and around the walk; modes' names by id, the
+    // first of each id in the file (for variables outside any collection).
     bool m_findsModes = false; // only files with values per mode keep track of where the walk is
     QHash<QString, QStringList> m_modeOrder;
     QString m_where;

@@ -41,12 +41,13 @@ struct Notes {
     int referencesToColourSpace = 0;
     // Design-tool variables that came after one of the same name in their
     // own collection. (Collections that share names keep their variables
-    // apart under their own names.)
+    // apart, each under its collection's name; such a made name takes no
+    // name the file gives, so no variable is lost to it.)
     int repeatedVariables = 0;
     // A design tool's variables hold a value per mode and one of them is
     // read: per collection that left modes out, the names (or ids) of the
-    // modes read and of those left out. The collection is named only when
-    // the file has more than one with modes.
+    // modes read and of those left out, as that collection names its modes.
+    // The collection is named only when the file has more than one with modes.
     struct Modes {
         QString collection;
         QStringList read;

@@ -482,6 +482,147 @@ TEST(TokenImporter, CollectionsThatShareNamesKeepTheirVariablesApart) {
     EXPECT_EQ(palette->swatches[0].name, "surface");
 }
 
+// A name made to tell variables or collections apart is made last and takes
+// no name the file gives: a variable or collection named so keeps its name,
+// and the made one is numbered. Only a name repeated inside one collection
+// is left out; in every form the file may take (collections by id, modes
+// that list their variables, collections around their variables, variables
+// outside any collection).
+TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
+    const std::tuple<const char*, QString, QStringList, QString> cases[] = {
+        {"collections by id; Dark's repeated bg is the only one left out",
+         R"({"meta": {"variableCollections": {
+               "C1": {"id": "C1", "name": "Dark", "modes": [{"modeId": "1:0", "name": "Mode 1"}]},
+               "C2": {"id": "C2", "name": "Light", "modes": [{"modeId": "2:0", "name": "Mode 1"}]},
+               "C3": {"id": "C3", "name": "Semantic", "modes": [{"modeId": "3:0", "name": "Mode 1"}]}},
+             "variables": {
+               "V1": {"id": "V1", "name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C1",
+                      "valuesByMode": {"1:0": "#000000"}},
+               "V2": {"id": "V2", "name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C2",
+                      "valuesByMode": {"2:0": "#ffffff"}},
+               "V3": {"id": "V3", "name": "Dark/bg", "resolvedType": "COLOR", "variableCollectionId": "C3",
+                      "valuesByMode": {"3:0": "#ff0000"}},
+               "V4": {"id": "V4", "name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C1",
+                      "valuesByMode": {"1:0": "#111111"}}}}})",
+         {"Dark/bg 2=000000", "Light/bg=ffffff", "Dark/bg=ff0000"},
+         "1 token was left out: 1 variable named like an earlier one of its collection."},
+        {"modes that list their variables; the one named Dark/bg comes first, an alias by that name reaches it",
+         R"({"collections": [
+             {"name": "Semantic", "modes": [{"name": "Mode 1", "variables": [
+               {"name": "Dark/bg", "type": "color", "value": "#ff0000"},
+               {"name": "link", "type": "color", "value": {"type": "VARIABLE_ALIAS", "name": "Dark/bg"}}]}]},
+             {"name": "Dark", "modes": [{"name": "Mode 1", "variables": [
+               {"name": "bg", "type": "color", "value": "#000000"}]}]},
+             {"name": "Light", "modes": [{"name": "Mode 1", "variables": [
+               {"name": "bg", "type": "color", "value": "#ffffff"}]}]}]})",
+         {"Dark/bg=ff0000", "link=ff0000", "Dark/bg 2=000000", "Light/bg=ffffff"},
+         ""},
+        {"a variable outside any collection",
+         R"({"variables": [{"name": "Dark/bg", "resolvedType": "COLOR", "value": "#ff0000"}],
+             "collections": [
+               {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000000"}]},
+               {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}]})",
+         {"Dark/bg 2=000000", "Light/bg=ffffff", "Dark/bg=ff0000"},
+         ""},
+        {"two made names alike",
+         R"({"collections": [
+             {"name": "A", "variables": [{"name": "b/c", "resolvedType": "COLOR", "value": "#000001"}]},
+             {"name": "A/b", "variables": [{"name": "c", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "X", "variables": [{"name": "b/c", "resolvedType": "COLOR", "value": "#000003"},
+                                         {"name": "c", "resolvedType": "COLOR", "value": "#000004"}]}]})",
+         {"A/b/c=000001", "A/b/c 2=000002", "X/b/c=000003", "X/c=000004"},
+         ""},
+        {"a collection keeps its own name",
+         R"({"collections": [
+             {"name": "Theme", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"}]},
+             {"name": "Theme", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "Theme 2", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000003"}]}]})",
+         {"Theme/bg=000001", "Theme 3/bg=000002", "Theme 2/bg=000003"},
+         ""},
+        {"a collection keeps its own name, collections by id",
+         R"({"meta": {"variableCollections": {
+               "C1": {"id": "C1", "name": "Theme", "modes": [{"modeId": "1:0", "name": "Mode 1"}]},
+               "C2": {"id": "C2", "name": "Theme", "modes": [{"modeId": "2:0", "name": "Mode 1"}]},
+               "C3": {"id": "C3", "name": "Theme 2", "modes": [{"modeId": "3:0", "name": "Mode 1"}]}},
+             "variables": {
+               "V1": {"name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C3", "value": "#000003"},
+               "V2": {"name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C2", "value": "#000002"},
+               "V3": {"name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C1", "value": "#000001"}}}})",
+         {"Theme 2/bg=000003", "Theme 3/bg=000002", "Theme/bg=000001"},
+         ""},
+        {"an unnamed collection beside one named Collection",
+         R"({"variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"}],
+             "collections": [{"name": "Collection",
+               "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000002"}]}]})",
+         {"Collection/bg=000002", "Collection 2/bg=000001"},
+         ""},
+    };
+    for (const auto& [what, json, expected, note] : cases) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
+                  expected.join(u' ').toStdString())
+            << what;
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << what;
+    }
+    // The palette's groups are the collections, under the names they came in by.
+    const auto palette = TokenImporter::palette(std::get<1>(cases[4]), "P", std::nullopt, Kind::auto_);
+    ASSERT_TRUE(palette);
+    QStringList groups;
+    for (const Palette& child : palette->children)
+        groups.append(child.name);
+    EXPECT_EQ(groups.join(u'|').toStdString(), "Theme|Theme 3|Theme 2");
+}
+
+// Collections may reuse mode ids ("1:0", "1:1"): a mode's name is the one its
+// own collection lists, never another collection's, and a collection that
+// names no modes goes by the ids.
+TEST(TokenImporter, ModesAreNamedByTheirOwnCollection) {
+    const std::tuple<const char*, QString, QStringList, QString> cases[] = {
+        {"collections around their variables",
+         R"({"collections": [
+             {"name": "Theme", "defaultModeId": "1:0",
+              "modes": [{"modeId": "1:0", "name": "Light"}, {"modeId": "1:1", "name": "Dark"}],
+              "variables": [{"name": "bg", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ffffff", "1:1": "#000000"}}]},
+             {"name": "Brand", "defaultModeId": "1:1",
+              "modes": [{"modeId": "1:0", "name": "Day"}, {"modeId": "1:1", "name": "Night"}],
+              "variables": [{"name": "accent", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ff0000", "1:1": "#00ff00"}}]}]})",
+         {"bg=ffffff", "accent=00ff00"},
+         "In Theme only the mode Light was read; the mode Dark was left out. "
+         "In Brand only the mode Night was read; the mode Day was left out."},
+        {"collections by id",
+         R"({"meta": {"variableCollections": {
+               "C1": {"id": "C1", "name": "Theme", "defaultModeId": "1:0",
+                      "modes": [{"modeId": "1:0", "name": "Light"}, {"modeId": "1:1", "name": "Dark"}]},
+               "C2": {"id": "C2", "name": "Brand", "defaultModeId": "1:1",
+                      "modes": [{"modeId": "1:0", "name": "Day"}, {"modeId": "1:1", "name": "Night"}]}},
+             "variables": {
+               "V1": {"id": "V1", "name": "bg", "resolvedType": "COLOR", "variableCollectionId": "C1",
+                      "valuesByMode": {"1:0": "#ffffff", "1:1": "#000000"}},
+               "V2": {"id": "V2", "name": "accent", "resolvedType": "COLOR", "variableCollectionId": "C2",
+                      "valuesByMode": {"1:0": "#ff0000", "1:1": "#00ff00"}}}}})",
+         {"bg=ffffff", "accent=00ff00"},
+         "In Theme only the mode Light was read; the mode Dark was left out. "
+         "In Brand only the mode Night was read; the mode Day was left out."},
+        {"a collection that names no modes",
+         R"({"collections": [
+             {"name": "Theme", "modes": [{"modeId": "1:0", "name": "Light"}, {"modeId": "1:1", "name": "Dark"}],
+              "variables": [{"name": "bg", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ffffff", "1:1": "#000000"}}]},
+             {"name": "Brand", "variables": [{"name": "accent", "resolvedType": "COLOR",
+                             "valuesByMode": {"1:0": "#ff0000", "1:1": "#00ff00"}}]}]})",
+         {"bg=ffffff", "accent=ff0000"},
+         "In Theme only the mode Light was read; the mode Dark was left out. "
+         "In Brand only the mode 1:0 was read; the mode 1:1 was left out."},
+    };
+    for (const auto& [what, json, expected, note] : cases) {
+        TokenImporter::Notes notes;
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)), expected) << what;
+        EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << what;
+    }
+}
+
 // The note names what each collection left out, also when two collections
 // read modes of the same names or one collection's modes share a name.
 TEST(TokenImporter, TheModesNoteNamesWhatEachCollectionLeftOut) {
