@@ -85,8 +85,9 @@ QByteArray colorList(const Palette& p) {
 
 // The independent readers in one Python run (its start is slow here): the
 // swatch exchange and colour list readers' output per file, and for a text
-// file an empty object when it is strict UTF-8 (and JSON, for .json). A file
-// a reader refuses gets {"error": why}.
+// file an empty object when it is strict UTF-8 without a control character
+// but tab and line feed (and JSON, for .json). A file a reader refuses gets
+// {"error": why}.
 QJsonObject readAll(const QStringList& paths) {
     const ProcessResult r = python(
         QStringList{QStringLiteral("-c"),
@@ -103,6 +104,8 @@ QJsonObject readAll(const QStringList& paths) {
                                    "        continue\n"
                                    "    try:\n"
                                    "        text = open(path, encoding='utf-8', errors='strict').read()\n"
+                                   "        if any(ord(c) < 0x20 and c not in '\\t\\n' for c in text):\n"
+                                   "            raise ValueError('a control character')\n"
                                    "        if ext == '.json':\n"
                                    "            json.loads(text)\n"
                                    "        out[path] = {}\n"
@@ -224,6 +227,13 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
             default:
                 break; // ASE below; the code kinds' compilers read them in ExportNames_test
             }
+        }
+        // The outputs that use a copy format, with a template full of controls.
+        for (Kind kind : {Kind::cssVariables, Kind::scssVariables, Kind::plainText}) {
+            const QString path =
+                dir.filePath(QStringLiteral("%1.%2").arg(++n).arg(PaletteExporter::fileExtension(kind)));
+            ASSERT_TRUE(writeFile(path, PaletteExporter::export_(p, kind, hostileFormat())));
+            files.append(path);
         }
         const QString clr = dir.filePath(QStringLiteral("%1.clr").arg(++n));
         ASSERT_TRUE(writeFile(clr, colorList(p)));
