@@ -13,11 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QPointer>
-#include <QSet>
 #include <QStandardPaths>
 
 namespace tessik {
@@ -150,35 +147,16 @@ bool ExportSheetModel::save() {
 }
 
 QList<std::pair<QString, Swatch>> ExportSheetModel::uniqueNames(const QList<Swatch>& swatches) {
-    static const QRegularExpression numbered(QStringLiteral("^(.*) (\\d+)$"));
-    QHash<QString, int> seen;
-    QSet<QString> taken;
-    QList<std::pair<QString, Swatch>> keys;
-    keys.reserve(swatches.size());
-    for (const Swatch& swatch : swatches) {
-        const QString name = swatch.displayName();
-        const int count = ++seen[name];
-        QString key = count == 1 ? name : name + QLatin1Char(' ') + QString::number(count);
-        if (taken.contains(key)) {
-            // Keep counting from the taken key's number ("Blue 2" taken: "Blue 3").
-            QString base = name;
-            qint64 number = 1;
-            if (const auto match = numbered.match(key); match.hasMatch()) {
-                bool ok = false;
-                const qint64 parsed = match.captured(2).toLongLong(&ok);
-                if (ok) {
-                    base = match.captured(1);
-                    number = parsed;
-                }
-            }
-            do
-                key = base + QLatin1Char(' ') + QString::number(++number);
-            while (taken.contains(key));
-        }
-        taken.insert(key);
-        keys.append({key, swatch});
-    }
-    return keys;
+    QStringList names;
+    names.reserve(swatches.size());
+    for (const Swatch& swatch : swatches)
+        names.append(swatch.displayName());
+    const QStringList keys = ColorListWriter::keys(names);
+    QList<std::pair<QString, Swatch>> pairs;
+    pairs.reserve(swatches.size());
+    for (qsizetype i = 0; i < swatches.size(); ++i)
+        pairs.append({keys[i], swatches[i]});
+    return pairs;
 }
 
 QByteArray ExportSheetModel::colorListData(const Palette& palette) {

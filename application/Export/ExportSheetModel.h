@@ -61,8 +61,9 @@ public:
     // The bytes Save writes for the current choice and format.
     QByteArray fileData() const;
 
-    // One key per swatch, in order: the display name, and for a display name
-    // met again, or a key already taken, the name with the next free number.
+    // One key per swatch, in order: the display name made valid text, and for
+    // a name met again, or a key already taken, the name with the next free
+    // number (ColorListWriter::keys).
     static QList<std::pair<QString, Swatch>> uniqueNames(const QList<Swatch>& swatches);
     static QByteArray colorListData(const Palette& palette);
 

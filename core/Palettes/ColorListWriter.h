@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tessik::ColorListWriter {
 
@@ -18,9 +19,16 @@ struct Entry {
     float red = 0, green = 0, blue = 0, alpha = 1;
 };
 
+// One key per entry, in order, from the entries' display names. A list holds
+// one colour per key and keys are written as valid Unicode, so each name is
+// made valid first (U+FFFD for a lone surrogate) and unique last: a name met
+// again, or a key already taken, gets a space and the next free number.
+// Names that differ only in their broken parts ("Ink\ud800", "Ink\udc00",
+// "Ink\ufffd") so still give three keys.
+QStringList keys(const QStringList& displayNames);
+
 // `name` is the list's name; it does not change the bytes (see above).
-// Entries with equal keys are the caller's to avoid: a list holds one colour
-// per key.
+// Entries with equal keys are the caller's to avoid (keys() gives none).
 QByteArray data(const QString& name, const QList<Entry>& entries);
 
 } // namespace tessik::ColorListWriter

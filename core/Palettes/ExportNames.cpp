@@ -1,4 +1,5 @@
 #include "Palettes/ExportNames.h"
+#include "Palettes/ValidUnicode.h"
 
 #include <QHash>
 #include <QSet>
@@ -182,6 +183,30 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
         }
     }
     return out.isEmpty() ? QStringLiteral("color") : out;
+}
+
+// A JVM class file holds every name as a constant of at most 65,535 bytes
+// of modified UTF-8 (a character outside the BMP takes six, as two
+// surrogates of three): kotlinc aborts the whole compile on a longer one,
+// javac refuses the field. The cap leaves room for what goes around a name
+// afterwards: "get", the mangled suffix of a value-class getter, "$annotations",
+// a number that makes it unique, the "_" of a reserved word.
+constexpr qsizetype jvmNameBytes = 65535 - 255;
+
+int modifiedUtf8Bytes(char16_t unit) {
+    if (unit == 0)
+        return 2;
+    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+}
+
+QString withinJvmLimit(const QString& name) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        bytes += modifiedUtf8Bytes(name[i].unicode());
+        if (bytes > jvmNameBytes)
+            return ValidUnicode::cut(name, i);
+    }
+    return name;
 }
 
 // Top-level Kotlin values compile to JVM getters named "get" and the name
@@ -394,11 +419,12 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
             bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;
         case Language::kotlin:
-            bare.append(legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            bare.append(withinJvmLimit(
+                legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i])));
             break;
         case Language::android:
-            bare.append(
-                legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'), rulesOf(language), &quoted[i]));
+            bare.append(withinJvmLimit(
+                legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'), rulesOf(language), &quoted[i])));
             break;
         }
     }

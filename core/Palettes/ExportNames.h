@@ -3,7 +3,9 @@
 // The names the code exports give their entries. The slug list is shared by
 // every text export; each target language then needs a name its own compiler
 // accepts: no leading digit, none of its reserved words, only characters its
-// identifiers may hold, and no two entries of a file under the same name.
+// identifiers may hold, no longer than its class files can hold, and no two
+// entries of a file under the same name. A name is made all that it must be
+// first and unique last, so mending two names never makes them one.
 
 #include <QString>
 #include <QStringList>

@@ -198,6 +198,17 @@ QString printableLine(QString text) {
     return text;
 }
 
+// The text a copy format renders for a colour: the user's own template, so
+// it may hold anything a name may. It keeps to the rule of names, and DEL
+// goes too: both Sass compilers refuse it in a value.
+QString printableValue(const QString& text) {
+    QString s = printableLine(text);
+    for (QChar& c : s)
+        if (c.unicode() == 0x7f)
+            c = QChar(QChar::ReplacementCharacter);
+    return s;
+}
+
 QString blockComment(const QString& text) {
     return printableLine(text).replace(QLatin1String("*/"), QLatin1String("* /"));
 }
@@ -343,14 +354,15 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
     case Kind::cssVariables:
         out = QStringLiteral("/* ") + blockComment(n) + QStringLiteral(" */\n:root {\n");
         for (const Entry& e : flattenedSlugs(palette))
-            out += QStringLiteral("  --") + e.slug + QStringLiteral(": ") + format.render(e.swatch.color) +
-                   QStringLiteral(";\n");
+            out += QStringLiteral("  --") + e.slug + QStringLiteral(": ") +
+                   printableValue(format.render(e.swatch.color)) + QStringLiteral(";\n");
         out += QStringLiteral("}\n");
         return out;
     case Kind::scssVariables:
         out = QStringLiteral("// ") + printableLine(n) + u'\n';
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::scss))
-            out += u'$' + e.name + QStringLiteral(": ") + format.render(e.swatch.color) + QStringLiteral(";\n");
+            out += u'$' + e.name + QStringLiteral(": ") + printableValue(format.render(e.swatch.color)) +
+                   QStringLiteral(";\n");
         return out;
     case Kind::tailwindV4: {
         const ColorFormat oklch = ColorFormat::builtIn(QStringLiteral("css-oklch")).value_or(ColorFormat::hex());
@@ -415,7 +427,7 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
         // One colour per line: a line break inside a name would split it.
         out = printableLine(n) + u'\n';
         for (const Entry& e : flattenedSlugs(palette)) {
-            out += format.render(e.swatch.color);
+            out += printableValue(format.render(e.swatch.color));
             if (!e.swatch.name.isEmpty())
                 out += QStringLiteral("  ") + printableLine(e.swatch.name);
             out += u'\n';
@@ -429,7 +441,13 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
 
 // Names, notes and the user's own format templates may hold lone surrogates.
 QString text(const Palette& palette, Kind as, const ColorFormat& format) {
-    return ValidUnicode::text(textOf(palette, as, format));
+    QString out = ValidUnicode::text(textOf(palette, as, format));
+    // Dart Sass takes U+FFFD anywhere in a file for a sign of broken UTF-8
+    // and refuses the file: in Sass files the replacement character, ours or
+    // the user's, is written as the picture of the substitute control.
+    if (as == Kind::scssVariables)
+        out.replace(QChar(QChar::ReplacementCharacter), QChar(0x241A));
+    return out;
 }
 
 QByteArray export_(const Palette& palette, Kind as, const ColorFormat& format) {
@@ -460,15 +478,10 @@ void appendU32(QByteArray& out, quint32 v) {
 void appendFloat(QByteArray& out, float f) { appendU32(out, std::bit_cast<quint32>(f)); }
 
 // The count, the UTF-16 big-endian units and the terminator. A name too long
-// for the count is cut, never between the halves of a surrogate pair.
+// for the count is cut between two characters.
 QByteArray name(const QString& given) {
-    const QString text = ValidUnicode::text(given);
-    qsizetype units = text.size();
-    if (units > maxNameUnits) {
-        units = maxNameUnits;
-        if (text[units - 1].isHighSurrogate() && text[units].isLowSurrogate())
-            --units;
-    }
+    const QString text = ValidUnicode::cut(ValidUnicode::text(given), maxNameUnits);
+    const qsizetype units = text.size();
     QByteArray out;
     out.reserve(2 * units + 4);
     appendU16(out, quint16(units + 1));

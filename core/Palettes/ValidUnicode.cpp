@@ -1,6 +1,7 @@
 #include "Palettes/ValidUnicode.h"
 
 #include <QJsonArray>
+#include <QTextBoundaryFinder>
 
 namespace tessik::ValidUnicode {
 
@@ -16,6 +17,22 @@ QString text(QString text) {
             text[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
+}
+
+QString cut(const QString& text, qsizetype units) {
+    if (text.size() <= units)
+        return text;
+    if (units <= 0)
+        return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(units);
+    qsizetype end = finder.isAtBoundary() ? units : finder.toPreviousBoundary();
+    if (end <= 0) {
+        end = units;
+        if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+            --end;
+    }
+    return text.left(end);
 }
 
 QJsonObject json(const QJsonObject& object) {

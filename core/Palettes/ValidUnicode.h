@@ -14,6 +14,13 @@ namespace tessik::ValidUnicode {
 // The text with every lone surrogate replaced by U+FFFD; pairs stay.
 QString text(QString text);
 
+// The longest start of the text no longer than `units` UTF-16 units that
+// ends between two user-perceived characters, so a cut name keeps whole
+// letters with their accents, emoji and flags. When even the first such
+// character is longer, the cut falls between two code points instead.
+// Files with a length cap take the names they can hold this way.
+QString cut(const QString& text, qsizetype units);
+
 // The same for every key and text of a JSON value, however deep.
 QJsonValue json(const QJsonValue& value);
 QJsonObject json(const QJsonObject& object);

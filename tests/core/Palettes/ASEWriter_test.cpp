@@ -79,18 +79,32 @@ TEST(ASEWriter, NestingAndSurrogatePairs) {
     EXPECT_EQ(ASEWriter::data(named("\U0001F3A8")).mid(12 + 6, 2), QByteArray::fromHex("0003"));
 }
 
-TEST(ASEWriter, OverlongNamesAreShortenedWithoutSplittingAPair) {
-    // 65,533 letters and an emoji: cutting at 65,534 units would keep half the pair.
-    const QString pairAtTheCut = QString(65533, u'a') + QString("\U0001F3A8");
-    const QString plain = QString(70000, u'b');
-    const Palette p = named(pairAtTheCut, {swatch(plain, ColorValue())});
+// A name the 16-bit count cannot hold keeps its longest start that ends
+// between two characters: no half of a surrogate pair, no letter without
+// its accent, no half of a flag.
+TEST(ASEWriter, OverlongNamesAreShortenedBetweenCharacters) {
+    const struct {
+        QString name, written;
+    } cases[] = {
+        {QString(70000, u'b'), QString(65534, u'b')},
+        {QString(65533, u'a') + QString("\U0001F3A8"), QString(65533, u'a')},
+        {QString(65533, u'c') + QString("e\u0301"), QString(65533, u'c')},
+        {QString(65532, u'd') + QString("\U0001F1EB\U0001F1F7"), QString(65532, u'd')},
+        {QString(65530, u'e') + QString("\U0001F1EB\U0001F1F7x"), QString(65530, u'e') + "\U0001F1EB\U0001F1F7"},
+    };
+    Palette p = named(cases[0].name);
+    for (std::size_t i = 1; i < std::size(cases); ++i)
+        p.swatches.append(swatch(cases[i].name, ColorValue()));
     const QByteArray bytes = ASEWriter::data(p);
-    EXPECT_EQ(bytes.mid(18, 2), QByteArray::fromHex("FFFE")); // 65,533 units + terminator
+    EXPECT_EQ(bytes.mid(18, 2), QByteArray::fromHex("FFFF")); // 65,534 units + terminator
     ProcessResult r;
     const QJsonArray blocks = readBack(bytes, &r).value("blocks").toArray();
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(blocks[0].toObject().value("name").toString(), QString(65533, u'a'));
-    EXPECT_EQ(blocks[1].toObject().value("name").toString(), QString(65534, u'b'));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString name = blocks[qsizetype(i)].toObject().value("name").toString();
+        EXPECT_EQ(name.size(), cases[i].written.size()) << i;
+        EXPECT_TRUE(name == cases[i].written) << i;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // rather than from the Qt tables the exporter uses.
 
 #include "ExportersFixture.h"
+#include "HostilePalettes.h"
 #include "Palettes/Exporters.h"
 
 #include <QFileInfo>
@@ -24,65 +25,16 @@ namespace {
 // Readable failures: the names rather than their bytes.
 std::string shown(const QStringList& names) { return names.join(u' ').toStdString(); }
 
+// A file or name in a failure message, without the bulk of the longest names.
+std::string clipped(const QString& text) {
+    return text.size() <= 4000 ? text.toStdString() : (text.left(4000) + QStringLiteral(" …")).toStdString();
+}
+
 using namespace tessik::testing;
 using PaletteExporter::Kind;
 
-QString exportText(const Palette& p, Kind kind) {
-    return PaletteExporter::text(p, kind, *ColorFormat::builtIn(QStringLiteral("hex-alpha")));
-}
-
-Palette tree(const QString& name, const QStringList& swatches, const QList<Palette>& children = {}) {
-    QList<Swatch> list;
-    for (const QString& s : swatches)
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(list.size() * 9 % 256, 40, 200), s, "",
-                           QDateTime::currentDateTimeUtc()));
-    return Palette(QUuid::createUuid(), name, "", list, children, QDateTime::currentDateTimeUtc(),
-                   QDateTime::currentDateTimeUtc());
-}
-
-// Leading digits at every level, reserved words of every target, names that
-// only collide after case conversion, non-ASCII letters, marks, emoji and
-// names with no letter at all.
-const QStringList hostileSwatches = {
-    "500",  "Default", "Class",  "Self",    "import",       "package", "true",    "false",
-    "null", "in",      "is",     "object",  "fun",          "val",     "var",     "internal",
-    "init", "where",   "nil",    "Blue500", "Café Crème",   "🔥 Fire",  "   ",     "",
-    "½",    "1️⃣", "straße", "नमस्ते",    "e\u0301clair", "東京",    "٣ Ocean", "Ⅻ",
-    "RomanⅫ", "Scripts〇zero", "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e",
-    "Transparent", "current", "Inherit", "unset",
-    // A letter of each Unicode version from 12 to 15: kotlinc 2.4 reads names
-    // with the tables of Unicode 12, javac 17 with those of 13, Qt with newer.
-    "\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000", "\U00010597_vithkuqi", "\U0001E290 Toto",
-    "\U00011F04 Kawi", "x\U0001FBF0", "x\U00016AC0",
-    // The code point form of the Yezidi letter above beside the same text
-    // typed: in Kotlin u10e80yezidi and U10e80yezidi are one JVM getter.
-    "U10e80yezidi",
-};
-
-QList<Palette> hostilePalettes() {
-    const Palette threeD =
-        tree("3D", {"Edge", "default", "class"}, {tree("2X", {"Default", "self"}), tree("", {"100"})});
-    const QList<Palette> children = {
-        tree("Blue", {"500", "Class"}),
-        threeD,
-        tree("3D", {"Edge"}),
-        tree("", {"class", ""}),
-        tree("   ", {"100"}),
-        tree("Café", {"Crème"}),
-        tree("🎨", {"Self"}),
-        tree("500", {"Blue"}),
-    };
-    return {
-        tree("2024 Brand", hostileSwatches, children),
-        tree("Brand", hostileSwatches, children),
-        tree("", {"", "   ", "100", "true"}, {tree("9", {"null"})}),
-        tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
-        // Control characters in the comments, where Sass would stop at the NUL.
-        tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
-        // Lone surrogates, which a JSON file's "\ud800" leaves in a name.
-        tree(QString("Lone") + QChar(0xd800), {QString("a") + QChar(0xdc00) + "b", QString(QChar(0xd800))},
-             {tree(QString(QChar(0xdc00)), {"x"})}),
-    };
+QString exportText(const Palette& p, Kind kind, const ColorFormat& format = *ColorFormat::builtIn("hex-alpha")) {
+    return PaletteExporter::text(p, kind, format);
 }
 
 // --- The languages' identifier rules ---------------------------------------
@@ -177,7 +129,19 @@ const QSet<QString> kotlinHardKeywords = {"as",     "break",     "class",  "cont
                                           "object", "package",   "return", "super",    "this",      "throw", "true",
                                           "try",    "typealias", "typeof", "val",      "var",       "when",  "while"};
 
+// A class file holds a name in at most 65,535 bytes of its own UTF-8, in
+// which a NUL takes two bytes and a character outside the BMP six.
+qsizetype classFileBytes(const QString& name) {
+    qsizetype bytes = 0;
+    for (QChar c : name)
+        bytes += c.unicode() == 0 ? 2 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+    return bytes;
+}
+
 QString kotlinFault(const QString& name) {
+    // The value's getter adds "get".
+    if (classFileBytes(name) + 3 > 65535)
+        return "too long for its getter in a class file";
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
         for (QChar c : name.mid(1, name.size() - 2))
             if (QStringLiteral("\r\n`.;:\\/[]<>").contains(c))
@@ -207,6 +171,8 @@ const QSet<QString> javaReserved = {
     "volatile", "while",        "_",        "true",      "false",  "null"};
 
 QString javaFault(const QString& name) {
+    if (classFileBytes(name) > 65535)
+        return "too long for a class file";
     const QList<UChar32> cs = scalars(name);
     if (cs.isEmpty() || !u_isJavaIDStart(cs[0]))
         return "not a Java identifier start";
@@ -272,7 +238,7 @@ ProcessResult run(const QString& program, const QStringList& arguments, int mill
 
 TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
     for (const Palette& p : hostilePalettes()) {
-        const std::string palette = p.name.toStdString();
+        const std::string palette = clipped(p.name);
         const std::tuple<Kind, QStringList, QString (*)(const QString&)> files[] = {
             {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "), swiftFault},
             {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "), swiftFault},
@@ -284,21 +250,27 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
             EXPECT_EQ(names.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size())
                 << palette << " " << kindName;
             for (const QString& name : names)
-                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << name.toStdString();
+                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << clipped(name);
             EXPECT_EQ(repeated(names).toStdString(), "") << palette << " " << kindName;
         }
     }
 }
 
+// Both Sass compilers: sassc stops reading at a NUL, Dart Sass (npm's sass)
+// refuses a NUL, DEL in a value and any U+FFFD. The colours are written by a
+// user's format whose template holds all of those.
 TEST(ExportNames, SCSSCompilesWithSass) {
-    const QString sassc = QStandardPaths::findExecutable(QStringLiteral("sassc"));
-    if (sassc.isEmpty())
-        GTEST_SKIP() << "sassc is not installed (scripts/install-deps)";
+    QStringList compilers;
+    for (const char* name : {"sassc", "sass"})
+        if (const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name)); !path.isEmpty())
+            compilers.append(path);
+    if (compilers.isEmpty())
+        GTEST_SKIP() << "neither sassc nor Dart Sass is installed (scripts/install-deps)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int n = 0;
     for (const Palette& p : hostilePalettes()) {
-        QString scss = exportText(p, Kind::scssVariables);
+        QString scss = exportText(p, Kind::scssVariables, hostileFormat());
         // Reading every variable back shows each one was defined under the
         // name the file gives it.
         const QStringList names = namesBetween(scss, "$", ":");
@@ -306,14 +278,20 @@ TEST(ExportNames, SCSSCompilesWithSass) {
             scss += QStringLiteral(".use { color: $") + name + QStringLiteral("; }\n");
         const QString path = dir.filePath(QStringLiteral("palette-%1.scss").arg(++n));
         ASSERT_TRUE(writeFile(path, scss.toUtf8()));
-        const ProcessResult r = run(sassc, {path});
-        EXPECT_EQ(r.exitCode, 0) << p.name.toStdString() << "\n" << r.err.toStdString() << "\n" << scss.toStdString();
-        EXPECT_EQ(r.out.count("color:"), names.size());
+        for (const QString& compiler : compilers) {
+            const QStringList arguments = compiler.endsWith(QLatin1String("sassc"))
+                                              ? QStringList{path}
+                                              : QStringList{QStringLiteral("--no-source-map"), path};
+            const ProcessResult r = run(compiler, arguments);
+            EXPECT_EQ(r.exitCode, 0) << compiler.toStdString() << " " << clipped(p.name) << "\n"
+                                     << r.err.left(4000).toStdString() << "\n" << clipped(scss);
+            EXPECT_EQ(r.out.count("color:"), names.size()) << compiler.toStdString();
+        }
         // Sass treats "-" and "_" alike, so the names must differ beyond that.
         QStringList folded;
         for (const QString& name : names)
             folded.append(QString(name).replace(u'_', u'-'));
-        EXPECT_EQ(repeated(folded).toStdString(), "") << p.name.toStdString();
+        EXPECT_EQ(repeated(folded).toStdString(), "") << clipped(p.name);
     }
 }
 
@@ -347,7 +325,7 @@ TEST(ExportNames, TailwindKeysMakeASCIIUtilityClasses) {
             EXPECT_TRUE(utility.match(QStringLiteral("bg-") + key).hasMatch()) << key.toStdString();
             EXPECT_FALSE(tailwindKeywords.contains(key)) << key.toStdString();
         }
-        EXPECT_EQ(repeated(keys).toStdString(), "") << p.name.toStdString();
+        EXPECT_EQ(repeated(keys).toStdString(), "") << clipped(p.name);
     }
 }
 
@@ -377,7 +355,7 @@ TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
         ASSERT_TRUE(writeFile(path, theme.toUtf8()));
         const ProcessResult r = run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
         EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString() << "\n"
-                                 << theme.toStdString();
+                                 << clipped(theme);
     }
 }
 
@@ -449,7 +427,7 @@ TEST(ExportNames, DesignTokenGroupsAreNotReadAsPathsOrProperties) {
     EXPECT_EQ(shown(root.value("v2-0 -brand-").toObject().keys()), "-ref- 1-5 1-5-2 a-b type value");
     for (const Palette& hostile : hostilePalettes())
         expectTokenNames(QJsonDocument::fromJson(exportText(hostile, Kind::figmaTokens).toUtf8()).object(),
-                         hostile.name.toStdString());
+                         clipped(hostile.name));
 }
 
 TEST(ExportNames, NamesPerLanguage) {
@@ -594,7 +572,7 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     }
     // The compiler is slow to start, more so on a busy machine.
     const ProcessResult r = run(compiler, arguments, 110000);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << "\n" << all.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
 }
 
 // The names of R.color as javac reads them: valid, and no two the same once
@@ -621,7 +599,7 @@ TEST(ExportNames, AndroidNamesCompileWithJavac) {
         all += java;
     }
     const ProcessResult r = run(javac, arguments);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << "\n" << all.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
 }
 
 } // namespace

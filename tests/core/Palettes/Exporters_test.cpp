@@ -260,7 +260,8 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
 
 // A control character in a name (a NUL above all: Sass stops reading there)
 // reaches no text export; the tab stays, and DEL, which the compilers and
-// Sass read as any other character in a comment.
+// Sass read as any other character in a comment. Sass files write U+FFFD as
+// the substitute picture (Dart Sass refuses U+FFFD).
 TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
     const QString name = QString("Ink") + QChar(0) + "\x01\x1b\x1f\t\x7f" + QChar(0) + "End";
     const QString written = QString::fromUtf8("Ink\uFFFD\uFFFD\uFFFD\uFFFD\t\x7f\uFFFDEnd");
@@ -273,7 +274,10 @@ TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
         for (QChar c : text)
             EXPECT_FALSE(c.unicode() < 0x20 && c != u'\n' && c != u'\t')
                 << kindName << ": U+" << QString::number(c.unicode(), 16).toStdString();
-        EXPECT_TRUE(text.contains(written)) << kindName << "\n" << text.toStdString();
+        QString expected = written;
+        if (kind == Kind::scssVariables)
+            expected.replace(QChar(0xfffd), QChar(0x241a));
+        EXPECT_TRUE(text.contains(expected)) << kindName << "\n" << text.toStdString();
     }
     EXPECT_EQ(exportText(p, Kind::plainText), written + "\n#010203ff  " + written + "\n");
 }
@@ -305,7 +309,7 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
         if (kind != Kind::ase) {
             const QString text = PaletteExporter::text(p, kind, format);
             EXPECT_TRUE(text.isValidUtf16()) << path.toStdString();
-            EXPECT_TRUE(text.contains(QChar(0xfffd))) << path.toStdString();
+            EXPECT_TRUE(text.contains(QChar(kind == Kind::scssVariables ? 0x241a : 0xfffd))) << path.toStdString();
         }
     }
     const ProcessResult r = python(
@@ -317,7 +321,8 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
                         "                       stdout=subprocess.DEVNULL)\n"
                         "        continue\n"
                         "    text = open(path, encoding='utf-8', errors='strict').read()\n"
-                        "    assert '\\ufffd' in text and '\\U0001F3A8' in text, path\n"
+                        "    mark = '\\u241a' if path.endswith('.scss') else '\\ufffd'\n"
+                        "    assert mark in text and '\\U0001F3A8' in text, path\n"
                         "    if path.endswith('.json'):\n"
                         "        json.dumps(json.loads(text), ensure_ascii=False).encode('utf-8')\n"),
          exportDataDir() + "/read_ase.py"} +

@@ -21,9 +21,21 @@ const theme = fs.readFileSync(themePath, "utf8");
   });
   const keys = [...theme.matchAll(/^\s*--color-([^:]+):/gm)].map((m) => m[1]);
   const css = compiler.build(keys.map((k) => "bg-" + k));
-  const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\-]/g, "\\$&");
-  const missing = keys.filter(
-    (k) => !new RegExp("\\.bg-" + escaped(k) + "\\s*\\{[^}]*var\\(--color-" + escaped(k) + "\\)").test(css));
+  // A rule ".bg-KEY {" whose body uses var(--color-KEY). Found by position,
+  // not by a pattern made of the key: a key can be longer than a pattern
+  // may be.
+  const usesTheme = (k) => {
+    const selector = ".bg-" + k;
+    for (let at = css.indexOf(selector); at !== -1; at = css.indexOf(selector, at + 1)) {
+      let i = at + selector.length;
+      while (i < css.length && /\s/.test(css[i])) i++;
+      if (css[i] !== "{") continue;
+      const end = css.indexOf("}", i);
+      if (css.slice(i, end === -1 ? css.length : end).includes("var(--color-" + k + ")")) return true;
+    }
+    return false;
+  };
+  const missing = keys.filter((k) => !usesTheme(k));
   for (const k of missing) console.log(k);
   process.exit(missing.length ? 1 : 0);
 })().catch((error) => {
