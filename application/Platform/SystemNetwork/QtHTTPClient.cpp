@@ -284,9 +284,14 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         // Qt reads heads leniently: a head a browser may read otherwise is
         // told, and so is a body said to be compressed that brought nothing
         // to inflate (Qt ends a chunked body at a chunk size it cannot hold).
+        // Qt drops every field of a head with a field name it refuses (a
+        // space before the colon, an empty name) and reads the body to the
+        // close: an answer without a single field is taken for such a head,
+        // for every server sends some.
         const bool bodyExpected = request.method != "HEAD" && answer.status != 204 && answer.status != 304;
+        const auto fields = reply->rawHeaderPairs();
         answer.readOtherwise = exchange->unreadableHead || exchange->unreadable ||
-                               (status.isValid() && !ResponseHead::passesAsRead(answer.status, reply->rawHeaderPairs())) ||
+                               (status.isValid() && (fields.isEmpty() || !ResponseHead::passesAsRead(answer.status, fields))) ||
                                (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected);
         finish(exchange, answer, false);
     });

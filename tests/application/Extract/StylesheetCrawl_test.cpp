@@ -517,7 +517,8 @@ TEST(StylesheetCrawlTest, EveryCodingOfASheetIsUndoneAsABrowserDoes) {
 
 // Heads Qt reads leniently and a browser (or the snapshot's strict proxy)
 // otherwise, each before a gzipped sheet: Qt hands some of them over as the
-// compressed bytes, some as an empty or interim answer, some inflated. None
+// compressed bytes, some as an empty or interim answer, some inflated or as
+// plain text. None
 // is taken, each is named in request order, and a plain sheet beside them
 // still brings its colour. So is a sheet holding a NUL.
 TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
@@ -533,6 +534,9 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
     } cases[] = {
         {"space-before-colon", status + "Content-Encoding : gzip\r\n" + length + "\r\n" + body},
         {"tab-before-colon", status + "Content-Encoding\t: gzip\r\n" + length + "\r\n" + body},
+        // Read by Qt as plain text: still not taken.
+        {"space-before-colon-plain", "HTTP/1.1 200 OK\r\nContent-Type : text/css\r\nContent-Length: 19\r\n\r\n"
+                                     "text{color:#e76f51}"},
         {"length-space-before-colon", status + gzip + "Content-Length : " + QByteArray::number(body.size()) +
                                           "\r\n\r\n" + body},
         {"chunked-space-before-colon", status + gzip + "Transfer-Encoding : chunked\r\n\r\n" + chunk},
