@@ -85,8 +85,7 @@ QString ExtractSheetModel::unreadableSheetsText() const {
         // panel's width on a line of its own (it has no place to wrap).
         QString text = WebsiteColors::unreadableSheetDescription(sheet);
         const QString address = sheet.toDisplayString();
-        if (address.size() > 60)
-            text.replace(address, address.left(34) + QChar(0x2026) + address.right(25));
+        if (address.size() > 60) text.replace(address, address.left(34) + QChar(0x2026) + address.right(25));
         lines << text;
     }
     if (const qsizetype more = m_unreadableSheets.size() - shown; more == 1)

@@ -77,7 +77,8 @@ private:
 
     void completeIfReady() {
         if (!m_counted || !m_snapshotDone) return;
-        deliver(Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_unreadableSheets)});
+        deliver(
+            Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_unreadableSheets)});
     }
 
     // Once, from the event loop: the caller may drop this fetch inside its

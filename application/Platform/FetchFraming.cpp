@@ -171,7 +171,7 @@ void writeAnswer(Writer& out, const HTTPClient::Answer& answer, qint64 bodyLimit
     out.blob(answer.error.toUtf8().left(maximumErrorBytes));
     out.blob(answer.body.left(bodyLimit));
     out.u8(quint8((answer.statusError ? 1 : 0) | (answer.truncated ? 2 : 0) | (answer.local ? 4 : 0) |
-                   (answer.readOtherwise ? 8 : 0)));
+                  (answer.readOtherwise ? 8 : 0)));
     const QByteArray url = answer.url.toEncoded();
     out.blob(url.size() <= maximumURLBytes ? url : QByteArray());
 }

@@ -290,9 +290,10 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         // for every server sends some.
         const bool bodyExpected = request.method != "HEAD" && answer.status != 204 && answer.status != 304;
         const auto fields = reply->rawHeaderPairs();
-        answer.readOtherwise = exchange->unreadableHead || exchange->unreadable ||
-                               (status.isValid() && (fields.isEmpty() || !ResponseHead::passesAsRead(answer.status, fields))) ||
-                               (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected);
+        answer.readOtherwise =
+            exchange->unreadableHead || exchange->unreadable ||
+            (status.isValid() && (fields.isEmpty() || !ResponseHead::passesAsRead(answer.status, fields))) ||
+            (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected);
         finish(exchange, answer, false);
     });
 }

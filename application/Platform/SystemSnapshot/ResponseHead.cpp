@@ -97,8 +97,9 @@ bool ResponseHead::passesAsRead(int status, const QList<std::pair<QByteArray, QB
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + "\r\n";
     for (const auto& [name, value] : fields) {
         // Lengths that were repeated come apart again, so equal ones still pass.
-        const QList<QByteArray> values =
-            name.compare("content-length", Qt::CaseInsensitive) == 0 ? value.split(',') : QList<QByteArray>{value};
+        const QList<QByteArray> values = name.compare("content-length", Qt::CaseInsensitive) == 0
+                                             ? value.split(',')
+                                             : QList<QByteArray>{value};
         for (const QByteArray& one : values)
             bytes += name + ": " + one.trimmed() + "\r\n";
     }
@@ -107,7 +108,8 @@ bool ResponseHead::passesAsRead(int status, const QList<std::pair<QByteArray, QB
     qsizetype used = 0;
     if (reader.take(bytes, used) != Reading::complete || used != bytes.size()) return false;
     const ResponseHead& head = reader.head();
-    return ResponseBody::of(head, false).has_value() && ResponseMeter::codingsUndone(head.values("content-encoding"));
+    return ResponseBody::of(head, false).has_value() &&
+           ResponseMeter::codingsUndone(head.values("content-encoding"));
 }
 
 ResponseHead::Reading ResponseHeadReader::take(QByteArrayView bytes, qsizetype& used) {

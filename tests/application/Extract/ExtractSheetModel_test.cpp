@@ -166,9 +166,11 @@ TEST_F(ExtractModelTest, StylesheetsThatCouldNotBeReadAreNamedUntilTheNextFetch)
     EXPECT_TRUE(model->unreadableSheets().isEmpty());
     EXPECT_TRUE(model->unreadableSheetsText().isEmpty());
 
-    const QString longPath = QStringLiteral("/assets/") + QString(100, QLatin1Char('a')) + QStringLiteral("/theme.css");
+    const QString longPath =
+        QStringLiteral("/assets/") + QString(100, QLatin1Char('a')) + QStringLiteral("/theme.css");
     result.unreadableSheets = {QUrl(QStringLiteral("https://example.com") + longPath)};
-    for (int i = 0; i < 4; ++i) result.unreadableSheets << QUrl(QStringLiteral("https://example.com/%1.css").arg(i));
+    for (int i = 0; i < 4; ++i)
+        result.unreadableSheets << QUrl(QStringLiteral("https://example.com/%1.css").arg(i));
     fetcher.answer(result);
     EXPECT_EQ(model->unreadableSheetsText(),
               QStringLiteral("The stylesheet https://example.com/assets/aaaaaaa\u2026"

@@ -298,12 +298,11 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
         WebsiteColors::Result result{
             extracttest::entries(14),
             extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)};
-        result.unreadableSheets = {
-            QUrl(QStringLiteral("https://www.example.com/assets/") + QString(150, QLatin1Char('b')) +
-                 QStringLiteral("/site.css")),
-            QUrl(QStringLiteral("https://www.example.com/print.css")),
-            QUrl(QStringLiteral("https://cdn.example.com/fonts.css")),
-            QUrl(QStringLiteral("https://cdn.example.com/icons.css"))};
+        result.unreadableSheets = {QUrl(QStringLiteral("https://www.example.com/assets/") +
+                                        QString(150, QLatin1Char('b')) + QStringLiteral("/site.css")),
+                                   QUrl(QStringLiteral("https://www.example.com/print.css")),
+                                   QUrl(QStringLiteral("https://cdn.example.com/fonts.css")),
+                                   QUrl(QStringLiteral("https://cdn.example.com/icons.css"))};
         fetcher.answer(result);
         EXPECT_TRUE(find<QLabel>(QStringLiteral("webUnreadableSheets"))->isVisible());
         const auto measured = [&](const QString& view) {

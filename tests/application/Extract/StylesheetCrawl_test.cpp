@@ -535,10 +535,11 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
         {"space-before-colon", status + "Content-Encoding : gzip\r\n" + length + "\r\n" + body},
         {"tab-before-colon", status + "Content-Encoding\t: gzip\r\n" + length + "\r\n" + body},
         // Read by Qt as plain text: still not taken.
-        {"space-before-colon-plain", "HTTP/1.1 200 OK\r\nContent-Type : text/css\r\nContent-Length: 19\r\n\r\n"
-                                     "text{color:#e76f51}"},
-        {"length-space-before-colon", status + gzip + "Content-Length : " + QByteArray::number(body.size()) +
-                                          "\r\n\r\n" + body},
+        {"space-before-colon-plain",
+         "HTTP/1.1 200 OK\r\nContent-Type : text/css\r\nContent-Length: 19\r\n\r\n"
+         "text{color:#e76f51}"},
+        {"length-space-before-colon",
+         status + gzip + "Content-Length : " + QByteArray::number(body.size()) + "\r\n\r\n" + body},
         {"chunked-space-before-colon", status + gzip + "Transfer-Encoding : chunked\r\n\r\n" + chunk},
         {"empty-name", status + ": x\r\n" + gzip + length + "\r\n" + body},
         {"no-break-space-before", status + "Content-Encoding: \xa0gzip\r\n" + length + "\r\n" + body},
@@ -546,7 +547,8 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
         {"gzip-transfer-coding", status + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk},
         {"two-lengths", status + gzip + length + "Content-Length: " + QByteArray::number(body.size() + 5) +
                             "\r\n\r\n" + body},
-        {"chunk-of-2-to-the-63", status + gzip + "Transfer-Encoding: chunked\r\n\r\n8000000000000000\r\n" + body},
+        {"chunk-of-2-to-the-63",
+         status + gzip + "Transfer-Encoding: chunked\r\n\r\n8000000000000000\r\n" + body},
         {"interim-199", "HTTP/1.1 199 Early\r\n\r\n" + status + gzip + length + "\r\n" + body},
         {"unasked-101", "HTTP/1.1 101 Switching Protocols\r\n\r\n" + status + gzip + length + "\r\n" + body},
     };
@@ -564,7 +566,8 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
 
     const auto addresses = [](const QList<QUrl>& urls) {
         QStringList texts;
-        for (const QUrl& url : urls) texts << url.toString();
+        for (const QUrl& url : urls)
+            texts << url.toString();
         return texts.join(QLatin1Char('\n')).toStdString();
     };
     const Crawl crawl(site.url("/page"));

@@ -35,9 +35,11 @@ struct Rig {
         if (path == "/site.css") return LocalHTTPServer::response(200, "OK", "c{color:#0000ff}");
         if (path == "/plain") return LocalHTTPServer::response(200, "OK", "<p>no colours</p>");
         if (path == "/mixed")
-            return LocalHTTPServer::response(200, "OK", "<link rel=stylesheet href='/binary.css'>"
-                                                        "<link rel=stylesheet href='/site.css'>");
-        if (path == "/binary.css") return LocalHTTPServer::response(200, "OK", QByteArray("b{color:#00ff00}\0", 17));
+            return LocalHTTPServer::response(200, "OK",
+                                             "<link rel=stylesheet href='/binary.css'>"
+                                             "<link rel=stylesheet href='/site.css'>");
+        if (path == "/binary.css")
+            return LocalHTTPServer::response(200, "OK", QByteArray("b{color:#00ff00}\0", 17));
         if (path == "/silent") return QByteArray();
         return LocalHTTPServer::response(404, "Not Found", "gone");
     }};

@@ -496,7 +496,8 @@ TEST_F(SwitchesAndFramesTest, APageIsNotLoadedWhenItsRouteThroughTheProxyIsNotPr
     LocalHTTPServer site([](const QByteArray& request) {
         if (LocalHTTPServer::path(request) == "/own.css")
             return LocalHTTPServer::response(200, "OK", "html,body{margin:0;background:#2a9d4b}");
-        return LocalHTTPServer::response(200, "OK", "<!doctype html><link rel=stylesheet href=/own.css><p>Page");
+        return LocalHTTPServer::response(200, "OK",
+                                         "<!doctype html><link rel=stylesheet href=/own.css><p>Page");
     });
     constexpr int runs = 4;
     for (int i = 0; i < runs; ++i) {
