@@ -391,6 +391,7 @@ int main(int argc, char** argv) {
     QObject::connect(&page, &QWebEnginePage::loadStarted, &app, [] { qInstallMessageHandler(usualMessages); });
     // Only the first outcome counts: a later navigation of the page changes nothing.
     QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
+        if (decided) return;
         if (proving) {
             // Whether or not the engine showed it, only the proxy's word counts.
             proving = false;
@@ -404,7 +405,6 @@ int main(int argc, char** argv) {
             }
             return page.load(request->url);
         }
-        if (decided) return;
         decided = true;
         race.stop();
         // A page that came past the proxy is not drawn, whether or not it loaded.
