@@ -77,9 +77,12 @@ namespace {
 // Qt keeps a carriage return inside a header line as part of the value,
 // where a browser ends the line there: "X: a<CR>Content-Encoding: gzip"
 // hides a coding from Qt that a browser sees. Such a head is read neither way.
+// A line feed ends every line for Qt: one inside a value is Qt's own, where
+// it joins repeated Set-Cookie fields.
 bool headReadOtherwise(const QNetworkReply* reply) {
     for (const auto& [name, value] : reply->rawHeaderPairs())
-        if (name.contains('\r') || value.contains('\r') || name.contains('\n') || value.contains('\n'))
+        if (name.contains('\r') || value.contains('\r') || name.contains('\n') ||
+            (value.contains('\n') && name.compare("set-cookie", Qt::CaseInsensitive) != 0))
             return true;
     return false;
 }

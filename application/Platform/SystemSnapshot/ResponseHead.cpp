@@ -96,10 +96,12 @@ bool ResponseHead::passesAsRead(int status, const QList<std::pair<QByteArray, QB
     if (status < 200 || status > 999) return false;
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + "\r\n";
     for (const auto& [name, value] : fields) {
-        // Lengths that were repeated come apart again, so equal ones still pass.
-        const QList<QByteArray> values = name.compare("content-length", Qt::CaseInsensitive) == 0
-                                             ? value.split(',')
-                                             : QList<QByteArray>{value};
+        // Fields the lenient reader joined come apart again: lengths (so
+        // equal ones still pass) and cookies (joined by line feeds).
+        const QList<QByteArray> values =
+            name.compare("content-length", Qt::CaseInsensitive) == 0 ? value.split(',')
+            : name.compare("set-cookie", Qt::CaseInsensitive) == 0   ? value.split('\n')
+                                                                     : QList<QByteArray>{value};
         for (const QByteArray& one : values)
             bytes += name + ": " + one.trimmed() + "\r\n";
     }

@@ -45,7 +45,8 @@ public:
 
     // Whether the proxy would pass, as it is, the final answer a lenient
     // reader (Qt's) made of a head: `status` and its `fields` as that
-    // reader kept them (repeated fields joined by commas). It would not when
+    // reader kept them (repeated fields joined by commas, Set-Cookie by line
+    // feeds). It would not when
     // the head is not one this strict reading takes (names that are not
     // tokens, control characters in values), when it is no answer at all
     // (an interim or unasked switching head, which the lenient reader took

@@ -561,7 +561,9 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
         odd << site.url(QString::fromLatin1(path));
     }
     site.page("/nul.css", QByteArray("nul{color:#2a9d8f}\0", 19), "text/css");
-    site.page("/plain.css", "plain{color:#1e6fd9}", "text/css");
+    // Two cookies, which Qt joins with a line feed, are no odd head.
+    site.answers["/plain.css"] = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nSet-Cookie: a=1\r\n"
+                                 "Set-Cookie: b=2\r\nContent-Length: 20\r\n\r\nplain{color:#1e6fd9}";
     site.page("/page", page + link("/nul.css") + link("/plain.css"));
 
     const auto addresses = [](const QList<QUrl>& urls) {
