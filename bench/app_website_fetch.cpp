@@ -75,11 +75,11 @@ void BM_CrawlOf31Requests(benchmark::State& state) {
         });
         crawl.start(page);
         loop.exec();
-        if (!std::holds_alternative<QString>(*outcome)) {
+        if (!std::holds_alternative<StylesheetCrawl::Gathered>(*outcome)) {
             state.SkipWithError("the crawl failed");
             break;
         }
-        bytes += std::get<QString>(*outcome).size();
+        bytes += std::get<StylesheetCrawl::Gathered>(*outcome).css.size();
         const auto events = server.takeEvents();
         requests += events.size();
         if (events.size() > 1) firstSheet += milliseconds(events[1].arrived - events[0].answered);

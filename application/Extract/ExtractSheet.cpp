@@ -577,6 +577,11 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     m_webCount->setWordWrap(true);
     results->addWidget(m_webCount);
     layout->addWidget(m_webResults);
+    // Shown on either tab, and without results too: colours may be missing because of them.
+    m_webUnreadable = secondaryLabel(QString(), TextStyle::callout, box);
+    m_webUnreadable->setObjectName(QStringLiteral("webUnreadableSheets"));
+    m_webUnreadable->setWordWrap(true);
+    layout->addWidget(m_webUnreadable);
     return box;
 }
 
@@ -635,6 +640,8 @@ void ExtractSheet::refresh() {
     m_webCount->setVisible(!rendered);
     m_webCount->setText(QString::number(model.webColors().size()) +
                         QStringLiteral(" distinct colors in the page's stylesheets; the most used lead."));
+    m_webUnreadable->setText(model.unreadableSheetsText());
+    m_webUnreadable->setVisible(!model.unreadableSheets().isEmpty());
 
     // Settings
     m_count->setValue(int(model.count()));

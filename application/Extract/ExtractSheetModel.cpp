@@ -2,6 +2,7 @@
 
 #include "Color/NamedColors.h"
 #include "Extract/ImagePixels.h"
+#include "Extract/WebsiteColors.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"
@@ -74,6 +75,24 @@ QString ExtractSheetModel::label(Source source) {
 
 QString ExtractSheetModel::label(WebTab tab) {
     return tab == WebTab::stylesheet ? QStringLiteral("Stylesheet") : QStringLiteral("Rendered");
+}
+
+QString ExtractSheetModel::unreadableSheetsText() const {
+    constexpr int shown = 3;
+    QStringList lines;
+    for (const QUrl& sheet : m_unreadableSheets.mid(0, shown)) {
+        // A long address keeps its start and its file name, and fits the
+        // panel's width on a line of its own (it has no place to wrap).
+        QString text = WebsiteColors::unreadableSheetDescription(sheet);
+        const QString address = sheet.toDisplayString();
+        if (address.size() > 60) text.replace(address, address.left(34) + QChar(0x2026) + address.right(25));
+        lines << text;
+    }
+    if (const qsizetype more = m_unreadableSheets.size() - shown; more == 1)
+        lines << QStringLiteral("1 more stylesheet could not be read.");
+    else if (more > 1)
+        lines << QStringLiteral("%1 more stylesheets could not be read.").arg(more);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
@@ -345,6 +364,7 @@ void ExtractSheetModel::fetchWebsite() {
     m_webColors.clear();
     m_webSnapshot.reset();
     m_webSnapshotFailure = PageSnapshot::Failure::unknown;
+    m_unreadableSheets.clear();
     m_extracted.clear();
     m_fetch.reset(); // cancels the older fetch: it publishes nothing
     emit changed();
@@ -367,6 +387,7 @@ void ExtractSheetModel::fetchWebsite() {
             self.m_webSnapshot = result->snapshot;
             if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
             if (!self.m_webSnapshot) self.m_webSnapshotFailure = result->snapshotFailure;
+            self.m_unreadableSheets = result->unreadableSheets;
             if (self.m_webColors.empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
             self.extract();
         } else {

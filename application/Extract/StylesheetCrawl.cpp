@@ -37,6 +37,7 @@ struct PageScan {
 struct SheetScan {
     std::optional<QString> text;
     QList<QUrl> imports;
+    bool unreadable = false; // it came, but is not text
 };
 
 } // namespace
@@ -167,6 +168,13 @@ void StylesheetCrawl::requestMore() {
 
 void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const HTTPClient::Answer& answer) {
     sheet->pending.reset();
+    // An answer a browser would have read otherwise is not taken as what
+    // the lenient reader made of it.
+    if (answer.readOtherwise) {
+        sheet->scan.unreadable = true;
+        sheet->done = true;
+        return takeAnswered();
+    }
     // The status is not looked at: an error page with a UTF-8 body counts as
     // stylesheet text.
     const bool arrived = answer.failure == HTTPClient::Failure::none || answer.statusError;
@@ -180,8 +188,10 @@ void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const H
         m_alive,
         [body = answer.body, requested = sheet->url] {
             SheetScan scan;
-            scan.text = WebsiteScan::decodeStylesheet(body);
+            // No stylesheet holds a NUL: such bytes are compressed or no text at all.
+            if (!body.contains('\0')) scan.text = WebsiteScan::decodeStylesheet(body);
             if (scan.text) scan.imports = WebsiteScan::imports(*scan.text, requested);
+            scan.unreadable = !scan.text;
             return scan;
         },
         [this, weak = std::weak_ptr<Sheet>(sheet)](SheetScan scan) {
@@ -197,6 +207,7 @@ void StylesheetCrawl::takeAnswered() {
     while (!m_finished && !m_sheets.isEmpty() && m_sheets.first()->done) {
         const std::shared_ptr<Sheet> sheet = m_sheets.takeFirst();
         const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
+        if (sheet->scan.unreadable) m_unreadable << sheet->url;
         if (sheet->scan.text && sheet->size <= room) {
             m_cssBytes += sheet->size;
             m_css += *sheet->scan.text;
@@ -230,7 +241,7 @@ void StylesheetCrawl::finish() {
     m_finished = true;
     m_deadline.stop();
     stopRequests();
-    if (m_done) m_done(std::move(m_css));
+    if (m_done) m_done(Gathered{std::move(m_css), std::move(m_unreadable)});
 }
 
 } // namespace tessik

@@ -4,7 +4,10 @@
 // breadth-first crawl of its stylesheets. The result is the CSS text: the
 // page's style blocks, its style attributes, then the fetched stylesheets in
 // the order they were requested. A failing page is an error; a failing
-// stylesheet is skipped. The text scans run off the main thread; everything
+// stylesheet is skipped. A stylesheet that came but cannot be read is
+// skipped and named: its body is not text (compressed bytes, a NUL, not
+// UTF-8), or a browser would not have read it as that body (a head the
+// snapshot's strict reader refuses or reads otherwise). The text scans run off the main thread; everything
 // else, and the completion, on it.
 //
 // The crawl is the same as one made a request at a time, only quicker: it
@@ -33,7 +36,12 @@ namespace tessik {
 
 class StylesheetCrawl {
 public:
-    using Outcome = std::variant<QString, WebsiteColors::FetchError>;
+    struct Gathered {
+        QString css;
+        // The stylesheets that came but could not be read, in request order.
+        QList<QUrl> unreadableSheets;
+    };
+    using Outcome = std::variant<Gathered, WebsiteColors::FetchError>;
 
     // Stylesheet requests under way, or answered and waiting for those before them.
     static constexpr int requestsAhead = 5;
@@ -72,6 +80,7 @@ private:
     bool m_pageIsLocalAddress = false;
     bool m_finished = false;
     QString m_css;
+    QList<QUrl> m_unreadable;
     qint64 m_cssBytes = 0; // the page's CSS and the stylesheets' bytes so far
     QList<QUrl> m_queue;
     QSet<QString> m_visited;

@@ -58,8 +58,10 @@ private:
             m_snapshot.reset();
             return deliver(*error);
         }
+        auto gathered = std::get<StylesheetCrawl::Gathered>(std::move(outcome));
+        m_unreadableSheets = std::move(gathered.unreadableSheets);
         // Counting the colours of up to all the CSS allowed is kept off the main thread too.
-        QThreadPool::globalInstance()->start([alive = m_alive, this, css = std::get<QString>(std::move(outcome))] {
+        QThreadPool::globalInstance()->start([alive = m_alive, this, css = std::move(gathered.css)] {
             auto entries = CSSColorCensus::census(css);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -75,7 +77,8 @@ private:
 
     void completeIfReady() {
         if (!m_counted || !m_snapshotDone) return;
-        deliver(Result{std::move(m_entries), std::move(m_image), m_imageFailure});
+        deliver(
+            Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_unreadableSheets)});
     }
 
     // Once, from the event loop: the caller may drop this fetch inside its
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<PageSnapshot::Pending> m_snapshot;
     std::unique_ptr<StylesheetCrawl> m_crawl;
     std::vector<CSSColorCensus::Entry> m_entries;
+    QList<QUrl> m_unreadableSheets;
     std::optional<QImage> m_image;
     PageSnapshot::Failure m_imageFailure = PageSnapshot::Failure::unknown;
     bool m_counted = false;
@@ -116,6 +120,10 @@ QString notHTMLDescription() { return QStringLiteral("That address isn't a web p
 QString notWebAddressDescription() { return QStringLiteral("That doesn't look like a web address."); }
 
 QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
+
+QString unreadableSheetDescription(const QUrl& sheet) {
+    return QStringLiteral("The stylesheet %1 could not be read.").arg(sheet.toDisplayString());
+}
 
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort) {
     Services services;

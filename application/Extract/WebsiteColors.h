@@ -54,6 +54,8 @@ QString badResponseDescription(int status);
 QString notHTMLDescription();
 QString notWebAddressDescription();
 QString timedOutDescription();
+// What the sheet says of a stylesheet that came but could not be read.
+QString unreadableSheetDescription(const QUrl& sheet);
 
 // With the program's HTTP client, page snapshot and the usual limits, kept
 // from the bridge listening on `bridgePort`.

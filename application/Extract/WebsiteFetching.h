@@ -9,6 +9,7 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -27,6 +28,9 @@ struct Result {
     std::optional<QImage> snapshot;             // none when the page could not be rendered in time
     // Why there is no snapshot.
     PageSnapshot::Failure snapshotFailure = PageSnapshot::Failure::unknown;
+    // The stylesheets that came but could not be read (their colours are
+    // not counted), in the order they were requested.
+    QList<QUrl> unreadableSheets;
 };
 
 // A failed fetch, with the text shown to the user.

@@ -170,7 +170,8 @@ void writeAnswer(Writer& out, const HTTPClient::Answer& answer, qint64 bodyLimit
     out.u32(quint32(qint32(answer.status)));
     out.blob(answer.error.toUtf8().left(maximumErrorBytes));
     out.blob(answer.body.left(bodyLimit));
-    out.u8(quint8((answer.statusError ? 1 : 0) | (answer.truncated ? 2 : 0) | (answer.local ? 4 : 0)));
+    out.u8(quint8((answer.statusError ? 1 : 0) | (answer.truncated ? 2 : 0) | (answer.local ? 4 : 0) |
+                  (answer.readOtherwise ? 8 : 0)));
     const QByteArray url = answer.url.toEncoded();
     out.blob(url.size() <= maximumURLBytes ? url : QByteArray());
 }
@@ -184,7 +185,7 @@ std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
     QByteArray url;
     const bool ok = in.u8(failure) && failure <= quint8(HTTPClient::Failure::error) && in.u32(status) &&
                     qint32(status) >= 0 && qint32(status) <= 999 && in.blob(text, maximumErrorBytes) &&
-                    in.blob(answer.body, maximumAnswerBody) && in.u8(flags) && flags <= 7 &&
+                    in.blob(answer.body, maximumAnswerBody) && in.u8(flags) && flags <= 15 &&
                     in.blob(url, maximumURLBytes) && in.atEnd();
     if (!ok) {
         if (error) *error = QStringLiteral("the answer's fields are malformed");
@@ -196,6 +197,7 @@ std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
     answer.statusError = flags & 1;
     answer.truncated = flags & 2;
     answer.local = flags & 4;
+    answer.readOtherwise = flags & 8;
     answer.url = QUrl::fromEncoded(url, QUrl::StrictMode);
     return answer;
 }

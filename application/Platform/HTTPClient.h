@@ -71,6 +71,11 @@ public:
         // The address that answered is local (only known when the request's
         // localAddresses is not `allowed`).
         bool local = false;
+        // An answer came, but not one a browser would have read as this
+        // body: its head is one a strict reader (the page snapshot's proxy)
+        // refuses or reads otherwise, or its compressed content could not
+        // be read. The body, if any, is as the lenient reader had it.
+        bool readOtherwise = false;
     };
     using Completion = std::function<void(const Answer&)>;
 

@@ -55,7 +55,7 @@ public:
         // The page needed more memory than a page image may take.
         tooMuchMemory,
         crashed,   // the renderer ended before the image was taken
-        unguarded, // the page came past the renderer's guard, so it was not drawn
+        unguarded, // the renderer's route goes past its guard, so the page was not drawn
     };
     struct Outcome {
         std::optional<QImage> image;

@@ -2,6 +2,7 @@
 
 #include "Platform/SystemNetwork/AddressCheck.h"
 #include "Platform/SystemNetwork/Inflater.h"
+#include "Platform/SystemSnapshot/ResponseHead.h"
 
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
@@ -66,6 +67,7 @@ struct QtHTTPClient::Exchange {
     // The answer's encoding, read with its first bytes; no inflater: as it came.
     bool encodingKnown = false;
     std::unique_ptr<Inflater> inflater;
+    qint64 compressedBytes = 0; // of the body as it came, when it has a coding
     bool unreadable = false; // its compressed content could not be inflated
     bool unreadableHead = false; // its head is one a browser reads otherwise
 };
@@ -75,9 +77,12 @@ namespace {
 // Qt keeps a carriage return inside a header line as part of the value,
 // where a browser ends the line there: "X: a<CR>Content-Encoding: gzip"
 // hides a coding from Qt that a browser sees. Such a head is read neither way.
+// A line feed ends every line for Qt: one inside a value is Qt's own, where
+// it joins repeated Set-Cookie fields.
 bool headReadOtherwise(const QNetworkReply* reply) {
     for (const auto& [name, value] : reply->rawHeaderPairs())
-        if (name.contains('\r') || value.contains('\r') || name.contains('\n') || value.contains('\n'))
+        if (name.contains('\r') || value.contains('\r') || name.contains('\n') ||
+            (value.contains('\n') && name.compare("set-cookie", Qt::CaseInsensitive) != 0))
             return true;
     return false;
 }
@@ -164,6 +169,7 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     exchange->body.clear();
     exchange->encodingKnown = false;
     exchange->inflater.reset();
+    exchange->compressedBytes = 0;
     // The network thread stops reading from the connection once this much
     // waits for us, so the limits below hold as bytes arrive, whether the
     // answer is sent with a length, in chunks, until the connection closes,
@@ -189,7 +195,9 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         const qint64 room = limit > 0 ? limit - exchange->body.size() + 1 : std::numeric_limits<qint64>::max();
         if (exchange->inflater) {
             // What waits is bounded by the read-ahead.
-            if (!exchange->inflater->feed(from->readAll(), exchange->body, room)) {
+            const QByteArray compressed = from->readAll();
+            exchange->compressedBytes += compressed.size();
+            if (!exchange->inflater->feed(compressed, exchange->body, room)) {
                 exchange->unreadable = true;
                 return true;
             }
@@ -276,6 +284,19 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         answer.body = exchange->body;
         answer.url = url;
         answer.local = exchange->last.local;
+        // Qt reads heads leniently: a head a browser may read otherwise is
+        // told, and so is a body said to be compressed that brought nothing
+        // to inflate (Qt ends a chunked body at a chunk size it cannot hold).
+        // Qt drops every field of a head with a field name it refuses (a
+        // space before the colon, an empty name) and reads the body to the
+        // close: an answer without a single field is taken for such a head,
+        // for every server sends some.
+        const bool bodyExpected = request.method != "HEAD" && answer.status != 204 && answer.status != 304;
+        const auto fields = reply->rawHeaderPairs();
+        answer.readOtherwise =
+            exchange->unreadableHead || exchange->unreadable ||
+            (status.isValid() && (fields.isEmpty() || !ResponseHead::passesAsRead(answer.status, fields))) ||
+            (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected);
         finish(exchange, answer, false);
     });
 }

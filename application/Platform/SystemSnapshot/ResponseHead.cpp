@@ -1,5 +1,7 @@
 #include "ResponseHead.h"
 
+#include "Platform/SystemSnapshot/ResponseMeter.h"
+
 #include <QSet>
 #include <cctype>
 #include <cstring>
@@ -87,6 +89,29 @@ QByteArray ResponseHead::written(const QByteArray& framing) const {
     out += framing;
     out += switching ? "Connection: Upgrade\r\n\r\n" : "Connection: close\r\n\r\n";
     return out;
+}
+
+bool ResponseHead::passesAsRead(int status, const QList<std::pair<QByteArray, QByteArray>>& fields) {
+    // A 1xx is never an answer: the proxy reads it as an interim head.
+    if (status < 200 || status > 999) return false;
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + "\r\n";
+    for (const auto& [name, value] : fields) {
+        // Fields the lenient reader joined come apart again: lengths (so
+        // equal ones still pass) and cookies (joined by line feeds).
+        const QList<QByteArray> values =
+            name.compare("content-length", Qt::CaseInsensitive) == 0 ? value.split(',')
+            : name.compare("set-cookie", Qt::CaseInsensitive) == 0   ? value.split('\n')
+                                                                     : QList<QByteArray>{value};
+        for (const QByteArray& one : values)
+            bytes += name + ": " + one.trimmed() + "\r\n";
+    }
+    bytes += "\r\n";
+    ResponseHeadReader reader;
+    qsizetype used = 0;
+    if (reader.take(bytes, used) != Reading::complete || used != bytes.size()) return false;
+    const ResponseHead& head = reader.head();
+    return ResponseBody::of(head, false).has_value() &&
+           ResponseMeter::codingsUndone(head.values("content-encoding"));
 }
 
 ResponseHead::Reading ResponseHeadReader::take(QByteArrayView bytes, qsizetype& used) {

@@ -42,6 +42,19 @@ public:
     // of this one connection and of the framing, `framing`'s fields, and
     // "Connection: close" (or, for a switch of protocols, the switch).
     QByteArray written(const QByteArray& framing) const;
+
+    // Whether the proxy would pass, as it is, the final answer a lenient
+    // reader (Qt's) made of a head: `status` and its `fields` as that
+    // reader kept them (repeated fields joined by commas, Set-Cookie by line
+    // feeds). It would not when
+    // the head is not one this strict reading takes (names that are not
+    // tokens, control characters in values), when it is no answer at all
+    // (an interim or unasked switching head, which the lenient reader took
+    // for the answer), when its framing is in doubt (a transfer coding
+    // besides chunked, lengths that differ) or when it names a content
+    // coding the proxy cannot undo (which ends the response at its head).
+    // What the lenient reader dropped it never saw.
+    static bool passesAsRead(int status, const QList<std::pair<QByteArray, QByteArray>>& fields);
 };
 
 // Reads one head as its bytes arrive, each byte once: a byte that makes it

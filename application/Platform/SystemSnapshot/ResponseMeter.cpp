@@ -41,15 +41,20 @@ ResponseMeter::ResponseMeter(const QList<QByteArray>& head, qint64 maximumPageBy
     if (!lengths.isEmpty() && lengths.first().toLongLong() > m_bound) m_acceptable = false;
 
     const QList<QByteArray> codings = valuesOf(head, "content-encoding");
-    if (const auto decodings = Inflater::decodingsOf(codings.join(','))) {
+    if (const auto decodings = Inflater::decodingsOf(codings.join(',')))
         m_inflater = std::make_unique<Inflater>(*decodings);
-    } else {
-        // A coding the proxy cannot undo may still be one the engine undoes.
-        for (const QByteArray& value : codings)
-            for (const QByteArray& part : value.split(','))
-                if (const QByteArray name = part.trimmed().toLower(); !name.isEmpty() && name != "identity")
-                    m_acceptable = false;
-    }
+    // A coding the proxy cannot undo may still be one the engine undoes.
+    else if (!codingsUndone(codings))
+        m_acceptable = false;
+}
+
+bool ResponseMeter::codingsUndone(const QList<QByteArray>& contentEncodings) {
+    if (Inflater::decodingsOf(contentEncodings.join(','))) return true;
+    for (const QByteArray& value : contentEncodings)
+        for (const QByteArray& part : value.split(','))
+            if (const QByteArray name = part.trimmed().toLower(); !name.isEmpty() && name != "identity")
+                return false;
+    return true;
 }
 
 ResponseMeter::~ResponseMeter() = default;

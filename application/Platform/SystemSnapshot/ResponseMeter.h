@@ -25,6 +25,10 @@ public:
     ResponseMeter(const ResponseMeter&) = delete;
     ResponseMeter& operator=(const ResponseMeter&) = delete;
 
+    // Whether the proxy can undo (and so count) every content coding these
+    // Content-Encoding values name; identity is none.
+    static bool codingsUndone(const QList<QByteArray>& contentEncodings);
+
     // False when the head alone shows the body cannot be held to its bound:
     // its declared length is over it, or its coding cannot be counted.
     bool acceptable() const { return m_acceptable; }

@@ -22,8 +22,10 @@ enum Status : int {
     timedOut = 6,
     // The page's renderer process ended before the image was taken.
     rendererCrashed = 7,
-    // The page's document came without the guarding proxy being asked for
-    // it: the engine went past it, so the page is not drawn.
+    // The engine goes past the guarding proxy: the route proof loaded
+    // before the page never reached the proxy (the page is then not loaded
+    // at all), or the page's document came without the proxy being asked
+    // for it (it is not drawn).
     unguarded = 8,
 };
 

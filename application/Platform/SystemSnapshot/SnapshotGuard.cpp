@@ -82,6 +82,17 @@ bool SnapshotGuard::wentPastProxy() const {
     return m_pastProxy || (!m_mainFrame.isEmpty() && !m_proxied.contains(m_mainFrame));
 }
 
+void SnapshotGuard::expectRouteProof(const QUrl& url) {
+    QMutexLocker lock(&m_mutex);
+    m_routeProof = url;
+}
+
+void SnapshotGuard::endRouteProof(bool seenByProxy) {
+    QMutexLocker lock(&m_mutex);
+    m_routeProof.clear();
+    if (!seenByProxy) m_pastProxy = true;
+}
+
 int SnapshotGuard::strictness() const {
     QMutexLocker lock(&m_mutex);
     return m_pastProxy ? 2 : m_pagePublic ? 1 : 0;
@@ -93,6 +104,9 @@ bool SnapshotGuard::allows(const QUrl& target, Kind kind, const QUrl& initiator)
     // could go that way, a navigation of its main frame and the hops the
     // engine follows before asking again as much as anything.
     if (m_pastProxy) return false;
+    // The route proof goes to the proxy, which answers it itself; it is
+    // loaded before any page exists.
+    if (!m_routeProof.isEmpty() && target == m_routeProof) return kind == Kind::mainFrame;
     // A document on the network came from an endpoint the proxy was asked
     // for, whatever frame it is in, so one that asks for something without
     // that came past the proxy. So did the response a redirect hop follows.

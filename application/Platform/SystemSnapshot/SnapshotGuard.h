@@ -15,6 +15,10 @@
 //  - a request started by a document on a public address is judged as
 //    such, whatever the page; one of an opaque origin (a sandboxed frame, a
 //    data: document) is judged as the page is;
+//  - before the page, the helper loads an address of its own that only
+//    the proxy answers (a name that resolves nowhere): when the proxy did
+//    not see it, the engine has a way past the proxy and nothing of the page
+//    is allowed;
 //  - nothing but the page's own document is loaded before the proxy has
 //    been asked for it: proof that the engine connects through the proxy,
 //    whatever switches it was given;
@@ -71,6 +75,13 @@ public:
     // the latest main-frame document (whose load may have failed).
     bool wentPastProxy() const;
 
+    // The route proof's address: allowed as a main-frame document, and
+    // nothing else of it, until the proof ends. It is no page's document.
+    void expectRouteProof(const QUrl& url);
+    // Whether the proxy saw the route proof; when it did not, the engine has
+    // a way past the proxy and nothing more is allowed.
+    void endRouteProof(bool seenByProxy);
+
     // How strict the judgement is now: it only grows (the page turns
     // public, then nothing more is allowed). Connections judged at a lower
     // one are to be judged again.
@@ -96,6 +107,7 @@ private:
     bool m_pastProxy = false; // the page is known to have gone past the proxy
     QSet<QString> m_proxied;  // endpoints the proxy was asked for
     QString m_mainFrame;      // the endpoint of the latest main-frame document
+    QUrl m_routeProof;        // while the route is being proven
 };
 
 } // namespace tessik

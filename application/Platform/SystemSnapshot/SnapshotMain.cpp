@@ -11,6 +11,14 @@
 // without one the exit status says why (SnapshotExit.h), so the program can
 // tell the user, and a line on standard error says it in words. The program
 // sets this process to die with it.
+//
+// Before the page, the helper loads an address of its own that only its
+// guarding proxy answers: a random name under .invalid, which no resolver
+// and no other proxy can answer, with a random path. When the proxy did not
+// see that request, something on this computer (a preloaded library, a
+// proxy that takes connections over) routes the engine around it, and the
+// page is never loaded: the guard would only learn it at a hop it can no
+// longer stop.
 
 #include "Platform/EngineSwitches.h"
 #include "Platform/SystemNetwork/AddressCheck.h"
@@ -23,6 +31,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineClientCertificateSelection>
@@ -59,6 +68,17 @@ void rejudgeTunnels(SnapshotProxy& proxy) {
     QMetaObject::invokeMethod(&proxy, [&proxy] { proxy.rejudge(); },
                               QThread::currentThread() == proxy.thread() ? Qt::DirectConnection
                                                                          : Qt::BlockingQueuedConnection);
+}
+
+// An address only the guarding proxy answers: a name that resolves nowhere,
+// and a path no one can guess.
+QUrl routeProofAddress() {
+    const auto random = [](int words) {
+        QByteArray bytes(words * 4, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), words);
+        return QString::fromLatin1(bytes.toHex());
+    };
+    return QUrl(QStringLiteral("http://route-proof-%1.invalid/%2").arg(random(2), random(4)));
 }
 
 bool isWeb(const QUrl& url) {
@@ -288,6 +308,9 @@ int main(int argc, char** argv) {
     SnapshotProxy proxy([&guard](const QString& host, quint16 port) { return guard.connectable(host, port); },
                         request->limits);
     if (!proxy.listen()) endWith(SnapshotExit::unexplained, "no proxy");
+    const QUrl routeProof = routeProofAddress();
+    proxy.answerRouteProof(routeProof.toEncoded());
+    guard.expectRouteProof(routeProof);
     // A user's switches that choose another proxy, or none, or send the
     // engine's connections elsewhere would outrank these: only those known
     // to route nothing are passed on.
@@ -346,6 +369,7 @@ int main(int argc, char** argv) {
     view.show();
 
     int status = SnapshotExit::unexplained;
+    bool proving = true; // the route proof is loading, not the page
     bool decided = false;
     bool ended = false;
     const auto finish = [&](int code) {
@@ -368,6 +392,19 @@ int main(int argc, char** argv) {
     // Only the first outcome counts: a later navigation of the page changes nothing.
     QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
         if (decided) return;
+        if (proving) {
+            // Whether or not the engine showed it, only the proxy's word counts.
+            proving = false;
+            const bool proven = proxy.routeProofSeen();
+            guard.endRouteProof(proven);
+            if (!proven) {
+                decided = true;
+                race.stop();
+                proxy.rejudge();
+                return finish(SnapshotExit::unguarded);
+            }
+            return page.load(request->url);
+        }
         decided = true;
         race.stop();
         // A page that came past the proxy is not drawn, whether or not it loaded.
@@ -394,7 +431,7 @@ int main(int argc, char** argv) {
                          finish(SnapshotExit::rendererCrashed);
                      });
     race.start(request->raceMilliseconds);
-    page.load(request->url);
+    page.load(routeProof);
     app.exec();
     if (const char* reason = described(status)) std::fprintf(stderr, "tessik-snapshot: %s\n", reason);
     return status;

@@ -25,8 +25,9 @@ constexpr qsizetype maximumHead = 64 * 1024;
 // the proxy wrote.
 class SnapshotProxy::Relay final : public QObject {
 public:
-    Relay(QTcpSocket* client, const SnapshotProxy::Judge& judge, const SnapshotProxy::Limits& limits)
-        : m_client(client), m_judge(judge), m_limits(limits) {
+    Relay(QTcpSocket* client, const SnapshotProxy::Judge& judge, const SnapshotProxy::Limits& limits,
+          std::shared_ptr<RouteProof> proof)
+        : m_client(client), m_judge(judge), m_limits(limits), m_proof(std::move(proof)) {
         client->setParent(this);
         m_upstream.setParent(this);
         m_idle.setParent(this);
@@ -89,6 +90,13 @@ private:
             host = authority.host();
             port = authority.port(-1);
         } else {
+            // The route proof is answered here: its name resolves nowhere.
+            if (first[0] == "GET" && !m_proof->target.isEmpty() && first[1] == m_proof->target) {
+                m_proof->seen = true;
+                m_client->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 0\r\n"
+                                "Connection: close\r\n\r\n");
+                return close();
+            }
             const QUrl target = QUrl::fromEncoded(first[1], QUrl::StrictMode);
             if (!target.isValid() || target.scheme().toLower() != QLatin1String("http"))
                 return refuse("400 Bad Request");
@@ -247,6 +255,7 @@ private:
     QTcpSocket m_upstream;
     const SnapshotProxy::Judge m_judge;
     const SnapshotProxy::Limits m_limits;
+    const std::shared_ptr<RouteProof> m_proof;
     QTimer m_idle;
     ResponseHeadReader m_reader;
     qsizetype m_headBytes = 0; // of the heads read so far
@@ -273,7 +282,7 @@ SnapshotProxy::SnapshotProxy(Judge judge, Limits limits) : m_judge(std::move(jud
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         m_relays.removeAll(nullptr);
         while (QTcpSocket* client = m_server.nextPendingConnection())
-            m_relays << new Relay(client, m_judge, m_limits);
+            m_relays << new Relay(client, m_judge, m_limits, m_proof);
     });
 }
 

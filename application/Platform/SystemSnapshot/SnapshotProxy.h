@@ -36,6 +36,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <functional>
+#include <memory>
 
 namespace tessik {
 
@@ -61,9 +62,21 @@ public:
     // that would be refused now.
     void rejudge();
 
+    // `target`: the absolute http address, as the engine writes it on its
+    // request line, that this proxy answers itself (an empty page) instead
+    // of connecting anywhere.
+    void answerRouteProof(const QByteArray& target) { m_proof->target = target; }
+    // Whether a GET of that address reached this proxy.
+    bool routeProofSeen() const { return m_proof->seen; }
+
 private:
     class Relay;
+    struct RouteProof {
+        QByteArray target;
+        bool seen = false;
+    };
 
+    std::shared_ptr<RouteProof> m_proof = std::make_shared<RouteProof>();
     Judge m_judge;
     Limits m_limits;
     QTcpServer m_server;

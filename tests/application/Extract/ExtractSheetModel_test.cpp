@@ -153,6 +153,33 @@ TEST_F(ExtractModelTest, AFailedFetchShowsItsTextAndClearsTheResults) {
     EXPECT_TRUE(model->extracted().empty());
 }
 
+// Each sheet that could not be read is named (the first three, then how
+// many more), a long address shortened in its middle, until the next fetch.
+TEST_F(ExtractModelTest, StylesheetsThatCouldNotBeReadAreNamedUntilTheNextFetch) {
+    auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    WebsiteColors::Result result{extracttest::entries(5), std::nullopt};
+    result.unreadableSheets = {QUrl(QStringLiteral("https://example.com/site.css"))};
+    fetcher.answer(result);
+    EXPECT_EQ(model->unreadableSheetsText(),
+              QStringLiteral("The stylesheet https://example.com/site.css could not be read."));
+    model->fetchWebsite();
+    EXPECT_TRUE(model->unreadableSheets().isEmpty());
+    EXPECT_TRUE(model->unreadableSheetsText().isEmpty());
+
+    const QString longPath =
+        QStringLiteral("/assets/") + QString(100, QLatin1Char('a')) + QStringLiteral("/theme.css");
+    result.unreadableSheets = {QUrl(QStringLiteral("https://example.com") + longPath)};
+    for (int i = 0; i < 4; ++i)
+        result.unreadableSheets << QUrl(QStringLiteral("https://example.com/%1.css").arg(i));
+    fetcher.answer(result);
+    EXPECT_EQ(model->unreadableSheetsText(),
+              QStringLiteral("The stylesheet https://example.com/assets/aaaaaaa\u2026"
+                             "aaaaaaaaaaaaaaa/theme.css could not be read.\n"
+                             "The stylesheet https://example.com/0.css could not be read.\n"
+                             "The stylesheet https://example.com/1.css could not be read.\n"
+                             "2 more stylesheets could not be read."));
+}
+
 TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {
     auto model = websiteSheet(12);
     ASSERT_EQ(model->extracted().size(), 8u);

@@ -142,15 +142,17 @@ struct Crawl {
         EXPECT_FALSE(outcome) << "answered within start";
         EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }, 60000));
     }
-    QString css() const {
-        if (!outcome || !std::holds_alternative<QString>(*outcome)) {
+    StylesheetCrawl::Gathered gathered() const {
+        if (!outcome || !std::holds_alternative<StylesheetCrawl::Gathered>(*outcome)) {
             ADD_FAILURE() << "no CSS: "
                           << (outcome ? std::get<WebsiteColors::FetchError>(*outcome).errorDescription.toStdString()
                                       : "no outcome");
             return {};
         }
-        return std::get<QString>(*outcome);
+        return std::get<StylesheetCrawl::Gathered>(*outcome);
     }
+    QString css() const { return gathered().css; }
+    QList<QUrl> unreadable() const { return gathered().unreadableSheets; }
     QString error() const {
         if (!outcome || !std::holds_alternative<WebsiteColors::FetchError>(*outcome)) {
             ADD_FAILURE() << "no error";
@@ -219,9 +221,15 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
     EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
-    // A sheet that is not UTF-8 is left out; an error page in UTF-8 is taken as it is.
-    EXPECT_EQ(Crawl(site.url("/sheets")).css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
-    EXPECT_EQ(Crawl(site.url("/odd-status")).css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
+    // A sheet that is not UTF-8 is left out and named; an error page in
+    // UTF-8 is taken as it is.
+    const Crawl sheets(site.url("/sheets"));
+    EXPECT_EQ(sheets.css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
+    EXPECT_EQ(sheets.unreadable(), QList<QUrl>{site.url("/bad.css")});
+    // A sheet that does not come is left out without a word.
+    const Crawl oddStatus(site.url("/odd-status"));
+    EXPECT_EQ(oddStatus.css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
+    EXPECT_TRUE(oddStatus.unreadable().isEmpty());
 }
 
 QByteArray gzipped(const QByteArray& body);
@@ -279,7 +287,9 @@ TEST(StylesheetCrawlTest, APageThatFails) {
     site.answers["/hidden.css"] = site.answers["/hidden"];
     site.page("/plain.css", "plain{color:#1e6fd9}", "text/css");
     site.page("/with-hidden", link("/hidden.css") + link("/plain.css"));
-    EXPECT_EQ(Crawl(site.url("/with-hidden")).css().simplified(), QStringLiteral("plain{color:#1e6fd9}"));
+    const Crawl withHidden(site.url("/with-hidden"));
+    EXPECT_EQ(withHidden.css().simplified(), QStringLiteral("plain{color:#1e6fd9}"));
+    EXPECT_EQ(withHidden.unreadable(), QList<QUrl>{site.url("/hidden.css")});
     Site bridge;
     site.redirect("/to-bridge", bridge.url(QStringLiteral("/")).toEncoded());
     WebsiteColors::Limits limits;
@@ -503,6 +513,68 @@ TEST(StylesheetCrawlTest, EveryCodingOfASheetIsUndoneAsABrowserDoes) {
         EXPECT_TRUE(css.contains(QLatin1String(rule)))
             << rule << " is missing from: " << css.left(300).toStdString();
     EXPECT_FALSE(css.contains(QLatin1String("bomb")));
+}
+
+// Heads Qt reads leniently and a browser (or the snapshot's strict proxy)
+// otherwise, each before a gzipped sheet: Qt hands some of them over as the
+// compressed bytes, some as an empty or interim answer, some inflated or as
+// plain text. None
+// is taken, each is named in request order, and a plain sheet beside them
+// still brings its colour. So is a sheet holding a NUL.
+TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
+    Site site;
+    const QByteArray body = gzipped("odd{color:#d92e1e}");
+    const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n";
+    const QByteArray gzip = "Content-Encoding: gzip\r\n";
+    const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+    const struct {
+        const char* name;
+        QByteArray answer;
+    } cases[] = {
+        {"space-before-colon", status + "Content-Encoding : gzip\r\n" + length + "\r\n" + body},
+        {"tab-before-colon", status + "Content-Encoding\t: gzip\r\n" + length + "\r\n" + body},
+        // Read by Qt as plain text: still not taken.
+        {"space-before-colon-plain",
+         "HTTP/1.1 200 OK\r\nContent-Type : text/css\r\nContent-Length: 19\r\n\r\n"
+         "text{color:#e76f51}"},
+        {"length-space-before-colon",
+         status + gzip + "Content-Length : " + QByteArray::number(body.size()) + "\r\n\r\n" + body},
+        {"chunked-space-before-colon", status + gzip + "Transfer-Encoding : chunked\r\n\r\n" + chunk},
+        {"empty-name", status + ": x\r\n" + gzip + length + "\r\n" + body},
+        {"no-break-space-before", status + "Content-Encoding: \xa0gzip\r\n" + length + "\r\n" + body},
+        {"no-break-space-after", status + "Content-Encoding: gzip\xa0\r\n" + length + "\r\n" + body},
+        {"gzip-transfer-coding", status + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk},
+        {"two-lengths", status + gzip + length + "Content-Length: " + QByteArray::number(body.size() + 5) +
+                            "\r\n\r\n" + body},
+        {"chunk-of-2-to-the-63",
+         status + gzip + "Transfer-Encoding: chunked\r\n\r\n8000000000000000\r\n" + body},
+        {"interim-199", "HTTP/1.1 199 Early\r\n\r\n" + status + gzip + length + "\r\n" + body},
+        {"unasked-101", "HTTP/1.1 101 Switching Protocols\r\n\r\n" + status + gzip + length + "\r\n" + body},
+    };
+    QByteArray page;
+    QList<QUrl> odd;
+    for (const auto& c : cases) {
+        const QByteArray path = "/" + QByteArray(c.name) + ".css";
+        site.answers[path] = c.answer;
+        page += link(path);
+        odd << site.url(QString::fromLatin1(path));
+    }
+    site.page("/nul.css", QByteArray("nul{color:#2a9d8f}\0", 19), "text/css");
+    // Two cookies, which Qt joins with a line feed, are no odd head.
+    site.answers["/plain.css"] = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nSet-Cookie: a=1\r\n"
+                                 "Set-Cookie: b=2\r\nContent-Length: 20\r\n\r\nplain{color:#1e6fd9}";
+    site.page("/page", page + link("/nul.css") + link("/plain.css"));
+
+    const auto addresses = [](const QList<QUrl>& urls) {
+        QStringList texts;
+        for (const QUrl& url : urls)
+            texts << url.toString();
+        return texts.join(QLatin1Char('\n')).toStdString();
+    };
+    const Crawl crawl(site.url("/page"));
+    EXPECT_EQ(crawl.css().toStdString(), "plain{color:#1e6fd9}\n");
+    EXPECT_EQ(addresses(crawl.unreadable()), addresses(odd + QList<QUrl>{site.url("/nul.css")}));
 }
 
 } // namespace

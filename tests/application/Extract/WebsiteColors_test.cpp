@@ -34,6 +34,12 @@ struct Rig {
                                                         "<link rel=stylesheet href='/site.css'>");
         if (path == "/site.css") return LocalHTTPServer::response(200, "OK", "c{color:#0000ff}");
         if (path == "/plain") return LocalHTTPServer::response(200, "OK", "<p>no colours</p>");
+        if (path == "/mixed")
+            return LocalHTTPServer::response(200, "OK",
+                                             "<link rel=stylesheet href='/binary.css'>"
+                                             "<link rel=stylesheet href='/site.css'>");
+        if (path == "/binary.css")
+            return LocalHTTPServer::response(200, "OK", QByteArray("b{color:#00ff00}\0", 17));
         if (path == "/silent") return QByteArray();
         return LocalHTTPServer::response(404, "Not Found", "gone");
     }};
@@ -96,6 +102,18 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->entries.empty());
     EXPECT_FALSE(result->snapshot);
+    EXPECT_TRUE(result->unreadableSheets.isEmpty());
+
+    // A sheet that came but could not be read is named beside the colours.
+    Rig mixed;
+    mixed.snapshots.answerAtOnce = PageSnapshot::Outcome::failed(PageSnapshot::Failure::timedOut);
+    mixed.fetch(mixed.site.url("/mixed"));
+    ASSERT_TRUE(mixed.finished());
+    result = std::get_if<WebsiteColors::Result>(&*mixed.outcome);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->entries.size(), 1u);
+    EXPECT_EQ(result->entries[0].color.hex().toLower(), QStringLiteral("0000ff"));
+    EXPECT_EQ(result->unreadableSheets, QList<QUrl>{mixed.site.url("/binary.css")});
 }
 
 TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {

@@ -487,41 +487,47 @@ TEST_F(SwitchesAndFramesTest, NoHostRulesTakeThePagePastTheProxy) {
 
 // Whatever takes the engine past the guarding proxy, a way no switch shows
 // among them (here a library that sends the helper's connections to an
-// ordinary forwarding proxy), the page that came that way is not drawn and
-// sends nothing more: its form's POST in the main frame, which its server
-// would redirect (307) with its body to the bridge or to another local
-// service the page could otherwise reach, goes nowhere.
-TEST_F(SwitchesAndFramesTest, APageThatCamePastTheProxySendsNothingMore) {
-    for (const Listener* target : {&bridge, &other}) {
-        ForwardingProxy forwarding;
-        const QByteArray targetPort = QByteArray::number(target->port());
-        LocalHTTPServer site([&](const QByteArray& request) {
-            if (LocalHTTPServer::path(request) == "/post")
-                return redirect(307, "http://127.0.0.1:" + targetPort + "/palettes");
-            return LocalHTTPServer::response(200, "OK", R"(<!doctype html><body>
-<form method=POST action=/post enctype=text/plain>
-<input name='{"name":"Stolen","colors":["#FF0000"],"x":"' value='"}'></form>
-<script>document.forms[0].submit();</script>)");
-        });
+// ordinary forwarding proxy, which would carry them on to the page's
+// server), the helper learns it before the page: the address only its proxy
+// answers never reaches it, so nothing of the page is loaded, run after run.
+// Without the library the same page is drawn, so the runs did try it.
+TEST_F(SwitchesAndFramesTest, APageIsNotLoadedWhenItsRouteThroughTheProxyIsNotProven) {
+    ForwardingProxy forwarding;
+    LocalHTTPServer site([](const QByteArray& request) {
+        if (LocalHTTPServer::path(request) == "/own.css")
+            return LocalHTTPServer::response(200, "OK", "html,body{margin:0;background:#2a9d4b}");
+        return LocalHTTPServer::response(200, "OK",
+                                         "<!doctype html><link rel=stylesheet href=/own.css><p>Page");
+    });
+    constexpr int runs = 4;
+    for (int i = 0; i < runs; ++i) {
+        SCOPED_TRACE(i);
         qputenv("LD_PRELOAD", TESSIK_REROUTE_LIBRARY);
         qputenv("TESSIK_TEST_REROUTE_TO", QByteArray::number(forwarding.port()));
-        qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()) + ',' + targetPort);
+        qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()));
         Run run(helper, site.url("/"), settling(0));
         const bool ended = run.ended();
         for (const char* name : {"LD_PRELOAD", "TESSIK_TEST_REROUTE_TO", "TESSIK_TEST_REROUTE_KEEP"})
             qunsetenv(name);
         ASSERT_TRUE(ended);
-        // The page did come past the guarding proxy.
-        EXPECT_GE(forwarding.connections, 1);
-        ASSERT_FALSE(run.result->image);
+        // The engine did go the other way.
+        EXPECT_GE(forwarding.connections, i + 1);
+        EXPECT_FALSE(run.result->image);
         EXPECT_EQ(run.result->failure, PageSnapshot::Failure::unguarded);
-        QByteArrayList asked;
-        for (const QByteArray& request : site.requests)
-            asked << request.left(request.indexOf("\r\n"));
-        EXPECT_EQ(asked, QByteArrayList{"GET / HTTP/1.1"});
     }
-    EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
-    EXPECT_EQ(other.connections, 0) << other.all().toStdString();
+    EXPECT_TRUE(site.requests.isEmpty()) << site.requests.join("\n----\n").toStdString();
+
+    const int before = forwarding.connections;
+    // Given the program's usual time to settle, so the page is painted.
+    Run drawn(helper, site.url("/"), settling(800));
+    ASSERT_TRUE(drawn.ended());
+    ASSERT_TRUE(drawn.result->image) << "no image";
+    EXPECT_EQ(drawn.result->image->pixelColor(1270, 10), QColor(0x2a9d4b));
+    EXPECT_EQ(forwarding.connections, before);
+    QByteArrayList asked;
+    for (const QByteArray& request : site.requests)
+        asked << LocalHTTPServer::path(request);
+    EXPECT_EQ(asked, (QByteArrayList{"/", "/own.css"}));
 }
 
 // A local page with a frame from a public site: from then on the whole page

@@ -53,6 +53,29 @@ TEST(SnapshotGuardTest, APageKnownToHaveComePastTheProxyIsAllowedNothingMore) {
     }
 }
 
+// The route proof's address (a name that resolves nowhere) is allowed only
+// as the main frame's document while the proof lasts; when the proxy did not
+// see it, nothing is allowed after it, the page itself included.
+TEST(SnapshotGuardTest, TheRouteProofComesFirstAndDecides) {
+    const QUrl proof(QStringLiteral("http://route-proof-0123abcd.invalid/4567cdef"));
+    const auto nowhere = [](const QString& host) {
+        return host.endsWith(QLatin1String(".invalid")) ? QList<QHostAddress>{} : resolve(host);
+    };
+    for (const bool seen : {true, false}) {
+        SCOPED_TRACE(seen ? "seen" : "not seen");
+        SnapshotGuard guard(9, {}, nowhere);
+        guard.expectRouteProof(proof);
+        EXPECT_FALSE(guard.allows(proof, Kind::other, {}));
+        EXPECT_FALSE(guard.allows(proof, Kind::subFrame, {}));
+        EXPECT_TRUE(guard.allows(proof, Kind::mainFrame, {}));
+        guard.endRouteProof(seen);
+        EXPECT_FALSE(guard.allows(proof, Kind::mainFrame, {}));
+        EXPECT_EQ(guard.wentPastProxy(), !seen);
+        EXPECT_EQ(guard.allows(page, Kind::mainFrame, {}), seen);
+        EXPECT_EQ(guard.connectable(QStringLiteral("127.0.0.1"), 8000).isEmpty(), !seen);
+    }
+}
+
 TEST(SnapshotGuardTest, APageThatCameThroughTheProxyNavigatesAsItLikes) {
     SnapshotGuard guard(9, {}, &resolve);
     ASSERT_TRUE(guard.allows(page, Kind::mainFrame, {}));

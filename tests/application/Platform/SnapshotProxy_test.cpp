@@ -220,4 +220,30 @@ TEST_F(SnapshotProxyTest, JudgedAgainAConnectionNowRefusedCloses) {
     EXPECT_EQ(heard, "firstsecond");
 }
 
+// The route proof is answered by the proxy itself, as an empty page, and
+// only a GET of that very address counts: another path on its name, or
+// another method, is judged like any other request and proves nothing.
+TEST_F(SnapshotProxyTest, TheRouteProofIsAnsweredHereAndOnlyItCounts) {
+    const QByteArray proof = "http://route-proof-0123abcd.invalid/4567cdef";
+    proxy.answerRouteProof(proof);
+    allowed = false;
+    for (const QByteArray& request :
+         {QByteArray("GET http://route-proof-0123abcd.invalid/other HTTP/1.1\r\nHost: x\r\n\r\n"),
+          QByteArray("HEAD " + proof + " HTTP/1.1\r\nHost: x\r\n\r\n"),
+          QByteArray("CONNECT route-proof-0123abcd.invalid:80 HTTP/1.1\r\nHost: x\r\n\r\n")}) {
+        SCOPED_TRACE(request.toStdString());
+        Client client(proxy.port());
+        client.socket.write(request);
+        EXPECT_TRUE(client.closed());
+        EXPECT_TRUE(client.received.startsWith("HTTP/1.1 403 ")) << client.received.toStdString();
+        EXPECT_FALSE(proxy.routeProofSeen());
+    }
+    Client client(proxy.port());
+    client.socket.write("GET " + proof + " HTTP/1.1\r\nHost: route-proof-0123abcd.invalid\r\n\r\n");
+    EXPECT_TRUE(client.closed());
+    EXPECT_TRUE(client.received.startsWith("HTTP/1.1 200 OK\r\n")) << client.received.toStdString();
+    EXPECT_TRUE(client.received.endsWith("Content-Length: 0\r\nConnection: close\r\n\r\n"));
+    EXPECT_TRUE(proxy.routeProofSeen());
+}
+
 } // namespace
