@@ -142,8 +142,11 @@ settled_shot "$settings" "$artifacts/keys-formats-0-opened.png"
 # The search field and the pane list are the two stops left of the pane.
 tab_walk "$settings" 26 230 formats
 
-# --- The library window: Ctrl+N names a new palette, F2 renames it.
-"$tessik" 'tessik://palette' >>"$root/commands.log" 2>&1
+# --- The library window: Ctrl+N names a new palette, F2 renames it. The
+# first Ctrl+N comes from the settings window: the library window opens on
+# the new palette with its name field.
+activate "$settings"
+keys ctrl+n
 # The shown window titled exactly Tessik, 600 or more wide (not the settings window).
 find_library() {
   local w ww
@@ -155,10 +158,9 @@ find_library() {
   done
   return 1
 }
-wait_for 15 find_library || fail "no library window"
+wait_for 15 find_library || fail "Ctrl+N in the settings window showed no library window"
 if [ -n "$window" ]; then
-  activate "$window"
-  new_palette_written() { [ -n "$(palette_id 'New palette')" ]; }
+  wait_for 10 active_is "$window" || fail "the library window did not become active"
   palette_id() { # palette_id NAME -> the id of the palette so named, from its file
     python3 - "$TESSIK_DATA_DIR/palettes" "$1" <<'PY'
 import json, pathlib, sys
@@ -171,7 +173,6 @@ for p in pathlib.Path(sys.argv[1]).glob("*.json"):
         print(data["id"])
 PY
   }
-  keys ctrl+n
   settled_shot "$window" "$artifacts/keys-library-1-new-palette.png"
   xdotool type --delay 40 'Ocean blues'
   settled_shot "$window" "$artifacts/keys-library-2-typed.png"
