@@ -52,7 +52,7 @@ tab_walk() {
     settled_shot "$window" "$root/$name-$(printf %02d "$i").ppm"
     shots+=("$root/$name-$(printf %02d "$i").ppm")
   done
-  for i in 01 03 05 07 09 11; do
+  for i in $(seq -w 1 "$count"); do
     [ -f "$root/$name-$i.ppm" ] && convert "$root/$name-$i.ppm" "$artifacts/keys-$name-walk-$i.png"
   done
   "$py" "$scripts_dir/focus_walk.py" "$left" "${shots[@]}" >"$root/$name-walk.txt"
