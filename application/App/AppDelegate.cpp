@@ -214,6 +214,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                 if (weakState) weakState->importPalettesFromPanel();
             });
     };
+    actions.renamePalette = [self = QPointer<AppDelegate>(this)](const QUuid& id) {
+        if (self && self->m_mainWindow) self->m_mainWindow->model().setRenameRequest(id);
+    };
     MainMenu& menu = MainMenu::install(*m_state, settings, *m_library, std::move(actions));
     m_state->installMenuBar = [&menu](QMainWindow* window) { menu.fill(window->menuBar()); };
 

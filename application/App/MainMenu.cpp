@@ -172,10 +172,13 @@ void MainMenu::buildFileMenu() {
         if (hooks->startPicking)
             hooks->startPicking();
     });
-    add(m, QStringLiteral("New Palette"), QKeySequence(Qt::CTRL | Qt::Key_N), [s, lib] {
+    add(m, QStringLiteral("New Palette"), QKeySequence(Qt::CTRL | Qt::Key_N), [s, lib, hooks] {
         const Palette palette = lib->addPalette(QStringLiteral("New palette"));
         if (s->showMainWindow)
             s->showMainWindow(MainWindowRoute::palette(palette.id));
+        // The new row opens with its name field, like the sidebar's own "New Palette".
+        if (hooks->renamePalette && !palette.id.isNull())
+            hooks->renamePalette(palette.id);
     });
     add(m, QStringLiteral("New Palette from Image, Camera or Website…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
         [s] {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <functional>
 
 class QMenu;
@@ -68,6 +69,9 @@ public:
     struct Actions {
         std::function<void()> startPicking;            // with the picker mode of the preferences
         std::function<void()> importPalettesFromPanel; // the open panel and the import
+        // Opens the palette's name field in the library window's sidebar, so
+        // the name typed next names it.
+        std::function<void(const QUuid& id)> renamePalette;
     };
 
     // Builds the menus once; later calls return the menus already built.

@@ -5,6 +5,7 @@
 #include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
@@ -684,6 +685,9 @@ void ExtractSheet::refreshTiles() {
             m_tiles.append(tile);
             ++index;
         }
+        // Tab reaches the tiles where they sit: after the settings above
+        // them, before the name field and "Create Palette".
+        placeInTabOrder(m_nameColors, QList<QWidget*>(m_tiles.begin(), m_tiles.end()));
     }
     for (ResultTile* tile : m_tiles) {
         tile->setLeftOut(model.excluded().contains(tile->colour().color.hex()));

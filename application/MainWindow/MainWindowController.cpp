@@ -2,6 +2,7 @@
 
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowView.h"
+#include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindow/Toolbar.h"
 #include "MainWindow/WindowGeometry.h"
 #include "MainWindow/WindowImport.h"
@@ -222,11 +223,14 @@ void MainWindowController::show(std::optional<MainWindowRoute> route) {
     m_window->activateWindow();
     m_saveTimer->start();
 
-    // The window never opens with a text field being edited.
+    // The window never opens with a text field being edited, but for the
+    // name field of a palette just made, which is there for the name typed next.
     QPointer<MainWindowController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->m_window) return;
         QWidget* focus = self->m_window->focusWidget();
+        const auto* sidebar = qobject_cast<const Sidebar*>(self->m_view->sidebar());
+        if (focus && sidebar && focus == sidebar->renameField()) return;
         if (focus && isTextEditor(focus)) self->m_view->setFocus(Qt::OtherFocusReason);
         else if (!focus) self->m_view->setFocus(Qt::OtherFocusReason);
     });

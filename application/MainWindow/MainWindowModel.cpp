@@ -137,6 +137,12 @@ void MainWindowModel::setExtractRequest(const std::optional<ExtractRequest>& req
     emit extractRequestChanged();
 }
 
+void MainWindowModel::setRenameRequest(const std::optional<QUuid>& id) {
+    if (m_renameRequest == id) return;
+    m_renameRequest = id;
+    emit renameRequestChanged();
+}
+
 DesignSystemGenerator::Spec MainWindowModel::systemSpec() const {
     // The Spec constructor clamps the hue count into 1...24.
     return DesignSystemGenerator::Spec(m_systemSeeds, m_systemHueCount, m_systemCurve, m_systemSteps,

@@ -93,6 +93,11 @@ public:
     // Requests are told apart by their id: a new request replaces a pending one.
     const std::optional<ExtractRequest>& extractRequest() const { return m_extractRequest; }
     void setExtractRequest(const std::optional<ExtractRequest>& request);
+    // A palette whose sidebar row should open its name field, as a command
+    // from outside the window asks (the menu's "New Palette"); the sidebar
+    // takes it, now or when it is built, and clears it.
+    const std::optional<QUuid>& renameRequest() const { return m_renameRequest; }
+    void setRenameRequest(const std::optional<QUuid>& id);
 
     // The design system the generator page shows, hue count clamped to 1...24.
     DesignSystemGenerator::Spec systemSpec() const;
@@ -133,6 +138,7 @@ signals:
     void systemSourceIDChanged();
     void exportPaletteChanged();
     void extractRequestChanged();
+    void renameRequestChanged();
 
 private:
     UserDefaults& m_defaults;
@@ -160,6 +166,7 @@ private:
     std::optional<QUuid> m_systemSourceID;
     std::optional<Palette> m_exportPalette;
     std::optional<ExtractRequest> m_extractRequest;
+    std::optional<QUuid> m_renameRequest;
 };
 
 } // namespace tessik

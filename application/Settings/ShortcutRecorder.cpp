@@ -21,6 +21,7 @@ namespace {
 // Key codes the recorder treats specially, whatever modifiers are held.
 constexpr std::uint16_t escapeKeyCode = 53;
 constexpr std::uint16_t deleteKeyCode = 51;
+constexpr std::uint16_t tabKeyCode = 48;
 
 constexpr int clearIconSize = 13;
 constexpr int clearTrailingPadding = 5;
@@ -47,6 +48,14 @@ bool isModifierKey(int key) {
     default:
         return false;
     }
+}
+
+// Tab and Shift+Tab (Qt's Backtab) are how a keyboard user leaves a control;
+// they move the focus on and are never taken as a hot key, or a user who only
+// wanted out of the field would lose Shift+Tab in every program.
+bool movesFocus(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) && held == Qt::NoModifier;
 }
 
 QIcon clearIcon(const QColor& color) {
@@ -198,7 +207,9 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
         return;
     }
     const std::uint64_t modifiers = key->modifiers & KeyCombo::allModifiers;
-    if (modifiers == 0)
+    // Tab and Shift+Tab leave the field (see movesFocus), whichever way they
+    // arrive: never a hot key.
+    if (modifiers == 0 || (*key->keyCode == tabKeyCode && modifiers == KeyCombo::shift))
         return;
     const KeyCombo combo{*key->keyCode, modifiers};
     if (current && *current == combo)
@@ -254,6 +265,13 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
         // Modifiers on their own are part of the combination being typed.
         if (isModifierKey(keyEvent->key()))
             return true;
+        // Tab and Shift+Tab end recording, keeping the old shortcut, and go
+        // on to move the focus as from any other control. Recording ends
+        // before the key goes on, so the filter lets it through from here.
+        if (movesFocus(*keyEvent)) {
+            setRecording(false);
+            return false;
+        }
         const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()), KeyCombo::modifiersForQt(keyEvent->modifiers()),
                       QKeySequence(keyEvent->key()).toString(QKeySequence::NativeText)};
         // Handled after the current event, like every other key of the

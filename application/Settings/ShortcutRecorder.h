@@ -18,12 +18,14 @@ namespace tessik {
 // shortcut; a click, or Space or Return while it has the focus, starts
 // recording and the next key press becomes the new shortcut, unless another
 // of the application's shortcuts or another program already holds that
-// combination. Escape while recording keeps the old one.
+// combination. Escape while recording keeps the old one; Tab and Shift+Tab
+// keep it too and move the focus on or back, as from any other control, so
+// neither ever becomes a hot key.
 //
 // While recording, the recorder watches the whole application through one
-// event filter: it swallows every key press (so no window or menu shortcut
-// sees it) and ends recording on any mouse press elsewhere or when the focus
-// window changes. The filter exists exactly while recording; hiding or
+// event filter: it swallows every other key press (so no window or menu
+// shortcut sees it) and ends recording on any mouse press elsewhere or when
+// the focus window changes. The filter exists exactly while recording; hiding or
 // destroying the recorder ends recording, so a recorder that goes away never
 // leaves the application's keyboard dead behind it.
 class ShortcutRecorder final : public QWidget {

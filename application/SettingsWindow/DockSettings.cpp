@@ -8,6 +8,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/FocusMark.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
 #include "Views/IconView.h"
@@ -249,6 +250,10 @@ void DockSettings::rebuildList() {
         rowLayout->addWidget(remove, 0, Qt::AlignVCenter);
         m_list->setItemWidget(item, row);
     }
+    // Tab reaches the rows' buttons where they sit, after the list.
+    QList<QWidget*> rows;
+    for (int i = 0; i < m_list->count(); ++i) rows.append(m_list->itemWidget(m_list->item(i)));
+    placeInTabOrder(m_list, tabStopsIn(rows));
     // An empty list takes its row with it, leaving no blank band under "Recent picks".
     bool anyShown = false;
     for (int i = 0; i < m_list->count(); ++i) anyShown = anyShown || !m_list->item(i)->isHidden();

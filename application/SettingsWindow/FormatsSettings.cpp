@@ -9,6 +9,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/LegibleControlsStyle.h"
 #include "Views/GiveWayRow.h"
@@ -105,6 +106,14 @@ QPixmap placeholderIcon(const QPalette& palette) {
 
 // Deletes a host's rows after the current event: a row's own button may be
 // what asked for the rebuild.
+// The row widgets of a list, top to bottom.
+QList<QWidget*> rowsOf(const QVBoxLayout* layout) {
+    QList<QWidget*> rows;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* row = layout->itemAt(i)->widget()) rows.append(row);
+    return rows;
+}
+
 void clearRows(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -338,6 +347,8 @@ void FormatsSettings::refreshRules() {
         m_rulesLayout->addWidget(row);
     }
     m_rules->parentWidget()->setVisible(!rules.rules.isEmpty());
+    // Tab reaches the rows where they sit: after the toggle above them.
+    placeInTabOrder(m_smartToggle, tabStopsIn(rowsOf(m_rulesLayout)));
 }
 
 void FormatsSettings::refreshCustom() {
@@ -378,6 +389,8 @@ void FormatsSettings::refreshCustom() {
     }
     // The whole row goes, so an empty list leaves no blank band in the section.
     m_custom->parentWidget()->setVisible(!m_state.library().customFormats().empty());
+    // Tab reaches the rows where they sit: between "Add App…" and "New format…".
+    placeInTabOrder(m_addApp, tabStopsIn(rowsOf(m_customLayout)));
 }
 
 void FormatsSettings::refreshAddAppMenu() {

@@ -5,6 +5,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
@@ -135,6 +136,10 @@ void ReadoutList::refresh() {
         layout->addWidget(remove);
         m_rows->setItemWidget(item, row);
     }
+    // Tab reaches the rows' buttons where they sit, before "Add Format…".
+    QList<QWidget*> rows;
+    for (int i = 0; i < m_rows->count(); ++i) rows.append(m_rows->itemWidget(m_rows->item(i)));
+    placeInTabOrder(m_rows, tabStopsIn(rows));
     m_rows->setFixedHeight(std::max(1, m_rows->count()) * rowHeight + 2);
     m_rows->setVisible(m_rows->count() > 0);
 

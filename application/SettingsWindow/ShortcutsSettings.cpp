@@ -38,7 +38,8 @@ ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWid
     anywhere->addRow(ShortcutRows::pickName, m_pick);
     anywhere->addRow(ShortcutRows::dockName, m_dock);
     form->addWidget(SettingsForm::caption(QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
-                                           "clears it, Esc keeps the old one.")));
+                                           "clears it, Esc keeps the old one. From the keyboard, Tab to a field "
+                                           "and press Space or Return, then the combination.")));
     connect(m_pick, &ShortcutRecorder::comboEdited, this,
             [this](std::optional<KeyCombo> combo) { m_state.settings().setPickHotKey(combo); });
     connect(m_dock, &ShortcutRecorder::comboEdited, this,

@@ -45,4 +45,31 @@ void keepFocusInView(QScrollArea* area) {
     });
 }
 
+QList<QWidget*> tabStopsIn(const QList<QWidget*>& widgets) {
+    QList<QWidget*> stops;
+    for (QWidget* widget : widgets) {
+        if (!widget) continue;
+        // Depth first, each parent's children in the order they were made.
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            if (child->focusPolicy() & Qt::TabFocus) stops.append(child);
+    }
+    return stops;
+}
+
+void placeInTabOrder(QWidget* after, const QList<QWidget*>& stops) {
+    // A control that takes no focus (a list whose rows hold the buttons) has
+    // a place in the order all the same: the stops go after the nearest one
+    // before it that does.
+    for (QWidget* start = after; after && after->focusPolicy() == Qt::NoFocus;) {
+        after = after->previousInFocusChain();
+        if (after == start) return;
+    }
+    if (!after) return;
+    // Each goes right after `after`, the last first: chaining them one after
+    // another would ask Qt to place a stop after a compound control (a
+    // pop-up button), which it does after the control's own hidden parts,
+    // far from where the control sits.
+    for (auto stop = stops.crbegin(); stop != stops.crend(); ++stop) QWidget::setTabOrder(after, *stop);
+}
+
 } // namespace tessik

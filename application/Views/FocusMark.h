@@ -8,6 +8,7 @@
 // As the desktop does, the mark shows only while the window's focus came
 // from the keyboard: a click gives the focus without it.
 
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -33,5 +34,16 @@ void paintFocusMark(QPainter& painter, const QWidget* widget, const QRectF& area
 // Scrolls `area` to show whichever of its content's controls takes the
 // focus, whether Tab, a shortcut or a click gave it.
 void keepFocusInView(QScrollArea* area);
+
+// The Tab stops among the widgets' descendants, widget by widget, each in
+// the order its controls were made (leading to trailing in a row).
+QList<QWidget*> tabStopsIn(const QList<QWidget*>& widgets);
+
+// Puts `stops` into the Tab order right after `after` (a control that takes
+// no focus stands for its place in the order), in the order given.
+// Controls made once a window is built (rows refilled from the settings,
+// result tiles) otherwise join its Tab order at the end, and Tab would reach
+// them last wherever they sit.
+void placeInTabOrder(QWidget* after, const QList<QWidget*>& stops);
 
 } // namespace tessik

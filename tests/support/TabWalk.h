@@ -154,4 +154,40 @@ inline QStringList tabWalkFaults(const QList<TabStop>& stops, const QList<QWidge
     return faults;
 }
 
+// Where the walk goes against the reading order among the stops under
+// `root`: from one stop to the next up the page, or leftward along a line,
+// one line each. The walk is taken to be a whole round, as walkTabStops
+// walks, and is read from its topmost stop: going from the last stop back to
+// the first is where Tab is meant to go up.
+inline QStringList outOfReadingOrder(const QList<TabStop>& stops, const QWidget* root) {
+    struct Placed {
+        QString name;
+        QRect place;
+    };
+    QList<Placed> placed;
+    QSet<QWidget*> seen;
+    for (const TabStop& stop : stops) {
+        if (seen.contains(stop.widget)) break;
+        seen.insert(stop.widget);
+        if (stop.widget != root && !root->isAncestorOf(stop.widget)) continue;
+        placed.append({stop.name, QRect(stop.widget->mapTo(root, QPoint(0, 0)), stop.widget->size())});
+    }
+    if (!placed.isEmpty()) {
+        const auto top = std::min_element(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return std::pair(a.place.top(), a.place.left()) < std::pair(b.place.top(), b.place.left());
+        });
+        std::rotate(placed.begin(), top, placed.end());
+    }
+    QStringList faults;
+    for (qsizetype i = 1; i < placed.size(); ++i) {
+        const QRect& before = placed[i - 1].place;
+        const QRect& place = placed[i].place;
+        const bool up = place.bottom() < before.top();
+        const bool sameLine = place.top() <= before.bottom() && before.top() <= place.bottom();
+        if (up || (sameLine && place.left() < before.left()))
+            faults << placed[i - 1].name + QStringLiteral(" -> ") + placed[i].name;
+    }
+    return faults;
+}
+
 } // namespace tessik::testing

@@ -67,6 +67,16 @@ void SidebarList::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
 }
 
+void SidebarList::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F2 && held == Qt::NoModifier && onRenameKey && currentItem()) {
+        onRenameKey(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 void SidebarList::dragEnterEvent(QDragEnterEvent* event) {
     if (event->source() != this && acceptsExternal && acceptsExternal(*event->mimeData())) {
         event->acceptProposedAction();
@@ -207,10 +217,22 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
         else
             m_model.setRoute(MainWindowRoute{kind, {}});
     });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const auto renameRow = [this](QListWidgetItem* item) {
         if (item && item->data(routeRole).toInt() == int(MainWindowRoute::Kind::palette))
             m_tree.startRename(QUuid(item->data(paletteRole).toString()));
-    });
+    };
+    connect(m_list, &QListWidget::itemDoubleClicked, this, renameRow);
+    m_list->onRenameKey = renameRow;
+    // A command from outside the window (the menu's "New Palette") asks for
+    // its palette's name field; a request made before the window was built
+    // is taken once it is.
+    const auto takeRenameRequest = [this] {
+        const std::optional<QUuid> id = m_model.renameRequest();
+        if (!id) return;
+        m_model.setRenameRequest(std::nullopt);
+        m_tree.startRename(*id);
+    };
+    connect(&model, &MainWindowModel::renameRequestChanged, this, takeRenameRequest);
 
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &Sidebar::realizeRowsInView);
     m_list->viewport()->installEventFilter(this);
@@ -232,6 +254,7 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     addRouteRow(QStringLiteral("Scale"), Icon::generator, MainWindowRoute::scale());
     addRouteRow(QStringLiteral("Design System"), Icon::system, MainWindowRoute::system());
     sync();
+    takeRenameRequest();
 }
 
 // The sidebar's ground: the control background with the text colour at 4 %
@@ -323,7 +346,14 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         QPointer<QLineEdit> self(field);
         connect(field, &QLineEdit::editingFinished, this, [this, id, self] {
             if (!self || self != m_renameField) return;
-            QTimer::singleShot(0, this, [this, id] { m_tree.commitRename(id); });
+            // Return (the field still has the focus) hands the keyboard back
+            // to the list, on the row just named, so F2 or the arrows go on
+            // from there; a click elsewhere keeps the focus where it went.
+            const bool keyboard = self->hasFocus();
+            QTimer::singleShot(0, this, [this, id, keyboard] {
+                m_tree.commitRename(id);
+                if (keyboard) m_list->setFocus(Qt::OtherFocusReason);
+            });
         });
         layout->addWidget(field, 1);
         m_renameField = field;
@@ -605,6 +635,7 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_tree.cancelRename();
+        m_list->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -33,6 +33,8 @@ public:
     // Data dragged in from elsewhere: whether it is taken, and the drop.
     std::function<bool(const QMimeData& data)> acceptsExternal;
     std::function<bool(const QDropEvent& event)> onExternalDrop;
+    // F2 on the current row: rename it, as file managers do.
+    std::function<void(QListWidgetItem* item)> onRenameKey;
 
     // What a dragged row looks like: the row as drawn, its widget included
     // (the item itself has no text to draw).
@@ -41,6 +43,7 @@ public:
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -34,6 +34,7 @@ protected:
     std::unique_ptr<AppState> state;
     int picks = 0;
     int imports = 0;
+    QList<QUuid> renames;
     std::unique_ptr<MainMenu> menu;
 
     void SetUp() override {
@@ -43,6 +44,7 @@ protected:
         MainMenu::Actions actions;
         actions.startPicking = [this] { ++picks; };
         actions.importPalettesFromPanel = [this] { ++imports; };
+        actions.renamePalette = [this](const QUuid& id) { renames << id; };
         menu = std::make_unique<MainMenu>(*state, settings, library, std::move(actions));
     }
     void TearDown() override {
@@ -196,6 +198,8 @@ TEST_F(MainMenuTest, NewPaletteAddsATopLevelPaletteAndShowsIt) {
     const Palette& second = library.palettes()[1];
     EXPECT_NE(second.name, library.palettes()[0].name);
     EXPECT_EQ(shown, MainWindowRoute::palette(second.id));
+    // Each new palette's row opens with its name field.
+    EXPECT_EQ(renames, (QList<QUuid>{library.palettes()[0].id, second.id}));
 
     // One named undo step each, which the Edit menu offers and runs.
     emit menu->menu("Edit")->aboutToShow();

@@ -338,8 +338,9 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
 
 // Walked with Tab from its first control round and back, on the image source
 // with a proposal and on the website source with a fetched page: every
-// control is a stop, and each stop (the choosers' segments, the result tiles
-// and the default button among them) shows that it holds the focus.
+// control is a stop, each stop (the choosers' segments, the result tiles
+// and the default button among them) shows that it holds the focus, and the
+// stops come in reading order.
 TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
     // The program's own style, which draws the focus mark.
@@ -369,6 +370,9 @@ TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
         QStringList names;
         for (const auto& stop : stops) names << stop.name;
         EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet.get()))), "")
+            << "stops: " << testing::lines(names);
+        // In reading order: the result tiles before the name field and "Create Palette".
+        EXPECT_EQ(testing::lines(testing::outOfReadingOrder(stops, sheet.get())), "")
             << "stops: " << testing::lines(names);
         sheet.reset();
     }

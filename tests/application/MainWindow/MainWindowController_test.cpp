@@ -3,6 +3,7 @@
 
 #include "MainWindow/InspectorPane.h"
 #include "MainWindow/Pages.h"
+#include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindow/Toolbar.h"
 #include "MainWindowSupport.h"
 
@@ -135,6 +136,25 @@ TEST_F(WindowTest, TheWindowIsBuiltOnItsFirstShowing) {
     windowController.show();
     ASSERT_NE(windowController.libraryWindow(), nullptr);
     EXPECT_TRUE(shownAndExposed());
+}
+
+// A palette's name field asked for before the window exists (the menu's
+// "New Palette" with no library window yet) opens, focused, once it is built.
+TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
+    const Palette palette = library->addPalette(QStringLiteral("New palette"));
+    MainWindowController& windowController = open();
+    windowController.model().setRenameRequest(palette.id);
+    windowController.show(MainWindowRoute::palette(palette.id));
+    auto* sidebar = windowController.view()->findChild<Sidebar*>();
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(sidebar->tree().renamingID(), palette.id);
+    EXPECT_FALSE(windowController.model().renameRequest());
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return sidebar->renameField() && QApplication::focusWidget() == sidebar->renameField();
+    }));
+    // It keeps the focus once the window has settled.
+    testing::nextEventLoopPass();
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->renameField());
 }
 
 // The first frame goes out with the inspector column in place but empty; its

@@ -341,6 +341,38 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
     EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Untitled"); }));
 }
 
+// F2 on the selected palette row renames it, as file managers do; on a row
+// that is no palette it does nothing. A command from outside the window asks
+// for a name field through the model, which the sidebar takes and clears.
+TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
+    QListWidget* list = sidebar->list();
+    model().setRoute(MainWindowRoute::history());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    EXPECT_FALSE(sidebar->tree().renamingID());
+
+    model().setRoute(MainWindowRoute::palette(print.id));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    QTest::keyClicks(sidebar->renameField(), QStringLiteral("Posters"));
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
+    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
+    // Return hands the keyboard back to the list, on the row: F2 goes on from there.
+    EXPECT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == list; }));
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), print.id);
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == list; }));
+
+    model().setRenameRequest(tokens.id);
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), tokens.id);
+    EXPECT_FALSE(model().renameRequest());
+}
+
 TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParent) {
     model().setRoute(MainWindowRoute::palette(web.id)); // Brand open: Brand, Web, Print, Design tokens
     testing::waitUntil([] { return false; }, 20);

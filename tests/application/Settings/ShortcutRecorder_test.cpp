@@ -8,6 +8,7 @@
 #include "Settings/ShortcutRecorder.h"
 #include "Platform/HotKeyBackendDouble.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ constexpr std::uint16_t keyK = 40;
 constexpr std::uint16_t keyD = 2;
 constexpr std::uint16_t escapeKey = 53;
 constexpr std::uint16_t deleteKey = 51;
+constexpr std::uint16_t tabKey = 48;
 constexpr std::uint64_t cmdOpt = KeyCombo::command | KeyCombo::option;
 
 class ShortcutRecorderTest : public ::testing::Test {
@@ -96,6 +98,11 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
         // Flags other than the four modifiers are dropped.
         {"extra flags", ShortcutRecorder::Key{keyK, KeyCombo::shift | 0x800000}, true,
          KeyCombo{keyK, KeyCombo::shift}},
+        // Tab and Shift+Tab are the keyboard's way out of the field, never a hot key.
+        {"tab", ShortcutRecorder::Key{tabKey, 0}, false, old},
+        {"shift-tab", ShortcutRecorder::Key{tabKey, KeyCombo::shift}, false, old},
+        {"control-shift-tab", ShortcutRecorder::Key{tabKey, KeyCombo::control | KeyCombo::shift}, true,
+         KeyCombo{tabKey, KeyCombo::control | KeyCombo::shift}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +116,8 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
     }
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // Only the new combinations met the system probe.
-    EXPECT_EQ(probed, (QList<KeyCombo>{{keyK, cmdOpt}, {keyK, KeyCombo::shift}}));
+    EXPECT_EQ(probed, (QList<KeyCombo>{{keyK, cmdOpt}, {keyK, KeyCombo::shift},
+                                       {tabKey, KeyCombo::control | KeyCombo::shift}}));
 }
 
 TEST_F(ShortcutRecorderTest, OurOwnGrabsAreLetGoWhileRecording) {
@@ -260,6 +268,62 @@ TEST_F(ShortcutRecorderTest, DrivenFromTheKeyboardAlone) {
     QTest::keyClick(clear, Qt::Key_Space);
     EXPECT_FALSE(recorderInWindow->combo().has_value());
     EXPECT_EQ(window.focusWidget(), recorderInWindow);
+}
+
+// Tab and Shift+Tab while recording leave the field as from any other
+// control: recording ends, the focus moves on or back, and the shortcut
+// stays as it was, with nothing asked of the system. Shift+Tab arrives as
+// Backtab, and from some keyboards as Tab with Shift held.
+TEST_F(ShortcutRecorderTest, TabAndShiftTabWhileRecordingMoveTheFocusAndKeepTheShortcut) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* recorderInWindow = new ShortcutRecorder(&window);
+    auto* after = new QLineEdit(&window);
+    QList<KeyCombo> asked;
+    recorderInWindow->setAvailabilityProbe([&asked](const KeyCombo& combo) {
+        asked << combo;
+        return true;
+    });
+    recorderInWindow->setGrabSuspension([](bool) {});
+    layout->addWidget(before);
+    layout->addWidget(recorderInWindow);
+    layout->addWidget(after);
+    window.show();
+    const KeyCombo old{8, cmdOpt};
+    recorderInWindow->setCombo(old);
+    // The next stop after the field is its clear button, back once recording ends.
+    auto* clear = recorderInWindow->findChild<QAbstractButton*>();
+    ASSERT_TRUE(clear);
+    QSignalSpy edits(recorderInWindow, &ShortcutRecorder::comboEdited);
+    const struct {
+        const char* name;
+        Qt::Key start;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        QWidget* focus;
+    } cases[] = {
+        {"space, then tab", Qt::Key_Space, Qt::Key_Tab, Qt::NoModifier, clear},
+        {"return, then tab", Qt::Key_Return, Qt::Key_Tab, Qt::NoModifier, clear},
+        {"space, then backtab", Qt::Key_Space, Qt::Key_Backtab, Qt::ShiftModifier, before},
+        {"return, then shift and tab", Qt::Key_Return, Qt::Key_Tab, Qt::ShiftModifier, before},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorderInWindow->setFocus();
+        QTest::keyClick(recorderInWindow, c.start);
+        ASSERT_TRUE(recorderInWindow->isRecording());
+        QTest::keyClick(recorderInWindow, c.key, c.held);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(recorderInWindow->isRecording());
+        EXPECT_EQ(window.focusWidget(), c.focus);
+        EXPECT_EQ(recorderInWindow->combo(), old);
+        // The key went nowhere else: the fields were left as they were.
+        EXPECT_TRUE(before->text().isEmpty() && after->text().isEmpty());
+    }
+    EXPECT_EQ(edits.size(), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
 }
 
 TEST_F(ShortcutRecorderTest, AClickElsewhereEndsRecordingAndStillTakesEffect) {

@@ -132,16 +132,20 @@ TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
 
 // Every pane, scrolled to its end, walked with Tab from the search field
 // round the window and back to it: every control of the pane is a stop, each
-// stop shows that it holds the focus, and the pane scrolls to show it.
+// stop shows that it holds the focus, the pane scrolls to show it, and the
+// stops come in reading order.
 TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
     if (!onX11()) GTEST_SKIP() << "needs an X display";
     // Content for every list, so its row buttons are there to reach.
     const Palette brand = library->addPalette(QStringLiteral("Brand colours"));
     library->addSwatch(ColorValue::sRGB8(13, 117, 238), QString(), brand.id);
     settings.setDockPaletteIDs({brand.id});
+    // Two rows in each list, so the order among them counts too.
     library->saveCustomFormat(ColorFormat::customCopy(*ColorFormat::builtIn(QStringLiteral("hex"))));
+    library->saveCustomFormat(ColorFormat::customCopy(*ColorFormat::builtIn(QStringLiteral("css-rgb"))));
     SmartFormatRules rules = settings.smartFormat();
     rules.rules.insert(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("hex"));
+    rules.rules.insert(QStringLiteral("jetbrains-studio"), QStringLiteral("css-rgb"));
     settings.setSmartFormat(rules);
     for (SettingsTab tab : allSettingsTabs()) {
         const QString name = toRawValue(tab);
@@ -166,6 +170,8 @@ TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
         for (const auto& stop : stops) names << stop.name;
         EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(pane()))), "")
             << "stops: " << testing::lines(names);
+        // Tab follows the reading order, rows made after the pane included.
+        EXPECT_EQ(testing::lines(testing::outOfReadingOrder(stops, pane())), "") << "stops: " << testing::lines(names);
     }
 }
 
