@@ -333,6 +333,8 @@ void Library::reloadFromStore() {
 
 FileStore::Backup Library::unsavedEdits() const { return disk->unsavedEdits(); }
 
+void Library::setUnsavedKeeper(std::function<void(bool refused)> keep) { disk->setKeeper(std::move(keep)); }
+
 FileStore::Backup Library::backup() {
     flush();
     FileStore::Backup backup = fileStore.exportBackup();
@@ -342,7 +344,10 @@ FileStore::Backup Library::backup() {
     return backup;
 }
 
-void Library::restoreUnsaved(const FileStore::Backup& unsaved) { importBackup(unsaved); }
+void Library::restoreUnsaved(const FileStore::Backup& unsaved) {
+    importBackup(unsaved);
+    emit unsavedRestored();
+}
 
 FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
     // Into the library, not the files: a file that cannot be written now (a

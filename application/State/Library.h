@@ -135,10 +135,14 @@ public:
     // could not be written.
     bool everyEditIsOnDisk() const { return !hasPendingSaves() && !isWriting(); }
     // What the library shows that is not on disk, as a backup: the palettes
-    // whose save is pending, the history when it is (else no entries and a
-    // limit of 0) and the custom formats when they are (else none). Merged
-    // back with restoreUnsaved().
+    // whose save is pending or under way, the history when it is (else no
+    // entries and a limit of 0) and the custom formats when they are (else
+    // none). Merged back with restoreUnsaved().
     FileStore::Backup unsavedEdits() const;
+    // Runs after every write that was refused or landed, before
+    // fileWriteFailed and fileWritten are sent: what keeps unsavedEdits()
+    // for a crash follows the disk there.
+    void setUnsavedKeeper(std::function<void(bool refused)> keep);
 
     // --- Contents that arrive after the launch
 
@@ -183,7 +187,7 @@ public:
     // changes. Call once the contents are loaded.
     FileStore::ImportNotes importBackup(const FileStore::Backup& backup);
     // Merges what an earlier run could not write (unsavedEdits()) back in as
-    // an import does, and writes it.
+    // an import does, and writes it; then sends unsavedRestored().
     void restoreUnsaved(const FileStore::Backup& unsaved);
     // Writes every pending palette, a changed history and unsaved formats now
     // and waits until they, and every earlier write, are on disk: for quitting
@@ -289,6 +293,9 @@ public:
 signals:
     // Once, when adopt() has taken contents that followed the construction.
     void loaded();
+    // What an earlier run could not write was merged back in (its picks
+    // among them).
+    void unsavedRestored();
     void palettesChanged();
     void historyChanged();
     void customFormatsChanged();

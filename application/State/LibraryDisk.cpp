@@ -71,12 +71,16 @@ void LibraryDisk::layUnsavedOver(QList<Palette>& palettes, History& history) con
 }
 
 FileStore::Backup LibraryDisk::unsavedEdits() const {
-    FileStore::Backup unsaved;
+    // A write under way may still be refused: until it has landed, what it
+    // writes counts as not on disk.
+    const auto unsaved = [&](bool pending, const QString& file) { return pending || inFlight.contains(file); };
+    FileStore::Backup edits;
     for (const Palette& palette : library.palettesList)
-        if (pendingPaletteSaves.contains(palette.id)) unsaved.palettes.append(palette);
-    unsaved.history = historyDirty ? library.pickHistory : History({}, 0);
-    if (formatsDirty) unsaved.customFormats = library.formats;
-    return unsaved;
+        if (unsaved(pendingPaletteSaves.contains(palette.id), fileStore.palettePath(palette.id)))
+            edits.palettes.append(palette);
+    edits.history = unsaved(historyDirty, fileStore.historyPath()) ? library.pickHistory : History({}, 0);
+    if (unsaved(formatsDirty, fileStore.formatsPath())) edits.customFormats = library.formats;
+    return edits;
 }
 
 std::vector<ColorFormat> LibraryDisk::customFormatsAsSaved() const {
@@ -135,12 +139,14 @@ void LibraryDisk::startWrites() {
             const QString file = fileStore.palettePath(id);
             const quint64 takenIn = fileStore.takenIn(file);
             const auto found = std::make_shared<FoundOnDisk>();
+            const quint64 write = handedOver(file);
             writer->post(
                 file,
                 [this, snapshot, takenIn, found] {
                     saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
                 },
-                [this, id, file, found](const QString& why) {
+                [this, id, file, found, write](const QString& why) {
+                    landed(file, write);
                     if (found->changed) return takeInPalette(id, *found->changed);
                     if (found->outdated)
                         return; // its palette was kept aside when the version on disk came in
@@ -152,9 +158,12 @@ void LibraryDisk::startWrites() {
                                     [&](const Palette& palette) { return palette.id == id; }))
                         pendingPaletteSaves.insert(id);
                     retryLater();
-                    emit library.fileWriteFailed(file, why);
+                    refused(file, why);
                 },
-                [this, file] { wroteFile(file); });
+                [this, file, write] {
+                    landed(file, write);
+                    wroteFile(file);
+                });
         }
     }
     if (historyDirty) {
@@ -163,20 +172,25 @@ void LibraryDisk::startWrites() {
         const QString file = fileStore.historyPath();
         const quint64 takenIn = fileStore.takenIn(file);
         const auto found = std::make_shared<FoundOnDisk>();
+        const quint64 write = handedOver(file);
         writer->post(
             file,
             [this, snapshot, takenIn, found] {
                 saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
             },
-            [this, file, found](const QString& why) {
+            [this, file, found, write](const QString& why) {
+                landed(file, write);
                 if (found->changed) return takeInHistory(*found->changed);
                 if (found->outdated) return; // its picks are in the history merged since
                 Log::error(QStringLiteral("could not save the pick history: ") + why);
                 historyDirty = true;
                 retryLater();
-                emit library.fileWriteFailed(file, why);
+                refused(file, why);
             },
-            [this, file] { wroteFile(file); });
+            [this, file, write] {
+                landed(file, write);
+                wroteFile(file);
+            });
     }
     if (formatsDirty) writeCustomFormats();
 }
@@ -269,6 +283,7 @@ void LibraryDisk::removePaletteFile(const QUuid& id) {
     // finishes first, so none of them brings the file back; a later save (an
     // undo) takes the delete's place.
     const QString file = fileStore.palettePath(id);
+    inFlight.remove(file); // a save still waiting is dropped with its outcome
     writer->post(
         file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { wroteFile(file); });
 }
@@ -306,7 +321,27 @@ void LibraryDisk::wroteFile(const QString& file) {
         fileStore.deleteTokenSet(*set);
         tokenSetsAwaitingPalette.erase(set);
     }
+    // What is kept for a crash follows the disk before anyone hears of it.
+    if (keeper) keeper(false);
     emit library.fileWritten(file);
+}
+
+void LibraryDisk::refused(const QString& file, const QString& why) {
+    // The edit is kept where the next launch finds it before the user is
+    // told that it is not on disk: a crash after the notice loses nothing.
+    if (keeper) keeper(true);
+    emit library.fileWriteFailed(file, why);
+}
+
+quint64 LibraryDisk::handedOver(const QString& file) {
+    const quint64 write = ++lastWrite;
+    inFlight.insert(file, write);
+    return write;
+}
+
+void LibraryDisk::landed(const QString& file, quint64 write) {
+    // A later write of the file that took this one's place is still under way.
+    if (const auto it = inFlight.constFind(file); it != inFlight.cend() && *it == write) inFlight.erase(it);
 }
 
 void LibraryDisk::writeCustomFormats() {
@@ -315,6 +350,7 @@ void LibraryDisk::writeCustomFormats() {
     const QString file = fileStore.formatsPath();
     const quint64 takenIn = fileStore.takenIn(file);
     const auto found = std::make_shared<FoundOnDisk>();
+    const quint64 write = handedOver(file);
     writer->post(
         file,
         [this, snapshot, takenIn, found] {
@@ -328,15 +364,19 @@ void LibraryDisk::writeCustomFormats() {
                 },
                 found.get());
         },
-        [this, file, found](const QString& why) {
+        [this, file, found, write](const QString& why) {
+            landed(file, write);
             if (found->changed) return takeInFormats(*found->changed);
             if (found->outdated) return; // its formats are in the list merged since
             formatsDirty = true;
             Log::error(QStringLiteral("could not save the custom formats: ") + why);
             retryLater();
-            emit library.fileWriteFailed(file, why);
+            refused(file, why);
         },
-        [this, file] { wroteFile(file); });
+        [this, file, write] {
+            landed(file, write);
+            wroteFile(file);
+        });
 }
 
 void LibraryDisk::takeInFormats(const FileStore::ChangedOnDisk& changed) {

@@ -93,6 +93,11 @@ public:
     // The custom formats as a file written now would hold them.
     std::vector<ColorFormat> customFormatsAsSaved() const;
 
+    // Runs after every write that was refused or landed, before the
+    // library's listeners hear of it: what keeps the edits not on disk for
+    // a crash (the recovery file) follows the disk there.
+    void setKeeper(std::function<void(bool refused)> keep) { keeper = std::move(keep); }
+
     // --- Reading
 
     // The custom formats were read from the file: they are its entries the
@@ -117,6 +122,11 @@ private:
     // After a failed write: the next flush comes within the retry delay.
     void retryLater();
     void wroteFile(const QString& file);
+    void refused(const QString& file, const QString& why);
+    // A write of the file goes to the writer: counted in flight until its
+    // outcome (or that of a later write of the file) comes back.
+    quint64 handedOver(const QString& file);
+    void landed(const QString& file, quint64 write);
     // A file changed on disk while the program had unsaved changes to it:
     // the palette takes in the version on disk and the program's own becomes
     // "<name> (unsaved copy)"; the history takes in the picks on disk.
@@ -153,6 +163,10 @@ private:
     bool tookInFromDisk = false;                 // during a flush round
     QList<LibraryKeptCopy> keptCopies;           // for the next keptBothVersions
     std::optional<QDateTime> firstUnsavedChange; // since the last flush
+    std::function<void(bool refused)> keeper;
+    // The files whose newest write is with the writer, and that write.
+    QHash<QString, quint64> inFlight;
+    quint64 lastWrite = 0;
 
     // Last, so that it goes first: its thread ends before anything it reports to.
     std::unique_ptr<SaveQueue> writer;
