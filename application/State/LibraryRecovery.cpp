@@ -66,8 +66,12 @@ QString quoted(const QStringList& names) {
 // The library a recovery file belongs to: the data folder on this machine.
 // A synced or copied data folder on another machine is another library: its
 // edits were made on files this one may never have read.
-QString thisMachine() { return QString::fromLatin1(QSysInfo::machineUniqueId()); }
-QString folderOf(const FileStore& store) { return QFileInfo(store.baseURL()).absoluteFilePath(); }
+QString thisMachine() {
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+QString folderOf(const FileStore& store) {
+    return QFileInfo(store.baseURL()).absoluteFilePath();
+}
 
 // Stamps and hashes are 64-bit: written as decimal text, which JSON numbers
 // (doubles) would round.
@@ -112,31 +116,39 @@ Origins originsIn(const QJsonObject& recovery) {
 
 } // namespace
 
-LibraryRecovery::LibraryRecovery(Library& library, QString fallbackFolder, QString markerFolder, QObject* parent)
+LibraryRecovery::LibraryRecovery(Library& library, QString fallbackFolder, QString markerFolder,
+                                 QObject* parent)
     : QObject(parent), library(library), fallbackFolder(std::move(fallbackFolder)),
       markerFolder(std::move(markerFolder)) {
     library.setUnsavedKeeper([this](bool refused) { follow(refused); });
 }
 
-LibraryRecovery::~LibraryRecovery() { library.setUnsavedKeeper({}); }
+LibraryRecovery::~LibraryRecovery() {
+    library.setUnsavedKeeper({});
+}
 
-QString LibraryRecovery::path() const { return library.store().baseURL() + QStringLiteral("/recovery.json"); }
+QString LibraryRecovery::path() const {
+    return library.store().baseURL() + QStringLiteral("/recovery.json");
+}
 
 namespace {
 // One preferences folder serves every data folder (TESSIK_DATA_DIR).
 QString digestOf(const FileStore& store) {
-    const QByteArray digest = QCryptographicHash::hash(folderOf(store).toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest =
+        QCryptographicHash::hash(folderOf(store).toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(digest.left(16));
 }
 } // namespace
 
 QString LibraryRecovery::fallbackPath() const {
-    return fallbackFolder + QStringLiteral("/recovery-") + digestOf(library.store()) + QStringLiteral(".json");
+    return fallbackFolder + QStringLiteral("/recovery-") + digestOf(library.store()) +
+           QStringLiteral(".json");
 }
 
 QString LibraryRecovery::markerPath() const {
     if (markerFolder.isEmpty()) return QString();
-    return markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) + QStringLiteral(".txt");
+    return markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) +
+           QStringLiteral(".txt");
 }
 
 LibraryRecovery::Owner LibraryRecovery::ownerOf(const QString& file) const {
@@ -280,7 +292,8 @@ std::optional<QString> LibraryRecovery::restore() {
             // Kept aside, where nothing writes over it, for the user to look at.
             const std::optional<QString> aside = DataFile::moveAside(source);
             Log::error(QStringLiteral("could not read the recovery file ") + source);
-            told << QStringLiteral("Tessik kept changes it could not save in a file it cannot read now; it is in ") +
+            told << QStringLiteral(
+                        "Tessik kept changes it could not save in a file it cannot read now; it is in ") +
                         aside.value_or(source) + QStringLiteral(".");
             continue;
         }
@@ -288,13 +301,15 @@ std::optional<QString> LibraryRecovery::restore() {
                                               recovery.value(machineKey).toString() != thisMachine())) {
             Log::error(QStringLiteral("left the recovery file ") + source +
                        QStringLiteral(" as it is: it belongs to the library in ") +
-                       recovery.value(libraryKey).toString() + QStringLiteral(" on another machine or folder"));
+                       recovery.value(libraryKey).toString() +
+                       QStringLiteral(" on another machine or folder"));
             told << QStringLiteral("The file ") + source +
                         QStringLiteral(" holds changes that Tessik could not save in another library (") +
                         recovery.value(libraryKey).toString() +
-                        QStringLiteral(", perhaps on another computer), so they were not added to this one. The file "
-                                       "stays as it is; to add them here, import it as a backup in Settings › "
-                                       "Library.");
+                        QStringLiteral(
+                            ", perhaps on another computer), so they were not added to this one. The file "
+                            "stays as it is; to add them here, import it as a backup in Settings › "
+                            "Library.");
             continue;
         }
         // Records whose file holds another version than the one their edits
@@ -325,7 +340,8 @@ std::optional<QString> LibraryRecovery::restore() {
             merged.palettes.append(copy);
         }
         if (!unsaved->customFormats.empty() &&
-            origins.changedSince(base.relativeFilePath(store.formatsPath()), store.seenAt(store.formatsPath()))) {
+            origins.changedSince(base.relativeFilePath(store.formatsPath()),
+                                 store.seenAt(store.formatsPath()))) {
             merged.customFormats.clear();
             for (const ColorFormat& format : unsaved->customFormats) {
                 const auto& present = library.customFormats();
@@ -351,9 +367,11 @@ std::optional<QString> LibraryRecovery::restore() {
     bool lost = false;
     if (const QString marker = markerPath(); !marker.isEmpty() && DataFile::occupied(marker)) {
         const DataFile::ReadResult note = DataFile::read(marker, 64 * 1024);
-        told << QStringLiteral("When Tessik was made to quit last time (the session ended), changes were lost: ") +
-                    (note.bytes ? QString::fromUtf8(*note.bytes) : QStringLiteral("the note of what they were "
-                                                                                  "does not read.")) +
+        told << QStringLiteral(
+                    "When Tessik was made to quit last time (the session ended), changes were lost: ") +
+                    (note.bytes ? QString::fromUtf8(*note.bytes)
+                                : QStringLiteral("the note of what they were "
+                                                 "does not read.")) +
                     QStringLiteral(" Those changes are not in the library.");
         QFile::remove(marker);
         lost = true;
@@ -362,9 +380,10 @@ std::optional<QString> LibraryRecovery::restore() {
         QString sentence = QStringLiteral("When Tessik last quit, it could not save ") +
                            what.join(QStringLiteral("; ")) + QStringLiteral(". ");
         if (!copies.isEmpty())
-            sentence += QStringLiteral("Some of it was changed on disk since, by another computer or program: Tessik "
-                                       "shows the version on disk and keeps the changes it could not save as ") +
-                        quoted(copies) + QStringLiteral(". ");
+            sentence +=
+                QStringLiteral("Some of it was changed on disk since, by another computer or program: Tessik "
+                               "shows the version on disk and keeps the changes it could not save as ") +
+                quoted(copies) + QStringLiteral(". ");
         if (library.everyEditIsOnDisk()) {
             for (const QString& source : restoredFrom)
                 QFile::remove(source);
@@ -374,9 +393,10 @@ std::optional<QString> LibraryRecovery::restore() {
         } else {
             // Written anew, as what is still not on disk now.
             const std::optional<QString> keptNow = keepUnsaved();
-            sentence += QStringLiteral("They are back in the library but not on disk yet; until they are, Tessik "
-                                       "keeps them in ") +
-                        keptNow.value_or(restoredFrom.constFirst()) + QStringLiteral(".");
+            sentence +=
+                QStringLiteral("They are back in the library but not on disk yet; until they are, Tessik "
+                               "keeps them in ") +
+                keptNow.value_or(restoredFrom.constFirst()) + QStringLiteral(".");
         }
         told.prepend(sentence);
     }

@@ -88,9 +88,9 @@ private:
     Library& library;
     QString fallbackFolder;
     QString markerFolder;
-    bool kept = false;   // a recovery file may be on disk
-    bool losing = false; // the last keepUnsaved found no folder to take it
-    QString problem;     // why, then
+    bool kept = false;             // a recovery file may be on disk
+    bool losing = false;           // the last keepUnsaved found no folder to take it
+    QString problem;               // why, then
     std::optional<QString> keptIn; // where this run last wrote it
     bool restoring = false;
     QString titleText; // of the last restore's notice
