@@ -377,7 +377,7 @@ std::optional<QString> LibraryRecovery::restore() {
         lost = true;
     }
     if (!restoredFrom.isEmpty()) {
-        QString sentence = QStringLiteral("When Tessik last quit, it could not save ") +
+        QString sentence = QStringLiteral("When Tessik last ran, it could not save ") +
                            what.join(QStringLiteral("; ")) + QStringLiteral(". ");
         if (!copies.isEmpty())
             sentence +=
