@@ -250,9 +250,10 @@ bool LibraryRecovery::mayQuit(Dialogs& dialogs) {
     Alert alert;
     alert.message = QStringLiteral("Quit and lose unsaved changes?");
     alert.informativeText = lossText() + QStringLiteral(" If you quit now, they are lost.");
-    alert.buttons = {QStringLiteral("Cancel"), QStringLiteral("Quit Anyway")};
+    // As every question that destroys something: closing it cancels.
+    alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
     alert.warning = true;
-    return dialogs.runAlert(alert) == 1;
+    return dialogs.runAlert(alert) == 0;
 }
 
 void LibraryRecovery::keepAtForcedQuit() {
@@ -374,6 +375,7 @@ std::optional<QString> LibraryRecovery::restore() {
                                                  "does not read.")) +
                     QStringLiteral(" Those changes are not in the library.");
         QFile::remove(marker);
+        Log::info(QStringLiteral("told the user what the last forced quit lost"));
         lost = true;
     }
     if (!restoredFrom.isEmpty()) {

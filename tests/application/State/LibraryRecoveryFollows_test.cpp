@@ -255,15 +255,15 @@ TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForced
     EXPECT_TRUE(recovery->isLosingEdits());
 
     FakeDialogs dialogs;
-    dialogs.nextButton = 0; // Cancel
+    dialogs.nextButton = 1; // Cancel
     EXPECT_FALSE(recovery->mayQuit(dialogs));
     ASSERT_EQ(dialogs.alerts.size(), 1);
     const std::string question = dialogs.alerts[0].informativeText.toStdString();
     EXPECT_THAT(question, HasSubstr("1 palette (Synced)"));
     EXPECT_THAT(question, HasSubstr(store->baseURL().toStdString()));
     EXPECT_THAT(question, HasSubstr(recovery->fallbackPath().toStdString()));
-    EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Cancel", "Quit Anyway"}));
-    dialogs.nextButton = 1;
+    EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Quit Anyway", "Cancel"}));
+    dialogs.nextButton = 0;
     EXPECT_TRUE(recovery->mayQuit(dialogs));
 
     recovery->keepAtForcedQuit();
