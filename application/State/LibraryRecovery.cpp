@@ -182,8 +182,14 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         QJsonObject seen;
         const QDir base(store.baseURL());
         const auto note = [&](const QString& file) {
+            const QString name = base.relativeFilePath(file);
             const auto version = store.seenAt(file);
-            seen.insert(base.relativeFilePath(file), version ? QJsonValue(seenJSON(*version)) : QJsonValue());
+            // A file this run has not read (a link's target still away)
+            // keeps the version the restored edits were made on.
+            const QJsonValue carried = carriedSeen.value(name);
+            seen.insert(name, version                 ? QJsonValue(seenJSON(*version))
+                              : carried.isUndefined() ? QJsonValue()
+                                                      : carried);
         };
         for (const Palette& palette : unsaved.palettes)
             note(store.palettePath(palette.id));
@@ -317,6 +323,9 @@ std::optional<QString> LibraryRecovery::restore() {
         // were made on: the version on disk stays, the recovered one joins
         // beside it.
         const Origins origins = originsIn(recovery);
+        const QJsonObject recordedSeen = recovery.value(seenKey).toObject();
+        for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
+            if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
         const QDir base(store.baseURL());
         FileStore::Backup merged = *unsaved;
         merged.palettes.clear();

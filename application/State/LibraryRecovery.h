@@ -34,6 +34,7 @@
 // what is lost and leaves a small note in the marker folder (the state
 // folder), which the next launch tells the user about.
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -94,6 +95,9 @@ private:
     std::optional<QString> keptIn; // where this run last wrote it
     bool restoring = false;
     QString titleText; // of the last restore's notice
+    // What the restored records' edits were made on, by file name within
+    // the data folder, for files this run has not read.
+    QJsonObject carriedSeen;
 };
 
 } // namespace tessik

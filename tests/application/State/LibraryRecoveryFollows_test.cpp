@@ -113,6 +113,7 @@ TEST_F(LibraryRecoveryFollowsTest, ARefusedEditIsKeptBeforeTheNoticeAndTheFileFo
         library.reset();
         synced.mend();
         ASSERT_FALSE(atKill.isEmpty());
+        store = std::make_unique<FileStore>(folder.path()); // a new process
         QFile over(LibraryRecovery(open(), preferences.path()).path());
         ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
         over.write(atKill);
@@ -142,10 +143,17 @@ TEST_F(LibraryRecoveryFollowsTest, ARefusedEditIsKeptBeforeTheNoticeAndTheFileFo
 
 // A palette whose file another computer changed between the quit and the
 // relaunch keeps that version; the recovered one joins as a copy, told in
-// the one restore notice. Unchanged, the recovered version replaces it.
+// the one restore notice. Unchanged, the recovered version replaces it, also
+// when the file was still away at a launch in between (which kept the edit
+// again without reading the file).
 TEST_F(LibraryRecoveryFollowsTest, ARestoreOntoAFileChangedSinceKeepsBothVersions) {
-    for (bool changedElsewhere : {true, false}) {
-        SCOPED_TRACE(changedElsewhere ? "changed elsewhere" : "unchanged");
+    enum class Meanwhile { changedElsewhere, unchanged, awayOneLaunchMore };
+    for (Meanwhile meanwhile :
+         {Meanwhile::changedElsewhere, Meanwhile::unchanged, Meanwhile::awayOneLaunchMore}) {
+        const bool changedElsewhere = meanwhile == Meanwhile::changedElsewhere;
+        SCOPED_TRACE(changedElsewhere                    ? "changed elsewhere"
+                     : meanwhile == Meanwhile::unchanged ? "unchanged"
+                                                         : "unchanged, away for one launch more");
         QTemporaryDir folder;
         library.reset();
         store = std::make_unique<FileStore>(folder.path());
@@ -159,6 +167,21 @@ TEST_F(LibraryRecoveryFollowsTest, ARestoreOntoAFileChangedSinceKeepsBothVersion
         recovery->keepUnsaved(); // quitting
         recovery.reset();
         library.reset();
+        // Each launch has a store of its own, which has read nothing yet.
+        const auto relaunch = [&] {
+            store = std::make_unique<FileStore>(folder.path());
+            open();
+        };
+        if (meanwhile == Meanwhile::awayOneLaunchMore) {
+            relaunch();
+            recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+            recovery->restoreAndTell(notices);
+            ASSERT_FALSE(library->everyEditIsOnDisk());
+            recovery->keepUnsaved(); // quitting
+            recovery.reset();
+            library.reset();
+            notices.shown.clear();
+        }
         synced.mend();
         if (changedElsewhere) {
             Palette theirs = saved;
@@ -170,7 +193,7 @@ TEST_F(LibraryRecoveryFollowsTest, ARestoreOntoAFileChangedSinceKeepsBothVersion
             target.close();
         }
 
-        open();
+        relaunch();
         recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
         recovery->restoreAndTell(notices);
         ASSERT_EQ(notices.shown.size(), 1);
