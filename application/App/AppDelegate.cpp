@@ -24,6 +24,7 @@
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/StatusItem.h"
@@ -47,6 +48,15 @@ namespace tessik {
 
 namespace {
 const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
+
+// Where a quit forced on the program notes what it lost when neither the
+// data folder nor the preferences folder took the recovery file: a third
+// folder, the user's state folder, and a small file.
+QString stateFolder() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QLatin1String("/.local/state");
+    return base + QLatin1String("/app.tessik");
+}
 
 std::optional<QUuid> strictUUID(const std::optional<QString>& text) {
     if (!text || text->size() != 36) return std::nullopt;
@@ -140,7 +150,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_saveNotice = std::make_unique<LibrarySaveNotice>(*m_library, Notices::shared());
     // What an earlier run could not save comes back once the library is in;
     // beside the preferences when the data folder could not take it.
-    m_recovery = std::make_unique<LibraryRecovery>(*m_library, UserDefaults::configFolder());
+    m_recovery = std::make_unique<LibraryRecovery>(*m_library, UserDefaults::configFolder(), stateFolder());
     m_library->whenLoaded([self = QPointer<AppDelegate>(this)] {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
@@ -298,8 +308,19 @@ void AppDelegate::applicationWillTerminate() {
     // they are made, and written, before the program ends.
     adoptLibrary(true);
     if (m_library) m_library->flush();
-    // What still cannot be written goes where the next launch finds it.
-    if (m_recovery) m_recovery->keepUnsaved();
+    // What still cannot be written goes where the next launch finds it. A
+    // quit the user confirmed has told them what is lost; any other (the
+    // session ending, SIGTERM) leaves a note for the next launch.
+    if (!m_recovery) return;
+    if (m_quitConfirmed) m_recovery->keepUnsaved();
+    else m_recovery->keepAtForcedQuit();
+}
+
+void AppDelegate::quitFromMenu() {
+    adoptLibrary(true);
+    if (m_recovery && !m_recovery->mayQuit(Dialogs::shared())) return;
+    m_quitConfirmed = true;
+    QCoreApplication::quit();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
@@ -393,6 +414,9 @@ void AppDelegate::installCommands() {
             return;
         }
         deletePaletteWithConfirmation(*palette, *self->m_state, model);
+    };
+    state.quit = [self] {
+        if (self) self->quitFromMenu();
     };
     state.closePopover = [self] {
         if (self && self->m_statusItem) self->m_statusItem->closePopover();

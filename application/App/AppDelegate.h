@@ -57,8 +57,12 @@ public:
     // The launch sequence: a first launch runs it before the event loop starts,
     // a later one on the loop's first turn.
     void applicationDidFinishLaunching();
-    // Writes pending library saves; nothing else is saved at exit.
+    // Writes pending library saves and keeps what cannot be written for the
+    // next launch; nothing else is saved at exit.
     void applicationWillTerminate();
+    // A quit the user asked for: when what is not on disk cannot be kept
+    // either, asks first.
+    void quitFromMenu();
     // Opens the popover when no window is visible and none is open.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // Whether one of our titled windows (library, settings, dialogs) is visible.
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibrarySaveNotice> m_saveNotice;
     std::unique_ptr<LibraryRecovery> m_recovery;
+    bool m_quitConfirmed = false;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<StatusItem> m_earlyStatusItem;
     std::unique_ptr<LibraryWindow> m_earlyWindow;

@@ -160,7 +160,12 @@ void MainMenu::buildApplicationMenu() {
             s->showSettings(std::nullopt);
     });
     m->addSeparator();
-    add(m, QStringLiteral("Quit Tessik"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+    add(m, QStringLiteral("Quit Tessik"), QKeySequence(Qt::CTRL | Qt::Key_Q), [s] {
+        if (s->quit)
+            s->quit();
+        else
+            QCoreApplication::quit();
+    });
 }
 
 void MainMenu::buildFileMenu() {

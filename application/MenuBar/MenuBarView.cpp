@@ -413,7 +413,10 @@ QWidget* MenuBarView::makeFooter() {
     layout->addWidget(settings);
 
     QToolButton* quit = footerButton(Icon::power, QStringLiteral("Quit"), footer);
-    connect(quit, &QToolButton::clicked, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(quit, &QToolButton::clicked, this, [this] {
+        if (m_state.quit) m_state.quit();
+        else QApplication::quit();
+    }, Qt::QueuedConnection);
     layout->addWidget(quit);
     return footer;
 }

@@ -154,7 +154,10 @@ void StatusItemController::rebuildMenu() {
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit Tessik"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_state.quit) m_state.quit();
+        else QApplication::quit();
+    }, Qt::QueuedConnection);
 }
 
 void StatusItemController::pickColor() { m_state.startPicking(); }

@@ -63,6 +63,9 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
     library.whenLoaded([self] {
         if (self) self->takeNewestPick();
     });
+    // Picks an earlier run could not save come back after the load: the
+    // newest of the merged history is current then, as at any launch.
+    connect(&library, &Library::unsavedRestored, this, &AppState::takeNewestPick);
 }
 
 void AppState::takeNewestPick() {

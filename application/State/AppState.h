@@ -82,6 +82,9 @@ public:
     std::function<void()> toggleDock;
     std::function<void(int)> zoomSwatches;
     std::function<void()> closePopover;
+    // A quit the user asked for (a menu, the popover's button); unset: the
+    // event loop ends at once. A quit forced on the program does not ask.
+    std::function<void()> quit;
     // Gives a titled window the application's menu bar (installed with the main menu).
     std::function<void(QMainWindow*)> installMenuBar;
 

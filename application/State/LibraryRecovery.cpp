@@ -3,18 +3,30 @@
 #include "Foundation/Log.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStoreBackup.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteJSONImport.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "State/Library.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QStringList>
+#include <QSysInfo>
+#include <algorithm>
 #include <exception>
 
 namespace tessik {
 namespace {
+
+const QLatin1String recoveryKey("recovery");
+const QLatin1String libraryKey("library");
+const QLatin1String machineKey("machine");
+const QLatin1String seenKey("seen");
 
 // unsavedEdits() leaves out the history with no entries and a limit of 0.
 bool holdsHistory(const FileStore::Backup& unsaved) {
@@ -39,64 +51,229 @@ QString described(const FileStore::Backup& unsaved) {
     }
     if (holdsHistory(unsaved)) parts << QStringLiteral("the pick history");
     if (!unsaved.customFormats.empty()) parts << QStringLiteral("the custom formats");
+    if (parts.isEmpty()) return QString();
     const QString last = parts.takeLast();
     return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-} // namespace
-
-LibraryRecovery::LibraryRecovery(Library& library, QString fallbackFolder, QObject* parent)
-    : QObject(parent), library(library), fallbackFolder(std::move(fallbackFolder)) {
-    connect(&library, &Library::fileWritten, this, &LibraryRecovery::follow);
+QString quoted(const QStringList& names) {
+    QStringList parts;
+    for (const QString& name : names)
+        parts << QStringLiteral("“") + name + QStringLiteral("”");
+    return parts.join(QStringLiteral(", "));
 }
 
-QString LibraryRecovery::path() const { return library.store().baseURL() + QStringLiteral("/recovery.json"); }
+// The library a recovery file belongs to: the data folder on this machine.
+// A synced or copied data folder on another machine is another library: its
+// edits were made on files this one may never have read.
+QString thisMachine() {
+    return QString::fromLatin1(QSysInfo::machineUniqueId());
+}
+QString folderOf(const FileStore& store) {
+    return QFileInfo(store.baseURL()).absoluteFilePath();
+}
+
+// Stamps and hashes are 64-bit: written as decimal text, which JSON numbers
+// (doubles) would round.
+QJsonObject seenJSON(const FileStore::Seen& seen) {
+    QJsonObject object;
+    object.insert(QStringLiteral("device"), QString::number(seen.stamp.device));
+    object.insert(QStringLiteral("inode"), QString::number(seen.stamp.inode));
+    object.insert(QStringLiteral("size"), QString::number(seen.stamp.size));
+    object.insert(QStringLiteral("modifiedNs"), QString::number(seen.stamp.modifiedNs));
+    object.insert(QStringLiteral("hash"), QString::number(quint64(seen.hash)));
+    return object;
+}
+
+// What a recovery file says its records were made on, by file name within
+// the data folder. A name without a version (null): the file did not exist
+// or had not been read.
+struct Origins {
+    bool recorded = false; // written by a program that records them
+    QHash<QString, std::optional<quint64>> hashes;
+
+    // Whether `now` (what the launch read at that file) is another version
+    // than the one the edits were made on.
+    bool changedSince(const QString& name, const std::optional<FileStore::Seen>& now) const {
+        if (!recorded || !now) return false; // nothing there to write over
+        const std::optional<quint64> then = hashes.value(name);
+        return !then || *then != quint64(now->hash);
+    }
+};
+
+Origins originsIn(const QJsonObject& recovery) {
+    Origins origins;
+    if (!recovery.contains(seenKey)) return origins;
+    origins.recorded = true;
+    const QJsonObject seen = recovery.value(seenKey).toObject();
+    for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+        bool ok = false;
+        const quint64 hash = it.value().toObject().value(QStringLiteral("hash")).toString().toULongLong(&ok);
+        origins.hashes.insert(it.key(), ok ? std::optional<quint64>(hash) : std::nullopt);
+    }
+    return origins;
+}
+
+} // namespace
+
+LibraryRecovery::LibraryRecovery(Library& library, QString fallbackFolder, QString markerFolder,
+                                 QObject* parent)
+    : QObject(parent), library(library), fallbackFolder(std::move(fallbackFolder)),
+      markerFolder(std::move(markerFolder)) {
+    library.setUnsavedKeeper([this](bool refused) { follow(refused); });
+}
+
+LibraryRecovery::~LibraryRecovery() {
+    library.setUnsavedKeeper({});
+}
+
+QString LibraryRecovery::path() const {
+    return library.store().baseURL() + QStringLiteral("/recovery.json");
+}
+
+namespace {
+// One preferences folder serves every data folder (TESSIK_DATA_DIR).
+QString digestOf(const FileStore& store) {
+    const QByteArray digest =
+        QCryptographicHash::hash(folderOf(store).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(digest.left(16));
+}
+} // namespace
 
 QString LibraryRecovery::fallbackPath() const {
-    // One preferences folder serves every data folder (TESSIK_DATA_DIR).
-    const QString folder = QFileInfo(library.store().baseURL()).absoluteFilePath();
-    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return fallbackFolder + QStringLiteral("/recovery-") + QString::fromLatin1(digest.left(16)) +
+    return fallbackFolder + QStringLiteral("/recovery-") + digestOf(library.store()) +
            QStringLiteral(".json");
+}
+
+QString LibraryRecovery::markerPath() const {
+    if (markerFolder.isEmpty()) return QString();
+    return markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) +
+           QStringLiteral(".txt");
+}
+
+LibraryRecovery::Owner LibraryRecovery::ownerOf(const QString& file) const {
+    const DataFile::ReadResult read = DataFile::read(file, library.store().maximumFileSize());
+    const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
+    if (!json || !json->isObject()) return Owner::unknown;
+    const QJsonObject recovery = json->toObject().value(recoveryKey).toObject();
+    // Written before recovery files named their library: this folder's own.
+    if (!recovery.contains(libraryKey)) return Owner::thisLibrary;
+    const bool ours = recovery.value(libraryKey).toString() == folderOf(library.store()) &&
+                      recovery.value(machineKey).toString() == thisMachine();
+    return ours ? Owner::thisLibrary : Owner::another;
 }
 
 std::optional<QString> LibraryRecovery::keepUnsaved() {
     const FileStore::Backup unsaved = library.unsavedEdits();
+    losing = false;
     if (holdsNothing(unsaved)) {
-        if (kept || DataFile::occupied(path()) || DataFile::occupied(fallbackPath())) {
-            QFile::remove(path());
-            QFile::remove(fallbackPath());
-        }
+        for (const QString& file : {path(), fallbackPath()})
+            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another) QFile::remove(file);
         kept = false;
+        keptIn.reset();
         return std::nullopt;
     }
+    FileStore& store = library.store();
     QByteArray bytes;
     try {
-        bytes = library.store().encode(unsaved);
+        QJsonObject record = unsaved.toJSON();
+        // What each record's edits were made on, so a launch that finds
+        // another version there keeps both.
+        QJsonObject seen;
+        const QDir base(store.baseURL());
+        const auto note = [&](const QString& file) {
+            const QString name = base.relativeFilePath(file);
+            const auto version = store.seenAt(file);
+            // A file this run has not read (a link's target still away)
+            // keeps the version the restored edits were made on.
+            const QJsonValue carried = carriedSeen.value(name);
+            seen.insert(name, version                 ? QJsonValue(seenJSON(*version))
+                              : carried.isUndefined() ? QJsonValue()
+                                                      : carried);
+        };
+        for (const Palette& palette : unsaved.palettes)
+            note(store.palettePath(palette.id));
+        if (holdsHistory(unsaved)) note(store.historyPath());
+        if (!unsaved.customFormats.empty()) note(store.formatsPath());
+        QJsonObject recovery;
+        recovery.insert(libraryKey, folderOf(store));
+        recovery.insert(machineKey, thisMachine());
+        recovery.insert(seenKey, seen);
+        record.insert(recoveryKey, recovery);
+        bytes = JSONCoding::encode(record);
     } catch (const std::exception& error) {
         Log::error(QStringLiteral("could not keep what the library could not save: ") +
                    QString::fromUtf8(error.what()));
+        losing = true;
+        problem = QString::fromUtf8(error.what());
         return std::nullopt;
     }
+    QStringList problems;
     for (const QString& target : {path(), fallbackPath()}) {
+        // Another library's recovery file stays for that library.
+        if (keptIn != target && DataFile::occupied(target) && ownerOf(target) == Owner::another) {
+            problems << target + QStringLiteral(" holds another library’s unsaved changes");
+            continue;
+        }
         if (target == fallbackPath()) QDir().mkpath(fallbackFolder);
-        if (const auto problem = DataFile::writeAtomically(target, bytes)) {
+        if (const auto failure = DataFile::writeAtomically(target, bytes)) {
             Log::error(QStringLiteral("could not keep what the library could not save in ") + target +
-                       QStringLiteral(": ") + *problem);
+                       QStringLiteral(": ") + *failure);
+            problems << target + QStringLiteral(": ") + *failure;
             continue;
         }
         // Only one of the two is current.
-        if (target == path()) QFile::remove(fallbackPath());
+        if (target == path() && ownerOf(fallbackPath()) != Owner::another) QFile::remove(fallbackPath());
         kept = true;
+        keptIn = target;
         Log::info(QStringLiteral("kept what the library could not save (") + described(unsaved) +
                   QStringLiteral(") in ") + target);
         return target;
     }
+    losing = true;
+    problem = problems.join(QStringLiteral("; "));
     return std::nullopt;
 }
 
-void LibraryRecovery::follow() {
-    if (kept) keepUnsaved();
+void LibraryRecovery::follow(bool refused) {
+    // While nothing is refused the common path writes no recovery file.
+    if (restoring || !(refused || kept)) return;
+    keepUnsaved();
+}
+
+QString LibraryRecovery::lossText() const {
+    return QStringLiteral("Tessik could not save ") + described(library.unsavedEdits()) +
+           QStringLiteral(" in ") + library.store().baseURL() +
+           QStringLiteral(", and could not keep those changes for its next launch either (") + problem +
+           QStringLiteral(").");
+}
+
+bool LibraryRecovery::mayQuit(Dialogs& dialogs) {
+    library.flush();
+    keepUnsaved();
+    if (!losing) return true;
+    Log::error(QStringLiteral("asked before quitting: ") + lossText());
+    Alert alert;
+    alert.message = QStringLiteral("Quit and lose unsaved changes?");
+    alert.informativeText = lossText() + QStringLiteral(" If you quit now, they are lost.");
+    // As every question that destroys something: closing it cancels.
+    alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
+    alert.warning = true;
+    return dialogs.runAlert(alert) == 0;
+}
+
+void LibraryRecovery::keepAtForcedQuit() {
+    keepUnsaved();
+    if (!losing) return;
+    const QString text = lossText();
+    Log::error(QStringLiteral("quitting as the session ends; lost: ") + text);
+    if (markerFolder.isEmpty()) return;
+    QDir().mkpath(markerFolder);
+    // Small, so that it fits where the recovery file did not; the next
+    // launch tells the user.
+    if (const auto failure = DataFile::writeAtomically(markerPath(), text.toUtf8()))
+        Log::error(QStringLiteral("could not leave a note of what was lost in ") + markerPath() +
+                   QStringLiteral(": ") + *failure);
 }
 
 std::optional<QString> LibraryRecovery::restore() {
@@ -104,44 +281,140 @@ std::optional<QString> LibraryRecovery::restore() {
     QStringList told;
     QStringList restoredFrom;
     QStringList what;
+    QStringList copies;
+    restoring = true;
     for (const QString& source : {path(), fallbackPath()}) {
         if (!DataFile::occupied(source)) continue;
         const DataFile::ReadResult read = DataFile::read(source, store.maximumFileSize());
         std::optional<FileStore::Backup> unsaved;
+        QJsonObject recovery;
         try {
-            if (read.bytes) unsaved = store.decodeBackup(*read.bytes);
+            if (read.bytes) {
+                unsaved = store.decodeBackup(*read.bytes);
+                recovery = JSONCoding::decode(*read.bytes)->toObject().value(recoveryKey).toObject();
+            }
         } catch (const BackupDecodingError&) {
         }
         if (!unsaved) {
             // Kept aside, where nothing writes over it, for the user to look at.
             const std::optional<QString> aside = DataFile::moveAside(source);
             Log::error(QStringLiteral("could not read the recovery file ") + source);
-            told << QStringLiteral("Tessik kept changes it could not save in a file it cannot read now; it is in ") +
+            told << QStringLiteral(
+                        "Tessik kept changes it could not save in a file it cannot read now; it is in ") +
                         aside.value_or(source) + QStringLiteral(".");
             continue;
         }
-        library.restoreUnsaved(*unsaved);
+        if (recovery.contains(libraryKey) && (recovery.value(libraryKey).toString() != folderOf(store) ||
+                                              recovery.value(machineKey).toString() != thisMachine())) {
+            Log::error(QStringLiteral("left the recovery file ") + source +
+                       QStringLiteral(" as it is: it belongs to the library in ") +
+                       recovery.value(libraryKey).toString() +
+                       QStringLiteral(" on another machine or folder"));
+            told << QStringLiteral("The file ") + source +
+                        QStringLiteral(" holds changes that Tessik could not save in another library (") +
+                        recovery.value(libraryKey).toString() +
+                        QStringLiteral(
+                            ", perhaps on another computer), so they were not added to this one. The file "
+                            "stays as it is; to add them here, import it as a backup in Settings › "
+                            "Library.");
+            continue;
+        }
+        // Records whose file holds another version than the one their edits
+        // were made on: the version on disk stays, the recovered one joins
+        // beside it.
+        const Origins origins = originsIn(recovery);
+        const QJsonObject recordedSeen = recovery.value(seenKey).toObject();
+        for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
+            if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
+        const QDir base(store.baseURL());
+        FileStore::Backup merged = *unsaved;
+        merged.palettes.clear();
+        for (const Palette& palette : unsaved->palettes) {
+            const QString file = store.palettePath(palette.id);
+            const std::optional<Palette> onDisk = library.rootPalette(palette.id);
+            if (!onDisk || !origins.changedSince(base.relativeFilePath(file), store.seenAt(file))) {
+                merged.palettes.append(palette);
+                continue;
+            }
+            if (Library::samePalette(*onDisk, palette)) continue; // what the program wrote before it ended
+            Palette copy = PaletteJSONImport::withFreshIDs(palette, QDateTime::currentDateTimeUtc());
+            QStringList taken;
+            for (const Palette& existing : library.palettes())
+                taken << existing.name;
+            for (const Palette& added : std::as_const(merged.palettes))
+                taken << added.name;
+            copy.name = Library::uniqueName(palette.name + QStringLiteral(" (unsaved copy)"), taken);
+            Log::info(QStringLiteral("palette file ") + file +
+                      QStringLiteral(" changed since the edits kept for it were made; kept both versions"));
+            copies << copy.name;
+            merged.palettes.append(copy);
+        }
+        if (!unsaved->customFormats.empty() &&
+            origins.changedSince(base.relativeFilePath(store.formatsPath()),
+                                 store.seenAt(store.formatsPath()))) {
+            merged.customFormats.clear();
+            for (const ColorFormat& format : unsaved->customFormats) {
+                const auto& present = library.customFormats();
+                const auto same = std::find_if(present.cbegin(), present.cend(),
+                                               [&](const ColorFormat& f) { return f.id == format.id; });
+                if (same == present.cend()) {
+                    merged.customFormats.push_back(format);
+                } else if (!(*same == format)) {
+                    ColorFormat copy = format;
+                    copy.id = ColorFormat::makeCustomID();
+                    copy.name = format.name + QStringLiteral(" (unsaved copy)");
+                    copies << copy.name;
+                    merged.customFormats.push_back(copy);
+                }
+            }
+        }
+        library.restoreUnsaved(merged);
         restoredFrom << source;
         what << described(*unsaved);
         Log::info(QStringLiteral("restored what the library could not save, from ") + source);
     }
+    restoring = false;
+    bool lost = false;
+    if (const QString marker = markerPath(); !marker.isEmpty() && DataFile::occupied(marker)) {
+        const DataFile::ReadResult note = DataFile::read(marker, 64 * 1024);
+        told << QStringLiteral(
+                    "When Tessik was made to quit last time (the session ended), changes were lost: ") +
+                    (note.bytes ? QString::fromUtf8(*note.bytes)
+                                : QStringLiteral("the note of what they were "
+                                                 "does not read.")) +
+                    QStringLiteral(" Those changes are not in the library.");
+        QFile::remove(marker);
+        Log::info(QStringLiteral("told the user what the last forced quit lost"));
+        lost = true;
+    }
     if (!restoredFrom.isEmpty()) {
-        QString sentence = QStringLiteral("When Tessik last quit, it could not save ") +
+        QString sentence = QStringLiteral("When Tessik last ran, it could not save ") +
                            what.join(QStringLiteral("; ")) + QStringLiteral(". ");
+        if (!copies.isEmpty())
+            sentence +=
+                QStringLiteral("Some of it was changed on disk since, by another computer or program: Tessik "
+                               "shows the version on disk and keeps the changes it could not save as ") +
+                quoted(copies) + QStringLiteral(". ");
         if (library.everyEditIsOnDisk()) {
             for (const QString& source : restoredFrom)
                 QFile::remove(source);
+            kept = false;
+            keptIn.reset();
             sentence += QStringLiteral("They are back in the library and on disk now.");
         } else {
             // Written anew, as what is still not on disk now.
-            const std::optional<QString> keptIn = keepUnsaved();
-            sentence += QStringLiteral("They are back in the library but not on disk yet; until they are, Tessik "
-                                       "keeps them in ") +
-                        keptIn.value_or(restoredFrom.constFirst()) + QStringLiteral(".");
+            const std::optional<QString> keptNow = keepUnsaved();
+            sentence +=
+                QStringLiteral("They are back in the library but not on disk yet; until they are, Tessik "
+                               "keeps them in ") +
+                keptNow.value_or(restoredFrom.constFirst()) + QStringLiteral(".");
         }
         told.prepend(sentence);
     }
     if (told.isEmpty()) return std::nullopt;
+    titleText = !restoredFrom.isEmpty() ? QStringLiteral("Tessik brought back changes it could not save")
+                : lost                  ? QStringLiteral("Tessik lost changes when it last quit")
+                                        : QStringLiteral("Tessik found changes it could not save");
     return told.join(QLatin1Char(' '));
 }
 
@@ -149,7 +422,7 @@ void LibraryRecovery::restoreAndTell(Notices& notices) {
     const std::optional<QString> text = restore();
     if (!text) return;
     Alert alert;
-    alert.message = QStringLiteral("Tessik brought back changes it could not save");
+    alert.message = titleText;
     alert.informativeText = *text;
     notices.show(noticeKey, alert);
 }

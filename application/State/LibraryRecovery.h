@@ -1,60 +1,103 @@
 #pragma once
 
-// Keeps what the library could not write when the program ends, and brings
-// it back at the next launch. A link whose target is away, a read-only synced
-// folder or a full disk can hold a save back past quitting; the edits would
-// otherwise end with the process.
+// Keeps what the library could not write where the next launch finds it, and
+// brings it back then. A link whose target is away, a read-only synced folder
+// or a full disk can hold a save back past a crash or quitting; the edits
+// would otherwise end with the process.
 //
-// At quitting, after the library's last flush: the palettes, history and
-// custom formats that are still not on disk go, as a backup file
-// (Library::unsavedEdits()), to "recovery.json" in the data folder, or, when
-// that folder cannot take it, to "recovery-<digest of the data folder>.json"
-// in the fallback folder (beside the preferences). With everything on disk,
-// recovery files left from before are removed.
+// When a write of the library is refused, before anyone is told, the
+// palettes, history and custom formats that are not on disk
+// (Library::unsavedEdits(), writes still under way included) go, as a backup
+// file, to "recovery.json" in the data folder, or, when that folder cannot
+// take it, to "recovery-<digest of the data folder>.json" in the fallback
+// folder (beside the preferences). From then on every refused or landed
+// write renews it, and it goes once everything is on disk; quitting writes
+// it a last time. While nothing is refused no recovery file is written.
 //
-// At launch, once the library is in: a recovery file is merged back into the
-// library (Library::restoreUnsaved(): its palettes replace those of their
-// ids, its picks and formats join the others) and written as any edit is;
-// the user is told what came back. The file goes once all of it is on disk;
-// until then it is renewed with every write of the library.
+// The file stays a backup file anyone can import, with one more key,
+// "recovery": the library it belongs to (the data folder's absolute path
+// and the machine's id) and, for each file its records came from, what that
+// file held when the edits were made on it (FileStore::Seen: stamp and hash).
+//
+// At launch, once the library is in: a recovery file of this library is
+// merged back (Library::restoreUnsaved(): its palettes replace those of
+// their ids, its picks and formats join the others) and written as any edit
+// is; the user is told what came back. A palette or format whose file holds
+// another version than the one its edits were made on (changed by another
+// computer between quit and relaunch) keeps the version on disk, and the
+// recovered one joins as "<name> (unsaved copy)". A recovery file of another
+// library (a synced data folder, a copied one) is left as it is and the user
+// told where it is; this library's own then goes to the fallback folder.
+//
+// When neither folder takes the file: a quit the user asks for asks back
+// first (mayQuit); a quit forced on the program (logging out, SIGTERM) logs
+// what is lost and leaves a small note in the marker folder (the state
+// folder), which the next launch tells the user about.
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <optional>
 
 namespace tessik {
 
+class Dialogs;
 class Library;
 class Notices;
 
 class LibraryRecovery final : public QObject {
     Q_OBJECT
 public:
-    // While a recovery file is kept, every write of the library renews it
-    // (or removes it once all is on disk), so it never holds an older
-    // version of what was written since.
-    LibraryRecovery(Library& library, QString fallbackFolder, QObject* parent = nullptr);
+    // `markerFolder` takes the note of what a forced quit lost; empty: none.
+    LibraryRecovery(Library& library, QString fallbackFolder, QString markerFolder = {},
+                    QObject* parent = nullptr);
+    ~LibraryRecovery() override;
 
     static inline const QString noticeKey = QStringLiteral("library-recovered");
 
     QString path() const;
     QString fallbackPath() const;
+    QString markerPath() const;
 
-    // At quitting. The file written, or nothing (all was on disk, or no
-    // folder could take it: logged).
+    // Writes what is not on disk now (or removes this library's recovery
+    // files when all is). The file written, or nothing (all was on disk, or
+    // no folder could take it: logged).
     std::optional<QString> keepUnsaved();
+    // Something is not on disk and no recovery file holds it.
+    bool isLosingEdits() const { return losing; }
+    // At a quit the user asked for: writes what is pending and keeps what
+    // is not on disk; when no folder takes it, asks whether to quit anyway.
+    // True when the program may end.
+    bool mayQuit(Dialogs& dialogs);
+    // At a quit forced on the program: keeps what is not on disk; when no
+    // folder takes it, logs what is lost and leaves the note for the next launch.
+    void keepAtForcedQuit();
     // At launch. What the user is told, or nothing when there was no
-    // recovery file.
+    // recovery file and no note.
     std::optional<QString> restore();
     // restore(), told through `notices`.
     void restoreAndTell(Notices& notices);
 
 private:
-    void follow();
+    enum class Owner { thisLibrary, another, unknown };
+    // Whose recovery file is at the path; unknown when it does not read.
+    Owner ownerOf(const QString& file) const;
+    void follow(bool refused);
+    // What is not on disk and why nothing keeps it, for the user.
+    QString lossText() const;
 
     Library& library;
     QString fallbackFolder;
-    bool kept = false; // a recovery file may be on disk
+    QString markerFolder;
+    bool kept = false;             // a recovery file may be on disk
+    bool losing = false;           // the last keepUnsaved found no folder to take it
+    QString problem;               // why, then
+    std::optional<QString> keptIn; // where this run last wrote it
+    bool restoring = false;
+    QString titleText; // of the last restore's notice
+    // What the restored records' edits were made on, by file name within
+    // the data folder, for files this run has not read.
+    QJsonObject carriedSeen;
 };
 
 } // namespace tessik

@@ -470,6 +470,12 @@ void FileStore::rememberSeen(const SeenFiles& seen) const {
         m_seen.insert(it.key(), it.value());
 }
 
+std::optional<FileStore::Seen> FileStore::seenAt(const QString& path) const {
+    const std::lock_guard lock(m_seenMutex);
+    if (const auto it = m_seen.constFind(path); it != m_seen.cend()) return *it;
+    return std::nullopt;
+}
+
 quint64 FileStore::takenIn(const QString& path) const {
     const std::lock_guard lock(m_seenMutex);
     return m_takenIn.value(path);

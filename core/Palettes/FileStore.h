@@ -175,6 +175,9 @@ public:
     // Adds what another store read (at launch, on another thread) to what
     // this one has seen.
     void rememberSeen(const SeenFiles& seen) const;
+    // What the store last read from or wrote to the path; nothing when it
+    // has done neither.
+    std::optional<Seen> seenAt(const QString& path) const;
 
     // The stored custom formats, or an empty list. A format whose template
     // is over ColorFormat::maximumTemplateBytes is left out (and named in

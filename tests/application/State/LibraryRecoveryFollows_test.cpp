@@ -1,0 +1,309 @@
+// A refused edit is in the recovery file before anyone is told, so a crash
+// after the notice loses nothing; the file names its library and the file
+// versions its edits were made on, which the next launch compares with what
+// it finds.
+#include "LibraryTestSupport.h"
+#include "Palettes/DataFile.h"
+#include "Palettes/JSONCoding.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Notices.h"
+#include "State/LibraryRecovery.h"
+#include "UnsavedEdit.h"
+#include "UnwritableFiles.h"
+
+#include <gmock/gmock.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+
+using namespace tessik;
+using namespace tessik::testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+class LibraryRecoveryFollowsTest : public LibraryTest {
+protected:
+    QTemporaryDir preferences;
+    QTemporaryDir state;
+    FakeNotices notices;
+
+    // The recovery file of that recovery, wherever it went, as JSON.
+    static std::optional<QJsonObject> kept(const LibraryRecovery& recovery) {
+        for (const QString& file : {recovery.path(), recovery.fallbackPath()}) {
+            const DataFile::ReadResult read = DataFile::read(file);
+            if (!read.bytes) continue;
+            const auto json = JSONCoding::decode(*read.bytes);
+            if (json && json->isObject()) return json->toObject();
+        }
+        return std::nullopt;
+    }
+    std::optional<FileStore::Backup> keptBackup(const LibraryRecovery& recovery) const {
+        const auto json = kept(recovery);
+        if (!json) return std::nullopt;
+        return FileStore::Backup::fromJSON(*json);
+    }
+    QString told() const {
+        return notices.shown.isEmpty() ? QString() : notices.shown.constLast().second.informativeText;
+    }
+};
+
+} // namespace
+
+// Each refusal writes the recovery file before fileWriteFailed is sent, a
+// later refused edit joins it, and a write that lands with everything on
+// disk removes it. What the file holds then comes back after a kill: the
+// next launch finds it without the first having quit.
+TEST_F(LibraryRecoveryFollowsTest, ARefusedEditIsKeptBeforeTheNoticeAndTheFileFollowsLaterWrites) {
+    for (LibraryPart part : {LibraryPart::palette, LibraryPart::history, LibraryPart::formats}) {
+        SCOPED_TRACE(describe(part));
+        QTemporaryDir folder;
+        library.reset();
+        store = std::make_unique<FileStore>(folder.path());
+        notices.shown.clear();
+        UnsavedEdit edit(part);
+        SyncedFile synced(edit.save(open()));
+        auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+        ASSERT_FALSE(kept(*recovery)) << "no recovery file while every write lands";
+
+        int refusals = 0;
+        bool keptBeforeNotice = true;
+        const auto watch = QObject::connect(library.get(), &Library::fileWriteFailed, [&] {
+            ++refusals;
+            const auto backup = keptBackup(*recovery);
+            keptBeforeNotice = keptBeforeNotice && backup && edit.isIn(*backup);
+        });
+        synced.breakBy(Trouble::targetGone);
+        edit.make(*library);
+        ASSERT_EQ(refusals, 1);
+        EXPECT_TRUE(keptBeforeNotice);
+
+        // The record names the library and what its file held when the edit was made.
+        const QJsonObject record = kept(*recovery)->value("recovery").toObject();
+        EXPECT_EQ(record.value("library").toString(), QFileInfo(folder.path()).absoluteFilePath());
+        const QString file = part == LibraryPart::palette
+                                 ? library->palettes().constLast().id.toString(QUuid::WithoutBraces).toUpper()
+                             : part == LibraryPart::history ? QString("history.json")
+                                                            : QString("formats.json");
+        const QString name = part == LibraryPart::palette ? "palettes/" + file + ".json" : file;
+        const QJsonObject seen = record.value("seen").toObject().value(name).toObject();
+        const auto version = store->seenAt(store->baseURL() + "/" + name);
+        ASSERT_TRUE(version);
+        EXPECT_EQ(seen.value("hash").toString(), QString::number(quint64(version->hash)));
+        EXPECT_EQ(seen.value("inode").toString(), QString::number(version->stamp.inode));
+        EXPECT_EQ(seen.value("modifiedNs").toString(), QString::number(version->stamp.modifiedNs));
+
+        // A later refused edit is in the file too.
+        if (part == LibraryPart::palette) {
+            const QUuid id = library->palettes().constLast().id;
+            library->addSwatch(rgb(9, 9, 9), "Later", id);
+            library->flush();
+            const auto backup = keptBackup(*recovery);
+            ASSERT_TRUE(backup);
+            EXPECT_TRUE(std::any_of(backup->palettes.constFirst().swatches.cbegin(),
+                                    backup->palettes.constFirst().swatches.cend(),
+                                    [](const Swatch& s) { return s.name == "Later"; }));
+        }
+
+        // Killed here: nothing quits, the next launch reads what was kept.
+        const QByteArray atKill = DataFile::read(recovery->path()).bytes.value_or(QByteArray());
+        QObject::disconnect(watch);
+        recovery.reset();
+        library.reset();
+        synced.mend();
+        ASSERT_FALSE(atKill.isEmpty());
+        store = std::make_unique<FileStore>(folder.path()); // a new process
+        QFile over(LibraryRecovery(open(), preferences.path()).path());
+        ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        over.write(atKill);
+        over.close();
+        recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+        recovery->restoreAndTell(notices);
+        if (part == LibraryPart::palette) {
+            // Both refused edits: the first and the later one.
+            const auto names = [](const Palette& palette) {
+                QStringList list;
+                for (const Swatch& swatch : palette.swatches)
+                    list << swatch.name;
+                return list;
+            };
+            EXPECT_TRUE(names(library->palettes().constLast()).contains("Unsaved"));
+            EXPECT_TRUE(names(library->palettes().constLast()).contains("Later"));
+            EXPECT_TRUE(names(store->loadPalettes().constLast()).contains("Later"));
+        } else {
+            EXPECT_TRUE(edit.isIn(*library));
+            EXPECT_TRUE(edit.isOnDisk(*store));
+        }
+        EXPECT_FALSE(kept(*recovery)) << "removed once all is on disk";
+        recovery.reset();
+        library.reset();
+    }
+}
+
+// A palette whose file another computer changed between the quit and the
+// relaunch keeps that version; the recovered one joins as a copy, told in
+// the one restore notice. Unchanged, the recovered version replaces it, also
+// when the file was still away at a launch in between (which kept the edit
+// again without reading the file).
+TEST_F(LibraryRecoveryFollowsTest, ARestoreOntoAFileChangedSinceKeepsBothVersions) {
+    enum class Meanwhile { changedElsewhere, unchanged, awayOneLaunchMore };
+    for (Meanwhile meanwhile :
+         {Meanwhile::changedElsewhere, Meanwhile::unchanged, Meanwhile::awayOneLaunchMore}) {
+        const bool changedElsewhere = meanwhile == Meanwhile::changedElsewhere;
+        SCOPED_TRACE(changedElsewhere                    ? "changed elsewhere"
+                     : meanwhile == Meanwhile::unchanged ? "unchanged"
+                                                         : "unchanged, away for one launch more");
+        QTemporaryDir folder;
+        library.reset();
+        store = std::make_unique<FileStore>(folder.path());
+        notices.shown.clear();
+        UnsavedEdit edit(LibraryPart::palette);
+        SyncedFile synced(edit.save(open()));
+        const Palette saved = library->palettes().constLast();
+        auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+        synced.breakBy(Trouble::targetGone);
+        edit.make(*library);
+        recovery->keepUnsaved(); // quitting
+        recovery.reset();
+        library.reset();
+        // Each launch has a store of its own, which has read nothing yet.
+        const auto relaunch = [&] {
+            store = std::make_unique<FileStore>(folder.path());
+            open();
+        };
+        if (meanwhile == Meanwhile::awayOneLaunchMore) {
+            relaunch();
+            recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+            recovery->restoreAndTell(notices);
+            ASSERT_FALSE(library->everyEditIsOnDisk());
+            recovery->keepUnsaved(); // quitting
+            recovery.reset();
+            library.reset();
+            notices.shown.clear();
+        }
+        synced.mend();
+        if (changedElsewhere) {
+            Palette theirs = saved;
+            theirs.swatches.append(
+                Swatch(QUuid::createUuid(), rgb(200, 0, 0), "Theirs", QString(), clock.now()));
+            QFile target(synced.target());
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            target.write(JSONCoding::encode(theirs.toJSON()));
+            target.close();
+        }
+
+        relaunch();
+        recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+        recovery->restoreAndTell(notices);
+        ASSERT_EQ(notices.shown.size(), 1);
+        const Palette shown = top(saved.id);
+        const auto copy = std::find_if(library->palettes().cbegin(), library->palettes().cend(),
+                                       [](const Palette& p) { return p.name == "Synced (unsaved copy)"; });
+        if (changedElsewhere) {
+            EXPECT_EQ(shown.swatches.at(shown.swatches.size() - 1).name, "Theirs");
+            ASSERT_NE(copy, library->palettes().cend());
+            EXPECT_EQ(copy->swatches.at(copy->swatches.size() - 1).name, "Unsaved");
+            EXPECT_THAT(told().toStdString(), HasSubstr("“Synced (unsaved copy)”"));
+            EXPECT_THAT(synced.contents().toStdString(), HasSubstr("Theirs"));
+        } else {
+            EXPECT_EQ(shown.swatches.at(shown.swatches.size() - 1).name, "Unsaved");
+            EXPECT_EQ(copy, library->palettes().cend());
+        }
+        EXPECT_TRUE(library->everyEditIsOnDisk());
+        recovery.reset();
+        library.reset();
+    }
+}
+
+// A recovery file that names another library is neither merged nor removed:
+// the user is told where it is, and this library's own goes to the fallback
+// folder meanwhile.
+TEST_F(LibraryRecoveryFollowsTest, AnotherLibrarysRecoveryFileIsNotMergedSilently) {
+    UnsavedEdit edit(LibraryPart::palette);
+    SyncedFile synced(edit.save(open()));
+    auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+    synced.breakBy(Trouble::targetGone);
+    edit.make(*library);
+    recovery.reset();
+    library.reset();
+    synced.mend();
+
+    QJsonObject record = *kept(LibraryRecovery(open(), preferences.path()));
+    QJsonObject names = record.value("recovery").toObject();
+    names.insert("library", "/home/someone/.local/share/app.tessik");
+    record.insert("recovery", names);
+    const QString path = store->baseURL() + "/recovery.json";
+    const QByteArray foreign = JSONCoding::encode(record);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(foreign);
+    file.close();
+
+    recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+    recovery->restoreAndTell(notices);
+    EXPECT_FALSE(edit.isIn(*library));
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_THAT(told().toStdString(), HasSubstr(path.toStdString()));
+    EXPECT_THAT(told().toStdString(), HasSubstr("/home/someone/.local/share/app.tessik"));
+    EXPECT_EQ(DataFile::read(path).bytes, foreign);
+
+    // This library's own unsaved edit goes beside the preferences, and
+    // everything on disk again removes only that one.
+    const QUuid id = library->palettes().constLast().id;
+    SyncedFile again(store->palettePath(id));
+    again.breakBy(Trouble::targetGone);
+    library->addSwatch(rgb(4, 4, 4), "Ours", id);
+    library->flush();
+    EXPECT_EQ(DataFile::read(path).bytes, foreign);
+    EXPECT_TRUE(DataFile::occupied(recovery->fallbackPath()));
+    again.mend();
+    library->flush();
+    EXPECT_FALSE(DataFile::occupied(recovery->fallbackPath()));
+    EXPECT_EQ(DataFile::read(path).bytes, foreign);
+}
+
+// When neither folder takes the recovery file, a quit the user asks for asks
+// back (cancel keeps the program), and a forced quit leaves a note the next
+// launch tells, once.
+TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForcedOne) {
+    UnsavedEdit edit(LibraryPart::palette);
+    SyncedFile synced(edit.save(open()));
+    auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path(), state.path());
+    // A folder where each recovery file would go: neither folder takes it.
+    ASSERT_TRUE(QDir().mkdir(recovery->path()));
+    ASSERT_TRUE(QDir().mkdir(recovery->fallbackPath()));
+    synced.breakBy(Trouble::targetGone);
+    edit.make(*library);
+    EXPECT_TRUE(recovery->isLosingEdits());
+
+    FakeDialogs dialogs;
+    dialogs.nextButton = 1; // Cancel
+    EXPECT_FALSE(recovery->mayQuit(dialogs));
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    const std::string question = dialogs.alerts[0].informativeText.toStdString();
+    EXPECT_THAT(question, HasSubstr("1 palette (Synced)"));
+    EXPECT_THAT(question, HasSubstr(store->baseURL().toStdString()));
+    EXPECT_THAT(question, HasSubstr(recovery->fallbackPath().toStdString()));
+    EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Quit Anyway", "Cancel"}));
+    dialogs.nextButton = 0;
+    EXPECT_TRUE(recovery->mayQuit(dialogs));
+
+    recovery->keepAtForcedQuit();
+    ASSERT_TRUE(DataFile::occupied(recovery->markerPath()));
+    const QString fallback = recovery->fallbackPath();
+    recovery.reset();
+    library.reset();
+    QDir().rmdir(store->baseURL() + "/recovery.json");
+    QDir().rmdir(fallback);
+
+    open();
+    recovery = std::make_unique<LibraryRecovery>(*library, preferences.path(), state.path());
+    recovery->restoreAndTell(notices);
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_EQ(notices.shown[0].second.message, "Tessik lost changes when it last quit");
+    EXPECT_THAT(told().toStdString(), HasSubstr("1 palette (Synced)"));
+    EXPECT_FALSE(DataFile::occupied(recovery->markerPath()));
+    recovery->restoreAndTell(notices);
+    EXPECT_EQ(notices.shown.size(), 1) << "told once";
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Whole-program check: when an edit cannot be written and neither the data
+# folder nor the preferences folder takes the recovery file (a folder stands
+# where each would go), quitting does not lose it silently.
+# 1. Ctrl+Q in the library window asks first; Escape cancels and the program
+#    runs on; Ctrl+Q and Return (Quit Anyway) end it.
+# 2. A quit forced on the program (SIGTERM, as at logging out) logs what is
+#    lost and leaves a note in the state folder; the next launch tells the
+#    user and removes the note.
+# Usage: app_quit_unsaved.sh <path of tessik>. Exit code 77 means skipped.
+set -uo pipefail
+
+tessik="${1:?usage: app_quit_unsaved.sh <path of tessik>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_display
+require_window_manager
+begin_tray_check python3 xdotool xwininfo import
+data="$TESSIK_DATA_DIR"
+enable_bridge
+# A first launch: the library window opens, where the main menu's Ctrl+Q works.
+python3 - "$prefs" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+del prefs["hasCompletedOnboarding"]
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+mkdir -p "$data/palettes" "$root/synced" "$root/away"
+fallback="$(python3 -c 'import hashlib,os,sys; print(os.path.join(sys.argv[2], "recovery-" + hashlib.sha256(os.path.abspath(sys.argv[1]).encode()).hexdigest()[:16] + ".json"))' "$data" "$XDG_CONFIG_HOME/app.tessik")"
+# Where each recovery file would go, a folder: neither takes it. Made once
+# the launch has looked for recovery files (the library routes wait for it).
+block_recovery() { bridge GET /palettes >/dev/null || fail "the library did not load"; mkdir -p "$data/recovery.json" "$fallback"; }
+marker="$HOME/.local/state/app.tessik/$(basename "$fallback" .json | sed 's/^recovery-/unsaved-lost-/').txt"
+
+launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+gone() { ! alive; }
+refuse_an_edit() { # refuse_an_edit HEX
+  local told
+  told=$(log_count "told the user that the library cannot be saved")
+  timeout 10 "$tessik" "tessik://color/%23$1?palette=$id" || fail "forwarding the colour command failed"
+  wait_for 15 logged_at_least "told the user that the library cannot be saved" $((told + 1)) || fail "the user was not told"
+  wait_for 5 logged_at_least "could not keep what the library could not save in $fallback" 1 ||
+    fail "the recovery file went somewhere"
+}
+
+launch
+library_window=""
+find_library() { library_window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$library_window" ]; }
+wait_for 15 find_library || fail "the first launch showed no library window"
+block_recovery
+synced_palette_gone
+refuse_an_edit 00ff00
+sleep 0.5
+# The save notice stays; the library window takes the keys.
+for w in $(named_windows "$app_pid" '^Tessik$'); do
+  [ "$w" = "$library_window" ] || { xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return; sleep 0.3; }
+done
+
+# --- 1. Ctrl+Q asks; Escape cancels, Return quits anyway
+question=""
+find_question() {
+  question=""
+  local w
+  for w in $(named_windows "$app_pid" '.*'); do
+    [ "$w" = "$library_window" ] && continue
+    question="$w"
+  done
+  [ -n "$question" ]
+}
+xdotool windowactivate --sync "$library_window" 2>/dev/null
+xdotool key ctrl+q
+if wait_for 10 find_question; then
+  sleep 0.5
+  import -window root "$artifacts/quit-unsaved-question.png"
+  logged_at_least "asked before quitting" 1 || fail "the question is not logged"
+  xdotool windowactivate --sync "$question" 2>/dev/null
+  xdotool key Escape
+  sleep 1
+  alive || fail "Escape on the question ended the program"
+  find_question && fail "the question stayed after Escape"
+  xdotool windowactivate --sync "$library_window" 2>/dev/null
+  xdotool key ctrl+q
+  if wait_for 10 find_question; then
+    xdotool windowactivate --sync "$question" 2>/dev/null
+    xdotool key Return
+    wait_for 15 gone || fail "Quit Anyway did not end the program"
+  else
+    fail "the second Ctrl+Q asked nothing"
+  fi
+else
+  fail "Ctrl+Q with an edit nowhere to keep asked nothing"
+fi
+alive && { kill -TERM "$app_pid"; wait_for 10 gone; }
+wait "$app_pid" 2>/dev/null
+[ ! -e "$marker" ] || fail "a quit the user confirmed left a note: $(cat "$marker")"
+
+# --- 2. A forced quit leaves a note the next launch tells
+mv "$root/away/brand.json" "$target" # the palette's file loads
+rmdir "$data/recovery.json" "$fallback"
+launch
+block_recovery
+mv "$target" "$root/away/brand.json"
+refuse_an_edit 0000ff
+quit_app "forced, with an edit nowhere to keep"
+grep -q "quitting as the session ends; lost" "$root/app.log" || fail "the forced quit did not log what is lost"
+[ -f "$marker" ] || fail "the forced quit left no note in $(dirname "$marker")"
+rmdir "$data/recovery.json" "$fallback"
+launch
+wait_for 15 logged_at_least "told the user what the last forced quit lost" 1 || fail "the next launch did not tell what was lost"
+wait_for 10 find_notice || fail "no notice of what was lost"
+sleep 0.5
+import -window root "$artifacts/quit-unsaved-lost-notice.png"
+[ ! -e "$marker" ] || fail "the note stayed after it was told"
+
+quit_app
+[ "$failures" -gt 0 ] && cat "$root/app.log"
+finish "quit with unsaved edits"
