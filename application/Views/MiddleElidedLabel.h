@@ -32,6 +32,8 @@ public:
     // Everything the label says, unshortened.
     QString wholeText() const { return m_before + text() + m_after; }
     bool isShortened() const { return shownText() != wholeText(); }
+    // Whether the text has more graphemes than any screen could show.
+    bool isLongerThanAnyScreen() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +41,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    int lineHeight() const;
+
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     bool m_asName = false;
     std::function<TextElision::Apart()> m_apart;
