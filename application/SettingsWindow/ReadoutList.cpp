@@ -7,6 +7,7 @@
 #include "State/Library.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QDropEvent>
@@ -21,6 +22,8 @@ namespace tessik {
 namespace {
 constexpr int rowHeight = 32;
 constexpr int sampleWidth = 260;
+// A screen reader is not handed megabytes: a long name is told by its ends.
+constexpr qsizetype spokenEnd = 1000;
 } // namespace
 
 ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {
@@ -99,9 +102,15 @@ void ReadoutList::refresh() {
     const ColorValue sample = m_state.currentColor();
     const bool removable = ReadoutOps::canRemove(selected);
     m_rows->clear();
-    for (const ColorFormat& format : ReadoutOps::chosen(selected, all)) {
+    // Names read together keep where they differ in sight, as in the sidebar.
+    const std::vector<ColorFormat> chosen = ReadoutOps::chosen(selected, all);
+    QStringList names;
+    for (const ColorFormat& format : chosen) names.append(format.name);
+    const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
+    qsizetype index = 0;
+    for (const ColorFormat& format : chosen) {
         auto* item = new QListWidgetItem(m_rows);
-        item->setData(Qt::AccessibleTextRole, format.name);
+        item->setData(Qt::AccessibleTextRole, TextElision::bounded(format.name, spokenEnd));
         item->setData(Qt::UserRole, format.id);
         item->setSizeHint(QSize(0, rowHeight));
         auto* row = new QWidget;
@@ -109,7 +118,8 @@ void ReadoutList::refresh() {
         layout->setContentsMargins(4, 0, 0, 0);
         // Both texts give way in the middle, so the remove button stays in the row.
         auto* name = new MiddleElidedLabel(format.name);
-        name->setToolTip(format.name);
+        name->setElidesApart([apart = aparts.value(index++)] { return apart; });
+        name->setToolTip(TextElision::bounded(format.name, TextElision::mostShownOnScreen(name->font())));
         layout->addWidget(name);
         layout->addStretch(1);
         const QString text = format.render(sample);

@@ -625,6 +625,13 @@ QString elideName(const QString& name, double width, const QFont& font) {
                      mostShown(width, narrowestGlyph(font)));
 }
 
+QString menuName(const QString& name, const QFont& font) {
+    int widest = 1920;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->geometry().width());
+    return elideName(name, widest / 2.0, font);
+}
+
 QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font) {
     const QFontMetricsF metrics(font);
     return elideApart(text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },

@@ -64,6 +64,8 @@ QString numberedEnd(const QString& name);
 // not even an ellipsis fits.
 QString elideName(const QString& name, double width, const Measure& measure, qsizetype most = -1);
 QString elideName(const QString& name, double width, const QFont& font);
+// A name as a menu item shows it: at most half the widest screen wide.
+QString menuName(const QString& name, const QFont& font);
 
 // The text with its end given way to an ellipsis, or its middle.
 QString elideEnd(const QString& text, double width, const Measure& measure, qsizetype most = -1);

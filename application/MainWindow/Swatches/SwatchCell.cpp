@@ -52,9 +52,16 @@ const QFont& captionFont() {
 
 } // namespace
 
+qsizetype SwatchCell::captionMostShown() {
+    static const qsizetype most = TextElision::mostShownOnScreen(captionFont());
+    return most;
+}
+
 double SwatchCell::captionWidthBound(const Swatch& swatch) {
     static const QFontMetricsF metrics(captionFont());
-    if (!swatch.name.isEmpty()) return metrics.horizontalAdvance(swatch.name);
+    // A long name is measured only as far as a screen could show it.
+    if (!swatch.name.isEmpty())
+        return metrics.horizontalAdvance(TextElision::bounded(swatch.name, captionMostShown()));
     static const double hex = [] {
         double digit = 0;
         for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
@@ -71,7 +78,8 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
     const QFont& base = captionFont();
     const QFontMetricsF metrics(base);
     return {base, TextElision::elideApart(text, apart, width,
-                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); })};
+                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+                                          TextElision::mostShown(width, TextElision::narrowestGlyph(base)))};
 }
 
 } // namespace tessik
