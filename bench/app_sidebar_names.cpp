@@ -38,6 +38,8 @@ struct Rig : bench::StateRig {
                 library->insert(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at), QStringLiteral("Add"));
             }
         });
+        // Written once now, so no save runs beside the measured work.
+        library->flush();
         state = std::make_unique<AppState>(settings, *library, defaults, workspace);
     }
 };

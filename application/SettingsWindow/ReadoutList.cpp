@@ -23,7 +23,7 @@ namespace {
 constexpr int rowHeight = 32;
 constexpr int sampleWidth = 260;
 // A screen reader is not handed megabytes: a long name is told by its ends.
-constexpr qsizetype spokenEnd = 1000;
+constexpr qsizetype spokenEnd = 256;
 } // namespace
 
 ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {

@@ -11,10 +11,24 @@
 
 namespace tessik {
 
+MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+MiddleElidedLabel::MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
 bool MiddleElidedLabel::isLongerThanAnyScreen() const {
+    // Layouts ask for the size hint again and again: the answer is kept.
     const QString whole = text();
-    const qsizetype most = TextElision::mostShownOnScreen(font());
-    return whole.size() > 2 * most + 1 && TextElision::bounded(whole, most).size() < whole.size();
+    const QString fontKey = font().key();
+    if (!whole.isSharedWith(m_longFor) || whole.size() != m_longFor.size() || fontKey != m_longFont) {
+        const qsizetype most = TextElision::mostShownOnScreen(font());
+        m_long = whole.size() > 2 * most + 1 && TextElision::bounded(whole, most).size() < whole.size();
+        m_longFor = whole;
+        m_longFont = fontKey;
+    }
+    return m_long;
 }
 
 int MiddleElidedLabel::lineHeight() const {

@@ -16,7 +16,10 @@ namespace tessik {
 
 class MiddleElidedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    // Plain text always: it is drawn as such, and a long name is not
+    // scanned for markup.
+    explicit MiddleElidedLabel(QWidget* parent = nullptr);
+    explicit MiddleElidedLabel(const QString& text, QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     void setElideMode(Qt::TextElideMode mode);
@@ -47,6 +50,10 @@ private:
     bool m_asName = false;
     std::function<TextElision::Apart()> m_apart;
     QString m_before, m_after;
+    // Whether the text was longer than any screen, for the text and font it was worked out for.
+    mutable QString m_longFor;
+    mutable QString m_longFont;
+    mutable bool m_long = false;
 };
 
 } // namespace tessik

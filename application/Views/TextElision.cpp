@@ -114,7 +114,8 @@ struct Span {
 Span clustersAround(QStringView text, qsizetype at, qsizetype before, qsizetype after) {
     const qsizetype size = text.size();
     at = std::clamp<qsizetype>(at, 0, size);
-    for (qsizetype probe = 4 * std::max(before, after) + 16;; probe *= 2) {
+    // Most clusters are one or two units: read that far first, further only when needed.
+    for (qsizetype probe = 2 * std::max(before, after) + 16;; probe *= 2) {
         const qsizetype from = before > 0 ? std::max<qsizetype>(0, at - probe) : at;
         const qsizetype to = after > 0 ? std::min(size, at + probe) : at;
         const std::vector<qsizetype> starts = clusterStarts(text, from, to);
@@ -127,7 +128,7 @@ Span clustersAround(QStringView text, qsizetype at, qsizetype before, qsizetype 
         if (lo >= 0 && hi >= 0) return {lo, hi};
         // Clusters thousands of units long (marks upon marks) are cut where
         // the looking stops, between code points.
-        const bool far = probe > 16 * std::max(before, after) + 4096;
+        const bool far = probe > 8 * std::max(before, after) + 4096;
         if ((from == 0 && to >= size) || far) {
             if (lo < 0) lo = starts[std::size_t(std::max<qsizetype>(0, holding - before))];
             if (hi < 0) hi = to >= size ? size : to - (text[to].isLowSurrogate() ? 1 : 0);

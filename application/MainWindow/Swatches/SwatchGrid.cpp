@@ -38,7 +38,7 @@ namespace tessik {
 
 namespace {
 // A screen reader is not handed megabytes: a long name is told by its ends.
-constexpr qsizetype spokenEnd = 1000;
+constexpr qsizetype spokenEnd = 256;
 } // namespace
 
 SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
