@@ -4,6 +4,9 @@
 // and the bridge at any length). Target: the 1 MB names within 1.2× of the
 // 100-character ones, since no more of a name is looked at than could show.
 // The names part near their start and share a long end, as numbered copies do.
+//
+// Needs a display the sidebar can be shown on, e.g.
+//   xvfb-run -a build/bench/bench_app_sidebar_names
 #include "Foundation/DebounceTimer.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Sidebar/Sidebar.h"
@@ -19,7 +22,9 @@ using namespace tessik;
 
 namespace {
 
-QApplication& application() { return bench::application("bench_app_sidebar_names"); }
+QApplication& application() {
+    return bench::application("bench_app_sidebar_names", bench::Platform::asTheEnvironmentSays);
+}
 
 struct Rig : bench::StateRig {
     explicit Rig(qsizetype nameLength) {

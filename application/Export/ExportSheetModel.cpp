@@ -9,6 +9,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/TextElision.h"
 #include "Views/AfterDelay.h"
 
 #include <QDir>
@@ -33,7 +34,9 @@ ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* pa
     : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
 
 QString ExportSheetModel::title() const {
-    return QStringLiteral("Export \u201C") + m_palette.name + QStringLiteral("\u201D");
+    // A window title: a name megabytes long is told by its ends.
+    constexpr qsizetype titleEnd = 256;
+    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, titleEnd) + QStringLiteral("\u201D");
 }
 
 QString ExportSheetModel::summary() const {

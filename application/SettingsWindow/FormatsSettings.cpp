@@ -442,7 +442,7 @@ void FormatsSettings::newFormat() { edit(ColorFormat::newCustom()); }
 void FormatsSettings::duplicate(const ColorFormat& builtIn) { edit(ColorFormat::customCopy(builtIn)); }
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + format.name + QStringLiteral("”?"),
+    if (!askToConfirm(QStringLiteral("Delete “") + TextElision::menuName(format.name, QFont()) + QStringLiteral("”?"),
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;
