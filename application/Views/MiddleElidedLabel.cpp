@@ -21,14 +21,26 @@ MiddleElidedLabel::MiddleElidedLabel(const QString& text, QWidget* parent) : QLa
 bool MiddleElidedLabel::isLongerThanAnyScreen() const {
     // Layouts ask for the size hint again and again: the answer is kept.
     const QString whole = text();
-    const QString fontKey = font().key();
-    if (!whole.isSharedWith(m_longFor) || whole.size() != m_longFor.size() || fontKey != m_longFont) {
+    if (!whole.isSharedWith(m_longFor) || whole.size() != m_longFor.size()) {
         const qsizetype most = TextElision::mostShownOnScreen(font());
         m_long = whole.size() > 2 * most + 1 && TextElision::bounded(whole, most).size() < whole.size();
         m_longFor = whole;
-        m_longFont = fontKey;
     }
     return m_long;
+}
+
+double MiddleElidedLabel::narrowest() const {
+    if (m_narrowest < 0) m_narrowest = TextElision::narrowestGlyph(font());
+    return m_narrowest;
+}
+
+void MiddleElidedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_narrowest = -1;
+        m_longFor = QString();
+        m_long = false;
+    }
+    QLabel::changeEvent(event);
 }
 
 int MiddleElidedLabel::lineHeight() const {
@@ -74,7 +86,7 @@ QString MiddleElidedLabel::shownText() const {
     const auto measure = [&](const QString& text) { return metrics.horizontalAdvance(text); };
     const double room = contentsRect().width() - measure(m_before + m_after);
     // Only what could show in the room is looked at.
-    const qsizetype most = TextElision::mostShown(room, TextElision::narrowestGlyph(font()));
+    const qsizetype most = TextElision::mostShown(room, narrowest());
     const QString whole = text();
     QString shown;
     if (m_asName) {

@@ -40,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Shortened and without a tooltip of its own, it tells the whole text on hover.
     bool event(QEvent* event) override;
 
@@ -50,9 +51,11 @@ private:
     bool m_asName = false;
     std::function<TextElision::Apart()> m_apart;
     QString m_before, m_after;
-    // Whether the text was longer than any screen, for the text and font it was worked out for.
+    // Worked out once for the label's font (a font change forgets them): the
+    // narrowest glyph, and whether the text is longer than any screen.
+    double narrowest() const;
+    mutable double m_narrowest = -1;
     mutable QString m_longFor;
-    mutable QString m_longFont;
     mutable bool m_long = false;
 };
 

@@ -76,10 +76,11 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
     // by side are all drawn in one size, never a long one smaller than its
     // neighbour.
     const QFont& base = captionFont();
+    static const double narrowest = TextElision::narrowestGlyph(base);
     const QFontMetricsF metrics(base);
     return {base, TextElision::elideApart(text, apart, width,
                                           [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
-                                          TextElision::mostShown(width, TextElision::narrowestGlyph(base)))};
+                                          TextElision::mostShown(width, narrowest))};
 }
 
 } // namespace tessik
