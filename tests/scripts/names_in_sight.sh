@@ -17,7 +17,7 @@ artifacts="${2:?usage: names_in_sight.sh <tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_window_check xdotool xprop xwininfo import convert identify python3
 require_numpy_python
-fc-list | grep -qi "wenquanyi\|noto.*cjk" || skip "no Chinese font"
+grep -qi "wenquanyi\|noto.*cjk" <<<"$(fc-list)" || skip "no Chinese font" # read whole: grep -q leaving early would fail the pipe
 mkdir -p "$artifacts"
 
 app=""
@@ -129,9 +129,13 @@ timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail 
 if wait_for 10 find_settings; then
   xdotool windowactivate --sync "$settings" 2>/dev/null
   sleep 0.5
+  xdotool windowsize --sync "$settings" 760 760 2>/dev/null
+  sleep 0.3
   read -r wx wy ww wh <<<"$(geometry "$settings")"
-  scroll_pane_to_end
-  scroll_pane_to_end
+  # Scrolled from the pane's leading margin, where no picker takes the wheel.
+  xdotool mousemove $((wx + 228)) $((wy + wh / 2))
+  for _ in $(seq 1 40); do xdotool click 5; done
+  sleep 0.4
   import -window "$settings" "$artifacts/names-in-sight-formats.png" 2>/dev/null
   # The custom formats' names: ten lines of text at the pane's leading side.
   cp "$artifacts/names-in-sight-formats.png" "$root/screen.png"
