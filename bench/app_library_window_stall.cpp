@@ -85,7 +85,8 @@ struct Rig : bench::StateRig {
         const QDateTime at = QDateTime::currentDateTimeUtc();
         library->transaction(QStringLiteral("Setup"), [&] {
             for (int p = 0; p < libraryPalettes; ++p) {
-                Palette palette = makePalette(named(QStringLiteral("Palette %1").arg(p), nameLength), 12, p, at);
+                Palette palette =
+                    makePalette(named(QStringLiteral("Palette %1").arg(p), nameLength), 12, p, at);
                 if (p % 10 == 0)
                     palette.children = {makePalette(QStringLiteral("Light %1").arg(p), 4, p + 1, at),
                                         makePalette(QStringLiteral("Dark %1").arg(p), 4, p + 2, at)};
@@ -263,8 +264,8 @@ void paletteIntoSidebar(benchmark::State& state) {
     int added = 0;
     double callSeconds = 0;
     for (auto _ : state) {
-        Palette palette =
-            makePalette(named(QStringLiteral("From plug-in"), nameLength), 8, added, QDateTime::currentDateTimeUtc());
+        Palette palette = makePalette(named(QStringLiteral("From plug-in"), nameLength), 8, added,
+                                      QDateTime::currentDateTimeUtc());
         palette.name = rig.library->uniquePaletteName(palette.name);
         QElapsedTimer clock;
         clock.start();

@@ -40,7 +40,8 @@ struct Rig : bench::StateRig {
                 QString name = QStringLiteral("Palette %1").arg(p, 2, 10, QLatin1Char('0'));
                 name += words.repeated((nameLength - name.size()) / words.size() + 1);
                 name.truncate(nameLength);
-                library->insert(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at), QStringLiteral("Add"));
+                library->insert(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at),
+                                QStringLiteral("Add"));
             }
         });
         // Written once now, so no save runs beside the measured work.

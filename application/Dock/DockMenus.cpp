@@ -74,7 +74,8 @@ void paletteItem(QMenu* menu, const Palette& palette, AppState& state) {
     QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
     const QList<QUuid> ids = state.settings().dockPaletteIDs();
     if (!palette.swatches.isEmpty()) {
-        paletteToggle(sub, palette, TextElision::menuName(palette.name, sub->font()) + QStringLiteral(" (own colors)"),
+        paletteToggle(sub, palette,
+                      TextElision::menuName(palette.name, sub->font()) + QStringLiteral(" (own colors)"),
                       state);
         sub->addSeparator();
     }

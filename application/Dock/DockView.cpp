@@ -373,7 +373,8 @@ double DockView::cardTextWidth(const DockCard& card) const {
         value = std::max(value, metrics.horizontalAdvance(QStringLiteral("Copied ") + rendered(color)));
     const QString title = card.base.name.isEmpty() ? rendered(card.base.color) : card.base.name;
     // The title counts for 60 points at most: no more of it is measured.
-    const QString measured = TextElision::bounded(title, TextElision::mostShown(60, TextElision::narrowestGlyph(cardFont())));
+    const QString measured =
+        TextElision::bounded(title, TextElision::mostShown(60, TextElision::narrowestGlyph(cardFont())));
     return std::ceil(9 + std::min(metrics.horizontalAdvance(measured), 60.0) + 10 + value + 2 + 9);
 }
 
@@ -429,9 +430,10 @@ void DockView::drawCard(QPainter& painter) {
     if (space > 30) {
         painter.setPen(secondary);
         painter.drawText(QRectF(k.left() + 9, rowTop, space, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(TextElision::bounded(title, TextElision::mostShown(
-                                                                            space, TextElision::narrowestGlyph(cardFont()))),
-                                            Qt::ElideRight, space));
+                         metrics.elidedText(
+                             TextElision::bounded(title, TextElision::mostShown(
+                                                             space, TextElision::narrowestGlyph(cardFont()))),
+                             Qt::ElideRight, space));
     }
 
     // The strip of tints and shades.

@@ -9,8 +9,8 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Views/TextElision.h"
 #include "Views/AfterDelay.h"
+#include "Views/TextElision.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +36,8 @@ ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* pa
 QString ExportSheetModel::title() const {
     // A window title: a name megabytes long is told by its ends.
     constexpr qsizetype titleEnd = 256;
-    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, titleEnd) + QStringLiteral("\u201D");
+    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, titleEnd) +
+           QStringLiteral("\u201D");
 }
 
 QString ExportSheetModel::summary() const {

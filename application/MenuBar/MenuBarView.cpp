@@ -346,11 +346,13 @@ void MenuBarView::fillFormatMenu() {
             // names differ least, and shown whole on hover.
             const QFontMetricsF metrics(menu->font());
             const QString shown = TextElision::elideMiddle(
-                format.name, formatNameWidth, [&](const QString& text) { return metrics.horizontalAdvance(text); },
+                format.name, formatNameWidth,
+                [&](const QString& text) { return metrics.horizontalAdvance(text); },
                 TextElision::mostShown(formatNameWidth, TextElision::narrowestGlyph(menu->font())));
             QAction* action = menu->addAction(shown);
             if (shown != format.name)
-                action->setToolTip(TextElision::bounded(format.name, TextElision::mostShownOnScreen(menu->font())));
+                action->setToolTip(
+                    TextElision::bounded(format.name, TextElision::mostShownOnScreen(menu->font())));
             action->setData(format.id);
             // Only the current format carries a mark: a checkable item draws
             // an empty box beside itself in most styles.

@@ -280,11 +280,12 @@ void DockSettings::rebuildMenu() {
             continue;
         }
         QMenu* sub = m_menu->addMenu(TextElision::menuName(pair.palette.name, m_menu->font()));
-        sub->addAction(QStringLiteral("All of ") + TextElision::menuName(pair.palette.name, sub->font()), this,
-                       [this, ids = DockPaneRules::idsOf(pair)] { add(ids); });
+        sub->addAction(QStringLiteral("All of ") + TextElision::menuName(pair.palette.name, sub->font()),
+                       this, [this, ids = DockPaneRules::idsOf(pair)] { add(ids); });
         sub->addSeparator();
         for (const Palette& child : pair.children)
-            sub->addAction(TextElision::menuName(child.name, sub->font()), this, [this, id = child.id] { add({id}); });
+            sub->addAction(TextElision::menuName(child.name, sub->font()), this,
+                           [this, id = child.id] { add({id}); });
     }
 }
 

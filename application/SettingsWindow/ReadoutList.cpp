@@ -105,8 +105,10 @@ void ReadoutList::refresh() {
     // Names read together keep where they differ in sight, as in the sidebar.
     const std::vector<ColorFormat> chosen = ReadoutOps::chosen(selected, all);
     QStringList names;
-    for (const ColorFormat& format : chosen) names.append(format.name);
-    const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
+    for (const ColorFormat& format : chosen)
+        names.append(format.name);
+    const QList<TextElision::Apart> aparts =
+        TextElision::apart(names, TextElision::mostShownOnScreen(font()));
     qsizetype index = 0;
     for (const ColorFormat& format : chosen) {
         auto* item = new QListWidgetItem(m_rows);

@@ -43,7 +43,8 @@ protected:
         const QFontMetricsF metrics(font());
         painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          TextElision::elideEnd(
-                             text, QWidget::width(), [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+                             text, QWidget::width(),
+                             [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
                              TextElision::mostShown(QWidget::width(), TextElision::narrowestGlyph(font()))));
     }
 

@@ -11,7 +11,9 @@
 
 namespace tessik {
 
-MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 MiddleElidedLabel::MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -91,8 +93,8 @@ QString MiddleElidedLabel::shownText() const {
     QString shown;
     if (m_asName) {
         const bool fits = whole.size() <= 2 * most + 1 && measure(whole) <= room;
-        shown = TextElision::elideApart(whole, m_apart && !fits ? m_apart() : TextElision::Apart(), room, measure,
-                                        most);
+        shown = TextElision::elideApart(whole, m_apart && !fits ? m_apart() : TextElision::Apart(), room,
+                                        measure, most);
     } else if (m_mode == Qt::ElideRight) {
         shown = TextElision::elideEnd(whole, room, measure, most);
     } else if (m_mode == Qt::ElideMiddle) {
@@ -104,7 +106,8 @@ QString MiddleElidedLabel::shownText() const {
 }
 
 QSize MiddleElidedLabel::sizeHint() const {
-    const int around = m_before.isEmpty() && m_after.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_before + m_after);
+    const int around =
+        m_before.isEmpty() && m_after.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_before + m_after);
     if (isLongerThanAnyScreen()) {
         // It asks for more than any screen has without measuring all of it.
         int widest = 0;

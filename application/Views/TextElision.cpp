@@ -121,10 +121,14 @@ Span clustersAround(QStringView text, qsizetype at, qsizetype before, qsizetype 
         const std::vector<qsizetype> starts = clusterStarts(text, from, to);
         const auto holding = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
         qsizetype lo = -1, hi = -1;
-        if (holding >= before) lo = starts[std::size_t(holding - before)];
-        else if (starts.front() == 0) lo = 0;
-        if (holding + after < qsizetype(starts.size())) hi = starts[std::size_t(holding + after)];
-        else if (to >= size) hi = size;
+        if (holding >= before)
+            lo = starts[std::size_t(holding - before)];
+        else if (starts.front() == 0)
+            lo = 0;
+        if (holding + after < qsizetype(starts.size()))
+            hi = starts[std::size_t(holding + after)];
+        else if (to >= size)
+            hi = size;
         if (lo >= 0 && hi >= 0) return {lo, hi};
         // Clusters thousands of units long (marks upon marks) are cut where
         // the looking stops, between code points.
@@ -160,8 +164,10 @@ Kept keep(const QString& text, const Apart& apart, qsizetype most) {
     spans.append({tail, size});
     QList<Span> merged;
     for (const Span& span : std::as_const(spans)) {
-        if (!merged.isEmpty() && span.from <= merged.back().to) merged.back().to = std::max(merged.back().to, span.to);
-        else merged.append(span);
+        if (!merged.isEmpty() && span.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, span.to);
+        else
+            merged.append(span);
     }
     if (merged.size() == 1) return {text, apart, size, size, false};
     Kept kept;
@@ -178,7 +184,8 @@ Kept keep(const QString& text, const Apart& apart, qsizetype most) {
     if (apart.alone()) return kept;
     kept.apart.sharedStart = keptSize;
     for (qsizetype i = 0; i < merged.size(); ++i)
-        if (parts >= merged[i].from && parts < merged[i].to) kept.apart.sharedStart = bases[i] + parts - merged[i].from;
+        if (parts >= merged[i].from && parts < merged[i].to)
+            kept.apart.sharedStart = bases[i] + parts - merged[i].from;
     kept.apart.sharedEnd =
         apart.sharedEnd >= 0 && size - apart.sharedEnd >= merged.back().from ? apart.sharedEnd : keptSize;
     return kept;
@@ -240,7 +247,9 @@ QString slice(const QString& text, const Cuts& cuts, qsizetype from, qsizetype t
     return part;
 }
 
-QString head(const QString& text, const Cuts& cuts, qsizetype count) { return slice(text, cuts, 0, count); }
+QString head(const QString& text, const Cuts& cuts, qsizetype count) {
+    return slice(text, cuts, 0, count);
+}
 
 QString tail(const QString& text, const Cuts& cuts, qsizetype count) {
     QString part = text.mid(cuts.up(text.size() - count));
@@ -268,7 +277,8 @@ double narrowestGlyph(const QFont& font) {
     const QString key = font.key();
     if (const auto found = known.constFind(key); found != known.cend()) return *found;
     const QFontMetricsF metrics(font);
-    const double narrowest = narrowestGlyph([&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const double narrowest =
+        narrowestGlyph([&](const QString& text) { return metrics.horizontalAdvance(text); });
     known.insert(key, narrowest);
     return narrowest;
 }
@@ -292,9 +302,13 @@ qsizetype mostShownOnScreen(const QFont& font) {
     return mostShown(widest, narrowestGlyph(font));
 }
 
-QString bounded(const QString& text, qsizetype most) { return keep(text, {}, most).text; }
+QString bounded(const QString& text, qsizetype most) {
+    return keep(text, {}, most).text;
+}
 
-qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at) { return clustersAround(text, at, 0, 0).from; }
+qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at) {
+    return clustersAround(text, at, 0, 0).from;
+}
 
 qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at) {
     const Span span = clustersAround(text, at, 0, 1);
@@ -320,8 +334,8 @@ QString elideEnd(const QString& whole, double width, const Measure& measure, qsi
     const QString text = prepared(whole, {}, width, measure, most).text;
     if (measure(text) <= width) return text;
     const Cuts cuts(text);
-    const qsizetype kept = largest(text.size() - 1,
-                                   [&](qsizetype n) { return measure(head(text, cuts, n) + ellipsis) <= width; });
+    const qsizetype kept = largest(
+        text.size() - 1, [&](qsizetype n) { return measure(head(text, cuts, n) + ellipsis) <= width; });
     return kept < 0 ? QString() : head(text, cuts, kept) + ellipsis;
 }
 
@@ -470,15 +484,17 @@ public:
     const Cuts& cuts;
 };
 
-bool hasWordChar(const QString& text) { return std::any_of(text.cbegin(), text.cend(), wordChar); }
+bool hasWordChar(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), wordChar);
+}
 
 // The start of a text before an ellipsis, as long as fits with `after` and
 // ends with a whole word; nothing when that is only signs ("--" of "--color").
-QString headBefore(const Words& words, qsizetype most, const QString& after, double width, const Measure& measure) {
+QString headBefore(const Words& words, qsizetype most, const QString& after, double width,
+                   const Measure& measure) {
     const QString& text = words.text;
-    qsizetype kept = largest(most, [&](qsizetype n) {
-        return measure(head(text, words.cuts, n) + ellipsis + after) <= width;
-    });
+    qsizetype kept = largest(
+        most, [&](qsizetype n) { return measure(head(text, words.cuts, n) + ellipsis + after) <= width; });
     kept = words.cuts.down(kept);
     if (kept > 0 && words.joined(kept)) kept = words.start(kept);
     const QString part = kept > 0 ? head(text, words.cuts, kept) : QString();
@@ -488,7 +504,8 @@ QString headBefore(const Words& words, qsizetype most, const QString& after, dou
 QString apartOf(const QString& text, const Apart& apart, double width, const Measure& measure) {
     if (measure(text) <= width) return text;
     const qsizetype size = text.size();
-    if (apart.alone() || (apart.sharedStart >= size && apart.sharedEnd >= size)) return nameOf(text, width, measure);
+    if (apart.alone() || (apart.sharedStart >= size && apart.sharedEnd >= size))
+        return nameOf(text, width, measure);
     const Cuts cuts(text);
     const Words words(text, cuts);
     const auto fits = [&](const QString& shown) { return measure(shown) <= width; };
@@ -496,8 +513,8 @@ QString apartOf(const QString& text, const Apart& apart, double width, const Mea
     // Its start, on past `need`.
     const auto startPast = [&](qsizetype need) -> QString {
         if (need >= size) return {};
-        const qsizetype kept =
-            largest(size - 1 - need, [&](qsizetype n) { return fits(head(text, cuts, need + n) + ellipsis); });
+        const qsizetype kept = largest(
+            size - 1 - need, [&](qsizetype n) { return fits(head(text, cuts, need + n) + ellipsis); });
         return kept >= 0 ? head(text, cuts, need + kept) + ellipsis : QString();
     };
     // 1. Its start, on past the word where it parts from those that start alike.
@@ -561,7 +578,8 @@ QString apartOf(const QString& text, const Apart& apart, double width, const Mea
         const qsizetype to = words.end(apart.sharedStart);
         const QString word = text.mid(from, to - from);
         if (to < size && fits(ellipsis + word + ellipsis)) {
-            const QString start = headBefore(words, from - 1, QLatin1Char(' ') + word + ellipsis, width, measure);
+            const QString start =
+                headBefore(words, from - 1, QLatin1Char(' ') + word + ellipsis, width, measure);
             const QString before = start.isEmpty() ? QString(ellipsis) : start + ellipsis + QLatin1Char(' ');
             const qsizetype more = largest(size - 1 - to, [&](qsizetype n) {
                 return fits(before + slice(text, cuts, from, to + n) + ellipsis);
@@ -596,7 +614,8 @@ QList<Apart> apart(const QStringList& texts, qsizetype most) {
         const QString& text = shown[i];
         // Texts that part inside a cluster part where it starts.
         qsizetype start = graphemeStartAtOrBefore(text, std::min(starts[i], text.size()));
-        qsizetype end = text.size() - graphemeStartAtOrAfter(text, text.size() - std::min(ends[i], text.size()));
+        qsizetype end =
+            text.size() - graphemeStartAtOrAfter(text, text.size() - std::min(ends[i], text.size()));
         if (kept[i].cut) {
             start = start < kept[i].headEnd ? start : texts[i].size();
             end = end < kept[i].tailSize ? end : texts[i].size();
@@ -606,7 +625,8 @@ QList<Apart> apart(const QStringList& texts, qsizetype most) {
     return out;
 }
 
-QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure, qsizetype most) {
+QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure,
+                   qsizetype most) {
     const Kept kept = prepared(text, apart, width, measure, most);
     return apartOf(kept.text, kept.apart, width, measure);
 }
@@ -622,8 +642,9 @@ QStringList elideApart(const QStringList& texts, double width, const Measure& me
 
 QString elideName(const QString& name, double width, const QFont& font) {
     const QFontMetricsF metrics(font);
-    return elideName(name, width, [&](const QString& text) { return metrics.horizontalAdvance(text); },
-                     mostShown(width, narrowestGlyph(font)));
+    return elideName(
+        name, width, [&](const QString& text) { return metrics.horizontalAdvance(text); },
+        mostShown(width, narrowestGlyph(font)));
 }
 
 QString menuName(const QString& name, const QFont& font) {
@@ -635,8 +656,9 @@ QString menuName(const QString& name, const QFont& font) {
 
 QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font) {
     const QFontMetricsF metrics(font);
-    return elideApart(text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
-                      mostShown(width, narrowestGlyph(font)));
+    return elideApart(
+        text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+        mostShown(width, narrowestGlyph(font)));
 }
 
 } // namespace tessik::TextElision

@@ -280,8 +280,9 @@ void PaletteView::refresh() {
         constexpr double widestName = 240;
         const QString name = TextElision::elideName(parentPalette->name, widestName, m_back->font());
         m_back->setText(QStringLiteral("Back to ") + name);
-        m_back->setToolTip(QStringLiteral("Back to ") +
-                           TextElision::bounded(parentPalette->name, TextElision::mostShownOnScreen(m_back->font())));
+        m_back->setToolTip(
+            QStringLiteral("Back to ") +
+            TextElision::bounded(parentPalette->name, TextElision::mostShownOnScreen(m_back->font())));
     }
     m_export->setEnabled(palette.totalCount() > 0);
     m_edit->setVisible(palette.recipe.has_value());

@@ -133,7 +133,8 @@ public:
         if (event->type() == QEvent::ToolTip && text && event->pos().x() >= nameLeft &&
             event->pos().x() < nameLeft + nameWidth && shownName(*text, option.font) != text->name) {
             QToolTip::showText(event->globalPos(),
-                               TextElision::bounded(text->name, TextElision::mostShownOnScreen(option.font)), view);
+                               TextElision::bounded(text->name, TextElision::mostShownOnScreen(option.font)),
+                               view);
             return true;
         }
         if (event->type() == QEvent::ToolTip && text && text->outsideSRGB) {
@@ -281,8 +282,8 @@ void SwatchList::rebuild() {
         row->setData(swatchIDRole, swatch.id);
         const SwatchRowText text = rowText(swatch);
         // What a screen reader and the type-ahead read: a long name by its ends.
-        row->setText(TextElision::bounded(text.name, TextElision::mostShownOnScreen(font())) + QLatin1Char(' ') +
-                     text.value);
+        row->setText(TextElision::bounded(text.name, TextElision::mostShownOnScreen(font())) +
+                     QLatin1Char(' ') + text.value);
         if (text.outsideSRGB) row->setToolTip(gamutHelp);
         row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
         qsizetype index = 0;
@@ -307,7 +308,8 @@ void SwatchList::rebuild() {
     QStringList names;
     for (const auto& row : std::as_const(m_rows))
         if (row) names.append(row->name);
-    const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
+    const QList<TextElision::Apart> aparts =
+        TextElision::apart(names, TextElision::mostShownOnScreen(font()));
     qsizetype next = 0;
     for (auto& row : m_rows)
         if (row) row->apart = aparts[next++];

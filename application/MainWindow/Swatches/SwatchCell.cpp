@@ -78,9 +78,10 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
     const QFont& base = captionFont();
     static const double narrowest = TextElision::narrowestGlyph(base);
     const QFontMetricsF metrics(base);
-    return {base, TextElision::elideApart(text, apart, width,
-                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
-                                          TextElision::mostShown(width, narrowest))};
+    return {base,
+            TextElision::elideApart(
+                text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+                TextElision::mostShown(width, narrowest))};
 }
 
 } // namespace tessik

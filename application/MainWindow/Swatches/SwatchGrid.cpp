@@ -436,8 +436,10 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
             if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;
         }
         if (text.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), TextElision::bounded(text, TextElision::mostShownOnScreen(font())),
-                                viewport());
+        else
+            QToolTip::showText(help->globalPos(),
+                               TextElision::bounded(text, TextElision::mostShownOnScreen(font())),
+                               viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

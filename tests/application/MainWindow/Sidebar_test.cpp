@@ -253,12 +253,14 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
 // by the copy's number, and its tooltip and size ask for no more of it than
 // a screen could show.
 TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
-    const QString huge = QStringLiteral("Brand colours for the spring catalogue ").repeated(270'000).trimmed();
+    const QString huge =
+        QStringLiteral("Brand colours for the spring catalogue ").repeated(270'000).trimmed();
     ASSERT_GE(huge.size() * 2, 10'000'000);
     const QDateTime at = clock.now();
     const Palette first(QUuid::createUuid(), huge, {}, {}, {}, at, at);
     const Palette copy(QUuid::createUuid(), huge + QStringLiteral(" 2"), {}, {}, {}, at, at);
-    for (const Palette& palette : {first, copy}) library->insert(palette, QStringLiteral("Add"));
+    for (const Palette& palette : {first, copy})
+        library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(copy.id));
     window().resize(640, 720);
     ASSERT_TRUE(testing::waitUntil([&] {
@@ -276,7 +278,8 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
         ASSERT_NE(name, nullptr);
         const QString text = name->shownText();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Brand"))) << text.toStdString();
-        EXPECT_LE(name->fontMetrics().horizontalAdvance(text), name->contentsRect().width() + 1) << text.toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(text), name->contentsRect().width() + 1)
+            << text.toStdString();
         EXPECT_LE(name->sizeHint().width(), widest);
         shown.insert(text);
 

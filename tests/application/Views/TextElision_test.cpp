@@ -160,7 +160,6 @@ TEST(TextElision, TextsThatCannotBeToldApartGiveWayAsNames) {
               (QList<Apart>{{5, 3}, {5, 0}, {1, 3}})); // each against its closest, not the first
 }
 
-
 // One unit a grapheme cluster, two for a letter of a wide (CJK) script: the
 // widths of a font that draws clusters whole.
 double clusters(const QString& text) {
@@ -174,7 +173,8 @@ double clusters(const QString& text) {
 QList<qsizetype> clusterStarts(const QString& text) {
     QList<qsizetype> starts;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary()) starts.append(p);
+    for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary())
+        starts.append(p);
     return starts;
 }
 
@@ -193,13 +193,18 @@ bool keepsClustersWhole(const QString& original, const QString& shown) {
 
 TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
     const QStringList names = texts({
-        "Rose caf\xC3\xA9 \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
-        "\xF0\x9F\x91\xA6 accent",                                                      // a ZWJ family
-        "Cafe\xCC\x81 noir e\xCC\x81te\xCC\x81 2",                                      // e + combining acute
-        "Trip \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 flags", // FR DE JP
-        "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF \xE1\x84\x91\xE1\x85\xA1\xE1\x86\xAF"
-        "\xE1\x84\x85\xE1\x85\xA6\xE1\x84\x90\xE1\x85\xB3",                             // Hangul in conjoining jamo
-        "Thumbs \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD up \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 pride", // skin tone, flag sequence
+        "Rose caf\xC3\xA9 "
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
+        "\xF0\x9F\x91\xA6 accent",                 // a ZWJ family
+        "Cafe\xCC\x81 noir e\xCC\x81te\xCC\x81 2", // e + combining acute
+        "Trip "
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 "
+        "flags", // FR DE JP
+        "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF "
+        "\xE1\x84\x91\xE1\x85\xA1\xE1\x86\xAF"
+        "\xE1\x84\x85\xE1\x85\xA6\xE1\x84\x90\xE1\x85\xB3", // Hangul in conjoining jamo
+        "Thumbs \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD up \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 "
+        "pride", // skin tone, flag sequence
     });
     for (const QString& name : names) {
         // Alone, and among names that part from it inside a cluster.
@@ -214,33 +219,42 @@ TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
                                     elideApart(together, width, clusters).first()};
             for (const QString& text : shown) {
                 EXPECT_LE(clusters(text), width) << text.toStdString();
-                EXPECT_TRUE(keepsClustersWhole(name, text)) << name.toStdString() << " as " << text.toStdString();
+                EXPECT_TRUE(keepsClustersWhole(name, text))
+                    << name.toStdString() << " as " << text.toStdString();
             }
         }
     }
     // The family's last person never stands for the family.
     const QString caption = names.first();
     for (double width = 2; width < clusters(caption); ++width)
-        EXPECT_FALSE(elideName(caption, width, clusters).startsWith(QString(ellipsis) + QString::fromUtf8("\xF0\x9F\x91\xA6")))
+        EXPECT_FALSE(elideName(caption, width, clusters)
+                         .startsWith(QString(ellipsis) + QString::fromUtf8("\xF0\x9F\x91\xA6")))
             << width;
 }
 
 TEST(TextElision, NamesInWideScriptsThatPartNearTheEndUseTheRoomThereIs) {
-    const QStringList names = texts({"\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
-                                     "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xBA\x8C\xE7\x89\x88",
-                                     "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
-                                     "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xB8\x89\xE7\x89\x88"}); // …第二版 / …第三版
+    const QStringList names = texts(
+        {"\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
+         "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xBA\x8C\xE7\x89\x88",
+         "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
+         "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xB8\x89\xE7\x89\x88"}); // …第二版 / …第三版
     const QString second = QString::fromUtf8("\xE4\xBA\x8C"), third = QString::fromUtf8("\xE4\xB8\x89");
     const struct {
         double width;
         const char* first; // empty: only the rule below
-    } cases[] = {
-        // As much of the start as fits, then the end from where they part.
-        {7, "\xE8\xAE\xBE\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},                             // 设…二版
-        {9, "\xE8\xAE\xBE\xE8\xAE\xA1\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},                 // 设计…二版
-        {13, "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"}, // 设计系统…二版
-        {16, ""}, {20, ""}, {23, ""},
-    };
+    } cases
+        [] =
+            {
+                // As much of the start as fits, then the end from where they part.
+                {7, "\xE8\xAE\xBE\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},             // 设…二版
+                {9, "\xE8\xAE\xBE\xE8\xAE\xA1\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"}, // 设计…二版
+                {
+                    13, "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89"
+                        "\x88"}, // 设计系统…二版
+                {16, ""},
+                {20, ""},
+                {23, ""},
+            };
     for (const auto& c : cases) {
         const QStringList shown = elideApart(names, c.width, clusters);
         if (*c.first) EXPECT_EQ(shown.first(), QString::fromUtf8(c.first)) << c.width;
@@ -261,7 +275,8 @@ TEST(TextElision, VeryLongTextsAreCutAtTheirEndsAndWhereTheyPart) {
     const QString first = QStringLiteral("Brand ") + filler + QStringLiteral("light 1");
     const QString second = QStringLiteral("Brand ") + filler + QStringLiteral("light 2");
     const QString flags = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7").repeated(1'000'000);
-    const QString marks = QStringLiteral("e") + QString(QChar(0x0301)).repeated(1'000'000) + QStringLiteral(" end");
+    const QString marks =
+        QStringLiteral("e") + QString(QChar(0x0301)).repeated(1'000'000) + QStringLiteral(" end");
     ASSERT_GE(first.size() * 2, 10'000'000);
 
     EXPECT_EQ(elideName(first, 20, counted), QStringLiteral("Brand Design toke… 1"));
@@ -281,10 +296,11 @@ TEST(TextElision, VeryLongTextsAreCutAtTheirEndsAndWhereTheyPart) {
     EXPECT_EQ(aparts[0], (Apart{first.size(), 0}));
     // Parting in the middle of what a screen shows keeps that place.
     const QString middle = QStringLiteral("x").repeated(150);
-    const QList<Apart> near =
-        apart({middle + QStringLiteral(" alpha ") + middle, middle + QStringLiteral(" omega ") + middle}, 200);
+    const QList<Apart> near = apart(
+        {middle + QStringLiteral(" alpha ") + middle, middle + QStringLiteral(" omega ") + middle}, 200);
     EXPECT_EQ(near[0].sharedStart, 151);
-    EXPECT_EQ(elideApart(middle + QStringLiteral(" alpha ") + middle, near[0], 12, counted), QStringLiteral("…alpha xxxx…"));
+    EXPECT_EQ(elideApart(middle + QStringLiteral(" alpha ") + middle, near[0], 12, counted),
+              QStringLiteral("…alpha xxxx…"));
 }
 
 } // namespace
