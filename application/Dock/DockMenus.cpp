@@ -148,7 +148,8 @@ QMenu* swatchMenu(const ColorValue& color, AppState& state, QWidget* parent) {
     });
     QMenu* copyAs = menu->addMenu(QStringLiteral("Copy as"));
     for (const ColorFormat& format : ColorFormat::allFormats(library.customFormats()))
-        addAction(copyAs, format.name, [&state, color, format] { DockView::copy(state, color, format); });
+        addAction(copyAs, TextElision::menuName(format.name, copyAs->font()),
+                  [&state, color, format] { DockView::copy(state, color, format); });
     ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu->addSeparator();
     addAction(menu, QStringLiteral("Use as Current Color"), [&state, color] { state.setCurrentColor(color); });

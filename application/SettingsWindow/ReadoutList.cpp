@@ -158,8 +158,11 @@ void ReadoutList::refresh() {
         for (const ColorFormat& format : formats) {
             const QString id = format.id;
             // The menu is rebuilt from the list it writes: let the action finish first.
-            connect(menu->addAction(format.name), &QAction::triggered, this,
-                    [this, id] { QMetaObject::invokeMethod(this, [this, id] { add(id); }, Qt::QueuedConnection); });
+            connect(menu->addAction(TextElision::menuName(format.name, menu->font())), &QAction::triggered,
+                    this, [this, id] {
+                        QMetaObject::invokeMethod(
+                            this, [this, id] { add(id); }, Qt::QueuedConnection);
+                    });
         }
     }
     m_add->setEnabled(!available.empty());
