@@ -12,7 +12,9 @@
 // a pick into a Recent picks page of 1,000 picks spread over three months,
 // and a palette added to a sidebar of 1,000 palettes. The time is from the
 // library call until the event loop has nothing left to do (the window's
-// repaint included). Targets: 1 ms a pick, 8 ms a palette.
+// repaint included). Targets: 1 ms a pick, 8 ms a palette. Those two also
+// run with every palette's name 200 characters long ("names:200"), which
+// the sidebar has to cut to its width.
 //
 // Needs a display the window can be shown on, e.g.
 //   xvfb-run -a build/bench/bench_app_library_window_stall
@@ -51,6 +53,13 @@ constexpr int historyPicks = 1000;
 
 QApplication& application() { return bench::application("bench_app_library_window_stall", bench::Platform::asTheEnvironmentSays); }
 
+// The name, or with `length` a name of that many characters that starts with it.
+QString named(const QString& name, qsizetype length) {
+    if (length <= name.size()) return name;
+    const QString words = QStringLiteral(" for the spring catalogue and the print shop");
+    return (name + words.repeated(length / words.size() + 1)).left(length);
+}
+
 Palette makePalette(const QString& name, int swatches, int seed, const QDateTime& at) {
     QList<Swatch> list;
     for (int i = 0; i < swatches; ++i)
@@ -66,7 +75,7 @@ struct Rig : bench::StateRig {
     QUuid firstPalette;
 
     // `seededHistory`: the history the store holds before the library reads it.
-    explicit Rig(bool liveSaves, const History* seededHistory = nullptr) {
+    explicit Rig(bool liveSaves, const History* seededHistory = nullptr, qsizetype nameLength = 0) {
         application();
         if (seededHistory) store.save(*seededHistory);
         Library::Services services;
@@ -76,7 +85,8 @@ struct Rig : bench::StateRig {
         const QDateTime at = QDateTime::currentDateTimeUtc();
         library->transaction(QStringLiteral("Setup"), [&] {
             for (int p = 0; p < libraryPalettes; ++p) {
-                Palette palette = makePalette(QStringLiteral("Palette %1").arg(p), 12, p, at);
+                Palette palette =
+                    makePalette(named(QStringLiteral("Palette %1").arg(p), nameLength), 12, p, at);
                 if (p % 10 == 0)
                     palette.children = {makePalette(QStringLiteral("Light %1").arg(p), 4, p + 1, at),
                                         makePalette(QStringLiteral("Dark %1").arg(p), 4, p + 2, at)};
@@ -204,7 +214,7 @@ History spreadHistory() {
 // goes to the front of today's group and the oldest drops off.
 void pickIntoHistoryPage(benchmark::State& state) {
     const History seeded = spreadHistory();
-    Rig rig(false, &seeded);
+    Rig rig(false, &seeded, qsizetype(state.range(0)));
     if (!rig.show(MainWindowRoute::history())) {
         state.SkipWithError("the library window did not show");
         return;
@@ -245,7 +255,8 @@ void pickIntoHistoryPage(benchmark::State& state) {
 // /palettes adds it, on the Recent picks page or on a palette page.
 void paletteIntoSidebar(benchmark::State& state) {
     const int page = int(state.range(0));
-    Rig rig(false);
+    const qsizetype nameLength = qsizetype(state.range(1));
+    Rig rig(false, nullptr, nameLength);
     if (!rig.show(routeFor(page, rig))) {
         state.SkipWithError("the library window did not show");
         return;
@@ -253,7 +264,8 @@ void paletteIntoSidebar(benchmark::State& state) {
     int added = 0;
     double callSeconds = 0;
     for (auto _ : state) {
-        Palette palette = makePalette(QStringLiteral("From plug-in"), 8, added, QDateTime::currentDateTimeUtc());
+        Palette palette = makePalette(named(QStringLiteral("From plug-in"), nameLength), 8, added,
+                                      QDateTime::currentDateTimeUtc());
         palette.name = rig.library->uniquePaletteName(palette.name);
         QElapsedTimer clock;
         clock.start();
@@ -270,8 +282,19 @@ void paletteIntoSidebar(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(pickIntoHistoryPage)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(paletteIntoSidebar)->ArgName("page")->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(pickIntoHistoryPage)
+    ->ArgName("names")
+    ->Arg(0)
+    ->Arg(200)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(paletteIntoSidebar)
+    ->ArgsProduct({{0, 1}, {0, 200}})
+    ->ArgNames({"page", "names"})
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(bridgeAddsPalettes)
     ->ArgsProduct({{0, 1}, {0, 1}})

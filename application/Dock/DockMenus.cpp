@@ -9,6 +9,7 @@
 #include "State/Library.h"
 #include "Views/MenuAction.h"
 #include "Views/ScrollingMenuList.h"
+#include "Views/TextElision.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,18 +68,20 @@ void paletteItem(QMenu* menu, const Palette& palette, AppState& state) {
     for (const Palette& child : palette.children)
         if (child.totalCount() > 0) shownChildren.append(child);
     if (shownChildren.isEmpty()) {
-        paletteToggle(menu, palette, palette.name, state);
+        paletteToggle(menu, palette, TextElision::menuName(palette.name, menu->font()), state);
         return;
     }
-    QMenu* sub = menu->addMenu(palette.name);
+    QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
     const QList<QUuid> ids = state.settings().dockPaletteIDs();
     if (!palette.swatches.isEmpty()) {
-        paletteToggle(sub, palette, palette.name + QStringLiteral(" (own colors)"), state);
+        paletteToggle(sub, palette,
+                      TextElision::menuName(palette.name, sub->font()) + QStringLiteral(" (own colors)"),
+                      state);
         sub->addSeparator();
     }
     int shown = 0;
     for (const Palette& child : shownChildren) {
-        paletteToggle(sub, child, child.name, state);
+        paletteToggle(sub, child, TextElision::menuName(child.name, sub->font()), state);
         if (ids.contains(child.id)) ++shown;
     }
     sub->addSeparator();
@@ -113,11 +116,11 @@ void addTarget(QMenu* menu, const Palette& palette, const ColorValue& color, App
         state.sound(Sounds::Event::success);
     };
     if (palette.children.isEmpty()) {
-        addAction(menu, palette.name, add);
+        addAction(menu, TextElision::menuName(palette.name, menu->font()), add);
         return;
     }
-    QMenu* sub = menu->addMenu(palette.name);
-    addAction(sub, palette.name, add);
+    QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
+    addAction(sub, TextElision::menuName(palette.name, sub->font()), add);
     sub->addSeparator();
     for (const Palette& child : palette.children) addTarget(sub, child, color, state);
 }
@@ -145,7 +148,8 @@ QMenu* swatchMenu(const ColorValue& color, AppState& state, QWidget* parent) {
     });
     QMenu* copyAs = menu->addMenu(QStringLiteral("Copy as"));
     for (const ColorFormat& format : ColorFormat::allFormats(library.customFormats()))
-        addAction(copyAs, format.name, [&state, color, format] { DockView::copy(state, color, format); });
+        addAction(copyAs, TextElision::menuName(format.name, copyAs->font()),
+                  [&state, color, format] { DockView::copy(state, color, format); });
     ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu->addSeparator();
     addAction(menu, QStringLiteral("Use as Current Color"), [&state, color] { state.setCurrentColor(color); });

@@ -8,6 +8,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconImage.h"
+#include "Views/TextElision.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -371,7 +372,10 @@ double DockView::cardTextWidth(const DockCard& card) const {
     for (const ColorValue& color : card.colors)
         value = std::max(value, metrics.horizontalAdvance(QStringLiteral("Copied ") + rendered(color)));
     const QString title = card.base.name.isEmpty() ? rendered(card.base.color) : card.base.name;
-    return std::ceil(9 + std::min(metrics.horizontalAdvance(title), 60.0) + 10 + value + 2 + 9);
+    // The title counts for 60 points at most: no more of it is measured.
+    const QString measured =
+        TextElision::bounded(title, TextElision::mostShown(60, TextElision::narrowestGlyph(cardFont())));
+    return std::ceil(9 + std::min(metrics.horizontalAdvance(measured), 60.0) + 10 + value + 2 + 9);
 }
 
 void DockView::drawCard(QPainter& painter) {
@@ -426,7 +430,10 @@ void DockView::drawCard(QPainter& painter) {
     if (space > 30) {
         painter.setPen(secondary);
         painter.drawText(QRectF(k.left() + 9, rowTop, space, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(title, Qt::ElideRight, space));
+                         metrics.elidedText(
+                             TextElision::bounded(title, TextElision::mostShown(
+                                                             space, TextElision::narrowestGlyph(cardFont()))),
+                             Qt::ElideRight, space));
     }
 
     // The strip of tints and shades.

@@ -10,6 +10,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/AfterDelay.h"
+#include "Views/TextElision.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,10 @@ ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* pa
     : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
 
 QString ExportSheetModel::title() const {
-    return QStringLiteral("Export \u201C") + m_palette.name + QStringLiteral("\u201D");
+    // A window title: a name megabytes long is told by its ends.
+    constexpr qsizetype titleEnd = 256;
+    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, titleEnd) +
+           QStringLiteral("\u201D");
 }
 
 QString ExportSheetModel::summary() const {

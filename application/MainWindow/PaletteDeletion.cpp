@@ -4,11 +4,16 @@
 #include "MainWindow/MainWindowModel.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/TextElision.h"
+
+#include <QFont>
 
 namespace tessik {
 
 void deletePaletteWithConfirmation(const Palette& palette, AppState& state, MainWindowModel& model) {
-    const QString title = QStringLiteral("Delete “") + palette.name + QStringLiteral("”?");
+    // The question stays a line or two however long the name is.
+    const QString title =
+        QStringLiteral("Delete “") + TextElision::menuName(palette.name, QFont()) + QStringLiteral("”?");
     const QString message = QStringLiteral("This palette and its ") + QString::number(palette.allSwatches().size()) +
                             QStringLiteral(" colors will be deleted. You can undo this with Ctrl+Z.");
     if (!confirmDestructive(title, message, QStringLiteral("Delete"))) return;

@@ -7,6 +7,7 @@
 #include "State/Library.h"
 #include "Views/MenuAction.h"
 #include "State/MainWindowRoute.h"
+#include "Views/TextElision.h"
 
 #include <QMenu>
 #include <algorithm>
@@ -25,11 +26,11 @@ void addPaletteItem(QMenu* menu, const Palette& palette, const ColorValue& color
     const QUuid id = palette.id;
     auto add = [&state, id, color] { state.library().addSwatch(color, QString(), id); };
     if (palette.children.isEmpty()) {
-        addAction(menu, palette.name, add);
+        addAction(menu, TextElision::menuName(palette.name, menu->font()), add);
         return;
     }
-    QMenu* sub = menu->addMenu(palette.name);
-    addAction(sub, QStringLiteral("Add to ") + palette.name, add);
+    QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
+    addAction(sub, QStringLiteral("Add to ") + TextElision::menuName(palette.name, sub->font()), add);
     sub->addSeparator();
     for (const Palette& child : palette.children) addPaletteItem(sub, child, color, state);
 }

@@ -9,10 +9,12 @@
 #include "Views/LegibleControlsStyle.h"
 #include "Views/ScrollingMenuList.h"
 #include "Views/SwatchTile.h"
+#include "Views/TextElision.h"
 #include "Views/ViewAsMenu.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -342,10 +344,15 @@ void MenuBarView::fillFormatMenu() {
         for (const ColorFormat& format : members) {
             // A long custom name is shortened in the middle, where similar
             // names differ least, and shown whole on hover.
-            const QString shown =
-                menu->fontMetrics().elidedText(format.name, Qt::ElideMiddle, formatNameWidth);
+            const QFontMetricsF metrics(menu->font());
+            const QString shown = TextElision::elideMiddle(
+                format.name, formatNameWidth,
+                [&](const QString& text) { return metrics.horizontalAdvance(text); },
+                TextElision::mostShown(formatNameWidth, TextElision::narrowestGlyph(menu->font())));
             QAction* action = menu->addAction(shown);
-            if (shown != format.name) action->setToolTip(format.name);
+            if (shown != format.name)
+                action->setToolTip(
+                    TextElision::bounded(format.name, TextElision::mostShownOnScreen(menu->font())));
             action->setData(format.id);
             // Only the current format carries a mark: a checkable item draws
             // an empty box beside itself in most styles.

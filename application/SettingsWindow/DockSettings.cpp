@@ -10,6 +10,7 @@
 #include "State/Library.h"
 #include "Views/FocusMark.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/TextElision.h"
 #include "Views/SegmentedControl.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
@@ -279,14 +280,17 @@ void DockSettings::rebuildMenu() {
     m_menu->addSeparator();
     for (const DockPaneRules::Addable& pair : addable) {
         if (pair.children.isEmpty()) {
-            m_menu->addAction(pair.palette.name, this, [this, id = pair.palette.id] { add({id}); });
+            m_menu->addAction(TextElision::menuName(pair.palette.name, m_menu->font()), this,
+                              [this, id = pair.palette.id] { add({id}); });
             continue;
         }
-        QMenu* sub = m_menu->addMenu(pair.palette.name);
-        sub->addAction(QStringLiteral("All of ") + pair.palette.name, this,
-                       [this, ids = DockPaneRules::idsOf(pair)] { add(ids); });
+        QMenu* sub = m_menu->addMenu(TextElision::menuName(pair.palette.name, m_menu->font()));
+        sub->addAction(QStringLiteral("All of ") + TextElision::menuName(pair.palette.name, sub->font()),
+                       this, [this, ids = DockPaneRules::idsOf(pair)] { add(ids); });
         sub->addSeparator();
-        for (const Palette& child : pair.children) sub->addAction(child.name, this, [this, id = child.id] { add({id}); });
+        for (const Palette& child : pair.children)
+            sub->addAction(TextElision::menuName(child.name, sub->font()), this,
+                           [this, id = child.id] { add({id}); });
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Views/LegibleControlsStyle.h"
 #include "Views/GiveWayRow.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ constexpr int maxSampleWidth = 200;
 MiddleElidedLabel* elided(const QString& text, TextStyle style = TextStyle::body) {
     auto* label = new MiddleElidedLabel(text);
     label->setFont(styledFont(style));
-    label->setToolTip(text);
+    label->setToolTip(TextElision::bounded(text, TextElision::mostShownOnScreen(label->font())));
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
@@ -354,6 +355,13 @@ void FormatsSettings::refreshRules() {
 void FormatsSettings::refreshCustom() {
     clearRows(m_customLayout);
     const ColorValue color = m_state.currentColor();
+    // The rows are read together: each name gives way where it agrees with
+    // the others, as the sidebar's names do, keeping where it differs.
+    QStringList names;
+    for (const ColorFormat& format : m_state.library().customFormats()) names.append(format.name);
+    const QList<TextElision::Apart> aparts =
+        TextElision::apart(names, TextElision::mostShownOnScreen(styledFont(TextStyle::body)));
+    qsizetype index = 0;
     for (const ColorFormat& format : m_state.library().customFormats()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("customFormat"));
@@ -361,6 +369,7 @@ void FormatsSettings::refreshCustom() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* name = elided(format.name);
         name->setObjectName(QStringLiteral("customName"));
+        name->setElidesApart([apart = aparts.value(index++)] { return apart; });
         auto* templ = elided(format.templateText, TextStyle::caption);
         templ->setObjectName(QStringLiteral("customTemplate"));
         useSecondaryInk(templ);
@@ -446,7 +455,7 @@ void FormatsSettings::newFormat() { edit(ColorFormat::newCustom()); }
 void FormatsSettings::duplicate(const ColorFormat& builtIn) { edit(ColorFormat::customCopy(builtIn)); }
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + format.name + QStringLiteral("”?"),
+    if (!askToConfirm(QStringLiteral("Delete “") + TextElision::menuName(format.name, QFont()) + QStringLiteral("”?"),
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;

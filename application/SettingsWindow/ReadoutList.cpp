@@ -8,6 +8,7 @@
 #include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QDropEvent>
@@ -22,6 +23,8 @@ namespace tessik {
 namespace {
 constexpr int rowHeight = 32;
 constexpr int sampleWidth = 260;
+// A screen reader is not handed megabytes: a long name is told by its ends.
+constexpr qsizetype spokenEnd = 256;
 } // namespace
 
 ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {
@@ -100,9 +103,17 @@ void ReadoutList::refresh() {
     const ColorValue sample = m_state.currentColor();
     const bool removable = ReadoutOps::canRemove(selected);
     m_rows->clear();
-    for (const ColorFormat& format : ReadoutOps::chosen(selected, all)) {
+    // Names read together keep where they differ in sight, as in the sidebar.
+    const std::vector<ColorFormat> chosen = ReadoutOps::chosen(selected, all);
+    QStringList names;
+    for (const ColorFormat& format : chosen)
+        names.append(format.name);
+    const QList<TextElision::Apart> aparts =
+        TextElision::apart(names, TextElision::mostShownOnScreen(font()));
+    qsizetype index = 0;
+    for (const ColorFormat& format : chosen) {
         auto* item = new QListWidgetItem(m_rows);
-        item->setData(Qt::AccessibleTextRole, format.name);
+        item->setData(Qt::AccessibleTextRole, TextElision::bounded(format.name, spokenEnd));
         item->setData(Qt::UserRole, format.id);
         item->setSizeHint(QSize(0, rowHeight));
         auto* row = new QWidget;
@@ -110,7 +121,8 @@ void ReadoutList::refresh() {
         layout->setContentsMargins(4, 0, 0, 0);
         // Both texts give way in the middle, so the remove button stays in the row.
         auto* name = new MiddleElidedLabel(format.name);
-        name->setToolTip(format.name);
+        name->setElidesApart([apart = aparts.value(index++)] { return apart; });
+        name->setToolTip(TextElision::bounded(format.name, TextElision::mostShownOnScreen(name->font())));
         layout->addWidget(name);
         layout->addStretch(1);
         const QString text = format.render(sample);
@@ -151,8 +163,11 @@ void ReadoutList::refresh() {
         for (const ColorFormat& format : formats) {
             const QString id = format.id;
             // The menu is rebuilt from the list it writes: let the action finish first.
-            connect(menu->addAction(format.name), &QAction::triggered, this,
-                    [this, id] { QMetaObject::invokeMethod(this, [this, id] { add(id); }, Qt::QueuedConnection); });
+            connect(menu->addAction(TextElision::menuName(format.name, menu->font())), &QAction::triggered,
+                    this, [this, id] {
+                        QMetaObject::invokeMethod(
+                            this, [this, id] { add(id); }, Qt::QueuedConnection);
+                    });
         }
     }
     m_add->setEnabled(!available.empty());

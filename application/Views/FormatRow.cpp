@@ -4,6 +4,7 @@
 #include "State/AppState.h"
 #include "Views/AfterDelay.h"
 #include "Views/IconView.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QFontMetricsF>
@@ -26,24 +27,30 @@ public:
         setFont(styledFont(TextStyle::callout));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(20);
-        setToolTip(this->text);
-        setAccessibleName(this->text);
+        // A long text (a format name from a synced file) is measured and
+        // told only as far as a screen could show it.
+        const QString shown = TextElision::bounded(this->text, TextElision::mostShownOnScreen(font()));
+        setToolTip(shown);
+        setAccessibleName(shown);
+        width = QFontMetrics(font()).horizontalAdvance(shown);
     }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text), metrics.height()};
-    }
+    QSize sizeHint() const override { return {width, QFontMetrics(font()).height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
+        const QFontMetricsF metrics(font());
         painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         QFontMetricsF(font()).elidedText(text, Qt::ElideRight, width()));
+                         TextElision::elideEnd(
+                             text, QWidget::width(),
+                             [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+                             TextElision::mostShown(QWidget::width(), TextElision::narrowestGlyph(font()))));
     }
 
 private:
     QString text;
+    int width = 0;
 };
 
 } // namespace
@@ -51,16 +58,19 @@ private:
 double FormatRow::labelWidth(const QStringList& names, const QFont& font, double least, double most) {
     double width = least;
     const QFontMetricsF metrics(font);
+    // No column is wider than `most`: a name is measured only as far as that.
+    const qsizetype shown = TextElision::mostShown(most, TextElision::narrowestGlyph(font));
     for (const QString& name : names)
-        width = std::max(width, std::ceil(metrics.horizontalAdvance(name)) + 2);
+        width = std::max(width, std::ceil(metrics.horizontalAdvance(TextElision::bounded(name, shown))) + 2);
     return std::min(width, most);
 }
 
 FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
                      QWidget* parent)
     : CopyRow(parent), m_state(state), m_format(format), m_color(color) {
-    setToolTip(QStringLiteral("Copy ") + format.name);
-    setAccessibleName(QStringLiteral("Copy ") + format.name);
+    const QString name = TextElision::bounded(format.name, TextElision::mostShownOnScreen(font()));
+    setToolTip(QStringLiteral("Copy ") + name);
+    setAccessibleName(QStringLiteral("Copy ") + name);
     setAttribute(Qt::WA_Hover);
     // A row gives way to its list's width: a long value is shortened, not
     // pushed under the scroll bar (a button's own policy never lets it shrink).

@@ -3,15 +3,57 @@
 #include "Views/TextElision.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
 namespace tessik {
 
+MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+MiddleElidedLabel::MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+bool MiddleElidedLabel::isLongerThanAnyScreen() const {
+    // Layouts ask for the size hint again and again: the answer is kept.
+    const QString whole = text();
+    if (!whole.isSharedWith(m_longFor) || whole.size() != m_longFor.size()) {
+        const qsizetype most = TextElision::mostShownOnScreen(font());
+        m_long = whole.size() > 2 * most + 1 && TextElision::bounded(whole, most).size() < whole.size();
+        m_longFor = whole;
+    }
+    return m_long;
+}
+
+double MiddleElidedLabel::narrowest() const {
+    if (m_narrowest < 0) m_narrowest = TextElision::narrowestGlyph(font());
+    return m_narrowest;
+}
+
+void MiddleElidedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        m_narrowest = -1;
+        m_longFor = QString();
+        m_long = false;
+    }
+    QLabel::changeEvent(event);
+}
+
+int MiddleElidedLabel::lineHeight() const {
+    const QMargins margins = contentsMargins();
+    return QFontMetrics(font()).height() + margins.top() + margins.bottom() + 2 * margin();
+}
+
 QSize MiddleElidedLabel::minimumSizeHint() const {
     // Narrow enough to give way in a row; the text is shortened instead.
-    return {30, QLabel::minimumSizeHint().height()};
+    // The label's own hint would lay out the whole text for its height.
+    return {30, isLongerThanAnyScreen() ? lineHeight() : QLabel::minimumSizeHint().height()};
 }
 
 void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
@@ -45,28 +87,42 @@ QString MiddleElidedLabel::shownText() const {
     const QFontMetricsF metrics(font());
     const auto measure = [&](const QString& text) { return metrics.horizontalAdvance(text); };
     const double room = contentsRect().width() - measure(m_before + m_after);
+    // Only what could show in the room is looked at.
+    const qsizetype most = TextElision::mostShown(room, narrowest());
+    const QString whole = text();
     QString shown;
-    if (m_asName)
-        shown = TextElision::elideApart(text(), m_apart && measure(text()) > room ? m_apart() : TextElision::Apart(),
-                                        room, measure);
-    else if (m_mode == Qt::ElideRight)
-        shown = TextElision::elideEnd(text(), room, measure);
-    else if (m_mode == Qt::ElideMiddle)
-        shown = TextElision::elideMiddle(text(), room, measure);
-    else
-        shown = metrics.elidedText(text(), m_mode, room);
+    if (m_asName) {
+        const bool fits = whole.size() <= 2 * most + 1 && measure(whole) <= room;
+        shown = TextElision::elideApart(whole, m_apart && !fits ? m_apart() : TextElision::Apart(), room,
+                                        measure, most);
+    } else if (m_mode == Qt::ElideRight) {
+        shown = TextElision::elideEnd(whole, room, measure, most);
+    } else if (m_mode == Qt::ElideMiddle) {
+        shown = TextElision::elideMiddle(whole, room, measure, most);
+    } else {
+        shown = metrics.elidedText(TextElision::bounded(whole, most), m_mode, room);
+    }
     return m_before + shown + m_after;
 }
 
 QSize MiddleElidedLabel::sizeHint() const {
+    const int around =
+        m_before.isEmpty() && m_after.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_before + m_after);
+    if (isLongerThanAnyScreen()) {
+        // It asks for more than any screen has without measuring all of it.
+        int widest = 0;
+        for (const QScreen* screen : QGuiApplication::screens())
+            widest = std::max(widest, screen->virtualSize().width());
+        return {std::max(widest, 1920) + around, lineHeight()};
+    }
     const QSize hint = QLabel::sizeHint();
-    if (m_before.isEmpty() && m_after.isEmpty()) return hint;
-    return {hint.width() + fontMetrics().horizontalAdvance(m_before + m_after), hint.height()};
+    return {hint.width() + around, hint.height()};
 }
 
 bool MiddleElidedLabel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isShortened()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), wholeText(), this);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           TextElision::bounded(wholeText(), TextElision::mostShownOnScreen(font())), this);
         return true;
     }
     return QLabel::event(event);

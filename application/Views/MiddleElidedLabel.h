@@ -16,7 +16,10 @@ namespace tessik {
 
 class MiddleElidedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    // Plain text always: it is drawn as such, and a long name is not
+    // scanned for markup.
+    explicit MiddleElidedLabel(QWidget* parent = nullptr);
+    explicit MiddleElidedLabel(const QString& text, QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     void setElideMode(Qt::TextElideMode mode);
@@ -32,17 +35,28 @@ public:
     // Everything the label says, unshortened.
     QString wholeText() const { return m_before + text() + m_after; }
     bool isShortened() const { return shownText() != wholeText(); }
+    // Whether the text has more graphemes than any screen could show.
+    bool isLongerThanAnyScreen() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Shortened and without a tooltip of its own, it tells the whole text on hover.
     bool event(QEvent* event) override;
 
 private:
+    int lineHeight() const;
+
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     bool m_asName = false;
     std::function<TextElision::Apart()> m_apart;
     QString m_before, m_after;
+    // Worked out once for the label's font (a font change forgets them): the
+    // narrowest glyph, and whether the text is longer than any screen.
+    double narrowest() const;
+    mutable double m_narrowest = -1;
+    mutable QString m_longFor;
+    mutable bool m_long = false;
 };
 
 } // namespace tessik

@@ -164,7 +164,7 @@ QString SidebarRowDelegate::shownTitle(const QStyleOptionViewItem& option, const
     // A copy's number stays in sight: two long names that differ only there
     // must not look the same.
     return TextElision::elideName(index.data(Qt::DisplayRole).toString(), titleRect(option, index).width(),
-                                  QFontMetricsF(titleFont(option)));
+                                  titleFont(option));
 }
 
 bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -174,7 +174,9 @@ bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         index.data(Qt::ToolTipRole).toString().isEmpty()) {
         const QString title = index.data(Qt::DisplayRole).toString();
         if (!title.isEmpty() && shownTitle(option, index) != title) {
-            QToolTip::showText(event->globalPos(), title, view->viewport(), option.rect);
+            QToolTip::showText(event->globalPos(),
+                               TextElision::bounded(title, TextElision::mostShownOnScreen(view->font())),
+                               view->viewport(), option.rect);
             return true;
         }
     }

@@ -1,18 +1,226 @@
 #include "Views/TextElision.h"
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <vector>
 
 namespace tessik::TextElision {
 namespace {
 
-// A cut never falls between the halves of a surrogate pair.
-qsizetype whole(const QString& text, qsizetype at) {
-    if (at > 0 && at < text.size() && text[at].isLowSurrogate()) --at;
-    return at;
+// ---- Grapheme clusters, looked at only where a cut may fall ----
+
+bool hangul(char16_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xD7B0 && c <= 0xD7FF);
 }
+
+// Whether a cluster surely starts between these two characters, whatever
+// came before them: the first joins nothing that follows it (no jamo, no
+// prefix sign, no joiner, nothing outside the basic plane, no flag) and the
+// second joins nothing before it (no mark, no format character).
+bool plainPair(QChar before, QChar after) {
+    if (before.isSurrogate() || after.isSurrogate()) return false;
+    switch (before.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        break;
+    }
+    if (hangul(before.unicode()) || before.unicode() == 0x0D4E) return false;
+    switch (after.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return false;
+    default:
+        break;
+    }
+    const char16_t a = after.unicode();
+    return a != 0x0E33 && a != 0x0EB3 && a != 0xFF9E && a != 0xFF9F;
+}
+
+bool regionalIndicatorAt(QStringView text, qsizetype at) {
+    return at + 1 < text.size() && text[at].unicode() == 0xD83C && text[at + 1].unicode() >= 0xDDE6 &&
+           text[at + 1].unicode() <= 0xDDFF;
+}
+
+// A place at or before `at` where a cluster surely starts, so that the
+// clusters after it can be found without reading the text before it.
+qsizetype safeStart(QStringView text, qsizetype at) {
+    if (at <= 0) return 0;
+    if (at >= text.size()) at = text.size() - 1;
+    if (at <= 0) return 0;
+    constexpr qsizetype reach = 1024;
+    const qsizetype stop = std::max<qsizetype>(0, at - reach);
+    for (qsizetype p = at; p > stop; --p)
+        if (plainPair(text[p - 1], text[p])) return p;
+    if (stop == 0) return 0;
+    // A run of flags pairs its indicators from the run's start.
+    qsizetype p = at;
+    if (text[p].isLowSurrogate()) --p;
+    if (regionalIndicatorAt(text, p)) {
+        qsizetype run = p, count = 0;
+        while (run >= 2 && regionalIndicatorAt(text, run - 2)) {
+            run -= 2;
+            ++count;
+        }
+        return count % 2 == 0 ? p : p - 2;
+    }
+    // A single cluster over a thousand units long (marks upon marks) is
+    // cut between code points.
+    return p;
+}
+
+// The cluster starts of the whole text that lie in [safeStart(from), to].
+std::vector<qsizetype> clusterStarts(QStringView text, qsizetype from, qsizetype to) {
+    const qsizetype start = safeStart(text, from);
+    const qsizetype end = std::min(text.size(), std::max(to, start) + 2);
+    std::vector<qsizetype> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start, end - start));
+    for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary()) {
+        const qsizetype absolute = start + p;
+        if (absolute > to || (absolute == end && end < text.size())) break;
+        starts.push_back(absolute);
+    }
+    return starts;
+}
+
+struct Span {
+    qsizetype from;
+    qsizetype to;
+};
+
+// The cluster start `before` clusters back from the one holding `at`, and
+// the one `after` clusters on: only the text around `at` is read.
+Span clustersAround(QStringView text, qsizetype at, qsizetype before, qsizetype after) {
+    const qsizetype size = text.size();
+    at = std::clamp<qsizetype>(at, 0, size);
+    // Most clusters are one or two units: read that far first, further only when needed.
+    for (qsizetype probe = 2 * std::max(before, after) + 16;; probe *= 2) {
+        const qsizetype from = before > 0 ? std::max<qsizetype>(0, at - probe) : at;
+        const qsizetype to = after > 0 ? std::min(size, at + probe) : at;
+        const std::vector<qsizetype> starts = clusterStarts(text, from, to);
+        const auto holding = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+        qsizetype lo = -1, hi = -1;
+        if (holding >= before)
+            lo = starts[std::size_t(holding - before)];
+        else if (starts.front() == 0)
+            lo = 0;
+        if (holding + after < qsizetype(starts.size()))
+            hi = starts[std::size_t(holding + after)];
+        else if (to >= size)
+            hi = size;
+        if (lo >= 0 && hi >= 0) return {lo, hi};
+        // Clusters thousands of units long (marks upon marks) are cut where
+        // the looking stops, between code points.
+        const bool far = probe > 8 * std::max(before, after) + 4096;
+        if ((from == 0 && to >= size) || far) {
+            if (lo < 0) lo = starts[std::size_t(std::max<qsizetype>(0, holding - before))];
+            if (hi < 0) hi = to >= size ? size : to - (text[to].isLowSurrogate() ? 1 : 0);
+            return {lo, std::max(lo, hi)};
+        }
+    }
+}
+
+// A text cut down to what could show, and where it parts in it.
+struct Kept {
+    QString text;
+    Apart apart;
+    qsizetype headEnd = 0;  // the kept start: the same units as the whole text's
+    qsizetype tailSize = 0; // the kept end, counted from the end
+    bool cut = false;
+};
+
+// The text's first and last `most` clusters, and as many on either side of
+// where it parts from the start, joined by ellipses.
+Kept keep(const QString& text, const Apart& apart, qsizetype most) {
+    const qsizetype size = text.size();
+    if (most < 0 || size <= 2 * most + 1) return {text, apart, size, size, false};
+    const qsizetype head = clustersAround(text, 0, 0, most).to;
+    const qsizetype tail = clustersAround(text, size, most, 0).from;
+    if (tail <= head) return {text, apart, size, size, false};
+    QList<Span> spans{{0, head}};
+    const qsizetype parts = apart.sharedStart;
+    if (!apart.alone() && parts > head && parts < tail) spans.append(clustersAround(text, parts, most, most));
+    spans.append({tail, size});
+    QList<Span> merged;
+    for (const Span& span : std::as_const(spans)) {
+        if (!merged.isEmpty() && span.from <= merged.back().to)
+            merged.back().to = std::max(merged.back().to, span.to);
+        else
+            merged.append(span);
+    }
+    if (merged.size() == 1) return {text, apart, size, size, false};
+    Kept kept;
+    kept.cut = true;
+    kept.headEnd = merged.front().to;
+    kept.tailSize = size - merged.back().from;
+    QList<qsizetype> bases;
+    for (const Span& span : std::as_const(merged)) {
+        if (!kept.text.isEmpty()) kept.text += ellipsis;
+        bases.append(kept.text.size());
+        kept.text += QStringView(text).mid(span.from, span.to - span.from);
+    }
+    const qsizetype keptSize = kept.text.size();
+    if (apart.alone()) return kept;
+    kept.apart.sharedStart = keptSize;
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        if (parts >= merged[i].from && parts < merged[i].to)
+            kept.apart.sharedStart = bases[i] + parts - merged[i].from;
+    kept.apart.sharedEnd =
+        apart.sharedEnd >= 0 && size - apart.sharedEnd >= merged.back().from ? apart.sharedEnd : keptSize;
+    return kept;
+}
+
+// The texts that elisions work on are short (what could show): their
+// cluster starts are read once.
+class Cuts {
+public:
+    explicit Cuts(const QString& text) : m_size(text.size()), m_start(std::size_t(text.size()) + 1, 0) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary())
+            m_start[std::size_t(p)] = 1;
+    }
+    bool at(qsizetype p) const { return p <= 0 || p >= m_size || m_start[std::size_t(p)]; }
+    qsizetype down(qsizetype p) const {
+        p = std::clamp<qsizetype>(p, 0, m_size);
+        while (!at(p))
+            --p;
+        return p;
+    }
+    qsizetype up(qsizetype p) const {
+        p = std::clamp<qsizetype>(p, 0, m_size);
+        while (!at(p))
+            ++p;
+        return p;
+    }
+
+private:
+    qsizetype m_size;
+    std::vector<char> m_start;
+};
+
+// Texts longer than this may need cutting down before they are measured.
+constexpr qsizetype shortText = 64;
 
 // The largest n in [0, most] for which fits(n) holds, fits being true up to
 // some n and false after it; -1 when it holds for none.
@@ -30,28 +238,89 @@ template <typename Fits> qsizetype largest(qsizetype most, Fits fits) {
     return found;
 }
 
-QString head(const QString& text, qsizetype count) {
-    // No space left dangling before the ellipsis.
-    QString part = text.left(whole(text, count));
+// The text from `from` up to (at most) `to`, ending between clusters and
+// with no space left dangling before an ellipsis.
+QString slice(const QString& text, const Cuts& cuts, qsizetype from, qsizetype to) {
+    QString part = text.mid(from, std::max<qsizetype>(0, cuts.down(to) - from));
     while (!part.isEmpty() && part.back().isSpace())
         part.chop(1);
     return part;
 }
 
-QString tail(const QString& text, qsizetype count) {
-    qsizetype from = text.size() - count;
-    if (from > 0 && from < text.size() && text[from].isLowSurrogate()) ++from;
-    QString part = text.mid(from);
-    while (!part.isEmpty() && part.front().isSpace())
+QString head(const QString& text, const Cuts& cuts, qsizetype count) {
+    return slice(text, cuts, 0, count);
+}
+
+QString tail(const QString& text, const Cuts& cuts, qsizetype count) {
+    QString part = text.mid(cuts.up(text.size() - count));
+    // A space carrying a mark is a letter of its own.
+    while (!part.isEmpty() && part.front().isSpace() && !(part.size() > 1 && part[1].isMark()))
         part.remove(0, 1);
     return part;
 }
 
+Kept prepared(const QString& text, const Apart& apart, double width, const Measure& measure, qsizetype most) {
+    if (text.size() <= shortText) return {text, apart, text.size(), text.size(), false};
+    if (most < 0) most = mostShown(width, narrowestGlyph(measure));
+    return keep(text, apart, most);
+}
+
+const QString& narrowCharacters() {
+    static const QString characters = QStringLiteral(" il.,:;'|!jIft1r\u0131");
+    return characters;
+}
+
 } // namespace
+
+double narrowestGlyph(const QFont& font) {
+    static QHash<QString, double> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    const QFontMetricsF metrics(font);
+    const double narrowest =
+        narrowestGlyph([&](const QString& text) { return metrics.horizontalAdvance(text); });
+    known.insert(key, narrowest);
+    return narrowest;
+}
+
+double narrowestGlyph(const Measure& measure) {
+    double narrowest = std::numeric_limits<double>::max();
+    for (const QChar c : narrowCharacters())
+        narrowest = std::min(narrowest, measure(QString(c)));
+    // A glyph drawn at no width at all would let any length show.
+    return std::max(narrowest, 1.0);
+}
+
+qsizetype mostShown(double width, double narrowest) {
+    return qsizetype(std::ceil(std::max(0.0, width) / std::max(narrowest, 0.5))) + 2;
+}
+
+qsizetype mostShownOnScreen(const QFont& font) {
+    int widest = 1920;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->virtualSize().width());
+    return mostShown(widest, narrowestGlyph(font));
+}
+
+QString bounded(const QString& text, qsizetype most) {
+    return keep(text, {}, most).text;
+}
+
+qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at) {
+    return clustersAround(text, at, 0, 0).from;
+}
+
+qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at) {
+    const Span span = clustersAround(text, at, 0, 1);
+    return span.from == std::clamp<qsizetype>(at, 0, text.size()) ? span.from : span.to;
+}
 
 QString numberedEnd(const QString& name) {
     constexpr qsizetype longestWord = 12;
-    const qsizetype space = name.lastIndexOf(QLatin1Char(' '));
+    // Only the end is read: a longer last word is no number's.
+    const qsizetype from = std::max<qsizetype>(0, name.size() - longestWord - 1);
+    const qsizetype found = QStringView(name).mid(from).lastIndexOf(QLatin1Char(' '));
+    const qsizetype space = found < 0 ? -1 : from + found;
     if (space <= 0) return {};
     const QString word = name.mid(space + 1);
     if (word.isEmpty() || word.size() > longestWord) return {};
@@ -61,40 +330,85 @@ QString numberedEnd(const QString& name) {
     return digit ? name.mid(space) : QString();
 }
 
-QString elideEnd(const QString& text, double width, const Measure& measure) {
+QString elideEnd(const QString& whole, double width, const Measure& measure, qsizetype most) {
+    const QString text = prepared(whole, {}, width, measure, most).text;
     if (measure(text) <= width) return text;
-    const qsizetype kept =
-        largest(text.size() - 1, [&](qsizetype n) { return measure(head(text, n) + ellipsis) <= width; });
-    return kept < 0 ? QString() : head(text, kept) + ellipsis;
+    const Cuts cuts(text);
+    const qsizetype kept = largest(
+        text.size() - 1, [&](qsizetype n) { return measure(head(text, cuts, n) + ellipsis) <= width; });
+    return kept < 0 ? QString() : head(text, cuts, kept) + ellipsis;
 }
 
-QString elideMiddle(const QString& text, double width, const Measure& measure) {
+namespace {
+
+QString middleOf(const QString& text, double width, const Measure& measure) {
     if (measure(text) <= width) return text;
+    const Cuts cuts(text);
     const auto shortened = [&](qsizetype n) {
-        return head(text, (n + 1) / 2) + ellipsis + tail(text, n / 2);
+        return head(text, cuts, (n + 1) / 2) + ellipsis + tail(text, cuts, n / 2);
     };
     const qsizetype kept =
         largest(text.size() - 1, [&](qsizetype n) { return measure(shortened(n)) <= width; });
     return kept < 0 ? QString() : shortened(kept);
 }
 
-QString elideName(const QString& name, double width, const Measure& measure) {
+QString nameOf(const QString& name, double width, const Measure& measure) {
     if (measure(name) <= width) return name;
     const QString end = numberedEnd(name);
     if (!end.isEmpty()) {
         const QString stem = name.left(name.size() - end.size());
-        const qsizetype kept = largest(
-            stem.size() - 1, [&](qsizetype n) { return measure(head(stem, n) + ellipsis + end) <= width; });
+        const Cuts cuts(stem);
+        const qsizetype kept = largest(stem.size() - 1, [&](qsizetype n) {
+            return measure(head(stem, cuts, n) + ellipsis + end) <= width;
+        });
         // With at least a letter of the stem left; else the end alone would
         // read as a whole name.
-        if (kept > 0) return head(stem, kept) + ellipsis + end;
+        if (kept > 0 && !head(stem, cuts, kept).isEmpty()) return head(stem, cuts, kept) + ellipsis + end;
     }
-    return elideMiddle(name, width, measure);
+    return middleOf(name, width, measure);
+}
+
+} // namespace
+
+QString elideMiddle(const QString& text, double width, const Measure& measure, qsizetype most) {
+    return middleOf(prepared(text, {}, width, measure, most).text, width, measure);
+}
+
+QString elideName(const QString& name, double width, const Measure& measure, qsizetype most) {
+    return nameOf(prepared(name, {}, width, measure, most).text, width, measure);
 }
 
 namespace {
 
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c.isSurrogate(); }
+
+char32_t codePointAt(const QString& text, qsizetype at) {
+    if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 1], text[at]);
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return text[at].unicode();
+}
+
+// Letters of scripts written without spaces between words: each is a word
+// of its own, so as much of such a name as fits can show.
+bool unspaced(const QString& text, qsizetype at) {
+    switch (QChar::script(codePointAt(text, at))) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+    case QChar::Script_Yi:
+    case QChar::Script_Thai:
+    case QChar::Script_Lao:
+    case QChar::Script_Khmer:
+    case QChar::Script_Myanmar:
+    case QChar::Script_Tibetan:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The length of the start two texts share, or (reversed) of their end.
 qsizetype sharedStart(const QString& a, const QString& b) {
@@ -133,87 +447,87 @@ bool reversedLess(const QString& a, const QString& b) {
     return std::lexicographical_compare(a.crbegin(), a.crend(), b.crbegin(), b.crend());
 }
 
-// One past the word at or after `at` (spaces skipped); a lone sign counts as a word.
-qsizetype wordEnd(const QString& text, qsizetype at) {
-    while (at < text.size() && text[at].isSpace())
-        ++at;
-    qsizetype end = at;
-    while (end < text.size() && wordChar(text[end]))
-        ++end;
-    if (end == at && at < text.size()) end = at + 1;
-    if (end < text.size() && text[end].isLowSurrogate()) ++end;
-    return end;
-}
+// Words of one text, cut only between clusters.
+class Words {
+public:
+    Words(const QString& text, const Cuts& cuts) : text(text), cuts(cuts) {}
 
-// Where the word holding `at` starts.
-qsizetype wordStart(const QString& text, qsizetype at) {
-    if (at > 0 && text[at].isLowSurrogate()) --at;
-    qsizetype start = at;
-    if (wordChar(text[at]))
-        while (start > 0 && wordChar(text[start - 1]))
-            --start;
-    return start;
-}
+    // Whether the characters either side of `at` belong to one word.
+    bool joined(qsizetype at) const {
+        if (at <= 0 || at >= text.size()) return false;
+        if (!cuts.at(at)) return true;
+        return wordChar(text[at - 1]) && wordChar(text[at]) && !unspaced(text, at - 1) && !unspaced(text, at);
+    }
+    // One past the word at or after `at` (spaces skipped); a lone sign counts as a word.
+    qsizetype end(qsizetype at) const {
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+        if (at >= text.size()) return text.size();
+        if (!wordChar(text[at])) return cuts.up(at + 1);
+        qsizetype end = cuts.up(at + 1);
+        while (end < text.size() && joined(end))
+            end = cuts.up(end + 1);
+        return end;
+    }
+    // Where the word holding `at` starts.
+    qsizetype start(qsizetype at) const {
+        qsizetype start = cuts.down(at);
+        while (start > 0 && joined(start))
+            start = cuts.down(start - 1);
+        return start;
+    }
+    bool startsWord(qsizetype at) const {
+        return at < text.size() && cuts.at(at) && wordChar(text[at]) && !joined(at);
+    }
 
-bool hasWordChar(const QString& text) { return std::any_of(text.cbegin(), text.cend(), wordChar); }
+    const QString& text;
+    const Cuts& cuts;
+};
 
-bool startsWord(const QString& text, qsizetype at) {
-    return at < text.size() && wordChar(text[at]) && (at == 0 || !wordChar(text[at - 1]));
+bool hasWordChar(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), wordChar);
 }
 
 // The start of a text before an ellipsis, as long as fits with `after` and
 // ends with a whole word; nothing when that is only signs ("--" of "--color").
-QString headBefore(const QString& text, qsizetype most, const QString& after, double width, const Measure& measure) {
-    qsizetype kept =
-        largest(most, [&](qsizetype n) { return measure(head(text, n) + ellipsis + after) <= width; });
-    if (kept > 0 && kept < text.size() && wordChar(text[kept]))
-        while (kept > 0 && wordChar(text[kept - 1]))
-            --kept;
-    const QString part = kept > 0 ? head(text, kept) : QString();
+QString headBefore(const Words& words, qsizetype most, const QString& after, double width,
+                   const Measure& measure) {
+    const QString& text = words.text;
+    qsizetype kept = largest(
+        most, [&](qsizetype n) { return measure(head(text, words.cuts, n) + ellipsis + after) <= width; });
+    kept = words.cuts.down(kept);
+    if (kept > 0 && words.joined(kept)) kept = words.start(kept);
+    const QString part = kept > 0 ? head(text, words.cuts, kept) : QString();
     return hasWordChar(part) ? part : QString();
 }
 
-} // namespace
-
-QList<Apart> apart(const QStringList& texts) {
-    QList<Apart> out(texts.size());
-    if (texts.size() < 2) return out;
-    const QList<qsizetype> starts = mostShared(texts, std::less<QString>(), sharedStart);
-    const QList<qsizetype> ends = mostShared(texts, reversedLess, sharedEnd);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString& text = texts[i];
-        qsizetype start = starts[i], end = ends[i];
-        // Texts that part inside a surrogate pair part at its first half.
-        if (start < text.size() && text[start].isLowSurrogate()) --start;
-        if (end > 0 && end < text.size() && text[text.size() - end].isLowSurrogate()) --end;
-        out[i] = {start, end};
-    }
-    return out;
-}
-
-QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure) {
+QString apartOf(const QString& text, const Apart& apart, double width, const Measure& measure) {
     if (measure(text) <= width) return text;
     const qsizetype size = text.size();
-    if (apart.alone() || (apart.sharedStart >= size && apart.sharedEnd >= size)) return elideName(text, width, measure);
+    if (apart.alone() || (apart.sharedStart >= size && apart.sharedEnd >= size))
+        return nameOf(text, width, measure);
+    const Cuts cuts(text);
+    const Words words(text, cuts);
     const auto fits = [&](const QString& shown) { return measure(shown) <= width; };
 
     // Its start, on past `need`.
     const auto startPast = [&](qsizetype need) -> QString {
         if (need >= size) return {};
-        const qsizetype kept = largest(size - 1 - need, [&](qsizetype n) { return fits(head(text, need + n) + ellipsis); });
-        return kept >= 0 ? head(text, need + kept) + ellipsis : QString();
+        const qsizetype kept = largest(
+            size - 1 - need, [&](qsizetype n) { return fits(head(text, cuts, need + n) + ellipsis); });
+        return kept >= 0 ? head(text, cuts, need + kept) + ellipsis : QString();
     };
     // 1. Its start, on past the word where it parts from those that start alike.
     if (apart.sharedStart < size)
-        if (const QString shown = startPast(wordEnd(text, apart.sharedStart)); !shown.isEmpty()) return shown;
+        if (const QString shown = startPast(words.end(apart.sharedStart)); !shown.isEmpty()) return shown;
 
     // 2. Its end, from where it parts from those that end alike: as much of
     // the (space-delimited) word it parts in as fits, from one of its words'
-    // starts, then its start in whole words, else more of the words before.
-    // With `fragment`, from the very letter where it parts.
+    // starts after a sign, then its start in whole words, else more of the
+    // words before. With `fragment`, from the very letter where it parts.
     const auto endFrom = [&](bool fragment) -> QString {
         if (apart.sharedEnd >= size) return {};
-        const qsizetype last = size - 1 - apart.sharedEnd - (text[size - 1 - apart.sharedEnd].isLowSurrogate() ? 1 : 0);
+        const qsizetype last = cuts.down(size - 1 - apart.sharedEnd);
         QList<qsizetype> starts;
         if (fragment) {
             starts.append(last);
@@ -221,18 +535,21 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
             qsizetype word = last;
             while (word > 0 && !text[word - 1].isSpace())
                 --word;
-            for (qsizetype at = word; at <= wordStart(text, last); ++at)
-                if (at == word || startsWord(text, at)) starts.append(at);
+            word = cuts.down(word);
+            const qsizetype parting = words.start(last);
+            for (qsizetype at = word; at <= parting; ++at)
+                if (at == word || at == parting || (words.startsWord(at) && !wordChar(text[at - 1])))
+                    starts.append(at);
         }
         for (const qsizetype from : std::as_const(starts)) {
             // A number after an ellipsis keeps its space: "… 2".
             const QString end = text.mid(from > 0 && text[from - 1] == QLatin1Char(' ') ? from - 1 : from);
             if (!fits(ellipsis + end.trimmed())) continue;
-            if (const QString start = headBefore(text, from - 1, end, width, measure); !start.isEmpty())
+            if (const QString start = headBefore(words, from - 1, end, width, measure); !start.isEmpty())
                 return start + ellipsis + end;
             qsizetype earliest = from;
             for (qsizetype at = from - 1; at > 0; --at)
-                if (startsWord(text, at)) {
+                if (words.startsWord(at)) {
                     if (!fits(ellipsis + text.mid(at))) break;
                     earliest = at;
                 }
@@ -247,31 +564,71 @@ QString elideApart(const QString& text, const Apart& apart, double width, const 
         qsizetype letter = apart.sharedStart;
         while (letter < size && text[letter].isSpace())
             ++letter;
-        if (letter < size) letter += text[letter].isHighSurrogate() ? 2 : 1;
+        if (letter < size) letter = cuts.up(letter + 1);
         if (const QString shown = startPast(letter); !shown.isEmpty()) return shown;
     }
 
     // 4. The word it parts in, between two ellipses, after its start in
     // whole words when they fit; what room is left goes to what follows.
     if (apart.sharedStart < size) {
-        qsizetype from = wordStart(text, std::min(apart.sharedStart, size - 1));
+        qsizetype from = words.start(std::min(apart.sharedStart, size - 1));
         while (from < size && text[from].isSpace())
             ++from;
-        const qsizetype to = wordEnd(text, apart.sharedStart);
+        from = cuts.up(from);
+        const qsizetype to = words.end(apart.sharedStart);
         const QString word = text.mid(from, to - from);
         if (to < size && fits(ellipsis + word + ellipsis)) {
-            const QString start = headBefore(text, from - 1, QLatin1Char(' ') + word + ellipsis, width, measure);
+            const QString start =
+                headBefore(words, from - 1, QLatin1Char(' ') + word + ellipsis, width, measure);
             const QString before = start.isEmpty() ? QString(ellipsis) : start + ellipsis + QLatin1Char(' ');
-            const QString rest = text.mid(from);
-            const qsizetype more =
-                largest(size - 1 - to, [&](qsizetype n) { return fits(before + head(rest, to - from + n) + ellipsis); });
-            return before + head(rest, to - from + std::max<qsizetype>(more, 0)) + ellipsis;
+            const qsizetype more = largest(size - 1 - to, [&](qsizetype n) {
+                return fits(before + slice(text, cuts, from, to + n) + ellipsis);
+            });
+            return before + slice(text, cuts, from, to + std::max<qsizetype>(more, 0)) + ellipsis;
         }
     }
 
     // 5. Its end from the letter where it parts.
     if (const QString shown = endFrom(true); !shown.isEmpty()) return shown;
-    return elideName(text, width, measure);
+    return nameOf(text, width, measure);
+}
+
+} // namespace
+
+QList<Apart> apart(const QStringList& texts, qsizetype most) {
+    QList<Apart> out(texts.size());
+    if (texts.size() < 2) return out;
+    // Only what could ever show is compared: two long texts that part only
+    // far inside look alike.
+    QList<Kept> kept;
+    QStringList shown;
+    kept.reserve(texts.size());
+    shown.reserve(texts.size());
+    for (const QString& text : texts) {
+        kept.append(keep(text, {}, most));
+        shown.append(kept.back().text);
+    }
+    const QList<qsizetype> starts = mostShared(shown, std::less<QString>(), sharedStart);
+    const QList<qsizetype> ends = mostShared(shown, reversedLess, sharedEnd);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = shown[i];
+        // Texts that part inside a cluster part where it starts.
+        qsizetype start = graphemeStartAtOrBefore(text, std::min(starts[i], text.size()));
+        qsizetype end =
+            text.size() - graphemeStartAtOrAfter(text, text.size() - std::min(ends[i], text.size()));
+        if (kept[i].cut) {
+            start = start < kept[i].headEnd ? start : texts[i].size();
+            end = end < kept[i].tailSize ? end : texts[i].size();
+        }
+        out[i] = {start, end};
+    }
+    return out;
+}
+
+QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure,
+                   qsizetype most) {
+    const Kept kept = prepared(text, apart, width, measure, most);
+    return apartOf(kept.text, kept.apart, width, measure);
 }
 
 QStringList elideApart(const QStringList& texts, double width, const Measure& measure) {
@@ -283,8 +640,25 @@ QStringList elideApart(const QStringList& texts, double width, const Measure& me
     return out;
 }
 
-QString elideName(const QString& name, double width, const QFontMetricsF& metrics) {
-    return elideName(name, width, [&](const QString& text) { return metrics.horizontalAdvance(text); });
+QString elideName(const QString& name, double width, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return elideName(
+        name, width, [&](const QString& text) { return metrics.horizontalAdvance(text); },
+        mostShown(width, narrowestGlyph(font)));
+}
+
+QString menuName(const QString& name, const QFont& font) {
+    int widest = 1920;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->geometry().width());
+    return elideName(name, widest / 2.0, font);
+}
+
+QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return elideApart(
+        text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+        mostShown(width, narrowestGlyph(font)));
 }
 
 } // namespace tessik::TextElision

@@ -13,8 +13,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 
+class QFont;
 class QFontMetricsF;
 
 namespace tessik::TextElision {
@@ -24,19 +26,50 @@ using Measure = std::function<double(const QString&)>;
 
 inline constexpr QChar ellipsis = QChar(0x2026);
 
+// Names arrive from synced files and the bridge at any length, yet no more
+// of one can show than fits the widest screen. Every cut falls between
+// grapheme clusters, so an emoji family, a flag or a letter with its accent
+// is kept whole or given way whole.
+//
+// The narrowest a grapheme draws in a font (a space, an "i" or a dot): how
+// many could show in a width follows from it.
+double narrowestGlyph(const QFont& font);
+double narrowestGlyph(const Measure& measure);
+// How many graphemes from one end of a text could ever show in `width`.
+qsizetype mostShown(double width, double narrowest);
+// The same for the widest screen, for texts whose room is not known
+// (tooltips, menus, titles, the natural width of a label).
+qsizetype mostShownOnScreen(const QFont& font);
+// The text itself when it has no more than `most` graphemes at each end
+// beyond what it shows whole; else its first and last `most` graphemes with
+// an ellipsis between. A 10 MB text costs what a short one does: only the
+// graphemes near its ends are looked at.
+QString bounded(const QString& text, qsizetype most);
+// Grapheme boundaries of a text: where a cut may fall. `at` moves back (or on)
+// to the nearest one.
+qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at);
+qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at);
+
 // The numbered word at the end of a name, with the space before it: " 2" of
 // "Brand 2", " v3" of "Tokens v3", " (2)" of "Brand (2)"; empty when the last
 // word holds no digit, is longer than 12 characters or is the whole name.
 QString numberedEnd(const QString& name);
 
+// Every elision below looks only at the graphemes that could show in
+// `width` (`most` of them from each end, and around where texts part;
+// worked out from the measure when not given), never at the whole of a
+// long text.
+//
 // The name whole when it fits `width`, else shortened as above. Empty when
 // not even an ellipsis fits.
-QString elideName(const QString& name, double width, const Measure& measure);
-QString elideName(const QString& name, double width, const QFontMetricsF& metrics);
+QString elideName(const QString& name, double width, const Measure& measure, qsizetype most = -1);
+QString elideName(const QString& name, double width, const QFont& font);
+// A name as a menu item shows it: at most half the widest screen wide.
+QString menuName(const QString& name, const QFont& font);
 
 // The text with its end given way to an ellipsis, or its middle.
-QString elideEnd(const QString& text, double width, const Measure& measure);
-QString elideMiddle(const QString& text, double width, const Measure& measure);
+QString elideEnd(const QString& text, double width, const Measure& measure, qsizetype most = -1);
+QString elideMiddle(const QString& text, double width, const Measure& measure, qsizetype most = -1);
 
 // Texts shown together (the rows of a sidebar, the captions of a grid) are
 // told apart by where they differ: "Palette 12 with a long name…" and
@@ -46,7 +79,9 @@ QString elideMiddle(const QString& text, double width, const Measure& measure);
 //
 // Where one text parts from those beside it: the longest start and the
 // longest end it shares with any one of them, in UTF-16 units, never inside a
-// surrogate pair. A text shown alone has none.
+// grapheme cluster. A text shown alone has none. Only what could show on the
+// widest screen from each end is compared (`most` graphemes): texts that
+// part further in count as sharing all of it.
 struct Apart {
     qsizetype sharedStart = -1;
     qsizetype sharedEnd = -1;
@@ -55,7 +90,7 @@ struct Apart {
 };
 // One for each text, in order. Sorting finds every text's closest
 // neighbours, so a long list costs n log n comparisons.
-QList<Apart> apart(const QStringList& texts);
+QList<Apart> apart(const QStringList& texts, qsizetype most = 4096);
 
 // The text whole when it fits; else, in this order of preference: its start
 // kept past the word where it parts from the texts that start alike
@@ -66,7 +101,11 @@ QList<Apart> apart(const QStringList& texts);
 // ellipsis either side ("Brand… 500 li…"); its end from the very letter
 // where it parts; at last as a name alone (`elideName`), as when the same
 // text is shown beside it.
-QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure);
+// "As much of the start as fits" counts every letter of a script written
+// without spaces (Chinese, Japanese, Thai) as a word of its own.
+QString elideApart(const QString& text, const Apart& apart, double width, const Measure& measure,
+                   qsizetype most = -1);
+QString elideApart(const QString& text, const Apart& apart, double width, const QFont& font);
 QStringList elideApart(const QStringList& texts, double width, const Measure& measure);
 
 } // namespace tessik::TextElision

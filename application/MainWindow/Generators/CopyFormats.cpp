@@ -6,6 +6,7 @@
 #include "State/Library.h"
 #include "Views/MenuAction.h"
 #include "Views/ScrollingMenuList.h"
+#include "Views/TextElision.h"
 
 #include <QMenu>
 
@@ -35,7 +36,9 @@ void addCopyItems(QMenu& menu, AppState& state, const ColorValue& color) {
                                   [s, color] { copy(*s, defaultFormat(*s), color); }, &menu));
     QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as…"));
     for (const ColorFormat& format : all(state))
-        copyAs->addAction(new MenuAction(format.name, [s, format, color] { copy(*s, format, color); }, copyAs));
+        copyAs->addAction(new MenuAction(
+            TextElision::menuName(format.name, copyAs->font()),
+            [s, format, color] { copy(*s, format, color); }, copyAs));
     ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
 }
 

@@ -16,6 +16,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/IconView.h"
+#include "Views/TextElision.h"
 
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -275,9 +276,13 @@ void PaletteView::refresh() {
     const auto parentPalette = PalettePage::parentOf(library, m_paletteID);
     m_back->setVisible(parentPalette.has_value());
     if (parentPalette) {
-        const QString text = QStringLiteral("Back to ") + parentPalette->name;
-        m_back->setText(text);
-        m_back->setToolTip(text);
+        // The button stays a button's width: a long parent name gives way.
+        constexpr double widestName = 240;
+        const QString name = TextElision::elideName(parentPalette->name, widestName, m_back->font());
+        m_back->setText(QStringLiteral("Back to ") + name);
+        m_back->setToolTip(
+            QStringLiteral("Back to ") +
+            TextElision::bounded(parentPalette->name, TextElision::mostShownOnScreen(m_back->font())));
     }
     m_export->setEnabled(palette.totalCount() > 0);
     m_edit->setVisible(palette.recipe.has_value());

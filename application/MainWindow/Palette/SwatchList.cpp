@@ -50,9 +50,8 @@ constexpr int warningSize = 12;
 const QColor orange(255, 149, 0);
 
 // The name as its column shows it: a long one gives way where it agrees with the other rows' names.
-QString shownName(const SwatchRowText& text, const QFontMetrics& metrics) {
-    return TextElision::elideApart(text.name, text.apart, nameWidth,
-                                   [&](const QString& shown) { return metrics.horizontalAdvance(shown); });
+QString shownName(const SwatchRowText& text, const QFont& font) {
+    return TextElision::elideApart(text.name, text.apart, nameWidth, font);
 }
 
 class RowDelegate final : public QStyledItemDelegate {
@@ -74,7 +73,9 @@ public:
             painter->save();
             painter->setFont(font);
             painter->setPen(opt.palette.color(QPalette::WindowText));
-            painter->drawText(opt.rect.adjusted(8, 6, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, opt.text);
+            const QRect title = opt.rect.adjusted(8, 6, -8, 0);
+            painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                              TextElision::elideName(opt.text, title.width(), font));
             painter->restore();
             return;
         }
@@ -107,7 +108,7 @@ public:
         painter->setPen(text->placeholder ? placeholder
                                           : (m_list.property("showsNames").toBool() ? primary : secondary));
         painter->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          shownName(*text, fm));
+                          shownName(*text, opt.font));
         x += nameWidth + spacing;
 
         int valueRight = r.right();
@@ -130,8 +131,10 @@ public:
         // A shortened name is told whole over its column.
         const int nameLeft = option.rect.left() + 8 + tileSize + spacing;
         if (event->type() == QEvent::ToolTip && text && event->pos().x() >= nameLeft &&
-            event->pos().x() < nameLeft + nameWidth && shownName(*text, option.fontMetrics) != text->name) {
-            QToolTip::showText(event->globalPos(), text->name, view);
+            event->pos().x() < nameLeft + nameWidth && shownName(*text, option.font) != text->name) {
+            QToolTip::showText(event->globalPos(),
+                               TextElision::bounded(text->name, TextElision::mostShownOnScreen(option.font)),
+                               view);
             return true;
         }
         if (event->type() == QEvent::ToolTip && text && text->outsideSRGB) {
@@ -208,7 +211,7 @@ SwatchRowText SwatchList::rowText(const Swatch& swatch) const {
 
 QString SwatchList::shownNameAt(int row) const {
     const SwatchRowText* text = rowTextAt(row);
-    return text ? shownName(*text, fontMetrics()) : QString();
+    return text ? shownName(*text, font()) : QString();
 }
 
 const SwatchRowText* SwatchList::rowTextAt(int row) const {
@@ -278,7 +281,9 @@ void SwatchList::rebuild() {
         auto* row = new QListWidgetItem(this);
         row->setData(swatchIDRole, swatch.id);
         const SwatchRowText text = rowText(swatch);
-        row->setText(text.name + QLatin1Char(' ') + text.value);
+        // What a screen reader and the type-ahead read: a long name by its ends.
+        row->setText(TextElision::bounded(text.name, TextElision::mostShownOnScreen(font())) +
+                     QLatin1Char(' ') + text.value);
         if (text.outsideSRGB) row->setToolTip(gamutHelp);
         row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
         qsizetype index = 0;
@@ -303,7 +308,8 @@ void SwatchList::rebuild() {
     QStringList names;
     for (const auto& row : std::as_const(m_rows))
         if (row) names.append(row->name);
-    const QList<TextElision::Apart> aparts = TextElision::apart(names);
+    const QList<TextElision::Apart> aparts =
+        TextElision::apart(names, TextElision::mostShownOnScreen(font()));
     qsizetype next = 0;
     for (auto& row : m_rows)
         if (row) row->apart = aparts[next++];

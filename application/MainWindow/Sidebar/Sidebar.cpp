@@ -523,7 +523,8 @@ TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
         names.reserve(m_shown.size());
         for (const ShownRow& shown : m_shown)
             names.append(shown.row.name);
-        const QList<TextElision::Apart> aparts = TextElision::apart(names);
+        // Only what could show on the widest screen is compared.
+        const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
         m_namesApart.emplace();
         m_namesApart->reserve(m_shown.size());
         for (qsizetype i = 0; i < m_shown.size(); ++i)
@@ -620,7 +621,8 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched != m_list->viewport()) {
         const auto* name = watched->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
         if (name && name->isShortened()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), name->wholeText(),
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                               TextElision::bounded(name->wholeText(), TextElision::mostShownOnScreen(name->font())),
                                static_cast<QWidget*>(watched));
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "MainWindow/MainWindowModel.h"
 #include "State/Library.h"
+#include "Views/TextElision.h"
 
 namespace tessik {
 namespace {
@@ -152,7 +153,10 @@ QString accessibleLabel(const Palette& palette) {
 }
 
 QString accessibleLabel(const QString& name, qsizetype count, bool linked) {
-    QString label = name + QStringLiteral(", ") + QString::number(count) + QStringLiteral(" color");
+    // A screen reader is not handed megabytes: a long name is told by its ends.
+    constexpr qsizetype spokenEnd = 256;
+    QString label = TextElision::bounded(name, spokenEnd) + QStringLiteral(", ") + QString::number(count) +
+                    QStringLiteral(" color");
     if (count != 1) label += QLatin1Char('s');
     if (linked) label += QStringLiteral(", linked to a file");
     return label;

@@ -2,6 +2,7 @@
 
 #include "State/Library.h"
 #include "Views/MenuAction.h"
+#include "Views/TextElision.h"
 
 #include <QAction>
 #include <QMenu>
@@ -44,16 +45,16 @@ void fill(QMenu& menu, const QList<Group>& groups, const std::function<void(cons
     }
     for (const Group& group : groups) {
         if (group.children.isEmpty()) {
-            addChoice(menu, group.name, group.id, action);
+            addChoice(menu, TextElision::menuName(group.name, menu.font()), group.id, action);
             continue;
         }
-        QMenu* sub = menu.addMenu(group.name);
+        QMenu* sub = menu.addMenu(TextElision::menuName(group.name, menu.font()));
         if (group.selfIsTarget) {
-            addChoice(*sub, group.name, group.id, action);
+            addChoice(*sub, TextElision::menuName(group.name, sub->font()), group.id, action);
             sub->addSeparator();
         }
         for (const Target& child : group.children)
-            addChoice(*sub, child.name, child.id, action);
+            addChoice(*sub, TextElision::menuName(child.name, sub->font()), child.id, action);
     }
 }
 

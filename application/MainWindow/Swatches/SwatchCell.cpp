@@ -52,9 +52,16 @@ const QFont& captionFont() {
 
 } // namespace
 
+qsizetype SwatchCell::captionMostShown() {
+    static const qsizetype most = TextElision::mostShownOnScreen(captionFont());
+    return most;
+}
+
 double SwatchCell::captionWidthBound(const Swatch& swatch) {
     static const QFontMetricsF metrics(captionFont());
-    if (!swatch.name.isEmpty()) return metrics.horizontalAdvance(swatch.name);
+    // A long name is measured only as far as a screen could show it.
+    if (!swatch.name.isEmpty())
+        return metrics.horizontalAdvance(TextElision::bounded(swatch.name, captionMostShown()));
     static const double hex = [] {
         double digit = 0;
         for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
@@ -69,9 +76,12 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
     // by side are all drawn in one size, never a long one smaller than its
     // neighbour.
     const QFont& base = captionFont();
+    static const double narrowest = TextElision::narrowestGlyph(base);
     const QFontMetricsF metrics(base);
-    return {base, TextElision::elideApart(text, apart, width,
-                                          [&](const QString& shown) { return metrics.horizontalAdvance(shown); })};
+    return {base,
+            TextElision::elideApart(
+                text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
+                TextElision::mostShown(width, narrowest))};
 }
 
 } // namespace tessik

@@ -41,6 +41,8 @@ struct SwatchCell {
     // At least the width of the swatch's caption at the caption size (for
     // an unnamed swatch, that of the widest hex), so a wider caption fits.
     static double captionWidthBound(const Swatch& swatch);
+    // How many graphemes of a caption the widest screen could show from each end.
+    static qsizetype captionMostShown();
 
     // `shown` is the colour after the colour-vision simulation.
     static void paint(QPainter& painter, const QRectF& tile, const QRectF& caption, const Swatch& swatch,

@@ -14,8 +14,9 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Views/ViewStyle.h"
 #include "Views/ContextMenu.h"
+#include "Views/TextElision.h"
+#include "Views/ViewStyle.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,6 +36,10 @@
 
 namespace tessik {
 
+namespace {
+// A screen reader is not handed megabytes: a long name is told by its ends.
+constexpr qsizetype spokenEnd = 256;
+} // namespace
 
 SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
     : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection),
@@ -77,7 +82,7 @@ QList<PaintedElement> SwatchGrid::accessibleElements() const {
         if (section.title && section.header.intersects(area)) {
             PaintedElement header;
             if (m_opensSections) {
-                header.label = QStringLiteral("Open ") + *section.title;
+                header.label = QStringLiteral("Open ") + TextElision::bounded(*section.title, spokenEnd);
                 header.rect = toWidget(SwatchGridLayout::openButton(section.header));
                 const QUuid id = section.paletteID;
                 MainWindowModel* model = &m_model;
@@ -431,7 +436,10 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
             if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;
         }
         if (text.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), text, viewport());
+        else
+            QToolTip::showText(help->globalPos(),
+                               TextElision::bounded(text, TextElision::mostShownOnScreen(font())),
+                               viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -75,7 +75,7 @@ TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width
         captions.reserve(swatches.size());
         for (const Swatch& swatch : swatches)
             captions.append(SwatchCell::caption(swatch));
-        captionsApart = TextElision::apart(captions);
+        captionsApart = TextElision::apart(captions, SwatchCell::captionMostShown());
     }
     return captionsApart.value(index);
 }

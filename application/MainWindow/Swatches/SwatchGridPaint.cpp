@@ -3,6 +3,7 @@
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "MainWindow/Swatches/SwatchGridTiles.h"
 #include "Views/IconImage.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QFontMetricsF>
@@ -83,7 +84,7 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
         const QRectF button = SwatchGridLayout::openButton(section.header);
         const QRectF text = section.header.adjusted(0, 0, -button.width() - 8, 0);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(headline).elidedText(*section.title, Qt::ElideRight, text.width()));
+                         TextElision::elideName(*section.title, text.width(), headline));
         const double icon = SwatchGridLayout::openIconSize;
         IconCache::shared()
             .image(Icon::arrowRight, icon)

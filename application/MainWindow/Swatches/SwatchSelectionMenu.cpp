@@ -11,6 +11,7 @@
 #include "State/Library.h"
 #include "Views/MenuAction.h"
 #include "Views/ScrollingMenuList.h"
+#include "Views/TextElision.h"
 
 #include <QMenu>
 
@@ -45,7 +46,9 @@ void build(QMenu& menu, AppState& state, MainWindowModel& model, const QList<Swa
     const std::vector<ColorFormat>& custom = state.library().customFormats();
     formats.insert(formats.end(), custom.begin(), custom.end());
     for (const ColorFormat& format : formats)
-        copyAs->addAction(new MenuAction(format.name, [actions, format] { actions().copy(format); }, copyAs));
+        copyAs->addAction(new MenuAction(
+            TextElision::menuName(format.name, copyAs->font()), [actions, format] { actions().copy(format); },
+            copyAs));
     ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu.addSeparator();
 

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QHelpEvent>
 #include <QToolButton>
+#include <QScreen>
 #include <QSet>
 #include <QToolTip>
 
@@ -245,6 +246,56 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
     }
     EXPECT_EQ(shown.size(), qsizetype(std::size(rows))) << "rows read alike";
     sidebar->grab().save(testing::artifactPath(QStringLiteral("sidebar-long-copies.png")));
+}
+
+// Names arrive from synced files and the bridge at any length: a palette
+// named with 10 MB, beside its copy, is shown by what fits of it, told apart
+// by the copy's number, and its tooltip and size ask for no more of it than
+// a screen could show.
+TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
+    const QString huge =
+        QStringLiteral("Brand colours for the spring catalogue ").repeated(270'000).trimmed();
+    ASSERT_GE(huge.size() * 2, 10'000'000);
+    const QDateTime at = clock.now();
+    const Palette first(QUuid::createUuid(), huge, {}, {}, {}, at, at);
+    const Palette copy(QUuid::createUuid(), huge + QStringLiteral(" 2"), {}, {}, {}, at, at);
+    for (const Palette& palette : {first, copy})
+        library->insert(palette, QStringLiteral("Add"));
+    controller->model().setRoute(MainWindowRoute::palette(copy.id));
+    window().resize(640, 720);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        const QWidget* row = rowWidget(copy.id);
+        return row && row->width() == sidebar->list()->viewport()->width();
+    }));
+    testing::nextEventLoopPass();
+
+    const int widest = 2 * QGuiApplication::primaryScreen()->virtualSize().width() + 4000;
+    QSet<QString> shown;
+    for (const Palette* palette : {&first, &copy}) {
+        QWidget* row = rowWidget(palette->id);
+        ASSERT_NE(row, nullptr);
+        auto* name = row->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
+        ASSERT_NE(name, nullptr);
+        const QString text = name->shownText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Brand"))) << text.toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(text), name->contentsRect().width() + 1)
+            << text.toStdString();
+        EXPECT_LE(name->sizeHint().width(), widest);
+        shown.insert(text);
+
+        const QPoint at(name->x() + 5, row->height() / 2);
+        QHelpEvent hover(QEvent::ToolTip, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().startsWith(huge.left(100)));
+        EXPECT_TRUE(QToolTip::text().endsWith(palette->name.right(100)));
+        EXPECT_LT(QToolTip::text().size(), 100'000);
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(shown.size(), 2) << "the copy reads like the first";
+    auto* title = controller->view()->findChild<MiddleElidedLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->shownText().endsWith(QStringLiteral("\u2026 2"))) << title->shownText().toStdString();
 }
 
 TEST_F(SidebarTest, ADraggedRowLooksLikeTheRow) {

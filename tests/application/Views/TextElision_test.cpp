@@ -1,6 +1,7 @@
 #include "Views/TextElision.h"
 
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -157,6 +158,149 @@ TEST(TextElision, TextsThatCannotBeToldApartGiveWayAsNames) {
     EXPECT_TRUE(apart({name}).first().alone());
     EXPECT_EQ(apart({QStringLiteral("Brand"), QStringLiteral("Brand 2"), QStringLiteral("Band")}),
               (QList<Apart>{{5, 3}, {5, 0}, {1, 3}})); // each against its closest, not the first
+}
+
+// One unit a grapheme cluster, two for a letter of a wide (CJK) script: the
+// widths of a font that draws clusters whole.
+double clusters(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    double width = 0;
+    for (qsizetype from = 0, to = finder.toNextBoundary(); to >= 0; from = to, to = finder.toNextBoundary())
+        width += text[from].unicode() >= 0x3000 && text[from].unicode() < 0xA000 ? 2 : 1;
+    return width;
+}
+
+QList<qsizetype> clusterStarts(const QString& text) {
+    QList<qsizetype> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype p = 0; p >= 0; p = finder.toNextBoundary())
+        starts.append(p);
+    return starts;
+}
+
+// Every piece of `shown` between ellipses is whole clusters of `original`:
+// it occurs there starting and ending between clusters.
+bool keepsClustersWhole(const QString& original, const QString& shown) {
+    const QList<qsizetype> starts = clusterStarts(original);
+    for (const QString& piece : shown.split(ellipsis, Qt::SkipEmptyParts)) {
+        bool whole = false;
+        for (qsizetype at = original.indexOf(piece); at >= 0 && !whole; at = original.indexOf(piece, at + 1))
+            whole = starts.contains(at) && starts.contains(at + piece.size());
+        if (!whole) return false;
+    }
+    return true;
+}
+
+TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
+    const QStringList names = texts({
+        "Rose caf\xC3\xA9 "
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D"
+        "\xF0\x9F\x91\xA6 accent",                 // a ZWJ family
+        "Cafe\xCC\x81 noir e\xCC\x81te\xCC\x81 2", // e + combining acute
+        "Trip "
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 "
+        "flags", // FR DE JP
+        "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF "
+        "\xE1\x84\x91\xE1\x85\xA1\xE1\x86\xAF"
+        "\xE1\x84\x85\xE1\x85\xA6\xE1\x84\x90\xE1\x85\xB3", // Hangul in conjoining jamo
+        "Thumbs \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD up \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 "
+        "pride", // skin tone, flag sequence
+    });
+    for (const QString& name : names) {
+        // Alone, and among names that part from it inside a cluster.
+        QString sibling = name;
+        sibling.insert(sibling.size() - 7, QChar(0x0301));
+        QString cousin = name;
+        cousin.replace(QString::fromUtf8("\xF0\x9F\x91\xA6"), QString::fromUtf8("\xF0\x9F\x91\xA7"));
+        const QStringList together{name, sibling, cousin};
+        for (double width = 1; width <= clusters(name); ++width) {
+            const QStringList shown{elideEnd(name, width, clusters), elideMiddle(name, width, clusters),
+                                    elideName(name, width, clusters),
+                                    elideApart(together, width, clusters).first()};
+            for (const QString& text : shown) {
+                EXPECT_LE(clusters(text), width) << text.toStdString();
+                EXPECT_TRUE(keepsClustersWhole(name, text))
+                    << name.toStdString() << " as " << text.toStdString();
+            }
+        }
+    }
+    // The family's last person never stands for the family.
+    const QString caption = names.first();
+    for (double width = 2; width < clusters(caption); ++width)
+        EXPECT_FALSE(elideName(caption, width, clusters)
+                         .startsWith(QString(ellipsis) + QString::fromUtf8("\xF0\x9F\x91\xA6")))
+            << width;
+}
+
+TEST(TextElision, NamesInWideScriptsThatPartNearTheEndUseTheRoomThereIs) {
+    const QStringList names = texts(
+        {"\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
+         "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xBA\x8C\xE7\x89\x88",
+         "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE9\xA2\x9C\xE8\x89\xB2"
+         "\xE8\xB0\x83\xE8\x89\xB2\xE6\x9D\xBF\xE7\xAC\xAC\xE4\xB8\x89\xE7\x89\x88"}); // …第二版 / …第三版
+    const QString second = QString::fromUtf8("\xE4\xBA\x8C"), third = QString::fromUtf8("\xE4\xB8\x89");
+    const struct {
+        double width;
+        const char* first; // empty: only the rule below
+    } cases
+        [] =
+            {
+                // As much of the start as fits, then the end from where they part.
+                {7, "\xE8\xAE\xBE\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},             // 设…二版
+                {9, "\xE8\xAE\xBE\xE8\xAE\xA1\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"}, // 设计…二版
+                {
+                    13, "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89"
+                        "\x88"}, // 设计系统…二版
+                {16, ""},
+                {20, ""},
+                {23, ""},
+            };
+    for (const auto& c : cases) {
+        const QStringList shown = elideApart(names, c.width, clusters);
+        if (*c.first) EXPECT_EQ(shown.first(), QString::fromUtf8(c.first)) << c.width;
+        EXPECT_NE(shown[0], shown[1]) << c.width;
+        EXPECT_TRUE(shown[0].contains(second) && shown[1].contains(third)) << shown[0].toStdString();
+        for (const QString& text : shown) {
+            EXPECT_LE(clusters(text), c.width) << text.toStdString();
+            // No more than one wide letter's room goes unused.
+            EXPECT_GE(clusters(text), c.width - 2) << text.toStdString();
+        }
+    }
+}
+
+TEST(TextElision, VeryLongTextsAreCutAtTheirEndsAndWhereTheyPart) {
+    // 10 MB of a name, beside one that differs at its end, and texts made of
+    // nothing but flags or of one letter under endless marks.
+    const QString filler = QStringLiteral("Design tokens for the spring catalogue ").repeated(130'000);
+    const QString first = QStringLiteral("Brand ") + filler + QStringLiteral("light 1");
+    const QString second = QStringLiteral("Brand ") + filler + QStringLiteral("light 2");
+    const QString flags = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7").repeated(1'000'000);
+    const QString marks =
+        QStringLiteral("e") + QString(QChar(0x0301)).repeated(1'000'000) + QStringLiteral(" end");
+    ASSERT_GE(first.size() * 2, 10'000'000);
+
+    EXPECT_EQ(elideName(first, 20, counted), QStringLiteral("Brand Design toke… 1"));
+    EXPECT_EQ(elideEnd(first, 12, counted), QStringLiteral("Brand Desig…"));
+    EXPECT_EQ(elideMiddle(first, 11, counted), QStringLiteral("Brand…ght 1"));
+    const QStringList shown = elideApart({first, second}, 16, counted);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Brand Design… 1"), QStringLiteral("Brand Design… 2")}));
+
+    const QString cutFlags = bounded(flags, 3);
+    EXPECT_EQ(cutFlags, flags.left(12) + ellipsis + flags.right(12));
+    EXPECT_FALSE(splitsAPair(elideMiddle(flags, 9, clusters)));
+    EXPECT_LT(bounded(marks, 3).size(), 20'000);
+    EXPECT_TRUE(elideEnd(marks, 3, counted).size() <= 3);
+
+    // Parting far inside (beyond any screen) counts as sharing all of it.
+    const QList<Apart> aparts = apart({first, second}, 100);
+    EXPECT_EQ(aparts[0], (Apart{first.size(), 0}));
+    // Parting in the middle of what a screen shows keeps that place.
+    const QString middle = QStringLiteral("x").repeated(150);
+    const QList<Apart> near = apart(
+        {middle + QStringLiteral(" alpha ") + middle, middle + QStringLiteral(" omega ") + middle}, 200);
+    EXPECT_EQ(near[0].sharedStart, 151);
+    EXPECT_EQ(elideApart(middle + QStringLiteral(" alpha ") + middle, near[0], 12, counted),
+              QStringLiteral("…alpha xxxx…"));
 }
 
 } // namespace
