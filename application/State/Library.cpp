@@ -64,17 +64,13 @@ std::optional<QString> readRegularUTF8File(const QString& path) {
 // the palette an edit touched without walking its swatches; lists still
 // shared with a snapshot compare by pointer, and swatch lists skip the chunks
 // they still share, so a comparison costs what an edit changed.
-bool samePalette(const Palette& a, const Palette& b) {
-    return a.id == b.id && a.updatedAt == b.updatedAt && a == b;
-}
-
 bool samePalettes(const QList<Palette>& a, const QList<Palette>& b) {
     if (a.size() != b.size())
         return false;
     if (a.constData() == b.constData())
         return true;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (!samePalette(a[i], b[i]))
+        if (!Library::samePalette(a[i], b[i]))
             return false;
     return true;
 }
@@ -114,6 +110,10 @@ std::optional<QList<qsizetype>> validOffsets(const QList<qsizetype>& offsets, qs
 }
 
 } // namespace
+
+bool Library::samePalette(const Palette& a, const Palette& b) {
+    return a.id == b.id && a.updatedAt == b.updatedAt && a == b;
+}
 
 // --- ImportError
 
@@ -158,16 +158,12 @@ Library::Library(FileStore& store, int historyLimit, QObject* parent)
 Library::Library(FileStore& store, int historyLimit, Services services, QObject* parent)
     : QObject(parent),
       fileStore(store),
-      clock(services.clock ? services.clock : &SystemClock::shared()),
-      flushTimer(services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>()),
-      starterFlag(std::move(services.starterFlag)),
       nextSlice(std::move(services.nextSlice)),
-      // The writer thread says when a write failed or all are done; failures
-      // are taken back here, on the main thread. The library ends the thread
-      // before it goes, so the call never reaches a library that is gone.
-      writer(std::make_unique<SaveQueue>([this] {
-          QMetaObject::invokeMethod(this, [this] { deliverOutcomes(); }, Qt::QueuedConnection);
-      })) {
+      clock(services.clock ? services.clock : &SystemClock::shared()),
+      starterFlag(std::move(services.starterFlag)),
+      disk(std::make_unique<LibraryDisk>(
+          *this, store, *clock,
+          services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>())) {
     if (services.contentsFollow && !services.contents) {
         contentsLoaded = false;
         pickHistory = History({}, historyLimit);
@@ -181,10 +177,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     pickHistory = History(contents.history.entries, historyLimit);
     fileStore.rememberSeen(contents.seen);
     formats = std::move(contents.formats);
-    {
-        const std::lock_guard lock(formatsOwnMutex);
-        formatsOwn = formats;
-    }
+    disk->readCustomFormats(formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
     formatsUnreadable = std::move(contents.formatsUnreadable);
     // Whether to offer the starter palette is decided on the library as
@@ -293,15 +286,26 @@ bool Library::deferredUntilLoaded(std::function<void()> edit) {
 }
 
 Library::~Library() {
-    flushTimer->cancel();
-    flush();
-    flushTimer->cancel(); // a retry that a failure of this last flush set
-    writer.reset();
+    // While the library is whole: the last writes can still take in what
+    // they find on disk and tell the library's listeners.
+    disk->close();
 }
 
-bool Library::hasPendingSaves() const { return !pendingPaletteSaves.isEmpty() || historyDirty || formatsDirty; }
+bool Library::hasPendingSaves() const { return disk->hasPendingSaves(); }
 
-bool Library::isWriting() const { return writer->isWriting(); }
+bool Library::isWriting() const { return disk->isWriting(); }
+
+void Library::flush() { disk->flush(); }
+
+void Library::waitForWrites() { disk->waitForWrites(); }
+
+void Library::markDirty(const QUuid& id) { disk->markDirty(id); }
+
+void Library::markHistoryDirty() { disk->markHistoryDirty(); }
+
+void Library::writeCustomFormats() { disk->writeCustomFormats(); }
+
+void Library::removePaletteFile(const QUuid& id) { disk->removePaletteFile(id); }
 
 void Library::reloadFromStore() {
     if (deferredUntilLoaded([this] { reloadFromStore(); }))
@@ -311,15 +315,12 @@ void Library::reloadFromStore() {
     flush();
     QList<Palette> palettes = fileStore.loadPalettes();
     History history = fileStore.loadHistory();
-    layUnsavedOver(palettes, history);
+    disk->layUnsavedOver(palettes, history);
     setPalettes(std::move(palettes));
     setHistory(std::move(history));
-    if (!formatsDirty) {
+    if (!disk->areFormatsDirty()) {
         std::vector<ColorFormat> stored = fileStore.loadCustomFormats();
-        {
-            const std::lock_guard lock(formatsOwnMutex);
-            formatsOwn = stored;
-        }
+        disk->readCustomFormats(stored);
         if (stored != formats) {
             formats = std::move(stored);
             emit customFormatsChanged();
@@ -330,44 +331,14 @@ void Library::reloadFromStore() {
     lastEdit.reset();
 }
 
-void Library::layUnsavedOver(QList<Palette>& palettes, History& history) const {
-    bool laid = false;
-    for (const Palette& mine : palettesList) {
-        if (!pendingPaletteSaves.contains(mine.id))
-            continue;
-        const auto read = std::find_if(palettes.begin(), palettes.end(),
-                                       [&](const Palette& palette) { return palette.id == mine.id; });
-        if (read != palettes.end())
-            *read = mine;
-        else
-            palettes.append(mine); // its file did not read: a link whose target is gone
-        laid = true;
-    }
-    if (laid)
-        FileStore::sortAsLoaded(palettes);
-    if (historyDirty)
-        history = pickHistory;
-}
-
-FileStore::Backup Library::unsavedEdits() const {
-    FileStore::Backup unsaved;
-    for (const Palette& palette : palettesList)
-        if (pendingPaletteSaves.contains(palette.id))
-            unsaved.palettes.append(palette);
-    unsaved.history = historyDirty ? pickHistory : History({}, 0);
-    if (formatsDirty)
-        unsaved.customFormats = formats;
-    return unsaved;
-}
+FileStore::Backup Library::unsavedEdits() const { return disk->unsavedEdits(); }
 
 FileStore::Backup Library::backup() {
     flush();
     FileStore::Backup backup = fileStore.exportBackup();
-    layUnsavedOver(backup.palettes, backup.history);
-    if (formatsDirty) {
-        const std::lock_guard lock(formatsOwnMutex);
-        backup.customFormats = fileStore.customFormatsAsSaved(formats, formatsOwn);
-    }
+    disk->layUnsavedOver(backup.palettes, backup.history);
+    if (disk->areFormatsDirty())
+        backup.customFormats = disk->customFormatsAsSaved();
     return backup;
 }
 
@@ -416,232 +387,6 @@ FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
     lastEdit.reset();
     flush();
     return notes;
-}
-
-void Library::flush() {
-    // A file found changed on disk is taken in while the writes are waited
-    // for; what that leaves to write (the copy of the program's version, a
-    // merged history) goes in the same flush, so quitting loses none of it.
-    for (int round = 0; round < 3; ++round) {
-        tookInFromDisk = false;
-        startWrites();
-        waitForWrites();
-        if (!tookInFromDisk)
-            break;
-    }
-}
-
-void Library::waitForWrites() {
-    writer->waitForWrites();
-    // Failures are taken back now rather than at the writer's queued call, so
-    // the caller sees them as pending when this returns.
-    deliverOutcomes();
-}
-
-void Library::deliverOutcomes() {
-    writer->deliverOutcomes();
-    // One notice for every palette of the writes taken back together.
-    if (!keptCopies.isEmpty())
-        emit keptBothVersions(std::exchange(keptCopies, {}));
-}
-
-void Library::startWrites() {
-    firstUnsavedChange.reset();
-    if (!pendingPaletteSaves.isEmpty()) {
-        QHash<QUuid, qsizetype> indexOf;
-        for (qsizetype i = 0; i < palettesList.size(); ++i)
-            indexOf.insert(palettesList[i].id, i);
-        const QSet<QUuid> pending = std::exchange(pendingPaletteSaves, {});
-        for (const QUuid& id : pending) {
-            const auto it = indexOf.constFind(id);
-            if (it == indexOf.cend())
-                continue; // deleted meanwhile: its file went when it left
-            // A snapshot: palettes are implicitly shared, and later edits detach from it.
-            const Palette snapshot = palettesList[*it];
-            const QString file = fileStore.palettePath(id);
-            const quint64 takenIn = fileStore.takenIn(file);
-            const auto found = std::make_shared<FoundOnDisk>();
-            writer->post(
-                file,
-                [this, snapshot, takenIn, found] {
-                    saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
-                },
-                [this, id, file, found](const QString& why) {
-                    if (found->changed)
-                        return takeInPalette(id, *found->changed);
-                    if (found->outdated)
-                        return; // its palette was kept aside when the version on disk came in
-                    Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") + why);
-                    // Kept pending: the next flush (the next change, or quitting)
-                    // tries again, unless the palette has gone since.
-                    if (std::any_of(palettesList.cbegin(), palettesList.cend(),
-                                    [&](const Palette& palette) { return palette.id == id; }))
-                        pendingPaletteSaves.insert(id);
-                    retryLater();
-                    emit fileWriteFailed(file, why);
-                },
-                [this, file] { wroteFile(file); });
-        }
-    }
-    if (historyDirty) {
-        historyDirty = false;
-        const History snapshot = pickHistory;
-        const QString file = fileStore.historyPath();
-        const quint64 takenIn = fileStore.takenIn(file);
-        const auto found = std::make_shared<FoundOnDisk>();
-        writer->post(
-            file,
-            [this, snapshot, takenIn, found] {
-                saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
-            },
-            [this, file, found](const QString& why) {
-                if (found->changed)
-                    return takeInHistory(*found->changed);
-                if (found->outdated)
-                    return; // its picks are in the history merged since
-                Log::error(QStringLiteral("could not save the pick history: ") + why);
-                historyDirty = true;
-                retryLater();
-                emit fileWriteFailed(file, why);
-            },
-            [this, file] { wroteFile(file); });
-    }
-    if (formatsDirty)
-        writeCustomFormats();
-}
-
-void Library::saving(const std::function<void()>& write, FoundOnDisk* found) {
-    try {
-        write();
-    } catch (const FileStore::ChangedOnDisk& changed) {
-        if (found)
-            found->changed = changed;
-        throw;
-    } catch (const FileStore::OutdatedSave&) {
-        if (found)
-            found->outdated = true;
-        throw;
-    } catch (const FileStore::WriteError& error) {
-        // The store has logged the whole message with the path; the owner
-        // gets the system's reason alone, which is what the user is shown.
-        throw std::runtime_error(error.reason().toStdString());
-    }
-}
-
-bool Library::alreadyTakenIn(const FileStore::ChangedOnDisk& changed) {
-    // Writes queued before the first of them was taken back found the same
-    // version; the program's own version went into the copy then.
-    const auto it = versionsTakenIn.constFind(changed.path());
-    if (it != versionsTakenIn.cend() && *it == changed.seen())
-        return true;
-    versionsTakenIn.insert(changed.path(), changed.seen());
-    fileStore.tookIn(changed.path(), changed.seen());
-    tookInFromDisk = true;
-    return false;
-}
-
-void Library::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
-    if (alreadyTakenIn(changed))
-        return;
-    const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
-                                 [&](const Palette& palette) { return palette.id == id; });
-    if (it == palettesList.cend())
-        return; // deleted meanwhile: its file goes, the version on disk stays where the link led
-    const qsizetype index = it - palettesList.cbegin();
-    const Palette ours = palettesList[index];
-    const Palette& theirs = *changed.palette();
-    Log::info(QStringLiteral("palette ") + idText(id) + QStringLiteral(" changed on disk; took that version in"));
-    // The version on disk stays where it is and is what the palette shows;
-    // the program's own is kept beside it, as a palette of its own.
-    pendingPaletteSaves.remove(id);
-    palettesList[index] = theirs;
-    if (!samePalette(ours, theirs)) {
-        Palette copy = PaletteJSONImport::withFreshIDs(ours, now());
-        copy.name = uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
-        palettesList.append(copy);
-        markDirty(copy.id);
-        keptCopies.append(KeptCopy{changed.path(), theirs.name, copy.name});
-    }
-    emit palettesChanged();
-    // Every undo step restores whole palette lists from before: applied now,
-    // one would write the program's old version over the one taken in, and
-    // drop the copy.
-    undo.removeAllActions();
-    lastEdit.reset();
-}
-
-void Library::takeInHistory(const FileStore::ChangedOnDisk& changed) {
-    if (alreadyTakenIn(changed))
-        return;
-    // No pick of either side is lost: the picks on disk that the program
-    // lacks join its own, by date, and the whole goes back through the file.
-    QList<Swatch> merged = pickHistory.entries;
-    QSet<QUuid> ids;
-    for (const Swatch& entry : merged)
-        ids.insert(entry.id);
-    qsizetype added = 0;
-    for (const Swatch& entry : changed.history()->entries) {
-        if (ids.contains(entry.id))
-            continue;
-        merged.append(entry);
-        ++added;
-    }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
-    Log::info(QStringLiteral("the pick history changed on disk; merged %1 of its picks into this one").arg(added));
-    if (added > 0) {
-        pickHistory.entries = std::move(merged);
-        emit historyChanged();
-    }
-    markHistoryDirty();
-}
-
-void Library::removePaletteFile(const QUuid& id) {
-    pendingPaletteSaves.remove(id);
-    // A save of the palette still waiting is dropped and a save under way
-    // finishes first, so none of them brings the file back; a later save (an
-    // undo) takes the delete's place.
-    const QString file = fileStore.palettePath(id);
-    writer->post(
-        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { wroteFile(file); });
-}
-
-void Library::markDirty(const QUuid& id) {
-    pendingPaletteSaves.insert(id);
-    scheduleFlush();
-}
-
-void Library::markHistoryDirty() {
-    historyDirty = true;
-    scheduleFlush();
-}
-
-void Library::scheduleFlush() {
-    const QDateTime at = now();
-    if (!firstUnsavedChange)
-        firstUnsavedChange = at;
-    const qint64 left = flushDeadlineMilliseconds - firstUnsavedChange->msecsTo(at);
-    const int delay = int(std::clamp<qint64>(left, 0, flushDelayMilliseconds));
-    flushTimer->start(delay, [this] { startWrites(); });
-}
-
-void Library::retryLater() {
-    // A change meanwhile flushes sooner; a retry already waiting stays.
-    if (flushTimer->isPending())
-        return;
-    flushTimer->start(retryDelay, [this] { startWrites(); });
-    retryDelay = std::min(retryDelay * 2, maximumRetryDelayMilliseconds);
-}
-
-void Library::wroteFile(const QString& file) {
-    retryDelay = retryDelayMilliseconds;
-    // The palette a token set became is on disk (or deleted by the user):
-    // the set's file has served.
-    if (const auto set = tokenSetsAwaitingPalette.constFind(file); set != tokenSetsAwaitingPalette.cend()) {
-        fileStore.deleteTokenSet(*set);
-        tokenSetsAwaitingPalette.erase(set);
-    }
-    emit fileWritten(file);
 }
 
 void Library::setPalettes(QList<Palette> palettes) {
@@ -696,7 +441,7 @@ void Library::migrateTokenSets() {
         markDirty(palette.id);
         // Deleted once the palette is on disk: a launch cut short before
         // then finds the set again.
-        tokenSetsAwaitingPalette.insert(fileStore.palettePath(palette.id), set.id);
+        disk->awaitPaletteOfTokenSet(fileStore.palettePath(palette.id), set.id);
     }
 }
 
@@ -745,100 +490,6 @@ void Library::deleteCustomFormat(const ColorFormat& format) {
     }
     formats.erase(it);
     emit customFormatsChanged();
-    writeCustomFormats();
-}
-
-void Library::writeCustomFormats() {
-    formatsDirty = false;
-    const std::vector<ColorFormat> snapshot = formats;
-    const QString file = fileStore.formatsPath();
-    const quint64 takenIn = fileStore.takenIn(file);
-    const auto found = std::make_shared<FoundOnDisk>();
-    writer->post(
-        file,
-        [this, snapshot, takenIn, found] {
-            saving(
-                [&] {
-                    // The entries this write replaces are those the program
-                    // read or wrote last; once it has landed, its own are these.
-                    const std::lock_guard lock(formatsOwnMutex);
-                    fileStore.saveCustomFormatsUnlessChanged(snapshot, formatsOwn, takenIn);
-                    formatsOwn = snapshot;
-                },
-                found.get());
-        },
-        [this, file, found](const QString& why) {
-            if (found->changed)
-                return takeInFormats(*found->changed);
-            if (found->outdated)
-                return; // its formats are in the list merged since
-            formatsDirty = true;
-            Log::error(QStringLiteral("could not save the custom formats: ") + why);
-            retryLater();
-            emit fileWriteFailed(file, why);
-        },
-        [this, file] { wroteFile(file); });
-}
-
-void Library::takeInFormats(const FileStore::ChangedOnDisk& changed) {
-    if (alreadyTakenIn(changed))
-        return;
-    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
-        const auto it = std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
-        return it == list.cend() ? nullptr : &*it;
-    };
-    std::vector<ColorFormat> before;
-    {
-        const std::lock_guard lock(formatsOwnMutex);
-        before = formatsOwn;
-    }
-    // The formats on disk, as the launch would load them; one the user
-    // deleted here, unchanged there, stays deleted (the save takes it out of
-    // the file).
-    const auto deletedHere = [&](const ColorFormat& format) {
-        return std::find(before.cbegin(), before.cend(), format) != before.cend() && !byID(formats, format.id);
-    };
-    std::vector<ColorFormat> merged;
-    // The file's entries the program now answers for: those it takes in and
-    // those deleted here, which the next save replaces by its list. Any
-    // other (over the size limit, a second entry of one id) stays as it is.
-    std::vector<ColorFormat> accounted;
-    for (const ColorFormat& format : *changed.formats()) {
-        if (!ColorFormat::templateFits(format.templateText) || byID(merged, format.id))
-            continue;
-        if (deletedHere(format))
-            accounted.push_back(format);
-        else
-            merged.push_back(format);
-    }
-    const std::vector<ColorFormat> theirs = merged;
-    accounted.insert(accounted.end(), theirs.cbegin(), theirs.cend());
-    for (const ColorFormat& ours : formats) {
-        const ColorFormat* last = byID(before, ours.id);
-        const ColorFormat* onDisk = byID(theirs, ours.id);
-        if (!onDisk) {
-            merged.push_back(ours); // made here, or deleted there: kept
-        } else if (*onDisk == ours || (last && *last == ours)) {
-            continue; // the same, or changed there only
-        } else if (last && *last == *onDisk) {
-            *std::find_if(merged.begin(), merged.end(), [&](const ColorFormat& f) { return f.id == ours.id; }) = ours;
-        } else {
-            ColorFormat copy = ours;
-            copy.id = ColorFormat::makeCustomID();
-            copy.name = ours.name + QStringLiteral(" (unsaved copy)");
-            merged.push_back(copy);
-            keptCopies.append(KeptCopy{changed.path(), onDisk->name, copy.name, true});
-        }
-    }
-    Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
-    {
-        const std::lock_guard lock(formatsOwnMutex);
-        formatsOwn = accounted;
-    }
-    if (merged != formats) {
-        formats = std::move(merged);
-        emit customFormatsChanged();
-    }
     writeCustomFormats();
 }
 

@@ -7,7 +7,8 @@
 // last change (2 s after the first at the latest), per top-level palette, by
 // one writer thread, so the interface never waits on the disk while the user
 // edits. A file whose earlier write still waits is written once, from the
-// newest snapshot. Main thread only.
+// newest snapshot. The writing, and taking in what was found changed on
+// disk, is LibraryDisk's. Main thread only.
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -16,7 +17,7 @@
 #include "Palettes/FileStore.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
-#include "Palettes/SaveQueue.h"
+#include "State/LibraryDisk.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -105,12 +106,7 @@ public:
     // A palette whose file held another version than the one the program
     // last read or wrote: `name` now shows that version, `copyName` the
     // program's own.
-    struct KeptCopy {
-        QString file;
-        QString name;
-        QString copyName;
-        bool isFormat = false; // a custom format, not a palette
-    };
+    using KeptCopy = LibraryKeptCopy;
 
     // Loads the palettes, the history (with the given limit) and the custom
     // formats, offers the built-in palette once and turns legacy token sets
@@ -231,6 +227,10 @@ public:
         return transaction(name, std::nullopt, std::forward<Body>(body));
     }
 
+    // Whether two versions of a palette are equal; cheap for one an edit
+    // did not touch.
+    static bool samePalette(const Palette& a, const Palette& b);
+
     // "Move Color" for one, "Move 3 Colors" otherwise (zero included).
     static QString stepName(const QString& verb, qsizetype count, const QString& singular, const QString& plural);
 
@@ -307,6 +307,9 @@ signals:
     void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
 
 private:
+    // Writes the lists and takes in what it finds on disk in their place.
+    friend class LibraryDisk;
+
     struct Snapshot {
         QList<Palette> palettes;
         QList<Swatch> history;
@@ -357,43 +360,9 @@ private:
     // is still to be offered.
     bool shouldSeedStarterPalette();
     void migrateTokenSets();
-    // Lays what the library could not write over lists read from the disk:
-    // its own version of every palette whose save is pending (in place of
-    // the one read, or put where the load order puts it) and its history
-    // when that is unsaved.
-    void layUnsavedOver(QList<Palette>& palettes, History& history) const;
     void markDirty(const QUuid& id);
     void markHistoryDirty();
-    void scheduleFlush();
-    // After a failed write: the next flush comes within the retry delay.
-    void retryLater();
-    void wroteFile(const QString& file);
-    // Hands every pending palette, a changed history and unsaved formats to
-    // the writer thread, without waiting.
-    void startWrites();
     void writeCustomFormats();
-    // What a write found instead of writing (set on the writer thread, read
-    // on the main thread once its outcome is taken back).
-    struct FoundOnDisk {
-        std::optional<FileStore::ChangedOnDisk> changed;
-        bool outdated = false;
-    };
-    // Runs a store write on the writer thread; a write error goes on as the
-    // system's reason alone, and what it found on disk into `found`.
-    static void saving(const std::function<void()>& write, FoundOnDisk* found = nullptr);
-    void deliverOutcomes();
-    // A file changed on disk while the program had unsaved changes to it:
-    // the palette takes in the version on disk and the program's own becomes
-    // "<name> (unsaved copy)"; the history takes in the picks on disk.
-    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
-    void takeInHistory(const FileStore::ChangedOnDisk& changed);
-    // The custom formats: each format as one side changed it; where both
-    // changed one, the version on disk keeps its place and the program's
-    // becomes "<name> (unsaved copy)".
-    void takeInFormats(const FileStore::ChangedOnDisk& changed);
-    // Whether that version was taken in already; otherwise the store is told
-    // that it is now.
-    bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
     void removePaletteFile(const QUuid& id);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;
@@ -413,7 +382,6 @@ private:
     int adoptionWork = 0;
     std::function<void(std::function<void()>)> nextSlice;
     Clock* clock;
-    std::unique_ptr<DebounceTimer> flushTimer;
     StarterFlag starterFlag;
 
     QList<Palette> palettesList;
@@ -421,25 +389,6 @@ private:
     std::vector<ColorFormat> formats;
     QStringList formatsLeftOut;
     QString formatsUnreadable;
-    QSet<QUuid> pendingPaletteSaves;
-    bool historyDirty = false;
-    bool formatsDirty = false; // a formats write failed and waits for the next flush
-    // The custom formats as the program last read or wrote them: the
-    // entries of the file that are its own (each save replaces them by the
-    // list; every other entry is the user's and stays). Formats writes read
-    // and set it on the writer thread.
-    std::vector<ColorFormat> formatsOwn;
-    std::mutex formatsOwnMutex;
-    // Token-set files whose linked palette is not on disk yet, by the
-    // palette's file: each goes once that file is written (or deleted), so a
-    // launch cut short converts the set again instead of losing it.
-    QHash<QString, QUuid> tokenSetsAwaitingPalette;
-    int retryDelay = retryDelayMilliseconds;
-    // The version of each file last taken in from disk.
-    QHash<QString, FileStore::Seen> versionsTakenIn;
-    bool tookInFromDisk = false; // during a flush round
-    QList<KeptCopy> keptCopies;  // for the next keptBothVersions
-    std::optional<QDateTime> firstUnsavedChange; // since the last flush
 
     UndoManager undo;
     int transactionDepth = 0;
@@ -448,8 +397,9 @@ private:
     std::optional<QString> transactionCoalesce;
     std::optional<LastEdit> lastEdit;
 
-    // Last, so that it goes first: its thread ends before anything it reports to.
-    std::unique_ptr<SaveQueue> writer;
+    // Last, so that it goes first: its writer thread ends before anything it
+    // reports to.
+    std::unique_ptr<LibraryDisk> disk;
 };
 
 } // namespace tessik

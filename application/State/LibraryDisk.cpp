@@ -1,0 +1,405 @@
+#include "LibraryDisk.h"
+
+#include "Library.h"
+
+#include "Foundation/Log.h"
+#include "Palettes/PaletteJSONImport.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tessik {
+
+namespace {
+
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+LibraryDisk::LibraryDisk(Library& library, FileStore& store, Clock& clock,
+                         std::unique_ptr<DebounceTimer> flushTimer)
+    : library(library), fileStore(store), clock(clock), flushTimer(std::move(flushTimer)),
+      retryDelay(Library::retryDelayMilliseconds),
+      // The writer thread says when a write failed or all are done; failures
+      // are taken back on the main thread. The library ends the thread
+      // before it goes, so the call never reaches a library that is gone.
+      writer(std::make_unique<SaveQueue>([this] {
+          QMetaObject::invokeMethod(
+              &this->library, [this] { deliverOutcomes(); }, Qt::QueuedConnection);
+      })) {}
+
+LibraryDisk::~LibraryDisk() {
+    close();
+}
+
+void LibraryDisk::close() {
+    if (!writer) return;
+    flushTimer->cancel();
+    flush();
+    flushTimer->cancel(); // a retry that a failure of this last flush set
+    writer.reset();
+}
+
+bool LibraryDisk::hasPendingSaves() const {
+    return !pendingPaletteSaves.isEmpty() || historyDirty || formatsDirty;
+}
+
+bool LibraryDisk::isWriting() const {
+    return writer && writer->isWriting();
+}
+
+// --- What the library shows that is not on disk
+
+void LibraryDisk::layUnsavedOver(QList<Palette>& palettes, History& history) const {
+    bool laid = false;
+    for (const Palette& mine : library.palettesList) {
+        if (!pendingPaletteSaves.contains(mine.id)) continue;
+        const auto read = std::find_if(palettes.begin(), palettes.end(),
+                                       [&](const Palette& palette) { return palette.id == mine.id; });
+        if (read != palettes.end())
+            *read = mine;
+        else
+            palettes.append(mine); // its file did not read: a link whose target is gone
+        laid = true;
+    }
+    if (laid) FileStore::sortAsLoaded(palettes);
+    if (historyDirty) history = library.pickHistory;
+}
+
+FileStore::Backup LibraryDisk::unsavedEdits() const {
+    FileStore::Backup unsaved;
+    for (const Palette& palette : library.palettesList)
+        if (pendingPaletteSaves.contains(palette.id)) unsaved.palettes.append(palette);
+    unsaved.history = historyDirty ? library.pickHistory : History({}, 0);
+    if (formatsDirty) unsaved.customFormats = library.formats;
+    return unsaved;
+}
+
+std::vector<ColorFormat> LibraryDisk::customFormatsAsSaved() const {
+    const std::lock_guard lock(formatsOwnMutex);
+    return fileStore.customFormatsAsSaved(library.formats, formatsOwn);
+}
+
+void LibraryDisk::readCustomFormats(const std::vector<ColorFormat>& formats) {
+    const std::lock_guard lock(formatsOwnMutex);
+    formatsOwn = formats;
+}
+
+void LibraryDisk::awaitPaletteOfTokenSet(const QString& paletteFile, const QUuid& tokenSet) {
+    tokenSetsAwaitingPalette.insert(paletteFile, tokenSet);
+}
+
+// --- Writing
+
+void LibraryDisk::flush() {
+    // A file found changed on disk is taken in while the writes are waited
+    // for; what that leaves to write (the copy of the program's version, a
+    // merged history) goes in the same flush, so quitting loses none of it.
+    for (int round = 0; round < 3; ++round) {
+        tookInFromDisk = false;
+        startWrites();
+        waitForWrites();
+        if (!tookInFromDisk) break;
+    }
+}
+
+void LibraryDisk::waitForWrites() {
+    writer->waitForWrites();
+    // Failures are taken back now rather than at the writer's queued call, so
+    // the caller sees them as pending when this returns.
+    deliverOutcomes();
+}
+
+void LibraryDisk::deliverOutcomes() {
+    writer->deliverOutcomes();
+    // One notice for every palette of the writes taken back together.
+    if (!keptCopies.isEmpty()) emit library.keptBothVersions(std::exchange(keptCopies, {}));
+}
+
+void LibraryDisk::startWrites() {
+    firstUnsavedChange.reset();
+    if (!pendingPaletteSaves.isEmpty()) {
+        QHash<QUuid, qsizetype> indexOf;
+        for (qsizetype i = 0; i < library.palettesList.size(); ++i)
+            indexOf.insert(library.palettesList[i].id, i);
+        const QSet<QUuid> pending = std::exchange(pendingPaletteSaves, {});
+        for (const QUuid& id : pending) {
+            const auto it = indexOf.constFind(id);
+            if (it == indexOf.cend()) continue; // deleted meanwhile: its file went when it left
+            // A snapshot: palettes are implicitly shared, and later edits detach from it.
+            const Palette snapshot = library.palettesList[*it];
+            const QString file = fileStore.palettePath(id);
+            const quint64 takenIn = fileStore.takenIn(file);
+            const auto found = std::make_shared<FoundOnDisk>();
+            writer->post(
+                file,
+                [this, snapshot, takenIn, found] {
+                    saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
+                },
+                [this, id, file, found](const QString& why) {
+                    if (found->changed) return takeInPalette(id, *found->changed);
+                    if (found->outdated)
+                        return; // its palette was kept aside when the version on disk came in
+                    Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
+                               why);
+                    // Kept pending: the next flush (the next change, or quitting)
+                    // tries again, unless the palette has gone since.
+                    if (std::any_of(library.palettesList.cbegin(), library.palettesList.cend(),
+                                    [&](const Palette& palette) { return palette.id == id; }))
+                        pendingPaletteSaves.insert(id);
+                    retryLater();
+                    emit library.fileWriteFailed(file, why);
+                },
+                [this, file] { wroteFile(file); });
+        }
+    }
+    if (historyDirty) {
+        historyDirty = false;
+        const History snapshot = library.pickHistory;
+        const QString file = fileStore.historyPath();
+        const quint64 takenIn = fileStore.takenIn(file);
+        const auto found = std::make_shared<FoundOnDisk>();
+        writer->post(
+            file,
+            [this, snapshot, takenIn, found] {
+                saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
+            },
+            [this, file, found](const QString& why) {
+                if (found->changed) return takeInHistory(*found->changed);
+                if (found->outdated) return; // its picks are in the history merged since
+                Log::error(QStringLiteral("could not save the pick history: ") + why);
+                historyDirty = true;
+                retryLater();
+                emit library.fileWriteFailed(file, why);
+            },
+            [this, file] { wroteFile(file); });
+    }
+    if (formatsDirty) writeCustomFormats();
+}
+
+void LibraryDisk::saving(const std::function<void()>& write, FoundOnDisk* found) {
+    try {
+        write();
+    } catch (const FileStore::ChangedOnDisk& changed) {
+        if (found) found->changed = changed;
+        throw;
+    } catch (const FileStore::OutdatedSave&) {
+        if (found) found->outdated = true;
+        throw;
+    } catch (const FileStore::WriteError& error) {
+        // The store has logged the whole message with the path; the owner
+        // gets the system's reason alone, which is what the user is shown.
+        throw std::runtime_error(error.reason().toStdString());
+    }
+}
+
+bool LibraryDisk::alreadyTakenIn(const FileStore::ChangedOnDisk& changed) {
+    // Writes queued before the first of them was taken back found the same
+    // version; the program's own version went into the copy then.
+    const auto it = versionsTakenIn.constFind(changed.path());
+    if (it != versionsTakenIn.cend() && *it == changed.seen()) return true;
+    versionsTakenIn.insert(changed.path(), changed.seen());
+    fileStore.tookIn(changed.path(), changed.seen());
+    tookInFromDisk = true;
+    return false;
+}
+
+void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed)) return;
+    const auto it = std::find_if(library.palettesList.cbegin(), library.palettesList.cend(),
+                                 [&](const Palette& palette) { return palette.id == id; });
+    if (it == library.palettesList.cend())
+        return; // deleted meanwhile: its file goes, the version on disk stays where the link led
+    const qsizetype index = it - library.palettesList.cbegin();
+    const Palette ours = library.palettesList[index];
+    const Palette& theirs = *changed.palette();
+    Log::info(QStringLiteral("palette ") + idText(id) +
+              QStringLiteral(" changed on disk; took that version in"));
+    // The version on disk stays where it is and is what the palette shows;
+    // the program's own is kept beside it, as a palette of its own.
+    pendingPaletteSaves.remove(id);
+    library.palettesList[index] = theirs;
+    if (!Library::samePalette(ours, theirs)) {
+        Palette copy = PaletteJSONImport::withFreshIDs(ours, clock.now());
+        copy.name = library.uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
+        library.palettesList.append(copy);
+        markDirty(copy.id);
+        keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, copy.name});
+    }
+    emit library.palettesChanged();
+    // Every undo step restores whole palette lists from before: applied now,
+    // one would write the program's old version over the one taken in, and
+    // drop the copy.
+    library.undo.removeAllActions();
+    library.lastEdit.reset();
+}
+
+void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed)) return;
+    // No pick of either side is lost: the picks on disk that the program
+    // lacks join its own, by date, and the whole goes back through the file.
+    QList<Swatch> merged = library.pickHistory.entries;
+    QSet<QUuid> ids;
+    for (const Swatch& entry : merged)
+        ids.insert(entry.id);
+    qsizetype added = 0;
+    for (const Swatch& entry : changed.history()->entries) {
+        if (ids.contains(entry.id)) continue;
+        merged.append(entry);
+        ++added;
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+    Log::info(
+        QStringLiteral("the pick history changed on disk; merged %1 of its picks into this one").arg(added));
+    if (added > 0) {
+        library.pickHistory.entries = std::move(merged);
+        emit library.historyChanged();
+    }
+    markHistoryDirty();
+}
+
+void LibraryDisk::removePaletteFile(const QUuid& id) {
+    pendingPaletteSaves.remove(id);
+    // A save of the palette still waiting is dropped and a save under way
+    // finishes first, so none of them brings the file back; a later save (an
+    // undo) takes the delete's place.
+    const QString file = fileStore.palettePath(id);
+    writer->post(
+        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { wroteFile(file); });
+}
+
+void LibraryDisk::markDirty(const QUuid& id) {
+    pendingPaletteSaves.insert(id);
+    scheduleFlush();
+}
+
+void LibraryDisk::markHistoryDirty() {
+    historyDirty = true;
+    scheduleFlush();
+}
+
+void LibraryDisk::scheduleFlush() {
+    const QDateTime at = clock.now();
+    if (!firstUnsavedChange) firstUnsavedChange = at;
+    const qint64 left = Library::flushDeadlineMilliseconds - firstUnsavedChange->msecsTo(at);
+    const int delay = int(std::clamp<qint64>(left, 0, Library::flushDelayMilliseconds));
+    flushTimer->start(delay, [this] { startWrites(); });
+}
+
+void LibraryDisk::retryLater() {
+    // A change meanwhile flushes sooner; a retry already waiting stays.
+    if (flushTimer->isPending()) return;
+    flushTimer->start(retryDelay, [this] { startWrites(); });
+    retryDelay = std::min(retryDelay * 2, Library::maximumRetryDelayMilliseconds);
+}
+
+void LibraryDisk::wroteFile(const QString& file) {
+    retryDelay = Library::retryDelayMilliseconds;
+    // The palette a token set became is on disk (or deleted by the user):
+    // the set's file has served.
+    if (const auto set = tokenSetsAwaitingPalette.constFind(file); set != tokenSetsAwaitingPalette.cend()) {
+        fileStore.deleteTokenSet(*set);
+        tokenSetsAwaitingPalette.erase(set);
+    }
+    emit library.fileWritten(file);
+}
+
+void LibraryDisk::writeCustomFormats() {
+    formatsDirty = false;
+    const std::vector<ColorFormat> snapshot = library.formats;
+    const QString file = fileStore.formatsPath();
+    const quint64 takenIn = fileStore.takenIn(file);
+    const auto found = std::make_shared<FoundOnDisk>();
+    writer->post(
+        file,
+        [this, snapshot, takenIn, found] {
+            saving(
+                [&] {
+                    // The entries this write replaces are those the program
+                    // read or wrote last; once it has landed, its own are these.
+                    const std::lock_guard lock(formatsOwnMutex);
+                    fileStore.saveCustomFormatsUnlessChanged(snapshot, formatsOwn, takenIn);
+                    formatsOwn = snapshot;
+                },
+                found.get());
+        },
+        [this, file, found](const QString& why) {
+            if (found->changed) return takeInFormats(*found->changed);
+            if (found->outdated) return; // its formats are in the list merged since
+            formatsDirty = true;
+            Log::error(QStringLiteral("could not save the custom formats: ") + why);
+            retryLater();
+            emit library.fileWriteFailed(file, why);
+        },
+        [this, file] { wroteFile(file); });
+}
+
+void LibraryDisk::takeInFormats(const FileStore::ChangedOnDisk& changed) {
+    if (alreadyTakenIn(changed)) return;
+    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
+        const auto it =
+            std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
+        return it == list.cend() ? nullptr : &*it;
+    };
+    std::vector<ColorFormat> before;
+    {
+        const std::lock_guard lock(formatsOwnMutex);
+        before = formatsOwn;
+    }
+    // The formats on disk, as the launch would load them; one the user
+    // deleted here, unchanged there, stays deleted (the save takes it out of
+    // the file).
+    const auto deletedHere = [&](const ColorFormat& format) {
+        return std::find(before.cbegin(), before.cend(), format) != before.cend() &&
+               !byID(library.formats, format.id);
+    };
+    std::vector<ColorFormat> merged;
+    // The file's entries the program now answers for: those it takes in and
+    // those deleted here, which the next save replaces by its list. Any
+    // other (over the size limit, a second entry of one id) stays as it is.
+    std::vector<ColorFormat> accounted;
+    for (const ColorFormat& format : *changed.formats()) {
+        if (!ColorFormat::templateFits(format.templateText) || byID(merged, format.id)) continue;
+        if (deletedHere(format))
+            accounted.push_back(format);
+        else
+            merged.push_back(format);
+    }
+    const std::vector<ColorFormat> theirs = merged;
+    accounted.insert(accounted.end(), theirs.cbegin(), theirs.cend());
+    for (const ColorFormat& ours : library.formats) {
+        const ColorFormat* last = byID(before, ours.id);
+        const ColorFormat* onDisk = byID(theirs, ours.id);
+        if (!onDisk) {
+            merged.push_back(ours); // made here, or deleted there: kept
+        } else if (*onDisk == ours || (last && *last == ours)) {
+            continue; // the same, or changed there only
+        } else if (last && *last == *onDisk) {
+            *std::find_if(merged.begin(), merged.end(),
+                          [&](const ColorFormat& f) { return f.id == ours.id; }) = ours;
+        } else {
+            ColorFormat copy = ours;
+            copy.id = ColorFormat::makeCustomID();
+            copy.name = ours.name + QStringLiteral(" (unsaved copy)");
+            merged.push_back(copy);
+            keptCopies.append(LibraryKeptCopy{changed.path(), onDisk->name, copy.name, true});
+        }
+    }
+    Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
+    {
+        const std::lock_guard lock(formatsOwnMutex);
+        formatsOwn = accounted;
+    }
+    if (merged != library.formats) {
+        library.formats = std::move(merged);
+        emit library.customFormatsChanged();
+    }
+    writeCustomFormats();
+}
+
+} // namespace tessik

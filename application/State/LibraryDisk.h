@@ -1,0 +1,161 @@
+#pragma once
+
+// The library's life on disk: every write and every removal of a library file
+// (palettes, the pick history, the custom formats) passes here. Edits mark
+// what changed; the files are handed to one writer thread 0.4 s after the
+// last change (2 s after the first at the latest), tried again after a
+// failure, and a file found changed elsewhere is taken in here. The lists
+// themselves stay the library's; this class reads them at write time and,
+// when taking in, changes them as the library would. Main thread only,
+// except where a member says otherwise.
+
+#include "Formats/ColorFormat.h"
+#include "Foundation/Clock.h"
+#include "Foundation/DebounceTimer.h"
+#include "Palettes/FileStore.h"
+#include "Palettes/History.h"
+#include "Palettes/Palette.h"
+#include "Palettes/SaveQueue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tessik {
+
+class Library;
+
+// A palette whose file held another version than the one the program last
+// read or wrote: `name` now shows that version, `copyName` the program's own.
+struct LibraryKeptCopy {
+    QString file;
+    QString name;
+    QString copyName;
+    bool isFormat = false; // a custom format, not a palette
+};
+
+class LibraryDisk final {
+public:
+    // `library` owns this and outlives it; its lists are what gets written.
+    LibraryDisk(Library& library, FileStore& store, Clock& clock, std::unique_ptr<DebounceTimer> flushTimer);
+    ~LibraryDisk();
+    LibraryDisk(const LibraryDisk&) = delete;
+    LibraryDisk& operator=(const LibraryDisk&) = delete;
+
+    // --- What waits to be written
+
+    // The palette (top-level) changed: its file is written soon.
+    void markDirty(const QUuid& id);
+    void markHistoryDirty();
+    // The custom formats are handed to the writer now.
+    void writeCustomFormats();
+    // The palette's file goes, after any write of it under way; a save still
+    // waiting is dropped.
+    void removePaletteFile(const QUuid& id);
+    bool isPending(const QUuid& palette) const { return pendingPaletteSaves.contains(palette); }
+    bool isHistoryDirty() const { return historyDirty; }
+    bool areFormatsDirty() const { return formatsDirty; }
+    bool hasPendingSaves() const;
+    // Writes handed to the writer thread are not all on disk yet.
+    bool isWriting() const;
+
+    // --- Writing
+
+    // Hands every pending palette, a changed history and unsaved formats to
+    // the writer thread, without waiting.
+    void startWrites();
+    // Writes what is pending and waits until it, and every earlier write, is
+    // on disk, taking in what was found changed on disk meanwhile.
+    void flush();
+    // Waits until every write already handed to the writer thread is on
+    // disk, and takes back what failed; starts no new write.
+    void waitForWrites();
+    // The last flush before the library goes: no retry stays set, and the
+    // writer thread has ended when this returns.
+    void close();
+
+    // --- What the library shows that is not on disk
+
+    // Lays what could not be written over lists read from the disk: the
+    // library's own version of every palette whose save is pending (in place
+    // of the one read, or put where the load order puts it) and its history
+    // when that is unsaved.
+    void layUnsavedOver(QList<Palette>& palettes, History& history) const;
+    FileStore::Backup unsavedEdits() const;
+    // The custom formats as a file written now would hold them.
+    std::vector<ColorFormat> customFormatsAsSaved() const;
+
+    // --- Reading
+
+    // The custom formats were read from the file: they are its entries the
+    // program answers for.
+    void readCustomFormats(const std::vector<ColorFormat>& formats);
+    // A token set's file that goes once the given palette file is written
+    // (or deleted), so a launch cut short converts the set again.
+    void awaitPaletteOfTokenSet(const QString& paletteFile, const QUuid& tokenSet);
+
+private:
+    // What a write found instead of writing (set on the writer thread, read
+    // on the main thread once its outcome is taken back).
+    struct FoundOnDisk {
+        std::optional<FileStore::ChangedOnDisk> changed;
+        bool outdated = false;
+    };
+    // Runs a store write on the writer thread; a write error goes on as the
+    // system's reason alone, and what it found on disk into `found`.
+    static void saving(const std::function<void()>& write, FoundOnDisk* found = nullptr);
+    void deliverOutcomes();
+    void scheduleFlush();
+    // After a failed write: the next flush comes within the retry delay.
+    void retryLater();
+    void wroteFile(const QString& file);
+    // A file changed on disk while the program had unsaved changes to it:
+    // the palette takes in the version on disk and the program's own becomes
+    // "<name> (unsaved copy)"; the history takes in the picks on disk.
+    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
+    void takeInHistory(const FileStore::ChangedOnDisk& changed);
+    // The custom formats: each format as one side changed it; where both
+    // changed one, the version on disk keeps its place and the program's
+    // becomes "<name> (unsaved copy)".
+    void takeInFormats(const FileStore::ChangedOnDisk& changed);
+    // Whether that version was taken in already; otherwise the store is told
+    // that it is now.
+    bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
+
+    Library& library;
+    FileStore& fileStore;
+    Clock& clock;
+    std::unique_ptr<DebounceTimer> flushTimer;
+
+    QSet<QUuid> pendingPaletteSaves;
+    bool historyDirty = false;
+    bool formatsDirty = false; // a formats write failed and waits for the next flush
+    // The custom formats as the program last read or wrote them: the
+    // entries of the file that are its own (each save replaces them by the
+    // list; every other entry is the user's and stays). Formats writes read
+    // and set it on the writer thread.
+    std::vector<ColorFormat> formatsOwn;
+    mutable std::mutex formatsOwnMutex;
+    // Token-set files whose linked palette is not on disk yet, by the
+    // palette's file.
+    QHash<QString, QUuid> tokenSetsAwaitingPalette;
+    int retryDelay;
+    // The version of each file last taken in from disk.
+    QHash<QString, FileStore::Seen> versionsTakenIn;
+    bool tookInFromDisk = false;                 // during a flush round
+    QList<LibraryKeptCopy> keptCopies;           // for the next keptBothVersions
+    std::optional<QDateTime> firstUnsavedChange; // since the last flush
+
+    // Last, so that it goes first: its thread ends before anything it reports to.
+    std::unique_ptr<SaveQueue> writer;
+};
+
+} // namespace tessik
