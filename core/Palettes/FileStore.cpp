@@ -496,10 +496,17 @@ bool FileStore::holdsSeen(const QString& path, const QString& file) const {
         if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
     }
     if (!seen) return false; // nothing seen there: anything found is someone else's
-    if (DataFile::stampOf(file) == seen->stamp) return true;
-    // A rename moves the status-change time: the bytes decide.
-    const DataFile::ReadResult read = DataFile::read(file, m_maximumFileSize);
-    return read.bytes && hashOf(*read.bytes) == seen->hash;
+    // A rename moves the status-change time: the bytes decide. Every save of
+    // the library comes here, so they are read into room this thread keeps
+    // (fresh memory for each save cost a third of the save's time); room for
+    // an unusually large file is given back.
+    thread_local QByteArray scratch;
+    struct stat info {};
+    if (!readRegularFile(file, m_maximumFileSize, scratch, info)) return false;
+    const bool same = DataFile::Stamp::of(info) == seen->stamp || hashOf(scratch) == seen->hash;
+    constexpr qsizetype keptRoom = 16 * 1024 * 1024;
+    if (scratch.capacity() > keptRoom) scratch = QByteArray();
+    return same;
 }
 
 void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QString& what,
