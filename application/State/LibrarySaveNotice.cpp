@@ -51,10 +51,13 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         failing.remove(copy.file);
         names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
     }
-    Log::info(QStringLiteral("told the user that both versions were kept: ") + names.join(QStringLiteral(", ")));
+    const bool keptDeleted = copies.size() == 1 && copies.front().deleteRefused;
+    Log::info((keptDeleted ? QStringLiteral("told the user that a palette deleted here was kept: ")
+                           : QStringLiteral("told the user that both versions were kept: ")) +
+              names.join(QStringLiteral(", ")));
     Alert alert;
     alert.message = QStringLiteral("Tessik kept both versions");
-    if (copies.size() == 1 && copies.front().deleteRefused) {
+    if (keptDeleted) {
         alert.message = QStringLiteral("Tessik kept a palette you deleted");
         alert.informativeText =
             QStringLiteral("The palette “") + copies.front().name +
