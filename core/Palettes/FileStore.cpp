@@ -458,7 +458,10 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         // says what it replaced, and that is compared.
         const bool present = DataFile::occupied(version->target());
         if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
-        if (m_seams.withoutExchange)
+        if (present && !DataFile::stampOf(version->target()))
+            // No file of ours (a folder): the rename says why, as it always did.
+            placing = version->placeOver();
+        else if (m_seams.withoutExchange)
             ; // as on a file system without renameat2's flags
         else if (!present)
             placing = version->placeIfAbsent();
