@@ -276,7 +276,10 @@ NewVersion::~NewVersion() {
     const QByteArray native = QFile::encodeName(m_temporary);
     struct stat here {}, mine {};
     if (::lstat(native.constData(), &here) == 0) {
-        if (m_keeper >= 0 && ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine))
+        // Without a descriptor (none was left to take) this version is told
+        // by where it stands: at the temporary path unless swapped out.
+        const bool isMine = m_keeper >= 0 ? ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine) : !m_displacedHere;
+        if (isMine)
             ::unlink(native.constData());
         else
             ::rename(native.constData(), QFile::encodeName(asidePath(m_target)).constData());

@@ -457,8 +457,9 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         // flush): another version may have landed since. The rename itself
         // says what it replaced, and that is compared.
         const bool present = DataFile::occupied(version->target());
+        const bool isFile = present && DataFile::stampOf(version->target()).has_value();
         if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
-        if (present && !DataFile::stampOf(version->target()))
+        if (present && !isFile)
             // No file of ours (a folder): the rename says why, as it always did.
             placing = version->placeOver();
         else if (m_seams.withoutExchange)

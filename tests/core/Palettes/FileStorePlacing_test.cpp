@@ -148,8 +148,11 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
                 ASSERT_EQ(store.loadPalettes().size(), 1);
                 const QByteArray theirs = bytesOf(theirsOf(ours));
                 ASSERT_EQ(theirs.size(), readAll(file).size());
-                if (c.removedBefore) ASSERT_TRUE(QFile::remove(file));
-                else waitForTheClockToPass(file);
+                if (c.removedBefore) {
+                    ASSERT_TRUE(QFile::remove(file));
+                } else {
+                    waitForTheClockToPass(file);
+                }
                 bool landed = false;
                 store.setPlacingSeams({!exchange, [&](const QString& target) {
                                            EXPECT_EQ(QFileInfo(target).fileName(), QFileInfo(file).fileName());
