@@ -60,6 +60,24 @@ void BM_SavePalette(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePalette)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A stream of edits to one large palette, each saved as the library saves it:
+// checked against what the store last wrote, then put in place. The CPU time
+// per edit is what the check adds to a save.
+void BM_EditStream(benchmark::State& state) {
+    QTemporaryDir dir;
+    FileStore store(dir.path());
+    Palette p = onePalette(static_cast<int>(state.range(0)));
+    store.save(p);
+    const QString path = store.palettePath(p.id);
+    int edit = 0;
+    for (auto _ : state) {
+        p.swatches.mutableAt(edit % p.swatches.size()).name = QStringLiteral("Edit %1").arg(edit);
+        ++edit;
+        store.saveUnlessChanged(p, store.takenIn(path));
+    }
+}
+BENCHMARK(BM_EditStream)->Arg(10000)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
 void BM_LoadPalettes(benchmark::State& state) {
     QTemporaryDir dir;
     FileStore store(dir.path());

@@ -284,8 +284,31 @@ void LibraryDisk::removePaletteFile(const QUuid& id) {
     // undo) takes the delete's place.
     const QString file = fileStore.palettePath(id);
     inFlight.remove(file); // a save still waiting is dropped with its outcome
+    const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
-        file, [this, id] { fileStore.deletePalette(id); }, {}, [this, file] { wroteFile(file); });
+        file, [this, id, found] { saving([&] { fileStore.deletePalette(id); }, found.get()); },
+        [this, id, found](const QString&) {
+            if (found->changed) keepDeletedPalette(id, *found->changed);
+        },
+        [this, file] { wroteFile(file); });
+}
+
+void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
+    if (std::any_of(library.palettesList.cbegin(), library.palettesList.cend(),
+                    [&](const Palette& palette) { return palette.id == id; }))
+        return; // back already (an undo): its next save finds the version on disk
+    if (alreadyTakenIn(changed)) return;
+    // Another computer changed the palette after this one last read it: the
+    // delete would have removed that work. Its file stays and the palette
+    // comes back as that version.
+    const Palette& theirs = *changed.palette();
+    Log::info(QStringLiteral("palette ") + idText(id) + QStringLiteral(" changed on disk; kept it instead of deleting it"));
+    library.palettesList.append(theirs);
+    keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, theirs.name, false, true});
+    emit library.palettesChanged();
+    // An undo of the delete would bring back the program's version over it.
+    library.undo.removeAllActions();
+    library.lastEdit.reset();
 }
 
 void LibraryDisk::markDirty(const QUuid& id) {

@@ -40,6 +40,9 @@ struct LibraryKeptCopy {
     QString name;
     QString copyName;
     bool isFormat = false; // a custom format, not a palette
+    // A palette deleted here that was changed on disk: kept, as the version
+    // on disk (`name`), instead of deleted.
+    bool deleteRefused = false;
 };
 
 class LibraryDisk final {
@@ -136,6 +139,9 @@ private:
     // changed one, the version on disk keeps its place and the program's
     // becomes "<name> (unsaved copy)".
     void takeInFormats(const FileStore::ChangedOnDisk& changed);
+    // A delete found the palette's file changed on disk: the file stayed,
+    // and the palette comes back as that version.
+    void keepDeletedPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
     // Whether that version was taken in already; otherwise the store is told
     // that it is now.
     bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);

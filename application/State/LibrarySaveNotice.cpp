@@ -51,10 +51,19 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         failing.remove(copy.file);
         names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
     }
-    Log::info(QStringLiteral("told the user that both versions were kept: ") + names.join(QStringLiteral(", ")));
+    const bool keptDeleted = copies.size() == 1 && copies.front().deleteRefused;
+    Log::info((keptDeleted ? QStringLiteral("told the user that a palette deleted here was kept: ")
+                           : QStringLiteral("told the user that both versions were kept: ")) +
+              names.join(QStringLiteral(", ")));
     Alert alert;
     alert.message = QStringLiteral("Tessik kept both versions");
-    if (copies.size() == 1) {
+    if (keptDeleted) {
+        alert.message = QStringLiteral("Tessik kept a palette you deleted");
+        alert.informativeText =
+            QStringLiteral("The palette “") + copies.front().name +
+            QStringLiteral("” was changed on disk, by another computer or program, since Tessik last read it, so "
+                           "Tessik did not delete it. It is back in your library as the version on disk.");
+    } else if (copies.size() == 1) {
         const Library::KeptCopy& copy = copies.front();
         const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
         alert.informativeText =

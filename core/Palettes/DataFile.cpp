@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,10 +51,6 @@ int markAsSaveUnderWay(int fd) {
     return holder;
 }
 
-std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary, const QByteArray& target,
-                                             const QByteArray& bytes,
-                                             const std::function<void()>& beforeFlush);
-
 // A temporary file of a save of ours that died: not locked by a save under
 // way, and marked as itself (a copy of a marked file carries the mark of
 // another). Where the folder is ours (`markRequired` false) an unmarked file
@@ -84,7 +82,8 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
 
 Stamp Stamp::of(const struct stat& info) {
     return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                 qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec)};
+                 qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec),
+                 qint64(info.st_ctim.tv_sec) * 1'000'000'000 + qint64(info.st_ctim.tv_nsec)};
 }
 
 std::optional<Stamp> stampOf(const QString& path) {
@@ -173,7 +172,29 @@ std::optional<QString> moveAside(const QString& path) {
     return aside;
 }
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
+namespace {
+
+// Writes every byte to `fd`; nothing, or the error.
+std::optional<int> writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        left -= n;
+    }
+    return std::nullopt;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+} // namespace
+
+std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     QString target = path;
     struct stat linkInfo {};
@@ -186,71 +207,196 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
             // meet again: the save fails instead and the link stays.
             struct stat info {};
             const int error = ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ENOENT : errno;
-            return path + QStringLiteral(" links to ") + QFileInfo(path).symLinkTarget() +
-                   QStringLiteral(", which ") +
-                   (error == ENOENT ? QStringLiteral("is missing")
-                                    : QStringLiteral("cannot be reached (") + errorText(error) + u')');
+            problem = path + QStringLiteral(" links to ") + QFileInfo(path).symLinkTarget() +
+                      QStringLiteral(", which ") +
+                      (error == ENOENT ? QStringLiteral("is missing")
+                                       : QStringLiteral("cannot be reached (") + errorText(error) + u')');
+            return nullptr;
         }
         // Renaming over anything but a regular file would replace it: a
         // device node (run as root, a system device), a FIFO, a socket.
         struct stat info {};
         if (::stat(QFile::encodeName(resolved).constData(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) return errorText(EISDIR);
-            if (!S_ISREG(info.st_mode))
-                return path + QStringLiteral(" links to ") + resolved +
-                       QStringLiteral(", which is not a regular file");
+            if (S_ISDIR(info.st_mode)) {
+                problem = errorText(EISDIR);
+                return nullptr;
+            }
+            if (!S_ISREG(info.st_mode)) {
+                problem = path + QStringLiteral(" links to ") + resolved +
+                          QStringLiteral(", which is not a regular file");
+                return nullptr;
+            }
         }
         target = resolved;
     }
     QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return errorText(errno);
-    const int holder = markAsSaveUnderWay(fd);
+    if (fd < 0) {
+        problem = errorText(errno);
+        return nullptr;
+    }
+    std::unique_ptr<NewVersion> version(new NewVersion);
+    version->m_target = target;
+    version->m_temporary = QFile::decodeName(temporary);
+    // Kept open past the rename: the lock holds the file from the sweep, and
+    // the stamp of the file in place is read from it.
+    version->m_keeper = markAsSaveUnderWay(fd);
+    const bool marked = version->m_keeper >= 0;
+    if (!marked) version->m_keeper = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto fail = [&](int error) {
+        problem = errorText(error);
+        return nullptr; // the destructor removes the temporary file
+    };
     struct stat old {};
     const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    const auto result = finishAtomicWriteThen(fd, temporary, QFile::encodeName(target), bytes, [&] {
-        // The saved file must not carry the mark; the lock keeps the
-        // temporary file from the sweep until the rename. Taken off before
-        // the mode, which may leave the owner no right to change attributes.
-        if (holder >= 0) ::fremovexattr(fd, temporaryMark);
-        // A replaced file keeps its permissions; a new one is the user's alone.
-        if (replaces) ::fchmod(fd, old.st_mode & 07777);
-        // Neither the flush nor the rename changes what the stamp holds.
-        struct stat info {};
-        if (written && ::fstat(fd, &info) == 0) *written = Stamp::of(info);
-    });
-    if (holder >= 0) ::close(holder);
-    return result;
+    if (const auto error = writeAll(fd, bytes)) {
+        ::close(fd);
+        return fail(*error);
+    }
+    // The saved file must not carry the mark; the lock keeps the temporary
+    // file from the sweep until the rename. Taken off before the mode, which
+    // may leave the owner no right to change attributes.
+    if (marked) ::fremovexattr(fd, temporaryMark);
+    // A replaced file keeps its permissions; a new one is the user's alone.
+    if (replaces) ::fchmod(fd, old.st_mode & 07777);
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    return version;
+}
+
+NewVersion::~NewVersion() {
+    // What is at the temporary path now: this version when it never went in
+    // place (or was swapped back out), which goes; another version that a
+    // rename swapped out and nobody took back, which is kept.
+    const QByteArray native = QFile::encodeName(m_temporary);
+    struct stat here {}, mine {};
+    if (::lstat(native.constData(), &here) == 0) {
+        // Without a descriptor (none was left to take) this version is told
+        // by where it stands: at the temporary path unless swapped out.
+        const bool isMine = m_keeper >= 0 ? ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine) : !m_displacedHere;
+        if (isMine)
+            ::unlink(native.constData());
+        else
+            ::rename(native.constData(), QFile::encodeName(asidePath(m_target)).constData());
+    }
+    if (m_keeper >= 0) ::close(m_keeper);
+}
+
+NewVersion::Placing NewVersion::failedWith(int error) {
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) return Placing::unsupported;
+    m_problem = errorText(error);
+    return Placing::failed;
+}
+
+NewVersion::Placing NewVersion::exchange() {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
+                    QFile::encodeName(m_target).constData(), RENAME_EXCHANGE) == 0) {
+        m_displacedHere = true;
+        return Placing::displaced;
+    }
+    const int error = errno;
+    // Nothing at the target any more: removed between the look and the rename.
+    if (error == ENOENT && !occupied(m_target)) return Placing::occupied;
+    return failedWith(error);
+}
+
+NewVersion::Placing NewVersion::placeIfAbsent() {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
+                    QFile::encodeName(m_target).constData(), RENAME_NOREPLACE) == 0)
+        return Placing::placed;
+    const int error = errno;
+    if (error == EEXIST) return Placing::occupied;
+    return failedWith(error);
+}
+
+NewVersion::Placing NewVersion::placeOver() {
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) == 0)
+        return Placing::placed;
+    m_problem = errorText(errno);
+    return Placing::failed;
+}
+
+bool NewVersion::swapBack() {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
+                    QFile::encodeName(m_target).constData(), RENAME_EXCHANGE) != 0) {
+        m_problem = errorText(errno);
+        return false;
+    }
+    // What came out of the target is removed when it is this version, and
+    // kept aside when another version landed there meanwhile.
+    m_displacedHere = false;
+    return true;
+}
+
+void NewVersion::dropDisplaced() {
+    if (m_displacedHere) ::unlink(QFile::encodeName(m_temporary).constData());
+    m_displacedHere = false;
+}
+
+Stamp NewVersion::stamp() const {
+    struct stat info {};
+    return m_keeper >= 0 && ::fstat(m_keeper, &info) == 0 ? Stamp::of(info) : Stamp{};
+}
+
+std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
+    const QFileInfo info(path);
+    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tessik-delete-");
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString aside = stem;
+        for (int i = 0; i < 6; ++i)
+            aside += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return aside;
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            // No such rename here: the name is random and was free a moment ago.
+            if (!occupied(aside)) {
+                if (::rename(from.constData(), to.constData()) == 0) return aside;
+                error = errno;
+            } else {
+                error = EEXIST;
+            }
+        }
+        if (error != EEXIST) {
+            problem = errorText(error);
+            return std::nullopt;
+        }
+    }
+    problem = errorText(EEXIST);
+    return std::nullopt;
+}
+
+bool putBackUnlessOccupied(const QString& from, const QString& path) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return false;
+    return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
+}
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
+    QString problem;
+    const auto version = NewVersion::write(path, bytes, problem);
+    if (!version) return problem;
+    if (version->placeOver() != NewVersion::Placing::placed) return version->problem();
+    if (written) *written = version->stamp();
+    return std::nullopt;
 }
 
 std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
                                          const QByteArray& bytes) {
-    return finishAtomicWriteThen(fd, temporary, target, bytes, {});
-}
-
-namespace {
-
-// finishAtomicWrite, running `beforeFlush` once every byte is written.
-std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary, const QByteArray& target,
-                                             const QByteArray& bytes,
-                                             const std::function<void()>& beforeFlush) {
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
         return std::optional<QString>(errorText(error));
     };
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        data += n;
-        left -= n;
-    }
-    if (beforeFlush) beforeFlush();
+    if (const auto error = writeAll(fd, bytes)) return fail(*error);
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
@@ -265,8 +411,6 @@ std::optional<QString> finishAtomicWriteThen(int fd, const QByteArray& temporary
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
                                              const std::function<bool(QStringView)>& isSavedName) {

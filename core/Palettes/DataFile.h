@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct stat;
@@ -17,14 +18,18 @@ struct stat;
 namespace tessik::DataFile {
 
 // What tells one version of a file from another without reading it: the file
-// (device and inode, so a file replaced by a rename differs), its size and
-// its modification time to the nanosecond. A file written in place keeps its
-// inode but not its time or size; one put back by a sync client is a new file.
+// (device and inode, so a file replaced by a rename differs), its size, its
+// modification time and its status-change time, both to the nanosecond. A
+// file written in place keeps its inode but not its times; one put back by a
+// sync client is a new file. The modification time can be set back (`touch
+// -r`, `cp -p`), the status-change time cannot; a rename or a change of mode
+// moves it too, so an unequal stamp says "look at the bytes", not "changed".
 struct Stamp {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
     static Stamp of(const struct stat& info);
     bool operator==(const Stamp&) const = default;
 };
@@ -75,6 +80,66 @@ inline constexpr char temporaryInfix[] = ".tessik-save-";
 // file, carries a mark that is not its own, and is the user's.
 inline constexpr char temporaryMark[] = "user.tessik.save";
 
+// A new version of a file, written and flushed to a temporary file
+// ("<target>.tessik-save-XXXXXX") beside the file it is to replace, and then
+// put in place by one of the renames below. The target is the file a link at
+// the path names (a link stays a link); a link to anything but a regular
+// file, or whose target is missing or cannot be reached, is refused. The
+// temporary file holds a lock until it is gone (see temporaryMark). Whatever
+// is left at the temporary path when the version is dropped goes, when it is
+// this version; anything else there (another version that a rename swapped
+// out) is kept at asidePath(target).
+class NewVersion {
+public:
+    // The written version, or nothing with why in `problem`.
+    static std::unique_ptr<NewVersion> write(const QString& path, const QByteArray& bytes, QString& problem);
+    ~NewVersion();
+    NewVersion(const NewVersion&) = delete;
+    NewVersion& operator=(const NewVersion&) = delete;
+
+    // The file replaced: the path, or what the link there names.
+    const QString& target() const { return m_target; }
+    const QString& temporary() const { return m_temporary; }
+
+    enum class Placing {
+        placed,      // the new version is at the target
+        displaced,   // exchanged: what was at the target is now at temporary()
+        occupied,    // something is at the target (a rename that replaces nothing)
+        unsupported, // the file system has no such rename
+        failed,      // why in problem()
+    };
+    // renameat2(RENAME_EXCHANGE) with the target, which must exist.
+    Placing exchange();
+    // renameat2(RENAME_NOREPLACE): placed unless something is at the target now.
+    Placing placeIfAbsent();
+    // rename(2) over whatever is at the target.
+    Placing placeOver();
+    // After an exchange: the file swapped out goes back to the target and
+    // this version out of it, to be removed. False when that rename failed.
+    bool swapBack();
+    // After an exchange: removes the file swapped out.
+    void dropDisplaced();
+    // This version's stamp as it stands; a rename moves its status-change time.
+    Stamp stamp() const;
+    const QString& problem() const { return m_problem; }
+
+private:
+    NewVersion() = default;
+    Placing failedWith(int error);
+    QString m_target;
+    QString m_temporary;
+    QString m_problem;
+    int m_keeper = -1; // a descriptor of this version, holding its lock
+    bool m_displacedHere = false;
+};
+
+// Moves the file at the path (a link itself, never what it names) to a new
+// hidden name beside it, ".<name>.tessik-delete-XXXXXX", replacing nothing.
+// The new path, or nothing with why in `problem`.
+std::optional<QString> moveToHiddenName(const QString& path, QString& problem);
+// Renames `from` back to `path` unless something is at `path` now.
+bool putBackUnlessOccupied(const QString& from, const QString& path);
+
 // Writes the bytes to a new temporary file beside the target (flushed to
 // disk) and renames it over the target in one step, so a reader finds the
 // old file or the new one, never a part. A link at the path is followed to
@@ -83,7 +148,7 @@ inline constexpr char temporaryMark[] = "user.tessik.save";
 // cannot be reached: the link stays, and a later save goes through once the
 // target is back. The temporary file is gone whatever happens.
 // Nothing on success, else why it failed. `written`, when given, receives
-// the stamp of the file written.
+// the stamp of the file written, as it stands in place.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written = nullptr);
 
 // The end of an atomic save: writes the bytes to the open temporary file

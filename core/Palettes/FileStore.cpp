@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +219,7 @@ QList<Palette> FileStore::loadPalettes() const {
     struct Loaded {
         Palette palette;
         QString fileName;
+        Seen seen;
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
@@ -256,15 +258,9 @@ QList<Palette> FileStore::loadPalettes() const {
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
     loaded.reserve(names.size());
-    {
-        // What each palette was read from: its save compares with it.
-        const std::lock_guard lock(m_seenMutex);
-        for (qsizetype i = 0; i < names.size(); ++i)
-            if (decoded[size_t(i)].value) m_seen.insert(folder + QLatin1Char('/') + names[i], decoded[size_t(i)].seen);
-    }
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (decoded[size_t(i)].value)
-            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i]});
+            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen});
         else
             reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i], decoded[size_t(i)].problem);
     }
@@ -297,6 +293,13 @@ QList<Palette> FileStore::loadPalettes() const {
 
     QList<Palette> palettes;
     palettes.reserve(loaded.size());
+    {
+        // What each palette was read from: its save and its delete compare
+        // with it. A file left out is not the program's: nothing acts on it.
+        const std::lock_guard lock(m_seenMutex);
+        for (qsizetype i = 0; i < loaded.size(); ++i)
+            if (!drop[i]) m_seen.insert(folder + QLatin1Char('/') + loaded[i].fileName, loaded[i].seen);
+    }
     for (qsizetype i = 0; i < loaded.size(); ++i)
         if (!drop[i]) palettes.append(std::move(loaded[i].palette));
 
@@ -432,14 +435,109 @@ void FileStore::writeBytesLocked(const QByteArray& bytes, const QString& path,
         throw WriteError(message, reason);
     }
     if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
-    // Our own temporary name, which the start-up sweep knows and nothing else uses.
-    DataFile::Stamp written;
-    if (const auto problem = DataFile::writeAtomically(path, bytes, &written)) {
-        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + *problem;
+    place(bytes, path, false);
+}
+
+bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked) const {
+    using Placing = DataFile::NewVersion::Placing;
+    const auto fail = [&](const QString& problem) {
+        const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + problem;
         report(message);
-        throw WriteError(message, *problem);
+        throw WriteError(message, problem);
+    };
+    QString problem;
+    const auto version = DataFile::NewVersion::write(path, bytes, problem);
+    if (!version) fail(problem);
+    Placing placing = Placing::unsupported;
+    if (!checked) {
+        if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
+        placing = version->placeOver();
+    } else {
+        // The look before writing took time (the encoding, the write, the
+        // flush): another version may have landed since. The rename itself
+        // says what it replaced, and that is compared.
+        const bool present = DataFile::occupied(version->target());
+        const bool isFile = present && DataFile::stampOf(version->target()).has_value();
+        if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
+        if (present && !isFile)
+            // No file of ours (a folder): the rename says why, as it always did.
+            placing = version->placeOver();
+        else if (m_seams.withoutExchange)
+            ; // as on a file system without renameat2's flags
+        else if (!present)
+            placing = version->placeIfAbsent();
+        else
+            placing = version->exchange();
+        if (placing == Placing::displaced) {
+            if (!holdsSeen(path, version->temporary())) {
+                // Another version: back in its place before anyone reads ours.
+                if (!version->swapBack())
+                    fail(QStringLiteral("it changed while it was saved, and the other version could not be put "
+                                        "back (") + version->problem() + QStringLiteral("); it is kept beside it"));
+                return false;
+            }
+            version->dropDisplaced();
+            placing = Placing::placed;
+        }
+        if (placing == Placing::occupied) return false;
+        if (placing == Placing::unsupported) {
+            // No exchange on this file system: look again immediately before
+            // the rename, which leaves the shortest window there is.
+            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(version->target())) return false;
+            placing = version->placeOver();
+        }
     }
-    noteSeen(path, written, bytes);
+    if (placing != Placing::placed) fail(version->problem());
+    // Taken in place: the rename moved the status-change time.
+    noteSeen(path, version->stamp(), bytes);
+    return true;
+}
+
+bool FileStore::holdsSeen(const QString& path, const QString& file) const {
+    std::optional<Seen> seen;
+    {
+        const std::lock_guard lock(m_seenMutex);
+        if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
+    }
+    if (!seen) return false; // nothing seen there: anything found is someone else's
+    // A rename moves the status-change time: the bytes decide. Every save of
+    // the library comes here, so they are read into room this thread keeps
+    // (fresh memory for each save cost a third of the save's time); room for
+    // an unusually large file is given back.
+    thread_local QByteArray scratch;
+    struct stat info {};
+    if (!readRegularFile(file, m_maximumFileSize, scratch, info)) return false;
+    const bool same = DataFile::Stamp::of(info) == seen->stamp || hashOf(scratch) == seen->hash;
+    constexpr qsizetype keptRoom = 16 * 1024 * 1024;
+    if (scratch.capacity() > keptRoom) scratch = QByteArray();
+    return same;
+}
+
+void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QString& what,
+                            const OtherVersion& asThisRecord, const std::function<QByteArray()>& bytes,
+                            const std::function<bool(const QJsonValue&)>& keepsReadable) const {
+    // A version that lands while this one is written goes back in place;
+    // the check then finds it and says what it is.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        checkBeforeSaving(path, takenInCount, what, asThisRecord);
+        const QByteArray encoded = bytes();
+        if (!fitsInAFile(encoded)) {
+            const QString reason =
+                QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+            const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
+            report(message);
+            throw WriteError(message, reason);
+        }
+        if (keepsReadable) moveAsideIfUnreadable(path, keepsReadable);
+        if (place(encoded, path, true)) return;
+        if (attempt == attempts) {
+            const QString reason = QStringLiteral("It kept changing while it was saved");
+            const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
+            report(message);
+            throw WriteError(message, reason);
+        }
+    }
 }
 
 // MARK: Files someone else changed
@@ -559,46 +657,48 @@ void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) 
             report(QStringLiteral("Linked ") + path + QStringLiteral(" to ") + QFile::decodeName(link) +
                    QStringLiteral(" again, as it was before its palette was deleted"));
     }
-    checkBeforeSaving(path, takenInCount, QStringLiteral("this palette’s file"),
-                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-                          auto other = Palette::fromJSON(json);
-                          if (!other || other->id != palette.id) return std::nullopt;
-                          return ChangedOnDisk(path, seen, std::move(other), std::nullopt);
-                      });
-    writeBytesLocked(bytes, path, {});
+    saveChecked(
+        path, takenInCount, QStringLiteral("this palette’s file"),
+        [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+            auto other = Palette::fromJSON(json);
+            if (!other || other->id != palette.id) return std::nullopt;
+            return ChangedOnDisk(path, seen, std::move(other), std::nullopt);
+        },
+        [&] { return bytes; }, {});
 }
 
 void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) const {
     const QString path = historyPath();
     const QByteArray bytes = encodeOrReport(*this, history.toJSON(), path);
     const std::lock_guard lock(m_writeMutex);
-    checkBeforeSaving(path, takenInCount, QStringLiteral("a history file"),
-                      [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-                          auto other = History::fromJSON(json);
-                          if (!other) return std::nullopt;
-                          return ChangedOnDisk(path, seen, std::nullopt, std::move(other));
-                      });
-    writeBytesLocked(bytes, path, isReadableHistory);
+    saveChecked(
+        path, takenInCount, QStringLiteral("a history file"),
+        [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+            auto other = History::fromJSON(json);
+            if (!other) return std::nullopt;
+            return ChangedOnDisk(path, seen, std::nullopt, std::move(other));
+        },
+        [&] { return bytes; }, isReadableHistory);
 }
 
 void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats,
                                                const std::optional<std::vector<ColorFormat>>& own,
                                                quint64 takenInCount) const {
     const QString path = formatsPath();
-    {
-        // A save that passes here has seen the file as it is; one made before
-        // a version on disk was taken in is outdated by then.
-        const std::lock_guard lock(m_writeMutex);
-        checkBeforeSaving(path, takenInCount, QStringLiteral("a formats file"),
-                          [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-                              if (!isReadableFormatList(json)) return std::nullopt;
-                              std::vector<ColorFormat> onDisk;
-                              for (const QJsonValue& element : json.toArray())
-                                  onDisk.push_back(*ColorFormat::fromJSON(element));
-                              return ChangedOnDisk(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
-                          });
-    }
-    saveCustomFormats(formats, own);
+    // Checked, read for the entries the program did not load, and written
+    // under one lock: a save that passes the check has seen the file as it
+    // is; one made before a version on disk was taken in is outdated by then.
+    const std::lock_guard lock(m_writeMutex);
+    saveChecked(
+        path, takenInCount, QStringLiteral("a formats file"),
+        [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
+            if (!isReadableFormatList(json)) return std::nullopt;
+            std::vector<ColorFormat> onDisk;
+            for (const QJsonValue& element : json.toArray())
+                onDisk.push_back(*ColorFormat::fromJSON(element));
+            return ChangedOnDisk(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
+        },
+        [&] { return encodeOrReport(*this, customFormatRecords(formats, own), path); }, isReadableFormatList);
 }
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {
@@ -754,22 +854,87 @@ void removeFile(const FileStore& store, const QString& path) {
 } // namespace
 
 void FileStore::deletePalette(const QUuid& id) const {
-    // A palette linked into a synced folder comes back through its link.
-    if (const QByteArray link = linkText(palettePath(id)); !link.isEmpty()) {
-        const std::lock_guard lock(m_seenMutex);
-        m_deletedLinks.insert(id, link);
+    const QString path = palettePath(id);
+    const std::lock_guard lock(m_writeMutex);
+    if (const QByteArray link = linkText(path); !link.isEmpty()) {
+        // A palette linked into a synced folder comes back through its link;
+        // the file the link names is the user's and stays.
+        {
+            const std::lock_guard seenLock(m_seenMutex);
+            m_deletedLinks.insert(id, link);
+        }
+        removeFile(*this, path);
+    } else if (auto changed = removeChecked(path, id)) {
+        throw *changed;
     }
-    removeFile(*this, palettePath(id));
-    // A copy of the palette under another name (loaded once and reported as a
-    // duplicate) would bring it back at the next start.
-    const QString folder = palettesFolder();
-    for (const QString& fileName : jsonFiles(folder)) {
-        const QString path = folder + QLatin1Char('/') + fileName;
-        const auto json = readJSONFile(path);
+    // The file the palette was loaded from under another name would bring it
+    // back at the next start. Only what the store loaded or wrote is looked
+    // at: a copy it left out, or one a sync client made since, is not its own.
+    const QString folder = palettesFolder() + QLatin1Char('/');
+    QStringList others;
+    {
+        const std::lock_guard seenLock(m_seenMutex);
+        for (auto it = m_seen.cbegin(); it != m_seen.cend(); ++it)
+            if (it.key().startsWith(folder) && it.key() != path) others.append(it.key());
+    }
+    for (const QString& other : others) {
+        const auto json = readJSONFile(other);
         if (!json || !json->isObject() || JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) != id)
             continue;
-        if (Palette::fromJSON(*json)) removeFile(*this, path);
+        if (DataFile::occupied(other) && !QFileInfo(other).isSymLink()) removeChecked(other, id);
     }
+}
+
+std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& path, const QUuid& id) const {
+    if (!DataFile::occupied(path)) {
+        const std::lock_guard lock(m_seenMutex);
+        m_seen.remove(path);
+        return std::nullopt;
+    }
+    const auto asThisPalette = [&](const QByteArray& bytes, const Seen& seen) -> std::optional<ChangedOnDisk> {
+        const auto json = JSONCoding::decode(bytes);
+        auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
+        if (!palette || palette->id != id) return std::nullopt;
+        return ChangedOnDisk(path, seen, std::move(palette), std::nullopt);
+    };
+    bool seen;
+    {
+        const std::lock_guard lock(m_seenMutex);
+        seen = m_seen.contains(path);
+    }
+    if (!seen) {
+        // Never read or written here: not the program's to remove.
+        report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it was not read or written as this palette"));
+        const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+        return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
+    }
+    // Moved out of the way first, so that nothing lands in the file between
+    // the comparison and the removal.
+    QString problem;
+    const auto aside = DataFile::moveToHiddenName(path, problem);
+    if (!aside) {
+        report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem);
+        return std::nullopt;
+    }
+    if (holdsSeen(path, *aside)) {
+        if (::unlink(QFile::encodeName(*aside).constData()) != 0)
+            report(QStringLiteral("Could not delete ") + *aside + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno)));
+        const std::lock_guard lock(m_seenMutex);
+        m_seen.remove(path);
+        return std::nullopt;
+    }
+    // Another version, from elsewhere: it stays where it was.
+    const DataFile::ReadResult read = DataFile::read(*aside, m_maximumFileSize);
+    if (!DataFile::putBackUnlessOccupied(*aside, path)) {
+        report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it changed since it was read or written; ") +
+               QStringLiteral("that version is kept at ") + *aside + QStringLiteral(" as another took its place"));
+        return std::nullopt;
+    }
+    report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it changed since it was read or written"));
+    // The stamp read aside: the rename back moved the status-change time,
+    // which sends the next look to the bytes, never past a change.
+    return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
 }
 
 // MARK: Leftovers

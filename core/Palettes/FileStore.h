@@ -97,8 +97,14 @@ public:
     // by the id, else the first by file name; the other is reported and left alone.
     QList<Palette> loadPalettes() const;
     void save(const Palette& palette) const;
-    // Removes the palette's file and every other palette file that holds a
-    // palette with that id.
+    // Removes the palette's file, and any other file the palette was loaded
+    // from, when it holds what the store last read or wrote there: the file
+    // is renamed to a hidden name beside it, compared, and then removed, or
+    // put back when it is another version. A file put back that holds the
+    // palette raises ChangedOnDisk (nothing of it removed) for the program to
+    // take in again. Files the store never read or wrote as this palette (a
+    // sync client's conflict copy of it, a duplicate left out at loading)
+    // stay. A palette file that is a link loses the link only.
     void deletePalette(const QUuid& id) const;
 
     // The stored history, or an empty one with the default limit.
@@ -282,6 +288,17 @@ public:
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
 
+    // What a test changes about how a checked save puts its file in place:
+    // `withoutExchange` takes the way of a file system that cannot exchange
+    // two files (look again, then a plain rename); `beforePlacing` runs once
+    // the new version is written and flushed, before it goes in place, with
+    // the file it is to replace (what a link names).
+    struct PlacingSeams {
+        bool withoutExchange = false;
+        std::function<void(const QString& target)> beforePlacing;
+    };
+    void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
+
 private:
     // Every format of a readable "formats.json", in the file's order, those
     // over the template limit included; nothing when there is no readable file.
@@ -300,6 +317,17 @@ private:
     // writeBytes with the write lock held by the caller.
     void writeBytesLocked(const QByteArray& bytes, const QString& path,
                           const std::function<bool(const QJsonValue&)>& keepsReadable) const;
+    // The one place where a file of the library goes in place. Unchecked, it
+    // replaces whatever is there. Checked, it replaces only what the store
+    // last read or wrote at the path (or nothing): false, with nothing
+    // written, when another version is there by the time it would go in.
+    bool place(const QByteArray& bytes, const QString& path, bool checked) const;
+    // Whether the file at `file` is what the store last read or wrote at `path`.
+    bool holdsSeen(const QString& path, const QString& file) const;
+    // The one place where a file of the library is removed (see
+    // deletePalette): another version of the palette found there instead
+    // comes back, when it holds the palette.
+    std::optional<ChangedOnDisk> removeChecked(const QString& path, const QUuid& id) const;
     // The records saveCustomFormats writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
@@ -320,9 +348,15 @@ private:
     using OtherVersion = std::function<std::optional<ChangedOnDisk>(const QJsonValue& json, const Seen& seen)>;
     void checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
                            const OtherVersion& asThisRecord) const;
+    // A checked save: the check before writing, the record's bytes, the
+    // checked placing, again while another version lands as it goes in.
+    void saveChecked(const QString& path, quint64 takenInCount, const QString& what, const OtherVersion& asThisRecord,
+                     const std::function<QByteArray()>& bytes,
+                     const std::function<bool(const QJsonValue&)>& keepsReadable) const;
 
     QString m_baseURL;
     Diagnostics m_diagnostics;
+    PlacingSeams m_seams;
     qint64 m_maximumFileSize;
     mutable std::mutex m_writeMutex;
     // Guards the three below; taken after m_writeMutex when both are held.

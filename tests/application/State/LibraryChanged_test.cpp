@@ -260,6 +260,54 @@ TEST_F(ChangedTest, UndoingTheDeleteOfALinkedPaletteBringsBackItsLink) {
     EXPECT_TRUE(notices.shown.isEmpty());
 }
 
+// A palette deleted here whose file another computer changed since the
+// program read it: the file stays, the palette comes back as that version
+// (the undo of the delete would write the program's over it, so there is
+// none), and the user is told once. A sync client's conflict copy of the
+// palette stays whatever happens; an unchanged file goes, untold.
+TEST_F(ChangedTest, ADeletedPaletteChangedElsewhereStaysAndComesBack) {
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "changed elsewhere" : "unchanged");
+        library.reset();
+        notices.shown.clear();
+        QDir(dir.filePath("palettes")).removeRecursively();
+        QDir().mkpath(dir.filePath("palettes"));
+        Library& lib = openTold();
+        const Palette p = lib.addPalette("Brand");
+        lib.addSwatch(rgb(1, 2, 3), "Shared", p.id);
+        clock.advance(400);
+        const QString file = fileOf(p.id);
+        Palette theirs = top(p.id);
+        theirs.swatches.append(Swatch(QUuid::createUuid(), rgb(0, 200, 0), "Theirs", "", clock.now()));
+        const QByteArray theirBytes = JSONCoding::encode(theirs.toJSON());
+        const QString conflict = dir.filePath("palettes/" + JSONCoding::uuidText(p.id) + " (conflict).json");
+        replaceFile(conflict, theirBytes);
+        if (changed) replaceFile(file, theirBytes);
+
+        QCoreApplication::processEvents(); // the delete is an undo step of its own
+        lib.deletePalette(p.id);
+        lib.waitForWrites();
+        EXPECT_EQ(readAll(conflict), theirBytes);
+        if (changed) {
+            ASSERT_TRUE(lib.rootPalette(p.id));
+            EXPECT_EQ(swatchNames(top(p.id)), (QStringList{"Shared", "Theirs"}));
+            EXPECT_EQ(readAll(file), theirBytes);
+            EXPECT_FALSE(lib.undoManager().canUndo());
+            EXPECT_EQ(shownMessages(), QStringList{"Tessik kept a palette you deleted"});
+            // Later edits go to that version's file, as any palette's.
+            lib.addSwatch(rgb(0, 0, 200), "Later", p.id);
+            clock.advance(400);
+            EXPECT_THAT(readAll(file).toStdString(), HasSubstr("Theirs"));
+            EXPECT_THAT(readAll(file).toStdString(), HasSubstr("Later"));
+        } else {
+            EXPECT_FALSE(lib.rootPalette(p.id));
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_TRUE(notices.shown.isEmpty());
+        }
+        EXPECT_EQ(QDir(dir.filePath("palettes")).entryList(QDir::Files | QDir::Hidden).size(), changed ? 2 : 1);
+    }
+}
+
 // The custom formats another computer changed in "formats.json": each format
 // keeps the change of the side that made one; a format changed on both sides
 // keeps the version on disk in its place, and the program's becomes
