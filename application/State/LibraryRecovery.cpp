@@ -81,6 +81,7 @@ QJsonObject seenJSON(const FileStore::Seen& seen) {
     object.insert(QStringLiteral("inode"), QString::number(seen.stamp.inode));
     object.insert(QStringLiteral("size"), QString::number(seen.stamp.size));
     object.insert(QStringLiteral("modifiedNs"), QString::number(seen.stamp.modifiedNs));
+    object.insert(QStringLiteral("changedNs"), QString::number(seen.stamp.changedNs));
     object.insert(QStringLiteral("hash"), QString::number(quint64(seen.hash)));
     return object;
 }

@@ -93,6 +93,7 @@ TEST_F(LibraryRecoveryFollowsTest, ARefusedEditIsKeptBeforeTheNoticeAndTheFileFo
         EXPECT_EQ(seen.value("hash").toString(), QString::number(quint64(version->hash)));
         EXPECT_EQ(seen.value("inode").toString(), QString::number(version->stamp.inode));
         EXPECT_EQ(seen.value("modifiedNs").toString(), QString::number(version->stamp.modifiedNs));
+        EXPECT_EQ(seen.value("changedNs").toString(), QString::number(version->stamp.changedNs));
 
         // A later refused edit is in the file too.
         if (part == LibraryPart::palette) {
