@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+
+#include "support/BenchCoreApplication.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -36,13 +38,7 @@ using namespace tessik;
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_bridge_load";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return bench::coreApplication("bench_app_bridge_load"); }
 
 void turnEventLoop(int milliseconds) {
     QElapsedTimer timer;

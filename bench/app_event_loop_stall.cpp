@@ -15,17 +15,13 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchCoreApplication.h"
+
 using namespace tessik;
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return bench::coreApplication("bench_app_event_loop_stall"); }
 
 // Every change of the last transaction is on disk.
 bool settled(const Library& library) { return !library.hasPendingSaves() && !library.isWriting(); }

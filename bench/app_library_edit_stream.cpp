@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/BenchCoreApplication.h"
+
 using namespace tessik;
 
 namespace {
@@ -21,13 +23,7 @@ namespace {
 constexpr int swatchCount = 10000;
 constexpr int editCount = 1000;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return bench::coreApplication("bench_app_library_edit_stream"); }
 
 void editStream(benchmark::State& state) {
     application();

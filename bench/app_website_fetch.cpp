@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <benchmark/benchmark.h>
+
+#include "support/BenchCoreApplication.h"
 #include <optional>
 
 using namespace tessik;
@@ -20,13 +22,7 @@ using tessik::bench::KeepAliveServer;
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_website_fetch";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return bench::coreApplication("bench_app_website_fetch"); }
 
 QByteArray sheet(int n) {
     QByteArray css;

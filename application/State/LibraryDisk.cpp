@@ -138,31 +138,16 @@ void LibraryDisk::startWrites() {
             const Palette snapshot = library.palettesList[*it];
             const QString file = fileStore.palettePath(id);
             const quint64 takenIn = fileStore.takenIn(file);
-            const auto found = std::make_shared<FoundOnDisk>();
-            const quint64 write = handedOver(file);
-            writer->post(
-                file,
-                [this, snapshot, takenIn, found] {
-                    saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
-                },
-                [this, id, file, found, write](const QString& why) {
-                    landed(file, write);
-                    if (found->changed) return takeInPalette(id, *found->changed);
-                    if (found->outdated)
-                        return; // its palette was kept aside when the version on disk came in
-                    Log::error(QStringLiteral("could not save palette ") + idText(id) + QStringLiteral(": ") +
-                               why);
+            postCheckedSave(
+                file, QStringLiteral("palette ") + idText(id),
+                [this, snapshot, takenIn] { fileStore.saveUnlessChanged(snapshot, takenIn); },
+                [this, id](const FileStore::ChangedOnDisk& changed) { takeInPalette(id, changed); },
+                [this, id] {
                     // Kept pending: the next flush (the next change, or quitting)
                     // tries again, unless the palette has gone since.
                     if (std::any_of(library.palettesList.cbegin(), library.palettesList.cend(),
                                     [&](const Palette& palette) { return palette.id == id; }))
                         pendingPaletteSaves.insert(id);
-                    retryLater();
-                    refused(file, why);
-                },
-                [this, file, write] {
-                    landed(file, write);
-                    wroteFile(file);
                 });
         }
     }
@@ -171,26 +156,11 @@ void LibraryDisk::startWrites() {
         const History snapshot = library.pickHistory;
         const QString file = fileStore.historyPath();
         const quint64 takenIn = fileStore.takenIn(file);
-        const auto found = std::make_shared<FoundOnDisk>();
-        const quint64 write = handedOver(file);
-        writer->post(
-            file,
-            [this, snapshot, takenIn, found] {
-                saving([&] { fileStore.saveUnlessChanged(snapshot, takenIn); }, found.get());
-            },
-            [this, file, found, write](const QString& why) {
-                landed(file, write);
-                if (found->changed) return takeInHistory(*found->changed);
-                if (found->outdated) return; // its picks are in the history merged since
-                Log::error(QStringLiteral("could not save the pick history: ") + why);
-                historyDirty = true;
-                retryLater();
-                refused(file, why);
-            },
-            [this, file, write] {
-                landed(file, write);
-                wroteFile(file);
-            });
+        postCheckedSave(
+            file, QStringLiteral("the pick history"),
+            [this, snapshot, takenIn] { fileStore.saveUnlessChanged(snapshot, takenIn); },
+            [this](const FileStore::ChangedOnDisk& changed) { takeInHistory(changed); },
+            [this] { historyDirty = true; });
     }
     if (formatsDirty) writeCustomFormats();
 }
@@ -372,27 +342,37 @@ void LibraryDisk::writeCustomFormats() {
     const std::vector<ColorFormat> snapshot = library.formats;
     const QString file = fileStore.formatsPath();
     const quint64 takenIn = fileStore.takenIn(file);
+    postCheckedSave(
+        file, QStringLiteral("the custom formats"),
+        [this, snapshot, takenIn] {
+            // The entries this write replaces are those the program read or
+            // wrote last; once it has landed, its own are these.
+            const std::lock_guard lock(formatsOwnMutex);
+            fileStore.saveCustomFormatsUnlessChanged(snapshot, formatsOwn, takenIn);
+            formatsOwn = snapshot;
+        },
+        [this](const FileStore::ChangedOnDisk& changed) { takeInFormats(changed); },
+        [this] { formatsDirty = true; });
+}
+
+// Every checked save of a library file ends here: a version found on disk is
+// taken in; a save made before an earlier take-in is dropped (its edits are
+// in what was taken in); any other refusal is logged, kept pending, retried
+// and told.
+void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std::function<void()> save,
+                                  std::function<void(const FileStore::ChangedOnDisk&)> takeIn,
+                                  std::function<void()> keepPending) {
     const auto found = std::make_shared<FoundOnDisk>();
     const quint64 write = handedOver(file);
     writer->post(
-        file,
-        [this, snapshot, takenIn, found] {
-            saving(
-                [&] {
-                    // The entries this write replaces are those the program
-                    // read or wrote last; once it has landed, its own are these.
-                    const std::lock_guard lock(formatsOwnMutex);
-                    fileStore.saveCustomFormatsUnlessChanged(snapshot, formatsOwn, takenIn);
-                    formatsOwn = snapshot;
-                },
-                found.get());
-        },
-        [this, file, found, write](const QString& why) {
+        file, [save = std::move(save), found] { saving(save, found.get()); },
+        [this, file, what, found, write, takeIn = std::move(takeIn),
+         keepPending = std::move(keepPending)](const QString& why) {
             landed(file, write);
-            if (found->changed) return takeInFormats(*found->changed);
-            if (found->outdated) return; // its formats are in the list merged since
-            formatsDirty = true;
-            Log::error(QStringLiteral("could not save the custom formats: ") + why);
+            if (found->changed) return takeIn(*found->changed);
+            if (found->outdated) return;
+            Log::error(QStringLiteral("could not save ") + what + QStringLiteral(": ") + why);
+            keepPending();
             retryLater();
             refused(file, why);
         },

@@ -130,6 +130,12 @@ private:
     // outcome (or that of a later write of the file) comes back.
     quint64 handedOver(const QString& file);
     void landed(const QString& file, quint64 write);
+    // Hands a checked save of `file` to the writer; `what` names it in the
+    // log. A version found on disk goes to `takeIn`; a refusal calls
+    // `keepPending`, so the next flush tries again.
+    void postCheckedSave(const QString& file, const QString& what, std::function<void()> save,
+                         std::function<void(const FileStore::ChangedOnDisk&)> takeIn,
+                         std::function<void()> keepPending);
     // A file changed on disk while the program had unsaved changes to it:
     // the palette takes in the version on disk and the program's own becomes
     // "<name> (unsaved copy)"; the history takes in the picks on disk.

@@ -8,7 +8,8 @@
 # delete of the palette after another computer changed its file keeps the
 # file (the palette comes back, the user is told) and a sync client's
 # conflict copy, while the delete of an unchanged palette removes its file.
-# Runs on Qt's offscreen platform.
+# Last, a same-size change written in place with its old times put back is
+# seen by the next save. Runs on Qt's offscreen platform.
 # Usage: app_write_window.sh <path of tessik>
 set -uo pipefail
 
@@ -168,6 +169,34 @@ quit_app "after the deletes"
 names_of "$file" | grep -qx "Other delete" || fail "the file changed elsewhere lost its version"
 [ -e "$conflict" ] || fail "the conflict copy was removed"
 ls -a "$data"/palettes | grep -q "tessik-delete" && fail "a file moved aside for a delete was left"
+
+# Another computer's version written in place, the same size, with the old
+# times put back (as `cp -p` or `touch -r` leave it): the next save still
+# sees it, keeps it and puts the program's edit beside it.
+rm -f "$root/app.log"
+start_app_with_bridge
+# The program has read the file before it changes.
+read_in() { bridge GET "/palettes/$id" | grep -q '"S1"'; }
+wait_for 20 read_in || fail "the palette was not read"
+python3 - "$file" <<'PY' || fail "could not change the file in place"
+import os, sys
+path = sys.argv[1]
+before = os.stat(path)
+data = open(path, "rb").read()
+assert data.count(b'"S1"') == 1, "no single swatch S1"
+with open(path, "r+b") as f:
+    f.write(data.replace(b'"S1"', b'"T1"'))
+os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+after = os.stat(path)
+assert (after.st_size, after.st_mtime_ns) == (before.st_size, before.st_mtime_ns)
+PY
+timeout 10 "$tessik" "tessik://color/%23abcdef?palette=$id" || fail "the colour command failed"
+wait_for 60 logged_at_least "told the user that both versions were kept" 1 ||
+  fail "a same-size change with its old times put back was not seen"
+quit_app "after the same-size change"
+# grep -c reads every name (grep -q would stop the writer early under pipefail).
+[ "$(names_of "$file" | grep -cx "T1")" -eq 1 ] || fail "the same-size change was written over"
+[ "$(copies | wc -l)" -ge 1 ] || fail "no copy holds the program's edit after the same-size change"
 
 [ "$failures" -gt 0 ] && tail -n 40 "$root/app.log"
 finish "write window"
