@@ -58,22 +58,7 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
 PY
 
 # Whether the boxes "x0 y0 x1 y1" of the screenshot all differ, pixel for pixel.
-cat >"$root/all_differ.py" <<'PY'
-import subprocess, sys
-import numpy
-path, boxes = sys.argv[1], [tuple(map(int, b.split())) for b in sys.argv[2:]]
-size = subprocess.run(['identify', '-format', '%w %h', path], capture_output=True, text=True, check=True)
-width, height = map(int, size.stdout.split())
-raw = subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], capture_output=True, check=True).stdout
-pixels = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3)
-crops = [pixels[y0:y1, x0:x1] for x0, y0, x1, y1 in boxes]
-alike = [(i, j) for i in range(len(crops)) for j in range(i + 1, len(crops))
-         if crops[i].shape == crops[j].shape and (crops[i] == crops[j]).all()]
-blank = [i for i, c in enumerate(crops) if c.size == 0 or (c == c.reshape(-1, 3)[0]).all()]
-if alike or blank:
-    sys.exit("drawn alike: %s; blank: %s" % (alike, blank))
-PY
-differ() { "$py" "$root/all_differ.py" "$root/screen.png" "$@"; }
+differ() { "$py" "$scripts_dir/all_differ.py" "$root/screen.png" "$@"; }
 
 "$tessik" "tessik://palette/$second" >>"$root/app.log" 2>&1 &
 app=$!

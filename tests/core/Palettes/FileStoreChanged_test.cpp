@@ -3,6 +3,7 @@
 // a synced folder, another program), nor over what a link names when that is
 // not the file at all; and the start-up sweep leaves every temporary file
 // that is not provably what a dead save of ours left.
+#include "DataFolderFixture.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
@@ -28,12 +29,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d) { return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc()); }
+QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return test::readAllOf(path); }
 
 // Puts the bytes at the path as a sync client or an editor does: a new file
 // renamed over the old one.
@@ -54,18 +52,9 @@ Swatch swatch(const QString& name) {
     return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 200, 30), name, {}, utc(2024, 1, 2));
 }
 
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+QStringList entries(const QString& folder) { return test::entriesOf(folder); }
 
-struct ChangedFixture : ::testing::Test {
-    QTemporaryDir temp;
-    QStringList messages;
-    QString base() const { return temp.path() + QStringLiteral("/data"); }
-    FileStore::Diagnostics collector() {
-        return [this](const QString& m) { messages.append(m); };
-    }
-};
+struct ChangedFixture : test::DataFolderFixture {};
 
 } // namespace
 

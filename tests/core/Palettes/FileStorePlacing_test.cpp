@@ -3,6 +3,7 @@
 // version that lands while the new file is written, or that keeps the old
 // size and modification time, is never written over or removed; files the
 // store never read as the palette are left alone.
+#include "DataFolderFixture.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
@@ -24,12 +25,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d) { return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc()); }
+QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return test::readAllOf(path); }
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -87,18 +85,9 @@ void waitForTheClockToPass(const QString& file) {
     QFile::remove(probePath);
 }
 
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+QStringList entries(const QString& folder) { return test::entriesOf(folder); }
 
-struct PlacingFixture : ::testing::Test {
-    QTemporaryDir temp;
-    QStringList messages;
-    QString base() const { return temp.path() + QStringLiteral("/data"); }
-    FileStore::Diagnostics collector() {
-        return [this](const QString& m) { messages.append(m); };
-    }
-};
+struct PlacingFixture : test::DataFolderFixture {};
 
 } // namespace
 
