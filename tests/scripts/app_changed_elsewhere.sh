@@ -12,13 +12,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_changed_elsewhere.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_window_manager
-# A later launch here shows only the tray icon.
-begin_tray_check python3 xdotool xwininfo import
-data="$TESSIK_DATA_DIR"
-enable_bridge
-mkdir -p "$data/palettes" "$data/tokens" "$root/synced" "$root/away"
+begin_synced_folder_check
 
 notice=""
 # names FILE: the swatch names of a palette file, comma-separated.

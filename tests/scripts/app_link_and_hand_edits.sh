@@ -14,13 +14,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_link_and_hand_edits.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_window_manager
-# A later launch here shows only the tray icon.
-begin_tray_check python3 xdotool xwininfo import convert identify
-data="$TESSIK_DATA_DIR"
-enable_bridge
-mkdir -p "$data/palettes" "$data/tokens" "$root/synced" "$root/away"
+begin_synced_folder_check convert identify
 python3 - "$data/formats.json" <<'PY'
 import json, sys
 formats = [

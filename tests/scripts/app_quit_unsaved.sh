@@ -12,11 +12,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_quit_unsaved.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_window_manager
-begin_tray_check python3 xdotool xwininfo import
-data="$TESSIK_DATA_DIR"
-enable_bridge
+begin_synced_folder_check
 # A first launch: the library window opens, where the main menu's Ctrl+Q works.
 python3 - "$prefs" <<'PY'
 import json, sys
@@ -24,7 +20,6 @@ prefs = json.load(open(sys.argv[1]))
 del prefs["hasCompletedOnboarding"]
 json.dump(prefs, open(sys.argv[1], "w"))
 PY
-mkdir -p "$data/palettes" "$root/synced" "$root/away"
 fallback="$(python3 -c 'import hashlib,os,sys; print(os.path.join(sys.argv[2], "recovery-" + hashlib.sha256(os.path.abspath(sys.argv[1]).encode()).hexdigest()[:16] + ".json"))' "$data" "$XDG_CONFIG_HOME/app.tessik")"
 # Where each recovery file would go, a folder: neither takes it. Made once
 # the launch has looked for recovery files (the library routes wait for it).

@@ -15,18 +15,8 @@ set -uo pipefail
 
 tessik="${1:?usage: app_recovery_kill.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_window_manager
-begin_tray_check python3 xdotool xwininfo import
-data="$TESSIK_DATA_DIR"
-enable_bridge
-mkdir -p "$data/palettes" "$root/synced" "$root/away"
+begin_synced_folder_check
 
-listed() {
-  bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
-}
-listed_is() { [ "$(listed)" = "$1" ]; }
-target_holds() { [ "$(swatches "$target")" = "$1" ]; }
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 kill_app() { kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""; }
 notices_shown() { named_windows "$app_pid" '^Tessik$' | wc -l; }

@@ -16,20 +16,8 @@ set -uo pipefail
 
 tessik="${1:?usage: app_unsaved_edits.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_display
-require_window_manager
-# A later launch here shows only the tray icon.
-begin_tray_check python3 xdotool xwininfo import convert identify
-data="$TESSIK_DATA_DIR"
-enable_bridge
-mkdir -p "$data/palettes" "$root/synced" "$root/away"
+begin_synced_folder_check convert identify
 
-# listed: the library's palettes as the bridge lists them, "name:count" sorted.
-listed() {
-  bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
-}
-listed_is() { [ "$(listed)" = "$1" ]; }
-target_holds() { [ "$(swatches "$target")" = "$1" ]; }
 # The buttons at the trailing edge of a short settings pane in a screenshot,
 # top first, as "x y-top y-bottom": runs at least 14 high, 40 pixels inside
 # the right edge, of pixels that differ from the section's fill 26 pixels

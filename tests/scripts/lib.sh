@@ -209,6 +209,25 @@ sheet_created() {
   [ "$(palette_files)" -gt "$before" ]
 }
 
+# The opening of a check of a library kept in a synced folder: a display
+# with a window manager and a tray host (a later launch shows only the tray
+# icon), the given tools, the bridge on, and the data folder with a "synced"
+# and an "away" folder beside it. Sets `data`.
+begin_synced_folder_check() { # begin_synced_folder_check [TOOL …]
+  require_display
+  require_window_manager
+  begin_tray_check python3 xdotool xwininfo import "$@"
+  data="$TESSIK_DATA_DIR"
+  enable_bridge
+  mkdir -p "$data/palettes" "$data/tokens" "$root/synced" "$root/away"
+}
+# listed: the library's palettes as the bridge lists them, "name:count" sorted.
+listed() {
+  bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%s:%d" % (p["name"], p["count"]) for p in json.load(sys.stdin))))'
+}
+listed_is() { [ "$(listed)" = "$1" ]; }
+target_holds() { [ "$(swatches "$target")" = "$1" ]; }
+
 # How many lines of the app's log ($root/app.log) hold TEXT: log_count TEXT
 log_count() { grep -c -- "$1" "$root/app.log"; }
 # Whether at least N lines of the app's log hold TEXT: logged_at_least TEXT N
