@@ -192,6 +192,9 @@ std::optional<int> writeAll(int fd, const QByteArray& bytes) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The file system (or the kernel) has no exchanging or non-replacing rename.
+bool noSuchRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 } // namespace
 
 std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem) {
@@ -288,7 +291,7 @@ NewVersion::~NewVersion() {
 }
 
 NewVersion::Placing NewVersion::failedWith(int error) {
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) return Placing::unsupported;
+    if (noSuchRename(error)) return Placing::unsupported;
     m_problem = errorText(error);
     return Placing::failed;
 }
@@ -354,7 +357,7 @@ std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
         const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return aside;
         int error = errno;
-        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        if (noSuchRename(error)) {
             // No such rename here: the name is random and was free a moment ago.
             if (!occupied(aside)) {
                 if (::rename(from.constData(), to.constData()) == 0) return aside;
@@ -376,7 +379,7 @@ bool putBackUnlessOccupied(const QString& from, const QString& path) {
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(path);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
     const int error = errno;
-    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return false;
+    if (!noSuchRename(error)) return false;
     return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
 }
 

@@ -500,14 +500,15 @@ bool FileStore::holdsSeen(const QString& path, const QString& file) const {
         if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
     }
     if (!seen) return false; // nothing seen there: anything found is someone else's
-    // A rename moves the status-change time: the bytes decide. Every save of
-    // the library comes here, so they are read into room this thread keeps
-    // (fresh memory for each save cost a third of the save's time); room for
-    // an unusually large file is given back.
+    // Every save of the library comes here, so the bytes are read into room
+    // this thread keeps (fresh memory for each save cost a third of the
+    // save's time); room for an unusually large file is given back.
     thread_local QByteArray scratch;
     struct stat info {};
     if (!readRegularFile(file, m_maximumFileSize, scratch, info)) return false;
-    const bool same = DataFile::Stamp::of(info) == seen->stamp || hashOf(scratch) == seen->hash;
+    // The rename that moved it here moved its status-change time, so its
+    // stamp never equals the one seen: only the bytes can tell.
+    const bool same = hashOf(scratch) == seen->hash;
     constexpr qsizetype keptRoom = 16 * 1024 * 1024;
     if (scratch.capacity() > keptRoom) scratch = QByteArray();
     return same;

@@ -22,17 +22,6 @@ begin_window_check xdotool xwininfo import convert python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-# The same picture twice: shoot again until two in a row agree (a repaint may be under way).
-settled_shot() { # settled_shot WINDOW FILE
-  local previous="$root/previous.ppm"
-  import -window "$1" -depth 8 "$previous"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    import -window "$1" -depth 8 "$root/now.ppm"
-    if cmp -s "$previous" "$root/now.ppm"; then break; fi
-    cp "$root/now.ppm" "$previous"
-  done
-  convert "$root/now.ppm" "$2"
-}
 # Two pictures alike to the pixel (their PNG files differ by the time they were made).
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 keys() { xdotool key --delay 80 "$@"; }

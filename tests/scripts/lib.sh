@@ -209,6 +209,19 @@ sheet_created() {
   [ "$(palette_files)" -gt "$before" ]
 }
 
+# A window's picture once it has settled: shot again until two in a row agree
+# (a repaint may be under way).
+settled_shot() { # settled_shot WINDOW FILE
+  local previous="$root/previous.ppm"
+  import -window "$1" -depth 8 "$previous"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    import -window "$1" -depth 8 "$root/now.ppm"
+    if cmp -s "$previous" "$root/now.ppm"; then break; fi
+    cp "$root/now.ppm" "$previous"
+  done
+  convert "$root/now.ppm" "$2"
+}
+
 # The opening of a check of a library kept in a synced folder: a display
 # with a window manager and a tray host (a later launch shows only the tray
 # icon), the given tools, the bridge on, and the data folder with a "synced"

@@ -23,17 +23,6 @@ mkdir -p "$artifacts"
 settings=""
 find_settings() { settings="$(titled Settings)"; }
 settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
-# The same picture twice: shoot again until two in a row agree (a repaint may be under way).
-settled_shot() { # settled_shot WINDOW FILE
-  local previous="$root/previous.ppm"
-  import -window "$1" -depth 8 "$previous"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    import -window "$1" -depth 8 "$root/now.ppm"
-    if cmp -s "$previous" "$root/now.ppm"; then break; fi
-    cp "$root/now.ppm" "$previous"
-  done
-  convert "$root/now.ppm" "$2"
-}
 # Pixels that differ between two pictures of the same size.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 # Opens a pane through its URL command, the settings window active and no
