@@ -15,6 +15,7 @@
 #include "Palettes/PaletteJSONImport.h"
 #include "Palettes/ValidUnicode.h"
 #include "Tokens/TokenImporter.h"
+#include "support/HexStepsApart.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -29,14 +30,6 @@ using PaletteExporter::Kind;
 
 std::string clipped(const QString& text) {
     return text.size() <= 300 ? text.toStdString() : (text.left(300) + QStringLiteral(" …")).toStdString();
-}
-
-// The largest difference of one channel between two "rrggbb" texts.
-int stepsApart(const QString& a, const QString& b) {
-    int most = 0;
-    for (int i = 0; i < 6; i += 2)
-        most = std::max(most, std::abs(a.mid(i, 2).toInt(nullptr, 16) - b.mid(i, 2).toInt(nullptr, 16)));
-    return most;
 }
 
 QString bigEndianFloat(double component) {

@@ -5,6 +5,7 @@
 #include "Palettes/Exporters.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Tokens/TokenImporter.h"
+#include "support/HexStepsApart.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,6 +16,7 @@
 namespace tessik {
 namespace {
 
+using namespace tessik::testing;
 using PaletteExporter::Kind;
 
 Palette tree(const QString& name, const QStringList& swatches, const QList<Palette>& children = {}) {
@@ -27,14 +29,6 @@ Palette tree(const QString& name, const QStringList& swatches, const QList<Palet
     }
     return Palette(QUuid::createUuid(), name, QString(), list, children, QDateTime::currentDateTimeUtc(),
                    QDateTime::currentDateTimeUtc());
-}
-
-// The largest difference of one channel between two "rrggbb" texts.
-int stepsApart(const QString& a, const QString& b) {
-    int most = 0;
-    for (int i = 0; i < 6; i += 2)
-        most = std::max(most, std::abs(a.mid(i, 2).toInt(nullptr, 16) - b.mid(i, 2).toInt(nullptr, 16)));
-    return most;
 }
 
 QStringList sortedHexes(QStringList hexes) {
