@@ -235,9 +235,11 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
     }
 
     const QJsonObject read = readAll(files);
-    for (const QString& path : files)
-        if (!path.endsWith(QLatin1String(".ase")) && !path.endsWith(QLatin1String(".clr")))
+    for (const QString& path : files) {
+        if (!path.endsWith(QLatin1String(".ase")) && !path.endsWith(QLatin1String(".clr"))) {
             EXPECT_EQ(read.value(path).toObject(), QJsonObject()) << path.toStdString();
+        }
+    }
     for (qsizetype i = 0; i < palettes.size(); ++i) {
         const std::string palette = clipped(palettes[i].name);
         expectSwatchExchange(read.value(binaryFiles[i][0]).toObject(), palettes[i].allSwatches(), palette + " ase");
