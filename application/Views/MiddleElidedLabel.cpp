@@ -41,6 +41,7 @@ void MiddleElidedLabel::changeEvent(QEvent* event) {
         m_narrowest = -1;
         m_longFor = QString();
         m_long = false;
+        m_shown.valid = false;
     }
     QLabel::changeEvent(event);
 }
@@ -57,24 +58,28 @@ QSize MiddleElidedLabel::minimumSizeHint() const {
 }
 
 void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    m_shown.valid = false;
     m_mode = mode;
     m_asName = false;
     update();
 }
 
 void MiddleElidedLabel::setElidesAsName() {
+    m_shown.valid = false;
     m_asName = true;
     m_apart = nullptr;
     update();
 }
 
 void MiddleElidedLabel::setElidesApart(std::function<TextElision::Apart()> apart) {
+    m_shown.valid = false;
     m_asName = true;
     m_apart = std::move(apart);
     update();
 }
 
 void MiddleElidedLabel::setKeptAround(const QString& before, const QString& after) {
+    m_shown.valid = false;
     m_before = before;
     m_after = after;
     updateGeometry();
@@ -90,19 +95,36 @@ QString MiddleElidedLabel::shownText() const {
     // Only what could show in the room is looked at.
     const qsizetype most = TextElision::mostShown(room, narrowest());
     const QString whole = text();
-    QString shown;
-    if (m_asName) {
-        const bool fits = whole.size() <= 2 * most + 1 && measure(whole) <= room;
-        shown = TextElision::elideApart(whole, m_apart && !fits ? m_apart() : TextElision::Apart(), room,
-                                        measure, most);
-    } else if (m_mode == Qt::ElideRight) {
-        shown = TextElision::elideEnd(whole, room, measure, most);
-    } else if (m_mode == Qt::ElideMiddle) {
-        shown = TextElision::elideMiddle(whole, room, measure, most);
-    } else {
-        shown = metrics.elidedText(TextElision::bounded(whole, most), m_mode, room);
+    const bool same = m_shown.valid && m_shown.room == room && whole.size() == m_shown.text.size() &&
+                      (whole.isSharedWith(m_shown.text) || whole == m_shown.text);
+    if (!same) {
+        m_shown = Shown();
+        m_shown.valid = true;
+        m_shown.text = whole;
+        m_shown.room = room;
+        m_shown.fits = whole.size() <= 2 * most + 1 && measure(whole) <= room;
     }
-    return m_before + shown + m_after;
+    if (m_shown.fits) return m_before + whole + m_after;
+    // Where it parts from the names around it is asked for only when it
+    // does not fit; the shortening is worked out again when that moved.
+    const TextElision::Apart apart = m_asName && m_apart ? m_apart() : TextElision::Apart();
+    if (!m_shown.elided || !(apart == m_shown.apart)) {
+        if (m_asName)
+            m_shown.shown = TextElision::elideApart(whole, apart, room, measure, most);
+        else if (m_mode == Qt::ElideRight)
+            m_shown.shown = TextElision::elideEnd(whole, room, measure, most);
+        else if (m_mode == Qt::ElideMiddle)
+            m_shown.shown = TextElision::elideMiddle(whole, room, measure, most);
+        else
+            m_shown.shown = metrics.elidedText(TextElision::bounded(whole, most), m_mode, room);
+        m_shown.apart = apart;
+        m_shown.elided = true;
+    }
+    return m_before + m_shown.shown + m_after;
+}
+
+void MiddleElidedLabel::refreshShown() {
+    if (shownText() != m_painted) update();
 }
 
 QSize MiddleElidedLabel::sizeHint() const {
@@ -131,7 +153,8 @@ bool MiddleElidedLabel::event(QEvent* event) {
 void MiddleElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+    m_painted = shownText();
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, m_painted);
 }
 
 } // namespace tessik

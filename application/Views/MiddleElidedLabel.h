@@ -35,6 +35,9 @@ public:
     // Everything the label says, unshortened.
     QString wholeText() const { return m_before + text() + m_after; }
     bool isShortened() const { return shownText() != wholeText(); }
+    // Draws again only when what it would show has changed: a list asks all
+    // its rows after any change, and most show what they showed.
+    void refreshShown();
     // Whether the text has more graphemes than any screen could show.
     bool isLongerThanAnyScreen() const;
 
@@ -57,6 +60,20 @@ private:
     mutable double m_narrowest = -1;
     mutable QString m_longFor;
     mutable bool m_long = false;
+    // The text last worked out, for the text, room and place of parting it
+    // was worked out for: a repaint or a question whose answer cannot have
+    // changed measures nothing.
+    struct Shown {
+        bool valid = false;
+        QString text;
+        double room = 0;
+        bool fits = false;
+        bool elided = false;
+        TextElision::Apart apart;
+        QString shown;
+    };
+    mutable Shown m_shown;
+    QString m_painted;
 };
 
 } // namespace tessik

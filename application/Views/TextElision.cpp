@@ -58,6 +58,12 @@ bool plainPair(QChar before, QChar after) {
     return a != 0x0E33 && a != 0x0EB3 && a != 0xFF9E && a != 0xFF9F;
 }
 
+// Whether a cluster surely starts at `at`, read from its two neighbours alone:
+// most places in most texts, which then need no boundary finder.
+bool plainlyStarts(QStringView text, qsizetype at) {
+    return at <= 0 || at >= text.size() || plainPair(text[at - 1], text[at]);
+}
+
 bool regionalIndicatorAt(QStringView text, qsizetype at) {
     return at + 1 < text.size() && text[at].unicode() == 0xD83C && text[at + 1].unicode() >= 0xDDE6 &&
            text[at + 1].unicode() <= 0xDDFF;
@@ -307,10 +313,12 @@ QString bounded(const QString& text, qsizetype most) {
 }
 
 qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at) {
+    if (plainlyStarts(text, at)) return std::clamp<qsizetype>(at, 0, text.size());
     return clustersAround(text, at, 0, 0).from;
 }
 
 qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at) {
+    if (plainlyStarts(text, at)) return std::clamp<qsizetype>(at, 0, text.size());
     const Span span = clustersAround(text, at, 0, 1);
     return span.from == std::clamp<qsizetype>(at, 0, text.size()) ? span.from : span.to;
 }
@@ -410,19 +418,11 @@ bool unspaced(const QString& text, qsizetype at) {
     }
 }
 
-// The length of the start two texts share, or (reversed) of their end.
+// The length of the start two texts share.
 qsizetype sharedStart(const QString& a, const QString& b) {
     const qsizetype most = std::min(a.size(), b.size());
     qsizetype n = 0;
     while (n < most && a[n] == b[n])
-        ++n;
-    return n;
-}
-
-qsizetype sharedEnd(const QString& a, const QString& b) {
-    const qsizetype most = std::min(a.size(), b.size());
-    qsizetype n = 0;
-    while (n < most && a[a.size() - 1 - n] == b[b.size() - 1 - n])
         ++n;
     return n;
 }
@@ -443,8 +443,10 @@ QList<qsizetype> mostShared(const QStringList& texts, Less less, Shared shared) 
     return most;
 }
 
-bool reversedLess(const QString& a, const QString& b) {
-    return std::lexicographical_compare(a.crbegin(), a.crend(), b.crbegin(), b.crend());
+QString reversed(const QString& text) {
+    QString out(text.size(), Qt::Uninitialized);
+    std::reverse_copy(text.cbegin(), text.cend(), out.begin());
+    return out;
 }
 
 // Words of one text, cut only between clusters.
@@ -609,7 +611,13 @@ QList<Apart> apart(const QStringList& texts, qsizetype most) {
         shown.append(kept.back().text);
     }
     const QList<qsizetype> starts = mostShared(shown, std::less<QString>(), sharedStart);
-    const QList<qsizetype> ends = mostShared(shown, reversedLess, sharedEnd);
+    // The ends are compared as reversed copies: Qt compares whole strings many
+    // units at a time, where numbered copies share long ends.
+    QStringList backwards;
+    backwards.reserve(shown.size());
+    for (const QString& text : std::as_const(shown))
+        backwards.append(reversed(text));
+    const QList<qsizetype> ends = mostShared(backwards, std::less<QString>(), sharedStart);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString& text = shown[i];
         // Texts that part inside a cluster part where it starts.

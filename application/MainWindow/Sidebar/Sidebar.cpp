@@ -535,10 +535,11 @@ TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
 
 void Sidebar::finishSync(int scroll) {
     m_syncing = false;
-    // The names shown may have changed: those that give way ask again.
+    // The names shown may have changed: those that give way ask again, and
+    // only a row whose shortening moved is drawn again.
     m_namesApart.reset();
     for (const ShownRow& shown : std::as_const(m_shown))
-        if (shown.name) shown.name->update();
+        if (shown.name) shown.name->refreshShown();
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
