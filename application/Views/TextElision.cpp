@@ -120,6 +120,16 @@ struct Span {
 Span clustersAround(QStringView text, qsizetype at, qsizetype before, qsizetype after) {
     const qsizetype size = text.size();
     at = std::clamp<qsizetype>(at, 0, size);
+    // Where every two neighbours are plain, as in most names, each unit is a
+    // cluster of its own and no boundary finder is needed.
+    {
+        const qsizetype lo = std::max<qsizetype>(0, at - before);
+        const qsizetype hi = std::min(size, at + after);
+        qsizetype p = lo;
+        while (p <= hi && plainlyStarts(text, p))
+            ++p;
+        if (p > hi) return {lo, hi};
+    }
     // Most clusters are one or two units: read that far first, further only when needed.
     for (qsizetype probe = 2 * std::max(before, after) + 16;; probe *= 2) {
         const qsizetype from = before > 0 ? std::max<qsizetype>(0, at - probe) : at;

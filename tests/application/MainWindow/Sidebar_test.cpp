@@ -248,6 +248,45 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
     sidebar->grab().save(testing::artifactPath(QStringLiteral("sidebar-long-copies.png")));
 }
 
+// A row keeps what it worked out for its name until the names beside it
+// move where it parts from them: a palette that parts from no name leaves
+// it as it was; the copy of a long name makes the first one show its end,
+// on the screen too.
+TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
+    const QString longName =
+        QStringLiteral("Pattern library for the marketing site, print stylesheet and email templates");
+    const QDateTime at = clock.now();
+    const Palette first(QUuid::createUuid(), longName, {}, {}, {}, at, at);
+    library->insert(first, QStringLiteral("Import Palette"));
+    window().resize(640, 720);
+    MiddleElidedLabel* name = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        QWidget* row = rowWidget(first.id);
+        name = row ? row->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName")) : nullptr;
+        return name && row->width() == sidebar->list()->viewport()->width() && name->isShortened();
+    }));
+    testing::nextEventLoopPass();
+    const auto onScreen = [&] {
+        const QPoint origin = name->mapTo(&window(), QPoint(0, 0));
+        return window().screen()->grabWindow(window().winId(), origin.x(), origin.y(), name->width(), name->height())
+            .toImage();
+    };
+    const QString alone = name->shownText();
+    EXPECT_FALSE(alone.contains(QStringLiteral("templates"))) << alone.toStdString();
+    const QImage drawnAlone = onScreen();
+
+    const Palette ink(QUuid::createUuid(), QStringLiteral("Ink"), {}, {}, {}, at, at);
+    library->insert(ink, QStringLiteral("Add"));
+    ASSERT_TRUE(testing::waitUntil([&] { return rowWidget(ink.id) != nullptr; }));
+    EXPECT_EQ(name->shownText(), alone);
+
+    const Palette copy(QUuid::createUuid(), library->uniquePaletteName(longName), {}, {}, {}, at, at);
+    library->insert(copy, QStringLiteral("Import Palette"));
+    // Asked right after the change, before any later layout could move it.
+    EXPECT_TRUE(name->shownText().contains(QStringLiteral("templates"))) << name->shownText().toStdString();
+    EXPECT_TRUE(testing::waitUntil([&] { return onScreen() != drawnAlone; })) << "the row was not drawn again";
+}
+
 // Names arrive from synced files and the bridge at any length: a palette
 // named with 10 MB, beside its copy, is shown by what fits of it, told apart
 // by the copy's number, and its tooltip and size ask for no more of it than
