@@ -84,4 +84,11 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
                 TextElision::mostShown(width, narrowest))};
 }
 
+bool SwatchCell::captionFits(const QString& text, double width) {
+    const QFont& base = captionFont();
+    static const double narrowest = TextElision::narrowestGlyph(base);
+    static const QFontMetricsF metrics(base);
+    return text.size() <= 2 * TextElision::mostShown(width, narrowest) + 1 && metrics.horizontalAdvance(text) <= width;
+}
+
 } // namespace tessik

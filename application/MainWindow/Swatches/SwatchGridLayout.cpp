@@ -70,6 +70,9 @@ TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width
         }
     }
     if (width >= widestCaption) return {};
+    // Only a caption that is cut asks where it parts from the others: hex
+    // captions under the bound that still fit cost one measure each, once.
+    if (captionShownWhole(swatches[index], width)) return {};
     if (captionsApart.size() != swatches.size()) {
         QStringList captions;
         captions.reserve(swatches.size());
@@ -78,6 +81,20 @@ TextElision::Apart SwatchGridSection::captionApart(qsizetype index, double width
         captionsApart = TextElision::apart(captions, SwatchCell::captionMostShown());
     }
     return captionsApart.value(index);
+}
+
+bool SwatchGridSection::captionShownWhole(const Swatch& swatch, double width) const {
+    // Swatches that left the section are forgotten now and then.
+    if (width != fitsWidth || captionFits.size() > 2 * swatches.size() + 64) {
+        captionFits.clear();
+        fitsWidth = width;
+    }
+    if (const auto found = captionFits.constFind(swatch.id);
+        found != captionFits.cend() && found->name == swatch.name && found->color == swatch.color)
+        return found->fits;
+    const bool fits = SwatchCell::captionFits(SwatchCell::caption(swatch), width);
+    captionFits.insert(swatch.id, {swatch.name, swatch.color, fits});
+    return fits;
 }
 
 namespace {

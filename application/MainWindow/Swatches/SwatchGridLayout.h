@@ -11,6 +11,7 @@
 #include "Palettes/Palette.h"
 #include "Views/TextElision.h"
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -53,9 +54,20 @@ struct SwatchGridSection {
     mutable SwatchArray captionsFor = {};
     mutable bool captionsChecked = false;
     mutable double widestCaption = 0;
+    // Whether a swatch's caption shows whole at `fitsWidth`, by its id with
+    // the name and colour it was measured for: a caption shown whole asks
+    // nothing of the others, and a new pick measures only its own.
+    struct CaptionFit {
+        QString name;
+        ColorValue color;
+        bool fits = false;
+    };
+    mutable QHash<QUuid, CaptionFit> captionFits = {};
+    mutable double fitsWidth = -1;
 
     // For the caption of swatch `index` in a caption `width` wide.
     TextElision::Apart captionApart(qsizetype index, double width) const;
+    bool captionShownWhole(const Swatch& swatch, double width) const;
     void swatchesMayHaveChanged() { captionsChecked = false; }
 };
 

@@ -15,6 +15,7 @@
 #include "support/WaitUntil.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QSet>
@@ -178,6 +179,31 @@ TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
     }
     EXPECT_EQ(shown.size(), names.size()) << "captions read alike";
     grid->grab().save(testing::artifactPath(QStringLiteral("swatch-grid-captions-apart.png")));
+}
+
+// Only a caption that is cut asks where it parts from the others; one found
+// to fit is measured again once its tile's name or colour changes.
+TEST_F(SwatchGridTest, ACaptionFoundToFitIsLookedAtAgainWhenItsNameChanges) {
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const Swatch first(QUuid::createUuid(), ColorValue::sRGB8(0x11, 0x11, 0x11), {}, {}, at);
+    const Swatch second(QUuid::createUuid(), ColorValue::sRGB8(0x11, 0x11, 0x11), {}, {}, at);
+    SwatchGridSection section{QUuid(), std::nullopt, SwatchArray{first, second}, QString()};
+    // Under the bound of an unknown hex, wide enough for this one.
+    const double width = QFontMetricsF(SwatchCell::layOutCaption(QStringLiteral("#111111"), 1000).font)
+                             .horizontalAdvance(QStringLiteral("#111111")) + 1;
+    ASSERT_LT(width, SwatchCell::captionWidthBound(first));
+    EXPECT_TRUE(section.captionApart(0, width).alone());
+
+    const QString name = QStringLiteral("Brand accent for the spring catalogue");
+    SwatchArray renamed = section.swatches;
+    renamed.mutableAt(0).name = name + QStringLiteral(" 1");
+    renamed.mutableAt(1).name = name + QStringLiteral(" 2");
+    section.swatches = renamed;
+    section.swatchesMayHaveChanged();
+    const TextElision::Apart apart = section.captionApart(0, width);
+    EXPECT_FALSE(apart.alone());
+    EXPECT_NE(SwatchCell::layOutCaption(section.swatches[0].name, width, apart).text,
+              SwatchCell::layOutCaption(section.swatches[1].name, width, section.captionApart(1, width)).text);
 }
 
 TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
