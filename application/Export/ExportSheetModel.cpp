@@ -31,9 +31,7 @@ ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* pa
     : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
 
 QString ExportSheetModel::title() const {
-    // A window title: a name megabytes long is told by its ends.
-    constexpr qsizetype titleEnd = 256;
-    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, titleEnd) +
+    return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, TextElision::spokenMost) +
            QStringLiteral("\u201D");
 }
 

@@ -581,6 +581,8 @@ QWidget* ExtractSheet::buildWebsiteArea() {
     // Shown on either tab, and without results too: colours may be missing because of them.
     m_webUnreadable = secondaryLabel(QString(), TextStyle::callout, box);
     m_webUnreadable->setObjectName(QStringLiteral("webUnreadableSheets"));
+    // Addresses are the site's to choose: never read as markup.
+    m_webUnreadable->setTextFormat(Qt::PlainText);
     m_webUnreadable->setWordWrap(true);
     layout->addWidget(m_webUnreadable);
     return box;

@@ -83,10 +83,14 @@ QString ExtractSheetModel::unreadableSheetsText() const {
     for (const QUrl& sheet : m_unreadableSheets.mid(0, shown)) {
         // A long address keeps its start and its file name, and fits the
         // panel's width on a line of its own (it has no place to wrap).
-        QString text = WebsiteColors::unreadableSheetDescription(sheet);
-        const QString address = sheet.toDisplayString();
-        if (address.size() > 60) text.replace(address, address.left(34) + QChar(0x2026) + address.right(25));
-        lines << text;
+        QString address = sheet.toDisplayString();
+        if (address.size() > 60) {
+            // Never between the halves of a character outside the basic plane.
+            const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
+            const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
+            address = address.left(head) + QChar(0x2026) + address.right(tail);
+        }
+        lines << WebsiteColors::unreadableSheetDescription(address);
     }
     if (const qsizetype more = m_unreadableSheets.size() - shown; more == 1)
         lines << QStringLiteral("1 more stylesheet could not be read.");

@@ -121,8 +121,8 @@ QString notWebAddressDescription() { return QStringLiteral("That doesn't look li
 
 QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
 
-QString unreadableSheetDescription(const QUrl& sheet) {
-    return QStringLiteral("The stylesheet %1 could not be read.").arg(sheet.toDisplayString());
+QString unreadableSheetDescription(const QString& address) {
+    return QStringLiteral("The stylesheet %1 could not be read.").arg(address);
 }
 
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort) {

@@ -55,7 +55,7 @@ QString notHTMLDescription();
 QString notWebAddressDescription();
 QString timedOutDescription();
 // What the sheet says of a stylesheet that came but could not be read.
-QString unreadableSheetDescription(const QUrl& sheet);
+QString unreadableSheetDescription(const QString& address);
 
 // With the program's HTTP client, page snapshot and the usual limits, kept
 // from the bridge listening on `bridgePort`.

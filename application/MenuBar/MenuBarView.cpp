@@ -352,7 +352,7 @@ void MenuBarView::fillFormatMenu() {
             QAction* action = menu->addAction(shown);
             if (shown != format.name)
                 action->setToolTip(
-                    TextElision::bounded(format.name, TextElision::mostShownOnScreen(menu->font())));
+                    TextElision::bounded(format.name, menu->font()));
             action->setData(format.id);
             // Only the current format carries a mark: a checkable item draws
             // an empty box beside itself in most styles.

@@ -48,7 +48,7 @@ constexpr int maxSampleWidth = 200;
 MiddleElidedLabel* elided(const QString& text, TextStyle style = TextStyle::body) {
     auto* label = new MiddleElidedLabel(text);
     label->setFont(styledFont(style));
-    label->setToolTip(TextElision::bounded(text, TextElision::mostShownOnScreen(label->font())));
+    label->setToolTip(TextElision::bounded(text, label->font()));
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }

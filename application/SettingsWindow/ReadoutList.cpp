@@ -23,8 +23,6 @@ namespace tessik {
 namespace {
 constexpr int rowHeight = 32;
 constexpr int sampleWidth = 260;
-// A screen reader is not handed megabytes: a long name is told by its ends.
-constexpr qsizetype spokenEnd = 256;
 } // namespace
 
 ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {
@@ -113,7 +111,7 @@ void ReadoutList::refresh() {
     qsizetype index = 0;
     for (const ColorFormat& format : chosen) {
         auto* item = new QListWidgetItem(m_rows);
-        item->setData(Qt::AccessibleTextRole, TextElision::bounded(format.name, spokenEnd));
+        item->setData(Qt::AccessibleTextRole, TextElision::bounded(format.name, TextElision::spokenMost));
         item->setData(Qt::UserRole, format.id);
         item->setSizeHint(QSize(0, rowHeight));
         auto* row = new QWidget;
@@ -122,7 +120,7 @@ void ReadoutList::refresh() {
         // Both texts give way in the middle, so the remove button stays in the row.
         auto* name = new MiddleElidedLabel(format.name);
         name->setElidesApart([apart = aparts.value(index++)] { return apart; });
-        name->setToolTip(TextElision::bounded(format.name, TextElision::mostShownOnScreen(name->font())));
+        name->setToolTip(TextElision::bounded(format.name, name->font()));
         layout->addWidget(name);
         layout->addStretch(1);
         const QString text = format.render(sample);

@@ -63,8 +63,6 @@ public:
     // The palette's file goes, after any write of it under way; a save still
     // waiting is dropped.
     void removePaletteFile(const QUuid& id);
-    bool isPending(const QUuid& palette) const { return pendingPaletteSaves.contains(palette); }
-    bool isHistoryDirty() const { return historyDirty; }
     bool areFormatsDirty() const { return formatsDirty; }
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.

@@ -5,6 +5,7 @@
 #include "Palettes/FileStoreBackup.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/PaletteJSONImport.h"
+#include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "State/Library.h"
@@ -38,12 +39,20 @@ bool holdsNothing(const FileStore::Backup& unsaved) {
 }
 
 // "1 palette (Synced), the pick history and the custom formats".
+// A name as these messages and the log give it: names arrive at any length,
+// and a note that must fit where the recovery file did not is kept small.
+QString shortName(const QString& name) {
+    constexpr qsizetype longest = 256;
+    const QString kept = ValidUnicode::cut(name, longest);
+    return kept.size() < name.size() ? kept + QChar(0x2026) : kept;
+}
+
 QString described(const FileStore::Backup& unsaved) {
     QStringList parts;
     if (const qsizetype count = unsaved.palettes.size(); count > 0) {
         QStringList names;
         for (const Palette& palette : unsaved.palettes)
-            names << palette.name;
+            names << shortName(palette.name);
         parts << QStringLiteral("%1 palette%2 (%3)")
                      .arg(count)
                      .arg(count == 1 ? QString() : QStringLiteral("s"))
@@ -59,7 +68,7 @@ QString described(const FileStore::Backup& unsaved) {
 QString quoted(const QStringList& names) {
     QStringList parts;
     for (const QString& name : names)
-        parts << QStringLiteral("“") + name + QStringLiteral("”");
+        parts << QStringLiteral("“") + shortName(name) + QStringLiteral("”");
     return parts.join(QStringLiteral(", "));
 }
 

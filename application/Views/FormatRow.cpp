@@ -29,7 +29,7 @@ public:
         setMinimumWidth(20);
         // A long text (a format name from a synced file) is measured and
         // told only as far as a screen could show it.
-        const QString shown = TextElision::bounded(this->text, TextElision::mostShownOnScreen(font()));
+        const QString shown = TextElision::bounded(this->text, font());
         setToolTip(shown);
         setAccessibleName(shown);
         width = QFontMetrics(font()).horizontalAdvance(shown);
@@ -68,7 +68,7 @@ double FormatRow::labelWidth(const QStringList& names, const QFont& font, double
 FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValue& color, double labelWidth,
                      QWidget* parent)
     : CopyRow(parent), m_state(state), m_format(format), m_color(color) {
-    const QString name = TextElision::bounded(format.name, TextElision::mostShownOnScreen(font()));
+    const QString name = TextElision::bounded(format.name, font());
     setToolTip(QStringLiteral("Copy ") + name);
     setAccessibleName(QStringLiteral("Copy ") + name);
     setAttribute(Qt::WA_Hover);

@@ -3,10 +3,8 @@
 #include "Views/TextElision.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QToolTip>
 
 namespace tessik {
@@ -132,10 +130,7 @@ QSize MiddleElidedLabel::sizeHint() const {
         m_before.isEmpty() && m_after.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_before + m_after);
     if (isLongerThanAnyScreen()) {
         // It asks for more than any screen has without measuring all of it.
-        int widest = 0;
-        for (const QScreen* screen : QGuiApplication::screens())
-            widest = std::max(widest, screen->virtualSize().width());
-        return {std::max(widest, 1920) + around, lineHeight()};
+        return {TextElision::widestShowing() + around, lineHeight()};
     }
     const QSize hint = QLabel::sizeHint();
     return {hint.width() + around, hint.height()};
@@ -144,7 +139,7 @@ QSize MiddleElidedLabel::sizeHint() const {
 bool MiddleElidedLabel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isShortened()) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                           TextElision::bounded(wholeText(), TextElision::mostShownOnScreen(font())), this);
+                           TextElision::bounded(wholeText(), font()), this);
         return true;
     }
     return QLabel::event(event);

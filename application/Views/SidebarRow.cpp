@@ -175,7 +175,7 @@ bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         const QString title = index.data(Qt::DisplayRole).toString();
         if (!title.isEmpty() && shownTitle(option, index) != title) {
             QToolTip::showText(event->globalPos(),
-                               TextElision::bounded(title, TextElision::mostShownOnScreen(view->font())),
+                               TextElision::bounded(title, view->font()),
                                view->viewport(), option.rect);
             return true;
         }

@@ -311,17 +311,29 @@ qsizetype mostShown(double width, double narrowest) {
     return qsizetype(std::ceil(std::max(0.0, width) / std::max(narrowest, 0.5))) + 2;
 }
 
-qsizetype mostShownOnScreen(const QFont& font) {
+int widestShowing() {
     int widest = 1920;
     for (const QScreen* screen : QGuiApplication::screens())
         widest = std::max(widest, screen->virtualSize().width());
-    return mostShown(widest, narrowestGlyph(font));
+    return widest;
+}
+
+qsizetype mostShownOnScreen(const QFont& font) {
+    return mostShown(widestShowing(), narrowestGlyph(font));
 }
 
 QString bounded(const QString& text, qsizetype most) {
     return keep(text, {}, most).text;
 }
 
+QString bounded(const QString& text, const QFont& font) {
+    return bounded(text, mostShownOnScreen(font));
+}
+
+namespace {
+
+// Grapheme boundaries of a text: where a cut may fall. `at` moves back (or on)
+// to the nearest one.
 qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at) {
     if (plainlyStarts(text, at)) return std::clamp<qsizetype>(at, 0, text.size());
     return clustersAround(text, at, 0, 0).from;
@@ -332,6 +344,8 @@ qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at) {
     const Span span = clustersAround(text, at, 0, 1);
     return span.from == std::clamp<qsizetype>(at, 0, text.size()) ? span.from : span.to;
 }
+
+} // namespace
 
 QString numberedEnd(const QString& name) {
     constexpr qsizetype longestWord = 12;

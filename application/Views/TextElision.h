@@ -13,7 +13,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <functional>
 
 class QFont;
@@ -37,7 +36,10 @@ double narrowestGlyph(const QFont& font);
 double narrowestGlyph(const Measure& measure);
 // How many graphemes from one end of a text could ever show in `width`.
 qsizetype mostShown(double width, double narrowest);
-// The same for the widest screen, for texts whose room is not known
+// The widest a text could ever show: the widest screen's desktop, at
+// least 1920 pixels.
+int widestShowing();
+// How many graphemes could show there, for texts whose room is not known
 // (tooltips, menus, titles, the natural width of a label).
 qsizetype mostShownOnScreen(const QFont& font);
 // The text itself when it has no more than `most` graphemes at each end
@@ -45,10 +47,11 @@ qsizetype mostShownOnScreen(const QFont& font);
 // an ellipsis between. A 10 MB text costs what a short one does: only the
 // graphemes near its ends are looked at.
 QString bounded(const QString& text, qsizetype most);
-// Grapheme boundaries of a text: where a cut may fall. `at` moves back (or on)
-// to the nearest one.
-qsizetype graphemeStartAtOrBefore(QStringView text, qsizetype at);
-qsizetype graphemeStartAtOrAfter(QStringView text, qsizetype at);
+// A screen reader or a window title is not handed megabytes: a long name is
+// told by this many graphemes from each end.
+inline constexpr qsizetype spokenMost = 256;
+// As much of a text as could show on the widest screen in `font`.
+QString bounded(const QString& text, const QFont& font);
 
 // The numbered word at the end of a name, with the space before it: " 2" of
 // "Brand 2", " v3" of "Tokens v3", " (2)" of "Brand (2)"; empty when the last

@@ -494,11 +494,7 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
 }
 
 bool FileStore::holdsSeen(const QString& path, const QString& file) const {
-    std::optional<Seen> seen;
-    {
-        const std::lock_guard lock(m_seenMutex);
-        if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
-    }
+    const std::optional<Seen> seen = seenAt(path);
     if (!seen) return false; // nothing seen there: anything found is someone else's
     // Every save of the library comes here, so the bytes are read into room
     // this thread keeps (fresh memory for each save cost a third of the

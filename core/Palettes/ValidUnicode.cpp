@@ -24,7 +24,9 @@ QString cut(const QString& text, qsizetype units) {
         return text;
     if (units <= 0)
         return QString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // Whether a cluster starts at the cut depends on what comes before it and
+    // on the one character after it, never on the rest of a long text.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).left(units + 2));
     finder.setPosition(units);
     qsizetype end = finder.isAtBoundary() ? units : finder.toPreviousBoundary();
     if (end <= 0) {

@@ -282,7 +282,7 @@ void PaletteView::refresh() {
         m_back->setText(QStringLiteral("Back to ") + name);
         m_back->setToolTip(
             QStringLiteral("Back to ") +
-            TextElision::bounded(parentPalette->name, TextElision::mostShownOnScreen(m_back->font())));
+            TextElision::bounded(parentPalette->name, m_back->font()));
     }
     m_export->setEnabled(palette.totalCount() > 0);
     m_edit->setVisible(palette.recipe.has_value());

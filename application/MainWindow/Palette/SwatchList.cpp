@@ -133,7 +133,7 @@ public:
         if (event->type() == QEvent::ToolTip && text && event->pos().x() >= nameLeft &&
             event->pos().x() < nameLeft + nameWidth && shownName(*text, option.font) != text->name) {
             QToolTip::showText(event->globalPos(),
-                               TextElision::bounded(text->name, TextElision::mostShownOnScreen(option.font)),
+                               TextElision::bounded(text->name, option.font),
                                view);
             return true;
         }
@@ -282,7 +282,7 @@ void SwatchList::rebuild() {
         row->setData(swatchIDRole, swatch.id);
         const SwatchRowText text = rowText(swatch);
         // What a screen reader and the type-ahead read: a long name by its ends.
-        row->setText(TextElision::bounded(text.name, TextElision::mostShownOnScreen(font())) +
+        row->setText(TextElision::bounded(text.name, font()) +
                      QLatin1Char(' ') + text.value);
         if (text.outsideSRGB) row->setToolTip(gamutHelp);
         row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate

@@ -623,7 +623,7 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
         const auto* name = watched->findChild<MiddleElidedLabel*>(QStringLiteral("paletteName"));
         if (name && name->isShortened()) {
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
-                               TextElision::bounded(name->wholeText(), TextElision::mostShownOnScreen(name->font())),
+                               TextElision::bounded(name->wholeText(), name->font()),
                                static_cast<QWidget*>(watched));
             return true;
         }

@@ -153,9 +153,7 @@ QString accessibleLabel(const Palette& palette) {
 }
 
 QString accessibleLabel(const QString& name, qsizetype count, bool linked) {
-    // A screen reader is not handed megabytes: a long name is told by its ends.
-    constexpr qsizetype spokenEnd = 256;
-    QString label = TextElision::bounded(name, spokenEnd) + QStringLiteral(", ") + QString::number(count) +
+    QString label = TextElision::bounded(name, TextElision::spokenMost) + QStringLiteral(", ") + QString::number(count) +
                     QStringLiteral(" color");
     if (count != 1) label += QLatin1Char('s');
     if (linked) label += QStringLiteral(", linked to a file");

@@ -36,11 +36,6 @@
 
 namespace tessik {
 
-namespace {
-// A screen reader is not handed megabytes: a long name is told by its ends.
-constexpr qsizetype spokenEnd = 256;
-} // namespace
-
 SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
     : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection),
       m_tiles(std::make_unique<SwatchGridTiles>()) {
@@ -82,7 +77,7 @@ QList<PaintedElement> SwatchGrid::accessibleElements() const {
         if (section.title && section.header.intersects(area)) {
             PaintedElement header;
             if (m_opensSections) {
-                header.label = QStringLiteral("Open ") + TextElision::bounded(*section.title, spokenEnd);
+                header.label = QStringLiteral("Open ") + TextElision::bounded(*section.title, TextElision::spokenMost);
                 header.rect = toWidget(SwatchGridLayout::openButton(section.header));
                 const QUuid id = section.paletteID;
                 MainWindowModel* model = &m_model;
@@ -438,7 +433,7 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
         if (text.isEmpty()) QToolTip::hideText();
         else
             QToolTip::showText(help->globalPos(),
-                               TextElision::bounded(text, TextElision::mostShownOnScreen(font())),
+                               TextElision::bounded(text, font()),
                                viewport());
         return true;
     }
