@@ -348,7 +348,7 @@ Stamp NewVersion::stamp() const {
 
 std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
     const QFileInfo info(path);
-    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tessik-delete-");
+    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(deleteInfix);
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString aside = stem;
@@ -381,6 +381,24 @@ bool putBackUnlessOccupied(const QString& from, const QString& path) {
     const int error = errno;
     if (!noSuchRename(error)) return false;
     return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
+}
+
+QStringList putBackInterruptedDeletes(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
+    const QLatin1String infix(deleteInfix);
+    constexpr qsizetype random = 6;
+    QStringList putBack;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const qsizetype suffix = infix.size() + random;
+        if (!name.startsWith(QLatin1Char('.')) || name.size() <= suffix + 1 ||
+            QStringView(name).sliced(name.size() - suffix, infix.size()) != infix)
+            continue;
+        const QString saved = name.mid(1, name.size() - 1 - suffix);
+        if (!isSavedName(saved)) continue;
+        const QString path = folder + QLatin1Char('/') + saved;
+        if (putBackUnlessOccupied(folder + QLatin1Char('/') + name, path)) putBack << path;
+    }
+    return putBack;
 }
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {

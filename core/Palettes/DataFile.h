@@ -69,6 +69,8 @@ std::optional<QString> moveAside(const QString& path);
 // such names, so the start-up sweep can remove them without touching files of
 // the user's own, like "history.json.backup".
 inline constexpr char temporaryInfix[] = ".tessik-save-";
+// What a delete puts between a hidden file's name and its random letters.
+inline constexpr char deleteInfix[] = ".tessik-delete-";
 
 // The extended attribute that marks a temporary file of writeAtomically as
 // ours. A save holds an exclusive flock(2) on its temporary file from before
@@ -139,6 +141,11 @@ private:
 std::optional<QString> moveToHiddenName(const QString& path, QString& problem);
 // Renames `from` back to `path` unless something is at `path` now.
 bool putBackUnlessOccupied(const QString& from, const QString& path);
+// A delete stopped between its move aside and its end (a crash, a kill)
+// leaves ".<name>.tessik-delete-XXXXXX": each such file of a name the folder
+// keeps goes back to its name when nothing took that name since. The paths
+// put back; files whose name is taken stay as they are.
+QStringList putBackInterruptedDeletes(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
 
 // Writes the bytes to a new temporary file beside the target (flushed to
 // disk) and renames it over the target in one step, so a reader finds the

@@ -956,6 +956,10 @@ void FileStore::removeStaleTemporaryFiles() const {
     removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
+    // A palette file a stopped delete had moved aside may be the version
+    // another computer wrote: it comes back rather than staying hidden.
+    for (const QString& path : DataFile::putBackInterruptedDeletes(palettesFolder(), isIDFile))
+        report(QStringLiteral("Put back ") + path + QStringLiteral(", which an interrupted delete had moved aside"));
 }
 
 void FileStore::deleteTokenSet(const QUuid& id) const { removeFile(*this, tokenSetPath(id)); }

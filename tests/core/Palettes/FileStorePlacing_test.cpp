@@ -277,6 +277,37 @@ TEST_F(PlacingFixture, ADeleteRemovesOnlyWhatTheStoreReadOrWrote) {
     }
 }
 
+// A delete stopped after its move aside (a kill, a crash) leaves the file
+// under a hidden name, perhaps another computer's version: the next start
+// puts it back, unless its name was taken since; then both stay.
+TEST_F(PlacingFixture, ADeleteStoppedMidwayIsPutBackAtTheNextStart) {
+    const Palette ours = bigPalette("Brand");
+    const Palette other = bigPalette("Print");
+    const QString folder = base() + "/palettes";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + JSONCoding::uuidText(ours.id) + ".json";
+    const QString hidden = folder + "/." + JSONCoding::uuidText(ours.id) + ".json.tessik-delete-Ab3xY9";
+    const QString otherPath = folder + "/" + JSONCoding::uuidText(other.id) + ".json";
+    const QString otherHidden = folder + "/." + JSONCoding::uuidText(other.id) + ".json.tessik-delete-Qq1Zz0";
+    writeInPlace(hidden, bytesOf(theirsOf(ours)));
+    writeInPlace(otherPath, bytesOf(other));
+    writeInPlace(otherHidden, bytesOf(theirsOf(other)));
+    const QString user = folder + "/.notes.tessik-delete-AAAAAA";
+    writeInPlace(user, "mine");
+
+    FileStore store(base(), collector());
+    store.removeStaleTemporaryFiles();
+    EXPECT_EQ(readAll(path), bytesOf(theirsOf(ours)));
+    EXPECT_EQ(readAll(otherPath), bytesOf(other));
+    EXPECT_EQ(readAll(otherHidden), bytesOf(theirsOf(other)));
+    EXPECT_EQ(readAll(user), "mine");
+    QStringList expected{QFileInfo(path).fileName(), QFileInfo(otherPath).fileName(), QFileInfo(otherHidden).fileName(),
+                         QFileInfo(user).fileName()};
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
+    ASSERT_EQ(store.loadPalettes().size(), 2);
+}
+
 // A palette loaded from a file not named by its id is deleted from there too
 // (else it would come back at the next start), under the same check.
 TEST_F(PlacingFixture, ADeleteRemovesTheFileThePaletteWasLoadedFrom) {
