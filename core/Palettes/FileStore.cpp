@@ -470,7 +470,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
             placing = version->exchange();
         if (placing == Placing::displaced) {
             if (!holdsSeen(path, version->temporary())) {
-                // Another version: back in its place before anyone reads ours.
+                // Another version: back in its place at once (a reader in that
+                // moment may see ours; nothing of theirs is lost).
                 if (!version->swapBack())
                     fail(QStringLiteral("it changed while it was saved, and the other version could not be put "
                                         "back (") + version->problem() + QStringLiteral("); it is kept beside it"));
