@@ -75,8 +75,25 @@ bool isAbandonedSave(const QString& path, bool markRequired) {
     return abandoned;
 }
 
+// `otherName` hears every other name of the folder, in the same look.
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&)>& mayRemove);
+                                 const std::function<bool(const QString&)>& mayRemove,
+                                 const std::function<void(const QString&)>& otherName = {});
+
+// The path a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX")
+// goes back to, if `name` is one of a name `isSavedName` accepts.
+std::optional<QString> interruptedDeleteOf(const QDir& folder, const QString& name,
+                                           const std::function<bool(QStringView)>& isSavedName) {
+    const QLatin1String infix(deleteInfix);
+    constexpr qsizetype random = 6;
+    const qsizetype suffix = infix.size() + random;
+    if (!name.startsWith(QLatin1Char('.')) || name.size() <= suffix + 1 ||
+        QStringView(name).sliced(name.size() - suffix, infix.size()) != infix)
+        return std::nullopt;
+    const QString saved = name.mid(1, name.size() - 1 - suffix);
+    if (!isSavedName(saved)) return std::nullopt;
+    return folder.filePath(saved);
+}
 
 } // namespace
 
@@ -383,24 +400,6 @@ bool putBackUnlessOccupied(const QString& from, const QString& path) {
     return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
 }
 
-QStringList putBackInterruptedDeletes(const QString& folder, const std::function<bool(QStringView)>& isSavedName) {
-    const QLatin1String infix(deleteInfix);
-    constexpr qsizetype random = 6;
-    QStringList putBack;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const qsizetype suffix = infix.size() + random;
-        if (!name.startsWith(QLatin1Char('.')) || name.size() <= suffix + 1 ||
-            QStringView(name).sliced(name.size() - suffix, infix.size()) != infix)
-            continue;
-        const QString saved = name.mid(1, name.size() - 1 - suffix);
-        if (!isSavedName(saved)) continue;
-        const QString path = folder + QLatin1Char('/') + saved;
-        if (putBackUnlessOccupied(folder + QLatin1Char('/') + name, path)) putBack << path;
-    }
-    return putBack;
-}
-
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
     QString problem;
     const auto version = NewVersion::write(path, bytes, problem);
@@ -460,23 +459,31 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
     return removed;
 }
 
-QStringList removeStaleTemporaryFiles(const QString& folder,
-                                      const std::function<bool(QStringView)>& isSavedName) {
+QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
+                                      QStringList* putBack) {
     // The names are ours by the folder's layout, but not every save in it is
     // this instance's: another data folder may link a file here and save
     // through that link now. Its temporary file is locked; a marked copy of
     // one is the user's.
-    return removeTemporaryFiles(folder, isSavedName, [](const QString& path) {
+    const auto mayRemove = [](const QString& path) {
         struct stat info {};
         if (!lstatPath(path, info)) return false;
         return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && isAbandonedSave(path, false));
+    };
+    if (!putBack) return removeTemporaryFiles(folder, isSavedName, mayRemove);
+    const QDir dir(folder);
+    return removeTemporaryFiles(folder, isSavedName, mayRemove, [&](const QString& name) {
+        if (const auto path = interruptedDeleteOf(dir, name, isSavedName);
+            path && putBackUnlessOccupied(dir.filePath(name), *path))
+            putBack->append(*path);
     });
 }
 
 namespace {
 
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&)>& mayRemove) {
+                                 const std::function<bool(const QString&)>& mayRemove,
+                                 const std::function<void(const QString&)>& otherName) {
     // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
     const QLatin1String infix(temporaryInfix);
     const auto isTemporary = [&](QStringView name) {
@@ -490,7 +497,10 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
     QStringList removed;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
-        if (!isTemporary(name)) continue;
+        if (!isTemporary(name)) {
+            if (otherName) otherName(name);
+            continue;
+        }
         const QString path = dir.filePath(name);
         if (!mayRemove(path)) continue;
         if (::unlink(QFile::encodeName(path).constData()) == 0) removed << path;

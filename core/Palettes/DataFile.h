@@ -141,11 +141,6 @@ private:
 std::optional<QString> moveToHiddenName(const QString& path, QString& problem);
 // Renames `from` back to `path` unless something is at `path` now.
 bool putBackUnlessOccupied(const QString& from, const QString& path);
-// A delete stopped between its move aside and its end (a crash, a kill)
-// leaves ".<name>.tessik-delete-XXXXXX": each such file of a name the folder
-// keeps goes back to its name when nothing took that name since. The paths
-// put back; files whose name is taken stay as they are.
-QStringList putBackInterruptedDeletes(const QString& folder, const std::function<bool(QStringView)>& isSavedName);
 
 // Writes the bytes to a new temporary file beside the target (flushed to
 // disk) and renames it over the target in one step, so a reader finds the
@@ -172,8 +167,13 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
 // file here and be saving through that link now. An unmarked file goes (a
 // file system without attributes, a save that died before marking). Returns
 // the paths removed.
-QStringList removeStaleTemporaryFiles(const QString& folder,
-                                      const std::function<bool(QStringView)>& isSavedName);
+// With `putBack`, the same look at the folder also ends deletes stopped
+// between their move aside and their end (a crash, a kill): each
+// ".<name>.tessik-delete-XXXXXX" of a saved name goes back to its name when
+// nothing took that name since, and its path joins `putBack`; one whose name
+// is taken stays as it is.
+QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
+                                      QStringList* putBack = nullptr);
 
 // The same beside the files that the links in `folder` name, for the links
 // whose names `isSavedName` accepts: a save through a link makes its

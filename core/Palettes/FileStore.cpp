@@ -949,17 +949,18 @@ void FileStore::removeStaleTemporaryFiles() const {
     const auto isIDFile = [](QStringView name) {
         return name.endsWith(jsonSuffix) && JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
+    // A palette file a stopped delete had moved aside may be the version
+    // another computer wrote: it comes back rather than staying hidden.
+    QStringList putBack;
     QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
-    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, &putBack);
     removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
     removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile);
     removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile);
     removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
-    // A palette file a stopped delete had moved aside may be the version
-    // another computer wrote: it comes back rather than staying hidden.
-    for (const QString& path : DataFile::putBackInterruptedDeletes(palettesFolder(), isIDFile))
+    for (const QString& path : std::as_const(putBack))
         report(QStringLiteral("Put back ") + path + QStringLiteral(", which an interrupted delete had moved aside"));
 }
 
