@@ -37,7 +37,11 @@ sleep 2.5
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
 
 # The same with the bridge on: the module comes from beside the program.
+# The bridge listens on a free port of its own, not on the one another
+# check or a running program may hold.
 printf '{"hasCompletedOnboarding":{"boolean":true},"figmaBridge":{"boolean":true}}\n' >"$prefs"
+TESSIK_BRIDGE_PORT="$(free_port)"
+export TESSIK_BRIDGE_PORT
 "$tessik" >"$root/bridge.log" 2>&1 &
 app_pid=$!
 module_loaded() { grep -q "$(dirname "$(readlink -f "$tessik")")/libtessik-network.so" "/proc/$app_pid/maps"; }
