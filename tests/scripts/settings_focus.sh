@@ -45,9 +45,13 @@ for appearance in light dark; do
   for stop in $(seq 1 "$stops"); do
     xdotool key Tab
     name="$(printf 'stop-%02d' "$stop")"
+    previous="$(printf 'stop-%02d' $((stop - 1)))"
+    # A busy machine may take a while to handle the key and repaint: wait
+    # for the window to change before the settled picture is taken.
+    moved_on() { shoot "$root/probe.ppm" && ! cmp -s "$root/$previous.ppm" "$root/probe.ppm"; }
+    wait_for 10 moved_on
     settled_shot "$root/$name.ppm"
     convert "$root/$name.ppm" "$artifacts/settings-focus-$appearance-$name.png"
-    previous="$(printf 'stop-%02d' $((stop - 1)))"
     cmp -s "$root/$previous.ppm" "$root/$name.ppm" && fail "$appearance: Tab $stop left the window as it was"
   done
   quit_app "$appearance"
