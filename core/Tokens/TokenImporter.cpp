@@ -565,7 +565,18 @@ private:
             given.insert(entry.name);
             given.insert(entry.ownName);
         }
-        FreeNames names(std::move(given));
+        // Each variable's name under its collection ("Dark/bg 2" for Dark's
+        // "bg 2") is known before any is numbered, so a numbered one (Dark's
+        // bg when the file gives "Dark/bg") never takes it, wherever the two
+        // stand in the file.
+        const auto underCollection = [this](const Entry& entry) {
+            return m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
+        };
+        QSet<QString> reserved = given;
+        for (const Entry& entry : m_entries)
+            if (entry.variable && sharing.contains(entry.collection)) reserved.insert(underCollection(entry));
+        FreeNames names(std::move(reserved));
+        QSet<QString> claimed; // names under a collection that a variable has come in by
         // A name repeated inside its collection gets the same made name, so
         // that it is left out as the repeat it is.
         QHash<QString, QString> made; // collection and own name -> made name
@@ -576,7 +587,15 @@ private:
                 entry.name = *earlier;
                 continue;
             }
-            entry.name = names.make(m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName);
+            const QString name = underCollection(entry);
+            // The first to need a name the file does not give takes it as it
+            // is; the others are numbered past every name reserved above.
+            if (!given.contains(name) && !claimed.contains(name)) {
+                claimed.insert(name);
+                entry.name = name;
+            } else {
+                entry.name = names.make(name);
+            }
             made.insert(member, entry.name);
         }
     }

@@ -484,7 +484,8 @@ TEST(TokenImporter, CollectionsThatShareNamesKeepTheirVariablesApart) {
 
 // A name made to tell variables or collections apart is made last and takes
 // no name the file gives: a variable or collection named so keeps its name,
-// and the made one is numbered. Only a name repeated inside one collection
+// and the made one is numbered, past the names other variables come in by
+// under their collections too. Only a name repeated inside one collection
 // is left out; in every form the file may take (collections by id, modes
 // that list their variables, collections around their variables, variables
 // outside any collection).
@@ -523,6 +524,25 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
                {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000000"}]},
                {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}]})",
          {"Dark/bg 2=000000", "Light/bg=ffffff", "Dark/bg=ff0000"},
+         ""},
+        // Dark's bg is numbered past "Dark/bg", which the file gives, and past
+        // "Dark/bg 2", the name Dark's own "bg 2" comes in by after it.
+        {"a numbered made name leaves a later one its name; the given name first",
+         R"({"collections": [
+             {"name": "Semantic", "variables": [{"name": "Dark/bg", "resolvedType": "COLOR", "value": "#ff0000"}]},
+             {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"},
+                                            {"name": "bg 2", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}]})",
+         {"Dark/bg=ff0000", "Dark/bg 3=000001", "Dark/bg 2=000002", "Light/bg=ffffff"},
+         ""},
+        {"a numbered made name leaves later ones their names; the given name last",
+         R"({"collections": [
+             {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"},
+                                            {"name": "bg 3", "resolvedType": "COLOR", "value": "#000003"},
+                                            {"name": "bg 2", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}],
+             "variables": [{"name": "Dark/bg", "resolvedType": "COLOR", "value": "#ff0000"}]})",
+         {"Dark/bg 4=000001", "Dark/bg 3=000003", "Dark/bg 2=000002", "Light/bg=ffffff", "Dark/bg=ff0000"},
          ""},
         {"two made names alike",
          R"({"collections": [
@@ -565,7 +585,7 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
         EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << what;
     }
     // The palette's groups are the collections, under the names they came in by.
-    const auto palette = TokenImporter::palette(std::get<1>(cases[4]), "P", std::nullopt, Kind::auto_);
+    const auto palette = TokenImporter::palette(std::get<1>(cases[6]), "P", std::nullopt, Kind::auto_);
     ASSERT_TRUE(palette);
     QStringList groups;
     for (const Palette& child : palette->children)
