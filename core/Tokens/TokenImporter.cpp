@@ -342,6 +342,11 @@ public:
             m_findsModes = true;
             m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
         }
+        // A design tool's REST export keeps its variables in an object by id,
+        // which the parsed object sorts as text (n01, n10, n11, n02, …).
+        if (text.contains(QLatin1String("variables")))
+            m_variableOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("variables"));
+        m_tracksWhere = m_findsModes || !m_variableOrder.isEmpty();
         if (m_findsModes || text.contains(QLatin1String("variableCollectionId")))
             findCollectionsAndModes(document);
     }
@@ -709,14 +714,17 @@ private:
                                            modesListed(o)));
         }
 
-        // A group. QJsonObject iterates its keys in ascending order.
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            const QString key = it.key();
+        // A group. QJsonObject iterates its keys in ascending order; the
+        // variables by key come in their collection's order.
+        const auto variables = m_tracksWhere ? m_variableOrder.constFind(m_where) : m_variableOrder.constEnd();
+        const QStringList keys =
+            variables != m_variableOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
+        for (const QString& key : keys) {
             if (key.startsWith(u'$') || (colourSpace && key == valueKey))
                 continue;
-            const QJsonValue member = it.value();
+            const QJsonValue member = o.value(key);
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(key);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(key);
             if (key == QLatin1String("modes") && member.isArray() && listsVariablesPerMode(member.toArray())) {
                 walkModes(member.toArray(), path);
             } else if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
@@ -790,7 +798,7 @@ private:
             if (read) continue;
             read = true;
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
             if (name.isString()) path.append(name.toString());
             if (path.size() > maximumPaletteDepth)
                 m_cut = true; // as walk() leaves out a group this deep
@@ -799,6 +807,52 @@ private:
             if (name.isString()) path.removeLast();
             m_where.truncate(mark);
         }
+    }
+
+    // The keys of a "variables" object in the order its variables come in:
+    // those a collection lists ("variableIds") in its order, from where the
+    // first of them stands in the file; the others where the file writes
+    // them. A text whose order was not found keeps the parsed order.
+    QStringList variablesInOrder(const QJsonObject& o, const QStringList& written) const {
+        if (written.size() != o.size() || !std::all_of(written.begin(), written.end(), [&o](const QString& key) {
+                return o.contains(key);
+            }))
+            return o.keys();
+        const auto collectionOfMember = [&o](const QString& key) {
+            return o.value(key).toObject().value(QLatin1String("variableCollectionId")).toString();
+        };
+        const auto idOf = [&o](const QString& key) {
+            const QJsonValue id = o.value(key).toObject().value(QLatin1String("id"));
+            return id.isString() ? id.toString() : key;
+        };
+        QHash<QString, QString> keyOfId;
+        for (const QString& key : written)
+            if (const QString id = idOf(key); !keyOfId.contains(id)) keyOfId.insert(id, key);
+        QStringList out;
+        out.reserve(written.size());
+        QSet<QString> placed;
+        QSet<QString> collectionsPlaced;
+        for (const QString& key : written) {
+            if (placed.contains(key)) continue;
+            const QString collection = collectionOfMember(key);
+            const auto listed = m_collectionVariableIds.constFind(collection);
+            if (!collection.isEmpty() && listed != m_collectionVariableIds.constEnd() &&
+                !collectionsPlaced.contains(collection) && listed->ids.contains(idOf(key))) {
+                collectionsPlaced.insert(collection);
+                for (const QString& id : listed->order) {
+                    const QString k = keyOfId.value(id);
+                    if (!k.isEmpty() && !placed.contains(k) && collectionOfMember(k) == collection) {
+                        placed.insert(k);
+                        out.append(k);
+                    }
+                }
+            }
+            if (!placed.contains(key)) {
+                placed.insert(key);
+                out.append(key);
+            }
+        }
+        return out;
     }
 
     // The keys of the variable's "valuesByMode" in the order the file writes
@@ -847,6 +901,15 @@ private:
             m_collectionNames.insert(id.toString(), name.toString());
         if (id.isString() && isCollection(o) && !m_collectionModes.contains(id.toString()))
             m_collectionModes.insert(id.toString(), modesListed(o));
+        const QJsonValue listed = o.value(QLatin1String("variableIds"));
+        if (id.isString() && listed.isArray() && !m_collectionVariableIds.contains(id.toString())) {
+            ListedVariables& variables = m_collectionVariableIds[id.toString()];
+            for (const QJsonValue variable : listed.toArray())
+                if (variable.isString() && !variables.ids.contains(variable.toString())) {
+                    variables.ids.insert(variable.toString());
+                    variables.order.append(variable.toString());
+                }
+        }
         const QJsonValue modeId = o.value(QLatin1String("modeId"));
         if (modeId.isString() && name.isString() && !name.toString().isEmpty() &&
             !m_modeNames.contains(modeId.toString()))
@@ -859,7 +922,7 @@ private:
         qsizetype index = 0;
         for (const QJsonValue element : array) {
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
             ++index;
             bool named = false;
             if (element.isObject()) {
@@ -979,8 +1042,18 @@ private:
     // them, by JSON Pointer; where the walk is, as one; collections' default
     // modes by collection id and around the walk; modes' names by id, the
     // first of each id in the file (for variables outside any collection).
-    bool m_findsModes = false; // only files with values per mode keep track of where the walk is
+    bool m_findsModes = false;
+    bool m_tracksWhere = false; // only files with values per mode or variables by key keep track of where the walk is
     QHash<QString, QStringList> m_modeOrder;
+    // The keys of each "variables" object in the order the file writes them,
+    // by JSON Pointer, and each collection's own order of its variables
+    // ("variableIds"), by collection id.
+    QHash<QString, QStringList> m_variableOrder;
+    struct ListedVariables {
+        QStringList order;
+        QSet<QString> ids;
+    };
+    QHash<QString, ListedVariables> m_collectionVariableIds;
     QString m_where;
     QHash<QString, QString> m_collectionDefaultModes;
     QStringList m_enclosingDefaultModes;
