@@ -36,4 +36,10 @@ QStringList unique(const QStringList& names, QChar separator,
 // which goes before a name that would begin with a digit.
 QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language);
 
+// The Kotlin objects 1 to `count` that a Compose export too big for one class
+// keeps its values in: the top-level palette's name in Pascal case and the
+// number ("Brand1", "Brand2", …). The name is cut short, since each object
+// is a class file named after it.
+QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count);
+
 } // namespace tessik::ExportNames

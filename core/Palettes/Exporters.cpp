@@ -377,6 +377,37 @@ QList<Kind> kinds(Group g) {
 
 namespace {
 
+// Top-level Kotlin values all initialise in one static initialiser of the
+// file's class, and the JVM holds a method's code in 64 KiB: each value
+// takes 9 bytes of it (13 where Color is a plain class), so a file of more
+// than about 7,000 does not compile. A palette of up to composeTopLevelValues
+// keeps them at the top level; a bigger one puts them in objects, each with
+// an initialiser (and a constant pool) of its own. kotlinc compiles many
+// small objects far faster than a few big ones (150,000 values: about a
+// minute in objects of 512, five in objects of 4,096).
+constexpr qsizetype composeTopLevelValues = 4096;
+constexpr qsizetype composeValuesPerObject = 512;
+
+void composeValues(const Palette& palette, QString& out) {
+    const QList<NamedEntry> entries = namedEntries(palette, ExportNames::Language::kotlin);
+    if (entries.size() <= composeTopLevelValues) {
+        for (const NamedEntry& e : entries)
+            out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
+                   QStringLiteral(")\n");
+        return;
+    }
+    const qsizetype count = (entries.size() + composeValuesPerObject - 1) / composeValuesPerObject;
+    const QStringList objects = ExportNames::kotlinObjectNames(slugify(palette.name), count);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i % composeValuesPerObject == 0)
+            out += (i == 0 ? QStringLiteral("\nobject ") : QStringLiteral("}\n\nobject ")) +
+                   objects[i / composeValuesPerObject] + QStringLiteral(" {\n");
+        out += QStringLiteral("    val ") + entries[i].name + QStringLiteral(" = Color(0x") +
+               argbHex(entries[i].swatch.color) + QStringLiteral(")\n");
+    }
+    out += QStringLiteral("}\n");
+}
+
 QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
     const QString& n = palette.name;
     QString out;
@@ -443,9 +474,7 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
         return out;
     case Kind::composeKotlin:
         out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + printableLine(n) + u'\n';
-        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::kotlin))
-            out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
-                   QStringLiteral(")\n");
+        composeValues(palette, out);
         return out;
     case Kind::figmaTokens:
         return jsonText(QJsonObject{{groupName(n), group(palette)}});
