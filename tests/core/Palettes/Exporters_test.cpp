@@ -409,6 +409,22 @@ TEST(Exporters, C1ControlsReachNoExport) {
     // The swatch exchange file keeps the name as its UTF-16 data.
     const QByteArray ase = PaletteExporter::export_(p, Kind::ase, format);
     EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0\x9b\0" "2\0J", 15)));
+
+    // jq, the strict reader other tools' scripts use, reads the escapes back.
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [kind, filter] : {std::pair{Kind::json, ".name"}, std::pair{Kind::figmaTokens, "keys[0]"}}) {
+        const QString path = dir.filePath(PaletteExporter::toRawValue(kind) + QStringLiteral(".json"));
+        ASSERT_TRUE(writeFile(path, PaletteExporter::export_(p, kind, format)));
+        QProcess process;
+        process.start(jq, {QStringLiteral("-j"), QString::fromLatin1(filter), path});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), p.name);
+    }
 }
 
 TEST(Exporters, SubPaletteNamedLikeATokenIsKeptBeside) {
