@@ -338,16 +338,16 @@ public:
     // The text is the one the document was parsed from: it still has the
     // order of the keys, which the parsed objects no longer keep.
     JSONReader(const QString& text, const QJsonValue& document) {
-        if (text.contains(QLatin1String("valuesByMode"))) {
-            m_findsModes = true;
-            m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
-        }
-        // A design tool's REST export keeps its variables in an object by id,
-        // which the parsed object sorts as text (n01, n10, n11, n02, …).
-        if (text.contains(QLatin1String("variables")))
-            m_variableOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("variables"));
-        m_tracksWhere = m_findsModes || !m_variableOrder.isEmpty();
-        if (m_findsModes || text.contains(QLatin1String("variableCollectionId")))
+        // The modes of each variable, and a design tool's REST export keeps
+        // its variables in an object by id, which the parsed object sorts as
+        // text (n01, n10, n11, n02, …).
+        const bool findsModes = text.contains(QLatin1String("valuesByMode"));
+        QStringList ordered;
+        if (findsModes) ordered.append(QStringLiteral("valuesByMode"));
+        if (text.contains(QLatin1String("variables"))) ordered.append(QStringLiteral("variables"));
+        if (!ordered.isEmpty()) m_keyOrder = JSONKeyOrder::keysOfObjectsNamed(text, ordered);
+        m_tracksWhere = !m_keyOrder.isEmpty();
+        if (findsModes || text.contains(QLatin1String("variableCollectionId")))
             findCollectionsAndModes(document);
     }
 
@@ -716,9 +716,10 @@ private:
 
         // A group. QJsonObject iterates its keys in ascending order; the
         // variables by key come in their collection's order.
-        const auto variables = m_tracksWhere ? m_variableOrder.constFind(m_where) : m_variableOrder.constEnd();
-        const QStringList keys =
-            variables != m_variableOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
+        const auto variables = m_tracksWhere && m_where.endsWith(QLatin1String("/variables"))
+                                   ? m_keyOrder.constFind(m_where)
+                                   : m_keyOrder.constEnd();
+        const QStringList keys = variables != m_keyOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
         for (const QString& key : keys) {
             if (key.startsWith(u'$') || (colourSpace && key == valueKey))
                 continue;
@@ -814,43 +815,54 @@ private:
     // first of them stands in the file; the others where the file writes
     // them. A text whose order was not found keeps the parsed order.
     QStringList variablesInOrder(const QJsonObject& o, const QStringList& written) const {
-        if (written.size() != o.size() || !std::all_of(written.begin(), written.end(), [&o](const QString& key) {
-                return o.contains(key);
-            }))
-            return o.keys();
-        const auto collectionOfMember = [&o](const QString& key) {
-            return o.value(key).toObject().value(QLatin1String("variableCollectionId")).toString();
-        };
-        const auto idOf = [&o](const QString& key) {
-            const QJsonValue id = o.value(key).toObject().value(QLatin1String("id"));
-            return id.isString() ? id.toString() : key;
-        };
-        QHash<QString, QString> keyOfId;
+        // Each member's collection and id by its place among the parsed
+        // object's keys, read in one pass over the object.
+        const qsizetype n = o.size();
+        QStringList keys, collections, ids;
+        keys.reserve(n);
+        collections.reserve(n);
+        ids.reserve(n);
+        QHash<QString, qsizetype> placeOfKey;
+        placeOfKey.reserve(n);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QJsonObject variable = it.value().toObject();
+            const QJsonValue id = variable.value(QLatin1String("id"));
+            placeOfKey.insert(it.key(), keys.size());
+            keys.append(it.key());
+            collections.append(variable.value(QLatin1String("variableCollectionId")).toString());
+            ids.append(id.isString() ? id.toString() : it.key());
+        }
+        std::vector<qsizetype> order; // places, as the file writes the keys
+        order.reserve(std::size_t(n));
         for (const QString& key : written)
-            if (const QString id = idOf(key); !keyOfId.contains(id)) keyOfId.insert(id, key);
+            if (const auto place = placeOfKey.constFind(key); place != placeOfKey.constEnd()) order.push_back(*place);
+        if (qsizetype(order.size()) != n) return keys;
+        QHash<QString, qsizetype> placeOfId;
+        placeOfId.reserve(n);
+        for (const qsizetype place : order)
+            if (!placeOfId.contains(ids[place])) placeOfId.insert(ids[place], place);
         QStringList out;
-        out.reserve(written.size());
-        QSet<QString> placed;
+        out.reserve(n);
+        std::vector<bool> placed(std::size_t(n), false);
         QSet<QString> collectionsPlaced;
-        for (const QString& key : written) {
-            if (placed.contains(key)) continue;
-            const QString collection = collectionOfMember(key);
+        const auto place = [&](qsizetype i) {
+            placed[std::size_t(i)] = true;
+            out.append(keys[i]);
+        };
+        for (const qsizetype i : order) {
+            if (placed[std::size_t(i)]) continue;
+            const QString& collection = collections[i];
             const auto listed = m_collectionVariableIds.constFind(collection);
             if (!collection.isEmpty() && listed != m_collectionVariableIds.constEnd() &&
-                !collectionsPlaced.contains(collection) && listed->ids.contains(idOf(key))) {
+                !collectionsPlaced.contains(collection) && listed->ids.contains(ids[i])) {
                 collectionsPlaced.insert(collection);
                 for (const QString& id : listed->order) {
-                    const QString k = keyOfId.value(id);
-                    if (!k.isEmpty() && !placed.contains(k) && collectionOfMember(k) == collection) {
-                        placed.insert(k);
-                        out.append(k);
-                    }
+                    const auto j = placeOfId.constFind(id);
+                    if (j != placeOfId.constEnd() && !placed[std::size_t(*j)] && collections[*j] == collection)
+                        place(*j);
                 }
             }
-            if (!placed.contains(key)) {
-                placed.insert(key);
-                out.append(key);
-            }
+            if (!placed[std::size_t(i)]) place(i);
         }
         return out;
     }
@@ -861,8 +873,8 @@ private:
     QStringList modesAsWritten(const QJsonObject& modes) const {
         QStringList keys;
         const auto written =
-            m_modeOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
-        if (written != m_modeOrder.constEnd())
+            m_keyOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
+        if (written != m_keyOrder.constEnd())
             for (const QString& key : *written)
                 if (modes.contains(key)) keys.append(key);
         if (keys.size() != modes.size()) keys = modes.keys();
@@ -1038,17 +1050,14 @@ private:
     QHash<QString, QString> m_collectionNames; // by collection id
     QHash<QString, QHash<QString, QString>> m_collectionModes; // by collection id: mode id -> name
 
-    // Modes: the keys of each "valuesByMode" in the order the file writes
-    // them, by JSON Pointer; where the walk is, as one; collections' default
-    // modes by collection id and around the walk; modes' names by id, the
-    // first of each id in the file (for variables outside any collection).
-    bool m_findsModes = false;
+    // Modes and variables: the keys of each "valuesByMode" and "variables"
+    // object in the order the file writes them, by JSON Pointer; where the
+    // walk is, as one; each collection's own order of its variables
+    // ("variableIds"), by collection id; collections' default modes by
+    // collection id and around the walk; modes' names by id, the first of
+    // each id in the file (for variables outside any collection).
     bool m_tracksWhere = false; // only files with values per mode or variables by key keep track of where the walk is
-    QHash<QString, QStringList> m_modeOrder;
-    // The keys of each "variables" object in the order the file writes them,
-    // by JSON Pointer, and each collection's own order of its variables
-    // ("variableIds"), by collection id.
-    QHash<QString, QStringList> m_variableOrder;
+    QHash<QString, QStringList> m_keyOrder;
     struct ListedVariables {
         QStringList order;
         QSet<QString> ids;
