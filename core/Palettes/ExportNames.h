@@ -15,7 +15,7 @@ namespace tessik::ExportNames {
 enum class Language {
     scss,     // "$" variables; any non-ASCII character is a name character
     swift,    // camel case members of a Color or UIColor extension
-    kotlin,   // Pascal case top-level values
+    kotlin,   // Pascal case values, top-level or in objects for big palettes
     android,  // resource names, which become Java fields of R.color
     tailwind, // theme keys; utility classes are plain ASCII
 };
