@@ -232,13 +232,15 @@ void measure(benchmark::State& state, const char* name, const QByteArray& page, 
     const auto [peakLow, peakHigh] = ratioRange(ours.peakMiB, theirs.peakMiB);
     const auto [timeLow, timeHigh] = ratioRange(ours.milliseconds, theirs.milliseconds);
     const auto [cpuLow, cpuHigh] = ratioRange(ours.cpuMilliseconds, theirs.cpuMilliseconds);
+    const auto [fewest, most] = std::minmax_element(ours.processes.begin(), ours.processes.end());
+    const auto [baseFewest, baseMost] = std::minmax_element(theirs.processes.begin(), theirs.processes.end());
     std::printf(
         "%s over %zu rounds: median peak %.0f vs %.0f MiB, time %.0f vs %.0f ms, CPU %.0f vs %.0f ms, "
-        "processes %.0f vs %.0f; the rounds' ratios: peak %.2f-%.2f, time %.2f-%.2f, CPU %.2f-%.2f\n",
+        "processes %.0f-%.0f vs %.0f-%.0f; the rounds' ratios: peak %.2f-%.2f, time %.2f-%.2f, "
+        "CPU %.2f-%.2f\n",
         name, ours.peakMiB.size(), median(ours.peakMiB), median(theirs.peakMiB), median(ours.milliseconds),
-        median(theirs.milliseconds), median(ours.cpuMilliseconds), median(theirs.cpuMilliseconds),
-        median(ours.processes), median(theirs.processes), peakLow, peakHigh, timeLow, timeHigh, cpuLow,
-        cpuHigh);
+        median(theirs.milliseconds), median(ours.cpuMilliseconds), median(theirs.cpuMilliseconds), *fewest,
+        *most, *baseFewest, *baseMost, peakLow, peakHigh, timeLow, timeHigh, cpuLow, cpuHigh);
 }
 
 void BM_PlainPage(benchmark::State& state) {
