@@ -6,7 +6,9 @@
 // and its image is taken. The same holds whatever proxy switches the user
 // gives the web engine, once a public frame is in a local page, and whatever
 // connections the engine keeps alive; WebRTC sends nothing, and the page's
-// connections keep the crawl's bounds. Every attempt reports back to the
+// connections keep the crawl's bounds. A way past the proxy is found before
+// the page is asked for, promptly even when it never answers, and the
+// engine's debugging endpoint never opens. Every attempt reports back to the
 // page's own server once it has settled, so the tests wait on those reports,
 // never on a fixed time.
 
