@@ -266,8 +266,10 @@ bool LibraryRecovery::mayQuit(Dialogs& dialogs) {
     Alert alert;
     alert.message = QStringLiteral("Quit and lose unsaved changes?");
     alert.informativeText = lossText() + QStringLiteral(" If you quit now, they are lost.");
-    // As every question that destroys something: closing it cancels.
+    // Closing it cancels, and so does Return: a key pressed in passing must
+    // not lose the edits.
     alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
+    alert.defaultButton = 1;
     alert.warning = true;
     return dialogs.runAlert(alert) == 0;
 }

@@ -3,7 +3,8 @@
 # folder nor the preferences folder takes the recovery file (a folder stands
 # where each would go), quitting does not lose it silently.
 # 1. Ctrl+Q in the library window asks first; Escape cancels and the program
-#    runs on; Ctrl+Q and Return (Quit Anyway) end it.
+#    runs on, and so does Return (a key pressed in passing keeps the edit);
+#    Quit Anyway, reached with Tab and pressed with Space, ends it.
 # 2. A quit forced on the program (SIGTERM, as at logging out) logs what is
 #    lost and leaves a note in the state folder; the next launch tells the
 #    user and removes the note.
@@ -51,7 +52,7 @@ for w in $(named_windows "$app_pid" '^Tessik$'); do
   [ "$w" = "$library_window" ] || { xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return; sleep 0.3; }
 done
 
-# --- 1. Ctrl+Q asks; Escape cancels, Return quits anyway
+# --- 1. Ctrl+Q asks; Escape and Return keep the edit, Quit Anyway quits
 question=""
 find_question() {
   question=""
@@ -62,28 +63,27 @@ find_question() {
   done
   [ -n "$question" ]
 }
-xdotool windowactivate --sync "$library_window" 2>/dev/null
-xdotool key ctrl+q
-if wait_for 10 find_question; then
-  sleep 0.5
-  import -window root "$artifacts/quit-unsaved-question.png"
-  logged_at_least "asked before quitting" 1 || fail "the question is not logged"
-  xdotool windowactivate --sync "$question" 2>/dev/null
-  xdotool key Escape
-  sleep 1
-  alive || fail "Escape on the question ended the program"
-  find_question && fail "the question stayed after Escape"
+question_gone() { ! find_question; }
+ask_to_quit() { # ask_to_quit WHEN: Ctrl+Q in the library window; true once the question is up
   xdotool windowactivate --sync "$library_window" 2>/dev/null
   xdotool key ctrl+q
-  if wait_for 10 find_question; then
-    xdotool windowactivate --sync "$question" 2>/dev/null
-    xdotool key Return
-    wait_for 15 gone || fail "Quit Anyway did not end the program"
-  else
-    fail "the second Ctrl+Q asked nothing"
-  fi
-else
-  fail "Ctrl+Q with an edit nowhere to keep asked nothing"
+  wait_for 10 find_question || { fail "Ctrl+Q $1 asked nothing"; return 1; }
+  xdotool windowactivate --sync "$question" 2>/dev/null
+}
+# The answers that keep the edit: the program runs on, the question goes.
+for key in Escape Return; do
+  ask_to_quit "before $key" || break
+  [ "$key" = Return ] && { sleep 0.5; import -window root "$artifacts/quit-unsaved-question.png"; }
+  xdotool key "$key"
+  wait_for 10 question_gone || fail "the question stayed after $key"
+  # The program still answers once the question is gone: it did not quit.
+  bridge_up || fail "$key on the question ended the program"
+done
+logged_at_least "asked before quitting" 2 || fail "the questions are not logged"
+# Quit Anyway by the keyboard alone: Tab moves from Cancel to it, Space presses it.
+if ask_to_quit "after the edit was kept"; then
+  xdotool key Tab space
+  wait_for 15 gone || fail "Quit Anyway did not end the program"
 fi
 alive && { kill -TERM "$app_pid"; wait_for 10 gone; }
 wait "$app_pid" 2>/dev/null

@@ -287,6 +287,7 @@ TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForced
     EXPECT_THAT(question, HasSubstr(store->baseURL().toStdString()));
     EXPECT_THAT(question, HasSubstr(recovery->fallbackPath().toStdString()));
     EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Quit Anyway", "Cancel"}));
+    EXPECT_EQ(dialogs.alerts[0].defaultButton, 1) << "Return must keep the edit";
     dialogs.nextButton = 0;
     EXPECT_TRUE(recovery->mayQuit(dialogs));
 
