@@ -565,6 +565,8 @@ void LibraryRecovery::restoreAndTell(Notices& notices) {
     Alert alert;
     alert.message = titleText;
     alert.informativeText = *text;
+    Log::info(QStringLiteral("told the user about changes an earlier run could not save: ") + titleText +
+              QStringLiteral(". ") + *text);
     notices.show(noticeKey, alert);
 }
 

@@ -8,6 +8,9 @@
 # 2. A quit forced on the program (SIGTERM, as at logging out) logs what is
 #    lost and leaves a note in the state folder; the next launch tells the
 #    user and removes the note.
+# 3. A recovery file written before both folders stopped taking one comes
+#    back after the forced quit: the one notice says so, and tells as lost
+#    only the edit made after it (none, or the later colour).
 # Usage: app_quit_unsaved.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -108,5 +111,51 @@ import -window root "$artifacts/quit-unsaved-lost-notice.png"
 [ ! -e "$marker" ] || fail "the note stayed after it was told"
 
 quit_app
+
+# --- 3. What came back from an earlier recovery file is not told as lost
+told_back() { log_count "told the user about changes an earlier run could not save"; }
+for later in no yes; do
+  mv "$root/away/brand.json" "$target" # the palette's file loads
+  launch
+  bridge GET /palettes >/dev/null || fail "the library did not load"
+  mv "$target" "$root/away/brand.json"
+  told=$(log_count "told the user that the library cannot be saved")
+  timeout 10 "$tessik" "tessik://color/%23ff0000?palette=$id" || fail "forwarding the colour command failed"
+  wait_for 15 logged_at_least "told the user that the library cannot be saved" $((told + 1)) || fail "the user was not told"
+  [ -f "$data/recovery.json" ] || fail "the refused edit is not in the data folder's recovery file"
+  cp "$data/recovery.json" "$root/earlier.json"
+  # From now on neither folder takes the file; the earlier one stays as it was.
+  rm "$data/recovery.json"
+  mkdir -p "$data/recovery.json" "$fallback"
+  if [ "$later" = yes ]; then
+    kept=$(log_count "could not keep what the library could not save in $fallback")
+    timeout 10 "$tessik" "tessik://color/%23ffff00?palette=$id" || fail "forwarding the later colour failed"
+    wait_for 15 logged_at_least "could not keep what the library could not save in $fallback" $((kept + 1)) ||
+      fail "the later colour was kept somewhere"
+  fi
+  quit_app "forced, with the earlier recovery file left as it was (later edit: $later)"
+  [ -f "$marker" ] || fail "the forced quit left no note (later edit: $later)"
+  rmdir "$data/recovery.json" "$fallback"
+  mv "$root/earlier.json" "$data/recovery.json"
+  mv "$root/away/brand.json" "$target"
+  lost=$(log_count "told the user what the last forced quit lost")
+  before=$(told_back)
+  launch
+  wait_for 15 logged_at_least "told the user about changes an earlier run could not save" $((before + 1)) ||
+    fail "the next launch told nothing (later edit: $later)"
+  notice_text="$(grep "told the user about changes an earlier run could not save" "$root/app.log" | tail -n 1)"
+  grep -q "They are back in the library and on disk now" <<<"$notice_text" || fail "not told what came back: $notice_text"
+  if [ "$later" = yes ]; then
+    grep -q "latest changes to 1 palette (Synced) nowhere. Those changes are lost; what came back is from before them" \
+      <<<"$notice_text" || fail "the later colour was not told as lost: $notice_text"
+    [ "$(log_count "told the user what the last forced quit lost")" = $((lost + 1)) ] || fail "the loss was not told once"
+    find_notice && { sleep 0.5; import -window root "$artifacts/quit-unsaved-some-back-notice.png"; }
+  else
+    grep -q "lost" <<<"$notice_text" && fail "an edit that came back was told as lost: $notice_text"
+    [ "$(log_count "told the user what the last forced quit lost")" = "$lost" ] || fail "a loss was told"
+  fi
+  [ ! -e "$marker" ] || fail "the note stayed after it was told"
+  quit_app "after the recovery (later edit: $later)"
+done
 [ "$failures" -gt 0 ] && cat "$root/app.log"
 finish "quit with unsaved edits"
