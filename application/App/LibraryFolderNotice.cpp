@@ -7,7 +7,9 @@
 namespace tessik {
 
 namespace {
-QString quoted(const QString& path) { return QStringLiteral("“") + path + QStringLiteral("”"); }
+QString quoted(const QString& path) {
+    return QStringLiteral("“") + path + QStringLiteral("”");
+}
 } // namespace
 
 LibraryFolderNotice::LibraryFolderNotice(FolderMoveWatch& watch, Notices& notices, QObject* parent)
@@ -19,10 +21,12 @@ LibraryFolderNotice::LibraryFolderNotice(FolderMoveWatch& watch, Notices& notice
 void LibraryFolderNotice::folderMoved(const QString& now) {
     Alert alert;
     alert.critical = true;
-    const QString keep = QStringLiteral(
-        " Tessik keeps your library in that folder and goes on showing it, but cannot save your changes until the "
-        "folder is back in its place. Put it back; to keep the library somewhere else, quit Tessik first, then move "
-        "the folder and start Tessik with TESSIK_DATA_DIR set to its new place.");
+    const QString keep =
+        QStringLiteral(" Tessik keeps your library in that folder and goes on showing it, but cannot save "
+                       "your changes until the "
+                       "folder is back in its place. Put it back; to keep the library somewhere else, quit "
+                       "Tessik first, then move "
+                       "the folder and start Tessik with TESSIK_DATA_DIR set to its new place.");
     if (now.isEmpty()) {
         alert.message = QStringLiteral("Tessik’s library folder is gone");
         alert.informativeText = QStringLiteral("The folder ") + quoted(folder) +
@@ -33,7 +37,8 @@ void LibraryFolderNotice::folderMoved(const QString& now) {
                                 QStringLiteral(" was moved to ") + quoted(now) +
                                 QStringLiteral(" while Tessik was running.") + keep;
     }
-    Log::error(QStringLiteral("told the user that the library folder left its place: ") + alert.informativeText);
+    Log::error(QStringLiteral("told the user that the library folder left its place: ") +
+               alert.informativeText);
     notices.show(noticeKey, alert);
 }
 

@@ -55,8 +55,8 @@ void FolderMoveWatch::check() {
     watchAbove();
     if (m_fd < 0) return; // there was no folder to follow
     struct stat info {};
-    const bool inPlace = ::stat(QFile::encodeName(m_path).constData(), &info) == 0 && info.st_dev == m_device &&
-                         info.st_ino == m_inode;
+    const bool inPlace = ::stat(QFile::encodeName(m_path).constData(), &info) == 0 &&
+                         info.st_dev == m_device && info.st_ino == m_inode;
     if (inPlace) {
         if (!m_away) return;
         m_away = false;

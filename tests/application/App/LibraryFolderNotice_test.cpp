@@ -1,14 +1,14 @@
-#include "support/WaitUntil.h"
 #include "App/LibraryFolderNotice.h"
 #include "Platform/FolderMoveWatch.h"
 #include "Platform/Notices.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace tessik;
 using ::testing::HasSubstr;

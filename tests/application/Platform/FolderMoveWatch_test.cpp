@@ -1,5 +1,5 @@
-#include "support/WaitUntil.h"
 #include "Platform/FolderMoveWatch.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,9 @@ namespace {
 class FolderMoveWatchTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
-    QString at(const char* name) const { return QFileInfo(root.filePath(QString::fromUtf8(name))).canonicalFilePath(); }
+    QString at(const char* name) const {
+        return QFileInfo(root.filePath(QString::fromUtf8(name))).canonicalFilePath();
+    }
     QString data() const { return root.filePath(QStringLiteral("data")); }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(data() + QStringLiteral("/palettes")));
@@ -40,8 +42,10 @@ TEST_F(FolderMoveWatchTest, AFolderThatLeavesItsPlaceIsToldWhereItWentAndWhenItI
         watch.check();
         EXPECT_TRUE(moved.isEmpty()) << "a folder in its place was told as moved";
 
-        if (c.to) ASSERT_TRUE(QDir().rename(data(), root.filePath(QString::fromUtf8(c.to))));
-        else ASSERT_TRUE(QDir(data()).removeRecursively());
+        if (c.to)
+            ASSERT_TRUE(QDir().rename(data(), root.filePath(QString::fromUtf8(c.to))));
+        else
+            ASSERT_TRUE(QDir(data()).removeRecursively());
         ASSERT_TRUE(waitUntil([&] { return !moved.isEmpty(); })) << "the watch saw nothing";
         EXPECT_TRUE(watch.isAway());
         EXPECT_EQ(moved.first().first().toString(), c.to ? at(c.to) : QString());
@@ -76,7 +80,8 @@ TEST_F(FolderMoveWatchTest, ALookFindsAMoveAboveAndAMoveOn) {
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved.last().first().toString(), at("over/data"));
 
-    ASSERT_TRUE(QDir().rename(root.filePath(QStringLiteral("over/data")), root.filePath(QStringLiteral("synced/d"))));
+    ASSERT_TRUE(
+        QDir().rename(root.filePath(QStringLiteral("over/data")), root.filePath(QStringLiteral("synced/d"))));
     watch.check();
     ASSERT_EQ(moved.size(), 2);
     EXPECT_EQ(moved.last().first().toString(), at("synced/d"));
