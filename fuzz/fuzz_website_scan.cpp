@@ -10,13 +10,15 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QUrl base(QStringLiteral("https://example.test/a/b.html"));
-    // The first byte picks a Content-Type charset, so the encodings' decoders are fuzzed too.
+    if (size == 0) return 0;
+    // The first byte picks a Content-Type charset, so the encodings' decoders
+    // are fuzzed too; the rest is the page's and the stylesheet's bytes.
     static const QByteArray types[] = {"", "text/css; charset=utf-16", "text/css;charset=windows-1252",
                                        "text/html; charset=\"shift_jis\"", "text/css; charset=koi8-r",
                                        "text/css; charset=x-user-defined", "text/css; charset=nonsense"};
-    const QByteArray& type = size ? types[data[0] % std::size(types)] : types[0];
+    const QByteArray& type = types[data[0] % std::size(types)];
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QUrl base(QStringLiteral("https://example.test/a/b.html"));
     const auto page = tessik::WebsiteScan::decodePage(bytes, type);
     const QString css = tessik::WebsiteScan::pageCSS(page.text);
     if (!css.isEmpty() && !css.endsWith(QLatin1Char('\n'))) __builtin_trap();
