@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <array>
+#include <vector>
 #include <unicode/ucnv.h>
 
 namespace tessik::TextEncoding {
@@ -11,7 +12,7 @@ namespace {
 // Every label browsers know, by encoding.
 struct Labels {
     const char* encoding;
-    std::initializer_list<const char*> labels;
+    std::vector<const char*> labels;
 };
 
 const QHash<QByteArray, QByteArray>& labelTable() {
