@@ -1,12 +1,14 @@
 #pragma once
 
-// The text scans of a website fetch: the CSS a page carries in its own text
-// (style blocks and style attributes), the stylesheets it links, and the
-// imports of a stylesheet. Plain functions over the raw text: a tag inside a
-// comment or a script counts like any other. Thread-safe; the patterns are
-// compiled once and shared.
+// The text scans of a website fetch: a page's and a stylesheet's bytes read
+// as text in the encoding a browser would find, the CSS a page carries in its
+// own text (style blocks and style attributes), the stylesheets it links, and
+// the imports of a stylesheet. Plain functions over the raw text: a tag
+// inside a comment or a script counts like any other. Thread-safe; the
+// patterns are compiled once and shared.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUrl>
