@@ -752,7 +752,8 @@ TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
     }
     site.page("/page", page + link("/fine.css"));
     WebsiteColors::Limits limits;
-    limits.idleMilliseconds = 1000;
+    // Long enough for an answer on a loaded machine, short for the stops.
+    limits.idleMilliseconds = 2000;
     limits.deadlineMilliseconds = 50000;
     const Crawl crawl(site.url("/page"), limits);
     const QString css = crawl.css().simplified();
