@@ -79,8 +79,6 @@ BridgeAnswer BridgeServer::deletePalette(const QStringList& segments) {
     QObject::disconnect(heard);
     if (!refused.isEmpty())
         return BridgeAnswer::error(500, QStringLiteral("could not delete the palette: ") + refused);
-    if (library->palette(*id))
-        return BridgeAnswer::error(409, QStringLiteral("the palette changed on disk since it was read; it was kept"));
     return {200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), name}}};
 }
 
