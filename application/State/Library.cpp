@@ -319,7 +319,11 @@ void Library::markHistoryDirty() { disk->markHistoryDirty(); }
 
 void Library::writeCustomFormats() { disk->writeCustomFormats(); }
 
-void Library::removePaletteFile(const QUuid& id) { disk->removePaletteFile(id); }
+void Library::removePaletteFile(const Palette& palette) {
+    // An undo's removal that the disk refuses is told but not undone: the
+    // steps would no longer match the list.
+    disk->removePaletteFile(palette.id, palette, -1, false);
+}
 
 void Library::reloadFromStore() {
     if (deferredUntilLoaded([this] { reloadFromStore(); }))
@@ -634,7 +638,7 @@ Library::Step Library::apply(const Step& step) {
 
         for (const Palette& palette : current) {
             if (!targetIndex.contains(palette.id))
-                removePaletteFile(palette.id);
+                removePaletteFile(palette);
         }
         palettesList = target;
         emit palettesChanged();
@@ -657,7 +661,7 @@ Library::Step Library::apply(const Step& step) {
                 continue;
             inverse.append = palettesList.takeAt(i);
             emit palettesChanged();
-            removePaletteFile(*step.takeAppended);
+            removePaletteFile(*inverse.append);
             break;
         }
     }

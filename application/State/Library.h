@@ -373,7 +373,7 @@ private:
     void markDirty(const QUuid& id);
     void markHistoryDirty();
     void writeCustomFormats();
-    void removePaletteFile(const QUuid& id);
+    void removePaletteFile(const Palette& palette);
     // The palette with its place among those made within the same second.
     static Palette inCreationOrder(Palette palette);
 

@@ -247,7 +247,8 @@ void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
     markHistoryDirty();
 }
 
-void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette>& palette, qsizetype index) {
+void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
+                                    bool restore) {
     pendingPaletteSaves.remove(id);
     // A save of the palette still waiting is dropped and a save under way
     // finishes first, so none of them brings the file back; a later save (an
@@ -257,15 +258,15 @@ void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette
     const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file, [this, id, found] { saving([&] { fileStore.deletePalette(id); }, found.get()); },
-        [this, id, found, palette, index](const QString& why) {
+        [this, id, found, palette, index, restore](const QString& why) {
             if (found->changed) return keepDeletedPalette(id, *found->changed);
-            keepUndeletedPalette(id, palette, index, why);
+            keepUndeletedPalette(id, palette, index, restore, why);
         },
         [this, file] { wroteFile(file); });
 }
 
 void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
-                                       const QString& why) {
+                                       bool restore, const QString& why) {
     // The file could not be moved aside (a read-only folder, a folder gone):
     // it is still on disk, so the palette stays in the library too, rather
     // than coming back unannounced at the next start.
@@ -273,7 +274,7 @@ void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Pale
     const bool back = std::any_of(library.palettesList.cbegin(), library.palettesList.cend(),
                                   [&](const Palette& p) { return p.id == id; });
     QString name = palette ? palette->name : QString();
-    if (palette && !back) {
+    if (restore && palette && !back) {
         library.palettesList.insert(std::clamp<qsizetype>(index, 0, library.palettesList.size()), *palette);
         emit library.palettesChanged();
     }
