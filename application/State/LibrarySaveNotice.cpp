@@ -89,7 +89,9 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
                                 : QStringLiteral("Other versions of palettes or formats, written by another computer "
                                                  "or program, were left aside when Tessik last stopped while saving "
                                                  "or deleting. Tessik kept them as ")) +
-            names.join(QStringLiteral(", ")) + QStringLiteral(", beside the versions in your library.");
+            names.join(QStringLiteral(", ")) +
+            (copies.size() == 1 ? QStringLiteral(", beside the version in your library.")
+                                : QStringLiteral(", beside the versions in your library."));
     } else if (copies.size() == 1) {
         const Library::KeptCopy& copy = copies.front();
         const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
