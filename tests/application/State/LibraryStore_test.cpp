@@ -27,7 +27,8 @@ QStringList namesOf(const QList<Palette>& palettes) {
 } // namespace
 
 // The clock stands still: every palette is made within the same second, as
-// a burst of bridge posts, an import of several files or an extraction.
+// a burst of bridge posts, an import of several files or an extraction (which
+// makes its palettes as addPalette does).
 TEST_F(LibraryTest, PalettesMadeWithinOneSecondComeBackInTheOrderMade) {
     Library& lib = open();
     QStringList made;
@@ -38,6 +39,8 @@ TEST_F(LibraryTest, PalettesMadeWithinOneSecondComeBackInTheOrderMade) {
     }
     for (int i = 0; i < 3; ++i)
         made << lib.addPalette(QStringLiteral("Made %1").arg(i)).name;
+    for (const char* file : {"first.css", "second.css", "third.css"})
+        made << lib.importPalette(copyOf(QStringLiteral("brand.css"), QString::fromLatin1(file))).name;
     EXPECT_EQ(namesOf(lib.palettes()), made);
     lib.flush();
 
