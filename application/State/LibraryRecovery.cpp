@@ -446,6 +446,7 @@ std::optional<QString> LibraryRecovery::restore() {
             }
             if (Library::samePalette(*onDisk, palette)) continue; // what the program wrote before it ended
             Palette copy = PaletteJSONImport::withFreshIDs(palette, QDateTime::currentDateTimeUtc());
+            copy.createdOrder = Palette::nextCreatedOrder(copy.createdAt);
             QStringList taken;
             for (const Palette& existing : library.palettes())
                 taken << existing.name;
