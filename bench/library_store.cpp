@@ -60,6 +60,34 @@ void BM_SavePalette(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePalette)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Deleting 5 palettes of 1,000 swatches from a library of 5 or of 200 such
+// palettes, read by the store as at launch: a delete reads the file it
+// deletes, never the rest of the library, so both cost the same.
+void BM_DeleteFivePalettes(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<Palette> palettes;
+    {
+        FileStore writer(dir.path());
+        for (int i = 0; i < state.range(0); ++i) {
+            palettes.append(onePalette(1000));
+            writer.save(palettes.back());
+        }
+    }
+    FileStore store(dir.path());
+    benchmark::DoNotOptimize(store.loadPalettes().size());
+    ::sync();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The five back on disk, as the store wrote them.
+        for (int i = 0; i < 5; ++i)
+            store.save(palettes[i]);
+        state.ResumeTiming();
+        for (int i = 0; i < 5; ++i)
+            store.deletePalette(palettes[i].id);
+    }
+}
+BENCHMARK(BM_DeleteFivePalettes)->Arg(5)->Arg(200)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // A stream of edits to one large palette, each saved as the library saves it:
 // checked against what the store last wrote, then put in place. The CPU time
 // per edit is what the check adds to a save.

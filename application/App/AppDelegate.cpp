@@ -2,6 +2,7 @@
 
 #include "State/AppState.h"
 #include "App/InstallPing.h"
+#include "App/LibraryFolderNotice.h"
 #include "App/LibraryPrefetch.h"
 #include "State/Library.h"
 #include "State/LibraryRecovery.h"
@@ -25,6 +26,7 @@
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FolderMoveWatch.h"
 #include "Platform/Notices.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/StatusItem.h"
@@ -80,6 +82,7 @@ AppDelegate::~AppDelegate() {
     m_state.reset();
     // The library's last flush may fail once the windows are gone: logged only.
     m_saveNotice.reset();
+    m_folderWatch.reset();
     m_recovery.reset();
     m_library.reset();
     m_store.reset();
@@ -155,6 +158,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
     new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
+    // The folder the store was made on, once any rename migration is done.
+    m_folderWatch = std::make_unique<FolderMoveWatch>(m_store->baseURL());
+    new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.
@@ -340,6 +346,10 @@ bool AppDelegate::hasVisibleWindows() {
             return true;
     }
     return false;
+}
+
+void AppDelegate::checkDataFolder() {
+    if (m_folderWatch) m_folderWatch->check();
 }
 
 void AppDelegate::handleGetURL(const QString& url) {

@@ -23,6 +23,7 @@ class AppState;
 class BridgeServer;
 class DockController;
 class FileStore;
+class FolderMoveWatch;
 class Library;
 class LibrarySaveNotice;
 class LibraryRecovery;
@@ -73,6 +74,9 @@ public:
     // A URL delivered from outside: performed once the state exists and the
     // library's contents are in, in the order of arrival.
     void handleGetURL(const QString& url);
+    // Looks whether the data folder is still in its place, telling the user
+    // when it left it. Runs whenever a later launch hands a command over.
+    void checkDataFolder();
     void handle(const QString& url);
 
     void registerHotKeys();
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibrarySaveNotice> m_saveNotice;
     std::unique_ptr<LibraryRecovery> m_recovery;
+    std::unique_ptr<FolderMoveWatch> m_folderWatch;
     bool m_quitConfirmed = false;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<StatusItem> m_earlyStatusItem;

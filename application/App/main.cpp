@@ -80,8 +80,10 @@ int runApp(int argc, char** argv) {
         fputs("tessik: the URL is longer than 64 KB\n", stderr);
         return 2;
     }
+    // The data folder is made by the claim, once no running instance answers:
+    // one whose folder was moved away must not find an empty library made in
+    // its old place.
     const QString dataDir = AppDelegate::dataDirectory();
-    QDir().mkpath(dataDir);
     QString channelProblem;
     SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem),
                             QDir(dataDir).filePath(SingleInstance::lockFileName));
@@ -92,11 +94,14 @@ int runApp(int argc, char** argv) {
             fputs(("tessik: " + outcome.problem + "\n").toLocal8Bit().constData(), stderr);
             return 1;
         }
-    } else if (!instance.tryLock()) {
-        // Another instance holds the folder and there is no safe way to reach it.
-        fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n").toLocal8Bit().constData(),
-              stderr);
-        return 1;
+    } else {
+        QDir().mkpath(dataDir);
+        if (!instance.tryLock()) {
+            // Another instance holds the folder and there is no safe way to reach it.
+            fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n").toLocal8Bit().constData(),
+                  stderr);
+            return 1;
+        }
     }
 
     CrashLog::install();
@@ -167,6 +172,10 @@ int runApp(int argc, char** argv) {
     AppDelegate delegate;
     delegate.adoptStatusItem(std::move(statusItem));
     delegate.adoptLibraryWindow(std::move(earlyWindow));
+    // A command from a later launch is the moment to look whether the data
+    // folder is still in its place: the user may have moved it meanwhile.
+    QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::checkDataFolder);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::checkDataFolder);
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });

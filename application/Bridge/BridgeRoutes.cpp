@@ -66,7 +66,19 @@ BridgeAnswer BridgeServer::deletePalette(const QStringList& segments) {
     const auto palette = id ? library->palette(*id) : std::nullopt;
     if (!palette) return BridgeAnswer::error(404, QStringLiteral("no such palette"));
     const QString name = palette->name;
+    // The answer waits for the file to go: a delete the disk refuses (a
+    // read-only folder) keeps the palette, and the caller must hear so.
+    QString refused;
+    const QMetaObject::Connection heard =
+        QObject::connect(library, &Library::paletteDeleteFailed, this,
+                         [&](const QUuid& failed, const QString&, const QString& reason) {
+                             if (failed == *id) refused = reason;
+                         });
     library->deletePalette(*id);
+    library->waitForWrites();
+    QObject::disconnect(heard);
+    if (!refused.isEmpty())
+        return BridgeAnswer::error(500, QStringLiteral("could not delete the palette: ") + refused);
     return {200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), name}}};
 }
 

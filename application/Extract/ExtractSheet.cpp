@@ -643,8 +643,8 @@ void ExtractSheet::refresh() {
     m_webCount->setVisible(!rendered);
     m_webCount->setText(QString::number(model.webColors().size()) +
                         QStringLiteral(" distinct colors in the page's stylesheets; the most used lead."));
-    m_webUnreadable->setText(model.unreadableSheetsText());
-    m_webUnreadable->setVisible(!model.unreadableSheets().isEmpty());
+    m_webUnreadable->setText(model.leftOutSheetsText());
+    m_webUnreadable->setVisible(!model.leftOutSheets().isEmpty());
 
     // Settings
     m_count->setValue(int(model.count()));

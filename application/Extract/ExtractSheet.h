@@ -100,7 +100,7 @@ private:
     QWidget* m_webSnapshot = nullptr;
     QLabel* m_webNoSnapshot = nullptr;
     QLabel* m_webCount = nullptr;
-    QLabel* m_webUnreadable = nullptr; // the stylesheets that could not be read
+    QLabel* m_webUnreadable = nullptr; // the stylesheets left out or cut off, with why
     // Settings
     QSlider* m_count = nullptr;
     QLabel* m_countValue = nullptr;

@@ -77,25 +77,25 @@ QString ExtractSheetModel::label(WebTab tab) {
     return tab == WebTab::stylesheet ? QStringLiteral("Stylesheet") : QStringLiteral("Rendered");
 }
 
-QString ExtractSheetModel::unreadableSheetsText() const {
+QString ExtractSheetModel::leftOutSheetsText() const {
     constexpr int shown = 3;
     QStringList lines;
-    for (const QUrl& sheet : m_unreadableSheets.mid(0, shown)) {
+    for (const WebsiteColors::LeftOutSheet& sheet : m_leftOutSheets.mid(0, shown)) {
         // A long address keeps its start and its file name, and fits the
         // panel's width on a line of its own (it has no place to wrap).
-        QString address = sheet.toDisplayString();
+        QString address = sheet.url.toDisplayString();
         if (address.size() > 60) {
             // Never between the halves of a character outside the basic plane.
             const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
             const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
             address = address.left(head) + QChar(0x2026) + address.right(tail);
         }
-        lines << WebsiteColors::unreadableSheetDescription(address);
+        lines << WebsiteColors::leftOutSheetDescription(address, sheet.why);
     }
-    if (const qsizetype more = m_unreadableSheets.size() - shown; more == 1)
-        lines << QStringLiteral("1 more stylesheet could not be read.");
+    if (const qsizetype more = m_leftOutSheets.size() - shown; more == 1)
+        lines << QStringLiteral("1 more stylesheet was not read whole.");
     else if (more > 1)
-        lines << QStringLiteral("%1 more stylesheets could not be read.").arg(more);
+        lines << QStringLiteral("%1 more stylesheets were not read whole.").arg(more);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -368,7 +368,7 @@ void ExtractSheetModel::fetchWebsite() {
     m_webColors.clear();
     m_webSnapshot.reset();
     m_webSnapshotFailure = PageSnapshot::Failure::unknown;
-    m_unreadableSheets.clear();
+    m_leftOutSheets.clear();
     m_extracted.clear();
     m_fetch.reset(); // cancels the older fetch: it publishes nothing
     emit changed();
@@ -391,7 +391,7 @@ void ExtractSheetModel::fetchWebsite() {
             self.m_webSnapshot = result->snapshot;
             if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
             if (!self.m_webSnapshot) self.m_webSnapshotFailure = result->snapshotFailure;
-            self.m_unreadableSheets = result->unreadableSheets;
+            self.m_leftOutSheets = result->leftOutSheets;
             if (self.m_webColors.empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
             self.extract();
         } else {

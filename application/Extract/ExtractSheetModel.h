@@ -68,11 +68,11 @@ public:
     PageSnapshot::Failure webSnapshotFailure() const { return m_webSnapshotFailure; }
     // What the Rendered tab says in place of a missing screenshot.
     static QString noScreenshotText(PageSnapshot::Failure failure);
-    // The fetched website's stylesheets that came but could not be read.
-    const QList<QUrl>& unreadableSheets() const { return m_unreadableSheets; }
-    // What the website panel says of them: a line for each of the first
-    // three, then how many more; empty when there are none.
-    QString unreadableSheetsText() const;
+    // The fetched website's stylesheets whose colours are not all counted.
+    const QList<WebsiteColors::LeftOutSheet>& leftOutSheets() const { return m_leftOutSheets; }
+    // What the website panel says of them: a line with why for each of the
+    // first three, then how many more; empty when there are none.
+    QString leftOutSheetsText() const;
 
     std::vector<PaletteExtractor::Extracted> kept() const;
     QString defaultName() const;
@@ -159,7 +159,7 @@ private:
     WebTab m_webTab = WebTab::stylesheet;
     std::optional<QImage> m_webSnapshot;
     PageSnapshot::Failure m_webSnapshotFailure = PageSnapshot::Failure::unknown;
-    QList<QUrl> m_unreadableSheets;
+    QList<WebsiteColors::LeftOutSheet> m_leftOutSheets;
 
     // Only the newest extraction publishes: a result computed for an earlier
     // source, picture or setting is dropped when it arrives.

@@ -29,26 +29,55 @@ void offMainThread(const std::shared_ptr<bool>& alive, Work work, Then then) {
     });
 }
 
+using LeftOutSheet = WebsiteColors::LeftOutSheet;
+
 struct PageScan {
     std::optional<QString> css;
     QList<QUrl> links;
+    QByteArray encoding;
 };
 
 struct SheetScan {
     std::optional<QString> text;
+    QByteArray encoding;
     QList<QUrl> imports;
-    bool unreadable = false; // it came, but is not text
+    std::optional<LeftOutSheet::Why> leftOut; // why its colours are not all in `text`
 };
+
+// Why a sheet whose whole answer did not come is left out, unless what came
+// of it is taken (nullopt).
+std::optional<LeftOutSheet::Why> whyNotWhole(const HTTPClient::Answer& answer) {
+    using Failure = HTTPClient::Failure;
+    using Why = LeftOutSheet::Why;
+    using Unanswered = HTTPClient::Answer::Unanswered;
+    switch (answer.failure) {
+    case Failure::none: return std::nullopt;
+    case Failure::tooLarge: return Why::tooLarge;
+    case Failure::timedOut: return answer.body.isEmpty() ? Why::timedOut : Why::cutOff;
+    case Failure::error:
+        if (answer.statusError) return std::nullopt;
+        // A head came, and then the body stopped.
+        if (answer.status != 0) return Why::cutOff;
+        switch (answer.unanswered) {
+        case Unanswered::noAnswer: return Why::noAnswer;
+        case Unanswered::tooManyRedirects: return Why::tooManyRedirects;
+        case Unanswered::refusedAddress: return Why::notAllowed;
+        case Unanswered::other: return Why::failed;
+        }
+    }
+    return Why::failed;
+}
 
 } // namespace
 
 // One stylesheet taken from the queue.
 struct StylesheetCrawl::Sheet {
     QUrl url;
+    QByteArray referrerEncoding;
     std::unique_ptr<HTTPClient::Pending> pending;
     bool done = false; // answered and scanned, failed, or never requested
     qint64 size = 0;   // the body's bytes
-    SheetScan scan;    // empty text: skipped
+    SheetScan scan;    // empty text: skipped, and named when scan.leftOut says why
 };
 
 StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
@@ -57,7 +86,12 @@ StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
     : m_http(http), m_limits(std::move(limits)), m_pageIsLocal(std::move(pageIsLocal)), m_done(std::move(done)) {
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, [this] {
-        // The requests under way go; the crawl ends with what it has.
+        // The requests under way go, named; the sheets that did come are
+        // taken in their order; the crawl ends with what it has.
+        for (const auto& sheet : std::as_const(m_sheets)) {
+            if (sheet->done) take(*sheet);
+            else m_leftOut << LeftOutSheet{sheet->url, LeftOutSheet::Why::timedOut};
+        }
         stopRequests();
         if (!m_pageArrived) fail(WebsiteColors::timedOutDescription());
         else finish();
@@ -108,12 +142,12 @@ void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answ
     m_pageIsLocalAddress = m_pageIsLocal ? m_pageIsLocal(answer) : answer.local;
     offMainThread(
         m_alive,
-        [body = answer.body, base] {
+        [body = answer.body, contentType = answer.contentType, base] {
             PageScan scan;
-            const std::optional<QString> page = WebsiteScan::decodePage(body);
-            if (!page) return scan;
-            scan.css = WebsiteScan::pageCSS(*page);
-            scan.links = WebsiteScan::stylesheetLinks(*page, base);
+            const WebsiteScan::Decoded page = WebsiteScan::decodePage(body, contentType);
+            scan.css = WebsiteScan::pageCSS(page.text);
+            scan.links = WebsiteScan::stylesheetLinks(page.text, base);
+            scan.encoding = page.encoding;
             return scan;
         },
         [this](PageScan scan) {
@@ -121,7 +155,7 @@ void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answ
             if (!scan.css) return fail(WebsiteColors::notHTMLDescription());
             m_css = std::move(*scan.css);
             m_cssBytes = m_css.size();
-            m_queue = scan.links.mid(0, m_limits.maximumLinks);
+            for (const QUrl& link : scan.links.mid(0, m_limits.maximumLinks)) m_queue << Queued{link, scan.encoding};
             requestMore();
             takeAnswered();
         });
@@ -131,18 +165,20 @@ void StylesheetCrawl::requestMore() {
     // However low the bound, the first stylesheet is requested.
     const int maximum = qMax(1, m_limits.maximumSheetRequests);
     while (!m_finished && m_sheets.size() < requestsAhead && m_requests < maximum) {
-        QUrl url;
+        Queued next;
         while (!m_queue.isEmpty()) {
-            QUrl candidate = m_queue.takeFirst();
-            if (m_visited.contains(WebsiteScan::addressText(candidate))) continue;
-            url = std::move(candidate);
+            Queued candidate = m_queue.takeFirst();
+            if (m_visited.contains(WebsiteScan::addressText(candidate.url))) continue;
+            next = std::move(candidate);
             break;
         }
+        const QUrl url = next.url;
         if (url.isEmpty()) return;
         m_visited.insert(WebsiteScan::addressText(url));
         ++m_requests;
         auto sheet = std::make_shared<Sheet>();
         sheet->url = url;
+        sheet->referrerEncoding = next.referrerEncoding;
         m_sheets.append(sheet);
 
         // A sheet that may not be requested is skipped like one that failed:
@@ -151,6 +187,7 @@ void StylesheetCrawl::requestMore() {
         // it may yet shrink; takeAnswered holds the sheet to what is left then.
         const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
         if (!isWeb(url) || room <= 0) {
+            sheet->scan.leftOut = isWeb(url) ? LeftOutSheet::Why::tooLarge : LeftOutSheet::Why::notWeb;
             sheet->done = true;
             continue;
         }
@@ -171,14 +208,16 @@ void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const H
     // An answer a browser would have read otherwise is not taken as what
     // the lenient reader made of it.
     if (answer.readOtherwise) {
-        sheet->scan.unreadable = true;
+        sheet->scan.leftOut = LeftOutSheet::Why::unreadable;
         sheet->done = true;
         return takeAnswered();
     }
-    // The status is not looked at: an error page with a UTF-8 body counts as
-    // stylesheet text.
-    const bool arrived = answer.failure == HTTPClient::Failure::none || answer.statusError;
-    if (!arrived) {
+    // The status is not looked at: an error page with a body that reads
+    // counts as stylesheet text. Of a sheet that stopped partway, what came
+    // is taken: its colours are as good as the whole sheet's.
+    const std::optional<LeftOutSheet::Why> notWhole = whyNotWhole(answer);
+    if (notWhole && *notWhole != LeftOutSheet::Why::cutOff) {
+        sheet->scan.leftOut = notWhole;
         sheet->done = true;
         return takeAnswered();
     }
@@ -186,12 +225,17 @@ void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const H
     // Imports resolve against the address requested, not where a redirect led.
     offMainThread(
         m_alive,
-        [body = answer.body, requested = sheet->url] {
+        [body = answer.body, contentType = answer.contentType, referrer = sheet->referrerEncoding,
+         requested = sheet->url, notWhole] {
             SheetScan scan;
-            // No stylesheet holds a NUL: such bytes are compressed or no text at all.
-            if (!body.contains('\0')) scan.text = WebsiteScan::decodeStylesheet(body);
-            if (scan.text) scan.imports = WebsiteScan::imports(*scan.text, requested);
-            scan.unreadable = !scan.text;
+            if (auto decoded = WebsiteScan::decodeStylesheet(body, contentType, referrer)) {
+                scan.imports = WebsiteScan::imports(decoded->text, requested);
+                scan.text = std::move(decoded->text);
+                scan.encoding = std::move(decoded->encoding);
+                scan.leftOut = notWhole;
+            } else {
+                scan.leftOut = LeftOutSheet::Why::unreadable;
+            }
             return scan;
         },
         [this, weak = std::weak_ptr<Sheet>(sheet)](SheetScan scan) {
@@ -203,18 +247,24 @@ void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const H
         });
 }
 
+void StylesheetCrawl::take(const Sheet& sheet) {
+    const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
+    std::optional<LeftOutSheet::Why> leftOut = sheet.scan.leftOut;
+    if (sheet.scan.text && sheet.size > room) leftOut = LeftOutSheet::Why::tooLarge;
+    if (leftOut) m_leftOut << LeftOutSheet{sheet.url, *leftOut};
+    if (sheet.scan.text && sheet.size <= room) {
+        m_cssBytes += sheet.size;
+        m_css += *sheet.scan.text;
+        m_css += QLatin1Char('\n');
+        for (const QUrl& target : sheet.scan.imports)
+            if (!m_visited.contains(WebsiteScan::addressText(target)))
+                m_queue.append(Queued{target, sheet.scan.encoding});
+    }
+}
+
 void StylesheetCrawl::takeAnswered() {
     while (!m_finished && !m_sheets.isEmpty() && m_sheets.first()->done) {
-        const std::shared_ptr<Sheet> sheet = m_sheets.takeFirst();
-        const qint64 room = qMin(m_limits.maximumSheetBytes, m_limits.maximumCSSBytes - m_cssBytes);
-        if (sheet->scan.unreadable) m_unreadable << sheet->url;
-        if (sheet->scan.text && sheet->size <= room) {
-            m_cssBytes += sheet->size;
-            m_css += *sheet->scan.text;
-            m_css += QLatin1Char('\n');
-            for (const QUrl& target : sheet->scan.imports)
-                if (!m_visited.contains(WebsiteScan::addressText(target))) m_queue.append(target);
-        }
+        take(*m_sheets.takeFirst());
         requestMore();
     }
     // Nothing under way and nothing more to request: the crawl is over.
@@ -241,7 +291,7 @@ void StylesheetCrawl::finish() {
     m_finished = true;
     m_deadline.stop();
     stopRequests();
-    if (m_done) m_done(Gathered{std::move(m_css), std::move(m_unreadable)});
+    if (m_done) m_done(Gathered{std::move(m_css), std::move(m_leftOut)});
 }
 
 } // namespace tessik

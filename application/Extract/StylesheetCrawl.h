@@ -3,12 +3,15 @@
 // The HTTP side of a website fetch: one request for the page, then a bounded
 // breadth-first crawl of its stylesheets. The result is the CSS text: the
 // page's style blocks, its style attributes, then the fetched stylesheets in
-// the order they were requested. A failing page is an error; a failing
-// stylesheet is skipped. A stylesheet that came but cannot be read is
-// skipped and named: its body is not text (compressed bytes, a NUL, not
-// UTF-8), or a browser would not have read it as that body (a head the
-// snapshot's strict reader refuses or reads otherwise). The text scans run off the main thread; everything
-// else, and the completion, on it.
+// the order they were requested. A failing page is an error. A stylesheet
+// is decoded as a browser decodes it (WebsiteScan::decodeStylesheet, with
+// the page's encoding or the importing sheet's for what referred to it);
+// one whose colours are not all taken is named with why (LeftOutSheet):
+// its body is no text (compressed bytes, a NUL), a browser would not have
+// read it as that body (a head the snapshot's strict reader refuses or
+// reads otherwise), it failed, took too long, was too large, or stopped
+// partway (what arrived of it is taken). The text scans run off the main
+// thread; everything else, and the completion, on it.
 //
 // The crawl is the same as one made a request at a time, only quicker: it
 // runs in one HTTP session, and the next few addresses of its queue are
@@ -38,8 +41,8 @@ class StylesheetCrawl {
 public:
     struct Gathered {
         QString css;
-        // The stylesheets that came but could not be read, in request order.
-        QList<QUrl> unreadableSheets;
+        // The stylesheets whose colours are not all in `css`, in request order.
+        QList<WebsiteColors::LeftOutSheet> leftOutSheets;
     };
     using Outcome = std::variant<Gathered, WebsiteColors::FetchError>;
 
@@ -60,6 +63,8 @@ private:
     struct Sheet;
     void requestMore();
     void sheetAnswered(const std::shared_ptr<Sheet>& sheet, const HTTPClient::Answer& answer);
+    // Its text and imports into the crawl, or its name among those left out.
+    void take(const Sheet& sheet);
     void takeAnswered();
     void fail(const QString& description);
     void finish();
@@ -80,9 +85,14 @@ private:
     bool m_pageIsLocalAddress = false;
     bool m_finished = false;
     QString m_css;
-    QList<QUrl> m_unreadable;
+    QList<WebsiteColors::LeftOutSheet> m_leftOut;
     qint64 m_cssBytes = 0; // the page's CSS and the stylesheets' bytes so far
-    QList<QUrl> m_queue;
+    // An address to request, with the encoding of what referred to it.
+    struct Queued {
+        QUrl url;
+        QByteArray referrerEncoding;
+    };
+    QList<Queued> m_queue;
     QSet<QString> m_visited;
     int m_requests = 0; // stylesheets taken from the queue (requested or skipped)
     // Read on the main thread only: false once the crawl is gone, so a scan

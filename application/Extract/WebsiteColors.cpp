@@ -59,7 +59,7 @@ private:
             return deliver(*error);
         }
         auto gathered = std::get<StylesheetCrawl::Gathered>(std::move(outcome));
-        m_unreadableSheets = std::move(gathered.unreadableSheets);
+        m_leftOutSheets = std::move(gathered.leftOutSheets);
         // Counting the colours of up to all the CSS allowed is kept off the main thread too.
         QThreadPool::globalInstance()->start([alive = m_alive, this, css = std::move(gathered.css)] {
             auto entries = CSSColorCensus::census(css);
@@ -78,7 +78,7 @@ private:
     void completeIfReady() {
         if (!m_counted || !m_snapshotDone) return;
         deliver(
-            Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_unreadableSheets)});
+            Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_leftOutSheets)});
     }
 
     // Once, from the event loop: the caller may drop this fetch inside its
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<PageSnapshot::Pending> m_snapshot;
     std::unique_ptr<StylesheetCrawl> m_crawl;
     std::vector<CSSColorCensus::Entry> m_entries;
-    QList<QUrl> m_unreadableSheets;
+    QList<LeftOutSheet> m_leftOutSheets;
     std::optional<QImage> m_image;
     PageSnapshot::Failure m_imageFailure = PageSnapshot::Failure::unknown;
     bool m_counted = false;
@@ -121,8 +121,21 @@ QString notWebAddressDescription() { return QStringLiteral("That doesn't look li
 
 QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
 
-QString unreadableSheetDescription(const QString& address) {
-    return QStringLiteral("The stylesheet %1 could not be read.").arg(address);
+QString leftOutSheetDescription(const QString& address, LeftOutSheet::Why why) {
+    using Why = LeftOutSheet::Why;
+    const char* text = "The stylesheet %1 could not be read.";
+    switch (why) {
+    case Why::unreadable: break;
+    case Why::timedOut: text = "The stylesheet %1 took too long to answer."; break;
+    case Why::cutOff: text = "The stylesheet %1 was cut off; the colors that arrived are counted."; break;
+    case Why::noAnswer: text = "The stylesheet %1 did not answer."; break;
+    case Why::tooManyRedirects: text = "The stylesheet %1 redirected too many times."; break;
+    case Why::tooLarge: text = "The stylesheet %1 is too large to read."; break;
+    case Why::notAllowed: text = "The stylesheet %1 is at an address this page may not lead to."; break;
+    case Why::notWeb: text = "The stylesheet %1 is not at a web address."; break;
+    case Why::failed: text = "The stylesheet %1 could not be fetched."; break;
+    }
+    return QString::fromLatin1(text).arg(address);
 }
 
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort) {

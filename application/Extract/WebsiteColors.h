@@ -54,8 +54,8 @@ QString badResponseDescription(int status);
 QString notHTMLDescription();
 QString notWebAddressDescription();
 QString timedOutDescription();
-// What the sheet says of a stylesheet that came but could not be read.
-QString unreadableSheetDescription(const QString& address);
+// What the sheet says of a stylesheet left out (or cut off), the address as shown.
+QString leftOutSheetDescription(const QString& address, LeftOutSheet::Why why);
 
 // With the program's HTTP client, page snapshot and the usual limits, kept
 // from the bridge listening on `bridgePort`.

@@ -22,15 +22,33 @@ namespace tessik {
 
 namespace WebsiteColors {
 
+// A stylesheet of the page whose colours are not all counted, and why.
+struct LeftOutSheet {
+    enum class Why {
+        unreadable, // it came, but as bytes no encoding reads, or as an answer a browser reads otherwise
+        timedOut,   // nothing of it came in time
+        cutOff,     // it stopped partway; the colours that came are counted
+        noAnswer,   // no answer: refused, no such host, closed before a head came
+        tooManyRedirects,
+        tooLarge,   // past the bound of one sheet or of all the page's CSS
+        notAllowed, // at a place the page may not lead the crawl (this computer for a public page, the bridge)
+        notWeb,     // not an http or https address
+        failed,     // any other failure (a secure connection that failed, an answer no HTTP server gives)
+    };
+    QUrl url;
+    Why why = Why::unreadable;
+    bool operator==(const LeftOutSheet&) const = default;
+};
+
 // The counted stylesheet colours of a page and an image of the rendered page.
 struct Result {
     std::vector<CSSColorCensus::Entry> entries; // the census's order, most used first
     std::optional<QImage> snapshot;             // none when the page could not be rendered in time
     // Why there is no snapshot.
     PageSnapshot::Failure snapshotFailure = PageSnapshot::Failure::unknown;
-    // The stylesheets that came but could not be read (their colours are
-    // not counted), in the order they were requested.
-    QList<QUrl> unreadableSheets;
+    // The stylesheets whose colours are not all counted, in the order they
+    // were requested.
+    QList<LeftOutSheet> leftOutSheets;
 };
 
 // A failed fetch, with the text shown to the user.

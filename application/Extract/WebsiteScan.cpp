@@ -1,5 +1,7 @@
 #include "WebsiteScan.h"
 
+#include "Extract/TextEncoding.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -24,6 +26,8 @@ struct Patterns {
     const QRegularExpression style = make(R"RE(<style[^>]*>([\s\S]*?)</style>)RE", true);
     const QRegularExpression inlineStyle = make(R"RE(style=["']([^"']*)["'])RE", true);
     const QRegularExpression import = make(R"RE(@import\s+(?:url\()?["']?([^"')\s;]+))RE", false);
+    // A meta tag's charset, as its own attribute or inside http-equiv's content.
+    const QRegularExpression metaCharset = make(R"RE(<meta\s[^>]*?charset\s*=\s*["']?\s*([^\s"';>/]+))RE", true);
 };
 
 const Patterns& patterns() {
@@ -33,16 +37,75 @@ const Patterns& patterns() {
 
 } // namespace
 
-std::optional<QString> decodePage(const QByteArray& bytes) {
-    if (auto text = decodeStylesheet(bytes)) return text;
-    return QString::fromLatin1(bytes);
+namespace {
+
+std::optional<QByteArray> labelled(QByteArrayView contentType) {
+    const QByteArray charset = TextEncoding::charsetParameter(contentType);
+    if (charset.isEmpty()) return std::nullopt;
+    return TextEncoding::forLabel(charset);
 }
 
-std::optional<QString> decodeStylesheet(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text;
+// The label of an @charset rule that is the sheet's very first bytes, in
+// the one form that counts: `@charset "label";`.
+std::optional<QByteArray> charsetRule(QByteArrayView bytes) {
+    static constexpr QByteArrayView opening("@charset \"");
+    if (!bytes.startsWith(opening)) return std::nullopt;
+    const QByteArrayView rest = bytes.sliced(opening.size()).first(qMin<qsizetype>(bytes.size(), 1024) - opening.size());
+    const qsizetype quote = rest.indexOf('"');
+    if (quote < 0 || !rest.sliced(quote).startsWith("\";")) return std::nullopt;
+    return rest.first(quote).toByteArray();
+}
+
+} // namespace
+
+Decoded decodePage(const QByteArray& bytes, QByteArrayView contentType) {
+    if (const auto mark = TextEncoding::byteOrderMark(bytes))
+        return {*TextEncoding::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding), mark->encoding};
+    std::optional<QByteArray> encoding = labelled(contentType);
+    if (!encoding) {
+        const QString start = QString::fromLatin1(bytes.left(1024));
+        const QRegularExpressionMatch meta = patterns().metaCharset.match(start);
+        if (meta.hasMatch()) {
+            encoding = TextEncoding::forLabel(meta.captured(1).toLatin1());
+            // A page cannot say from inside that it is UTF-16: it reads as ASCII.
+            if (encoding && TextEncoding::isUTF16(*encoding)) encoding = QByteArray("UTF-8");
+            if (encoding == "x-user-defined") encoding = QByteArray("windows-1252");
+        }
+    }
+    if (encoding) {
+        // A page in an encoding no browser decodes shows nothing.
+        return {TextEncoding::decode(bytes, *encoding).value_or(QString()), *encoding};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return {std::move(text), "UTF-8"};
+    return {*TextEncoding::decode(bytes, "windows-1252"), "windows-1252"};
+}
+
+std::optional<Decoded> decodeStylesheet(const QByteArray& bytes, QByteArrayView contentType,
+                                        const QByteArray& referrerEncoding) {
+    QByteArrayView body = bytes;
+    std::optional<QByteArray> encoding;
+    if (const auto mark = TextEncoding::byteOrderMark(body)) {
+        encoding = mark->encoding;
+        body = body.sliced(mark->length);
+    }
+    if (!encoding) encoding = labelled(contentType);
+    if (!encoding) {
+        if (const auto label = charsetRule(body)) {
+            encoding = TextEncoding::forLabel(*label);
+            // A sheet that can say so in ASCII is not UTF-16.
+            if (encoding && TextEncoding::isUTF16(*encoding)) encoding = QByteArray("UTF-8");
+        }
+    }
+    if (!encoding && !referrerEncoding.isEmpty()) encoding = referrerEncoding;
+    if (!encoding) encoding = QByteArray("UTF-8");
+    // No stylesheet in a byte-wide encoding holds a NUL: such bytes are
+    // compressed or no text at all.
+    if (!TextEncoding::isUTF16(*encoding) && body.contains('\0')) return std::nullopt;
+    auto text = TextEncoding::decode(body, *encoding);
+    if (!text) return std::nullopt;
+    return Decoded{std::move(*text), *encoding};
 }
 
 QString pageCSS(const QString& page) {

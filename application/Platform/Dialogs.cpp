@@ -24,7 +24,7 @@ public:
         for (int i = 0; i < titles.size(); ++i) {
             auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
             QPushButton* button = box.addButton(titles[i], role);
-            if (i == 0) box.setDefaultButton(button);
+            if (i == alert.defaultButton) box.setDefaultButton(button);
             buttons.append(button);
         }
         // The app lives in the tray: bring its alert in front of whatever the

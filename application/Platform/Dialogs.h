@@ -14,7 +14,10 @@ namespace tessik {
 struct Alert {
     QString message;
     QString informativeText;
-    QStringList buttons; // first is the default; empty means one "OK" button
+    QStringList buttons; // empty means one "OK" button
+    // The button Return chooses. A question whose first answer can lose
+    // data names the one that keeps it.
+    int defaultButton = 0;
     bool critical = false;
     bool warning = false; // a question whose answer destroys something
 };

@@ -174,6 +174,8 @@ void writeAnswer(Writer& out, const HTTPClient::Answer& answer, qint64 bodyLimit
                   (answer.readOtherwise ? 8 : 0)));
     const QByteArray url = answer.url.toEncoded();
     out.blob(url.size() <= maximumURLBytes ? url : QByteArray());
+    out.blob(answer.contentType.size() <= maximumContentTypeBytes ? answer.contentType : QByteArray());
+    out.u8(quint8(answer.unanswered));
 }
 
 std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
@@ -183,10 +185,13 @@ std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
     QByteArray text;
     quint8 flags = 0;
     QByteArray url;
+    quint8 unanswered = 0;
     const bool ok = in.u8(failure) && failure <= quint8(HTTPClient::Failure::error) && in.u32(status) &&
                     qint32(status) >= 0 && qint32(status) <= 999 && in.blob(text, maximumErrorBytes) &&
                     in.blob(answer.body, maximumAnswerBody) && in.u8(flags) && flags <= 15 &&
-                    in.blob(url, maximumURLBytes) && in.atEnd();
+                    in.blob(url, maximumURLBytes) && in.blob(answer.contentType, maximumContentTypeBytes) &&
+                    in.u8(unanswered) && unanswered <= quint8(HTTPClient::Answer::Unanswered::refusedAddress) &&
+                    in.atEnd();
     if (!ok) {
         if (error) *error = QStringLiteral("the answer's fields are malformed");
         return std::nullopt;
@@ -199,6 +204,7 @@ std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
     answer.local = flags & 4;
     answer.readOtherwise = flags & 8;
     answer.url = QUrl::fromEncoded(url, QUrl::StrictMode);
+    answer.unanswered = HTTPClient::Answer::Unanswered(unanswered);
     return answer;
 }
 

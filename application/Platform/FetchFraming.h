@@ -26,11 +26,15 @@ constexpr qint64 maximumRequestFrame = 16 * 1024 * 1024;
 constexpr qint64 maximumErrorBytes = 16 * 1024;
 // An answering address longer than this is left out of the answer.
 constexpr qint64 maximumURLBytes = 64 * 1024;
+// A Content-Type longer than this is left out of the answer.
+constexpr qint64 maximumContentTypeBytes = 4 * 1024;
 // The largest body an answer may carry when the request sets no limit.
 constexpr qint64 maximumAnswerBody = 256 * 1024 * 1024;
 // An answer frame beyond its body: header, failure, status, the lengths, the
-// flags, the longest error text and the longest address.
-constexpr qint64 answerOverhead = 4 + 2 + 1 + 4 + 1 + 4 + 4 + maximumErrorBytes + 4 + 1 + 4 + maximumURLBytes;
+// flags, the longest error text, the longest address, the longest
+// Content-Type and why no answer came.
+constexpr qint64 answerOverhead =
+    4 + 2 + 1 + 4 + 1 + 4 + 4 + maximumErrorBytes + 4 + 1 + 4 + maximumURLBytes + 4 + maximumContentTypeBytes + 1;
 
 // The largest body the helper sends for `request`, and with it the largest
 // answer frame the program reads before it gives up on the helper.

@@ -76,6 +76,17 @@ public:
         // refuses or reads otherwise, or its compressed content could not
         // be read. The body, if any, is as the lenient reader had it.
         bool readOtherwise = false;
+        // The answer's Content-Type field as it came (its charset says how
+        // its text is encoded); empty without one.
+        QByteArray contentType;
+        // Why no answer came, for Failure::error without a status.
+        enum class Unanswered {
+            other,            // a TLS failure, a status no HTTP answer has, …
+            noAnswer,         // refused, no such host, closed or reset before a head came
+            tooManyRedirects,
+            refusedAddress,   // a hop to an address or scheme the request may not reach
+        };
+        Unanswered unanswered = Unanswered::other;
     };
     using Completion = std::function<void(const Answer&)>;
 

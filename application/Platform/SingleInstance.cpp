@@ -73,6 +73,36 @@ bool isPrivateFolder(const QString& path, bool followLinks) {
     return rc == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
+// The canonical path of a folder, also of one that is not there (moved or
+// removed while its instance runs): the nearest folder above it that is
+// there, canonical, with the rest of the path. A launch then meets the
+// running instance under the name it took when the folder was there, also
+// through a link above it.
+QString canonicalEvenIfMissing(const QString& path) {
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    QFileInfo info(absolute);
+    for (;;) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) return rest.isEmpty() ? canonical : QDir(canonical).filePath(rest);
+        const QString name = info.fileName();
+        const QString parent = info.absolutePath();
+        if (name.isEmpty() || parent == info.absoluteFilePath()) return absolute;
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        info = QFileInfo(parent);
+    }
+}
+
+// Whether a listener answers at the address: it accepts, or its queue is full.
+bool answers(const sockaddr_un& address) {
+    const int probe = localSocket();
+    if (probe < 0) return false;
+    const bool live =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN;
+    ::close(probe);
+    return live;
+}
+
 } // namespace
 
 std::optional<QString> SingleInstance::runtimeFolder(QString* problem) {
@@ -109,9 +139,7 @@ QString SingleInstance::socketPath(const QString& dataDir, QString* problem) {
     if (!dataDir.isEmpty()) {
         // A separate instance per data folder, so test runs never meet the
         // user's app; two spellings of one folder meet the same instance.
-        const QFileInfo info(dataDir);
-        const QString canonical = info.canonicalFilePath();
-        const QString folder = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+        const QString folder = canonicalEvenIfMissing(dataDir);
         const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
         name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(12));
     }
@@ -181,7 +209,8 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
 
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        if (error == ENOENT || error == ECONNREFUSED || error == EAGAIN) return {Delivery::noInstance, {}};
+        if (error == ENOENT || error == ECONNREFUSED) return {Delivery::noInstance, {}};
+        if (error == EAGAIN) return {Delivery::busy, {}};
         return {Delivery::failed, QStringLiteral("Could not connect to ") + m_path + QStringLiteral(": ") + errorText(error)};
     }
     const auto owner = peerUID(fd);
@@ -231,20 +260,28 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
 
 SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int deadlineMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    bool folderMade = false;
     for (;;) {
-        if (tryLock()) {
-            if (holdsLock()) return {Role::first, {}};
-            // No lock to be had: whoever answers on the socket is the running instance.
-            const Result result = forward(url, std::max(millisecondsLeft(deadline), 1));
-            if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
-            if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
-            return {Role::first, {}};
-        }
-        // Another process holds the folder: it is starting, or running and
-        // listening. Wait for it to answer; never take over while it lives.
+        // Whoever answers on the socket is the running instance, even when
+        // the lock could be had: a running program whose data folder was
+        // moved or removed still listens here, and a second program on a new,
+        // empty folder under the old name would split the library in two.
         const Result result = forward(url, std::max(millisecondsLeft(deadline), 1));
         if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
         if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
+        if (result.delivery == Delivery::noInstance) {
+            // Nobody listens: the folder is made only now, so a launch that
+            // forwards leaves no empty library behind.
+            if (!folderMade && !m_lockPath.isEmpty()) {
+                QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+                folderMade = true;
+            }
+            // Not taken (or no lock to be had): this launch is the first.
+            if (tryLock()) return {Role::first, {}};
+        }
+        // Another process holds the folder (it is starting, or running and
+        // listening), or the listener's queue is full: wait for it to answer,
+        // never take over while it lives.
         if (millisecondsLeft(deadline) == 0)
             return {Role::failed, QStringLiteral("Tessik is running but did not start listening in time; the "
                                                  "command was not delivered.")};
@@ -418,16 +455,11 @@ bool SingleInstance::listen() {
     sockaddr_un address{};
     if (!addressFor(m_path, address)) return false;
     if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
-    if (!holdsLock()) {
-        // Without a lock, a socket that answers belongs to a live instance.
-        const int probe = localSocket();
-        if (probe < 0) return false;
-        const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-                          errno == EAGAIN;
-        ::close(probe);
-        if (live) return false;
-    }
-    // The lock holder owns the path: a socket left there is a crashed instance's.
+    // A socket that answers belongs to a live instance, even when this
+    // process holds the lock: one whose data folder was moved or removed
+    // while it ran. Taking its place would leave it deaf to later launches.
+    if (answers(address)) return false;
+    // Nobody listens: a socket left there is a crashed instance's.
     ::unlink(address.sun_path);
     const int fd = localSocket();
     if (fd < 0) return false;

@@ -57,6 +57,7 @@ public:
     enum class Delivery {
         delivered,  // the running instance answered "ok"
         noInstance, // nobody listens (yet): no socket, or a stale one
+        busy,       // a listener is there, but its queue is full: try again
         failed,     // it was refused, the peer is not ours, or no answer came
     };
     struct Result {
@@ -72,14 +73,17 @@ public:
         Role role = Role::failed;
         QString problem; // for `failed`
     };
-    // Becomes the first instance (taking the lock), or hands the message to
-    // the one that holds the lock, waiting up to `deadlineMs` for it to
-    // listen and answer. Never takes over from a live instance.
+    // Hands the message to the instance that answers on the socket, or
+    // becomes the first instance (making the lock's folder and taking the
+    // lock) when none does; while another process holds the lock, waits up
+    // to `deadlineMs` for it to listen and answer. Never takes over from a
+    // live instance, also not from one whose data folder has moved away.
     Outcome claimOrForward(const QString& url, int deadlineMs = 15000);
 
     // Starts listening as the running instance, on a thread of its own; false
-    // when the socket cannot be made. A socket left at the path is removed only while this process
-    // holds the lock (or, without one, when nobody answers on it).
+    // when the socket cannot be made, or another instance answers on it. A
+    // socket left at the path is removed only when nobody answers on it, and
+    // only while this process holds the lock (or there is none to be had).
     bool listen();
     // Stops listening (before the application object goes); the lock stays
     // held until this object is destroyed. Messages already answered but not

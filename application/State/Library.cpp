@@ -172,10 +172,24 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
     takeContents(services.contents ? std::move(*services.contents) : fileStore.loadContents(), historyLimit);
 }
 
+Palette Library::inCreationOrder(Palette palette) {
+    // A palette's file keeps its creation time to the second: several made
+    // at once would come back in file-name order without this.
+    if (!palette.createdOrder) palette.createdOrder = Palette::nextCreatedOrder(palette.createdAt);
+    return palette;
+}
+
 void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
-    fileStore.rememberSeen(contents.seen);
+    fileStore.rememberSeen(contents.seen, contents.otherNames);
+    if (!contents.keptLeftovers.isEmpty()) {
+        // Told once the launch has wired its notices: a turn of the event loop later.
+        QList<KeptCopy> copies;
+        for (const FileStore::KeptLeftover& kept : std::as_const(contents.keptLeftovers))
+            copies.append(KeptCopy{kept.file, kept.name, kept.copyName, kept.isFormat, false, true});
+        QTimer::singleShot(0, this, [this, copies] { emit keptBothVersions(copies); });
+    }
     formats = std::move(contents.formats);
     disk->readCustomFormats(formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
@@ -305,7 +319,11 @@ void Library::markHistoryDirty() { disk->markHistoryDirty(); }
 
 void Library::writeCustomFormats() { disk->writeCustomFormats(); }
 
-void Library::removePaletteFile(const QUuid& id) { disk->removePaletteFile(id); }
+void Library::removePaletteFile(const Palette& palette) {
+    // An undo's removal that the disk refuses is told but not undone: the
+    // steps would no longer match the list.
+    disk->removePaletteFile(palette.id, palette, -1, false);
+}
 
 void Library::reloadFromStore() {
     if (deferredUntilLoaded([this] { reloadFromStore(); }))
@@ -436,7 +454,8 @@ void Library::restoreStarterPalette(const Palette& palette) {
 
 void Library::migrateTokenSets() {
     for (const TokenSet& set : fileStore.loadTokenSets()) {
-        const Palette palette = TokenImporter::palette(set.tokens, set.name, set.sourcePath, set.id);
+        const Palette palette =
+            inCreationOrder(TokenImporter::palette(set.tokens, set.name, set.sourcePath, set.id));
         const bool taken = std::any_of(palettesList.cbegin(), palettesList.cend(),
                                        [&](const Palette& existing) { return existing.id == palette.id; });
         if (taken)
@@ -619,7 +638,7 @@ Library::Step Library::apply(const Step& step) {
 
         for (const Palette& palette : current) {
             if (!targetIndex.contains(palette.id))
-                removePaletteFile(palette.id);
+                removePaletteFile(palette);
         }
         palettesList = target;
         emit palettesChanged();
@@ -642,7 +661,7 @@ Library::Step Library::apply(const Step& step) {
                 continue;
             inverse.append = palettesList.takeAt(i);
             emit palettesChanged();
-            removePaletteFile(*step.takeAppended);
+            removePaletteFile(*inverse.append);
             break;
         }
     }
@@ -859,7 +878,7 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
                     [&] { changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); }); });
         return made;
     }
-    const Palette made(id, uniquePaletteName(name), QString(), {}, {}, at, at);
+    const Palette made = inCreationOrder(Palette(id, uniquePaletteName(name), QString(), {}, {}, at, at));
     transaction(QStringLiteral("New Palette"), [&] {
         palettesList.append(made);
         emit palettesChanged();
@@ -878,9 +897,10 @@ QString Library::subPaletteDepthMessage() {
     return QStringLiteral("Palettes can be nested at most %1 levels deep.").arg(maximumPaletteDepth);
 }
 
-void Library::insert(const Palette& palette, const QString& undoName) {
-    if (deferredUntilLoaded([=, this] { insert(palette, undoName); }))
+void Library::insert(const Palette& given, const QString& undoName) {
+    if (deferredUntilLoaded([=, this] { insert(given, undoName); }))
         return;
+    const Palette palette = inCreationOrder(given);
     if (palette.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused to add palette ") + idText(palette.id) + QStringLiteral(": ") +
                    subPaletteDepthMessage());
@@ -923,9 +943,9 @@ void Library::deletePalette(const QUuid& id) {
     if (top != palettesList.cend()) {
         const qsizetype index = top - palettesList.cbegin();
         transaction(QStringLiteral("Delete Palette"), [&] {
-            palettesList.removeAt(index);
+            const Palette gone = palettesList.takeAt(index);
             emit palettesChanged();
-            removePaletteFile(id);
+            disk->removePaletteFile(id, gone, index);
         });
         return;
     }
@@ -1025,6 +1045,7 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
         throw ImportError(ImportError::Kind::damagedPalette, fileName);
     if (own.palette) {
         Palette& palette = *own.palette;
+        palette = inCreationOrder(std::move(palette));
         palette.name = uniquePaletteName(palette.name);
         if (!fitsInAFile(fileStore, palette))
             throw ImportError(ImportError::Kind::tooLarge, fileName);
@@ -1052,6 +1073,7 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
     }
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);
+    *imported = inCreationOrder(std::move(*imported));
     insert(*imported, QStringLiteral("Import Palette"));
     if (leftOut)
         *leftOut = cut;

@@ -312,6 +312,9 @@ signals:
     // own version became a new palette. Once for all the writes taken back
     // together.
     void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
+    // A palette's file could not be deleted (its folder read-only or gone):
+    // the palette is back in the library. `reason` is the system's.
+    void paletteDeleteFailed(const QUuid& id, const QString& name, const QString& reason);
 
 private:
     // Writes the lists and takes in what it finds on disk in their place.
@@ -370,7 +373,9 @@ private:
     void markDirty(const QUuid& id);
     void markHistoryDirty();
     void writeCustomFormats();
-    void removePaletteFile(const QUuid& id);
+    void removePaletteFile(const Palette& palette);
+    // The palette with its place among those made within the same second.
+    static Palette inCreationOrder(Palette palette);
 
     std::optional<qsizetype> rootIndex(const QUuid& containing) const;
     void changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change);

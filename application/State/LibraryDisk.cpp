@@ -208,7 +208,7 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
     pendingPaletteSaves.remove(id);
     library.palettesList[index] = theirs;
     if (!Library::samePalette(ours, theirs)) {
-        Palette copy = PaletteJSONImport::withFreshIDs(ours, clock.now());
+        Palette copy = Library::inCreationOrder(PaletteJSONImport::withFreshIDs(ours, clock.now()));
         copy.name = library.uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
         library.palettesList.append(copy);
         markDirty(copy.id);
@@ -247,7 +247,8 @@ void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
     markHistoryDirty();
 }
 
-void LibraryDisk::removePaletteFile(const QUuid& id) {
+void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
+                                    bool restore) {
     pendingPaletteSaves.remove(id);
     // A save of the palette still waiting is dropped and a save under way
     // finishes first, so none of them brings the file back; a later save (an
@@ -257,10 +258,27 @@ void LibraryDisk::removePaletteFile(const QUuid& id) {
     const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file, [this, id, found] { saving([&] { fileStore.deletePalette(id); }, found.get()); },
-        [this, id, found](const QString&) {
-            if (found->changed) keepDeletedPalette(id, *found->changed);
+        [this, id, found, palette, index, restore](const QString& why) {
+            if (found->changed) return keepDeletedPalette(id, *found->changed);
+            keepUndeletedPalette(id, palette, index, restore, why);
         },
         [this, file] { wroteFile(file); });
+}
+
+void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
+                                       bool restore, const QString& why) {
+    // The file could not be moved aside (a read-only folder, a folder gone):
+    // it is still on disk, so the palette stays in the library too, rather
+    // than coming back unannounced at the next start.
+    Log::error(QStringLiteral("could not delete palette ") + idText(id) + QStringLiteral(": ") + why);
+    const bool back = std::any_of(library.palettesList.cbegin(), library.palettesList.cend(),
+                                  [&](const Palette& p) { return p.id == id; });
+    QString name = palette ? palette->name : QString();
+    if (restore && palette && !back) {
+        library.palettesList.insert(std::clamp<qsizetype>(index, 0, library.palettesList.size()), *palette);
+        emit library.palettesChanged();
+    }
+    emit library.paletteDeleteFailed(id, name, why);
 }
 
 void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {

@@ -43,6 +43,9 @@ struct LibraryKeptCopy {
     // A palette deleted here that was changed on disk: kept, as the version
     // on disk (`name`), instead of deleted.
     bool deleteRefused = false;
+    // Found at start-up where a save or delete stopped by a kill left it:
+    // another version than the file beside it, kept as `copyName`.
+    bool foundAtStart = false;
 };
 
 class LibraryDisk final {
@@ -61,8 +64,11 @@ public:
     // The custom formats are handed to the writer now.
     void writeCustomFormats();
     // The palette's file goes, after any write of it under way; a save still
-    // waiting is dropped.
-    void removePaletteFile(const QUuid& id);
+    // waiting is dropped. When the file cannot go, the user is told, and
+    // with `restore` `palette` (as it was taken out of the list, at `index`)
+    // comes back.
+    void removePaletteFile(const QUuid& id, const std::optional<Palette>& palette = std::nullopt,
+                           qsizetype index = -1, bool restore = true);
     bool areFormatsDirty() const { return formatsDirty; }
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.
@@ -145,6 +151,8 @@ private:
     void takeInFormats(const FileStore::ChangedOnDisk& changed);
     // A delete found the palette's file changed on disk: the file stayed,
     // and the palette comes back as that version.
+    void keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
+                              bool restore, const QString& why);
     void keepDeletedPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
     // Whether that version was taken in already; otherwise the store is told
     // that it is now.

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringList>
 #include <QSysInfo>
 #include <algorithm>
@@ -122,6 +124,92 @@ Origins originsIn(const QJsonObject& recovery) {
         origins.hashes.insert(it.key(), ok ? std::optional<quint64>(hash) : std::nullopt);
     }
     return origins;
+}
+
+// The note a forced quit leaves: the text it logged, and, per record that
+// was not on disk, a digest of its version, so the next launch can tell what
+// came back from what did not. Digests, not the records: the note has to fit
+// where the recovery file did not.
+const QLatin1String noteTextKey("text");
+const QLatin1String noteLostKey("lost");
+const QLatin1String notePalettesKey("palettes");
+const QLatin1String notePicksKey("picks");
+const QLatin1String noteFormatsKey("formats");
+
+QString digestOf(const QJsonObject& record) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(JSONCoding::encode(record), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QJsonArray pickDigests(const History& history) {
+    QJsonArray digests;
+    for (const Swatch& entry : history.entries)
+        digests.append(digestOf(entry.toJSON()));
+    return digests;
+}
+
+QJsonObject noteOf(const FileStore::Backup& unsaved) {
+    const auto named = [](const QString& id, const QString& name, const QJsonObject& record) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), shortName(name)},
+                           {QStringLiteral("digest"), digestOf(record)}};
+    };
+    QJsonArray palettes;
+    for (const Palette& palette : unsaved.palettes)
+        palettes.append(named(JSONCoding::uuidText(palette.id), palette.name, palette.toJSON()));
+    QJsonArray formats;
+    for (const ColorFormat& format : unsaved.customFormats)
+        formats.append(named(format.id, format.name, format.toJSON()));
+    return QJsonObject{{notePalettesKey, palettes}, {notePicksKey, pickDigests(unsaved.history)},
+                       {noteFormatsKey, formats}};
+}
+
+// The versions a launch has now, or brought back from a recovery file (a
+// recovered one may have joined as a copy), by record.
+struct Versions {
+    QSet<QString> palettes; // "<id> <digest>"
+    QSet<QString> picks;
+    QSet<QString> formats;
+
+    void add(const FileStore::Backup& records) {
+        for (const Palette& palette : records.palettes)
+            palettes.insert(JSONCoding::uuidText(palette.id) + QLatin1Char(' ') + digestOf(palette.toJSON()));
+        for (const QJsonValue& digest : pickDigests(records.history))
+            picks.insert(digest.toString());
+        for (const ColorFormat& format : records.customFormats)
+            formats.insert(format.id + QLatin1Char(' ') + digestOf(format.toJSON()));
+    }
+};
+
+// What of a forced quit's note is in none of `versions`, as a phrase ("1
+// palette (Synced) and 2 picks"); empty when all of it is.
+QString missingFrom(const QJsonObject& lost, const Versions& versions) {
+    const auto missing = [](const QJsonArray& records, const QSet<QString>& have) {
+        QStringList names;
+        for (const QJsonValue& value : records) {
+            const QJsonObject record = value.toObject();
+            const QString key = record.value(QStringLiteral("id")).toString() + QLatin1Char(' ') +
+                                record.value(QStringLiteral("digest")).toString();
+            if (!have.contains(key)) names << record.value(QStringLiteral("name")).toString();
+        }
+        return names;
+    };
+    const auto counted = [](qsizetype count, const QString& one, const QString& many) {
+        return QStringLiteral("%1 ").arg(count) + (count == 1 ? one : many);
+    };
+    QStringList parts;
+    if (const QStringList names = missing(lost.value(notePalettesKey).toArray(), versions.palettes); !names.isEmpty())
+        parts << counted(names.size(), QStringLiteral("palette"), QStringLiteral("palettes")) +
+                     QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    qsizetype picks = 0;
+    for (const QJsonValue& digest : lost.value(notePicksKey).toArray())
+        if (!versions.picks.contains(digest.toString())) ++picks;
+    if (picks > 0) parts << counted(picks, QStringLiteral("pick"), QStringLiteral("picks"));
+    if (const QStringList names = missing(lost.value(noteFormatsKey).toArray(), versions.formats); !names.isEmpty())
+        parts << counted(names.size(), QStringLiteral("custom format"), QStringLiteral("custom formats")) +
+                     QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (parts.isEmpty()) return QString();
+    const QString last = parts.takeLast();
+    return parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 } // namespace
@@ -266,8 +354,10 @@ bool LibraryRecovery::mayQuit(Dialogs& dialogs) {
     Alert alert;
     alert.message = QStringLiteral("Quit and lose unsaved changes?");
     alert.informativeText = lossText() + QStringLiteral(" If you quit now, they are lost.");
-    // As every question that destroys something: closing it cancels.
+    // Closing it cancels, and so does Return: a key pressed in passing must
+    // not lose the edits.
     alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
+    alert.defaultButton = 1;
     alert.warning = true;
     return dialogs.runAlert(alert) == 0;
 }
@@ -280,8 +370,15 @@ void LibraryRecovery::keepAtForcedQuit() {
     if (markerFolder.isEmpty()) return;
     QDir().mkpath(markerFolder);
     // Small, so that it fits where the recovery file did not; the next
-    // launch tells the user.
-    if (const auto failure = DataFile::writeAtomically(markerPath(), text.toUtf8()))
+    // launch tells the user what of it did not come back.
+    QByteArray note;
+    try {
+        note = JSONCoding::encode(
+            QJsonObject{{noteTextKey, text}, {noteLostKey, noteOf(library.unsavedEdits())}});
+    } catch (const std::exception&) {
+        note = text.toUtf8(); // a record that does not encode: the text alone
+    }
+    if (const auto failure = DataFile::writeAtomically(markerPath(), note))
         Log::error(QStringLiteral("could not leave a note of what was lost in ") + markerPath() +
                    QStringLiteral(": ") + *failure);
 }
@@ -292,6 +389,7 @@ std::optional<QString> LibraryRecovery::restore() {
     QStringList restoredFrom;
     QStringList what;
     QStringList copies;
+    Versions recovered;
     restoring = true;
     for (const QString& source : {path(), fallbackPath()}) {
         if (!DataFile::occupied(source)) continue;
@@ -348,6 +446,7 @@ std::optional<QString> LibraryRecovery::restore() {
             }
             if (Library::samePalette(*onDisk, palette)) continue; // what the program wrote before it ended
             Palette copy = PaletteJSONImport::withFreshIDs(palette, QDateTime::currentDateTimeUtc());
+            copy.createdOrder = Palette::nextCreatedOrder(copy.createdAt);
             QStringList taken;
             for (const Palette& existing : library.palettes())
                 taken << existing.name;
@@ -378,24 +477,55 @@ std::optional<QString> LibraryRecovery::restore() {
                 }
             }
         }
+        recovered.add(*unsaved);
         library.restoreUnsaved(merged);
         restoredFrom << source;
         what << described(*unsaved);
         Log::info(QStringLiteral("restored what the library could not save, from ") + source);
     }
     restoring = false;
+    // What the last forced quit could keep nowhere: told as far as it did
+    // not come back (a recovery file from before may hold it, or some of it).
     bool lost = false;
+    QString lostSentence;
     if (const QString marker = markerPath(); !marker.isEmpty() && DataFile::occupied(marker)) {
-        const DataFile::ReadResult note = DataFile::read(marker, 64 * 1024);
-        told << QStringLiteral(
-                    "When Tessik was made to quit last time (the session ended), changes were lost: ") +
-                    (note.bytes ? QString::fromUtf8(*note.bytes)
-                                : QStringLiteral("the note of what they were "
-                                                 "does not read.")) +
-                    QStringLiteral(" Those changes are not in the library.");
+        const DataFile::ReadResult read = DataFile::read(marker, 1024 * 1024);
+        const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
+        const QJsonObject note = json && json->isObject() ? json->toObject() : QJsonObject();
+        if (note.value(noteLostKey).isObject()) {
+            Versions now = recovered;
+            now.add(FileStore::Backup{1, {}, library.palettes(), library.history(), library.customFormats(), {}});
+            const QString missing = missingFrom(note.value(noteLostKey).toObject(), now);
+            if (missing.isEmpty()) {
+                Log::info(QStringLiteral("what the last forced quit could not keep is all in the library now"));
+            } else {
+                lost = true;
+                lostSentence =
+                    restoredFrom.isEmpty()
+                        ? QStringLiteral("When Tessik was made to quit last time (the session ended), it could "
+                                         "keep its changes to ") +
+                              missing + QStringLiteral(" nowhere. Those changes are lost.")
+                        : QStringLiteral("When Tessik was made to quit (the session ended), it could keep its "
+                                         "latest changes to ") +
+                              missing +
+                              QStringLiteral(" nowhere. Those changes are lost; what came back is from before them.");
+            }
+        } else {
+            // A note without its records (written before notes held them, or
+            // one that does not read): what came back cannot be told apart.
+            lost = true;
+            const QString text = read.bytes && !json ? QString::fromUtf8(*read.bytes)
+                                 : note.contains(noteTextKey)
+                                     ? note.value(noteTextKey).toString()
+                                     : QStringLiteral("the note of what they were does not read.");
+            lostSentence =
+                QStringLiteral("When Tessik was made to quit last time (the session ended), changes were lost: ") +
+                text +
+                (restoredFrom.isEmpty() ? QStringLiteral(" Those changes are not in the library.")
+                                        : QStringLiteral(" What of them did not come back is not in the library."));
+        }
         QFile::remove(marker);
-        Log::info(QStringLiteral("told the user what the last forced quit lost"));
-        lost = true;
+        if (lost) Log::info(QStringLiteral("told the user what the last forced quit lost"));
     }
     if (!restoredFrom.isEmpty()) {
         QString sentence = QStringLiteral("When Tessik last ran, it could not save ") +
@@ -421,10 +551,12 @@ std::optional<QString> LibraryRecovery::restore() {
         }
         told.prepend(sentence);
     }
+    if (lost) told << lostSentence;
     if (told.isEmpty()) return std::nullopt;
-    titleText = !restoredFrom.isEmpty() ? QStringLiteral("Tessik brought back changes it could not save")
-                : lost                  ? QStringLiteral("Tessik lost changes when it last quit")
-                                        : QStringLiteral("Tessik found changes it could not save");
+    titleText = !restoredFrom.isEmpty() && lost ? QStringLiteral("Tessik brought back some changes it could not save")
+                : !restoredFrom.isEmpty()       ? QStringLiteral("Tessik brought back changes it could not save")
+                : lost                          ? QStringLiteral("Tessik lost changes when it last quit")
+                                                : QStringLiteral("Tessik found changes it could not save");
     return told.join(QLatin1Char(' '));
 }
 
@@ -434,6 +566,8 @@ void LibraryRecovery::restoreAndTell(Notices& notices) {
     Alert alert;
     alert.message = titleText;
     alert.informativeText = *text;
+    Log::info(QStringLiteral("told the user about changes an earlier run could not save: ") + titleText +
+              QStringLiteral(". ") + *text);
     notices.show(noticeKey, alert);
 }
 

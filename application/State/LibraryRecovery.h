@@ -32,7 +32,10 @@
 // When neither folder takes the file: a quit the user asks for asks back
 // first (mayQuit); a quit forced on the program (logging out, SIGTERM) logs
 // what is lost and leaves a small note in the marker folder (the state
-// folder), which the next launch tells the user about.
+// folder): the logged text and a digest of each record that was not on disk.
+// The next launch tells the user, in the one notice that says what came
+// back, what of it did not: a recovery file from before the folders stopped
+// taking one may hold all of it, or an older version.
 
 #include <QJsonObject>
 #include <QObject>

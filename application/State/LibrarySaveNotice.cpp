@@ -4,6 +4,8 @@
 #include "Platform/Notices.h"
 #include "State/Library.h"
 
+#include <algorithm>
+
 namespace tessik {
 
 LibrarySaveNotice::LibrarySaveNotice(Library& library, Notices& notices, QObject* parent)
@@ -11,6 +13,8 @@ LibrarySaveNotice::LibrarySaveNotice(Library& library, Notices& notices, QObject
     connect(&library, &Library::fileWriteFailed, this, &LibrarySaveNotice::fileFailed);
     connect(&library, &Library::fileWritten, this, &LibrarySaveNotice::fileWritten);
     connect(&library, &Library::keptBothVersions, this, &LibrarySaveNotice::keptBoth);
+    connect(&library, &Library::paletteDeleteFailed, this,
+            [this](const QUuid&, const QString& name, const QString& reason) { deleteFailed(name, reason); });
 }
 
 LibrarySaveNotice::LibrarySaveNotice(QString dataFolder, Notices& notices, QObject* parent)
@@ -43,6 +47,16 @@ void LibrarySaveNotice::fileWritten(const QString& file) {
     notices.show(noticeKey, alert);
 }
 
+void LibrarySaveNotice::deleteFailed(const QString& name, const QString& reason) {
+    Log::error(QStringLiteral("told the user that a palette could not be deleted: ") + reason);
+    Alert alert;
+    alert.critical = true;
+    alert.message = QStringLiteral("Tessik can’t delete the palette “") + name + QStringLiteral("”");
+    alert.informativeText = reason + QStringLiteral(".\n\nThe palette stays in your library and on disk. The library is in ") +
+                            folder + QStringLiteral(".");
+    notices.show(noticeKey, alert);
+}
+
 void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
     if (copies.isEmpty())
         return;
@@ -52,6 +66,8 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
     }
     const bool keptDeleted = copies.size() == 1 && copies.front().deleteRefused;
+    const bool foundAtStart = std::all_of(copies.cbegin(), copies.cend(),
+                                          [](const Library::KeptCopy& copy) { return copy.foundAtStart; });
     Log::info((keptDeleted ? QStringLiteral("told the user that a palette deleted here was kept: ")
                            : QStringLiteral("told the user that both versions were kept: ")) +
               names.join(QStringLiteral(", ")));
@@ -63,6 +79,19 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
             QStringLiteral("The palette “") + copies.front().name +
             QStringLiteral("” was changed on disk, by another computer or program, since Tessik last read it, so "
                            "Tessik did not delete it. It is back in your library as the version on disk.");
+    } else if (foundAtStart) {
+        // Nothing of the program's was pending: what it found is the copy.
+        alert.informativeText =
+            (copies.size() == 1 ? QStringLiteral("Another version of “") + copies.front().name +
+                                      QStringLiteral("”, written by another computer or program, was left "
+                                                     "aside when Tessik last stopped while saving or deleting. "
+                                                     "Tessik kept it as ")
+                                : QStringLiteral("Other versions of palettes or formats, written by another computer "
+                                                 "or program, were left aside when Tessik last stopped while saving "
+                                                 "or deleting. Tessik kept them as ")) +
+            names.join(QStringLiteral(", ")) +
+            (copies.size() == 1 ? QStringLiteral(", beside the version in your library.")
+                                : QStringLiteral(", beside the versions in your library."));
     } else if (copies.size() == 1) {
         const Library::KeptCopy& copy = copies.front();
         const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");

@@ -13,7 +13,10 @@
 //
 // A palette whose file was changed on disk meanwhile is not written over:
 // the user is told, in the same place, that both versions were kept. That
-// file's failure is over then: what it held is kept in the copy.
+// file's failure is over then: what it held is kept in the copy. A version
+// another computer wrote, found at start-up where a kill left it, is told
+// the same way. A palette whose file could not be deleted stays, and the
+// user is told why in the same place.
 
 #include "State/Library.h"
 
@@ -39,6 +42,8 @@ public:
     void fileFailed(const QString& file, const QString& reason);
     void fileWritten(const QString& file);
     void keptBoth(const QList<Library::KeptCopy>& copies);
+    // A palette's file could not be deleted: the palette stays.
+    void deleteFailed(const QString& name, const QString& reason);
     // Some file that failed has not been written since.
     bool isFailing() const { return !failing.isEmpty(); }
 

@@ -51,39 +51,48 @@ int markAsSaveUnderWay(int fd) {
     return holder;
 }
 
-// A temporary file of a save of ours that died: not locked by a save under
-// way, and marked as itself (a copy of a marked file carries the mark of
-// another). Where the folder is ours (`markRequired` false) an unmarked file
-// goes too, and so does one marked by an earlier version ("1"), and a file
-// system without locks does not keep a file. Opened without following a
-// link and without blocking.
-bool isAbandonedSave(const QString& path, bool markRequired) {
+// Who a temporary file's mark says made it. `own`: a save of ours that died
+// before its version went in (marked as itself, or by an earlier version
+// with "1" where the folder is ours, and locked by nobody). `none`: no mark
+// and no lock, so no save of ours under way made it: another version a
+// rename swapped out at a kill, a save on a file system without attributes,
+// or a file of the user's; what it holds decides. `foreign`: a save under
+// way holds it, it is a copy carrying another file's mark, or it is no
+// regular file. Opened without following a link and without blocking.
+enum class SaveMark { own, none, foreign };
+
+SaveMark markOf(const QString& path, bool ourFolder) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    if (fd < 0) return SaveMark::foreign;
     struct stat info {};
     char value[64] = {};
-    bool abandoned = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (abandoned) {
+    SaveMark mark = SaveMark::foreign;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const ssize_t length = ::fgetxattr(fd, temporaryMark, value, sizeof value);
-        const QByteArray mark = length >= 0 ? QByteArray(value, length) : QByteArray();
-        abandoned = length >= 0 ? mark == markNaming(info) || (!markRequired && mark == "1") : !markRequired;
+        const QByteArray text = length >= 0 ? QByteArray(value, length) : QByteArray();
+        if (length < 0)
+            mark = SaveMark::none;
+        else if (text == markNaming(info) || (ourFolder && text == "1"))
+            mark = SaveMark::own;
     }
-    if (abandoned && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        abandoned = errno != EWOULDBLOCK && !markRequired;
+    // Locked: a save under way. Without locks at all only our own folder
+    // goes on judging (no other instance saves there unlocked).
+    if (mark != SaveMark::foreign && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || !ourFolder))
+        mark = SaveMark::foreign;
     ::close(fd);
-    return abandoned;
+    return mark;
 }
 
 // `otherName` hears every other name of the folder, in the same look.
+// `mayRemove` hears each temporary file with the saved name it belongs to.
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&)>& mayRemove,
+                                 const std::function<bool(const QString&, const QString&)>& mayRemove,
                                  const std::function<void(const QString&)>& otherName = {});
 
-// The path a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX")
-// goes back to, if `name` is one of a name `isSavedName` accepts.
-std::optional<QString> interruptedDeleteOf(const QDir& folder, const QString& name,
-                                           const std::function<bool(QStringView)>& isSavedName) {
+// The saved name of a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX"),
+// if `name` is one of a name `isSavedName` accepts.
+std::optional<QString> interruptedDeleteOf(const QString& name, const std::function<bool(QStringView)>& isSavedName) {
     const QLatin1String infix(deleteInfix);
     constexpr qsizetype random = 6;
     const qsizetype suffix = infix.size() + random;
@@ -92,7 +101,7 @@ std::optional<QString> interruptedDeleteOf(const QDir& folder, const QString& na
         return std::nullopt;
     const QString saved = name.mid(1, name.size() - 1 - suffix);
     if (!isSavedName(saved)) return std::nullopt;
-    return folder.filePath(saved);
+    return saved;
 }
 
 } // namespace
@@ -214,6 +223,40 @@ bool noSuchRename(int error) { return error == EINVAL || error == ENOSYS || erro
 
 } // namespace
 
+namespace {
+
+// Copies the "user." attributes of the file at `from` to `fd`, our mark
+// aside. What cannot be copied (a file system without attributes, a value
+// too large) is left out: the save itself matters more.
+void copyUserAttributes(const QString& from, int fd) {
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (source < 0) return;
+    QByteArray names(4096, '\0');
+    ssize_t length = ::flistxattr(source, names.data(), size_t(names.size()));
+    if (length < 0 && errno == ERANGE) {
+        const ssize_t needed = ::flistxattr(source, nullptr, 0);
+        if (needed > 0) {
+            names.resize(needed);
+            length = ::flistxattr(source, names.data(), size_t(names.size()));
+        }
+    }
+    QByteArray value;
+    for (qsizetype at = 0; length > 0 && at < length;) {
+        const char* name = names.constData() + at;
+        const qsizetype size = qsizetype(std::strlen(name));
+        at += size + 1;
+        if (std::strncmp(name, "user.", 5) != 0 || std::strcmp(name, temporaryMark) == 0) continue;
+        const ssize_t needed = ::fgetxattr(source, name, nullptr, 0);
+        if (needed < 0) continue;
+        value.resize(qsizetype(needed));
+        const ssize_t got = ::fgetxattr(source, name, value.data(), size_t(value.size()));
+        if (got >= 0) ::fsetxattr(fd, name, value.constData(), size_t(got), 0);
+    }
+    ::close(source);
+}
+
+} // namespace
+
 std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     QString target = path;
@@ -273,11 +316,19 @@ std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteAr
         ::close(fd);
         return fail(*error);
     }
-    // The saved file must not carry the mark; the lock keeps the temporary
-    // file from the sweep until the rename. Taken off before the mode, which
-    // may leave the owner no right to change attributes.
-    if (marked) ::fremovexattr(fd, temporaryMark);
-    // A replaced file keeps its permissions; a new one is the user's alone.
+    // A replaced file keeps its user attributes (a sync client keeps its ids
+    // there) and its permissions; a new one is the user's alone.
+    if (replaces) copyUserAttributes(target, fd);
+    // The mark stays until the version is in place (settle()), so a kill
+    // before then leaves a file the sweep knows as a save of ours, and one
+    // after leaves, under the temporary name, only what the rename swapped
+    // out. A mode without the owner's write bit would leave no right to
+    // take it off then: there it goes now.
+    version->m_marked = marked;
+    if (marked && replaces && !(old.st_mode & S_IWUSR)) {
+        ::fremovexattr(fd, temporaryMark);
+        version->m_marked = false;
+    }
     if (replaces) ::fchmod(fd, old.st_mode & 07777);
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0) {
@@ -305,6 +356,7 @@ NewVersion::~NewVersion() {
             ::rename(native.constData(), QFile::encodeName(asidePath(m_target)).constData());
     }
     if (m_keeper >= 0) ::close(m_keeper);
+    if (m_displacedKeeper >= 0) ::close(m_displacedKeeper);
 }
 
 NewVersion::Placing NewVersion::failedWith(int error) {
@@ -313,7 +365,19 @@ NewVersion::Placing NewVersion::failedWith(int error) {
     return Placing::failed;
 }
 
+void NewVersion::settle() {
+    if (m_marked && m_keeper >= 0) ::fremovexattr(m_keeper, temporaryMark);
+    m_marked = false;
+}
+
 NewVersion::Placing NewVersion::exchange() {
+    // What is swapped out stands under the temporary name, unmarked, until
+    // it goes back or is dropped: locked meanwhile, so that no sweep of
+    // another instance (linking the same file) takes it for a leftover.
+    if (m_displacedKeeper < 0)
+        m_displacedKeeper = ::open(QFile::encodeName(m_target).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (m_displacedKeeper >= 0) ::flock(m_displacedKeeper, LOCK_EX | LOCK_NB);
     if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
                     QFile::encodeName(m_target).constData(), RENAME_EXCHANGE) == 0) {
         m_displacedHere = true;
@@ -405,6 +469,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     const auto version = NewVersion::write(path, bytes, problem);
     if (!version) return problem;
     if (version->placeOver() != NewVersion::Placing::placed) return version->problem();
+    version->settle();
     if (written) *written = version->stamp();
     return std::nullopt;
 }
@@ -433,10 +498,11 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
 }
 
 QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
-                                             const std::function<bool(QStringView)>& isSavedName) {
+                                             const std::function<bool(QStringView)>& isSavedName,
+                                             const LeftoverJudge& unmarked) {
     // A save through a link writes its temporary file beside the file the
     // link names, so a save cut short leaves it in that file's folder.
-    QHash<QString, QSet<QString>> targetsByFolder;
+    QHash<QString, QHash<QString, QString>> linksByFolder; // target folder -> target name -> our name
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
         if (!isSavedName(name)) continue;
@@ -446,43 +512,57 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
         // A dangling link is never saved through: nothing of it to look for.
         const QFileInfo target(QFileInfo(path).canonicalFilePath());
         if (target.filePath().isEmpty()) continue;
-        targetsByFolder[target.path()].insert(target.fileName());
+        linksByFolder[target.path()].insert(target.fileName(), name);
     }
     QStringList removed;
-    for (auto it = targetsByFolder.cbegin(); it != targetsByFolder.cend(); ++it) {
-        const QSet<QString>& names = it.value();
-        // Not our folder: only what a save of ours provably left there goes.
+    for (auto it = linksByFolder.cbegin(); it != linksByFolder.cend(); ++it) {
+        const QHash<QString, QString>& names = it.value();
+        const QDir targetFolder(it.key());
+        // Not our folder: what a save of ours provably left there goes, and
+        // an unmarked file only when the judge, reading it, says so.
         removed += removeTemporaryFiles(
             it.key(), [&names](QStringView name) { return names.contains(name.toString()); },
-            [](const QString& path) { return isAbandonedSave(path, true); });
+            [&](const QString& path, const QString& savedName) {
+                switch (markOf(path, false)) {
+                case SaveMark::own: return true;
+                case SaveMark::foreign: return false;
+                case SaveMark::none: break;
+                }
+                return unmarked && unmarked(path, targetFolder.filePath(savedName), names.value(savedName));
+            });
     }
     return removed;
 }
 
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                      QStringList* putBack) {
+                                      const LeftoverJudge& unmarked, const InterruptedDelete& interruptedDelete) {
     // The names are ours by the folder's layout, but not every save in it is
     // this instance's: another data folder may link a file here and save
     // through that link now. Its temporary file is locked; a marked copy of
     // one is the user's.
-    const auto mayRemove = [](const QString& path) {
+    const QDir dir(folder);
+    const auto mayRemove = [&](const QString& path, const QString& savedName) {
         struct stat info {};
         if (!lstatPath(path, info)) return false;
-        return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && isAbandonedSave(path, false));
+        if (S_ISLNK(info.st_mode)) return true;
+        switch (markOf(path, true)) {
+        case SaveMark::own: return true;
+        case SaveMark::foreign: return false;
+        case SaveMark::none: break;
+        }
+        return !unmarked || unmarked(path, dir.filePath(savedName), savedName);
     };
-    if (!putBack) return removeTemporaryFiles(folder, isSavedName, mayRemove);
-    const QDir dir(folder);
+    if (!interruptedDelete) return removeTemporaryFiles(folder, isSavedName, mayRemove);
     return removeTemporaryFiles(folder, isSavedName, mayRemove, [&](const QString& name) {
-        if (const auto path = interruptedDeleteOf(dir, name, isSavedName);
-            path && putBackUnlessOccupied(dir.filePath(name), *path))
-            putBack->append(*path);
+        if (const auto saved = interruptedDeleteOf(name, isSavedName))
+            interruptedDelete(dir.filePath(name), dir.filePath(*saved), *saved);
     });
 }
 
 namespace {
 
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&)>& mayRemove,
+                                 const std::function<bool(const QString&, const QString&)>& mayRemove,
                                  const std::function<void(const QString&)>& otherName) {
     // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
     const QLatin1String infix(temporaryInfix);
@@ -502,7 +582,7 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
             continue;
         }
         const QString path = dir.filePath(name);
-        if (!mayRemove(path)) continue;
+        if (!mayRemove(path, name.first(name.size() - infix.size() - 6))) continue;
         if (::unlink(QFile::encodeName(path).constData()) == 0) removed << path;
     }
     return removed;

@@ -83,8 +83,9 @@ inline constexpr char deleteInfix[] = ".tessik-delete-";
 inline constexpr char temporaryMark[] = "user.tessik.save";
 
 // A new version of a file, written and flushed to a temporary file
-// ("<target>.tessik-save-XXXXXX") beside the file it is to replace, and then
-// put in place by one of the renames below. The target is the file a link at
+// ("<target>.tessik-save-XXXXXX") beside the file it is to replace, keeping
+// that file's mode and "user." attributes, and then put in place by one of
+// the renames below and settled. The target is the file a link at
 // the path names (a link stays a link); a link to anything but a regular
 // file, or whose target is missing or cannot be reached, is refused. The
 // temporary file holds a lock until it is gone (see temporaryMark). Whatever
@@ -121,6 +122,9 @@ public:
     bool swapBack();
     // After an exchange: removes the file swapped out.
     void dropDisplaced();
+    // The version is in place for good: the mark that tells a kill before
+    // then from one after comes off.
+    void settle();
     // This version's stamp as it stands; a rename moves its status-change time.
     Stamp stamp() const;
     const QString& problem() const { return m_problem; }
@@ -132,6 +136,8 @@ private:
     QString m_temporary;
     QString m_problem;
     int m_keeper = -1; // a descriptor of this version, holding its lock
+    int m_displacedKeeper = -1; // the file an exchange swaps out, locked meanwhile
+    bool m_marked = false;
     bool m_displacedHere = false;
 };
 
@@ -159,29 +165,45 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, const QByteArray& target,
                                          const QByteArray& bytes);
 
+// Judges a leftover that no save of ours provably made (no mark, no lock):
+// another version that an exchanging rename swapped out when the program was
+// killed, a save on a file system without attributes, a file of the user's.
+// It hears the leftover, the file it belongs beside, and the name of that
+// file in the data folder (a link's name, for a leftover beside what a link
+// names). True when the leftover may go: it holds nothing that is not kept
+// elsewhere now.
+using LeftoverJudge =
+    std::function<bool(const QString& leftover, const QString& beside, const QString& savedName)>;
+// Hears a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX")
+// and the path it came from; what becomes of it is the listener's.
+using InterruptedDelete =
+    std::function<void(const QString& hidden, const QString& beside, const QString& savedName)>;
+
 // Removes the temporary files that interrupted atomic saves of the names
 // `isSavedName` accepts left in `folder`: "<name>.tessik-save-XXXXXX", six
-// ASCII letters or digits. Only regular files and links are removed, and of
-// the files only those no save holds locked and that carry no mark of
-// another file (see temporaryMark): another instance's folder may link a
-// file here and be saving through that link now. An unmarked file goes (a
-// file system without attributes, a save that died before marking). Returns
-// the paths removed.
-// With `putBack`, the same look at the folder also ends deletes stopped
-// between their move aside and their end (a crash, a kill): each
-// ".<name>.tessik-delete-XXXXXX" of a saved name goes back to its name when
-// nothing took that name since, and its path joins `putBack`; one whose name
-// is taken stays as it is.
+// ASCII letters or digits. Links go; of the regular files those no save
+// holds locked and that carry the mark of a save of ours as themselves (see
+// temporaryMark), a version that never went in place. One that carries
+// another file's mark (a copy) or is locked (another instance's folder may
+// link a file here and save through that link now) stays; one without a
+// mark goes when `unmarked` says so (without it, always). Returns the paths
+// removed.
+// With `interruptedDelete`, the same look at the folder hands it each
+// ".<name>.tessik-delete-XXXXXX" of a saved name: a delete stopped between
+// its move aside and its end (a crash, a kill).
 QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                      QStringList* putBack = nullptr);
+                                      const LeftoverJudge& unmarked = {},
+                                      const InterruptedDelete& interruptedDelete = {});
 
 // The same beside the files that the links in `folder` name, for the links
 // whose names `isSavedName` accepts: a save through a link makes its
 // temporary file in the folder of the file the link names. That folder is
 // not ours alone (another data folder may link the same file, and the user
-// keeps files there), so only regular files that carry temporaryMark and
-// that no save holds locked are removed. Returns the paths removed.
+// keeps files there), so of the regular files there only those that carry
+// temporaryMark as themselves and that no save holds locked are removed,
+// and an unmarked one when `unmarked` says so. Returns the paths removed.
 QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
-                                             const std::function<bool(QStringView)>& isSavedName);
+                                             const std::function<bool(QStringView)>& isSavedName,
+                                             const LeftoverJudge& unmarked = {});
 
 } // namespace tessik::DataFile

@@ -446,4 +446,17 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
     return out;
 }
 
+QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count) {
+    // 40 UTF-16 units stay within a file name's 255 bytes however the
+    // language's rules write them (a refused letter becomes its short
+    // compatibility form or "u" and its code point), with the number and
+    // ".class" after them.
+    const QString base = ValidUnicode::cut(paletteSlug, 40);
+    QStringList slugs;
+    slugs.reserve(count);
+    for (qsizetype i = 1; i <= count; ++i)
+        slugs.append(base + u'-' + QString::number(i));
+    return names(slugs, base, Language::kotlin);
+}
+
 } // namespace tessik::ExportNames

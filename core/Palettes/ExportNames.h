@@ -15,7 +15,7 @@ namespace tessik::ExportNames {
 enum class Language {
     scss,     // "$" variables; any non-ASCII character is a name character
     swift,    // camel case members of a Color or UIColor extension
-    kotlin,   // Pascal case top-level values
+    kotlin,   // Pascal case values, top-level or in objects for big palettes
     android,  // resource names, which become Java fields of R.color
     tailwind, // theme keys; utility classes are plain ASCII
 };
@@ -35,5 +35,11 @@ QStringList unique(const QStringList& names, QChar separator,
 // is quoted). `palettePrefix` is the slug of the top-level palette's name,
 // which goes before a name that would begin with a digit.
 QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language);
+
+// The Kotlin objects 1 to `count` that a Compose export too big for one class
+// keeps its values in: the top-level palette's name in Pascal case and the
+// number ("Brand1", "Brand2", …). The name is cut short, since each object
+// is a class file named after it.
+QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count);
 
 } // namespace tessik::ExportNames

@@ -185,14 +185,20 @@ bool isLineBreak(QChar c) {
     return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+// The C1 controls, U+0080 to U+009F: no text file means them as text, and a
+// terminal or an editor may take one (U+009B, the one-character CSI) for the
+// start of a command.
+bool isC1Control(QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9f; }
+
 // Every text export writes the user's names through here. Line breaks become
 // spaces; the other control characters but the tab (NUL above all, where Sass
-// stops reading the file, and which XML allows nowhere) become U+FFFD.
+// stops reading the file, and which XML allows nowhere), C1 included, become
+// U+FFFD.
 QString printableLine(QString text) {
     for (QChar& c : text) {
         if (isLineBreak(c))
             c = u' ';
-        else if (c.unicode() < 0x20 && c != u'\t')
+        else if ((c.unicode() < 0x20 && c != u'\t') || isC1Control(c))
             c = QChar(QChar::ReplacementCharacter);
     }
     return text;
@@ -278,6 +284,30 @@ QJsonObject group(const Palette& palette) {
     return object;
 }
 
+// A C1 control inside a JSON string is written as its escape, which reads
+// back as the same character: the name or note keeps it and the file holds
+// none. Outside strings the document is ASCII, so the two bytes of a C1
+// control (C2 80 to C2 9F) only ever stand inside one; C2 is never a later
+// byte of another character.
+QByteArray escapingC1Controls(const QByteArray& json) {
+    if (!json.contains('\xc2'))
+        return json;
+    QByteArray out;
+    out.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(json[i]);
+        const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0u;
+        if (lead == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            out += "\\u00";
+            out += QByteArray::number(next, 16);
+            ++i;
+        } else {
+            out += char(lead);
+        }
+    }
+    return out;
+}
+
 // The store's writer, without the final line feed: the text ends with its
 // closing brace. A writer failure gives the empty text.
 QString jsonText(const QJsonObject& object) {
@@ -285,7 +315,7 @@ QString jsonText(const QJsonObject& object) {
         QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
         while (bytes.endsWith('\n'))
             bytes.chop(1);
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(escapingC1Controls(bytes));
     } catch (const std::exception&) {
         return QString();
     }
@@ -346,6 +376,37 @@ QList<Kind> kinds(Group g) {
 }
 
 namespace {
+
+// Top-level Kotlin values all initialise in one static initialiser of the
+// file's class, and the JVM holds a method's code in 64 KiB: each value
+// takes 9 bytes of it (13 where Color is a plain class), so a file of more
+// than about 7,000 does not compile. A palette of up to composeTopLevelValues
+// keeps them at the top level; a bigger one puts them in objects, each with
+// an initialiser (and a constant pool) of its own. kotlinc compiles many
+// small objects far faster than a few big ones (150,000 values: about a
+// minute in objects of 512, five in objects of 4,096).
+constexpr qsizetype composeTopLevelValues = 4096;
+constexpr qsizetype composeValuesPerObject = 512;
+
+void composeValues(const Palette& palette, QString& out) {
+    const QList<NamedEntry> entries = namedEntries(palette, ExportNames::Language::kotlin);
+    if (entries.size() <= composeTopLevelValues) {
+        for (const NamedEntry& e : entries)
+            out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
+                   QStringLiteral(")\n");
+        return;
+    }
+    const qsizetype count = (entries.size() + composeValuesPerObject - 1) / composeValuesPerObject;
+    const QStringList objects = ExportNames::kotlinObjectNames(slugify(palette.name), count);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i % composeValuesPerObject == 0)
+            out += (i == 0 ? QStringLiteral("\nobject ") : QStringLiteral("}\n\nobject ")) +
+                   objects[i / composeValuesPerObject] + QStringLiteral(" {\n");
+        out += QStringLiteral("    val ") + entries[i].name + QStringLiteral(" = Color(0x") +
+               argbHex(entries[i].swatch.color) + QStringLiteral(")\n");
+    }
+    out += QStringLiteral("}\n");
+}
 
 QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
     const QString& n = palette.name;
@@ -413,9 +474,7 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
         return out;
     case Kind::composeKotlin:
         out = QStringLiteral("import androidx.compose.ui.graphics.Color\n\n// ") + printableLine(n) + u'\n';
-        for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::kotlin))
-            out += QStringLiteral("val ") + e.name + QStringLiteral(" = Color(0x") + argbHex(e.swatch.color) +
-                   QStringLiteral(")\n");
+        composeValues(palette, out);
         return out;
     case Kind::figmaTokens:
         return jsonText(QJsonObject{{groupName(n), group(palette)}});

@@ -3,6 +3,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/PaletteFileReader.h"
+#include "Palettes/PaletteJSONImport.h"
 #include "Palettes/SwatchHeap.h"
 
 #include <QDir>
@@ -297,8 +298,13 @@ QList<Palette> FileStore::loadPalettes() const {
         // What each palette was read from: its save and its delete compare
         // with it. A file left out is not the program's: nothing acts on it.
         const std::lock_guard lock(m_seenMutex);
-        for (qsizetype i = 0; i < loaded.size(); ++i)
-            if (!drop[i]) m_seen.insert(folder + QLatin1Char('/') + loaded[i].fileName, loaded[i].seen);
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            if (drop[i]) continue;
+            const QString path = folder + QLatin1Char('/') + loaded[i].fileName;
+            m_seen.insert(path, loaded[i].seen);
+            if (loaded[i].fileName != JSONCoding::uuidText(loaded[i].palette.id) + jsonSuffix)
+                m_otherNames.insert(path, loaded[i].palette.id);
+        }
     }
     for (qsizetype i = 0; i < loaded.size(); ++i)
         if (!drop[i]) palettes.append(std::move(loaded[i].palette));
@@ -379,6 +385,8 @@ FileStore::Contents FileStore::loadContents() const {
     contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
     const std::lock_guard lock(m_seenMutex);
     contents.seen = m_seen;
+    contents.otherNames = m_otherNames;
+    contents.keptLeftovers = std::exchange(m_keptLeftovers, {});
     return contents;
 }
 
@@ -387,7 +395,10 @@ void FileStore::sortAsLoaded(QList<Palette>& palettes) {
         const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
         const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
         if (ia != ib) return ia < ib;
-        return a.createdAt < b.createdAt;
+        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
+        // Made within one second (the file keeps the time to the second):
+        // the order they were made in; a palette without one, first.
+        return a.createdOrder.value_or(-1) < b.createdOrder.value_or(-1);
     });
 }
 
@@ -489,7 +500,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         }
     }
     if (placing != Placing::placed) fail(version->problem());
-    // Taken in place: the rename moved the status-change time.
+    version->settle();
+    // Taken in place: the rename (and the settling) moved the status-change time.
     noteSeen(path, version->stamp(), bytes);
     return true;
 }
@@ -560,10 +572,12 @@ void FileStore::noteSeen(const QString& path, const Seen& seen) const {
     m_seen.insert(path, seen);
 }
 
-void FileStore::rememberSeen(const SeenFiles& seen) const {
+void FileStore::rememberSeen(const SeenFiles& seen, const QHash<QString, QUuid>& otherNames) const {
     const std::lock_guard lock(m_seenMutex);
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         m_seen.insert(it.key(), it.value());
+    for (auto it = otherNames.cbegin(); it != otherNames.cend(); ++it)
+        m_otherNames.insert(it.key(), it.value());
 }
 
 std::optional<FileStore::Seen> FileStore::seenAt(const QString& path) const {
@@ -857,29 +871,39 @@ void FileStore::deletePalette(const QUuid& id) const {
     if (const QByteArray link = linkText(path); !link.isEmpty()) {
         // A palette linked into a synced folder comes back through its link;
         // the file the link names is the user's and stays.
-        {
-            const std::lock_guard seenLock(m_seenMutex);
-            m_deletedLinks.insert(id, link);
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+            const QString problem = QString::fromLocal8Bit(std::strerror(errno));
+            const QString message = QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
+            report(message);
+            throw WriteError(message, problem);
         }
-        removeFile(*this, path);
+        const std::lock_guard seenLock(m_seenMutex);
+        m_deletedLinks.insert(id, link);
     } else if (auto changed = removeChecked(path, id)) {
         throw *changed;
     }
     // The file the palette was loaded from under another name would bring it
-    // back at the next start. Only what the store loaded or wrote is looked
-    // at: a copy it left out, or one a sync client made since, is not its own.
-    const QString folder = palettesFolder() + QLatin1Char('/');
+    // back at the next start. Only what the store loaded as this palette is
+    // looked at (and read): a copy it left out, or one a sync client made
+    // since, is not its own.
     QStringList others;
     {
         const std::lock_guard seenLock(m_seenMutex);
-        for (auto it = m_seen.cbegin(); it != m_seen.cend(); ++it)
-            if (it.key().startsWith(folder) && it.key() != path) others.append(it.key());
+        for (auto it = m_otherNames.cbegin(); it != m_otherNames.cend(); ++it)
+            if (it.value() == id && m_seen.contains(it.key())) others.append(it.key());
     }
     for (const QString& other : others) {
         const auto json = readJSONFile(other);
-        if (!json || !json->isObject() || JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) != id)
-            continue;
-        if (DataFile::occupied(other) && !QFileInfo(other).isSymLink()) removeChecked(other, id);
+        if (json && json->isObject() && JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id &&
+            DataFile::occupied(other) && !QFileInfo(other).isSymLink()) {
+            try {
+                removeChecked(other, id);
+            } catch (const WriteError&) {
+                // Reported; the palette's own file is gone, which is the delete.
+            }
+        }
+        const std::lock_guard seenLock(m_seenMutex);
+        if (!m_seen.contains(other)) m_otherNames.remove(other);
     }
 }
 
@@ -911,8 +935,9 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
     QString problem;
     const auto aside = DataFile::moveToHiddenName(path, problem);
     if (!aside) {
-        report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem);
-        return std::nullopt;
+        const QString message = QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
+        report(message);
+        throw WriteError(message, problem);
     }
     if (holdsSeen(path, *aside)) {
         if (::unlink(QFile::encodeName(*aside).constData()) != 0)
@@ -949,19 +974,162 @@ void FileStore::removeStaleTemporaryFiles() const {
     const auto isIDFile = [](QStringView name) {
         return name.endsWith(jsonSuffix) && JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
-    // A palette file a stopped delete had moved aside may be the version
-    // another computer wrote: it comes back rather than staying hidden.
-    QStringList putBack;
-    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile);
-    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, &putBack);
+    // A leftover without a save's mark may be the version another computer
+    // wrote, swapped out by a save's exchange when a kill came: what it
+    // holds decides whether it goes.
+    const auto judge = [this](bool palettes, bool ourFolder) -> DataFile::LeftoverJudge {
+        return [this, palettes, ourFolder](const QString& leftover, const QString& beside, const QString& name) {
+            return settleLeftover(leftover, beside, name, palettes, ourFolder);
+        };
+    };
+    const DataFile::InterruptedDelete stoppedDelete = [this](const QString& hidden, const QString& beside,
+                                                             const QString& name) {
+        settleInterruptedDelete(hidden, beside, name);
+    };
+    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile, judge(false, true));
+    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, judge(true, true), stoppedDelete);
+    // Token sets are written over, never exchanged: what is left is a save's own.
     removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
-    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile);
-    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile, judge(false, false));
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile, judge(true, false));
     removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
-    for (const QString& path : std::as_const(putBack))
-        report(QStringLiteral("Put back ") + path + QStringLiteral(", which an interrupted delete had moved aside"));
+}
+
+bool FileStore::settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
+                               bool palettes, bool ourFolder) const {
+    // What is not a record of ours goes from our folder, as it always did
+    // (an older save, a file system without attributes); beside a link's
+    // target it is the user's.
+    const DataFile::ReadResult read = DataFile::read(leftover, m_maximumFileSize);
+    if (!read.bytes) return ourFolder;
+    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    if (there.bytes && *there.bytes == *read.bytes) return true; // the record's own bytes
+    const auto json = JSONCoding::decode(*read.bytes);
+    if (!json) return ourFolder;
+    if (palettes) {
+        const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
+        const auto palette = Palette::fromJSON(*json);
+        if (!palette || !id || palette->id != *id) return ourFolder;
+        const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
+        if (inPlace && Palette::fromJSON(*inPlace) == palette) return true;
+        return keepAsCopy(*palette, *read.bytes, leftover);
+    }
+    if (savedName == QLatin1String("history.json")) {
+        const auto history = History::fromJSON(*json);
+        return history ? mergeHistoryLeftover(*history, leftover) : ourFolder;
+    }
+    if (savedName == QLatin1String("formats.json"))
+        return isReadableFormatList(*json) ? mergeFormatsLeftover(json->toArray(), leftover) : ourFolder;
+    return ourFolder;
+}
+
+void FileStore::settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName) const {
+    // Only a palette of the id its name gives is ours: a user's file that
+    // merely looks like a moved-aside delete stays where it is, as it is.
+    const DataFile::ReadResult read = DataFile::read(hidden, m_maximumFileSize);
+    const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
+    const auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
+    const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
+    if (!palette || !id || palette->id != *id) return;
+    // It may be the version another computer wrote: it comes back rather
+    // than staying hidden (the palette deleted here comes back then too).
+    if (DataFile::putBackUnlessOccupied(hidden, beside)) {
+        report(QStringLiteral("Put back ") + beside + QStringLiteral(", which an interrupted delete had moved aside"));
+        return;
+    }
+    // Its name was taken since: kept beside what holds it now, unless that is the same.
+    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
+    const bool same = there.bytes && (*there.bytes == *read.bytes || (inPlace && Palette::fromJSON(*inPlace) == palette));
+    if (!same && !keepAsCopy(*palette, *read.bytes, hidden)) return;
+    if (::unlink(QFile::encodeName(hidden).constData()) == 0)
+        report(QStringLiteral("Removed ") + hidden + QStringLiteral(", which an interrupted delete had moved aside") +
+               (same ? QStringLiteral(": ") + beside + QStringLiteral(" holds the same") : QString()));
+}
+
+bool FileStore::keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover) const {
+    // The copy's id comes from the bytes: a sweep cut short and run again
+    // writes the same file rather than a second copy.
+    static const QUuid space = QUuid::fromString(u"{6f1d2c9a-4b7e-4f0a-9d51-3c8e2a7b5e10}");
+    Palette copy = PaletteJSONImport::withFreshIDs(theirs, QDateTime::currentDateTimeUtc());
+    copy.id = QUuid::createUuidV5(space, bytes);
+    copy.name = theirs.name + QStringLiteral(" (unsaved copy)");
+    copy.sortIndex.reset();
+    copy.createdOrder = Palette::nextCreatedOrder(copy.createdAt);
+    const QString path = palettePath(copy.id);
+    try {
+        writeBytes(encodeOrReport(*this, copy.toJSON(), path), path);
+    } catch (const std::exception&) {
+        return false; // reported; the leftover stays for the next start
+    }
+    report(QStringLiteral("Kept the palette “") + theirs.name + QStringLiteral("” found at ") + leftover +
+           QStringLiteral(", another version than the file beside it, as ") + path);
+    const std::lock_guard lock(m_seenMutex);
+    m_keptLeftovers.append(KeptLeftover{leftover, theirs.name, copy.name, false});
+    return true;
+}
+
+bool FileStore::mergeHistoryLeftover(const History& theirs, const QString& leftover) const {
+    // No pick of either version is lost: they join, newest first.
+    const QString path = historyPath();
+    const auto json = readJSONFile(path);
+    const auto stored = json ? History::fromJSON(*json) : std::nullopt;
+    ImportNotes notes;
+    const History merged = stored ? mergedHistory(*stored, theirs, notes) : theirs;
+    try {
+        save(merged);
+    } catch (const std::exception&) {
+        return false;
+    }
+    report(QStringLiteral("Merged the picks found at ") + leftover + QStringLiteral(" into ") + path);
+    return true;
+}
+
+bool FileStore::mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover) const {
+    const QString path = formatsPath();
+    QJsonArray records;
+    if (DataFile::occupied(path)) {
+        const auto json = readJSONFile(path);
+        if (!json || !isReadableFormatList(*json)) return false; // kept until the list reads again
+        records = json->toArray();
+    }
+    std::vector<ColorFormat> inPlace;
+    for (const QJsonValue& element : std::as_const(records))
+        inPlace.push_back(*ColorFormat::fromJSON(element));
+    // A format the list lacks joins it as it is; one the list holds otherwise
+    // joins as a copy of its own, so neither version is lost.
+    QList<KeptLeftover> kept;
+    bool changed = false;
+    for (const QJsonValue& element : theirs) {
+        const ColorFormat format = *ColorFormat::fromJSON(element);
+        const auto match = std::find_if(inPlace.cbegin(), inPlace.cend(),
+                                        [&](const ColorFormat& f) { return f.id == format.id; });
+        if (match != inPlace.cend() && *match == format) continue;
+        changed = true;
+        if (match == inPlace.cend()) {
+            records.append(element);
+            inPlace.push_back(format);
+            continue;
+        }
+        ColorFormat copy = format;
+        copy.id = ColorFormat::makeCustomID();
+        copy.name = format.name + QStringLiteral(" (unsaved copy)");
+        records.append(copy.toJSON());
+        kept.append(KeptLeftover{leftover, format.name, copy.name, true});
+    }
+    if (changed) {
+        try {
+            writeBytes(encodeOrReport(*this, records, path), path, isReadableFormatList);
+        } catch (const std::exception&) {
+            return false;
+        }
+        report(QStringLiteral("Merged the custom formats found at ") + leftover + QStringLiteral(" into ") + path);
+    }
+    const std::lock_guard lock(m_seenMutex);
+    m_keptLeftovers += kept;
+    return true;
 }
 
 void FileStore::deleteTokenSet(const QUuid& id) const { removeFile(*this, tokenSetPath(id)); }

@@ -98,13 +98,16 @@ public:
     QList<Palette> loadPalettes() const;
     void save(const Palette& palette) const;
     // Removes the palette's file, and any other file the palette was loaded
-    // from, when it holds what the store last read or wrote there: the file
+    // from (only those are read), when it holds what the store last read or
+    // wrote there: the file
     // is renamed to a hidden name beside it, compared, and then removed, or
     // put back when it is another version. A file put back that holds the
     // palette raises ChangedOnDisk (nothing of it removed) for the program to
     // take in again. Files the store never read or wrote as this palette (a
     // sync client's conflict copy of it, a duplicate left out at loading)
-    // stay. A palette file that is a link loses the link only.
+    // stay. A palette file that is a link loses the link only. Raises
+    // WriteError, with nothing removed, when the palette's file cannot be
+    // moved aside (a read-only folder, a folder gone).
     void deletePalette(const QUuid& id) const;
 
     // The stored history, or an empty one with the default limit.
@@ -179,8 +182,8 @@ public:
                                         const std::optional<std::vector<ColorFormat>>& own,
                                         quint64 takenInCount) const;
     // Adds what another store read (at launch, on another thread) to what
-    // this one has seen.
-    void rememberSeen(const SeenFiles& seen) const;
+    // this one has seen, and the palette files it read under other names.
+    void rememberSeen(const SeenFiles& seen, const QHash<QString, QUuid>& otherNames = {}) const;
     // What the store last read from or wrote to the path; nothing when it
     // has done neither.
     std::optional<Seen> seenAt(const QString& path) const;
@@ -193,6 +196,18 @@ public:
     // What the user is told about formats left out for their template's
     // size: "Left out 2 custom formats (A, B) because …".
     static QString customFormatsTooLargeMessage(const QStringList& names);
+
+    // Another version of a record found at start-up under a name an
+    // interrupted save or delete left (a kill while another computer's
+    // version stood there), unlike the file beside it: kept as a record of
+    // its own, "<name> (unsaved copy)", beside the one in place.
+    struct KeptLeftover {
+        QString file;     // where it was found
+        QString name;     // the record's name in that version
+        QString copyName; // the name it is kept under
+        bool isFormat = false;
+        bool operator==(const KeptLeftover&) const = default;
+    };
 
     // What the library reads at launch: the palettes, the history and the
     // custom formats, each as its own load gives it.
@@ -207,10 +222,16 @@ public:
         QString formatsUnreadable;
         // What the files read held, for the store that saves them.
         SeenFiles seen;
+        // The palette files read under another name than their id's, with
+        // that id: a delete of the palette removes them too.
+        QHash<QString, QUuid> otherNames;
+        // What the start-up sweep kept as records of their own.
+        QList<KeptLeftover> keptLeftovers;
     };
     Contents loadContents() const;
     // Palettes in the order loadPalettes() gives them: by sortIndex, a
-    // missing index last, then by creation; a stable sort.
+    // missing index last, then by creation (createdAt, then createdOrder, a
+    // missing one first); a stable sort.
     static void sortAsLoaded(QList<Palette>& palettes);
     // An unreadable "formats.json" is moved aside first, never overwritten.
     // The entries of the file that the program did not load are written back
@@ -281,8 +302,20 @@ public:
     // JSON. Only a regular file within DataFile::maximumSize is read.
     std::optional<QJsonValue> readJSONFile(const QString& path) const;
 
-    // Removes, and reports, the temporary files that interrupted saves left
-    // in the data folder. Only the one instance that owns the folder calls it.
+    // Tidies, and reports, what interrupted saves and deletes left in the
+    // data folder and beside the files its links name. Only the one
+    // instance that owns the folder calls it. A temporary file of a save
+    // that never went in place goes, and so does one holding the bytes of
+    // the file beside it, or (in the data folder) no record at all. One that
+    // reads as another version of the record beside it (another computer's,
+    // swapped out by a save's exchange when a kill came) is kept as a record
+    // of its own: a palette as "<name> (unsaved copy)", picks merged into
+    // the history, formats joining the list (a changed one as a copy); it
+    // goes once that is on disk. A palette a stopped delete moved aside goes
+    // back to its name when that is free, is dropped when the file there
+    // now holds the same, and is kept as a copy when it holds another
+    // version; a file of that hidden name that is no palette of that id is
+    // the user's and stays. What was kept goes to the next loadContents().
     void removeStaleTemporaryFiles() const;
 
     // Sends a message to the diagnostics callback, when there is one.
@@ -326,8 +359,18 @@ private:
     bool holdsSeen(const QString& path, const QString& file) const;
     // The one place where a file of the library is removed (see
     // deletePalette): another version of the palette found there instead
-    // comes back, when it holds the palette.
+    // comes back, when it holds the palette. A file that cannot be moved
+    // aside raises WriteError and stays.
     std::optional<ChangedOnDisk> removeChecked(const QString& path, const QUuid& id) const;
+    // The start-up sweep's look at a leftover (see removeStaleTemporaryFiles):
+    // true when it may go.
+    bool settleLeftover(const QString& leftover, const QString& beside, const QString& savedName, bool palettes,
+                        bool ourFolder) const;
+    void settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName) const;
+    // Writes the version found as a palette of its own; false when it could not be written.
+    bool keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover) const;
+    bool mergeHistoryLeftover(const History& theirs, const QString& leftover) const;
+    bool mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover) const;
     // The records saveCustomFormats writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
@@ -366,6 +409,9 @@ private:
     // What the link at a deleted palette's path named, so that the palette
     // comes back (an undo) through the link rather than as a plain file.
     mutable QHash<QUuid, QByteArray> m_deletedLinks;
+    // Palette files loaded under another name than their id's (guarded by m_seenMutex).
+    mutable QHash<QString, QUuid> m_otherNames;
+    mutable QList<KeptLeftover> m_keptLeftovers;
 };
 
 } // namespace tessik

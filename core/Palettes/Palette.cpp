@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <atomic>
 
 namespace tessik {
 
@@ -211,11 +212,24 @@ Palette::Palette(QUuid id, QString name, QString note, SwatchArray swatches, QLi
       children(std::move(children)), createdAt(std::move(createdAt)), updatedAt(std::move(updatedAt)),
       sourcePath(std::move(sourcePath)), sortIndex(sortIndex), recipe(std::move(recipe)) {}
 
+qint64 Palette::nextCreatedOrder(const QDateTime& at) {
+    // Several palettes made at one instant (an import of several files, an
+    // extraction, requests in a burst) still come back in the order made.
+    static std::atomic<qint64> last{0};
+    const qint64 wanted = at.toMSecsSinceEpoch() * 1000;
+    qint64 previous = last.load();
+    qint64 given;
+    do {
+        given = std::max(wanted, previous + 1);
+    } while (!last.compare_exchange_weak(previous, given));
+    return given;
+}
+
 bool Palette::operator==(const Palette& other) const {
     return id == other.id && name == other.name && note == other.note && swatches == other.swatches &&
            std::equal(children.begin(), children.end(), other.children.begin(), other.children.end()) &&
            createdAt == other.createdAt && updatedAt == other.updatedAt && sourcePath == other.sourcePath &&
-           sortIndex == other.sortIndex && recipe == other.recipe;
+           sortIndex == other.sortIndex && recipe == other.recipe && createdOrder == other.createdOrder;
 }
 
 QList<Swatch> Palette::allSwatches() const {
@@ -401,6 +415,10 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
         if (!index) return std::nullopt;
         p.sortIndex = *index;
     }
+    // An order that does not read is dropped, like a recipe: the palette
+    // itself stays readable and orders as a file without one.
+    if (!JSONCoding::isMissing(o, QLatin1String("createdOrder")))
+        p.createdOrder = JSONCoding::readInteger(o.value(QLatin1String("createdOrder")));
     // A recipe that cannot be read is dropped; the palette itself stays readable.
     if (!JSONCoding::isMissing(o, QLatin1String("recipe")))
         p.recipe = PaletteRecipe::fromJSON(o.value(QLatin1String("recipe")));
@@ -426,6 +444,7 @@ QJsonObject Palette::toJSON() const {
     if (sourcePath) o.insert(QStringLiteral("sourcePath"), *sourcePath);
     if (sortIndex) o.insert(QStringLiteral("sortIndex"), QJsonValue(*sortIndex));
     if (recipe) o.insert(QStringLiteral("recipe"), recipe->toJSON());
+    if (createdOrder) o.insert(QStringLiteral("createdOrder"), QJsonValue(*createdOrder));
     return o;
 }
 

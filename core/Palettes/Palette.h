@@ -65,6 +65,11 @@ struct Palette {
     std::optional<QString> sourcePath;
     std::optional<qint64> sortIndex;
     std::optional<PaletteRecipe> recipe;
+    // What orders palettes made within one second ("createdAt" is stored to
+    // the second): the creation time in microseconds since the epoch, made
+    // strictly increasing within a run (nextCreatedOrder). Files written
+    // before it have none, and order as before.
+    std::optional<qint64> createdOrder;
 
     Palette() = default;
     Palette(QUuid id, QString name, QString note, SwatchArray swatches, QList<Palette> children,
@@ -72,6 +77,9 @@ struct Palette {
             std::optional<qint64> sortIndex = std::nullopt, std::optional<PaletteRecipe> recipe = std::nullopt);
 
     bool isLinked() const { return sourcePath.has_value(); }
+    // The creation order of a palette made at `at`: later than every one
+    // this run gave before. Safe from any thread.
+    static qint64 nextCreatedOrder(const QDateTime& at);
     QList<Swatch> allSwatches() const;
     qsizetype totalCount() const;
     std::optional<Palette> find(const QUuid& id) const;

@@ -557,7 +557,7 @@ private:
 
     Palette readPalette(int level) {
         enum { nameKey, idKey, noteKey, swatchesKey, childrenKey, createdAtKey, updatedAtKey,
-               sourcePathKey, sortIndexKey, recipeKey };
+               sourcePathKey, sortIndexKey, recipeKey, createdOrderKey };
         // Deeper than any writer makes: unreadable, as the document reader finds.
         if (level > maximumPaletteDepth || peek() != '{') unsure();
         unsigned seen = 0;
@@ -567,7 +567,7 @@ private:
         Palette p;
         members([&](const Text& key) {
             const int index = keyIndex(key, {"name", "id", "note", "swatches", "children", "createdAt",
-                                             "updatedAt", "sourcePath", "sortIndex", "recipe"});
+                                             "updatedAt", "sourcePath", "sortIndex", "recipe", "createdOrder"});
             if (index < 0) return skipValue();
             once(seen, index);
             if (index == nameKey) {
@@ -584,6 +584,7 @@ private:
             case updatedAtKey: p.updatedAt = date(); hasUpdated = true; break;
             case sourcePathKey: p.sourcePath = stringValue(); break;
             case sortIndexKey: p.sortIndex = integer(); break;
+            case createdOrderKey: p.createdOrder = integer(); break;
             default: p.recipe = recipe(); break;
             }
         });

@@ -21,7 +21,7 @@ namespace {
 // they are keys, numbers and literals are skipped whole.
 class Scanner {
 public:
-    Scanner(const QString& text, const QString& memberName) : m_text(text), m_member(memberName) {}
+    Scanner(const QString& text, const QStringList& memberNames) : m_text(text), m_members(memberNames) {}
 
     QHash<QString, QStringList> run() {
         if (m_n > 0 && m_text[0] == QChar(0xfeff)) ++m_i;
@@ -102,7 +102,7 @@ private:
                 }
                 const qsizetype mark = pointer.size();
                 pointer += pointerSegment(key);
-                if (!value(pointer, depth, key == m_member)) return false;
+                if (!value(pointer, depth, m_members.contains(key))) return false;
                 pointer.truncate(mark);
                 const Next after = next(u'}');
                 if (after == Next::Malformed) return false;
@@ -194,7 +194,7 @@ private:
     }
 
     const QString& m_text;
-    const QString m_member;
+    const QStringList m_members;
     const qsizetype m_n = m_text.size();
     qsizetype m_i = 0;
     QHash<QString, QStringList> m_found;
@@ -203,7 +203,11 @@ private:
 } // namespace
 
 QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QString& memberName) {
-    return Scanner(text, memberName).run();
+    return Scanner(text, {memberName}).run();
+}
+
+QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QStringList& memberNames) {
+    return Scanner(text, memberNames).run();
 }
 
 } // namespace tessik::JSONKeyOrder

@@ -21,5 +21,7 @@ QString pointerSegment(qsizetype index);
 // under the object's pointer. Text that does not read as JSON gives what was
 // found before the fault; the caller then falls back to the parsed order.
 QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QString& memberName);
+// The same for the objects under any of these names, in one reading.
+QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QStringList& memberNames);
 
 } // namespace tessik::JSONKeyOrder

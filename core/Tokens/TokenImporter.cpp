@@ -338,11 +338,16 @@ public:
     // The text is the one the document was parsed from: it still has the
     // order of the keys, which the parsed objects no longer keep.
     JSONReader(const QString& text, const QJsonValue& document) {
-        if (text.contains(QLatin1String("valuesByMode"))) {
-            m_findsModes = true;
-            m_modeOrder = JSONKeyOrder::keysOfObjectsNamed(text, QStringLiteral("valuesByMode"));
-        }
-        if (m_findsModes || text.contains(QLatin1String("variableCollectionId")))
+        // The modes of each variable, and a design tool's REST export keeps
+        // its variables in an object by id, which the parsed object sorts as
+        // text (n01, n10, n11, n02, …).
+        const bool findsModes = text.contains(QLatin1String("valuesByMode"));
+        QStringList ordered;
+        if (findsModes) ordered.append(QStringLiteral("valuesByMode"));
+        if (text.contains(QLatin1String("variables"))) ordered.append(QStringLiteral("variables"));
+        if (!ordered.isEmpty()) m_keyOrder = JSONKeyOrder::keysOfObjectsNamed(text, ordered);
+        m_tracksWhere = !m_keyOrder.isEmpty();
+        if (findsModes || text.contains(QLatin1String("variableCollectionId")))
             findCollectionsAndModes(document);
     }
 
@@ -565,7 +570,18 @@ private:
             given.insert(entry.name);
             given.insert(entry.ownName);
         }
-        FreeNames names(std::move(given));
+        // Each variable's name under its collection ("Dark/bg 2" for Dark's
+        // "bg 2") is known before any is numbered, so a numbered one (Dark's
+        // bg when the file gives "Dark/bg") never takes it, wherever the two
+        // stand in the file.
+        const auto underCollection = [this](const Entry& entry) {
+            return m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
+        };
+        QSet<QString> reserved = given;
+        for (const Entry& entry : m_entries)
+            if (entry.variable && sharing.contains(entry.collection)) reserved.insert(underCollection(entry));
+        FreeNames names(std::move(reserved));
+        QSet<QString> claimed; // names under a collection that a variable has come in by
         // A name repeated inside its collection gets the same made name, so
         // that it is left out as the repeat it is.
         QHash<QString, QString> made; // collection and own name -> made name
@@ -576,7 +592,15 @@ private:
                 entry.name = *earlier;
                 continue;
             }
-            entry.name = names.make(m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName);
+            const QString name = underCollection(entry);
+            // The first to need a name the file does not give takes it as it
+            // is; the others are numbered past every name reserved above.
+            if (!given.contains(name) && !claimed.contains(name)) {
+                claimed.insert(name);
+                entry.name = name;
+            } else {
+                entry.name = names.make(name);
+            }
             made.insert(member, entry.name);
         }
     }
@@ -690,14 +714,18 @@ private:
                                            modesListed(o)));
         }
 
-        // A group. QJsonObject iterates its keys in ascending order.
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            const QString key = it.key();
+        // A group. QJsonObject iterates its keys in ascending order; the
+        // variables by key come in their collection's order.
+        const auto variables = m_tracksWhere && m_where.endsWith(QLatin1String("/variables"))
+                                   ? m_keyOrder.constFind(m_where)
+                                   : m_keyOrder.constEnd();
+        const QStringList keys = variables != m_keyOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
+        for (const QString& key : keys) {
             if (key.startsWith(u'$') || (colourSpace && key == valueKey))
                 continue;
-            const QJsonValue member = it.value();
+            const QJsonValue member = o.value(key);
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(key);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(key);
             if (key == QLatin1String("modes") && member.isArray() && listsVariablesPerMode(member.toArray())) {
                 walkModes(member.toArray(), path);
             } else if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
@@ -771,7 +799,7 @@ private:
             if (read) continue;
             read = true;
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
             if (name.isString()) path.append(name.toString());
             if (path.size() > maximumPaletteDepth)
                 m_cut = true; // as walk() leaves out a group this deep
@@ -782,14 +810,71 @@ private:
         }
     }
 
+    // The keys of a "variables" object in the order its variables come in:
+    // those a collection lists ("variableIds") in its order, from where the
+    // first of them stands in the file; the others where the file writes
+    // them. A text whose order was not found keeps the parsed order.
+    QStringList variablesInOrder(const QJsonObject& o, const QStringList& written) const {
+        // Each member's collection and id by its place among the parsed
+        // object's keys, read in one pass over the object.
+        const qsizetype n = o.size();
+        QStringList keys, collections, ids;
+        keys.reserve(n);
+        collections.reserve(n);
+        ids.reserve(n);
+        QHash<QString, qsizetype> placeOfKey;
+        placeOfKey.reserve(n);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QJsonObject variable = it.value().toObject();
+            const QJsonValue id = variable.value(QLatin1String("id"));
+            placeOfKey.insert(it.key(), keys.size());
+            keys.append(it.key());
+            collections.append(variable.value(QLatin1String("variableCollectionId")).toString());
+            ids.append(id.isString() ? id.toString() : it.key());
+        }
+        std::vector<qsizetype> order; // places, as the file writes the keys
+        order.reserve(std::size_t(n));
+        for (const QString& key : written)
+            if (const auto place = placeOfKey.constFind(key); place != placeOfKey.constEnd()) order.push_back(*place);
+        if (qsizetype(order.size()) != n) return keys;
+        QHash<QString, qsizetype> placeOfId;
+        placeOfId.reserve(n);
+        for (const qsizetype place : order)
+            if (!placeOfId.contains(ids[place])) placeOfId.insert(ids[place], place);
+        QStringList out;
+        out.reserve(n);
+        std::vector<bool> placed(std::size_t(n), false);
+        QSet<QString> collectionsPlaced;
+        const auto place = [&](qsizetype i) {
+            placed[std::size_t(i)] = true;
+            out.append(keys[i]);
+        };
+        for (const qsizetype i : order) {
+            if (placed[std::size_t(i)]) continue;
+            const QString& collection = collections[i];
+            const auto listed = m_collectionVariableIds.constFind(collection);
+            if (!collection.isEmpty() && listed != m_collectionVariableIds.constEnd() &&
+                !collectionsPlaced.contains(collection) && listed->ids.contains(ids[i])) {
+                collectionsPlaced.insert(collection);
+                for (const QString& id : listed->order) {
+                    const auto j = placeOfId.constFind(id);
+                    if (j != placeOfId.constEnd() && !placed[std::size_t(*j)] && collections[*j] == collection)
+                        place(*j);
+                }
+            }
+            if (!placed[std::size_t(i)]) place(i);
+        }
+        return out;
+    }
+
     // The keys of the variable's "valuesByMode" in the order the file writes
     // them. (The parsed object has them in the order that sorts as text:
     // "10:0" before "9:0".)
     QStringList modesAsWritten(const QJsonObject& modes) const {
         QStringList keys;
         const auto written =
-            m_modeOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
-        if (written != m_modeOrder.constEnd())
+            m_keyOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
+        if (written != m_keyOrder.constEnd())
             for (const QString& key : *written)
                 if (modes.contains(key)) keys.append(key);
         if (keys.size() != modes.size()) keys = modes.keys();
@@ -828,6 +913,15 @@ private:
             m_collectionNames.insert(id.toString(), name.toString());
         if (id.isString() && isCollection(o) && !m_collectionModes.contains(id.toString()))
             m_collectionModes.insert(id.toString(), modesListed(o));
+        const QJsonValue listed = o.value(QLatin1String("variableIds"));
+        if (id.isString() && listed.isArray() && !m_collectionVariableIds.contains(id.toString())) {
+            ListedVariables& variables = m_collectionVariableIds[id.toString()];
+            for (const QJsonValue variable : listed.toArray())
+                if (variable.isString() && !variables.ids.contains(variable.toString())) {
+                    variables.ids.insert(variable.toString());
+                    variables.order.append(variable.toString());
+                }
+        }
         const QJsonValue modeId = o.value(QLatin1String("modeId"));
         if (modeId.isString() && name.isString() && !name.toString().isEmpty() &&
             !m_modeNames.contains(modeId.toString()))
@@ -840,7 +934,7 @@ private:
         qsizetype index = 0;
         for (const QJsonValue element : array) {
             const qsizetype mark = m_where.size();
-            if (m_findsModes) m_where += JSONKeyOrder::pointerSegment(index);
+            if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
             ++index;
             bool named = false;
             if (element.isObject()) {
@@ -956,12 +1050,19 @@ private:
     QHash<QString, QString> m_collectionNames; // by collection id
     QHash<QString, QHash<QString, QString>> m_collectionModes; // by collection id: mode id -> name
 
-    // Modes: the keys of each "valuesByMode" in the order the file writes
-    // them, by JSON Pointer; where the walk is, as one; collections' default
-    // modes by collection id and around the walk; modes' names by id, the
-    // first of each id in the file (for variables outside any collection).
-    bool m_findsModes = false; // only files with values per mode keep track of where the walk is
-    QHash<QString, QStringList> m_modeOrder;
+    // Modes and variables: the keys of each "valuesByMode" and "variables"
+    // object in the order the file writes them, by JSON Pointer; where the
+    // walk is, as one; each collection's own order of its variables
+    // ("variableIds"), by collection id; collections' default modes by
+    // collection id and around the walk; modes' names by id, the first of
+    // each id in the file (for variables outside any collection).
+    bool m_tracksWhere = false; // only files with values per mode or variables by key keep track of where the walk is
+    QHash<QString, QStringList> m_keyOrder;
+    struct ListedVariables {
+        QStringList order;
+        QSet<QString> ids;
+    };
+    QHash<QString, ListedVariables> m_collectionVariableIds;
     QString m_where;
     QHash<QString, QString> m_collectionDefaultModes;
     QStringList m_enclosingDefaultModes;

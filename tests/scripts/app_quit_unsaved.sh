@@ -3,10 +3,14 @@
 # folder nor the preferences folder takes the recovery file (a folder stands
 # where each would go), quitting does not lose it silently.
 # 1. Ctrl+Q in the library window asks first; Escape cancels and the program
-#    runs on; Ctrl+Q and Return (Quit Anyway) end it.
+#    runs on, and so does Return (a key pressed in passing keeps the edit);
+#    Quit Anyway, reached with Tab and pressed with Space, ends it.
 # 2. A quit forced on the program (SIGTERM, as at logging out) logs what is
 #    lost and leaves a note in the state folder; the next launch tells the
 #    user and removes the note.
+# 3. A recovery file written before both folders stopped taking one comes
+#    back after the forced quit: the one notice says so, and tells as lost
+#    only the edit made after it (none, or the later colour).
 # Usage: app_quit_unsaved.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
 
@@ -51,7 +55,7 @@ for w in $(named_windows "$app_pid" '^Tessik$'); do
   [ "$w" = "$library_window" ] || { xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return; sleep 0.3; }
 done
 
-# --- 1. Ctrl+Q asks; Escape cancels, Return quits anyway
+# --- 1. Ctrl+Q asks; Escape and Return keep the edit, Quit Anyway quits
 question=""
 find_question() {
   question=""
@@ -62,28 +66,27 @@ find_question() {
   done
   [ -n "$question" ]
 }
-xdotool windowactivate --sync "$library_window" 2>/dev/null
-xdotool key ctrl+q
-if wait_for 10 find_question; then
-  sleep 0.5
-  import -window root "$artifacts/quit-unsaved-question.png"
-  logged_at_least "asked before quitting" 1 || fail "the question is not logged"
-  xdotool windowactivate --sync "$question" 2>/dev/null
-  xdotool key Escape
-  sleep 1
-  alive || fail "Escape on the question ended the program"
-  find_question && fail "the question stayed after Escape"
+question_gone() { ! find_question; }
+ask_to_quit() { # ask_to_quit WHEN: Ctrl+Q in the library window; true once the question is up
   xdotool windowactivate --sync "$library_window" 2>/dev/null
   xdotool key ctrl+q
-  if wait_for 10 find_question; then
-    xdotool windowactivate --sync "$question" 2>/dev/null
-    xdotool key Return
-    wait_for 15 gone || fail "Quit Anyway did not end the program"
-  else
-    fail "the second Ctrl+Q asked nothing"
-  fi
-else
-  fail "Ctrl+Q with an edit nowhere to keep asked nothing"
+  wait_for 10 find_question || { fail "Ctrl+Q $1 asked nothing"; return 1; }
+  xdotool windowactivate --sync "$question" 2>/dev/null
+}
+# The answers that keep the edit: the program runs on, the question goes.
+for key in Escape Return; do
+  ask_to_quit "before $key" || break
+  [ "$key" = Return ] && { sleep 0.5; import -window root "$artifacts/quit-unsaved-question.png"; }
+  xdotool key "$key"
+  wait_for 10 question_gone || fail "the question stayed after $key"
+  # The program still answers once the question is gone: it did not quit.
+  bridge_up || fail "$key on the question ended the program"
+done
+logged_at_least "asked before quitting" 2 || fail "the questions are not logged"
+# Quit Anyway by the keyboard alone: Tab moves from Cancel to it, Space presses it.
+if ask_to_quit "after the edit was kept"; then
+  xdotool key Tab space
+  wait_for 15 gone || fail "Quit Anyway did not end the program"
 fi
 alive && { kill -TERM "$app_pid"; wait_for 10 gone; }
 wait "$app_pid" 2>/dev/null
@@ -108,5 +111,51 @@ import -window root "$artifacts/quit-unsaved-lost-notice.png"
 [ ! -e "$marker" ] || fail "the note stayed after it was told"
 
 quit_app
+
+# --- 3. What came back from an earlier recovery file is not told as lost
+told_back() { log_count "told the user about changes an earlier run could not save"; }
+for later in no yes; do
+  mv "$root/away/brand.json" "$target" # the palette's file loads
+  launch
+  bridge GET /palettes >/dev/null || fail "the library did not load"
+  mv "$target" "$root/away/brand.json"
+  told=$(log_count "told the user that the library cannot be saved")
+  timeout 10 "$tessik" "tessik://color/%23ff0000?palette=$id" || fail "forwarding the colour command failed"
+  wait_for 15 logged_at_least "told the user that the library cannot be saved" $((told + 1)) || fail "the user was not told"
+  [ -f "$data/recovery.json" ] || fail "the refused edit is not in the data folder's recovery file"
+  cp "$data/recovery.json" "$root/earlier.json"
+  # From now on neither folder takes the file; the earlier one stays as it was.
+  rm "$data/recovery.json"
+  mkdir -p "$data/recovery.json" "$fallback"
+  if [ "$later" = yes ]; then
+    kept=$(log_count "could not keep what the library could not save in $fallback")
+    timeout 10 "$tessik" "tessik://color/%23ffff00?palette=$id" || fail "forwarding the later colour failed"
+    wait_for 15 logged_at_least "could not keep what the library could not save in $fallback" $((kept + 1)) ||
+      fail "the later colour was kept somewhere"
+  fi
+  quit_app "forced, with the earlier recovery file left as it was (later edit: $later)"
+  [ -f "$marker" ] || fail "the forced quit left no note (later edit: $later)"
+  rmdir "$data/recovery.json" "$fallback"
+  mv "$root/earlier.json" "$data/recovery.json"
+  mv "$root/away/brand.json" "$target"
+  lost=$(log_count "told the user what the last forced quit lost")
+  before=$(told_back)
+  launch
+  wait_for 15 logged_at_least "told the user about changes an earlier run could not save" $((before + 1)) ||
+    fail "the next launch told nothing (later edit: $later)"
+  notice_text="$(grep "told the user about changes an earlier run could not save" "$root/app.log" | tail -n 1)"
+  grep -q "They are back in the library and on disk now" <<<"$notice_text" || fail "not told what came back: $notice_text"
+  if [ "$later" = yes ]; then
+    grep -q "latest changes to 1 palette (Synced) nowhere. Those changes are lost; what came back is from before them" \
+      <<<"$notice_text" || fail "the later colour was not told as lost: $notice_text"
+    [ "$(log_count "told the user what the last forced quit lost")" = $((lost + 1)) ] || fail "the loss was not told once"
+    find_notice && { sleep 0.5; import -window root "$artifacts/quit-unsaved-some-back-notice.png"; }
+  else
+    grep -q "lost" <<<"$notice_text" && fail "an edit that came back was told as lost: $notice_text"
+    [ "$(log_count "told the user what the last forced quit lost")" = "$lost" ] || fail "a loss was told"
+  fi
+  [ ! -e "$marker" ] || fail "the note stayed after it was told"
+  quit_app "after the recovery (later edit: $later)"
+done
 [ "$failures" -gt 0 ] && cat "$root/app.log"
 finish "quit with unsaved edits"

@@ -25,6 +25,23 @@ bool fromStatus(QNetworkReply::NetworkError error) {
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// The errors of a connection that brought no answer: none made, or closed
+// before a head came.
+bool nothingCame(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // How much of an answer Qt's network thread holds ahead of our reading.
@@ -133,6 +150,7 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         Answer answer;
         answer.failure = Failure::error;
         answer.error = refusalText(refused, url, previous);
+        answer.unanswered = Answer::Unanswered::refusedAddress;
         // The first hop answers from the event loop, never within send.
         return finish(exchange, answer, previous == nullptr);
     }
@@ -242,6 +260,7 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
                 answer = Answer();
                 answer.failure = Failure::error;
                 answer.error = QStringLiteral("Too many redirects");
+                answer.unanswered = Answer::Unanswered::tooManyRedirects;
                 return finish(exchange, answer, false);
             }
             const QUrl next = url.resolved(QUrl::fromEncoded(location));
@@ -280,7 +299,9 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
             answer.failure = Failure::error;
             answer.error = reply->errorString();
             answer.statusError = answer.status >= 400 && fromStatus(reply->error());
+            if (!status.isValid() && nothingCame(reply->error())) answer.unanswered = Answer::Unanswered::noAnswer;
         }
+        answer.contentType = reply->rawHeader("Content-Type");
         answer.body = exchange->body;
         answer.url = url;
         answer.local = exchange->last.local;
@@ -293,10 +314,15 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         // for every server sends some.
         const bool bodyExpected = request.method != "HEAD" && answer.status != 204 && answer.status != 304;
         const auto fields = reply->rawHeaderPairs();
+        // Likewise a body sent in chunks that brought nothing: Qt ends it at
+        // the first line it cannot read as a chunk size (chunks under
+        // HTTP/1.0, which a browser reads to the close as they are).
+        const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         answer.readOtherwise =
             exchange->unreadableHead || exchange->unreadable ||
             (status.isValid() && (fields.isEmpty() || !ResponseHead::passesAsRead(answer.status, fields))) ||
-            (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected);
+            (exchange->inflater && exchange->compressedBytes == 0 && bodyExpected) ||
+            (chunked && answer.failure == Failure::none && answer.body.isEmpty() && bodyExpected);
         finish(exchange, answer, false);
     });
 }

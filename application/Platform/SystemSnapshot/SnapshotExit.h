@@ -22,10 +22,11 @@ enum Status : int {
     timedOut = 6,
     // The page's renderer process ended before the image was taken.
     rendererCrashed = 7,
-    // The engine goes past the guarding proxy: the route proof loaded
-    // before the page never reached the proxy (the page is then not loaded
-    // at all), or the page's document came without the proxy being asked
-    // for it (it is not drawn).
+    // The engine goes past the guarding proxy: the route proof that starts
+    // the page's navigation did not reach the proxy, within its own short
+    // time or before the engine was done with it (the page is then not
+    // loaded at all), or the page's document came without the proxy being
+    // asked for it (it is not drawn).
     unguarded = 8,
 };
 

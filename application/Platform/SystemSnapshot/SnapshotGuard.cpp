@@ -104,9 +104,15 @@ bool SnapshotGuard::allows(const QUrl& target, Kind kind, const QUrl& initiator)
     // could go that way, a navigation of its main frame and the hops the
     // engine follows before asking again as much as anything.
     if (m_pastProxy) return false;
-    // The route proof goes to the proxy, which answers it itself; it is
-    // loaded before any page exists.
-    if (!m_routeProof.isEmpty() && target == m_routeProof) return kind == Kind::mainFrame;
+    // The route proof goes to the proxy, which answers it itself with the
+    // way on to the page, once it has told the guard. Until then nothing
+    // else is asked for, and a redirect on from the proof came from someone
+    // else: the engine went another way.
+    if (!m_routeProof.isEmpty()) {
+        if (target == m_routeProof) return kind == Kind::mainFrame;
+        if (kind == Kind::mainFrameRedirect) m_pastProxy = true;
+        return false;
+    }
     // A document on the network came from an endpoint the proxy was asked
     // for, whatever frame it is in, so one that asks for something without
     // that came past the proxy. So did the response a redirect hop follows.

@@ -15,10 +15,11 @@
 //  - a request started by a document on a public address is judged as
 //    such, whatever the page; one of an opaque origin (a sandboxed frame, a
 //    data: document) is judged as the page is;
-//  - before the page, the helper loads an address of its own that only
-//    the proxy answers (a name that resolves nowhere): when the proxy did
-//    not see it, the engine has a way past the proxy and nothing of the page
-//    is allowed;
+//  - the page's navigation starts at an address of the helper's own that
+//    only the proxy answers (a name that resolves nowhere), with a redirect
+//    on to the page: nothing else is allowed until the proxy has seen it,
+//    and when it did not, the engine has a way past the proxy and nothing of
+//    the page is allowed;
 //  - nothing but the page's own document is loaded before the proxy has
 //    been asked for it: proof that the engine connects through the proxy,
 //    whatever switches it was given;
@@ -76,10 +77,13 @@ public:
     bool wentPastProxy() const;
 
     // The route proof's address: allowed as a main-frame document, and
-    // nothing else of it, until the proof ends. It is no page's document.
+    // nothing else at all, until the proof ends. It is no page's document:
+    // the proxy answers it with a redirect to the page. A redirect hop
+    // before the proof ends came from elsewhere (the engine went past the
+    // proxy).
     void expectRouteProof(const QUrl& url);
     // Whether the proxy saw the route proof; when it did not, the engine has
-    // a way past the proxy and nothing more is allowed.
+    // a way past the proxy and nothing more is allowed. Any thread.
     void endRouteProof(bool seenByProxy);
 
     // How strict the judgement is now: it only grows (the page turns

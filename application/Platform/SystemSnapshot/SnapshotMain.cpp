@@ -12,13 +12,16 @@
 // tell the user, and a line on standard error says it in words. The program
 // sets this process to die with it.
 //
-// Before the page, the helper loads an address of its own that only its
-// guarding proxy answers: a random name under .invalid, which no resolver
-// and no other proxy can answer, with a random path. When the proxy did not
-// see that request, something on this computer (a preloaded library, a
-// proxy that takes connections over) routes the engine around it, and the
-// page is never loaded: the guard would only learn it at a hop it can no
-// longer stop.
+// The page's navigation starts at an address of the helper's own that only
+// its guarding proxy answers: a random name under .invalid, which no
+// resolver and no other proxy can answer, with a random path. The proxy
+// answers it with a redirect to the page, so the page is only ever asked for
+// once the proxy has seen the engine's first request, and it loads in the
+// same navigation and renderer as it would without the proof. When the proxy
+// did not see that request within a short time, or the engine is done with it
+// before, something on this computer (a preloaded library, a proxy that takes
+// connections over) routes the engine around the proxy, and the page is never
+// loaded: the guard would only learn it at a hop it can no longer stop.
 
 #include "Platform/EngineSwitches.h"
 #include "Platform/SystemNetwork/AddressCheck.h"
@@ -62,6 +65,10 @@ namespace SnapshotExit = tessik::SnapshotExit;
 namespace {
 
 constexpr qint64 maximumRequest = 72 * 1024;
+// How long the route proof may take once the engine started it. The proxy
+// answers it at once; a route elsewhere that never answers must not hold the
+// snapshot for the page's whole time.
+constexpr int routeProofMilliseconds = 5000;
 
 // The proxy lives on the main thread; the engine may ask from another.
 void rejudgeTunnels(SnapshotProxy& proxy) {
@@ -309,8 +316,13 @@ int main(int argc, char** argv) {
                         request->limits);
     if (!proxy.listen()) endWith(SnapshotExit::unexplained, "no proxy");
     const QUrl routeProof = routeProofAddress();
-    proxy.answerRouteProof(routeProof.toEncoded());
     guard.expectRouteProof(routeProof);
+    QTimer proofBound;
+    proofBound.setSingleShot(true);
+    proxy.answerRouteProof(routeProof.toEncoded(), request->url.toEncoded(), [&guard, &proofBound] {
+        guard.endRouteProof(true);
+        proofBound.stop();
+    });
     // A user's switches that choose another proxy, or none, or send the
     // engine's connections elsewhere would outrank these: only those known
     // to route nothing are passed on.
@@ -322,6 +334,10 @@ int main(int argc, char** argv) {
              // page names: the engine sends none that cannot go through it.
              << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineSwitches::join(switches).toLocal8Bit());
+    // This variable opens the engine's debugging endpoint, through which any
+    // local process could drive the engine past the guard: the snapshot never
+    // has one (its switches are dropped with the others above).
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
 
     // Off the record: cookies, cache and storage live in memory and go with the process.
     QWebEngineProfile profile;
@@ -369,7 +385,6 @@ int main(int argc, char** argv) {
     view.show();
 
     int status = SnapshotExit::unexplained;
-    bool proving = true; // the route proof is loading, not the page
     bool decided = false;
     bool ended = false;
     const auto finish = [&](int code) {
@@ -386,25 +401,31 @@ int main(int argc, char** argv) {
             finish(SnapshotExit::timedOut);
         }
     });
+    // The engine went around the proxy: nothing of the page was asked for,
+    // and nothing more is.
+    const auto unproven = [&] {
+        decided = true;
+        race.stop();
+        proofBound.stop();
+        guard.endRouteProof(false);
+        proxy.rejudge();
+        finish(SnapshotExit::unguarded);
+    };
+    QObject::connect(&proofBound, &QTimer::timeout, &app, [&] {
+        if (!decided && !proxy.routeProofSeen()) unproven();
+    });
     // The engine is up once the page starts loading: a fatal message after
-    // that is no failed start.
-    QObject::connect(&page, &QWebEnginePage::loadStarted, &app, [] { qInstallMessageHandler(usualMessages); });
+    // that is no failed start. Its first request, the proof, is on its way.
+    QObject::connect(&page, &QWebEnginePage::loadStarted, &app, [&] {
+        qInstallMessageHandler(usualMessages);
+        if (!decided && !proxy.routeProofSeen() && !proofBound.isActive())
+            proofBound.start(std::min(routeProofMilliseconds, request->raceMilliseconds));
+    });
     // Only the first outcome counts: a later navigation of the page changes nothing.
     QObject::connect(&page, &QWebEnginePage::loadFinished, &app, [&](bool ok) {
         if (decided) return;
-        if (proving) {
-            // Whether or not the engine showed it, only the proxy's word counts.
-            proving = false;
-            const bool proven = proxy.routeProofSeen();
-            guard.endRouteProof(proven);
-            if (!proven) {
-                decided = true;
-                race.stop();
-                proxy.rejudge();
-                return finish(SnapshotExit::unguarded);
-            }
-            return page.load(request->url);
-        }
+        // Whatever the engine showed, only the proxy's word counts.
+        if (!proxy.routeProofSeen()) return unproven();
         decided = true;
         race.stop();
         // A page that came past the proxy is not drawn, whether or not it loaded.

@@ -90,11 +90,16 @@ private:
             host = authority.host();
             port = authority.port(-1);
         } else {
-            // The route proof is answered here: its name resolves nowhere.
+            // The route proof is answered here (its name resolves nowhere),
+            // with the way on to the page.
             if (first[0] == "GET" && !m_proof->target.isEmpty() && first[1] == m_proof->target) {
-                m_proof->seen = true;
-                m_client->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 0\r\n"
-                                "Connection: close\r\n\r\n");
+                if (!m_proof->seen) {
+                    m_proof->seen = true;
+                    if (m_proof->onSeen) m_proof->onSeen();
+                }
+                m_client->write(
+                    "HTTP/1.1 302 Found\r\nLocation: " + m_proof->location +
+                    "\r\nCache-Control: no-store\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 return close();
             }
             const QUrl target = QUrl::fromEncoded(first[1], QUrl::StrictMode);
@@ -284,6 +289,13 @@ SnapshotProxy::SnapshotProxy(Judge judge, Limits limits) : m_judge(std::move(jud
         while (QTcpSocket* client = m_server.nextPendingConnection())
             m_relays << new Relay(client, m_judge, m_limits, m_proof);
     });
+}
+
+void SnapshotProxy::answerRouteProof(const QByteArray& target, const QByteArray& location,
+                                     std::function<void()> seen) {
+    m_proof->target = target;
+    m_proof->location = location;
+    m_proof->onSeen = std::move(seen);
 }
 
 bool SnapshotProxy::listen() {

@@ -63,9 +63,12 @@ public:
     void rejudge();
 
     // `target`: the absolute http address, as the engine writes it on its
-    // request line, that this proxy answers itself (an empty page) instead
-    // of connecting anywhere.
-    void answerRouteProof(const QByteArray& target) { m_proof->target = target; }
+    // request line, that this proxy answers itself instead of connecting
+    // anywhere: with a redirect to `location` (the page, an absolute address
+    // without spaces or line breaks). `seen` is called, on this object's
+    // thread, once a GET of `target` arrived and before the redirect leaves,
+    // so whoever lets the page's request pass knows of it first.
+    void answerRouteProof(const QByteArray& target, const QByteArray& location, std::function<void()> seen);
     // Whether a GET of that address reached this proxy.
     bool routeProofSeen() const { return m_proof->seen; }
 
@@ -73,6 +76,8 @@ private:
     class Relay;
     struct RouteProof {
         QByteArray target;
+        QByteArray location;
+        std::function<void()> onSeen;
         bool seen = false;
     };
 

@@ -4,6 +4,7 @@
 
 #include "Color/CSSColorParser.h"
 #include "Palettes/JSONCoding.h"
+#include "support/FrozenFolder.h"
 
 namespace tessik::testing {
 namespace {
@@ -90,6 +91,26 @@ TEST_F(BridgeTest, PaletteListIsKeptUntilTheLibraryChanges) {
     Library& again = openLibrary(); // a new library over the same folder
     again.deletePalette(again.palettes().front().id);
     EXPECT_EQ(names(), QStringList{});
+}
+
+// A delete the disk refuses (the palettes folder read-only) answers an
+// error, and the palette stays listed and on disk.
+TEST_F(BridgeTest, ADeleteTheDiskRefusesAnswersAnErrorAndKeepsThePalette) {
+    const Palette kept = tree("Kept", {swatch("red")});
+    library->insert(kept, "Test");
+    library->flush();
+    Response refused;
+    {
+        FrozenFolder frozen(library->store().palettesFolder());
+        if (!frozen.isFrozen()) GTEST_SKIP() << "the palettes folder cannot be made read-only here";
+        refused = call("DELETE", idPath(kept.id));
+    }
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_TRUE(refused.error().startsWith("could not delete the palette: ")) << refused.error().toStdString();
+    EXPECT_TRUE(library->palette(kept.id));
+    EXPECT_TRUE(call("GET", "/palettes").body.contains("\"Kept\""));
+    EXPECT_TRUE(QFileInfo::exists(library->store().palettePath(kept.id)));
+    EXPECT_EQ(call("DELETE", idPath(kept.id)).status, 200);
 }
 
 TEST_F(BridgeTest, DeleteIsOneUndoStep) {

@@ -153,31 +153,55 @@ TEST_F(ExtractModelTest, AFailedFetchShowsItsTextAndClearsTheResults) {
     EXPECT_TRUE(model->extracted().empty());
 }
 
-// Each sheet that could not be read is named (the first three, then how
-// many more), a long address shortened in its middle, until the next fetch.
-TEST_F(ExtractModelTest, StylesheetsThatCouldNotBeReadAreNamedUntilTheNextFetch) {
+// Each sheet whose colours are not all counted is named with why (the
+// first three, then how many more), a long address shortened in its
+// middle, until the next fetch.
+TEST_F(ExtractModelTest, StylesheetsLeftOutAreNamedWithWhyUntilTheNextFetch) {
+    using Why = WebsiteColors::LeftOutSheet::Why;
     auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    const struct {
+        Why why;
+        const char* text;
+    } reasons[] = {
+        {Why::unreadable, "The stylesheet https://example.com/site.css could not be read."},
+        {Why::timedOut, "The stylesheet https://example.com/site.css took too long to answer."},
+        {Why::cutOff, "The stylesheet https://example.com/site.css was cut off; the colors that arrived are counted."},
+        {Why::noAnswer, "The stylesheet https://example.com/site.css did not answer."},
+        {Why::tooManyRedirects, "The stylesheet https://example.com/site.css redirected too many times."},
+        {Why::tooLarge, "The stylesheet https://example.com/site.css is too large to read."},
+        {Why::notAllowed, "The stylesheet https://example.com/site.css is at an address this page may not lead to."},
+        {Why::notWeb, "The stylesheet https://example.com/site.css is not at a web address."},
+        {Why::failed, "The stylesheet https://example.com/site.css could not be fetched."},
+    };
     WebsiteColors::Result result{extracttest::entries(5), std::nullopt};
-    result.unreadableSheets = {QUrl(QStringLiteral("https://example.com/site.css"))};
-    fetcher.answer(result);
-    EXPECT_EQ(model->unreadableSheetsText(),
-              QStringLiteral("The stylesheet https://example.com/site.css could not be read."));
+    for (const auto& reason : reasons) {
+        SCOPED_TRACE(reason.text);
+        model->fetchWebsite();
+        result.leftOutSheets = {{QUrl(QStringLiteral("https://example.com/site.css")), reason.why}};
+        fetcher.answer(result);
+        EXPECT_EQ(model->leftOutSheetsText(), QString::fromUtf8(reason.text));
+    }
     model->fetchWebsite();
-    EXPECT_TRUE(model->unreadableSheets().isEmpty());
-    EXPECT_TRUE(model->unreadableSheetsText().isEmpty());
+    EXPECT_TRUE(model->leftOutSheets().isEmpty());
+    EXPECT_TRUE(model->leftOutSheetsText().isEmpty());
 
     const QString longPath =
         QStringLiteral("/assets/") + QString(100, QLatin1Char('a')) + QStringLiteral("/theme.css");
-    result.unreadableSheets = {QUrl(QStringLiteral("https://example.com") + longPath)};
+    result.leftOutSheets = {{QUrl(QStringLiteral("https://example.com") + longPath), Why::unreadable}};
     for (int i = 0; i < 4; ++i)
-        result.unreadableSheets << QUrl(QStringLiteral("https://example.com/%1.css").arg(i));
+        result.leftOutSheets << WebsiteColors::LeftOutSheet{QUrl(QStringLiteral("https://example.com/%1.css").arg(i)),
+                                                           i == 0 ? Why::timedOut : Why::noAnswer};
     fetcher.answer(result);
-    EXPECT_EQ(model->unreadableSheetsText(),
+    EXPECT_EQ(model->leftOutSheetsText(),
               QStringLiteral("The stylesheet https://example.com/assets/aaaaaaa\u2026"
                              "aaaaaaaaaaaaaaa/theme.css could not be read.\n"
-                             "The stylesheet https://example.com/0.css could not be read.\n"
-                             "The stylesheet https://example.com/1.css could not be read.\n"
-                             "2 more stylesheets could not be read."));
+                             "The stylesheet https://example.com/0.css took too long to answer.\n"
+                             "The stylesheet https://example.com/1.css did not answer.\n"
+                             "2 more stylesheets were not read whole."));
+    model->fetchWebsite();
+    result.leftOutSheets.removeLast();
+    fetcher.answer(result);
+    EXPECT_TRUE(model->leftOutSheetsText().endsWith(QLatin1String("\n1 more stylesheet was not read whole.")));
 }
 
 TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {

@@ -294,15 +294,17 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
         SCOPED_TRACE(testing::schemeName(scheme).toStdString());
         testing::useLooks(scheme);
         open({.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))});
-        // With stylesheets that could not be read, one of them at a long address.
+        // With stylesheets left out, one of them at a long address.
         WebsiteColors::Result result{
             extracttest::entries(14),
             extracttest::bands({Qt::white, QColor(30, 30, 30), QColor(0, 120, 215)}, 1280, 800)};
-        result.unreadableSheets = {QUrl(QStringLiteral("https://www.example.com/assets/") +
-                                        QString(150, QLatin1Char('b')) + QStringLiteral("/site.css")),
-                                   QUrl(QStringLiteral("https://www.example.com/print.css")),
-                                   QUrl(QStringLiteral("https://cdn.example.com/fonts.css")),
-                                   QUrl(QStringLiteral("https://cdn.example.com/icons.css"))};
+        using Why = WebsiteColors::LeftOutSheet::Why;
+        result.leftOutSheets = {{QUrl(QStringLiteral("https://www.example.com/assets/") +
+                                      QString(150, QLatin1Char('b')) + QStringLiteral("/site.css")),
+                                 Why::unreadable},
+                                {QUrl(QStringLiteral("https://www.example.com/print.css")), Why::cutOff},
+                                {QUrl(QStringLiteral("https://cdn.example.com/fonts.css")), Why::timedOut},
+                                {QUrl(QStringLiteral("https://cdn.example.com/icons.css")), Why::noAnswer}};
         fetcher.answer(result);
         EXPECT_TRUE(find<QLabel>(QStringLiteral("webUnreadableSheets"))->isVisible());
         const auto measured = [&](const QString& view) {

@@ -10,6 +10,7 @@
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/socket.h>
 
 using namespace tessik;
 using tessik::testing::LocalHTTPServer;
@@ -152,7 +154,7 @@ struct Crawl {
         return std::get<StylesheetCrawl::Gathered>(*outcome);
     }
     QString css() const { return gathered().css; }
-    QList<QUrl> unreadable() const { return gathered().unreadableSheets; }
+    QList<WebsiteColors::LeftOutSheet> leftOut() const { return gathered().leftOutSheets; }
     QString error() const {
         if (!outcome || !std::holds_alternative<WebsiteColors::FetchError>(*outcome)) {
             ADD_FAILURE() << "no error";
@@ -208,8 +210,9 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     site.page("/plain", "<html><body><p>No styles here.</p></body></html>");
     site.page("/latin1", "<style>p{content:'\xe9';color:#abc}</style>" + link("/latin.css"));
     site.page("/latin.css", "q{color:#def}");
-    site.page("/sheets", link("/bad.css") + link("/404.css") + link("/good.css"));
+    site.page("/sheets", link("/bad.css") + link("/nul.css") + link("/404.css") + link("/good.css"));
     site.page("/bad.css", "b{content:'\xff';color:#f00}");
+    site.page("/nul.css", QByteArray("n{color:#0f0}\0", 14));
     site.answers["/404.css"] = LocalHTTPServer::response(404, "Not Found", "e{color:#0f0}");
     site.page("/good.css", "g{color:#00f}");
     // A status no HTTP answer has: that sheet alone fails.
@@ -221,15 +224,18 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
     EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
     EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
-    // A sheet that is not UTF-8 is left out and named; an error page in
-    // UTF-8 is taken as it is.
+    // A byte that is not UTF-8 reads as U+FFFD, as in a browser; a sheet
+    // holding a NUL is left out and named; an error page that reads is
+    // taken as it is.
     const Crawl sheets(site.url("/sheets"));
-    EXPECT_EQ(sheets.css(), QStringLiteral("e{color:#0f0}\ng{color:#00f}\n"));
-    EXPECT_EQ(sheets.unreadable(), QList<QUrl>{site.url("/bad.css")});
-    // A sheet that does not come is left out without a word.
+    EXPECT_EQ(sheets.css(), QStringLiteral("b{content:'\ufffd';color:#f00}\ne{color:#0f0}\ng{color:#00f}\n"));
+    EXPECT_EQ(sheets.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                    {site.url("/nul.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
+    // A sheet that does not come is left out and named.
     const Crawl oddStatus(site.url("/odd-status"));
     EXPECT_EQ(oddStatus.css(), QStringLiteral("f{color:#111}\nl{color:#333}\n"));
-    EXPECT_TRUE(oddStatus.unreadable().isEmpty());
+    EXPECT_EQ(oddStatus.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                       {site.url("/odd.css"), WebsiteColors::LeftOutSheet::Why::failed}}));
 }
 
 QByteArray gzipped(const QByteArray& body);
@@ -289,7 +295,8 @@ TEST(StylesheetCrawlTest, APageThatFails) {
     site.page("/with-hidden", link("/hidden.css") + link("/plain.css"));
     const Crawl withHidden(site.url("/with-hidden"));
     EXPECT_EQ(withHidden.css().simplified(), QStringLiteral("plain{color:#1e6fd9}"));
-    EXPECT_EQ(withHidden.unreadable(), QList<QUrl>{site.url("/hidden.css")});
+    EXPECT_EQ(withHidden.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                        {site.url("/hidden.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
     Site bridge;
     site.redirect("/to-bridge", bridge.url(QStringLiteral("/")).toEncoded());
     WebsiteColors::Limits limits;
@@ -351,14 +358,24 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
 
     WebsiteColors::Limits limits;
     limits.bridgePort = quint16(bridge.url(QString()).port());
-    EXPECT_EQ(Crawl(site.url("/schemes"), limits).css(), QStringLiteral("ok{color:#123456}\n"));
+    using Why = WebsiteColors::LeftOutSheet::Why;
+    const Crawl schemes(site.url("/schemes"), limits);
+    EXPECT_EQ(schemes.css(), QStringLiteral("ok{color:#123456}\n"));
+    EXPECT_EQ(schemes.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                     {QUrl::fromEncoded(fileURL), Why::notWeb},
+                                     {QUrl(QStringLiteral("data:text/css,data%7Bcolor:red%7D")), Why::notWeb},
+                                     {site.url("/to-file.css"), Why::notAllowed},
+                                     {bridge.url("/colors.css"), Why::notAllowed}}));
     EXPECT_EQ(sorted(site.paths()), sorted({"/schemes", "/to-file.css", "/ok.css"}));
     EXPECT_TRUE(bridge.requests.isEmpty());
 
     // The page is taken for a public one: its sheets on loopback are skipped.
     site.requests.clear();
-    EXPECT_TRUE(Crawl(site.url("/public"), {}, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
+    const Crawl publicPage(site.url("/public"), {}, [](const HTTPClient::Answer&) { return false; });
+    EXPECT_TRUE(publicPage.css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/public"});
+    ASSERT_EQ(publicPage.leftOut().size(), 2);
+    for (const WebsiteColors::LeftOutSheet& sheet : publicPage.leftOut()) EXPECT_EQ(sheet.why, Why::notAllowed);
 }
 
 // An address of this machine's own interface is this computer, whatever its
@@ -406,7 +423,12 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     site.page("/after.css", "after{color:#222}");
     WebsiteColors::Limits limits;
     limits.deadlineMilliseconds = 1500;
-    EXPECT_EQ(Crawl(site.url("/dripping-sheet"), limits).css(), QStringLiteral("p{color:#111}\n"));
+    // At the deadline the sheet still coming is named; the one after it,
+    // which has come, is taken.
+    const Crawl dripping(site.url("/dripping-sheet"), limits);
+    EXPECT_EQ(dripping.css(), QStringLiteral("p{color:#111}\nafter{color:#222}\n"));
+    EXPECT_EQ(dripping.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                      {drip.url("/drip.css"), WebsiteColors::LeftOutSheet::Why::timedOut}}));
     const QString error = Crawl(drip.url("/page"), limits).error();
     EXPECT_EQ(error, WebsiteColors::timedOutDescription());
     // Data that keeps coming is waited for past the idle time-out, within the deadline.
@@ -421,7 +443,10 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     WebsiteColors::Limits small;
     small.maximumPageBytes = 120;
     small.maximumSheetBytes = 1000;
-    EXPECT_EQ(Crawl(site.url("/sized"), small).css(), QStringLiteral("p{color:#111}\nsmall{color:#444}\n"));
+    const Crawl sized(site.url("/sized"), small);
+    EXPECT_EQ(sized.css(), QStringLiteral("p{color:#111}\nsmall{color:#444}\n"));
+    EXPECT_EQ(sized.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                   {site.url("/big.css"), WebsiteColors::LeftOutSheet::Why::tooLarge}}));
 
     // The room for all CSS is what the sheets before took, whichever answers
     // first: the second sheet no longer fits once the first is in, the third does.
@@ -431,8 +456,11 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     site.page("/third.css", "c{color:#333}");
     WebsiteColors::Limits budget;
     budget.maximumCSSBytes = 1500;
-    EXPECT_EQ(Crawl(site.url("/budget"), budget).css(),
+    const Crawl budgeted(site.url("/budget"), budget);
+    EXPECT_EQ(budgeted.css(),
               QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) + QStringLiteral("\nc{color:#333}\n"));
+    EXPECT_EQ(budgeted.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
+                                      {site.url("/second.css"), WebsiteColors::LeftOutSheet::Why::tooLarge}}));
 }
 
 // `body` as gzip writes it.
@@ -569,12 +597,173 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
     const auto addresses = [](const QList<QUrl>& urls) {
         QStringList texts;
         for (const QUrl& url : urls)
-            texts << url.toString();
+            texts << url.toString() + QStringLiteral(" unreadable");
         return texts.join(QLatin1Char('\n')).toStdString();
     };
     const Crawl crawl(site.url("/page"));
     EXPECT_EQ(crawl.css().toStdString(), "plain{color:#1e6fd9}\n");
-    EXPECT_EQ(addresses(crawl.unreadable()), addresses(odd + QList<QUrl>{site.url("/nul.css")}));
+    QStringList named;
+    for (const WebsiteColors::LeftOutSheet& sheet : crawl.leftOut())
+        named << sheet.url.toString() +
+                     (sheet.why == WebsiteColors::LeftOutSheet::Why::unreadable ? QStringLiteral(" unreadable")
+                                                                                 : QStringLiteral(" other"));
+    EXPECT_EQ(named.join(QLatin1Char('\n')).toStdString(), addresses(odd + QList<QUrl>{site.url("/nul.css")}));
+}
+
+
+// A sheet is read in its own encoding, as a browser reads it: by its byte
+// order mark, its Content-Type's charset, its @charset rule, else the
+// encoding of what referred to it (the page for a link, the importing sheet
+// for an import), else UTF-8 with each bad byte as U+FFFD. Every colour
+// comes, and nothing is named.
+TEST(StylesheetCrawlTest, EveryStylesheetIsReadInItsOwnEncoding) {
+    Site site;
+    const auto utf16 = [](const QString& text, bool bigEndian) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+            bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+        }
+        return bytes;
+    };
+    site.page("/page", link("/plain.css") + link("/latin1.css") + link("/charset.css") + link("/header.css") +
+                           link("/bom16.css") + link("/header16.css") + link("/bad-byte.css") + link("/koi8.css"),
+              "text/html; charset=utf-8");
+    site.page("/plain.css", "plain{color:#e63946}", "text/css");
+    site.page("/latin1.css", "/* caf\xe9 \xa9 2009 */ latin1{color:#1d3557}", "text/css");
+    site.page("/charset.css", "@charset \"ISO-8859-1\";\n/* caf\xe9 */ charset{color:#a8dadc}", "text/css");
+    site.page("/header.css", "header{content:'\x93\x80\x94';color:#457b9d}", "text/css; charset=windows-1252");
+    site.page("/bom16.css", "\xff\xfe" + utf16(QStringLiteral("bom16{content:'\u00e9';color:#2a9d8f}"), false),
+              "text/css");
+    site.page("/header16.css", utf16(QStringLiteral("header16{color:#f4a261}"), true), "text/css; charset=utf-16be");
+    site.page("/bad-byte.css", "bad{color:#e76f51}\xff after{color:#264653}", "text/css");
+    // Its import says nothing of its own encoding: it is the importing sheet's.
+    site.page("/koi8.css", "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\xc1';color:#8ab17d}",
+              "text/css");
+    site.page("/koi8-import.css", "imported{content:'\xc1';color:#babb74}", "text/css");
+    // A page in windows-1252 by its header: its sheets without a word of their own are too.
+    site.page("/legacy", link("/legacy.css"), "text/html; charset=iso-8859-1");
+    site.page("/legacy.css", "legacy{content:'\x80';color:#cb8427}", "text/css");
+
+    const Crawl crawl(site.url("/page"));
+    EXPECT_EQ(crawl.css().toStdString(),
+              QStringLiteral("plain{color:#e63946}\n"
+                             "/* caf\ufffd \ufffd 2009 */ latin1{color:#1d3557}\n"
+                             "@charset \"ISO-8859-1\";\n/* caf\u00e9 */ charset{color:#a8dadc}\n"
+                             "header{content:'\u201c\u20ac\u201d';color:#457b9d}\n"
+                             "bom16{content:'\u00e9';color:#2a9d8f}\n"
+                             "header16{color:#f4a261}\n"
+                             "bad{color:#e76f51}\ufffd after{color:#264653}\n"
+                             "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\u0430';color:#8ab17d}\n"
+                             "imported{content:'\u0430';color:#babb74}\n")
+                  .toStdString());
+    EXPECT_TRUE(crawl.leftOut().isEmpty());
+    EXPECT_EQ(Crawl(site.url("/legacy")).css(), QStringLiteral("legacy{content:'\u20ac';color:#cb8427}\n"));
+}
+
+// Answers each path with its bytes and then stops as that path says: keeps
+// the connection open and silent, closes it, or resets it.
+class StoppingServer : public QObject {
+public:
+    enum class Then { stall, close, reset };
+    struct Answer {
+        QByteArray bytes;
+        Then then = Then::stall;
+    };
+    QHash<QByteArray, Answer> answers;
+
+    StoppingServer() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                    socket->setProperty("request", request);
+                    if (!request.contains("\r\n\r\n") || socket->property("answered").toBool()) return;
+                    socket->setProperty("answered", true);
+                    const Answer answer = answers.value(request.split(' ').value(1));
+                    socket->write(answer.bytes);
+                    if (answer.then == Then::close) {
+                        socket->disconnectFromHost();
+                    } else if (answer.then == Then::reset) {
+                        socket->waitForBytesWritten(5000);
+                        // No lingering: the close resets the connection.
+                        const linger abrupt{1, 0};
+                        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                        socket->abort();
+                    }
+                });
+            }
+        });
+    }
+    QByteArray url(const char* path) const {
+        return "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + path;
+    }
+    QTcpServer server;
+};
+
+// A sheet that stops is named with why: one whose head came and then
+// nothing, one that stopped partway through its body (what came of it, its
+// colours, is taken), one that never answers, one closed before a head, a
+// port nothing listens on, and a redirect loop. The sheets beside them still
+// come, and no sheet waits out the crawl's deadline.
+TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
+    using Why = WebsiteColors::LeftOutSheet::Why;
+    StoppingServer stopping;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Length: 1000\r\n\r\n";
+    stopping.answers["/head-stalls.css"] = {head, StoppingServer::Then::stall};
+    stopping.answers["/body-stalls.css"] = {head + "stalled{color:#e63946}", StoppingServer::Then::stall};
+    stopping.answers["/body-closes.css"] = {head + "closed{color:#1d3557}", StoppingServer::Then::close};
+    stopping.answers["/body-resets.css"] = {head + "reset{color:#a8dadc}", StoppingServer::Then::reset};
+    stopping.answers["/silent.css"] = {"", StoppingServer::Then::stall};
+    stopping.answers["/closes.css"] = {"", StoppingServer::Then::close};
+    // Framings a browser reads and Qt's reader cannot: chunk-size lines that
+    // end in a bare line feed (Qt waits for a carriage return), and chunks
+    // under HTTP/1.0 (a browser reads to the close; Qt takes the first line
+    // for a size, reads none and ends with nothing).
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: chunked\r\n\r\n";
+    stopping.answers["/bare-line-feeds.css"] = {chunked + "15\nbarelf{color:#e63946}\n0\n\n",
+                                                StoppingServer::Then::close};
+    stopping.answers["/http10-chunked.css"] = {
+        "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: chunked\r\n\r\nhttp10{color:#1d3557}\r\n\r\n",
+        StoppingServer::Then::close};
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedPort) + "/nowhere.css";
+    Site site;
+    for (int i = 0; i < 12; ++i) site.redirect("/loop" + QByteArray::number(i) + ".css", "/loop" + QByteArray::number(i + 1) + ".css");
+    site.page("/fine.css", "fine{color:#2a9d8f}", "text/css");
+    const QList<std::pair<QByteArray, Why>> sheets = {
+        {stopping.url("/head-stalls.css"), Why::timedOut}, {stopping.url("/body-stalls.css"), Why::cutOff},
+        {stopping.url("/body-closes.css"), Why::cutOff},   {stopping.url("/body-resets.css"), Why::cutOff},
+        {stopping.url("/silent.css"), Why::timedOut},      {stopping.url("/closes.css"), Why::noAnswer},
+        {nowhere, Why::noAnswer},                          {site.url("/loop0.css").toEncoded(), Why::tooManyRedirects},
+        {stopping.url("/bare-line-feeds.css"), Why::timedOut}, {stopping.url("/http10-chunked.css"), Why::unreadable},
+    };
+    QByteArray page;
+    QList<WebsiteColors::LeftOutSheet> expected;
+    for (const auto& [address, why] : sheets) {
+        page += link(address);
+        expected << WebsiteColors::LeftOutSheet{QUrl::fromEncoded(address), why};
+    }
+    site.page("/page", page + link("/fine.css"));
+    WebsiteColors::Limits limits;
+    // Long enough for an answer on a loaded machine, short for the stops.
+    limits.idleMilliseconds = 2000;
+    limits.deadlineMilliseconds = 50000;
+    const Crawl crawl(site.url("/page"), limits);
+    const QString css = crawl.css().simplified();
+    for (const char* rule : {"stalled{color:#e63946}", "closed{color:#1d3557}", "reset{color:#a8dadc}", "fine{color:#2a9d8f}"})
+        EXPECT_TRUE(css.contains(QLatin1String(rule))) << rule << " is missing from: " << css.toStdString();
+    QStringList got, want;
+    for (const WebsiteColors::LeftOutSheet& sheet : crawl.leftOut()) got << sheet.url.toString() + QLatin1Char(' ') + QString::number(int(sheet.why));
+    for (const WebsiteColors::LeftOutSheet& sheet : expected) want << sheet.url.toString() + QLatin1Char(' ') + QString::number(int(sheet.why));
+    // Each ended by its own idle time, none by the crawl's deadline (which names a sheet still coming as timed out).
+    EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
 }
 
 } // namespace

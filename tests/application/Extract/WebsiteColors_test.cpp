@@ -102,7 +102,7 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->entries.empty());
     EXPECT_FALSE(result->snapshot);
-    EXPECT_TRUE(result->unreadableSheets.isEmpty());
+    EXPECT_TRUE(result->leftOutSheets.isEmpty());
 
     // A sheet that came but could not be read is named beside the colours.
     Rig mixed;
@@ -113,7 +113,8 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     ASSERT_TRUE(result);
     ASSERT_EQ(result->entries.size(), 1u);
     EXPECT_EQ(result->entries[0].color.hex().toLower(), QStringLiteral("0000ff"));
-    EXPECT_EQ(result->unreadableSheets, QList<QUrl>{mixed.site.url("/binary.css")});
+    EXPECT_EQ(result->leftOutSheets,
+              (QList<WebsiteColors::LeftOutSheet>{{mixed.site.url("/binary.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
 }
 
 TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {

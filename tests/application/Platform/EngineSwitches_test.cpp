@@ -29,6 +29,7 @@ TEST(EngineSwitchesTest, OnlySwitchesThatRouteNothingArePassedOn) {
         {"-host-resolver-rules=\"MAP * 10.0.0.1\" --host-rules=MAP * 127.0.0.1", ""},
         // Switches that change how the engine connects, trusts or is driven.
         {"--ignore-certificate-errors --disable-web-security --remote-debugging-port=9222", ""},
+        {"--remote-debugging-pipe --remote-debugging-address=0.0.0.0 --disable-gpu", "--disable-gpu"},
         {"--enable-features=NetworkServiceInProcess --disable-features=A,B --force-fieldtrials=X/Y/", ""},
         // A value as the next argument goes as a plain argument, whatever it follows.
         {"--proxy-server http://10.0.0.1:3128 --lang=de", "--lang=de"},

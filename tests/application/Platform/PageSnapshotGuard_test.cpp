@@ -6,7 +6,9 @@
 // and its image is taken. The same holds whatever proxy switches the user
 // gives the web engine, once a public frame is in a local page, and whatever
 // connections the engine keeps alive; WebRTC sends nothing, and the page's
-// connections keep the crawl's bounds. Every attempt reports back to the
+// connections keep the crawl's bounds. A way past the proxy is found before
+// the page is asked for, promptly even when it never answers, and the
+// engine's debugging endpoint never opens. Every attempt reports back to the
 // page's own server once it has settled, so the tests wait on those reports,
 // never on a fixed time.
 
@@ -528,6 +530,83 @@ TEST_F(SwitchesAndFramesTest, APageIsNotLoadedWhenItsRouteThroughTheProxyIsNotPr
     for (const QByteArray& request : site.requests)
         asked << LocalHTTPServer::path(request);
     EXPECT_EQ(asked, (QByteArrayList{"/", "/own.css"}));
+}
+
+// A way past the proxy that takes the engine's connections and never
+// answers them: the route proof is not answered within its own short time,
+// so the snapshot ends unguarded long before the page's time (ten minutes
+// here, past the test's wait), and the page's server hears nothing.
+TEST_F(SwitchesAndFramesTest, ARouteProofNeverAnsweredEndsUnguardedBeforeThePagesTime) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    LocalHTTPServer site([](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "<p>Page"); });
+    qputenv("LD_PRELOAD", TESSIK_REROUTE_LIBRARY);
+    qputenv("TESSIK_TEST_REROUTE_TO", QByteArray::number(silent.serverPort()));
+    qputenv("TESSIK_TEST_REROUTE_KEEP", QByteArray::number(site.port()));
+    PageSnapshot::Options options = settling(0);
+    options.raceMilliseconds = 600000;
+    Run run(helper, site.url("/"), options);
+    const bool ended = run.ended();
+    for (const char* name : {"LD_PRELOAD", "TESSIK_TEST_REROUTE_TO", "TESSIK_TEST_REROUTE_KEEP"})
+        qunsetenv(name);
+    ASSERT_TRUE(ended) << "still waiting on the proof";
+    EXPECT_FALSE(held.isEmpty()) << "the engine never went the other way";
+    EXPECT_FALSE(run.result->image);
+    EXPECT_EQ(run.result->failure, PageSnapshot::Failure::unguarded);
+    EXPECT_TRUE(site.requests.isEmpty()) << site.requests.join("\n----\n").toStdString();
+}
+
+// The engine's debugging endpoint lets any local process drive the engine,
+// past the guard: asked for by the user's variable or by a switch, no port
+// opens while the helper has its page loaded.
+TEST_F(SwitchesAndFramesTest, NoDebuggingEndpointOpens) {
+    const auto freePort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    };
+    const quint16 byVariable = freePort();
+    const quint16 bySwitch = freePort();
+    ASSERT_NE(byVariable, bySwitch);
+    LocalHTTPServer site([](const QByteArray& request) {
+        if (LocalHTTPServer::path(request) == "/own.css")
+            return LocalHTTPServer::response(200, "OK", "html{background:#2a9d4b}");
+        return LocalHTTPServer::response(200, "OK",
+                                         "<!doctype html><link rel=stylesheet href=/own.css><p>Page");
+    });
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(byVariable));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--remote-debugging-port=" + QByteArray::number(bySwitch));
+    // The helper stays with its page while the ports are tried; the test ends it.
+    Run run(helper, site.url("/"), settling(600000));
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(site.requests.begin(), site.requests.end(),
+                               [](const QByteArray& r) { return LocalHTTPServer::path(r) == "/own.css"; });
+        },
+        90000))
+        << "the page did not load";
+    ASSERT_FALSE(run.result) << "the helper ended before its ports were tried";
+    for (const quint16 port : {byVariable, bySwitch}) {
+        SCOPED_TRACE(port);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return socket.state() == QAbstractSocket::ConnectedState ||
+                       socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            20000));
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState) << "the port is open";
+        EXPECT_EQ(socket.error(), QAbstractSocket::ConnectionRefusedError);
+    }
 }
 
 // A local page with a frame from a public site: from then on the whole page

@@ -5,9 +5,10 @@
 
 #include "Platform/PageSnapshotProcess.h"
 #include "Platform/ProgramModule.h"
-#include "support/ChildProcesses.h"
 #include "support/Artifacts.h"
+#include "support/ChildProcesses.h"
 #include "support/LocalHTTPServer.h"
+#include "support/ProcessTreeMemory.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,27 @@ TEST_F(PageSnapshotTest, ALoadedPageGivesItsImage) {
     EXPECT_EQ(image.pixelColor(640, 400), QColor(0x1e6fd9));
     EXPECT_EQ(image.pixelColor(1279, 799), QColor(0xd92e1e));
     EXPECT_EQ(snapshotHelpers(), 0);
+}
+
+// The helper proves its route within the page's own navigation, so the
+// page is drawn by the one renderer the engine starts: the helper's tree
+// holds the helper, the engine's two zygotes and that renderer, and no
+// other process at any time of the snapshot.
+TEST_F(PageSnapshotTest, ThePageIsDrawnByTheOnlyRenderer) {
+    PageSnapshotProcess snapshots(helper);
+    std::optional<PageSnapshot::Outcome> result;
+    auto pending = snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& o) { result = o; });
+    qint64 pid = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (pid = tessik::testing::childRunning(QStringLiteral("tessik-snapshot"))) != 0 || result;
+        },
+        60000));
+    ASSERT_NE(pid, 0) << "the helper ended before it was seen";
+    tessik::testing::TreePeakSampler tree(pid);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
+    ASSERT_TRUE(result->image) << "no image";
+    EXPECT_LE(tree.processes().size(), 4);
 }
 
 TEST_F(PageSnapshotTest, NoImageWithoutAFinishedPage) {

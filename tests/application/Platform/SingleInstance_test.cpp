@@ -232,6 +232,57 @@ TEST_F(SingleInstanceTest, TheLockIsFreedWhenTheHolderEnds) {
     EXPECT_TRUE(next.holdsLock());
 }
 
+// The running instance's data folder renamed (into a synced folder, say):
+// a later launch finds the lock of the old name free, and a new folder there
+// would be a second, empty library. Whoever answers on the socket keeps it.
+TEST_F(SingleInstanceTest, ALiveSocketIsNeverUnlinkedAStaleOneIs) {
+    const auto inodeAt = [](const QString& file) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    SingleInstance running(path(), runtime.filePath(QStringLiteral("moved/data.lock")));
+    ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("moved")));
+    ASSERT_TRUE(running.tryLock() && running.holdsLock());
+    ASSERT_TRUE(running.listen());
+    const ino_t live = inodeAt(path());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+
+    // A launch told the old name: nothing there, its lock free.
+    const QString oldFolder = runtime.filePath(QStringLiteral("data"));
+    SingleInstance::Outcome launch;
+    besideTheEventLoop([&] {
+        launch = SingleInstance(path(), oldFolder + QStringLiteral("/data.lock"))
+                     .claimOrForward(QStringLiteral("tessik://color/%23112233"), 5000);
+    });
+    EXPECT_EQ(launch.role, SingleInstance::Role::forwarded) << launch.problem.toStdString();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(oldFolder)) << "a forwarding launch made an empty library";
+
+    // Holding a lock of its own does not let another take the live socket.
+    ASSERT_TRUE(QDir().mkpath(oldFolder));
+    SingleInstance holder(path(), oldFolder + QStringLiteral("/data.lock"));
+    ASSERT_TRUE(holder.tryLock() && holder.holdsLock());
+    EXPECT_FALSE(holder.listen());
+    EXPECT_EQ(inodeAt(path()), live);
+    EXPECT_EQ(forwardFromThread(QStringLiteral("tessik://dock")).delivery, Delivery::delivered);
+    EXPECT_EQ(urls.size(), 2);
+
+    // Once the running one has gone, a socket left with nobody listening is
+    // the lock holder's to replace.
+    running.close();
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = addressOf(path());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path()));
+    ASSERT_TRUE(holder.listen());
+    QSignalSpy taken(&holder, &SingleInstance::urlReceived);
+    EXPECT_EQ(forwardFromThread(QStringLiteral("tessik://dock")).delivery, Delivery::delivered);
+    EXPECT_EQ(taken.size(), 1);
+}
+
 TEST(SingleInstanceURL, OnlyURLsOfOurSchemeAreCommands) {
     for (const char* good : {"tessik://dock", "TESSIK://color/%23ff8800?copy=1", "tessik:settings"})
         EXPECT_TRUE(SingleInstance::isCommandURL(QString::fromLatin1(good))) << good;
@@ -267,6 +318,27 @@ TEST(SingleInstancePath, OnePerDataFolderInAPrivateRuntimeFolder) {
     EXPECT_NE(standard, a);
     EXPECT_NE(a, b);
     EXPECT_EQ(a, SingleInstance::socketPath(QStringLiteral("/tmp/a")));
+}
+
+// A launch meets the running instance under the name it took, also once
+// the folder has gone from its place and when it is named through a link.
+TEST(SingleInstancePath, AMissingFolderKeepsTheNameItHadWhenItWasThere) {
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    EnvironmentGuard guard("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const QString real = temp.filePath(QStringLiteral("real"));
+    const QString link = temp.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real + QStringLiteral("/data")));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString there = SingleInstance::socketPath(link + QStringLiteral("/data"));
+    EXPECT_EQ(SingleInstance::socketPath(real + QStringLiteral("/data")), there);
+
+    ASSERT_TRUE(QDir(real).rename(QStringLiteral("data"), QStringLiteral("moved")));
+    for (const QString& spelling : {link + QStringLiteral("/data"), link + QStringLiteral("/./data/"),
+                                    real + QStringLiteral("/data"), real + QStringLiteral("/x/../data")})
+        EXPECT_EQ(SingleInstance::socketPath(spelling), there) << spelling.toStdString();
+    EXPECT_NE(SingleInstance::socketPath(link + QStringLiteral("/moved/deeper")), there);
 }
 
 TEST(SingleInstancePath, WithoutARuntimeFolderAPrivateOneOfOursIsUsed) {

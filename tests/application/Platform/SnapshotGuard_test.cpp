@@ -54,8 +54,9 @@ TEST(SnapshotGuardTest, APageKnownToHaveComePastTheProxyIsAllowedNothingMore) {
 }
 
 // The route proof's address (a name that resolves nowhere) is allowed only
-// as the main frame's document while the proof lasts; when the proxy did not
-// see it, nothing is allowed after it, the page itself included.
+// as the main frame's document while the proof lasts, and nothing else is,
+// the page included; when the proxy did not see it, nothing is allowed after
+// it either. The page comes as the proof's redirect hop once it was seen.
 TEST(SnapshotGuardTest, TheRouteProofComesFirstAndDecides) {
     const QUrl proof(QStringLiteral("http://route-proof-0123abcd.invalid/4567cdef"));
     const auto nowhere = [](const QString& host) {
@@ -67,13 +68,32 @@ TEST(SnapshotGuardTest, TheRouteProofComesFirstAndDecides) {
         guard.expectRouteProof(proof);
         EXPECT_FALSE(guard.allows(proof, Kind::other, {}));
         EXPECT_FALSE(guard.allows(proof, Kind::subFrame, {}));
+        EXPECT_FALSE(guard.allows(page, Kind::mainFrame, {}));
+        EXPECT_FALSE(guard.allows(QUrl("http://127.0.0.1:8000/own.css"), Kind::other, {}));
         EXPECT_TRUE(guard.allows(proof, Kind::mainFrame, {}));
         guard.endRouteProof(seen);
         EXPECT_FALSE(guard.allows(proof, Kind::mainFrame, {}));
         EXPECT_EQ(guard.wentPastProxy(), !seen);
-        EXPECT_EQ(guard.allows(page, Kind::mainFrame, {}), seen);
         EXPECT_EQ(guard.connectable(QStringLiteral("127.0.0.1"), 8000).isEmpty(), !seen);
+        EXPECT_EQ(guard.allows(page, Kind::mainFrameRedirect, {}), seen);
+        EXPECT_EQ(guard.mainFrameCameThroughProxy(), seen);
+        EXPECT_EQ(guard.allows(QUrl("http://127.0.0.1:8000/own.css"), Kind::other, pageOrigin), seen);
     }
+}
+
+// A redirect from the proof before the proxy saw it was written by
+// something else on the engine's way: the engine went past the proxy, and
+// nothing is allowed, the proof's own way on included.
+TEST(SnapshotGuardTest, ARedirectFromAnUnseenRouteProofMeansTheEngineWentPastTheProxy) {
+    const QUrl proof(QStringLiteral("http://route-proof-0123abcd.invalid/4567cdef"));
+    SnapshotGuard guard(9, {}, &resolve);
+    guard.expectRouteProof(proof);
+    ASSERT_TRUE(guard.allows(proof, Kind::mainFrame, {}));
+    EXPECT_FALSE(guard.allows(page, Kind::mainFrameRedirect, {}));
+    EXPECT_TRUE(guard.wentPastProxy());
+    guard.endRouteProof(true);
+    EXPECT_FALSE(guard.allows(page, Kind::mainFrameRedirect, {}));
+    EXPECT_TRUE(guard.connectable(QStringLiteral("127.0.0.1"), 8000).isEmpty());
 }
 
 TEST(SnapshotGuardTest, APageThatCameThroughTheProxyNavigatesAsItLikes) {

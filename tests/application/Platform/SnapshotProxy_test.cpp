@@ -220,12 +220,15 @@ TEST_F(SnapshotProxyTest, JudgedAgainAConnectionNowRefusedCloses) {
     EXPECT_EQ(heard, "firstsecond");
 }
 
-// The route proof is answered by the proxy itself, as an empty page, and
-// only a GET of that very address counts: another path on its name, or
-// another method, is judged like any other request and proves nothing.
-TEST_F(SnapshotProxyTest, TheRouteProofIsAnsweredHereAndOnlyItCounts) {
+// The route proof is answered by the proxy itself, with a redirect to the
+// page, once whoever waits on it has been told; only a GET of that very
+// address counts: another path on its name, or another method, is judged
+// like any other request and proves nothing.
+TEST_F(SnapshotProxyTest, TheRouteProofIsAnsweredHereWithTheWayOnAndOnlyItCounts) {
     const QByteArray proof = "http://route-proof-0123abcd.invalid/4567cdef";
-    proxy.answerRouteProof(proof);
+    const QByteArray location = "https://example.com/a%20page?q=1#top";
+    int told = 0;
+    proxy.answerRouteProof(proof, location, [&] { ++told; });
     allowed = false;
     for (const QByteArray& request :
          {QByteArray("GET http://route-proof-0123abcd.invalid/other HTTP/1.1\r\nHost: x\r\n\r\n"),
@@ -237,13 +240,19 @@ TEST_F(SnapshotProxyTest, TheRouteProofIsAnsweredHereAndOnlyItCounts) {
         EXPECT_TRUE(client.closed());
         EXPECT_TRUE(client.received.startsWith("HTTP/1.1 403 ")) << client.received.toStdString();
         EXPECT_FALSE(proxy.routeProofSeen());
+        EXPECT_EQ(told, 0);
     }
-    Client client(proxy.port());
-    client.socket.write("GET " + proof + " HTTP/1.1\r\nHost: route-proof-0123abcd.invalid\r\n\r\n");
-    EXPECT_TRUE(client.closed());
-    EXPECT_TRUE(client.received.startsWith("HTTP/1.1 200 OK\r\n")) << client.received.toStdString();
-    EXPECT_TRUE(client.received.endsWith("Content-Length: 0\r\nConnection: close\r\n\r\n"));
-    EXPECT_TRUE(proxy.routeProofSeen());
+    // Asked again (the engine may retry), it answers alike and tells once.
+    for (int time = 0; time < 2; ++time) {
+        Client client(proxy.port());
+        client.socket.write("GET " + proof + " HTTP/1.1\r\nHost: route-proof-0123abcd.invalid\r\n\r\n");
+        EXPECT_TRUE(client.closed());
+        EXPECT_TRUE(client.received.startsWith("HTTP/1.1 302 Found\r\n")) << client.received.toStdString();
+        EXPECT_TRUE(client.received.contains("\r\nLocation: " + location + "\r\n"));
+        EXPECT_TRUE(client.received.endsWith("Content-Length: 0\r\nConnection: close\r\n\r\n"));
+        EXPECT_TRUE(proxy.routeProofSeen());
+        EXPECT_EQ(told, 1);
+    }
 }
 
 } // namespace

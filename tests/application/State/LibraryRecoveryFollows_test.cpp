@@ -287,6 +287,7 @@ TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForced
     EXPECT_THAT(question, HasSubstr(store->baseURL().toStdString()));
     EXPECT_THAT(question, HasSubstr(recovery->fallbackPath().toStdString()));
     EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Quit Anyway", "Cancel"}));
+    EXPECT_EQ(dialogs.alerts[0].defaultButton, 1) << "Return must keep the edit";
     dialogs.nextButton = 0;
     EXPECT_TRUE(recovery->mayQuit(dialogs));
 
@@ -307,4 +308,78 @@ TEST_F(LibraryRecoveryFollowsTest, NowhereToKeepAsksAtAQuitAndIsToldAfterAForced
     EXPECT_FALSE(DataFile::occupied(recovery->markerPath()));
     recovery->restoreAndTell(notices);
     EXPECT_EQ(notices.shown.size(), 1) << "told once";
+}
+
+// A forced quit with both folders taking nothing leaves the recovery file of
+// an earlier refusal as it was. The next launch brings that file back and
+// says so once; what the quit could keep nowhere is told as lost only as far
+// as it did not come back: nothing when the file held all of it, else the
+// latest changes, by name.
+TEST_F(LibraryRecoveryFollowsTest, AfterAForcedQuitWhatCameBackAndWhatDidNotAreEachToldOnce) {
+    struct Case {
+        LibraryPart part;
+        bool laterEdit; // made after the recovery file could no longer be renewed
+        const char* lost;
+    };
+    for (const Case& c : {Case{LibraryPart::palette, false, nullptr}, Case{LibraryPart::history, false, nullptr},
+                          Case{LibraryPart::palette, true, "latest changes to 1 palette (Synced) nowhere"},
+                          Case{LibraryPart::history, true, "latest changes to 1 pick nowhere"}}) {
+        SCOPED_TRACE(std::string(describe(c.part)) + (c.laterEdit ? ", edited later" : ""));
+        QTemporaryDir folder;
+        QTemporaryDir stateFolder;
+        library.reset();
+        store = std::make_unique<FileStore>(folder.path());
+        notices.shown.clear();
+        UnsavedEdit edit(c.part);
+        SyncedFile synced(edit.save(open()));
+        auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path(), stateFolder.path());
+        synced.breakBy(Trouble::targetGone);
+        edit.make(*library);
+        const QByteArray earlier = DataFile::read(recovery->path()).bytes.value_or(QByteArray());
+        ASSERT_FALSE(earlier.isEmpty());
+
+        // Neither folder takes the file from now on.
+        ASSERT_TRUE(QFile::remove(recovery->path()));
+        ASSERT_TRUE(QDir().mkdir(recovery->path()));
+        ASSERT_TRUE(QDir().mkdir(recovery->fallbackPath()));
+        if (c.laterEdit) {
+            if (c.part == LibraryPart::palette)
+                library->addSwatch(rgb(9, 9, 9), "Later", library->palettes().constLast().id);
+            else
+                library->recordPick(rgb(9, 9, 9));
+            library->flush();
+        }
+        recovery->keepAtForcedQuit();
+        ASSERT_TRUE(DataFile::occupied(recovery->markerPath()));
+        const QString fallback = recovery->fallbackPath();
+        recovery.reset();
+        library.reset();
+
+        // The next launch: the folders take files again, the earlier
+        // recovery file is there as it was, and the synced file is back.
+        ASSERT_TRUE(QDir().rmdir(store->baseURL() + "/recovery.json"));
+        ASSERT_TRUE(QDir().rmdir(fallback));
+        QFile file(store->baseURL() + "/recovery.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        synced.mend();
+        open();
+        recovery = std::make_unique<LibraryRecovery>(*library, preferences.path(), stateFolder.path());
+        recovery->restoreAndTell(notices);
+        ASSERT_EQ(notices.shown.size(), 1);
+        const std::string text = told().toStdString();
+        EXPECT_TRUE(edit.isIn(*library));
+        EXPECT_THAT(text, HasSubstr("They are back in the library and on disk now."));
+        if (c.lost) {
+            EXPECT_EQ(notices.shown[0].second.message, "Tessik brought back some changes it could not save");
+            EXPECT_THAT(text, HasSubstr(c.lost));
+            EXPECT_THAT(text, HasSubstr("Those changes are lost; what came back is from before them."));
+        } else {
+            EXPECT_EQ(notices.shown[0].second.message, "Tessik brought back changes it could not save");
+            EXPECT_THAT(text, ::testing::Not(HasSubstr("lost")));
+        }
+        EXPECT_FALSE(DataFile::occupied(recovery->markerPath()));
+        recovery.reset();
+    }
 }

@@ -199,7 +199,11 @@ TEST_F(LibraryTest, AnInsertIsUndoneByTakingItsPaletteOffAgain) {
     ASSERT_EQ(lib.palettes().size(), 1);
     lib.undoManager().redo();
     ASSERT_EQ(lib.palettes().size(), 2);
-    EXPECT_TRUE(lib.palettes()[1] == added);
+    // Kept as given, with its place among palettes made within its second.
+    Palette expected = added;
+    expected.createdOrder = lib.palettes()[1].createdOrder;
+    EXPECT_TRUE(expected.createdOrder.has_value());
+    EXPECT_TRUE(lib.palettes()[1] == expected);
     clock.advance(400);
     EXPECT_TRUE(hasFile(added.id));
     tessik::testing::nextEventLoopPass();

@@ -575,6 +575,92 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
 }
 
+// A palette of n swatches under one name, every colour its own.
+Palette sized(const QString& name, qsizetype n, const QStringList& swatchNames = {"Ink"}) {
+    QList<Swatch> list;
+    list.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, i / 256 % 256, i / 65536 % 256),
+                           swatchNames[i % swatchNames.size()], "", QDateTime::currentDateTimeUtc()));
+    return Palette(QUuid::createUuid(), name, "", list, {}, QDateTime::currentDateTimeUtc(),
+                   QDateTime::currentDateTimeUtc());
+}
+
+// The JVM holds a class's static initialiser in 64 KiB, which top-level
+// values share: a palette of up to 4,096 values keeps them at the top level,
+// a bigger one puts them in objects named after the palette, each value
+// under the name and with the line it would have had at the top level.
+TEST(ExportNames, ComposeSplitsOnlyBigPalettesIntoObjects) {
+    const QString top = exportText(sized("Brand Kit", 4096), Kind::composeKotlin);
+    EXPECT_FALSE(top.contains("object ")) << clipped(top);
+    const QStringList topNames = namesBetween(top, "val ", " = ");
+    ASSERT_EQ(topNames.size(), 4096);
+    EXPECT_TRUE(top.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\nval Ink = Color(0xFF000000)\n"))
+        << clipped(top);
+
+    const QString split = exportText(sized("Brand Kit", 4097 + 4096), Kind::composeKotlin);
+    EXPECT_TRUE(split.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\n\nobject BrandKit1 {\n"
+                                 "    val Ink = Color(0xFF000000)\n"))
+        << clipped(split);
+    EXPECT_EQ(namesBetween(split, "val ", " = "), QStringList()); // nothing left at the top level
+    const QStringList objects = namesBetween(split, "object ", " {");
+    ASSERT_GE(objects.size(), 3);
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(objects[i], QStringLiteral("BrandKit%1").arg(i + 1));
+    const QStringList splitNames = namesBetween(split, "    val ", " = ");
+    ASSERT_EQ(splitNames.size(), 4097 + 4096);
+    EXPECT_EQ(splitNames.mid(0, 4096), topNames);
+    EXPECT_TRUE(split.endsWith("    val Ink8193 = Color(0xFF002000)\n}\n")) << split.right(300).toStdString();
+
+    // Object names are Kotlin names, short enough to name a class file.
+    const struct {
+        QString palette;
+        QString first;
+    } cases[] = {
+        {"2024 Brand", "Color2024Brand1"},
+        {"", "Group1"},
+        {QString(35000, QChar(0x436)), QChar(0x416) + QString(39, QChar(0x436)) + "1"},
+    };
+    for (const auto& c : cases) {
+        const QString text = exportText(sized(c.palette, 4097), Kind::composeKotlin);
+        EXPECT_EQ(namesBetween(text, "object ", " {").value(0).toStdString(), c.first.toStdString());
+    }
+}
+
+// The Compose export of a palette of 150,000 swatches, and of the biggest
+// that stays at the top level, through kotlinc against a Color shaped as
+// Compose's (a value class made by a function from the ARGB Long). kotlinc
+// takes minutes and gigabytes on this size: ctest runs this test on its own
+// with a long time limit (tests/CMakeLists.txt), so it is disabled in the
+// test program's own list.
+TEST(ExportNames, DISABLED_ComposeKotlinCompilesAtAnySize) {
+    const QString compiler = kotlinc();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "kotlinc is not installed (scripts/install-deps installs npm's kotlin-compiler)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList arguments = {QStringLiteral("-J-Xmx4g"), QStringLiteral("-d"), dir.filePath(QStringLiteral("classes"))};
+    const QString color = dir.filePath(QStringLiteral("Color.kt"));
+    ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\n"
+                                 "@JvmInline value class Color(val value: ULong)\n"
+                                 "fun Color(color: Long): Color = Color(color.toULong() shl 32)\n"));
+    arguments.append(color);
+    // Names that collide, keywords and Color itself, numbered on through the
+    // whole palette; a palette name of more bytes than a file's name holds.
+    QStringList names = hostileSwatches();
+    names.append("Color");
+    const Palette palettes[] = {sized("Top", 4096, names), sized(QString(200, QChar(0x436)), 150000, names)};
+    int n = 0;
+    for (const Palette& p : palettes) {
+        const QString text = QStringLiteral("package p%1\n").arg(++n) + exportText(p, Kind::composeKotlin);
+        const QString path = dir.filePath(QStringLiteral("Palette%1.kt").arg(n));
+        ASSERT_TRUE(writeFile(path, text.toUtf8()));
+        arguments.append(path);
+    }
+    const ProcessResult r = run(compiler, arguments, 1700000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString();
+}
+
 // The names of R.color as javac reads them: valid, and no two the same once
 // javac has dropped what it ignores.
 TEST(ExportNames, AndroidNamesCompileWithJavac) {

@@ -283,16 +283,16 @@ TEST(ExportersRoundTrip, NamesDifferingOnlyInBrokenHalvesStayApart) {
               (QStringList{"Ink" + mark + " 2", "Ink" + mark, "Ink" + mark + " 3"}));
 }
 
-// A user's format template with a NUL, other controls, DEL and a line break:
+// A user's format template with a NUL, other controls, DEL, C1 and a line break:
 // the colour text keeps to the rule of names in every output that uses the
-// format (U+FFFD, a space for a line break; other C1 and U+FFFE stay), and the Sass
+// format (U+FFFD, a space for a line break; U+FFFE stays), and the Sass
 // file writes its U+FFFD as the substitute picture, which Dart Sass takes.
 TEST(ExportersRoundTrip, TemplateTextKeepsToTheRuleOfNames) {
     const QString template_ = QStringLiteral("#{hex}") + QChar(0) + "\x01\t\x7f\u0090\ufffe" + unit(0xdc00) + "\r\nend";
     const ColorFormat format(QStringLiteral("custom-nul"), QStringLiteral("NUL"), template_, QString(), false);
     const Palette p = tree("P", {"Ink"});
     const QString hex = p.swatches.at(0).color.hex();
-    const QString value = u'#' + hex + QString::fromUtf8("\uFFFD\uFFFD\t\uFFFD\u0090\uFFFE\uFFFD  end");
+    const QString value = u'#' + hex + QString::fromUtf8("\uFFFD\uFFFD\t\uFFFD\uFFFD\uFFFE\uFFFD  end");
     QString sassValue = value;
     sassValue.replace(QChar(QChar::ReplacementCharacter), QChar(0x241A));
     const struct {

@@ -353,6 +353,80 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
     EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd) + "-2"));
 }
 
+// A C1 control (U+0080 to U+009F; U+009B is a terminal's one-character CSI)
+// in a template, a palette's name, a sub-palette's, a swatch's or a note
+// reaches no export as a character: the text kinds hold U+FFFD (the Sass
+// file its picture) where the name or template had one, and NEL, a line
+// break, is a space; the JSON kinds write the escape, so the value reads back
+// whole. The swatch exchange file is binary and carries names as UTF-16 data.
+TEST(Exporters, C1ControlsReachNoExport) {
+    const QString csi = QString(QChar(0x9b)), pad = QString(QChar(0x80)), apc = QString(QChar(0x9f));
+    Palette p = paletteOf("Brand" + csi + "2J", {{"Ink" + pad, ColorValue::sRGB8(1, 2, 3)}},
+                          {paletteOf("Sub" + apc, {{csi, ColorValue::sRGB8(4, 5, 6)}})});
+    p.note = "Note" + csi;
+    p.swatches.mutableAt(0).note = "Body" + apc;
+    ColorFormat format = hexAlpha();
+    format.templateText = "#{hex}" + csi + "\u0085";
+
+    struct Case {
+        Kind kind;
+        const char* header; // the palette's name as the file's first lines write it
+    };
+    const Case cases[] = {
+        {Kind::cssVariables, "/* Brand\uFFFD2J */"},
+        {Kind::scssVariables, "// Brand\u241A2J"},
+        {Kind::tailwindV4, "/* Brand\uFFFD2J */"},
+        {Kind::swiftUI, "// Brand\uFFFD2J"},
+        {Kind::uiKit, "// Brand\uFFFD2J"},
+        {Kind::androidXML, "<!-- Brand\uFFFD2J -->"},
+        {Kind::composeKotlin, "// Brand\uFFFD2J"},
+        {Kind::figmaTokens, "\"Brand\\u009b2J\""},
+        {Kind::json, "\"name\": \"Brand\\u009b2J\""},
+        {Kind::plainText, "Brand\uFFFD2J"},
+    };
+    for (const Case& c : cases) {
+        const std::string kindName = PaletteExporter::toRawValue(c.kind).toStdString();
+        const QString text = QString::fromUtf8(PaletteExporter::export_(p, c.kind, format));
+        for (QChar ch : text)
+            EXPECT_FALSE(ch.unicode() >= 0x80 && ch.unicode() <= 0x9f)
+                << kindName << ": U+" << QString::number(ch.unicode(), 16).toStdString() << "\n"
+                << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << kindName << "\n" << text.toStdString();
+    }
+    // The copy format's colour text, with its NEL as a space.
+    EXPECT_EQ(lines(exportText(p, Kind::plainText, format)).value(1), "#010203\uFFFD   Ink\uFFFD");
+    EXPECT_TRUE(exportText(p, Kind::cssVariables, format).contains(": #010203\uFFFD ;"));
+    EXPECT_TRUE(exportText(p, Kind::scssVariables, format).contains(": #010203\u241A ;"));
+
+    // The JSON kinds read back with the characters themselves.
+    const QJsonObject json = QJsonDocument::fromJson(exportText(p, Kind::json).toUtf8()).object();
+    EXPECT_EQ(json.value("name").toString(), p.name);
+    EXPECT_EQ(json.value("note").toString(), p.note);
+    EXPECT_EQ(json.value("swatches").toArray().at(0).toObject().value("note").toString(), "Body" + apc);
+    const QJsonObject tokens = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
+    EXPECT_TRUE(tokens.value(p.name).toObject().contains("Sub" + apc));
+
+    // The swatch exchange file keeps the name as its UTF-16 data.
+    const QByteArray ase = PaletteExporter::export_(p, Kind::ase, format);
+    EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0\x9b\0" "2\0J", 15)));
+
+    // jq, the strict reader other tools' scripts use, reads the escapes back.
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& [kind, filter] : {std::pair{Kind::json, ".name"}, std::pair{Kind::figmaTokens, "keys[0]"}}) {
+        const QString path = dir.filePath(PaletteExporter::toRawValue(kind) + QStringLiteral(".json"));
+        ASSERT_TRUE(writeFile(path, PaletteExporter::export_(p, kind, format)));
+        QProcess process;
+        process.start(jq, {QStringLiteral("-j"), QString::fromLatin1(filter), path});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), p.name);
+    }
+}
+
 TEST(Exporters, SubPaletteNamedLikeATokenIsKeptBeside) {
     const Palette p = paletteOf("P", {{"blue", ColorValue::sRGB8(0, 0, 255)}},
                                 {paletteOf("blue", {{"500", ColorValue::sRGB8(0, 0, 200)}}),

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -279,8 +280,8 @@ TEST_F(PlacingFixture, ADeleteRemovesOnlyWhatTheStoreReadOrWrote) {
 
 // A delete stopped after its move aside (a kill, a crash) leaves the file
 // under a hidden name, perhaps another computer's version: the next start
-// puts it back, unless its name was taken since; then both stay.
-TEST_F(PlacingFixture, ADeleteStoppedMidwayIsPutBackAtTheNextStart) {
+// puts it back, unless its name was taken since; then it is kept as a copy.
+TEST_F(PlacingFixture, ADeleteStoppedMidwayIsPutBackOrKeptAtTheNextStart) {
     const Palette ours = bigPalette("Brand");
     const Palette other = bigPalette("Print");
     const QString folder = base() + "/palettes";
@@ -299,13 +300,13 @@ TEST_F(PlacingFixture, ADeleteStoppedMidwayIsPutBackAtTheNextStart) {
     store.removeStaleTemporaryFiles();
     EXPECT_EQ(readAll(path), bytesOf(theirsOf(ours)));
     EXPECT_EQ(readAll(otherPath), bytesOf(other));
-    EXPECT_EQ(readAll(otherHidden), bytesOf(theirsOf(other)));
+    // Its name taken since, the other version is kept as a palette of its own.
+    EXPECT_FALSE(QFileInfo::exists(otherHidden));
     EXPECT_EQ(readAll(user), "mine");
-    QStringList expected{QFileInfo(path).fileName(), QFileInfo(otherPath).fileName(), QFileInfo(otherHidden).fileName(),
-                         QFileInfo(user).fileName()};
-    expected.sort();
-    EXPECT_EQ(entries(folder), expected);
-    ASSERT_EQ(store.loadPalettes().size(), 2);
+    const QList<Palette> loaded = store.loadPalettes();
+    ASSERT_EQ(loaded.size(), 3);
+    EXPECT_TRUE(std::any_of(loaded.cbegin(), loaded.cend(),
+                            [](const Palette& p) { return p.name == "Print (unsaved copy)"; }));
 }
 
 // A palette loaded from a file not named by its id is deleted from there too

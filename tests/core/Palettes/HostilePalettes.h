@@ -91,6 +91,9 @@ inline QList<Palette> hostilePalettes() {
         tree("   ", {"Import", "Package"}, {tree("In", {"Is"})}),
         // Control characters in the comments, where Sass would stop at the NUL.
         tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
+        // C1 controls in every name: U+009B is a terminal's one-character CSI.
+        tree(QString("C1") + QChar(0x9b) + "2J" + QChar(0x80) + QChar(0x9f),
+             {QString("Blue") + QChar(0x9b), QString(QChar(0x85))}, {tree(QString("Sub") + QChar(0x9f), {"x"})}),
         // Lone surrogates, which a JSON file's "\ud800" leaves in a name.
         tree(QString("Lone") + QChar(0xd800), {QString("a") + QChar(0xdc00) + "b", QString(QChar(0xd800))},
              {tree(QString(QChar(0xdc00)), {"x"})}),
@@ -103,7 +106,7 @@ inline QList<Palette> hostilePalettes() {
 // characters, DEL, C1, a noncharacter and a lone surrogate around the colour.
 inline ColorFormat hostileFormat() {
     return ColorFormat(QStringLiteral("custom-hostile"), QStringLiteral("Hostile"),
-                       QStringLiteral("#{hex}") + QChar(0) + "\x01\x1f\t\x7f\u0085\ufffe" + unit(0xdc00) +
+                       QStringLiteral("#{hex}") + QChar(0) + "\x01\x1f\t\x7f\u0085\u009b\u0080\ufffe" + unit(0xdc00) +
                            "\r\n{a}" + QChar(0),
                        QString(), false);
 }

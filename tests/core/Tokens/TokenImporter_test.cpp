@@ -484,7 +484,8 @@ TEST(TokenImporter, CollectionsThatShareNamesKeepTheirVariablesApart) {
 
 // A name made to tell variables or collections apart is made last and takes
 // no name the file gives: a variable or collection named so keeps its name,
-// and the made one is numbered. Only a name repeated inside one collection
+// and the made one is numbered, past the names other variables come in by
+// under their collections too. Only a name repeated inside one collection
 // is left out; in every form the file may take (collections by id, modes
 // that list their variables, collections around their variables, variables
 // outside any collection).
@@ -523,6 +524,25 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
                {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000000"}]},
                {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}]})",
          {"Dark/bg 2=000000", "Light/bg=ffffff", "Dark/bg=ff0000"},
+         ""},
+        // Dark's bg is numbered past "Dark/bg", which the file gives, and past
+        // "Dark/bg 2", the name Dark's own "bg 2" comes in by after it.
+        {"a numbered made name leaves a later one its name; the given name first",
+         R"({"collections": [
+             {"name": "Semantic", "variables": [{"name": "Dark/bg", "resolvedType": "COLOR", "value": "#ff0000"}]},
+             {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"},
+                                            {"name": "bg 2", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}]})",
+         {"Dark/bg=ff0000", "Dark/bg 3=000001", "Dark/bg 2=000002", "Light/bg=ffffff"},
+         ""},
+        {"a numbered made name leaves later ones their names; the given name last",
+         R"({"collections": [
+             {"name": "Dark", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#000001"},
+                                            {"name": "bg 3", "resolvedType": "COLOR", "value": "#000003"},
+                                            {"name": "bg 2", "resolvedType": "COLOR", "value": "#000002"}]},
+             {"name": "Light", "variables": [{"name": "bg", "resolvedType": "COLOR", "value": "#ffffff"}]}],
+             "variables": [{"name": "Dark/bg", "resolvedType": "COLOR", "value": "#ff0000"}]})",
+         {"Dark/bg 4=000001", "Dark/bg 3=000003", "Dark/bg 2=000002", "Light/bg=ffffff", "Dark/bg=ff0000"},
          ""},
         {"two made names alike",
          R"({"collections": [
@@ -565,12 +585,67 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
         EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << what;
     }
     // The palette's groups are the collections, under the names they came in by.
-    const auto palette = TokenImporter::palette(std::get<1>(cases[4]), "P", std::nullopt, Kind::auto_);
+    const auto palette = TokenImporter::palette(std::get<1>(cases[6]), "P", std::nullopt, Kind::auto_);
     ASSERT_TRUE(palette);
     QStringList groups;
     for (const Palette& child : palette->children)
         groups.append(child.name);
     EXPECT_EQ(groups.join(u'|').toStdString(), "Theme|Theme 3|Theme 2");
+}
+
+// A design tool's REST export keeps its variables in an object by id, which
+// a JSON parser sorts as text ("n01", "n10", "n11", "n02"). They come in as
+// their collection lists them ("variableIds"), from where the first of them
+// stands in the file, and otherwise in the file's order; the first of a
+// repeated name is the first in that order.
+TEST(TokenImporter, VariablesByIdComeInTheirCollectionsOrder) {
+    const auto rest = [](const QString& collections, const QStringList& variables) {
+        QStringList members;
+        for (const QString& v : variables) {
+            const QStringList f = v.split(u' '); // id, collection, name, hex
+            members.append(QStringLiteral(R"("%1": {"id": "%1", "name": "%3", "resolvedType": "COLOR",
+                "variableCollectionId": "%2", "valuesByMode": {"m%2": "#%4"}})")
+                               .arg(f[0], f[1], f[2], f[3]));
+        }
+        return QStringLiteral(R"({"status": 200, "meta": {"variableCollections": {%1}, "variables": {%2}}})")
+            .arg(collections, members.join(u','));
+    };
+    const QString listed = R"("A": {"id": "A", "name": "Theme", "defaultModeId": "mA",
+        "modes": [{"modeId": "mA", "name": "Light"}], "variableIds": ["n02", "n01", "n12", "n10", "n11"]})";
+    const QString unlisted = R"("A": {"id": "A", "name": "Theme", "modes": [{"modeId": "mA", "name": "Light"}]})";
+    const std::tuple<const char*, QString, QStringList> cases[] = {
+        {"in the collection's order",
+         rest(listed, {"n01 A c/n01 000001", "n10 A c/n10 000010", "n11 A c/n11 000011", "n12 A c/n12 000012",
+                       "n02 A c/n02 000002"}),
+         {"c/n02=000002", "c/n01=000001", "c/n12=000012", "c/n10=000010", "c/n11=000011"}},
+        {"in the file's order where the collection lists none",
+         rest(unlisted, {"n12 A c/n12 000012", "n02 A c/n02 000002", "n10 A c/n10 000010", "n01 A c/n01 000001"}),
+         {"c/n12=000012", "c/n02=000002", "c/n10=000010", "c/n01=000001"}},
+        {"a listed collection from its first variable in the file, the others where they stand",
+         rest(R"("A": {"id": "A", "name": "Theme", "modes": [], "variableIds": ["a2", "a1", "b1", "gone"]},
+                 "B": {"id": "B", "name": "Brand", "modes": []})",
+              {"b2 B brand/b2 0000b2", "a1 A theme/a1 0000a1", "b1 B brand/b1 0000b1", "a3 A theme/a3 0000a3",
+               "a2 A theme/a2 0000a2"}),
+         {"brand/b2=0000b2", "theme/a2=0000a2", "theme/a1=0000a1", "brand/b1=0000b1", "theme/a3=0000a3"}},
+        {"the first of a repeated name in the collection's order is the one read",
+         rest(R"("A": {"id": "A", "name": "Theme", "modes": [], "variableIds": ["z", "a"]})",
+              {"a A bg 0000aa", "z A bg 0000ff"}),
+         {"bg=0000ff"}},
+    };
+    for (const auto& [what, json, expected] : cases)
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_)).join(u' ').toStdString(),
+                  expected.join(u' ').toStdString())
+            << what << "\n" << json.toStdString();
+
+    // The palette's groups and swatches follow that order.
+    const auto palette = TokenImporter::palette(std::get<1>(cases[2]), "P", std::nullopt, Kind::auto_);
+    ASSERT_TRUE(palette);
+    ASSERT_EQ(palette->children.size(), 2);
+    EXPECT_EQ(palette->children[0].name, "brand");
+    QStringList theme;
+    for (const Swatch& swatch : palette->children[1].swatches)
+        theme.append(swatch.name);
+    EXPECT_EQ(theme.join(u' ').toStdString(), "theme/a2 theme/a1 theme/a3");
 }
 
 // Collections may reuse mode ids ("1:0", "1:1"): a mode's name is the one its

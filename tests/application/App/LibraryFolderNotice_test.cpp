@@ -1,0 +1,52 @@
+#include "App/LibraryFolderNotice.h"
+#include "Platform/FolderMoveWatch.h"
+#include "Platform/Notices.h"
+#include "support/WaitUntil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tessik;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The user hears, in one notice that each news replaces, where the folder
+// went (or that it is gone) and that the changes are not saved meanwhile,
+// and then that it is back.
+TEST(LibraryFolderNotice, SaysWhereTheFolderWentAndWhenItIsBack) {
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString moved = root.filePath(QStringLiteral("synced"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    FolderMoveWatch watch(data);
+    FakeNotices notices;
+    LibraryFolderNotice notice(watch, notices);
+
+    ASSERT_TRUE(QDir().rename(data, moved));
+    watch.check();
+    ASSERT_EQ(notices.shown.size(), 1);
+    const auto& [key, told] = notices.shown.last();
+    EXPECT_EQ(key, LibraryFolderNotice::noticeKey);
+    EXPECT_TRUE(told.critical);
+    const std::string text = told.informativeText.toStdString();
+    EXPECT_THAT(text, HasSubstr("“" + data.toStdString() + "” was moved to “" +
+                                QFileInfo(moved).canonicalFilePath().toStdString() + "”"));
+    EXPECT_THAT(text, HasSubstr("cannot save your changes"));
+
+    ASSERT_TRUE(QDir().rename(moved, data));
+    watch.check();
+    ASSERT_EQ(notices.shown.size(), 2);
+    EXPECT_EQ(notices.shown.last().first, LibraryFolderNotice::noticeKey);
+    EXPECT_THAT(notices.shown.last().second.informativeText.toStdString(), HasSubstr("in its place again"));
+
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    watch.check();
+    ASSERT_EQ(notices.shown.size(), 3);
+    const std::string gone = notices.shown.last().second.informativeText.toStdString();
+    EXPECT_THAT(gone, HasSubstr("“" + data.toStdString() + "” was removed"));
+    EXPECT_THAT(gone, Not(HasSubstr("moved to")));
+}

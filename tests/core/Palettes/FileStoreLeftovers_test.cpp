@@ -1,0 +1,344 @@
+// What a save or a delete stopped by a kill leaves beside the library's
+// files, and what the next start makes of it: another version of a record
+// (another computer's, swapped out by a save's exchange) is kept, never
+// removed or left hidden; the record's own bytes and what no record is go;
+// a user's file is left alone. Also what a save keeps of the file it
+// replaces (its user attributes), and what a delete does when its file
+// cannot go.
+#include "DataFolderFixture.h"
+#include "Palettes/DataFile.h"
+#include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
+#include "support/FrozenFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace tessik;
+using ::testing::HasSubstr;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
+QByteArray readAll(const QString& path) { return test::readAllOf(path); }
+QStringList entries(const QString& folder) { return test::entriesOf(folder); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+Palette palette(const QString& name) {
+    Palette p(QUuid::createUuid(), name, {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    for (int i = 0; i < 20; ++i)
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 40, 90), QStringLiteral("S%1").arg(i), {},
+                                 utc(2024, 1, 2)));
+    return p;
+}
+
+QByteArray bytesOf(const Palette& p) { return JSONCoding::encode(p.toJSON()); }
+
+Palette theirsOf(const Palette& ours) {
+    Palette theirs = ours;
+    theirs.swatches.mutableAt(7).name = QStringLiteral("T7");
+    return theirs;
+}
+
+// The mark a save of ours sets on its temporary file, naming that file.
+void markAsOwnSave(const QString& path) {
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    const QByteArray mark = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), DataFile::temporaryMark, mark.constData(),
+                         size_t(mark.size()), 0),
+              0);
+}
+
+bool takesUserAttributes(const QString& folder) {
+    const QString probe = folder + QStringLiteral("/attribute-probe");
+    writeFile(probe, "");
+    const bool takes = ::setxattr(QFile::encodeName(probe).constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return takes;
+}
+
+QByteArray attribute(const QString& path, const char* name) {
+    char value[256] = {};
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return n >= 0 ? QByteArray(value, n) : QByteArray("<none>");
+}
+
+struct LeftoverFixture : test::DataFolderFixture {};
+
+} // namespace
+
+// A save swaps its new version with the file in place, then compares what
+// came out. A kill between the two leaves what came out under the save's
+// temporary name (no mark, no lock): here written as the kill leaves it,
+// the palette's file plain or linked into a synced folder. Another version
+// of the palette comes back as a copy, once; the save's own bytes, a
+// version that never went in place (still marked as the save's) and what
+// is no palette of that id go, except a file of the user's beside a link's
+// target.
+TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart) {
+    enum class Left { another, same, ownUnplaced, notARecord, anotherPalette };
+    struct Case {
+        const char* name;
+        Left left;
+        bool linked;
+        bool kept;    // becomes "<name> (unsaved copy)"
+        bool remains; // the leftover is still there
+    };
+    const Case cases[] = {
+        {"another version, plain", Left::another, false, true, false},
+        {"another version, linked", Left::another, true, true, false},
+        {"the same bytes, plain", Left::same, false, false, false},
+        {"the same bytes, linked", Left::same, true, false, false},
+        {"the save's own version, plain", Left::ownUnplaced, false, false, false},
+        {"the save's own version, linked", Left::ownUnplaced, true, false, false},
+        {"no record, plain", Left::notARecord, false, false, false},
+        {"no record, linked: the user's", Left::notARecord, true, false, true},
+        {"another palette, plain", Left::anotherPalette, false, false, false},
+        {"another palette, linked: the user's", Left::anotherPalette, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(base()).removeRecursively();
+        messages.clear();
+        QTemporaryDir synced;
+        if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
+        const Palette ours = palette("Brand");
+        QString target;
+        {
+            FileStore store(base());
+            store.save(ours);
+            target = store.palettePath(ours.id);
+            if (c.linked) {
+                const QString moved = synced.filePath("brand.json");
+                ASSERT_TRUE(QFile::rename(target, moved));
+                ASSERT_TRUE(QFile::link(moved, target));
+                target = moved;
+            }
+        }
+        const QString leftover = target + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
+        switch (c.left) {
+        case Left::another: writeFile(leftover, bytesOf(theirsOf(ours))); break;
+        case Left::same: writeFile(leftover, readAll(target)); break;
+        case Left::ownUnplaced:
+            writeFile(leftover, bytesOf(theirsOf(ours)));
+            markAsOwnSave(leftover);
+            break;
+        case Left::notARecord: writeFile(leftover, "my notes"); break;
+        case Left::anotherPalette: writeFile(leftover, bytesOf(palette("Other"))); break;
+        }
+        const QByteArray inPlace = readAll(target);
+
+        FileStore store(base(), collector());
+        store.removeStaleTemporaryFiles();
+        const FileStore::Contents contents = store.loadContents();
+        EXPECT_EQ(QFileInfo::exists(leftover), c.remains);
+        EXPECT_EQ(readAll(target), inPlace);
+        ASSERT_EQ(contents.palettes.size(), c.kept ? 2 : 1);
+        EXPECT_EQ(contents.palettes[0].id, ours.id);
+        EXPECT_EQ(contents.palettes[0].swatches.at(7).name, "S7");
+        if (c.kept) {
+            const Palette& copy = contents.palettes[1];
+            EXPECT_EQ(copy.name, "Brand (unsaved copy)");
+            EXPECT_NE(copy.id, ours.id);
+            EXPECT_NE(copy.swatches.at(7).id, ours.swatches.at(7).id);
+            EXPECT_EQ(copy.swatches.at(7).name, "T7");
+            ASSERT_EQ(contents.keptLeftovers.size(), 1);
+            EXPECT_EQ(contents.keptLeftovers[0].file, leftover);
+            EXPECT_EQ(contents.keptLeftovers[0].copyName, "Brand (unsaved copy)");
+            EXPECT_FALSE(QFileInfo(store.palettePath(copy.id)).isSymLink());
+        } else {
+            EXPECT_TRUE(contents.keptLeftovers.isEmpty());
+        }
+        // Told only once: a later start finds nothing more.
+        store.removeStaleTemporaryFiles();
+        EXPECT_TRUE(store.loadContents().keptLeftovers.isEmpty());
+    }
+}
+
+// A sweep cut short after it wrote the copy and before the leftover went
+// writes the same copy again, not a second one.
+TEST_F(LeftoverFixture, ASweepRunTwiceOverOneLeftoverKeepsOneCopy) {
+    const Palette ours = palette("Brand");
+    FileStore(base()).save(ours);
+    const QString leftover =
+        FileStore(base()).palettePath(ours.id) + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
+    for (int run = 0; run < 2; ++run) {
+        writeFile(leftover, bytesOf(theirsOf(ours)));
+        FileStore(base()).removeStaleTemporaryFiles();
+    }
+    EXPECT_EQ(FileStore(base()).loadPalettes().size(), 2);
+}
+
+// The history and the formats left under a temporary name join the files in
+// place: no pick is lost, a format changed on both sides is kept as a copy.
+TEST_F(LeftoverFixture, AHistoryOrFormatsLeftoverIsMergedIntoTheFileInPlace) {
+    const Swatch shared(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "shared", {}, utc(2024, 1, 1));
+    const Swatch theirPick(QUuid::createUuid(), ColorValue::sRGB8(4, 5, 6), "theirs", {}, utc(2024, 3, 1));
+    ColorFormat both = ColorFormat::newCustom();
+    both.name = QStringLiteral("Both");
+    both.templateText = QStringLiteral("ours {{hex}}");
+    ColorFormat theirsOnly = ColorFormat::newCustom();
+    theirsOnly.name = QStringLiteral("Theirs only");
+    {
+        FileStore store(base());
+        store.save(History({shared}, 100));
+        store.saveCustomFormats({both});
+    }
+    ColorFormat bothThere = both;
+    bothThere.templateText = QStringLiteral("theirs {{hex}}");
+    const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
+    writeFile(base() + "/history.json" + tmp + "a1B2c3", JSONCoding::encode(History({theirPick, shared}, 100).toJSON()));
+    writeFile(base() + "/formats.json" + tmp + "ZZZZZZ",
+              JSONCoding::encode(QJsonArray{bothThere.toJSON(), theirsOnly.toJSON()}));
+
+    FileStore store(base(), collector());
+    store.removeStaleTemporaryFiles();
+    const FileStore::Contents contents = store.loadContents();
+    EXPECT_EQ(entries(base()), (QStringList{"formats.json", "history.json", "palettes", "tokens"}));
+    QStringList picks;
+    for (const Swatch& s : contents.history.entries)
+        picks << s.name;
+    EXPECT_EQ(picks, (QStringList{"theirs", "shared"}));
+    ASSERT_EQ(contents.formats.size(), 3u);
+    EXPECT_EQ(contents.formats[0], both);
+    EXPECT_EQ(contents.formats[1].name, "Both (unsaved copy)");
+    EXPECT_EQ(contents.formats[1].templateText, "theirs {{hex}}");
+    EXPECT_NE(contents.formats[1].id, both.id);
+    EXPECT_EQ(contents.formats[2], theirsOnly);
+    ASSERT_EQ(contents.keptLeftovers.size(), 1);
+    EXPECT_TRUE(contents.keptLeftovers[0].isFormat);
+}
+
+// A delete moves the palette's file to a hidden name first. Stopped there,
+// the next start puts a palette of that id back when its name is free,
+// keeps it as a copy when another version took the name since, and drops
+// it when the file there holds the same. A file of that shape that is no
+// palette of that id is the user's: it stays, and takes no palette's name.
+TEST_F(LeftoverFixture, ADeleteStoppedMidwayNeverLeavesAVersionHidden) {
+    const QString folder = base() + "/palettes";
+    QDir().mkpath(folder);
+    const auto fileOf = [&](const Palette& p) { return folder + "/" + JSONCoding::uuidText(p.id) + ".json"; };
+    const auto hiddenOf = [&](const QUuid& id, const char* random) {
+        return folder + "/." + JSONCoding::uuidText(id) + ".json" + QString::fromLatin1(DataFile::deleteInfix) + random;
+    };
+    const Palette free = palette("Free"), taken = palette("Taken"), same = palette("Same");
+    writeFile(hiddenOf(free.id, "Ab3xY9"), bytesOf(theirsOf(free)));
+    writeFile(fileOf(taken), bytesOf(taken));
+    writeFile(hiddenOf(taken.id, "Qq1Zz0"), bytesOf(theirsOf(taken)));
+    writeFile(fileOf(same), bytesOf(same));
+    writeFile(hiddenOf(same.id, "Ss2Ss2"), bytesOf(same));
+    const QUuid noteID = QUuid::createUuid(), strayID = QUuid::createUuid();
+    const QString note = hiddenOf(noteID, "Nn3Nn3"), stray = hiddenOf(strayID, "Pp4Pp4");
+    writeFile(note, "my notes");
+    writeFile(stray, bytesOf(palette("Another id")));
+
+    FileStore store(base(), collector());
+    store.removeStaleTemporaryFiles();
+    const FileStore::Contents contents = store.loadContents();
+    EXPECT_EQ(readAll(fileOf(free)), bytesOf(theirsOf(free)));
+    EXPECT_EQ(readAll(fileOf(taken)), bytesOf(taken));
+    EXPECT_EQ(readAll(note), "my notes");
+    EXPECT_TRUE(QFileInfo::exists(stray));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + JSONCoding::uuidText(noteID) + ".json"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + JSONCoding::uuidText(strayID) + ".json"));
+    QStringList hidden;
+    for (const QString& name : entries(folder))
+        if (name.startsWith('.')) hidden << name;
+    EXPECT_EQ(hidden.size(), 2) << hidden.join(", ").toStdString(); // the note and the stray, no palette
+    QStringList names;
+    for (const Palette& p : contents.palettes)
+        names << p.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Free", "Same", "Taken", "Taken (unsaved copy)"}));
+    ASSERT_EQ(contents.keptLeftovers.size(), 1);
+    EXPECT_EQ(contents.keptLeftovers[0].file, hiddenOf(taken.id, "Qq1Zz0"));
+}
+
+// A save keeps the user attributes of the file it replaces (a sync client
+// keeps its ids there), through a link too, and leaves no mark of its own.
+TEST_F(LeftoverFixture, ASaveKeepsTheUserAttributesOfTheFileItReplaces) {
+    for (const bool linked : {false, true}) {
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(linked ? "linked" : "plain") + (checked ? ", checked save" : ", plain save"));
+            QDir(base()).removeRecursively();
+            QTemporaryDir synced;
+            if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
+            FileStore store(base());
+            Palette p = palette("Brand");
+            store.save(p);
+            QString file = store.palettePath(p.id);
+            if (linked) {
+                ASSERT_TRUE(QFile::rename(file, synced.filePath("brand.json")));
+                ASSERT_TRUE(QFile::link(synced.filePath("brand.json"), file));
+                file = synced.filePath("brand.json");
+            }
+            ASSERT_EQ(::setxattr(QFile::encodeName(file).constData(), "user.sync.id", "abc-123", 7, 0), 0);
+            FileStore reader(base());
+            ASSERT_EQ(reader.loadPalettes().size(), 1);
+            p.name = QStringLiteral("Renamed");
+            if (checked)
+                reader.saveUnlessChanged(p, reader.takenIn(store.palettePath(p.id)));
+            else
+                reader.save(p);
+            EXPECT_EQ(reader.loadPalettes().value(0).name, "Renamed");
+            EXPECT_EQ(attribute(file, "user.sync.id"), "abc-123");
+            EXPECT_EQ(attribute(file, DataFile::temporaryMark), "<none>");
+        }
+    }
+}
+
+// A delete whose file cannot be moved aside says so and removes nothing.
+TEST_F(LeftoverFixture, ADeleteThatCannotMoveTheFileAsideFailsAndKeepsIt) {
+    FileStore store(base(), collector());
+    const Palette p = palette("Brand");
+    store.save(p);
+    const QByteArray before = readAll(store.palettePath(p.id));
+    {
+        const tessik::testing::FrozenFolder frozen(store.palettesFolder());
+        if (!frozen.isFrozen()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        EXPECT_THROW(store.deletePalette(p.id), FileStore::WriteError);
+    }
+    EXPECT_EQ(readAll(store.palettePath(p.id)), before);
+    EXPECT_THAT(messages.join('\n').toStdString(), HasSubstr("Could not delete"));
+    store.deletePalette(p.id);
+    EXPECT_FALSE(QFileInfo::exists(store.palettePath(p.id)));
+}
+
+// Palettes made within one second come back in the order they were made;
+// a file without the order field orders as it always did (by file name).
+TEST_F(LeftoverFixture, PalettesMadeWithinOneSecondKeepTheirOrder) {
+    for (const bool withOrder : {true, false}) {
+        SCOPED_TRACE(withOrder ? "with the order field" : "files written before it");
+        QDir(base()).removeRecursively();
+        FileStore store(base());
+        QList<QUuid> made;
+        for (int i = 0; i < 6; ++i) {
+            Palette p(QUuid::createUuid(), QStringLiteral("P%1").arg(i), {}, {}, {}, utc(2024, 5, 1), utc(2024, 5, 1));
+            if (withOrder) p.createdOrder = Palette::nextCreatedOrder(p.createdAt);
+            store.save(p);
+            made << p.id;
+        }
+        QList<QUuid> loaded;
+        for (const Palette& p : store.loadPalettes())
+            loaded << p.id;
+        QList<QUuid> byName = made;
+        std::sort(byName.begin(), byName.end(),
+                  [](const QUuid& a, const QUuid& b) { return JSONCoding::uuidText(a) < JSONCoding::uuidText(b); });
+        EXPECT_EQ(loaded, withOrder ? made : byName);
+    }
+}
