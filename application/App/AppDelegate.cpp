@@ -7,6 +7,7 @@
 #include "State/LibraryRecovery.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/FormatsLeftOutNotice.h"
+#include "State/NamesCutNotice.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
@@ -155,6 +156,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
     new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
+    new NamesCutNotice(*m_library, Notices::shared(), m_library.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.

@@ -36,8 +36,27 @@ public:
     QList<ColorFormat> formats() const;
     bool formatEnabled() const { return m_choice.usesColorFormat(); }
     bool copyEnabled() const { return !m_choice.isBinary(); }
-    // Empty for binary outputs. Computed afresh on every call.
+    // The whole text Copy puts on the clipboard; empty for binary outputs.
+    // Computed afresh on every call.
+    QString text() const;
+    // What the sheet shows of it: the whole text when it is short, else its
+    // first previewMostLines lines (no more than previewMostCharacters
+    // characters) and a last line that says how much more the file holds,
+    // so a palette of any size opens the sheet at once.
     QString preview() const;
+    static constexpr qsizetype previewMostLines = 500;
+    static constexpr qsizetype previewMostCharacters = 64 * 1024;
+    // The text shown for `text`, by the rule above.
+    static QString previewOf(const QString& text);
+    // Code as it is laid out for reading: every stretch between two ASCII
+    // punctuation marks that holds right-to-left letters is put in a
+    // first-strong isolate (U+2068 … U+2069). A name in Arabic then reads
+    // as itself, and the code around it stays in its order: without them
+    // "--name: #005AE6;" shows its colon, hash and digits moved into the
+    // name's run. The isolates draw nothing; a copy leaves them out.
+    static QString isolatingRightToLeft(const QString& code);
+    static constexpr QChar isolateStart = QChar(0x2068);
+    static constexpr QChar isolateEnd = QChar(0x2069);
 
     // The sheet appeared: the colour format becomes the default copy format.
     void shown();
@@ -48,8 +67,11 @@ public:
     bool copied() const { return m_copied; }
 
     // The name the save panel proposes: the palette's name with characters
-    // a file name cannot hold replaced, then the extension.
+    // a file name cannot hold replaced, cut between grapheme clusters so
+    // that with the extension it fits the file system's name limit
+    // (fileNameMostBytes of UTF-8), then the extension.
     QString proposedFileName() const;
+    static constexpr qsizetype fileNameMostBytes = 255;
     // Where the save panel starts: the folder of the last export, else the
     // documents folder, else home.
     QString startFolder() const;

@@ -123,6 +123,9 @@ public:
     // Names of the custom formats that reading the library left out for the
     // size of their template; they stay in the file as they are.
     const QStringList& customFormatsLeftOut() const { return formatsLeftOut; }
+    // How many names of the files read at launch were cut to the length a
+    // name may have (NameBound::maximumLength).
+    quint64 namesCutAtLaunch() const { return namesCutAtLoad; }
     // Why "formats.json" could not be read at launch; empty when it was.
     const QString& customFormatsUnreadable() const { return formatsUnreadable; }
     UndoManager& undoManager() { return undo; }
@@ -395,6 +398,7 @@ private:
     History pickHistory;
     std::vector<ColorFormat> formats;
     QStringList formatsLeftOut;
+    quint64 namesCutAtLoad = 0;
     QString formatsUnreadable;
 
     UndoManager undo;

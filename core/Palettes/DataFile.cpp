@@ -173,6 +173,21 @@ ReadResult read(const QString& path, qint64 limit) {
     return result;
 }
 
+QByteArray temporaryStem(const QByteArray& fileName) {
+    const qsizetype room = nameMostBytes - qsizetype(sizeof temporaryInfix - 1) - 6;
+    if (fileName.size() <= room) return fileName;
+    // Never inside a character: a continuation byte (10xxxxxx) starts none.
+    qsizetype end = room;
+    while (end > 0 && (quint8(fileName[end]) & 0xC0) == 0x80)
+        --end;
+    return fileName.first(end);
+}
+
+QByteArray temporaryTemplate(const QByteArray& target) {
+    const qsizetype folderEnd = target.lastIndexOf('/') + 1;
+    return target.first(folderEnd) + temporaryStem(target.sliced(folderEnd)) + temporaryInfix + "XXXXXX";
+}
+
 QString asidePath(const QString& path) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
@@ -249,7 +264,7 @@ std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteAr
         }
         target = resolved;
     }
-    QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
+    QByteArray temporary = temporaryTemplate(QFile::encodeName(target));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         problem = errorText(errno);
@@ -446,7 +461,9 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
         // A dangling link is never saved through: nothing of it to look for.
         const QFileInfo target(QFileInfo(path).canonicalFilePath());
         if (target.filePath().isEmpty()) continue;
-        targetsByFolder[target.path()].insert(target.fileName());
+        // Its temporary files start with the stem the save gave them.
+        targetsByFolder[target.path()].insert(
+            QFile::decodeName(temporaryStem(QFile::encodeName(target.fileName()))));
     }
     QStringList removed;
     for (auto it = targetsByFolder.cbegin(); it != targetsByFolder.cend(); ++it) {
@@ -484,7 +501,9 @@ namespace {
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
                                  const std::function<bool(const QString&)>& mayRemove,
                                  const std::function<void(const QString&)>& otherName) {
-    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
+    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of
+    // ours leaves (the saved name's temporaryStem, the whole name in a
+    // folder of ours, where every name is short).
     const QLatin1String infix(temporaryInfix);
     const auto isTemporary = [&](QStringView name) {
         constexpr qsizetype random = 6;

@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/PaletteFileReader.h"
 #include "Palettes/SwatchHeap.h"
 
@@ -334,7 +335,7 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem) const {
+std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem, quint64* namesCut) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
     Seen seen;
@@ -342,14 +343,18 @@ std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString*
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
     noteSeen(path, seen);
     std::vector<ColorFormat> formats;
-    for (const QJsonValue& element : json->toArray())
+    for (const QJsonValue& element : json->toArray()) {
         formats.push_back(*ColorFormat::fromJSON(element));
+        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength) ++*namesCut;
+    }
     return formats;
 }
 
 std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable) const {
     QString problem;
-    auto read = readCustomFormatFile(&problem);
+    quint64 namesCut = 0;
+    auto read = readCustomFormatFile(&problem, &namesCut);
+    NameBound::count(namesCut);
     if (!read) {
         report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
                QStringLiteral("; starting with none"));
@@ -374,9 +379,11 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
 
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
+    const quint64 cutBefore = NameBound::cutsSoFar();
     contents.palettes = loadPalettes();
     contents.history = loadHistory();
     contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
+    contents.namesCut = NameBound::cutsSoFar() - cutBefore;
     const std::lock_guard lock(m_seenMutex);
     contents.seen = m_seen;
     return contents;

@@ -8,6 +8,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
+#include "Palettes/NameBound.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -35,6 +36,7 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
     layout->addWidget(message);
     if (!prompt.informativeText.isEmpty()) layout->addWidget(new QLabel(prompt.informativeText, &dialog));
     auto* field = new QLineEdit(prompt.text, &dialog);
+    field->setMaxLength(int(NameBound::maximumLength));
     field->setPlaceholderText(prompt.placeholder);
     field->setFixedWidth(256);
     layout->addWidget(field);
