@@ -1010,7 +1010,7 @@ QString Library::uniquePaletteName(const QString& name) const {
 
 // --- Import and linked palettes
 
-Palette Library::importPalette(const QString& path, QString* leftOut) {
+Palette Library::importPalette(const QString& path, QString* leftOut, quint64* namesCut) {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString absolute = info.filePath();
     const QString fileName = info.fileName();
@@ -1045,8 +1045,8 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
         if (!fitsInAFile(fileStore, palette))
             throw ImportError(ImportError::Kind::tooLarge, fileName);
         insert(palette, QStringLiteral("Import Palette"));
-        if (leftOut && cutNames() > 0)
-            *leftOut = NameBound::cutNamesSentence(cutNames());
+        if (namesCut)
+            *namesCut = cutNames();
         return palette;
     }
 
@@ -1071,11 +1071,10 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
     if (!fitsInAFile(fileStore, *imported))
         throw ImportError(ImportError::Kind::tooLarge, fileName);
     insert(*imported, QStringLiteral("Import Palette"));
-    if (leftOut) {
+    if (leftOut)
         *leftOut = cut;
-        if (cutNames() > 0)
-            *leftOut += (cut.isEmpty() ? QString() : QStringLiteral(" ")) + NameBound::cutNamesSentence(cutNames());
-    }
+    if (namesCut)
+        *namesCut = cutNames();
     return *imported;
 }
 

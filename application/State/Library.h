@@ -289,8 +289,9 @@ public:
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
     // linked to nothing. Throws ImportError. `leftOut`, when given, receives
     // what the reader had to leave out of an import that went ahead, in
-    // sentences for the user (empty when nothing was).
-    Palette importPalette(const QString& path, QString* leftOut = nullptr);
+    // sentences for the user (empty when nothing was); `namesCut` how many
+    // names were longer than a name may be and were cut (NameBound).
+    Palette importPalette(const QString& path, QString* leftOut = nullptr, quint64* namesCut = nullptr);
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:

@@ -147,15 +147,17 @@ TEST_F(LibraryTest, AnImportSaysHowManyNamesItCut) {
     Library& lib = open();
     const struct {
         QString path;
-        const char* said;
+        quint64 cut;
     } cases[] = {
-        {json, "2 names were longer than 1,024 characters"},
-        {tokens, "A name was longer than 1,024 characters"},
+        {json, 2},
+        {tokens, 1},
     };
     for (const auto& c : cases) {
         QString note;
-        const Palette imported = lib.importPalette(c.path, &note);
-        EXPECT_THAT(note.toStdString(), HasSubstr(c.said)) << c.path.toStdString();
+        quint64 cut = 0;
+        const Palette imported = lib.importPalette(c.path, &note, &cut);
+        EXPECT_EQ(cut, c.cut) << c.path.toStdString();
+        EXPECT_TRUE(note.isEmpty()) << note.toStdString();
         for (const Swatch& swatch : lib.palette(imported.id)->allSwatches())
             EXPECT_LE(swatch.name.size(), NameBound::maximumLength);
         EXPECT_LE(lib.palette(imported.id)->name.size(), NameBound::maximumLength);
