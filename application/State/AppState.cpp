@@ -176,9 +176,11 @@ void AppState::importPalettes(const QStringList& paths) {
             if (!note.isEmpty())
                 leftOut.append(QFileInfo(path).fileName() + QStringLiteral(" was imported without part of it. ") +
                                note);
-            if (namesCut > 0)
+            if (namesCut > 0) {
                 shortened.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
                                  NameBound::cutNamesSentence(namesCut));
+                Log::info(QStringLiteral("told the user that an import shortened names: ") + shortened.last());
+            }
         } catch (const Library::ImportError& error) {
             failures.append(error.errorDescription());
         }

@@ -185,9 +185,15 @@ answered_within_a_second() { # answered_within_a_second PLACE
   [ "$worst" -le 1000 ] || fail "$1: the bridge took $worst ms to answer /ping"
   start_pinger
 }
-other_window() { # other_window PATTERN -> a shown window of ours so named, not the library window
-  local id
-  for id in $(named_windows "$app" "$1"); do [ "$id" != "$window" ] && { echo "$id"; return 0; }; done
+# Alerts carry no title of their own: a window of ours that was not shown
+# when `shown_before` was noted, at least 200 wide.
+note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
+new_window() { # -> the window id
+  local id x y w h
+  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
+    read -r x y w h <<<"$(geometry "$id")"
+    [ "${w:-0}" -ge 200 ] && { echo "$id"; return 0; }
+  done
   return 1
 }
 places() {
@@ -203,7 +209,11 @@ places() {
   xdotool windowsize --sync "$window" 1200 740 windowmove --sync "$window" 0 30 2>/dev/null
 
   local notice="" found
-  find_cut_notice() { notice="$(other_window '^Tessik$')" && [ -n "$notice" ]; }
+  find_cut_notice() {
+    local id
+    for id in $(named_windows "$app" '^Tessik$'); do [ "$id" != "$window" ] && { notice="$id"; return 0; }; done
+    return 1
+  }
   if wait_for 30 find_cut_notice; then
     sleep 0.5
     import -window root "$artifacts/huge-names-cut-notice.png" 2>/dev/null
@@ -226,10 +236,11 @@ places() {
   # More (at the page's trailing edge, left of the inspector) > Remove duplicates.
   local x y w h alert=""
   read -r x y w h <<<"$(geometry "$window")"
+  note_shown
   xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
   sleep 0.5
   xdotool key Down Down Down Down Down Down Down Down Return
-  find_alert() { alert="$(other_window '^Tessik$')" && [ -n "$alert" ]; }
+  find_alert() { alert="$(new_window)"; }
   if wait_for 10 find_alert; then
     sleep 0.3
     import -window root "$artifacts/huge-names-no-duplicates.png" 2>/dev/null
@@ -327,9 +338,10 @@ places() {
   # An import of a file with such names says what it cut.
   local before
   before="$(palette_files)"
+  note_shown
   import_file "$root/huge-import.json"
   local told=""
-  find_told() { told="$(other_window '^Tessik$')" && [ -n "$told" ]; }
+  find_told() { told="$(new_window)"; }
   if wait_for 20 find_told; then
     sleep 0.3
     import -window root "$artifacts/huge-names-import.png" 2>/dev/null
@@ -338,8 +350,8 @@ places() {
   else
     fail "places: the import of long names said nothing"
   fi
-  grep -q "2 names were longer than 1,024 characters" "$root/app.log" ||
-    echo "(the import's alert is in huge-names-import.png)"
+  grep -q "huge-import.json: 2 names were longer than 1,024 characters" "$root/app.log" ||
+    fail "places: the import did not say that it shortened two names"
   answered_within_a_second "import"
 
   stop_pinger

@@ -9,6 +9,7 @@
 #include "State/Library.h"
 #include "State/ScaleRules.h"
 #include "Palettes/NameBound.h"
+#include "Views/TextElision.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -166,7 +167,11 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
     if (duplicates < 1) {
         Alert alert;
         alert.message = QStringLiteral("No duplicates");
-        alert.informativeText = QStringLiteral("Every color in “") + palette->name + QStringLiteral("” is unique.");
+        // An alert wraps its whole text, drawing every emoji of a name at
+        // each pass: a long name is told by its two ends.
+        constexpr qsizetype namedEnds = 128;
+        alert.informativeText = QStringLiteral("Every color in “") + TextElision::bounded(palette->name, namedEnds) +
+                                QStringLiteral("” is unique.");
         Dialogs::shared().runAlert(alert);
         return 0;
     }
