@@ -225,7 +225,13 @@ places() {
   grep -q "names read at launch were shortened" "$root/app.log" || fail "places: no word of the shortened names in the log"
   answered_within_a_second "launch notice"
 
+  # The palette's row in the sidebar (the third line: Library, Recent picks,
+  # Palettes, the palette), then F2.
+  local x y w h
+  read -r x y w h <<<"$(geometry "$window")"
   xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool mousemove $((x + 110)) $((y + 142)) click 1
+  sleep 0.3
   xdotool key --clearmodifiers F2
   sleep 1
   import -window root "$artifacts/huge-names-rename.png" 2>/dev/null
@@ -234,8 +240,7 @@ places() {
   answered_within_a_second "F2"
 
   # More (at the page's trailing edge, left of the inspector) > Remove duplicates.
-  local x y w h alert=""
-  read -r x y w h <<<"$(geometry "$window")"
+  local alert=""
   note_shown
   xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
   sleep 0.5
