@@ -987,8 +987,9 @@ void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets,
 
 QString Library::uniqueName(const QString& given, const QStringList& among) {
     QSet<QString> taken;
+    // Compared as they are held: at the length any name may have.
     for (const QString& existing : among)
-        taken.insert(existing.toLower());
+        taken.insert(NameBound::cut(existing).toLower());
     const QString name = NameBound::cut(given);
     if (!taken.contains(name.toLower()))
         return name;
