@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 
 namespace tessik {
 
@@ -76,9 +77,52 @@ QString ExportSheetModel::text() const {
     return PaletteExporter::text(m_palette, *m_choice.kind, format());
 }
 
-QString ExportSheetModel::preview() const { return previewOf(text()); }
+QString ExportSheetModel::preview() const {
+    if (m_choice.isBinary()) return {};
+    const std::optional<Palette> part = sample(m_palette, previewMostLines);
+    if (!part) return previewOf(text());
+    QString start = shownStart(PaletteExporter::text(*part, *m_choice.kind, format()));
+    if (!start.endsWith(QLatin1Char('\n'))) start += QLatin1Char('\n');
+    const qsizetype colours = m_palette.totalCount();
+    return start + QStringLiteral("\u2026 %1 color%2 in all")
+                       .arg(QLocale(QLocale::English).toString(colours), colours == 1 ? QString() : QStringLiteral("s"));
+}
+
+std::optional<Palette> ExportSheetModel::sample(const Palette& palette, qsizetype most) {
+    const qsizetype inAll = sampleShare * most;
+    // Read first: a palette within the bounds is not copied at all.
+    qsizetype nodes = 0;
+    std::function<bool(const Palette&)> within = [&](const Palette& p) {
+        nodes += p.swatches.size() + p.children.size();
+        if (nodes > inAll || p.swatches.size() > most) return false;
+        return std::all_of(p.children.cbegin(), p.children.cend(), within);
+    };
+    if (within(palette)) return std::nullopt;
+    qsizetype left = inAll;
+    std::function<Palette(const Palette&)> take = [&](const Palette& p) {
+        Palette kept = p;
+        kept.swatches = SwatchArray();
+        kept.children.clear();
+        for (qsizetype i = 0; i < p.swatches.size() && i < most && left > 0; ++i, --left)
+            kept.swatches.append(p.swatches[i]);
+        for (qsizetype i = 0; i < p.children.size() && left > 0; ++i) {
+            --left;
+            kept.children.append(take(p.children[i]));
+        }
+        return kept;
+    };
+    return take(palette);
+}
 
 QString ExportSheetModel::previewOf(const QString& text) {
+    const QString start = shownStart(text);
+    if (start.size() == text.size()) return text;
+    const qsizetype all = text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    return start + QStringLiteral("\u2026 %1 line%2 in all")
+                       .arg(QLocale(QLocale::English).toString(all), all == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString ExportSheetModel::shownStart(const QString& text) {
     // Whole lines, as many as the bounds hold.
     qsizetype end = 0;
     qsizetype lines = 0;
@@ -91,10 +135,7 @@ QString ExportSheetModel::previewOf(const QString& text) {
     }
     if (end == text.size()) return text;
     // A first line longer than the whole bound shows as far as it goes.
-    QString shown = end > 0 ? text.first(end) : ValidUnicode::cut(text, previewMostCharacters) + QLatin1Char('\n');
-    const qsizetype all = text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1);
-    return shown + QStringLiteral("\u2026 %1 line%2 in all")
-                       .arg(QLocale(QLocale::English).toString(all), all == 1 ? QString() : QStringLiteral("s"));
+    return end > 0 ? text.first(end) : ValidUnicode::cut(text, previewMostCharacters) + QLatin1Char('\n');
 }
 
 QString ExportSheetModel::isolatingRightToLeft(const QString& code) {

@@ -261,29 +261,69 @@ TEST_F(ExportSheetModelTest, ALongNameIsProposedAsMuchAsFitsAndSaves) {
     }
 }
 
-// A palette of any size opens the sheet at once: the preview is the start
-// of the file, whole lines within the bounds, and says how long the whole
-// is; Copy takes the whole file.
+// A palette of any size opens the sheet at once: its preview is made from
+// its first colours, whose file starts as the whole one does, in whole lines
+// within the bounds, and says how many colours the whole holds; Copy takes
+// the whole file.
 TEST_F(ExportSheetModelTest, APreviewOfABigPaletteIsItsStartAndCopyTakesAll) {
     QList<Swatch> many;
     many.reserve(150'000);
     for (int i = 0; i < 150'000; ++i)
         many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7), QString(), QString(),
                            QDateTime::currentDateTimeUtc()));
-    ExportSheetModel model(*state, palette("Big", many));
-    for (const Kind kind : {Kind::cssVariables, Kind::json, Kind::plainText}) {
-        model.setChoice(ExportChoice::of(kind));
-        const QString whole = model.text();
+    ExportSheetModel model(*state, palette("Big", many.mid(0, 149'000), {palette("Tail", many.mid(149'000))}));
+    for (const Kind kind : PaletteExporter::allKinds()) {
+        const ExportChoice choice = ExportChoice::of(kind);
+        if (choice.isBinary()) continue;
+        model.setChoice(choice);
         const QString preview = model.preview();
         const qsizetype cut = preview.lastIndexOf(u'\n') + 1;
-        EXPECT_LE(preview.count(u'\n'), ExportSheetModel::previewMostLines);
-        EXPECT_LE(cut, ExportSheetModel::previewMostCharacters);
-        EXPECT_TRUE(whole.startsWith(preview.first(cut)));
-        const qsizetype lines = whole.count(u'\n') + (whole.endsWith(u'\n') ? 0 : 1);
-        EXPECT_EQ(preview.sliced(cut), QStringLiteral("\u2026 ") + QLocale(QLocale::English).toString(lines) +
-                                           QStringLiteral(" lines in all"));
-        model.copy();
-        EXPECT_EQ(pasteboard.contents, whole);
+        const std::string label = PaletteExporter::toRawValue(kind).toStdString();
+        EXPECT_LE(preview.count(u'\n'), ExportSheetModel::previewMostLines) << label;
+        EXPECT_LE(cut, ExportSheetModel::previewMostCharacters) << label;
+        EXPECT_EQ(preview.sliced(cut), QStringLiteral("\u2026 150,000 colors in all")) << label;
+        // One export that writes a palette's own colours first, one that
+        // writes its sub-palettes first, and the plainest.
+        if (kind == Kind::cssVariables || kind == Kind::json || kind == Kind::plainText) {
+            const QString whole = model.text();
+            EXPECT_TRUE(whole.startsWith(preview.first(cut))) << label;
+        }
+    }
+    model.setChoice(ExportChoice::of(Kind::plainText));
+    model.copy();
+    EXPECT_EQ(pasteboard.contents.count(u'\n'), 150'001); // the name, then a colour a line
+}
+
+// Each palette's first colours, and the first colours and sub-palettes in
+// the tree's order within the whole bound, make the sample; a palette within
+// the bounds has none.
+TEST_F(ExportSheetModelTest, TheSampleKeepsTheFirstColoursAndSubPalettes) {
+    const auto swatches = [](int count, int from) {
+        QList<Swatch> list;
+        for (int i = 0; i < count; ++i)
+            list.append(swatch(QString::number(from + i), ColorValue::sRGB8(from + i, 0, 0)));
+        return list;
+    };
+    const Palette tree = palette("Top", swatches(3, 0), {palette("A", swatches(2, 10), {palette("A1", swatches(2, 20))}),
+                                                         palette("B", swatches(2, 30))});
+    EXPECT_FALSE(ExportSheetModel::sample(tree, 3)); // 9 colours and 3 sub-palettes: 12 of 4 × 3
+    const auto names = [](const Palette& p) {
+        QStringList out{p.name};
+        for (const LocatedSwatch& s : p.locatedSwatches({})) out << s.swatch.name;
+        return out;
+    };
+    const struct {
+        qsizetype most;
+        QStringList kept;
+    } cases[] = {
+        {1, {"Top", "0", "10"}},                       // 4 in all: one colour, A and one, A1
+        {2, {"Top", "0", "1", "10", "11", "20", "21"}}, // 8 in all: B does not fit
+    };
+    for (const auto& c : cases) {
+        const auto part = ExportSheetModel::sample(tree, c.most);
+        ASSERT_TRUE(part) << c.most;
+        EXPECT_EQ(names(*part), c.kept) << c.most;
+        EXPECT_EQ(part->id, tree.id);
     }
 }
 
