@@ -20,10 +20,11 @@ NamesCutNotice::NamesCutNotice(Library& library, Notices& notices, QObject* pare
         Log::info(QStringLiteral("told the user that %1 names read at launch were shortened").arg(count));
         Alert alert;
         alert.message = QStringLiteral("Some names were shortened");
-        alert.informativeText = NameBound::cutNamesSentence(count) +
-                                QStringLiteral(" The files in ") + watched->store().baseURL() +
-                                QStringLiteral(" keep the whole names until those palettes or formats are next "
-                                               "saved.");
+        alert.informativeText =
+            NameBound::cutNamesSentence(count) + QStringLiteral(" The files in ") +
+            watched->store().baseURL() +
+            QStringLiteral(" keep the whole names until those palettes or formats are next "
+                           "saved.");
         notices.show(noticeKey, alert);
     });
 }

@@ -24,7 +24,9 @@ bool holdsLongName(const Palette& palette) {
 
 } // namespace
 
-QString cut(const QString& name, qsizetype most) { return ValidUnicode::cut(name, most); }
+QString cut(const QString& name, qsizetype most) {
+    return ValidUnicode::cut(name, most);
+}
 
 bool bound(QString& name) {
     if (name.size() <= maximumLength) return false;
@@ -33,9 +35,13 @@ bool bound(QString& name) {
     return true;
 }
 
-qsizetype bound(Swatch& swatch) { return bound(swatch.name) ? 1 : 0; }
+qsizetype bound(Swatch& swatch) {
+    return bound(swatch.name) ? 1 : 0;
+}
 
-qsizetype bound(ColorFormat& format) { return bound(format.name) ? 1 : 0; }
+qsizetype bound(ColorFormat& format) {
+    return bound(format.name) ? 1 : 0;
+}
 
 qsizetype bound(Palette& palette) {
     // Read first: only what holds a long name is changed, so the lists and
@@ -49,14 +55,19 @@ qsizetype bound(Palette& palette) {
     return count;
 }
 
-quint64 cutsSoFar() { return cuts.load(std::memory_order_relaxed); }
+quint64 cutsSoFar() {
+    return cuts.load(std::memory_order_relaxed);
+}
 
-void count(quint64 more) { cuts.fetch_add(more, std::memory_order_relaxed); }
+void count(quint64 more) {
+    cuts.fetch_add(more, std::memory_order_relaxed);
+}
 
 QString cutNamesSentence(quint64 count) {
     const QString most = QLocale(QLocale::English).toString(maximumLength);
     if (count == 1)
-        return QStringLiteral("A name was longer than %1 characters and was shortened to that length.").arg(most);
+        return QStringLiteral("A name was longer than %1 characters and was shortened to that length.")
+            .arg(most);
     return QStringLiteral("%1 names were longer than %2 characters and were shortened to that length.")
         .arg(QLocale(QLocale::English).toString(count), most);
 }

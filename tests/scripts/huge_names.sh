@@ -4,7 +4,9 @@
 # the bridge answers /ping throughout, a palette posted through the bridge
 # reaches the disk and a quit ends. The same runs with a 10-character name
 # give the figures to compare with; they are printed, not judged (only
-# generous waits on events), and the sidebar is saved as a screenshot.
+# generous waits on events), and the sidebar is saved as a screenshot. Then
+# every place such a name shows, with a custom format so named as the
+# default: each keeps the bridge answering within a second (see `places`).
 # Usage: huge_names.sh <tessik> <artifact folder>
 # Exit code 77 means skipped (no display, window manager or tool).
 set -uo pipefail

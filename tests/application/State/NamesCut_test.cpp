@@ -16,7 +16,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+const QString family =
+    QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
 
 // Ten megabytes of emoji families after one letter: the bound falls inside a family.
 QString hugeName() {
@@ -39,7 +40,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 Swatch swatchNamed(const QString& name) {
-    return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 20, 30), name, QString(), QDateTime::currentDateTimeUtc());
+    return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 20, 30), name, QString(),
+                  QDateTime::currentDateTimeUtc());
 }
 
 } // namespace
@@ -51,11 +53,13 @@ TEST_F(LibraryTest, NamesCutAtLaunchAreToldOnceAndTheFilesKeepTheirBytes) {
     const QString huge = hugeName();
     const QDateTime at = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
     const Palette big(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge)}), {}, at, at);
-    const Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), {}, SwatchArray({swatchNamed("Ink")}), {}, at, at);
+    const Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), {}, SwatchArray({swatchNamed("Ink")}),
+                        {}, at, at);
     writeBytes(store->palettePath(big.id), JSONCoding::encode(big.toJSON()));
     writeBytes(store->palettePath(plain.id), JSONCoding::encode(plain.toJSON()));
     writeBytes(store->formatsPath(),
-               JSONCoding::encode(QJsonArray{ColorFormat("custom-00000001", huge, "{hex}", "Custom", false).toJSON()}));
+               JSONCoding::encode(
+                   QJsonArray{ColorFormat("custom-00000001", huge, "{hex}", "Custom", false).toJSON()}));
     const QByteArray bigBytes = readBytes(store->palettePath(big.id));
     const QByteArray formatBytes = readBytes(store->formatsPath());
 
@@ -86,7 +90,8 @@ TEST_F(LibraryTest, NamesCutAtLaunchAreToldOnceAndTheFilesKeepTheirBytes) {
     lib.updatePalette(big.id, "Edit", std::nullopt, [](Palette& p) { p.note = "n"; });
     clock.advance(400);
     lib.waitForWrites();
-    EXPECT_EQ(readBytes(store->palettePath(big.id)).size(), bigBytes.size() - 2 * (huge.toUtf8().size() - NameBound::cut(huge).toUtf8().size()) + 1);
+    EXPECT_EQ(readBytes(store->palettePath(big.id)).size(),
+              bigBytes.size() - 2 * (huge.toUtf8().size() - NameBound::cut(huge).toUtf8().size()) + 1);
 }
 
 TEST_F(LibraryTest, NothingIsSaidWhenNoNameWasCut) {
@@ -138,11 +143,14 @@ TEST_F(LibraryTest, EveryEditThatNamesSomethingCutsTheName) {
 TEST_F(LibraryTest, AnImportSaysHowManyNamesItCut) {
     const QString huge = hugeName();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Palette own(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge), swatchNamed("Ink")}), {}, now, now);
+    const Palette own(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge), swatchNamed("Ink")}), {},
+                      now, now);
     const QString json = dir.filePath("own.json");
     writeBytes(json, JSONCoding::encode(own.toJSON()));
     const QString tokens = dir.filePath("tokens.json");
-    writeBytes(tokens, QStringLiteral("{\"%1\": {\"$type\": \"color\", \"$value\": \"#336699\"}}").arg(huge).toUtf8());
+    writeBytes(
+        tokens,
+        QStringLiteral("{\"%1\": {\"$type\": \"color\", \"$value\": \"#336699\"}}").arg(huge).toUtf8());
 
     Library& lib = open();
     const struct {

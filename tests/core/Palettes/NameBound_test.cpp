@@ -18,8 +18,9 @@ namespace {
 
 using test::readAllOf;
 
-const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 8 units
-const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"); // 4 units
+const QString family =
+    QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 8 units
+const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");                        // 4 units
 const QString marked = QStringLiteral("e\u0301\u0323\u0302"); // 4 units, one cluster
 
 // A name of at least `units` made of `unit` again and again, after `lead`
@@ -51,10 +52,10 @@ TEST(NameBound, CutsLongNamesBetweenClustersAndLeavesOthers) {
         {"exactly the bound", QString(most, u'x'), most},
         {"one over", QString(most + 1, u'x'), most},
         {"ten megabytes", QString(10'000'000, u'x'), most},
-        {"family across the bound", repeated(family, 4, 10'000'000), most - 4},       // 4 + 127 * 8 = 1020
-        {"flag across the bound", repeated(flag, 2, 10'000'000), most - 2},           // 2 + 255 * 4 = 1022
-        {"marks across the bound", repeated(marked, 3, 10'000'000), most - 1},        // 3 + 255 * 4 = 1023
-        {"clusters that end at the bound", repeated(family, 0, 10'000'000), most},    // 128 * 8
+        {"family across the bound", repeated(family, 4, 10'000'000), most - 4},    // 4 + 127 * 8 = 1020
+        {"flag across the bound", repeated(flag, 2, 10'000'000), most - 2},        // 2 + 255 * 4 = 1022
+        {"marks across the bound", repeated(marked, 3, 10'000'000), most - 1},     // 3 + 255 * 4 = 1023
+        {"clusters that end at the bound", repeated(family, 0, 10'000'000), most}, // 128 * 8
     };
     for (const auto& c : cases) {
         const QString cut = NameBound::cut(c.name);
@@ -84,10 +85,11 @@ struct LongNames {
     QString child = repeated(marked, 3, 1'500'000);
     QString shortName = QStringLiteral("Ink");
     QByteArray bytes() const {
-        Palette inner(QUuid::createUuid(), child, {}, {}, {}, QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()),
+        Palette inner(QUuid::createUuid(), child, {}, {}, {},
+                      QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()),
                       QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
-        QJsonObject top = Palette(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")), palette, {}, {},
-                                  {inner}, inner.createdAt, inner.createdAt)
+        QJsonObject top = Palette(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")), palette, {},
+                                  {}, {inner}, inner.createdAt, inner.createdAt)
                               .toJSON();
         top.insert(QStringLiteral("swatches"), QJsonArray{swatchJSON(1, swatch), swatchJSON(2, shortName)});
         return JSONCoding::encode(top);
@@ -132,7 +134,8 @@ TEST(NameBound, ALoadCutsWhatItKeepsAndLeavesTheFiles) {
     FileStore store(temp.path() + QStringLiteral("/data"));
     ASSERT_TRUE(QDir().mkpath(store.palettesFolder()));
     const LongNames names;
-    const QString palettePath = store.palettePath(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")));
+    const QString palettePath =
+        store.palettePath(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")));
     QFile file(palettePath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(names.bytes());
@@ -141,9 +144,9 @@ TEST(NameBound, ALoadCutsWhatItKeepsAndLeavesTheFiles) {
     const QString templateText = QStringLiteral("rgb({r} {g} {b}) ") + QString(20'000, u'y');
     QFile formats(store.formatsPath());
     ASSERT_TRUE(formats.open(QIODevice::WriteOnly));
-    formats.write(JSONCoding::encode(
-        QJsonArray{ColorFormat(QStringLiteral("custom-0000000a"), formatName, templateText, QStringLiteral("Custom"), false)
-                       .toJSON()}));
+    formats.write(JSONCoding::encode(QJsonArray{ColorFormat(QStringLiteral("custom-0000000a"), formatName,
+                                                            templateText, QStringLiteral("Custom"), false)
+                                                    .toJSON()}));
     formats.close();
     const QByteArray paletteBytes = readAllOf(palettePath);
     const QByteArray formatBytes = readAllOf(store.formatsPath());

@@ -20,7 +20,8 @@ using test::readAllOf;
 QStringList namesUpToTheLimit() {
     return {QStringLiteral("a.json"), QString(231, u'a') + QStringLiteral(".json"),
             QString(116, QChar(0xE9)) + QStringLiteral(".json"), // 237 bytes
-            QString(250, u'a') + QStringLiteral(".json"), QString(125, QChar(0xE9)) + QStringLiteral(".json")};
+            QString(250, u'a') + QStringLiteral(".json"),
+            QString(125, QChar(0xE9)) + QStringLiteral(".json")};
 }
 
 // Any name the file system takes can be saved: the temporary file beside
@@ -64,7 +65,8 @@ TEST(TemporaryNames, TheSweepBesideALinkedFileKnowsShortenedTemporaryNames) {
     // Marked as a save of ours marks its temporary file: the file's own device and inode.
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(leftOver).constData(), &info), 0);
-    const QByteArray mark = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    const QByteArray mark =
+        QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
     if (::setxattr(QFile::encodeName(leftOver).constData(), DataFile::temporaryMark, mark.constData(),
                    size_t(mark.size()), 0) != 0)
         GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
