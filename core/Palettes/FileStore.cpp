@@ -808,6 +808,8 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
     for (const QJsonValue& element : formats.toArray()) {
         auto format = ColorFormat::fromJSON(element);
         if (!format) return std::nullopt;
+        // A format's name is cut as it is read, and counted here, once.
+        if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) NameBound::count(1);
         backup.customFormats.push_back(std::move(*format));
     }
     if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {
