@@ -20,6 +20,7 @@
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
 #include "Views/ContextMenu.h"
+#include "Palettes/NameBound.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -331,6 +332,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
+        field->setMaxLength(int(NameBound::maximumLength));
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
         field->setMinimumWidth(1);

@@ -288,16 +288,17 @@ TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
 }
 
 // Names arrive from synced files and the bridge at any length: a palette
-// named with 10 MB, beside its copy, is shown by what fits of it, told apart
-// by the copy's number, and its tooltip and size ask for no more of it than
-// a screen could show.
+// named with 10 MB (kept at the longest a name may be), beside its copy
+// (named as the library names copies), is shown by what fits of it, told
+// apart by the copy's number, and its tooltip and size ask for no more of it
+// than a screen could show.
 TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
     const QString huge =
         QStringLiteral("Brand colours for the spring catalogue ").repeated(270'000).trimmed();
     ASSERT_GE(huge.size() * 2, 10'000'000);
     const QDateTime at = clock.now();
     const Palette first(QUuid::createUuid(), huge, {}, {}, {}, at, at);
-    const Palette copy(QUuid::createUuid(), huge + QStringLiteral(" 2"), {}, {}, {}, at, at);
+    const Palette copy(QUuid::createUuid(), Library::uniqueName(huge, {huge}), {}, {}, {}, at, at);
     for (const Palette& palette : {first, copy})
         library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(copy.id));
@@ -327,7 +328,7 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
         QApplication::sendEvent(row, &hover);
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_TRUE(QToolTip::text().startsWith(huge.left(100)));
-        EXPECT_TRUE(QToolTip::text().endsWith(palette->name.right(100)));
+        EXPECT_TRUE(QToolTip::text().endsWith(library->palette(palette->id)->name.right(100)));
         EXPECT_LT(QToolTip::text().size(), 100'000);
         QToolTip::hideText();
     }
