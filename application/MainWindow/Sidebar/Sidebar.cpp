@@ -74,6 +74,22 @@ void SidebarList::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // "+" comes with Shift on most layouts.
+    const bool sign = event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus;
+    if ((held == Qt::NoModifier || (sign && held == Qt::ShiftModifier)) && onDisclosureKey && currentItem()) {
+        std::optional<SidebarTree::DisclosureKey> key;
+        switch (event->key()) {
+        case Qt::Key_Right: key = SidebarTree::DisclosureKey::right; break;
+        case Qt::Key_Left: key = SidebarTree::DisclosureKey::left; break;
+        case Qt::Key_Plus: key = SidebarTree::DisclosureKey::plus; break;
+        case Qt::Key_Minus: key = SidebarTree::DisclosureKey::minus; break;
+        default: break;
+        }
+        if (key && onDisclosureKey(currentItem(), *key)) {
+            event->accept();
+            return;
+        }
+    }
     QListWidget::keyPressEvent(event);
 }
 
@@ -223,6 +239,29 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     };
     connect(m_list, &QListWidget::itemDoubleClicked, this, renameRow);
     m_list->onRenameKey = renameRow;
+    m_list->onDisclosureKey = [this](QListWidgetItem* item, SidebarTree::DisclosureKey key) {
+        if (item->data(routeRole).toInt() != int(MainWindowRoute::Kind::palette)) return false;
+        const qsizetype index = m_list->row(item) - m_firstPaletteRow;
+        if (index < 0 || index >= m_shown.size()) return false;
+        const SidebarTree::VisibleRow& row = m_shown[index].row;
+        const SidebarTree::VisibleRow* next = index + 1 < m_shown.size() ? &m_shown[index + 1].row : nullptr;
+        const auto step = SidebarTree::disclosureStep(row, m_tree.isExpanded(row.id), next, key);
+        using Kind = SidebarTree::DisclosureStep::Kind;
+        switch (step.kind) {
+        case Kind::open:
+        case Kind::close:
+            m_tree.setExpanded(step.id, step.kind == Kind::open);
+            break;
+        case Kind::select:
+            m_model.setRoute(MainWindowRoute::palette(step.id));
+            break;
+        case Kind::none:
+            break;
+        }
+        // A palette row's keys never fall through: the list would move the
+        // selection sideways, which a tree does not.
+        return true;
+    };
     // A command from outside the window (the menu's "New Palette") asks for
     // its palette's name field; a request made before the window was built
     // is taken once it is.
