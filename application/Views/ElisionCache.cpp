@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 
@@ -25,6 +26,7 @@ struct Store {
         explicit Widths(const QFont& font) : metrics(font) {}
         QFontMetricsF metrics;
         QHash<QString, double> widths;
+        QHash<QString, double> pictures;
     };
     QHash<QString, std::shared_ptr<Widths>> fonts;
 };
@@ -32,6 +34,47 @@ struct Store {
 Store& store() {
     static Store kept;
     return kept;
+}
+
+// Whether a text may hold a colour emoji: a character outside the basic
+// plane, a joiner or a presentation selector.
+bool pictureClusters(const QString& text) {
+    for (const QChar c : text)
+        if (c.isHighSurrogate() || c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3) return true;
+    return false;
+}
+
+bool isPicture(QStringView cluster) {
+    for (const QChar c : cluster)
+        if (c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3) return true;
+    if (cluster.size() >= 2 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate()) {
+        const char32_t code = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+        return code >= 0x1F000 && code <= 0x1FAFF;
+    }
+    return false;
+}
+
+// A colour emoji's glyph is a picture the font engine decodes each time the
+// text is measured: the width of a text with such clusters is its other
+// runs measured as they are and each picture's width measured once. The
+// pictures come from a font of their own, so nothing is shaped across the
+// joins and the sum is the text's width.
+double widthByPictures(Store::Widths& widths, const QString& text) {
+    double width = 0;
+    qsizetype run = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype from = 0, to = finder.toNextBoundary(); to >= 0; from = to, to = finder.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).mid(from, to - from);
+        if (!isPicture(cluster)) continue;
+        if (from > run) width += widths.metrics.horizontalAdvance(text.mid(run, from - run));
+        const QString picture = cluster.toString();
+        auto found = widths.pictures.constFind(picture);
+        if (found == widths.pictures.cend()) found = widths.pictures.insert(picture, widths.metrics.horizontalAdvance(picture));
+        width += *found;
+        run = to;
+    }
+    if (run < text.size()) width += widths.metrics.horizontalAdvance(text.mid(run));
+    return width;
 }
 
 } // namespace
@@ -73,7 +116,8 @@ TextElision::Measure measure(const QFont& font) {
     return [widths](const QString& text) {
         if (text.size() > longestKept) return widths->metrics.horizontalAdvance(text);
         if (const auto found = widths->widths.constFind(text); found != widths->widths.cend()) return *found;
-        const double width = widths->metrics.horizontalAdvance(text);
+        const double width = pictureClusters(text) ? widthByPictures(*widths, text)
+                                                   : widths->metrics.horizontalAdvance(text);
         if (widths->widths.size() >= widthLimit) widths->widths.clear();
         widths->widths.insert(text, width);
         return width;

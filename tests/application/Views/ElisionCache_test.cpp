@@ -85,7 +85,17 @@ TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
     first->resize(200, 20);
     EXPECT_EQ(first->shownText(), shown);
 
-    for (const QString& text : {longName, shown, narrower, QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 Family")})
+    // Texts with colour emoji are measured in runs around each picture,
+    // which adds up to what the font measures for the whole.
+    for (const char* text : {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 Family",
+                             "Brand \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 spring "
+                             "\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB 2",
+                             "\xE6\x98\xA5\xE5\xAD\xA3\xF0\x9F\x8C\xB8\xE7\x9B\xAE\xE5\xBD\x95 1\xEF\xB8\x8F\xE2\x83\xA3",
+                             "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA AVAWAY"})
+        EXPECT_NEAR(ElisionCache::measure(font)(QString::fromUtf8(text)),
+                    metrics.horizontalAdvance(QString::fromUtf8(text)), 0.01)
+            << text;
+    for (const QString& text : {longName, shown, narrower})
         EXPECT_EQ(ElisionCache::measure(font)(text), metrics.horizontalAdvance(text)) << text.toStdString();
 }
 
