@@ -562,12 +562,29 @@ TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
         names.reserve(m_shown.size());
         for (const ShownRow& shown : m_shown)
             names.append(shown.row.name);
+        // Most changes (a colour added, a count) leave every name as it was:
+        // where they part is then what it was.
+        if (m_namesApartIDs.size() == m_shown.size() && names == m_namesApartFor) {
+            bool sameRows = true;
+            for (qsizetype i = 0; i < m_shown.size() && sameRows; ++i)
+                sameRows = m_namesApartIDs[i] == m_shown[i].row.id;
+            if (sameRows) {
+                m_namesApart = m_namesApartKept;
+                return m_namesApart->value(id);
+            }
+        }
         // Only what could show on the widest screen is compared.
         const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
         m_namesApart.emplace();
         m_namesApart->reserve(m_shown.size());
         for (qsizetype i = 0; i < m_shown.size(); ++i)
             m_namesApart->insert(m_shown[i].row.id, aparts[i]);
+        m_namesApartFor = names;
+        m_namesApartKept = *m_namesApart;
+        m_namesApartIDs.clear();
+        m_namesApartIDs.reserve(m_shown.size());
+        for (const ShownRow& shown : m_shown)
+            m_namesApartIDs.append(shown.row.id);
     }
     return m_namesApart->value(id);
 }

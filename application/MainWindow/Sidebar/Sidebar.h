@@ -125,6 +125,10 @@ private:
     bool m_realizing = false;
     bool m_syncing = false;
     mutable std::optional<QHash<QUuid, TextElision::Apart>> m_namesApart;
+    // The rows and names the last places of parting were worked out for.
+    mutable QStringList m_namesApartFor;
+    mutable QList<QUuid> m_namesApartIDs;
+    mutable QHash<QUuid, TextElision::Apart> m_namesApartKept;
 };
 
 } // namespace tessik
