@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainter>
+#include <QStaticText>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -17,8 +20,15 @@ namespace {
 constexpr qsizetype elisionLimit = 16384;
 constexpr qsizetype widthLimit = 65536;
 
+struct Line {
+    QStaticText text;
+    double lineHeight = 0;
+    double baselineShift = 0;
+};
+
 struct Store {
     QHash<Key, QString> elisions;
+    QHash<std::pair<QString, QString>, Line> lines;
     QHash<std::pair<QString, QString>, QSize> sizes;
     qsizetype worked = 0;
     // Per font key: its metrics and the widths measured in it.
@@ -138,12 +148,51 @@ QString elideName(const QString& name, double width, const QFont& font) {
     });
 }
 
+bool holdsPictures(const QString& text) { return pictureClusters(text); }
+
+void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font) {
+    if (text.size() > longestKept) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        return;
+    }
+    Store& kept = store();
+    const std::pair<QString, QString> key(text, font.key());
+    auto found = kept.lines.find(key);
+    if (found == kept.lines.end()) {
+        if (kept.lines.size() >= elisionLimit) kept.lines.clear();
+        Line line;
+        // On one line as a single-line drawText lays it out: line breaks read as spaces.
+        QString one = text;
+        one.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.text = QStaticText(one);
+        line.text.setTextFormat(Qt::PlainText);
+        line.text.prepare(QTransform(), font);
+        // Centred on the line's own height (a fallback font can make it
+        // taller); the static text puts its top a positive leading above
+        // the baseline.
+        QTextLayout measure(one, font);
+        measure.beginLayout();
+        QTextLine first = measure.createLine();
+        if (first.isValid()) {
+            first.setLineWidth(1e6);
+            line.lineHeight = first.ascent() + first.descent();
+            line.baselineShift = -std::max(0.0, first.leading());
+        }
+        measure.endLayout();
+        found = kept.lines.insert(key, line);
+    }
+    if (painter.font() != font) painter.setFont(font);
+    painter.drawStaticText(QPointF(rect.left(), rect.top() + found->baselineShift + (rect.height() - found->lineHeight) / 2),
+                           found->text);
+}
+
 qsizetype size() { return store().elisions.size(); }
 qsizetype workedOut() { return store().worked; }
 
 void clear() {
     store().elisions.clear();
     store().sizes.clear();
+    store().lines.clear();
     store().fonts.clear();
 }
 

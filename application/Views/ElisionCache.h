@@ -22,6 +22,8 @@
 #include <QString>
 #include <functional>
 
+class QPainter;
+
 namespace tessik::ElisionCache {
 
 enum class Kind { apart, name, end, middle, other };
@@ -52,6 +54,15 @@ QSize textSize(const QString& text, const QString& details, const std::function<
 // TextElision's elisions in a font, kept.
 QString elideApart(const QString& text, const TextElision::Apart& apart, double width, const QFont& font);
 QString elideName(const QString& name, double width, const QFont& font);
+
+// Whether a text holds colour emoji (pictures the font engine decodes at
+// every measuring and every drawing).
+bool holdsPictures(const QString& text);
+// Draws one line of text left-aligned and centred in `rect` as
+// QPainter::drawText would, from a layout kept per text and font: a text with
+// colour emoji drawn again (a repaint, a new label for a row seen before)
+// is not laid out and decoded again.
+void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font);
 
 // How many elisions are kept, and how many were worked out since the start
 // (for tests).

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QToolTip>
 
 namespace tessik {
@@ -177,6 +178,14 @@ void MiddleElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     m_painted = shownText();
+    // A text with colour emoji is drawn from a kept layout: laid out afresh
+    // at every paint it would decode every emoji picture again.
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    if (ElisionCache::holdsPictures(m_painted) && horizontal == Qt::AlignLeft &&
+        (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter && painter.font() == font()) {
+        ElisionCache::drawKeptLine(painter, contentsRect(), m_painted, font());
+        return;
+    }
     painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, m_painted);
 }
 

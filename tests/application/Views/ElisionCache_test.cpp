@@ -2,6 +2,8 @@
 #include "Views/MiddleElidedLabel.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -97,6 +99,35 @@ TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
             << text;
     for (const QString& text : {longName, shown, narrower})
         EXPECT_EQ(ElisionCache::measure(font)(text), metrics.horizontalAdvance(text)) << text.toStdString();
+}
+
+// A line with colour emoji drawn from its kept layout looks as drawText
+// draws it, in rows of several heights, and a second drawing (from what
+// was kept) as the first.
+TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
+    ElisionCache::clear();
+    QFont font;
+    font.setPixelSize(14);
+    const QString text = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 Family "
+                                           "\xE6\x98\xA5\xE5\xAD\xA3 palette\xE2\x80\xA6 2");
+    ASSERT_TRUE(ElisionCache::holdsPictures(text));
+    EXPECT_FALSE(ElisionCache::holdsPictures(QStringLiteral("Brand 2")));
+    for (const int height : {18, 24, 31}) {
+        const auto draw = [&](bool kept) {
+            QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QRectF rect(6, 4, 300, height);
+            if (kept) ElisionCache::drawKeptLine(painter, rect, text, font);
+            else painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            return image;
+        };
+        const QImage plain = draw(false);
+        EXPECT_EQ(draw(true), plain) << height;
+        EXPECT_EQ(draw(true), plain) << height << " (kept)";
+    }
 }
 
 } // namespace
