@@ -9,7 +9,8 @@
 #   Return rename it (read back from the file).
 # - Twins with one long first word, in Latin and in Hangul, as sidebar rows
 #   and as grid captions: each keeps as much of its start as fits, then
-#   where it parts from its twin (the screenshots show them).
+#   where it parts from its twin (the screenshots show them), beside twins
+#   that start with an emoji family.
 # Usage: tree_keys.sh <path of tessik> <folder for screenshots>
 # Exit code 77 means skipped (no display or a missing tool).
 set -uo pipefail
@@ -43,7 +44,7 @@ json.dump(palette(brand, "Brand", [swatch("E63946", "Crimson"), swatch("2A9D8F",
 names = [f"{latin} one", f"{latin} two", f"{hangul} 첫째", f"{hangul} 둘째"]
 json.dump(palette(twins, "Twins", [swatch(h, n) for h, n in zip(("F4A261", "8338EC", "3A86FF", "FB5607"), names)]),
           open(f"{data}/palettes/{twins}.json", "w"))
-for name in names:
+for name in names + ["👨‍👩‍👧 Family palette for the spring catalogue 1", "👨‍👩‍👧 Family palette for the spring catalogue 2"]:
     pid = str(uuid.uuid4()).upper()
     json.dump(palette(pid, name, [swatch("888888")]), open(f"{data}/palettes/{pid}.json", "w"))
 json.dump({"hasCompletedOnboarding": {"boolean": True}, "migratedBundleID": {"boolean": True},
