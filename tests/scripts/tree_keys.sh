@@ -28,16 +28,7 @@ hangul="브랜드색상안내서봄카탈로그인쇄소"
 python3 - "$TESSIK_DATA_DIR" "$brand" "$twins" "$prefs" "$latin" "$hangul" <<'PY'
 import json, sys, uuid
 data, brand, twins, prefs, latin, hangul = sys.argv[1:7]
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
-def swatch(hexa, name=""):
-    return {"id": str(uuid.uuid4()).upper(), "color": colour(hexa), "name": name, "note": "",
-            "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, swatches, children=()):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": list(children),
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+from palettes import palette, swatch
 blues = palette(str(uuid.uuid4()).upper(), "Blues", [swatch("457B9D", "Steel")])
 json.dump(palette(brand, "Brand", [swatch("E63946", "Crimson"), swatch("2A9D8F", "Teal")], [blues]),
           open(f"{data}/palettes/{brand}.json", "w"))
