@@ -8,6 +8,7 @@
 #include "State/LibraryRecovery.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/FormatsLeftOutNotice.h"
+#include "State/NamesCutNotice.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/Log.h"
 #include "App/MainMenu.h"
@@ -161,6 +162,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The folder the store was made on, once any rename migration is done.
     m_folderWatch = std::make_unique<FolderMoveWatch>(m_store->baseURL());
     new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
+    new NamesCutNotice(*m_library, Notices::shared(), m_library.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.

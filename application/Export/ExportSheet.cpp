@@ -17,6 +17,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
@@ -53,6 +54,15 @@ protected:
         QPlainTextEdit::paintEvent(event);
         QPainter painter(viewport());
         paintFocusMark(painter, this, QRectF(viewport()->rect()));
+    }
+    // What is selected goes out as the code it is, without the isolates.
+    QMimeData* createMimeDataFromSelection() const override {
+        QString text = textCursor().selectedText();
+        text.remove(ExportSheetModel::isolateStart).remove(ExportSheetModel::isolateEnd);
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
     }
     // The caret's blink repaints only the caret: the ring is drawn again whole.
     void focusInEvent(QFocusEvent* event) override {
@@ -153,6 +163,11 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
     m_previewText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_previewText->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_previewText->document()->setDocumentMargin(4);
+    // Code reads left to right: a line that starts with an Arabic or Hebrew
+    // name would otherwise be laid out from the right, its braces reordered.
+    QTextOption direction = m_previewText->document()->defaultTextOption();
+    direction.setTextDirection(Qt::LeftToRight);
+    m_previewText->document()->setDefaultTextOption(direction);
     m_previewStack->addWidget(m_previewText);
     auto* binary = new QFrame(m_previewStack);
     binary->setObjectName(QStringLiteral("exportBinary"));
@@ -269,7 +284,7 @@ void ExportSheet::refresh() {
         m_previewText->clear();
     } else {
         m_previewStack->setCurrentIndex(0);
-        m_previewText->setPlainText(m_model->preview());
+        m_previewText->setPlainText(ExportSheetModel::isolatingRightToLeft(m_model->preview()));
     }
 }
 

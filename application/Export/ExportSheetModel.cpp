@@ -4,6 +4,7 @@
 #include "Foundation/Log.h"
 #include "Foundation/UserFileWrite.h"
 #include "Palettes/ColorListWriter.h"
+#include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
@@ -14,9 +15,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
+#include <algorithm>
+#include <functional>
 
 namespace tessik {
 
@@ -68,9 +72,103 @@ ColorFormat ExportSheetModel::format() const {
     return m_state.library().format(m_formatID);
 }
 
-QString ExportSheetModel::preview() const {
+QString ExportSheetModel::text() const {
     if (m_choice.isBinary()) return {};
     return PaletteExporter::text(m_palette, *m_choice.kind, format());
+}
+
+QString ExportSheetModel::preview() const {
+    if (m_choice.isBinary()) return {};
+    const std::optional<Palette> part = sample(m_palette, previewMostLines);
+    if (!part) return previewOf(text());
+    QString start = shownStart(PaletteExporter::text(*part, *m_choice.kind, format()));
+    if (!start.endsWith(QLatin1Char('\n'))) start += QLatin1Char('\n');
+    const qsizetype colours = m_palette.totalCount();
+    return start + QStringLiteral("\u2026 %1 color%2 in all")
+                       .arg(QLocale(QLocale::English).toString(colours), colours == 1 ? QString() : QStringLiteral("s"));
+}
+
+std::optional<Palette> ExportSheetModel::sample(const Palette& palette, qsizetype most) {
+    const qsizetype inAll = sampleShare * most;
+    // Read first: a palette within the bounds is not copied at all.
+    qsizetype nodes = 0;
+    std::function<bool(const Palette&)> within = [&](const Palette& p) {
+        nodes += p.swatches.size() + p.children.size();
+        if (nodes > inAll || p.swatches.size() > most) return false;
+        return std::all_of(p.children.cbegin(), p.children.cend(), within);
+    };
+    if (within(palette)) return std::nullopt;
+    qsizetype left = inAll;
+    std::function<Palette(const Palette&)> take = [&](const Palette& p) {
+        Palette kept = p;
+        kept.swatches = SwatchArray();
+        kept.children.clear();
+        for (qsizetype i = 0; i < p.swatches.size() && i < most && left > 0; ++i, --left)
+            kept.swatches.append(p.swatches[i]);
+        for (qsizetype i = 0; i < p.children.size() && left > 0; ++i) {
+            --left;
+            kept.children.append(take(p.children[i]));
+        }
+        return kept;
+    };
+    return take(palette);
+}
+
+QString ExportSheetModel::previewOf(const QString& text) {
+    const QString start = shownStart(text);
+    if (start.size() == text.size()) return text;
+    const qsizetype all = text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    return start + QStringLiteral("\u2026 %1 line%2 in all")
+                       .arg(QLocale(QLocale::English).toString(all), all == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString ExportSheetModel::shownStart(const QString& text) {
+    // Whole lines, as many as the bounds hold.
+    qsizetype end = 0;
+    qsizetype lines = 0;
+    while (lines < previewMostLines && end < text.size()) {
+        const qsizetype next = text.indexOf(QLatin1Char('\n'), end);
+        const qsizetype lineEnd = next < 0 ? text.size() : next + 1;
+        if (lineEnd > previewMostCharacters) break;
+        end = lineEnd;
+        ++lines;
+    }
+    if (end == text.size()) return text;
+    // A first line longer than the whole bound shows as far as it goes.
+    return end > 0 ? text.first(end) : ValidUnicode::cut(text, previewMostCharacters) + QLatin1Char('\n');
+}
+
+QString ExportSheetModel::isolatingRightToLeft(const QString& code) {
+    const auto rightToLeft = [](char32_t c) {
+        const QChar::Direction d = QChar::direction(c);
+        return d == QChar::DirR || d == QChar::DirAL;
+    };
+    const auto delimits = [](QChar c) { return c.unicode() < 0x80 && (c.isPunct() || c.isSymbol() || c == u'\n'); };
+    QString out;
+    qsizetype start = 0;
+    bool isolate = false;
+    const auto flush = [&](qsizetype end) {
+        if (isolate) out += isolateStart;
+        out += QStringView(code).sliced(start, end - start);
+        if (isolate) out += isolateEnd;
+        isolate = false;
+    };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (delimits(code[i])) {
+            flush(i);
+            out += code[i];
+            start = i + 1;
+            continue;
+        }
+        if (!isolate) {
+            const char32_t c = code[i].isHighSurrogate() && i + 1 < code.size()
+                                   ? QChar::surrogateToUcs4(code[i], code[i + 1])
+                                   : char32_t(code[i].unicode());
+            isolate = rightToLeft(c);
+        }
+    }
+    flush(code.size());
+    return out;
 }
 
 void ExportSheetModel::shown() {
@@ -79,7 +177,7 @@ void ExportSheetModel::shown() {
 
 void ExportSheetModel::copy() {
     if (!copyEnabled()) return;
-    m_state.copyText(preview(), /*announce=*/false, /*playSound=*/true);
+    m_state.copyText(text(), /*announce=*/false, /*playSound=*/true);
     if (!m_copied) {
         m_copied = true;
         emit copiedChanged();
@@ -96,7 +194,19 @@ QString ExportSheetModel::proposedFileName() const {
     // A "/" would make the proposal a path into a folder; NUL ends a file name.
     QString name = m_palette.name;
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(u'\0'), QLatin1Char('-'));
-    return name + QLatin1Char('.') + m_choice.fileExtension();
+    const QString extension = QLatin1Char('.') + m_choice.fileExtension();
+    // A longer name is refused by the file system ("File name too long"),
+    // and the save panel would not take it.
+    const qsizetype room = fileNameMostBytes - extension.toUtf8().size();
+    qsizetype units = std::min(name.size(), room);
+    QString kept = ValidUnicode::cut(name, units);
+    for (qsizetype over = kept.toUtf8().size() - room; over > 0; over = kept.toUtf8().size() - room) {
+        // A unit is one to three bytes: a step takes off a third of what is
+        // over, so the name keeps all that fits.
+        units = kept.size() - std::max<qsizetype>(1, over / 3);
+        kept = ValidUnicode::cut(name, units);
+    }
+    return kept + extension;
 }
 
 QByteArray ExportSheetModel::fileData() const {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <utility>
 
 namespace tessik {
@@ -36,8 +37,39 @@ public:
     QList<ColorFormat> formats() const;
     bool formatEnabled() const { return m_choice.usesColorFormat(); }
     bool copyEnabled() const { return !m_choice.isBinary(); }
-    // Empty for binary outputs. Computed afresh on every call.
+    // The whole text Copy puts on the clipboard; empty for binary outputs.
+    // Computed afresh on every call.
+    QString text() const;
+    // What the sheet shows of it: the whole text when it is short, else its
+    // first previewMostLines lines (no more than previewMostCharacters
+    // characters) and a last line that says how much more the file holds.
+    // A palette of more than previewMostLines colours and sub-palettes is
+    // previewed from its first ones (see sample) and the last line counts
+    // its colours: the whole export of 150,000 colours takes seconds, the
+    // sheet opens at once.
     QString preview() const;
+    static constexpr qsizetype previewMostLines = 500;
+    static constexpr qsizetype previewMostCharacters = 64 * 1024;
+    // The text shown for `text`, by the rule above.
+    static QString previewOf(const QString& text);
+    // The palette with each of its palettes' first `most` colours, and no
+    // more than sampleShare × `most` colours and sub-palettes in all, taken
+    // in the tree's order (a palette's own colours, then its sub-palettes,
+    // each in turn); nothing when it is within those bounds. Whether an
+    // export writes a palette's colours or its sub-palettes first, the
+    // first lines of the sample's file are those of the whole one's (but
+    // where an export sorts its entries by name).
+    static std::optional<Palette> sample(const Palette& palette, qsizetype most);
+    static constexpr qsizetype sampleShare = 4;
+    // Code as it is laid out for reading: every stretch between two ASCII
+    // punctuation marks that holds right-to-left letters is put in a
+    // first-strong isolate (U+2068 … U+2069). A name in Arabic then reads
+    // as itself, and the code around it stays in its order: without them
+    // "--name: #005AE6;" shows its colon, hash and digits moved into the
+    // name's run. The isolates draw nothing; a copy leaves them out.
+    static QString isolatingRightToLeft(const QString& code);
+    static constexpr QChar isolateStart = QChar(0x2068);
+    static constexpr QChar isolateEnd = QChar(0x2069);
 
     // The sheet appeared: the colour format becomes the default copy format.
     void shown();
@@ -48,8 +80,11 @@ public:
     bool copied() const { return m_copied; }
 
     // The name the save panel proposes: the palette's name with characters
-    // a file name cannot hold replaced, then the extension.
+    // a file name cannot hold replaced, cut between grapheme clusters so
+    // that with the extension it fits the file system's name limit
+    // (fileNameMostBytes of UTF-8), then the extension.
     QString proposedFileName() const;
+    static constexpr qsizetype fileNameMostBytes = 255;
     // Where the save panel starts: the folder of the last export, else the
     // documents folder, else home.
     QString startFolder() const;
@@ -76,6 +111,10 @@ signals:
 
 private:
     ColorFormat format() const;
+    // The whole lines of `text` within the preview's bounds (a first line
+    // longer than them as far as it goes, with a line break): all of it
+    // when it fits.
+    static QString shownStart(const QString& text);
 
     AppState& m_state;
     Palette m_palette;

@@ -10,6 +10,7 @@
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
+#include "Palettes/NameBound.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -411,6 +412,7 @@ void ExtractSheet::build() {
     nameRow->addWidget(new QLabel(QStringLiteral("Palette name"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("paletteName"));
+    m_name->setMaxLength(int(NameBound::maximumLength));
     m_name->setAlignment(Qt::AlignLeading);
     nameRow->addWidget(m_name, 1);
     result->addLayout(nameRow);

@@ -6,6 +6,7 @@
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Palettes/NameBound.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -163,14 +164,14 @@ QString ExtractSheetModel::defaultName() const {
     {
         // A file named only ".png" has nothing left once its extension goes.
         const QString name = withoutExtension(m_imageName);
-        return name.isEmpty() ? QStringLiteral("From image") : name;
+        return name.isEmpty() ? QStringLiteral("From image") : NameBound::cut(name);
     }
     case Source::camera:
         return QStringLiteral("From camera");
     case Source::website: {
         QString host = QUrl(m_urlText).host();
         host.remove(QStringLiteral("www."));
-        return host.isEmpty() ? QStringLiteral("From website") : host;
+        return host.isEmpty() ? QStringLiteral("From website") : NameBound::cut(host);
     }
     }
     return {};
@@ -237,8 +238,9 @@ void ExtractSheetModel::setNameColors(bool on) {
 }
 
 void ExtractSheetModel::setPaletteName(const QString& name) {
-    if (name == m_paletteName) return;
-    m_paletteName = name;
+    const QString bounded = NameBound::cut(name);
+    if (bounded == m_paletteName) return;
+    m_paletteName = bounded;
     emit changed();
 }
 

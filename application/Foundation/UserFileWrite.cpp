@@ -17,14 +17,17 @@ namespace {
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// "<target>.tessik-save-XXXXXX", created here and nowhere else; the mode
-// 0666 goes through the umask, so a new export gets the user's usual rights.
+// "<target>.tessik-save-XXXXXX", created here and nowhere else, with the
+// target's name shortened when it is long (DataFile::temporaryStem), so any
+// name the file system takes can be saved; the mode 0666 goes through the
+// umask, so a new export gets the user's usual rights.
 int createTemporary(const QByteArray& target, QByteArray& name) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray pattern = DataFile::temporaryTemplate(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + ".tessik-save-";
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        name = pattern;
+        for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+            name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

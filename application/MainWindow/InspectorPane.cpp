@@ -9,7 +9,11 @@
 
 #include "Views/EmptyState.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tessik {
 namespace {
@@ -37,11 +41,35 @@ InspectorPane::InspectorPane(AppState& state, MainWindowModel& model, QWidget* p
     connect(&model, &MainWindowModel::selectedSwatchIDsChanged, this, &InspectorPane::refresh);
     connect(&state.library(), &Library::palettesChanged, this, &InspectorPane::refresh);
     connect(&state.library(), &Library::historyChanged, this, &InspectorPane::refresh);
+    connect(&model, &MainWindowModel::swatchRenameRequestChanged, this, &InspectorPane::takeSwatchRename);
     if (timing == ContentTiming::now) refresh();
 }
 
 void InspectorPane::buildContent() {
     if (!m_hasShown) refresh();
+}
+
+void InspectorPane::takeSwatchRename() {
+    const std::optional<QUuid> id = m_model.swatchRenameRequest();
+    if (!id) return;
+    m_model.setSwatchRenameRequest(std::nullopt);
+    buildContent();
+    const auto* inspector = qobject_cast<SwatchInspector*>(m_content);
+    if (!inspector || inspector->swatch().id != *id) return;
+    QPointer<QLineEdit> field = inspector->nameField();
+    QPointer<QWidget> from = QApplication::focusWidget();
+    // The column may only now be shown: the field takes the focus once it is.
+    QTimer::singleShot(0, field, [field, from] {
+        if (!field || !field->isVisible()) return;
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+        if (!from || from == field) return;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(field, &QLineEdit::returnPressed, field, [field, from, once] {
+            QObject::disconnect(*once);
+            if (from && field && field->hasFocus()) from->setFocus(Qt::OtherFocusReason);
+        });
+    });
 }
 
 void InspectorPane::refresh() {

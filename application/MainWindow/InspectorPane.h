@@ -29,6 +29,9 @@ public:
 
 private:
     void refresh();
+    // F2 on a swatch: its name field takes the keyboard, and Return hands
+    // it back to where it came from.
+    void takeSwatchRename();
 
     AppState& m_state;
     MainWindowModel& m_model;

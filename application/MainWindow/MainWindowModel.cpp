@@ -143,6 +143,12 @@ void MainWindowModel::setRenameRequest(const std::optional<QUuid>& id) {
     emit renameRequestChanged();
 }
 
+void MainWindowModel::setSwatchRenameRequest(const std::optional<QUuid>& id) {
+    if (m_swatchRenameRequest == id) return;
+    m_swatchRenameRequest = id;
+    emit swatchRenameRequestChanged();
+}
+
 DesignSystemGenerator::Spec MainWindowModel::systemSpec() const {
     // The Spec constructor clamps the hue count into 1...24.
     return DesignSystemGenerator::Spec(m_systemSeeds, m_systemHueCount, m_systemCurve, m_systemSteps,

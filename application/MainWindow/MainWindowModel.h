@@ -98,6 +98,10 @@ public:
     // takes it, now or when it is built, and clears it.
     const std::optional<QUuid>& renameRequest() const { return m_renameRequest; }
     void setRenameRequest(const std::optional<QUuid>& id);
+    // A palette swatch whose name the inspector should open for typing (F2
+    // on the selected swatch); the inspector takes it and clears it.
+    const std::optional<QUuid>& swatchRenameRequest() const { return m_swatchRenameRequest; }
+    void setSwatchRenameRequest(const std::optional<QUuid>& id);
 
     // The design system the generator page shows, hue count clamped to 1...24.
     DesignSystemGenerator::Spec systemSpec() const;
@@ -139,6 +143,7 @@ signals:
     void exportPaletteChanged();
     void extractRequestChanged();
     void renameRequestChanged();
+    void swatchRenameRequestChanged();
 
 private:
     UserDefaults& m_defaults;
@@ -167,6 +172,7 @@ private:
     std::optional<Palette> m_exportPalette;
     std::optional<ExtractRequest> m_extractRequest;
     std::optional<QUuid> m_renameRequest;
+    std::optional<QUuid> m_swatchRenameRequest;
 };
 
 } // namespace tessik

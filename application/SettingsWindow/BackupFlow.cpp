@@ -8,6 +8,7 @@
 #include "Platform/SaveFilePanel.h"
 #include "Settings/AppSettings.h"
 #include "State/Library.h"
+#include "Palettes/NameBound.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -84,6 +85,8 @@ QString BackupFlow::importFrom(const QString& path) {
     FileStore& store = library.store();
     FileStore::Backup backup;
     FileStore::ImportNotes notes;
+    // Names longer than any name may be are cut as the backup is read.
+    const quint64 cutBefore = NameBound::cutsSoFar();
     try {
         // The library's own reader: only a regular file of bounded size, and
         // opening never blocks, so a FIFO or a device is refused at once.
@@ -103,8 +106,12 @@ QString BackupFlow::importFrom(const QString& path) {
     const qsizetype palettes = backup.palettes.size() + (backup.tokenSets ? backup.tokenSets->size() : 0);
     const QString imported = importedMessage(palettes - notes.palettesLeftOut.size(),
                                              backup.history.entries.size() - notes.historyEntriesLeftOut);
-    // What was left out so that every file written reads back, said after the count.
-    return notes.isEmpty() ? imported : imported + QLatin1Char(' ') + notes.message();
+    // What was left out so that every file written reads back, said after
+    // the count, and then how many names were cut.
+    QString message = notes.isEmpty() ? imported : imported + QLatin1Char(' ') + notes.message();
+    if (const quint64 cut = NameBound::cutsSoFar() - cutBefore; cut > 0)
+        message += QLatin1Char(' ') + NameBound::cutNamesSentence(cut);
+    return message;
 }
 
 } // namespace tessik

@@ -6,6 +6,7 @@
 #include "Views/SwatchTile.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
+#include "Palettes/NameBound.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     bodyLayout->setSpacing(6);
     auto* fields = new FormSection(body);
     m_name = new QLineEdit(m_format.name);
+    m_name->setMaxLength(int(NameBound::maximumLength));
     m_name->setPlaceholderText(QStringLiteral("My format"));
     m_name->setMinimumWidth(260);
     fields->addRow(QStringLiteral("Name"), m_name);

@@ -4,6 +4,7 @@
 #include "State/Library.h"
 #include "Foundation/Log.h"
 #include "Formats/FormatRenderer.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/NearestSwatch.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Pasteboard.h"
@@ -163,15 +164,23 @@ void AppState::importPalettesFromPanel() {
 void AppState::importPalettes(const QStringList& paths) {
     std::optional<QUuid> lastImported;
     QStringList failures;
-    // Imports that went ahead without part of their file say what was left out.
+    // Imports that went ahead without part of their file say what was left
+    // out, and those whose names were cut say how many.
     QStringList leftOut;
+    QStringList shortened;
     for (const QString& path : paths) {
         try {
             QString note;
-            lastImported = m_library.importPalette(path, &note).id;
+            quint64 namesCut = 0;
+            lastImported = m_library.importPalette(path, &note, &namesCut).id;
             if (!note.isEmpty())
                 leftOut.append(QFileInfo(path).fileName() + QStringLiteral(" was imported without part of it. ") +
                                note);
+            if (namesCut > 0) {
+                shortened.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
+                                 NameBound::cutNamesSentence(namesCut));
+                Log::info(QStringLiteral("told the user that an import shortened names: ") + shortened.last());
+            }
         } catch (const Library::ImportError& error) {
             failures.append(error.errorDescription());
         }
@@ -180,15 +189,17 @@ void AppState::importPalettes(const QStringList& paths) {
         sound(Sounds::Event::success);
         if (showMainWindow) showMainWindow(MainWindowRoute::palette(*lastImported));
     }
-    if (!failures.isEmpty() || !leftOut.isEmpty()) {
+    if (!failures.isEmpty() || !leftOut.isEmpty() || !shortened.isEmpty()) {
         Alert alert;
-        if (failures.isEmpty())
+        if (failures.isEmpty() && leftOut.isEmpty())
+            alert.message = QStringLiteral("Some names were shortened");
+        else if (failures.isEmpty())
             alert.message = QStringLiteral("Not everything was imported");
         else
             alert.message = failures.size() == 1
                                 ? QStringLiteral("Import failed")
                                 : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
-        alert.informativeText = (failures + leftOut).join(QLatin1Char('\n'));
+        alert.informativeText = (failures + leftOut + shortened).join(QLatin1Char('\n'));
         Dialogs::shared().runAlert(alert);
     }
 }

@@ -4,6 +4,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
@@ -194,6 +195,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     disk->readCustomFormats(formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
     formatsUnreadable = std::move(contents.formatsUnreadable);
+    namesCutAtLoad = contents.namesCut;
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not
@@ -479,9 +481,11 @@ void Library::setHistoryLimit(int limit) {
     markHistoryDirty();
 }
 
-void Library::saveCustomFormat(const ColorFormat& format) {
-    if (deferredUntilLoaded([this, format] { saveCustomFormat(format); }))
+void Library::saveCustomFormat(const ColorFormat& given) {
+    if (deferredUntilLoaded([this, given] { saveCustomFormat(given); }))
         return;
+    ColorFormat format = given;
+    NameBound::bound(format);
     const auto it = std::find_if(formats.begin(), formats.end(),
                                  [&](const ColorFormat& existing) { return existing.id == format.id; });
     if (it != formats.end()) {
@@ -724,7 +728,7 @@ void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& nam
     const QString hex = color.hex();
     for (Swatch& entry : pickHistory.entries) {
         if (entry.color.hex() == hex) {
-            entry.name = name;
+            entry.name = NameBound::cut(name);
             emit historyChanged();
             markHistoryDirty();
             return;
@@ -761,6 +765,9 @@ void Library::clearHistory() {
 void Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
     Palette changed = palettesList[index];
     changed.update(target, change);
+    // A rename, a pasted or imported swatch: whatever an edit brought in is
+    // held to the length every name may have.
+    NameBound::bound(changed);
     // A tree deeper than the readers take would vanish at the next launch.
     if (changed.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused an edit of palette ") + idText(changed.id) + QStringLiteral(": ") +
@@ -773,7 +780,7 @@ void Library::changeRoot(qsizetype index, const QUuid& target, const std::functi
 }
 
 Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QUuid& to) {
-    const Swatch swatch(QUuid::createUuid(), color, name, QString(), now());
+    const Swatch swatch(QUuid::createUuid(), color, NameBound::cut(name), QString(), now());
     // Kept whole, so the swatch added later is the one returned now.
     if (!deferredUntilLoaded([this, swatch, to] { insertSwatch(swatch, to); }))
         insertSwatch(swatch, to);
@@ -857,7 +864,7 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
     // Made later with the same id, so what the caller adds to it lands there;
     // its name is made unique among the loaded palettes then.
     if (deferredUntilLoaded([=, this] { addPalette(name, parent, id, at); }))
-        return Palette(id, name, QString(), {}, {}, at, at);
+        return Palette(id, NameBound::cut(name), QString(), {}, {}, at, at);
     return addPalette(name, parent, id, at);
 }
 
@@ -900,7 +907,9 @@ QString Library::subPaletteDepthMessage() {
 void Library::insert(const Palette& given, const QString& undoName) {
     if (deferredUntilLoaded([=, this] { insert(given, undoName); }))
         return;
-    const Palette palette = inCreationOrder(given);
+    // Every import, the bridge, extraction and a paste arrive here.
+    Palette palette = inCreationOrder(given);
+    NameBound::bound(palette);
     if (palette.levels() > maximumPaletteDepth) {
         Log::error(QStringLiteral("Refused to add palette ") + idText(palette.id) + QStringLiteral(": ") +
                    subPaletteDepthMessage());
@@ -995,14 +1004,18 @@ void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets,
     });
 }
 
-QString Library::uniqueName(const QString& name, const QStringList& among) {
+QString Library::uniqueName(const QString& given, const QStringList& among) {
     QSet<QString> taken;
+    // Compared as they are held: at the length any name may have.
     for (const QString& existing : among)
-        taken.insert(existing.toLower());
+        taken.insert(NameBound::cut(existing).toLower());
+    const QString name = NameBound::cut(given);
     if (!taken.contains(name.toLower()))
         return name;
     for (qsizetype n = 2;; ++n) {
-        const QString candidate = name + QLatin1Char(' ') + QString::number(n);
+        const QString number = QLatin1Char(' ') + QString::number(n);
+        // The number is what tells the copies apart: the name gives way to it.
+        const QString candidate = NameBound::cut(name, NameBound::maximumLength - number.size()) + number;
         if (!taken.contains(candidate.toLower()))
             return candidate;
     }
@@ -1017,7 +1030,7 @@ QString Library::uniquePaletteName(const QString& name) const {
 
 // --- Import and linked palettes
 
-Palette Library::importPalette(const QString& path, QString* leftOut) {
+Palette Library::importPalette(const QString& path, QString* leftOut, quint64* namesCut) {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString absolute = info.filePath();
     const QString fileName = info.fileName();
@@ -1038,6 +1051,9 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
     const auto text = readRegularUTF8File(absolute);
     if (!text)
         throw ImportError(ImportError::Kind::unreadable, fileName);
+    // Names are cut as the file is read and as the palette comes in.
+    const quint64 cutBefore = NameBound::cutsSoFar();
+    const auto cutNames = [&] { return NameBound::cutsSoFar() - cutBefore; };
     // Our own palette JSON first: the token reader would take its names and
     // dates for tokens and its colours for nothing.
     PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, now());
@@ -1050,6 +1066,8 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
         if (!fitsInAFile(fileStore, palette))
             throw ImportError(ImportError::Kind::tooLarge, fileName);
         insert(palette, QStringLiteral("Import Palette"));
+        if (namesCut)
+            *namesCut = cutNames();
         return palette;
     }
 
@@ -1077,6 +1095,8 @@ Palette Library::importPalette(const QString& path, QString* leftOut) {
     insert(*imported, QStringLiteral("Import Palette"));
     if (leftOut)
         *leftOut = cut;
+    if (namesCut)
+        *namesCut = cutNames();
     return *imported;
 }
 
@@ -1090,9 +1110,10 @@ bool Library::reloadLinkedPalette(const QUuid& id) {
     const auto text = readRegularUTF8File(sourcePath);
     if (!text)
         return false;
-    const auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
+    auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
     if (!imported)
         return false;
+    NameBound::bound(*imported);
     if (!fitsInAFile(fileStore, *imported)) {
         Log::error(sourcePath + QStringLiteral(" was not reloaded: its palette would be too large to store"));
         return false;

@@ -123,6 +123,9 @@ public:
     // Names of the custom formats that reading the library left out for the
     // size of their template; they stay in the file as they are.
     const QStringList& customFormatsLeftOut() const { return formatsLeftOut; }
+    // How many names of the files read at launch were cut to the length a
+    // name may have (NameBound::maximumLength).
+    quint64 namesCutAtLaunch() const { return namesCutAtLoad; }
     // Why "formats.json" could not be read at launch; empty when it was.
     const QString& customFormatsUnreadable() const { return formatsUnreadable; }
     UndoManager& undoManager() { return undo; }
@@ -286,8 +289,9 @@ public:
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
     // linked to nothing. Throws ImportError. `leftOut`, when given, receives
     // what the reader had to leave out of an import that went ahead, in
-    // sentences for the user (empty when nothing was).
-    Palette importPalette(const QString& path, QString* leftOut = nullptr);
+    // sentences for the user (empty when nothing was); `namesCut` how many
+    // names were longer than a name may be and were cut (NameBound).
+    Palette importPalette(const QString& path, QString* leftOut = nullptr, quint64* namesCut = nullptr);
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:
@@ -400,6 +404,7 @@ private:
     History pickHistory;
     std::vector<ColorFormat> formats;
     QStringList formatsLeftOut;
+    quint64 namesCutAtLoad = 0;
     QString formatsUnreadable;
 
     UndoManager undo;

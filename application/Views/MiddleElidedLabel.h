@@ -49,6 +49,9 @@ protected:
 
 private:
     int lineHeight() const;
+    // What the label's own size hints depend on besides the text, as a key
+    // to keep them by.
+    QString sizeDetails(char which) const;
 
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
     bool m_asName = false;
@@ -58,6 +61,7 @@ private:
     // narrowest glyph, and whether the text is longer than any screen.
     double narrowest() const;
     mutable double m_narrowest = -1;
+    mutable QString m_fontKey;
     mutable QString m_longFor;
     mutable bool m_long = false;
     // The text last worked out, for the text, room and place of parting it

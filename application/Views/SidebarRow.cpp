@@ -1,5 +1,6 @@
 #include "Views/SidebarRow.h"
 
+#include "Views/ElisionCache.h"
 #include "Views/Icon.h"
 #include "Views/IconImage.h"
 #include "Views/TextElision.h"
@@ -163,8 +164,8 @@ QFont SidebarRowDelegate::titleFont(const QStyleOptionViewItem& option) {
 QString SidebarRowDelegate::shownTitle(const QStyleOptionViewItem& option, const QModelIndex& index) {
     // A copy's number stays in sight: two long names that differ only there
     // must not look the same.
-    return TextElision::elideName(index.data(Qt::DisplayRole).toString(), titleRect(option, index).width(),
-                                  titleFont(option));
+    return ElisionCache::elideName(index.data(Qt::DisplayRole).toString(), titleRect(option, index).width(),
+                                   titleFont(option));
 }
 
 bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -516,13 +516,21 @@ bool hasWordChar(const QString& text) {
 
 // The start of a text before an ellipsis, as long as fits with `after` and
 // ends with a whole word; nothing when that is only signs ("--" of "--color").
+// With `cutLongFirstWord`, a first word too wide to ever show whole in
+// `width` gives way inside itself: twins that share one long word and part
+// at their end keep as much of their start as fits ("Brandcolourgu… one"),
+// not their last word alone.
 QString headBefore(const Words& words, qsizetype most, const QString& after, double width,
-                   const Measure& measure) {
+                   const Measure& measure, bool cutLongFirstWord = false) {
     const QString& text = words.text;
     qsizetype kept = largest(
         most, [&](qsizetype n) { return measure(head(text, words.cuts, n) + ellipsis + after) <= width; });
     kept = words.cuts.down(kept);
-    if (kept > 0 && words.joined(kept)) kept = words.start(kept);
+    if (kept > 0 && words.joined(kept)) {
+        const qsizetype start = words.start(kept);
+        const bool inFirstWord = cutLongFirstWord && start == 0 && wordChar(text[0]);
+        if (!inFirstWord || measure(text.left(words.end(0))) <= width) kept = start;
+    }
     const QString part = kept > 0 ? head(text, words.cuts, kept) : QString();
     return hasWordChar(part) ? part : QString();
 }
@@ -571,7 +579,7 @@ QString apartOf(const QString& text, const Apart& apart, double width, const Mea
             // A number after an ellipsis keeps its space: "… 2".
             const QString end = text.mid(from > 0 && text[from - 1] == QLatin1Char(' ') ? from - 1 : from);
             if (!fits(ellipsis + end.trimmed())) continue;
-            if (const QString start = headBefore(words, from - 1, end, width, measure); !start.isEmpty())
+            if (const QString start = headBefore(words, from - 1, end, width, measure, true); !start.isEmpty())
                 return start + ellipsis + end;
             qsizetype earliest = from;
             for (qsizetype at = from - 1; at > 0; --at)

@@ -1,6 +1,7 @@
 #include "ColorFormat.h"
 
 #include "FormatRenderer.h"
+#include "Palettes/NameBound.h"
 
 #include <QHashFunctions>
 #include <QUuid>
@@ -143,7 +144,10 @@ std::optional<ColorFormat> ColorFormat::fromJSON(const QJsonValue& value) {
                      group = o.value(QLatin1String("group"));
     if (!id.isString() || !name.isString() || !templ.isString() || !builtIn.isBool() || !group.isString())
         return std::nullopt;
-    return ColorFormat(id.toString(), name.toString(), templ.toString(), group.toString(), builtIn.toBool());
+    // Cut, but not counted: the checks of a format list read every entry
+    // again, and the store counts what it loads.
+    return ColorFormat(id.toString(), NameBound::cut(name.toString()), templ.toString(), group.toString(),
+                       builtIn.toBool());
 }
 
 std::size_t qHash(const ColorFormat& f, std::size_t seed) noexcept {

@@ -182,6 +182,21 @@ ReadResult read(const QString& path, qint64 limit) {
     return result;
 }
 
+QByteArray temporaryStem(const QByteArray& fileName) {
+    const qsizetype room = nameMostBytes - qsizetype(sizeof temporaryInfix - 1) - 6;
+    if (fileName.size() <= room) return fileName;
+    // Never inside a character: a continuation byte (10xxxxxx) starts none.
+    qsizetype end = room;
+    while (end > 0 && (quint8(fileName[end]) & 0xC0) == 0x80)
+        --end;
+    return fileName.first(end);
+}
+
+QByteArray temporaryTemplate(const QByteArray& target) {
+    const qsizetype folderEnd = target.lastIndexOf('/') + 1;
+    return target.first(folderEnd) + temporaryStem(target.sliced(folderEnd)) + temporaryInfix + "XXXXXX";
+}
+
 QString asidePath(const QString& path) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = path + QStringLiteral(".unreadable-") + stamp;
@@ -292,7 +307,7 @@ std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteAr
         }
         target = resolved;
     }
-    QByteArray temporary = QFile::encodeName(target) + temporaryInfix + "XXXXXX";
+    QByteArray temporary = temporaryTemplate(QFile::encodeName(target));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         problem = errorText(errno);
@@ -502,7 +517,11 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
                                              const LeftoverJudge& unmarked) {
     // A save through a link writes its temporary file beside the file the
     // link names, so a save cut short leaves it in that file's folder.
-    QHash<QString, QHash<QString, QString>> linksByFolder; // target folder -> target name -> our name
+    struct Linked {
+        QString target; // the file's name in its own folder
+        QString ours;   // the link's name in ours
+    };
+    QHash<QString, QHash<QString, Linked>> linksByFolder; // target folder -> temporary stem -> names
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
         if (!isSavedName(name)) continue;
@@ -512,11 +531,14 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
         // A dangling link is never saved through: nothing of it to look for.
         const QFileInfo target(QFileInfo(path).canonicalFilePath());
         if (target.filePath().isEmpty()) continue;
-        linksByFolder[target.path()].insert(target.fileName(), name);
+        // Its temporary files start with the stem the save gave them, which
+        // is the whole name unless that is too long to take the suffix.
+        const QString stem = QFile::decodeName(temporaryStem(QFile::encodeName(target.fileName())));
+        linksByFolder[target.path()].insert(stem, {target.fileName(), name});
     }
     QStringList removed;
     for (auto it = linksByFolder.cbegin(); it != linksByFolder.cend(); ++it) {
-        const QHash<QString, QString>& names = it.value();
+        const QHash<QString, Linked>& names = it.value();
         const QDir targetFolder(it.key());
         // Not our folder: what a save of ours provably left there goes, and
         // an unmarked file only when the judge, reading it, says so.
@@ -528,7 +550,8 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
                 case SaveMark::foreign: return false;
                 case SaveMark::none: break;
                 }
-                return unmarked && unmarked(path, targetFolder.filePath(savedName), names.value(savedName));
+                const Linked linked = names.value(savedName);
+                return unmarked && unmarked(path, targetFolder.filePath(linked.target), linked.ours);
             });
     }
     return removed;
@@ -564,7 +587,9 @@ namespace {
 QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
                                  const std::function<bool(const QString&, const QString&)>& mayRemove,
                                  const std::function<void(const QString&)>& otherName) {
-    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of ours leaves.
+    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of
+    // ours leaves (the saved name's temporaryStem, the whole name in a
+    // folder of ours, where every name is short).
     const QLatin1String infix(temporaryInfix);
     const auto isTemporary = [&](QStringView name) {
         constexpr qsizetype random = 6;

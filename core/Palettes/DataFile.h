@@ -69,6 +69,18 @@ std::optional<QString> moveAside(const QString& path);
 // such names, so the start-up sweep can remove them without touching files of
 // the user's own, like "history.json.backup".
 inline constexpr char temporaryInfix[] = ".tessik-save-";
+// The longest file name the file systems we write to take, in bytes.
+inline constexpr qsizetype nameMostBytes = 255;
+// What comes before the infix in the temporary name for a file of this name
+// (the bytes of the name itself, without its folder): the name itself, or,
+// when the temporary name would be longer than nameMostBytes, as much of
+// its start as leaves room, cut between two UTF-8 characters. So a file
+// whose name is near the limit can be saved, and the sweep knows its
+// temporary files by the same rule.
+QByteArray temporaryStem(const QByteArray& fileName);
+// The path of a temporary file for `target` with the random part as
+// "XXXXXX", ready for mkostemp.
+QByteArray temporaryTemplate(const QByteArray& target);
 // What a delete puts between a hidden file's name and its random letters.
 inline constexpr char deleteInfix[] = ".tessik-delete-";
 

@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/PaletteFileReader.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Palettes/SwatchHeap.h"
@@ -340,7 +341,7 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem) const {
+std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem, quint64* namesCut) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
     Seen seen;
@@ -348,14 +349,18 @@ std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString*
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
     noteSeen(path, seen);
     std::vector<ColorFormat> formats;
-    for (const QJsonValue& element : json->toArray())
+    for (const QJsonValue& element : json->toArray()) {
         formats.push_back(*ColorFormat::fromJSON(element));
+        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength) ++*namesCut;
+    }
     return formats;
 }
 
 std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable) const {
     QString problem;
-    auto read = readCustomFormatFile(&problem);
+    quint64 namesCut = 0;
+    auto read = readCustomFormatFile(&problem, &namesCut);
+    NameBound::count(namesCut);
     if (!read) {
         report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
                QStringLiteral("; starting with none"));
@@ -380,9 +385,11 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
 
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
+    const quint64 cutBefore = NameBound::cutsSoFar();
     contents.palettes = loadPalettes();
     contents.history = loadHistory();
     contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
+    contents.namesCut = NameBound::cutsSoFar() - cutBefore;
     const std::lock_guard lock(m_seenMutex);
     contents.seen = m_seen;
     contents.otherNames = m_otherNames;
@@ -815,6 +822,8 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
     for (const QJsonValue& element : formats.toArray()) {
         auto format = ColorFormat::fromJSON(element);
         if (!format) return std::nullopt;
+        // A format's name is cut as it is read, and counted here, once.
+        if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) NameBound::count(1);
         backup.customFormats.push_back(std::move(*format));
     }
     if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {

@@ -220,6 +220,9 @@ public:
         // Why "formats.json" could not be read (it is moved aside at the next
         // formats save); empty when it was read or is missing.
         QString formatsUnreadable;
+        // How many names were longer than any name may be and were cut as
+        // they were read (NameBound); the files keep them whole.
+        quint64 namesCut = 0;
         // What the files read held, for the store that saves them.
         SeenFiles seen;
         // The palette files read under another name than their id's, with
@@ -335,7 +338,9 @@ public:
 private:
     // Every format of a readable "formats.json", in the file's order, those
     // over the template limit included; nothing when there is no readable file.
-    std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr) const;
+    // `namesCut`, when given, hears how many names were cut as they were read.
+    std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr,
+                                                                 quint64* namesCut = nullptr) const;
     QStringList jsonFiles(const QString& folder) const;
     // `seen`, when given, receives what the bytes read were.
     std::optional<QJsonValue> readJSON(const QString& path, QString* problem, Seen* seen = nullptr) const;

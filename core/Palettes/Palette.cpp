@@ -1,6 +1,7 @@
 #include "Palettes/Palette.h"
 
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -126,6 +127,7 @@ std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value) {
         s.id = *id;
     }
     if (!readText(o, QLatin1String("name"), s.name)) return std::nullopt;
+    NameBound::bound(s.name);
     if (!readText(o, QLatin1String("note"), s.note)) return std::nullopt;
 
     if (JSONCoding::isMissing(o, QLatin1String("createdAt"))) {
@@ -359,6 +361,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
     const QJsonValue nameValue = o.value(QLatin1String("name"));
     if (!nameValue.isString()) return std::nullopt;
     p.name = nameValue.toString();
+    NameBound::bound(p.name);
 
     if (JSONCoding::isMissing(o, QLatin1String("id"))) {
         p.id = QUuid::createUuid();

@@ -1,6 +1,7 @@
 #include "Palettes/PaletteFileReader.h"
 
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -188,6 +189,11 @@ public:
         if (at != end) unsure();
         return palette;
     }
+
+    // Long names are cut as they are read, and counted once the whole file
+    // has read: a file this reader is unsure of is read again by the
+    // document reader, which counts its own.
+    qsizetype namesCut = 0;
 
 private:
     const char* at;
@@ -502,6 +508,12 @@ private:
         return c;
     }
 
+    QString boundedName(const QString& name) {
+        if (name.size() <= NameBound::maximumLength) return name;
+        ++namesCut;
+        return NameBound::cut(name);
+    }
+
     Swatch swatch() {
         enum { colorKey, idKey, nameKey, noteKey, createdAtKey, originalKey };
         if (peek() != '{') unsure();
@@ -523,7 +535,7 @@ private:
             if (null()) return; // counts as missing
             switch (index) {
             case idKey: s.id = uuid(); hasID = true; break;
-            case nameKey: s.name = stringValue(); break;
+            case nameKey: s.name = boundedName(stringValue()); break;
             case noteKey: s.note = stringValue(); break;
             case createdAtKey: s.createdAt = date(); hasDate = true; break;
             default:
@@ -571,7 +583,7 @@ private:
             if (index < 0) return skipValue();
             once(seen, index);
             if (index == nameKey) {
-                p.name = stringValue();
+                p.name = boundedName(stringValue());
                 return;
             }
             if (null()) return; // counts as missing
@@ -611,7 +623,10 @@ private:
 
 std::optional<Palette> read(QByteArrayView bytes) {
     try {
-        return Reader(bytes).document();
+        Reader reader(bytes);
+        std::optional<Palette> palette = reader.document();
+        if (palette) NameBound::count(quint64(reader.namesCut));
+        return palette;
     } catch (const Unsure&) {
         return std::nullopt;
     }

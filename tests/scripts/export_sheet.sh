@@ -4,7 +4,8 @@
 # Then Save… again, a click on the library window while the save dialog is
 # open (it must not close the sheet under the dialog), and the dialog
 # confirmed: the file is written in the home folder (not the working folder),
-# its folder is remembered, and the program lives on.
+# its folder is remembered, and the program lives on. Last, a palette named
+# 300 characters saves under the name the dialog proposes.
 # Saves screenshots of the open sheet and the dialog to $TESSIK_ARTIFACT_DIR.
 # Usage: export_sheet.sh <path of tessik>. Exit code 77 means skipped.
 set -uo pipefail
@@ -76,6 +77,55 @@ else
       wait_for 5 remembered || fail "the export's folder was not remembered: $(pref exportDirectory)"
     else
       fail "the save dialog went away after a click behind it"
+    fi
+  fi
+fi
+
+quit_app
+
+# A palette named 300 characters (emoji families, flags, accented letters;
+# some 700 bytes): the dialog's proposed name fits the file system with its
+# extension, and confirming it saves under that name.
+long_id="7E000000-0000-4000-8000-0000000000AA"
+python3 - "$TESSIK_DATA_DIR/palettes/$long_id.json" "$long_id" <<'PY'
+import json, sys
+path, pid = sys.argv[1], sys.argv[2]
+unit = "Spring \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 cafe\u0301 "
+name = (unit * 40)[:300]
+swatch = {"id": "7F000000-0000-4000-8000-0000000000AA", "name": "Sky", "note": "",
+          "color": {"lr": 0.1, "lg": 0.4, "lb": 0.8, "alpha": 1, "source": "sRGB"}, "createdAt": "2025-01-01T00:00:00Z"}
+json.dump({"id": pid, "name": name, "note": "", "swatches": [swatch], "children": [], "sortIndex": 99,
+           "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}, open(path, "w"))
+PY
+(cd "$root/cwd" && exec "$tessik" "tessik://palette/$long_id") >>"$root/app.log" 2>&1 &
+app_pid=$!
+long_exported() { compgen -G "$HOME/Spring*.css" >/dev/null; }
+if ! wait_for 15 find_window || ! wait_for 5 active; then
+  fail "no active library window on the long-named palette"
+else
+  xdotool key --clearmodifiers ctrl+shift+e
+  if ! wait_for 5 find_sheet; then
+    fail "Ctrl+Shift+E opened no export sheet on the long-named palette"
+  else
+    xdotool windowactivate --sync "$sheet" 2>/dev/null
+    xdotool key --clearmodifiers Return
+    if ! wait_for 10 find_dialog; then
+      fail "Save… opened no save dialog for the long-named palette"
+    else
+      command -v import >/dev/null &&
+        { import -window root "${TESSIK_ARTIFACT_DIR:-$root}/export_save_dialog_long_name.png" 2>/dev/null || true; }
+      xdotool windowactivate --sync "$dialog" 2>/dev/null
+      xdotool key --clearmodifiers Return
+      if wait_for 10 long_exported; then
+        file="$(ls "$HOME"/Spring*.css | head -n 1)"
+        bytes="$(basename "$file" | wc -c)"
+        [ "$bytes" -le 256 ] || fail "the saved name is $((bytes - 1)) bytes long"
+        [ "$bytes" -ge 240 ] || fail "the proposed name kept only $((bytes - 1)) bytes of the palette's name"
+        grep -q -- "--sky" "$file" || fail "the long-named palette's file holds no colour: $(head -c 300 "$file")"
+        wait_for 5 sheet_gone || fail "the export sheet stayed open after saving the long name"
+      else
+        fail "the proposed name of a 300-character palette did not save: $(ls "$HOME"; tail -n 5 "$root/app.log")"
+      fi
     fi
   fi
 fi

@@ -4,7 +4,9 @@
 # the bridge answers /ping throughout, a palette posted through the bridge
 # reaches the disk and a quit ends. The same runs with a 10-character name
 # give the figures to compare with; they are printed, not judged (only
-# generous waits on events), and the sidebar is saved as a screenshot.
+# generous waits on events), and the sidebar is saved as a screenshot. Then
+# every place such a name shows, with a custom format so named as the
+# default: each keeps the bridge answering within a second (see `places`).
 # Usage: huge_names.sh <tessik> <artifact folder>
 # Exit code 77 means skipped (no display, window manager or tool).
 set -uo pipefail
@@ -12,7 +14,7 @@ set -uo pipefail
 tessik="${1:?usage: huge_names.sh <tessik> <artifact folder>}"
 artifacts="${2:?usage: huge_names.sh <tessik> <artifact folder>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-begin_window_check xdotool xprop xwininfo import python3
+begin_window_check xdotool xprop xwininfo import convert identify python3
 mkdir -p "$artifacts"
 
 app=""
@@ -137,5 +139,236 @@ for label in 1MB 10MB; do
     "edit x$(python3 -c "print(round(${edit[$label]} / max(1, ${edit[10-characters]}), 2))")," \
     "quit x$(python3 -c "print(round(${quit[$label]} / max(1, ${quit[10-characters]}), 2))")"
 done
+# --- Every place a name is shown or edited, with a palette and a custom
+# format (the default copy format) each named some 10 MB of emoji families,
+# flags and letters with combining marks. The launch cuts both names and says
+# so once; the bridge answers /ping within a second throughout: the launch
+# notice, F2's rename field, More > Remove duplicates ("No duplicates"), the
+# export sheet and its save dialog, the popover's "Copy as" (with a tray
+# host), the Scale page's column header, Settings > Formats and the removal
+# of the format there; and an import of such a file says what it cut.
+custom="custom-0000huge"
+seed_places() {
+  rm -rf "$TESSIK_DATA_DIR"
+  mkdir -p "$TESSIK_DATA_DIR/palettes"
+  python3 - "$TESSIK_DATA_DIR" "$big" "$custom" "$root/huge-import.json" <<'PY'
+import json, sys
+data, big, custom, exported = sys.argv[1:5]
+unit = "Brand \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 \U0001F1EB\U0001F1F7 cafe\u0301\u0323 "
+name = unit * (10_000_000 // len(unit))
+def swatch(n, value):
+    return {"id": "7F000000-0000-4000-8000-%012d" % n,
+            "color": {"lr": value, "lg": 0.2, "lb": 0.6, "alpha": 1, "source": "sRGB"},
+            "name": name if n == 2 else "", "note": "", "createdAt": "2025-01-01T00:00:00Z"}
+def palette(pid, swatches):
+    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [], "sortIndex": 0,
+            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+json.dump(palette(big, [swatch(2, 0.7), swatch(3, 0.4)]), open(f"{data}/palettes/{big}.json", "w"))
+json.dump(palette("7C000000-0000-4000-8000-000000000009", [swatch(2, 0.3)]), open(exported, "w"))
+json.dump([{"id": custom, "name": name, "template": "{hex}", "isBuiltIn": False, "group": "Custom"}],
+          open(f"{data}/formats.json", "w"))
+PY
+  enable_bridge
+  python3 - "$prefs" "$custom" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+prefs["defaultFormatID"] = {"text": sys.argv[2]}
+json.dump(prefs, open(sys.argv[1], "w"))
+PY
+}
+# Whether the pings so far all found an answer within a second; the pinger
+# stopped and started afresh for the next place.
+answered_within_a_second() { # answered_within_a_second PLACE
+  stop_pinger
+  local worst lost count
+  read -r worst lost count <"$root/pings"
+  echo "$1: worst /ping $worst ms of $count"
+  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
+  [ "$worst" -le 1000 ] || fail "$1: the bridge took $worst ms to answer /ping"
+  start_pinger
+}
+# Alerts carry no title of their own: a window of ours that was not shown
+# when `shown_before` was noted, at least 200 wide.
+note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
+new_window() { # -> the window id
+  local id x y w h
+  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
+    read -r x y w h <<<"$(geometry "$id")"
+    [ "${w:-0}" -ge 200 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+places() {
+  seed_places
+  command -v trayer >/dev/null && start_tray_host
+  "$tessik" "tessik://palette/$big" >>"$root/app.log" 2>&1 &
+  app=$!
+  app_pid=$app
+  wait_for 120 bridge_up || { fail "places: the bridge did not answer"; tail -n 20 "$root/app.log"; return; }
+  wait_for 120 library_window || { fail "places: no library window"; return; }
+  start_pinger
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool windowsize --sync "$window" 1200 740 windowmove --sync "$window" 0 30 2>/dev/null
+
+  local notice="" found
+  find_cut_notice() {
+    local id
+    for id in $(named_windows "$app" '^Tessik$'); do [ "$id" != "$window" ] && { notice="$id"; return 0; }; done
+    return 1
+  }
+  if wait_for 30 find_cut_notice; then
+    sleep 0.5
+    import -window root "$artifacts/huge-names-cut-notice.png" 2>/dev/null
+    xdotool windowactivate --sync "$notice" 2>/dev/null
+    xdotool key Return
+  else
+    fail "places: the launch did not say that names were shortened"
+  fi
+  grep -q "names read at launch were shortened" "$root/app.log" || fail "places: no word of the shortened names in the log"
+  answered_within_a_second "launch notice"
+
+  # The palette's row in the sidebar (the third line: Library, Recent picks,
+  # Palettes, the palette), then F2.
+  local x y w h
+  read -r x y w h <<<"$(geometry "$window")"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool mousemove $((x + 110)) $((y + 142)) click 1
+  sleep 0.3
+  xdotool key --clearmodifiers F2
+  sleep 1
+  import -window root "$artifacts/huge-names-rename.png" 2>/dev/null
+  xdotool key Escape
+  still_alive "places: F2"
+  answered_within_a_second "F2"
+
+  # More (at the page's trailing edge, left of the inspector) > Remove duplicates.
+  local alert=""
+  note_shown
+  xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
+  sleep 0.5
+  xdotool key Down Down Down Down Down Down Down Down Return
+  find_alert() { alert="$(new_window)"; }
+  if wait_for 10 find_alert; then
+    sleep 0.3
+    import -window root "$artifacts/huge-names-no-duplicates.png" 2>/dev/null
+    xdotool windowactivate --sync "$alert" 2>/dev/null
+    xdotool key Return
+  else
+    fail "places: More > Remove duplicates showed no alert"
+    import -window root "$artifacts/huge-names-no-duplicates.png" 2>/dev/null
+    xdotool key Escape
+  fi
+  answered_within_a_second "Remove duplicates"
+
+  local sheet="" dialog=""
+  find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
+  find_save() { dialog="$(named_window '^Save$')"; [ -n "$dialog" ]; }
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+e
+  if wait_for 10 find_sheet; then
+    sleep 0.5
+    import -window "$sheet" "$artifacts/huge-names-export.png" 2>/dev/null
+    xdotool windowactivate --sync "$sheet" 2>/dev/null
+    xdotool key --clearmodifiers Return # Save…
+    if wait_for 10 find_save; then
+      sleep 0.5
+      import -window root "$artifacts/huge-names-export-save.png" 2>/dev/null
+      xdotool windowactivate --sync "$dialog" 2>/dev/null
+      xdotool key --clearmodifiers Return
+      exported() { compgen -G "$HOME/Brand*.css" >/dev/null; }
+      wait_for 20 exported || fail "places: the proposed name of the export did not save"
+    else
+      fail "places: Save… opened no save dialog"
+    fi
+    sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
+    wait_for 10 sheet_gone || { xdotool windowactivate --sync "$sheet" 2>/dev/null; xdotool key Escape; }
+  else
+    fail "places: Ctrl+Shift+E opened no export sheet"
+  fi
+  answered_within_a_second "export sheet and save dialog"
+
+  if command -v trayer >/dev/null; then
+    local icon ix iy iw ih
+    popover_open() { popover_of "$app" >/dev/null; }
+    has_icon() { icon="$(tray_icon "$app")"; }
+    if wait_for 20 has_icon; then
+      read -r ix iy iw ih <<<"$(geometry "$icon")"
+      xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+      if wait_for 10 popover_open; then
+        sleep 0.5
+        import -window root "$artifacts/huge-names-popover.png" 2>/dev/null
+        xdotool key Escape
+      else
+        fail "places: a click on the tray icon opened no popover"
+      fi
+    else
+      fail "places: no tray icon"
+    fi
+    answered_within_a_second "popover"
+  fi
+
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+2
+  sleep 1
+  import -window root "$artifacts/huge-names-scale.png" 2>/dev/null
+  still_alive "places: Scale page"
+  answered_within_a_second "Scale page"
+
+  local settings=""
+  find_settings() { settings="$(titled Settings)"; [ -n "$settings" ]; }
+  timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "places: tessik://settings/formats failed"
+  if wait_for 20 find_settings; then
+    window="$settings" # the pane's helpers look at `window`
+    xdotool windowactivate --sync "$settings" 2>/dev/null
+    sleep 0.5
+    read -r wx wy ww wh <<<"$(geometry "$settings")"
+    scroll_pane_to_end
+    import -window "$settings" "$artifacts/huge-names-formats.png"
+    local runs dx dtop dbottom
+    mapfile -t runs < <(row_controls "$artifacts/huge-names-formats.png")
+    if [ "${#runs[@]}" -lt 2 ]; then
+      fail "places: no Delete button on the custom format's row"
+    else
+      read -r dx dtop dbottom <<<"${runs[1]}"
+      xdotool mousemove $((wx + dx)) $((wy + (dtop + dbottom) / 2)) click 1
+      sleep 0.8
+      xdotool key Return # "Delete", the warning's default button
+      no_custom() { ! grep -q "$custom" "$TESSIK_DATA_DIR/formats.json"; }
+      wait_for 20 no_custom || fail "places: the huge-named format was not removed in Settings > Formats"
+    fi
+    library_window
+  else
+    fail "places: tessik://settings/formats showed no settings window"
+  fi
+  answered_within_a_second "Settings > Formats"
+
+  # An import of a file with such names says what it cut.
+  local before
+  before="$(palette_files)"
+  note_shown
+  import_file "$root/huge-import.json"
+  local told=""
+  find_told() { told="$(new_window)"; }
+  if wait_for 20 find_told; then
+    sleep 0.3
+    import -window root "$artifacts/huge-names-import.png" 2>/dev/null
+    xdotool windowactivate --sync "$told" 2>/dev/null
+    xdotool key Return
+  else
+    fail "places: the import of long names said nothing"
+  fi
+  grep -q "huge-import.json: 2 names were longer than 1,024 characters" "$root/app.log" ||
+    fail "places: the import did not say that it shortened two names"
+  answered_within_a_second "import"
+
+  stop_pinger
+  kill -TERM "$app"
+  wait_for 120 gone || fail "places: the program did not end within 120 s of a quit"
+  wait "$app" 2>/dev/null
+  app=""
+  app_pid=""
+}
+places
+
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
 finish "huge names"

@@ -26,16 +26,7 @@ other="0B7E5F10-3D2A-4E6B-9C1F-2A7D8E9F0B02"
 python3 - "$TESSIK_DATA_DIR" "$brand" "$other" "$prefs" <<'PY'
 import json, sys, uuid
 data, brand, other, prefs = sys.argv[1:5]
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
-def swatch(hexa, name):
-    return {"id": str(uuid.uuid4()).upper(), "color": colour(hexa), "name": name, "note": "",
-            "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, swatches):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [],
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+from palettes import palette, swatch
 json.dump(palette(brand, "Brand", [swatch("E63946", "Crimson"), swatch("2A9D8F", "Teal")]),
           open(f"{data}/palettes/{brand}.json", "w"))
 json.dump(palette(other, "Other", [swatch("8338EC", "Violet")]), open(f"{data}/palettes/{other}.json", "w"))

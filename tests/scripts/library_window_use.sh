@@ -40,16 +40,7 @@ seed() { # seed [grid|list]
   python3 - "$TESSIK_DATA_DIR" "$brand" "$other" "$prefs" "$1" <<'PY'
 import json, sys, uuid
 data, brand, other, prefs, layout = sys.argv[1:6]
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
-def swatch(hexa, name=""):
-    return {"id": str(uuid.uuid4()).upper(), "color": colour(hexa), "name": name, "note": "",
-            "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, swatches, children=()):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": list(children),
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+from palettes import palette, swatch
 import datetime
 now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
 picks = [dict(swatch(h), createdAt=now) for h in ("FF006E", "3A86FF", "FB5607")]

@@ -5,6 +5,7 @@ lib.sh puts this folder on PYTHONPATH, so a check's inline Python says
 """
 import json
 import pathlib
+import uuid
 
 
 def named(folder, name):
@@ -34,3 +35,22 @@ def near_bands(colours):
         rgb = tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
         return any(sum(abs(a - b) for a, b in zip(rgb, band)) < 40 for band in BANDS)
     return len(colours) >= 2 and all(near(h) for h in colours)
+
+
+# Building palette files as the program writes them, for checks that start
+# from a library on disk.
+def colour(hexa):
+    """The stored form of an sRGB "rrggbb": linear components."""
+    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
+    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
+
+
+def swatch(hexa, name=""):
+    return {"id": str(uuid.uuid4()).upper(), "color": colour(hexa), "name": name, "note": "",
+            "createdAt": "2025-01-01T00:00:00Z"}
+
+
+def palette(pid, name, swatches, children=()):
+    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": list(children),
+            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}

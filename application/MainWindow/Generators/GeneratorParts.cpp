@@ -3,6 +3,7 @@
 #include "MainWindow/MainWindowModel.h"
 #include "Views/FlowLayout.h"
 #include "Views/ViewStyle.h"
+#include "Palettes/NameBound.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@ QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items
 QLineEdit* makeNameField(const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(name, parent);
     field->setObjectName(QStringLiteral("nameField"));
+    field->setMaxLength(int(NameBound::maximumLength));
     field->setAccessibleName(QStringLiteral("Name"));
     field->setMinimumWidth(90);
     field->setMaximumWidth(150);

@@ -9,6 +9,7 @@
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
+#include "Palettes/NameBound.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +148,7 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
     HeaderCardParts parts;
     parts.makeTitle = [this, &swatch](QWidget* card) {
         m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), card);
+        m_name->setMaxLength(int(NameBound::maximumLength));
         m_name->setValue(swatch.name);
         return m_name;
     };

@@ -8,6 +8,8 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
+#include "Palettes/NameBound.h"
+#include "Views/TextElision.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -35,6 +37,7 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
     layout->addWidget(message);
     if (!prompt.informativeText.isEmpty()) layout->addWidget(new QLabel(prompt.informativeText, &dialog));
     auto* field = new QLineEdit(prompt.text, &dialog);
+    field->setMaxLength(int(NameBound::maximumLength));
     field->setPlaceholderText(prompt.placeholder);
     field->setFixedWidth(256);
     layout->addWidget(field);
@@ -164,7 +167,11 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
     if (duplicates < 1) {
         Alert alert;
         alert.message = QStringLiteral("No duplicates");
-        alert.informativeText = QStringLiteral("Every color in “") + palette->name + QStringLiteral("” is unique.");
+        // An alert wraps its whole text, drawing every emoji of a name at
+        // each pass: a long name is told by its two ends.
+        constexpr qsizetype namedEnds = 128;
+        alert.informativeText = QStringLiteral("Every color in “") + TextElision::bounded(palette->name, namedEnds) +
+                                QStringLiteral("” is unique.");
         Dialogs::shared().runAlert(alert);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
+#include "Views/ElisionCache.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 #include "Views/ContextMenu.h"
@@ -51,7 +52,7 @@ const QColor orange(255, 149, 0);
 
 // The name as its column shows it: a long one gives way where it agrees with the other rows' names.
 QString shownName(const SwatchRowText& text, const QFont& font) {
-    return TextElision::elideApart(text.name, text.apart, nameWidth, font);
+    return ElisionCache::elideApart(text.name, text.apart, nameWidth, font);
 }
 
 class RowDelegate final : public QStyledItemDelegate {
@@ -75,7 +76,7 @@ public:
             painter->setPen(opt.palette.color(QPalette::WindowText));
             const QRect title = opt.rect.adjusted(8, 6, -8, 0);
             painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                              TextElision::elideName(opt.text, title.width(), font));
+                              ElisionCache::elideName(opt.text, title.width(), font));
             painter->restore();
             return;
         }

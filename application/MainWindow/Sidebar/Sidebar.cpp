@@ -20,6 +20,7 @@
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
 #include "Views/ContextMenu.h"
+#include "Palettes/NameBound.h"
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -73,6 +74,22 @@ void SidebarList::keyPressEvent(QKeyEvent* event) {
         onRenameKey(currentItem());
         event->accept();
         return;
+    }
+    // "+" comes with Shift on most layouts.
+    const bool sign = event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus;
+    if ((held == Qt::NoModifier || (sign && held == Qt::ShiftModifier)) && onDisclosureKey && currentItem()) {
+        std::optional<SidebarTree::DisclosureKey> key;
+        switch (event->key()) {
+        case Qt::Key_Right: key = SidebarTree::DisclosureKey::right; break;
+        case Qt::Key_Left: key = SidebarTree::DisclosureKey::left; break;
+        case Qt::Key_Plus: key = SidebarTree::DisclosureKey::plus; break;
+        case Qt::Key_Minus: key = SidebarTree::DisclosureKey::minus; break;
+        default: break;
+        }
+        if (key && onDisclosureKey(currentItem(), *key)) {
+            event->accept();
+            return;
+        }
     }
     QListWidget::keyPressEvent(event);
 }
@@ -223,6 +240,29 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     };
     connect(m_list, &QListWidget::itemDoubleClicked, this, renameRow);
     m_list->onRenameKey = renameRow;
+    m_list->onDisclosureKey = [this](QListWidgetItem* item, SidebarTree::DisclosureKey key) {
+        if (item->data(routeRole).toInt() != int(MainWindowRoute::Kind::palette)) return false;
+        const qsizetype index = m_list->row(item) - m_firstPaletteRow;
+        if (index < 0 || index >= m_shown.size()) return false;
+        const SidebarTree::VisibleRow& row = m_shown[index].row;
+        const SidebarTree::VisibleRow* next = index + 1 < m_shown.size() ? &m_shown[index + 1].row : nullptr;
+        const auto step = SidebarTree::disclosureStep(row, m_tree.isExpanded(row.id), next, key);
+        using Kind = SidebarTree::DisclosureStep::Kind;
+        switch (step.kind) {
+        case Kind::open:
+        case Kind::close:
+            m_tree.setExpanded(step.id, step.kind == Kind::open);
+            break;
+        case Kind::select:
+            m_model.setRoute(MainWindowRoute::palette(step.id));
+            break;
+        case Kind::none:
+            break;
+        }
+        // A palette row's keys never fall through: the list would move the
+        // selection sideways, which a tree does not.
+        return true;
+    };
     // A command from outside the window (the menu's "New Palette") asks for
     // its palette's name field; a request made before the window was built
     // is taken once it is.
@@ -331,6 +371,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
+        field->setMaxLength(int(NameBound::maximumLength));
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
         field->setMinimumWidth(1);
@@ -523,12 +564,29 @@ TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
         names.reserve(m_shown.size());
         for (const ShownRow& shown : m_shown)
             names.append(shown.row.name);
+        // Most changes (a colour added, a count) leave every name as it was:
+        // where they part is then what it was.
+        if (m_namesApartIDs.size() == m_shown.size() && names == m_namesApartFor) {
+            bool sameRows = true;
+            for (qsizetype i = 0; i < m_shown.size() && sameRows; ++i)
+                sameRows = m_namesApartIDs[i] == m_shown[i].row.id;
+            if (sameRows) {
+                m_namesApart = m_namesApartKept;
+                return m_namesApart->value(id);
+            }
+        }
         // Only what could show on the widest screen is compared.
         const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
         m_namesApart.emplace();
         m_namesApart->reserve(m_shown.size());
         for (qsizetype i = 0; i < m_shown.size(); ++i)
             m_namesApart->insert(m_shown[i].row.id, aparts[i]);
+        m_namesApartFor = names;
+        m_namesApartKept = *m_namesApart;
+        m_namesApartIDs.clear();
+        m_namesApartIDs.reserve(m_shown.size());
+        for (const ShownRow& shown : m_shown)
+            m_namesApartIDs.append(shown.row.id);
     }
     return m_namesApart->value(id);
 }

@@ -35,6 +35,9 @@ public:
     std::function<bool(const QDropEvent& event)> onExternalDrop;
     // F2 on the current row: rename it, as file managers do.
     std::function<void(QListWidgetItem* item)> onRenameKey;
+    // Right, Left, + or − on the current row: whether it was a palette's,
+    // which then opens, closes or hands the selection on.
+    std::function<bool(QListWidgetItem* item, SidebarTree::DisclosureKey key)> onDisclosureKey;
 
     // What a dragged row looks like: the row as drawn, its widget included
     // (the item itself has no text to draw).
@@ -122,6 +125,10 @@ private:
     bool m_realizing = false;
     bool m_syncing = false;
     mutable std::optional<QHash<QUuid, TextElision::Apart>> m_namesApart;
+    // The rows and names the last places of parting were worked out for.
+    mutable QStringList m_namesApartFor;
+    mutable QList<QUuid> m_namesApartIDs;
+    mutable QHash<QUuid, TextElision::Apart> m_namesApartKept;
 };
 
 } // namespace tessik

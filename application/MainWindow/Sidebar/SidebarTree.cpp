@@ -65,6 +65,28 @@ void SidebarTree::setExpanded(const QUuid& id, bool open) {
     emit expandedChanged();
 }
 
+SidebarTree::DisclosureStep SidebarTree::disclosureStep(const VisibleRow& row, bool open, const VisibleRow* next,
+                                                        DisclosureKey key) {
+    using Kind = DisclosureStep::Kind;
+    const bool opens = row.hasChildren && !open;
+    const bool closes = row.hasChildren && open;
+    switch (key) {
+    case DisclosureKey::plus:
+        return opens ? DisclosureStep{Kind::open, row.id} : DisclosureStep{};
+    case DisclosureKey::minus:
+        return closes ? DisclosureStep{Kind::close, row.id} : DisclosureStep{};
+    case DisclosureKey::right:
+        if (opens) return {Kind::open, row.id};
+        if (closes && next && next->parentID == row.id) return {Kind::select, next->id};
+        return {};
+    case DisclosureKey::left:
+        if (closes) return {Kind::close, row.id};
+        if (row.parentID) return {Kind::select, *row.parentID};
+        return {};
+    }
+    return {};
+}
+
 void SidebarTree::revealSelection(const std::optional<MainWindowRoute>& route) {
     if (!route || route->kind != MainWindowRoute::Kind::palette) return;
     const QUuid id = route->paletteID;

@@ -56,6 +56,21 @@ public:
     // Opens every ancestor of a routed palette (never the palette itself, never closes).
     void revealSelection(const std::optional<MainWindowRoute>& route);
 
+    // The keys that open and close a row, as in the desktop's tree views:
+    // Right opens a closed palette and goes on to the first sub-palette of an
+    // open one; Left closes an open palette and goes up to the parent of any
+    // other; + and − only open and close.
+    enum class DisclosureKey { right, left, plus, minus };
+    struct DisclosureStep {
+        enum class Kind { none, open, close, select };
+        Kind kind = Kind::none;
+        QUuid id; // the palette opened, closed or selected
+        bool operator==(const DisclosureStep&) const = default;
+    };
+    // What the key does on `row`, open or not; `next` is the row shown below
+    // it (none at the end), which is its first sub-palette when it is open.
+    static DisclosureStep disclosureStep(const VisibleRow& row, bool open, const VisibleRow* next, DisclosureKey key);
+
     // Moves the first source row among its siblings only, as one "Move
     // Palette" step; `destination` is a position in `visible` (0...count).
     void moveVisible(const QList<VisiblePalette>& visible, const QList<qsizetype>& source, qsizetype destination);

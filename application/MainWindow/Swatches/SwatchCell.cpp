@@ -1,5 +1,6 @@
 #include "MainWindow/Swatches/SwatchCell.h"
 
+#include "Views/ElisionCache.h"
 #include "Views/IconImage.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
@@ -61,7 +62,7 @@ double SwatchCell::captionWidthBound(const Swatch& swatch) {
     static const QFontMetricsF metrics(captionFont());
     // A long name is measured only as far as a screen could show it.
     if (!swatch.name.isEmpty())
-        return metrics.horizontalAdvance(TextElision::bounded(swatch.name, captionMostShown()));
+        return ElisionCache::measure(captionFont())(TextElision::bounded(swatch.name, captionMostShown()));
     static const double hex = [] {
         double digit = 0;
         for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
@@ -76,19 +77,13 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
     // by side are all drawn in one size, never a long one smaller than its
     // neighbour.
     const QFont& base = captionFont();
-    static const double narrowest = TextElision::narrowestGlyph(base);
-    const QFontMetricsF metrics(base);
-    return {base,
-            TextElision::elideApart(
-                text, apart, width, [&](const QString& shown) { return metrics.horizontalAdvance(shown); },
-                TextElision::mostShown(width, narrowest))};
+    return {base, ElisionCache::elideApart(text, apart, width, base)};
 }
 
 bool SwatchCell::captionFits(const QString& text, double width) {
     const QFont& base = captionFont();
     static const double narrowest = TextElision::narrowestGlyph(base);
-    static const QFontMetricsF metrics(base);
-    return text.size() <= 2 * TextElision::mostShown(width, narrowest) + 1 && metrics.horizontalAdvance(text) <= width;
+    return text.size() <= 2 * TextElision::mostShown(width, narrowest) + 1 && ElisionCache::measure(base)(text) <= width;
 }
 
 } // namespace tessik

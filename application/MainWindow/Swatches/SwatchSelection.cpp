@@ -196,6 +196,17 @@ void SwatchSelection::deleteSelection() {
     SwatchActions(m_state, m_model, swatches, m_source).delete_();
 }
 
+bool SwatchSelection::renameSelection() {
+    if (m_source.isHistory() || m_model.selectedSwatchIDs().size() != 1) return false;
+    const QUuid id = *m_model.selectedSwatchIDs().cbegin();
+    if (!ids().contains(id)) return false;
+    m_model.setInspectorShown(true);
+    // A request still pending for this swatch is asked again.
+    m_model.setSwatchRenameRequest(std::nullopt);
+    m_model.setSwatchRenameRequest(id);
+    return true;
+}
+
 bool SwatchSelection::keyPress(const QKeyEvent& event) {
     const int key = event.key();
     if (event.matches(QKeySequence::SelectAll)) {
@@ -217,6 +228,8 @@ bool SwatchSelection::keyPress(const QKeyEvent& event) {
     case Qt::Key_Escape:
         clear();
         return true;
+    case Qt::Key_F2:
+        return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && renameSelection();
     case Qt::Key_Up:
         move(Direction::up, event.modifiers());
         return true;

@@ -89,8 +89,11 @@ public:
     // Copies the selection in the default format; false when nothing is selected.
     bool copySelection();
     void deleteSelection();
-    // Delete, Copy, Return, Escape, Select All and the arrows. True when the
-    // key was used (Return only when it copied).
+    // F2: the name of the one selected palette swatch opens for typing in
+    // the inspector (shown for it); false otherwise (a pick has no name).
+    bool renameSelection();
+    // Delete, Copy, Return, Escape, F2, Select All and the arrows. True when
+    // the key was used (Return only when it copied, F2 only when it renames).
     bool keyPress(const QKeyEvent& event);
 
 private:

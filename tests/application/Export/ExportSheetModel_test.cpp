@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -210,6 +212,164 @@ TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
             keys << key;
         EXPECT_EQ(keys, c.keys) << c.names.join(",").toStdString();
     }
+}
+
+// A long name is proposed as much of it as fits the file system's name
+// limit with the extension, cut between grapheme clusters, and what is
+// proposed saves under that name (the dialog's name is the path).
+TEST_F(ExportSheetModelTest, ALongNameIsProposedAsMuchAsFitsAndSaves) {
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
+    const auto repeated = [](const QString& unit, qsizetype units) {
+        QString text;
+        while (text.size() < units) text += unit;
+        return text;
+    };
+    const struct {
+        const char* label;
+        QString name;
+    } cases[] = {
+        {"300 letters", QString(300, u'a')},
+        {"251 letters", QString(251, u'a')}, // with ".css" exactly the limit
+        {"families", QStringLiteral("ab") + repeated(family, 600)},
+        {"flags", QStringLiteral("a") + repeated(flag, 400)},
+        {"marks", repeated(QStringLiteral("e\u0301\u0323"), 600)},
+        {"two-byte letters", QString(200, QChar(0xE9))},
+    };
+    for (const auto& c : cases) {
+        ExportSheetModel model(*state, palette(c.name, {swatch("Blue", ColorValue::sRGB8(0, 96, 255))}));
+        const QString proposed = model.proposedFileName();
+        ASSERT_TRUE(proposed.endsWith(".css")) << c.label;
+        const QString kept = proposed.chopped(4);
+        EXPECT_TRUE(c.name.startsWith(kept)) << c.label;
+        EXPECT_LE(proposed.toUtf8().size(), 255) << c.label;
+        // Cut between clusters, and no shorter than it must be: the next
+        // cluster would not fit.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, c.name);
+        finder.setPosition(kept.size());
+        EXPECT_TRUE(finder.isAtBoundary()) << c.label;
+        if (kept.size() < c.name.size()) {
+            const qsizetype next = finder.toNextBoundary();
+            EXPECT_GT(c.name.first(next).toUtf8().size() + 4, 255) << c.label;
+        }
+        dialogs.nextSavePath = dir.filePath(proposed);
+        EXPECT_TRUE(model.save()) << c.label;
+        EXPECT_EQ(readAll(dialogs.nextSavePath), model.fileData()) << c.label;
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.css*"}, QDir::Files | QDir::Hidden), QStringList{proposed})
+            << c.label;
+        QFile::remove(dialogs.nextSavePath);
+    }
+}
+
+// A palette of any size opens the sheet at once: its preview is made from
+// its first colours, whose file starts as the whole one does, in whole lines
+// within the bounds, and says how many colours the whole holds; Copy takes
+// the whole file.
+TEST_F(ExportSheetModelTest, APreviewOfABigPaletteIsItsStartAndCopyTakesAll) {
+    QList<Swatch> many;
+    many.reserve(150'000);
+    for (int i = 0; i < 150'000; ++i)
+        many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7), QString(), QString(),
+                           QDateTime::currentDateTimeUtc()));
+    ExportSheetModel model(*state, palette("Big", many.mid(0, 149'000), {palette("Tail", many.mid(149'000))}));
+    for (const Kind kind : PaletteExporter::allKinds()) {
+        const ExportChoice choice = ExportChoice::of(kind);
+        if (choice.isBinary()) continue;
+        model.setChoice(choice);
+        const QString preview = model.preview();
+        const qsizetype cut = preview.lastIndexOf(u'\n') + 1;
+        const std::string label = PaletteExporter::toRawValue(kind).toStdString();
+        EXPECT_LE(preview.count(u'\n'), ExportSheetModel::previewMostLines) << label;
+        EXPECT_LE(cut, ExportSheetModel::previewMostCharacters) << label;
+        EXPECT_EQ(preview.sliced(cut), QStringLiteral("\u2026 150,000 colors in all")) << label;
+        // One export that writes a palette's own colours first, one that
+        // writes its sub-palettes first, and the plainest.
+        if (kind == Kind::cssVariables || kind == Kind::json || kind == Kind::plainText) {
+            const QString whole = model.text();
+            EXPECT_TRUE(whole.startsWith(preview.first(cut))) << label;
+        }
+    }
+    model.setChoice(ExportChoice::of(Kind::plainText));
+    model.copy();
+    EXPECT_EQ(pasteboard.contents.count(u'\n'), 150'001); // the name, then a colour a line
+}
+
+// Each palette's first colours, and the first colours and sub-palettes in
+// the tree's order within the whole bound, make the sample; a palette within
+// the bounds has none.
+TEST_F(ExportSheetModelTest, TheSampleKeepsTheFirstColoursAndSubPalettes) {
+    const auto swatches = [](int count, int from) {
+        QList<Swatch> list;
+        for (int i = 0; i < count; ++i)
+            list.append(swatch(QString::number(from + i), ColorValue::sRGB8(from + i, 0, 0)));
+        return list;
+    };
+    const Palette tree = palette("Top", swatches(3, 0), {palette("A", swatches(2, 10), {palette("A1", swatches(2, 20))}),
+                                                         palette("B", swatches(2, 30))});
+    EXPECT_FALSE(ExportSheetModel::sample(tree, 3)); // 9 colours and 3 sub-palettes: 12 of 4 × 3
+    const auto names = [](const Palette& p) {
+        QStringList out{p.name};
+        for (const LocatedSwatch& s : p.locatedSwatches({})) out << s.swatch.name;
+        return out;
+    };
+    const struct {
+        qsizetype most;
+        QStringList kept;
+    } cases[] = {
+        {1, {"Top", "0", "10"}},                       // 4 in all: one colour, A and one, A1
+        {2, {"Top", "0", "1", "10", "11", "20", "21"}}, // 8 in all: B does not fit
+    };
+    for (const auto& c : cases) {
+        const auto part = ExportSheetModel::sample(tree, c.most);
+        ASSERT_TRUE(part) << c.most;
+        EXPECT_EQ(names(*part), c.kept) << c.most;
+        EXPECT_EQ(part->id, tree.id);
+    }
+}
+
+// Right-to-left names are isolated between the code's punctuation, so the
+// code around them keeps its order; other text is left as it is.
+TEST_F(ExportSheetModelTest, RightToLeftNamesAreIsolatedFromTheCodeAroundThem) {
+    const QString sky = QStringLiteral("\u0633\u0645\u0627\u0621");
+    const QString two = sky + QStringLiteral(" \u05D0\u05D1");
+    const QString in = QString(ExportSheetModel::isolateStart), out = QString(ExportSheetModel::isolateEnd);
+    const struct {
+        QString code;
+        QString shown;
+    } cases[] = {
+        {"--sky: #005AE6;", "--sky: #005AE6;"},
+        {"--" + sky + ": #005AE6;", "--" + in + sky + out + ": #005AE6;"},
+        {"/* " + two + " */\n", "/*" + in + " " + two + " " + out + "*/\n"},
+        {"--" + sky + "-500: #123;", "--" + in + sky + out + "-500: #123;"},
+        // The first strong letter is a Latin one: that isolate reads left to right.
+        {"  Brand " + sky + " = 1", in + "  Brand " + sky + " " + out + "= 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportSheetModel::isolatingRightToLeft(c.code), c.shown) << c.code.toStdString();
+}
+
+// The rule on texts: one that fits shows whole; a long one stops at a line
+// break within the bounds; one long line shows as far as it goes.
+TEST_F(ExportSheetModelTest, APreviewShowsWholeLinesWithinItsBounds) {
+    const qsizetype most = ExportSheetModel::previewMostCharacters;
+    QString manyLines;
+    for (int i = 0; i < 1000; ++i)
+        manyLines += QStringLiteral("line %1\n").arg(i);
+    const QString wideLines = QString(most / 2, u'a') + "\n" + QString(most / 2, u'b') + "\n" + "c\n";
+    const struct {
+        const char* label;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"short", "a\nb", "a\nb"},
+        {"at the line bound", manyLines.first(manyLines.indexOf("line 500")),
+         manyLines.first(manyLines.indexOf("line 500"))},
+        {"past the line bound", manyLines, manyLines.first(manyLines.indexOf("line 500")) + "\u2026 1,000 lines in all"},
+        {"past the character bound", wideLines, QString(most / 2, u'a') + "\n\u2026 3 lines in all"},
+        {"one long line", QString(most + 10, u'x'), QString(most, u'x') + "\n\u2026 1 line in all"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportSheetModel::previewOf(c.text), c.shown) << c.label;
 }
 
 TEST_F(ExportSheetModelTest, ProposedNameKeepsSlashesAndNulOutOfThePath) {

@@ -9,7 +9,9 @@
 #include "support/Legibility.h"
 #include "support/TabWalk.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace tessik {
 namespace {
@@ -75,6 +79,26 @@ protected:
         sheet->grab().save(testing::artifactPath(name));
     }
 };
+
+// Code reads left to right: a line that starts with an Arabic name keeps
+// its order ("--name: value;"), not the right-to-left one of that script.
+TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
+    palette.name = QStringLiteral("\u0623\u0644\u0648\u0627\u0646");
+    palette.swatches.mutableAt(0).name = QStringLiteral("\u0633\u0645\u0627\u0621");
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->model().setChoice(ExportChoice::of(Kind::cssVariables));
+    const QTextDocument* document = sheet->previewText()->document();
+    ASSERT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        EXPECT_EQ(block.textDirection(), Qt::LeftToRight) << block.text().toStdString();
+    EXPECT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("--\u2068\u0633\u0645\u0627\u0621\u2069:")));
+    shot(sheet, "export_sheet_arabic.png");
+    // A copy of the text shown is the code itself.
+    sheet->previewText()->selectAll();
+    sheet->previewText()->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet->model().preview());
+}
 
 TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     settings.setDefaultFormatID("css-rgb");

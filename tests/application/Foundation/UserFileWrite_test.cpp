@@ -57,6 +57,22 @@ TEST(UserFileWrite, WritesNewFilesWithTheUsersRightsAndReplacedOnesKeepTheirs) {
     EXPECT_EQ(filesIn(dir), (QStringList{"link.css", "new.css", "old.css"})); // no temporary left
 }
 
+// Any name the file system takes saves, new or replaced: the file written
+// first beside it gets a name short enough (at 237 bytes and more the
+// target's name and the temporary part would be too long together).
+TEST(UserFileWrite, ANameUpToTheFileSystemsLimitSaves) {
+    QTemporaryDir dir;
+    for (const QString& name : {QString(116, QChar(0xE9)) + ".css", QString(251, u'a') + ".css",
+                                QString(125, QChar(0xE9)) + ".css"}) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(writeUserFile(path, "new"), std::nullopt) << QFile::encodeName(name).size();
+        EXPECT_EQ(writeUserFile(path, "again"), std::nullopt) << QFile::encodeName(name).size();
+        EXPECT_EQ(readAll(path), "again");
+        EXPECT_EQ(filesIn(dir), QStringList{name});
+        QFile::remove(path);
+    }
+}
+
 TEST(UserFileWrite, PastTheFileSizeLimitSaysSoAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.json");

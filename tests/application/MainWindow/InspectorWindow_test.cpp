@@ -2,6 +2,8 @@
 
 #include "MainWindow/Inspector/SwatchInspector.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Palette/SwatchList.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindowSupport.h"
 
 #include <QTest>
@@ -42,6 +44,57 @@ TEST_F(WindowTest, SelectingOneSwatchShowsItsInspectorAndRenamingKeepsIt) {
     model().setSelectedSwatchIDs({ink.id});
     EXPECT_EQ(window().findChild<SwatchInspector*>(), inspector);
     EXPECT_EQ(inspector->nameField()->text(), QStringLiteral("Ink"));
+}
+
+// F2 on the one selected swatch, in the grid and in the list, opens its
+// name for typing in the inspector (shown again when it was hidden), the
+// whole name selected so typing replaces it; Return hands the keyboard back.
+// With two selected it does nothing.
+TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
+    const QDateTime at = clock.now();
+    const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"), QString(), at);
+    const Swatch ink(QUuid::createUuid(), ColorValue::sRGB8(30, 30, 60), QStringLiteral("Ink"), QString(), at);
+    const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral, ink}, {}, at, at);
+    library->insert(brand, QStringLiteral("Add"));
+    open().show();
+    ASSERT_TRUE(shownAndExposed());
+    ASSERT_TRUE(place(QRect(40, 40, 1200, 780)));
+    model().setRoute(MainWindowRoute::palette(brand.id));
+    const struct {
+        SwatchLayout layout;
+        const char* typed;
+    } layouts[] = {{SwatchLayout::grid, "Sunset"}, {SwatchLayout::list, "Dusk"}};
+    for (const auto& c : layouts) {
+        model().setSwatchLayout(c.layout);
+        QWidget* swatches = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            swatches = c.layout == SwatchLayout::grid ? static_cast<QWidget*>(window().findChild<SwatchGrid*>())
+                                                      : window().findChild<SwatchList*>();
+            return swatches && swatches->isVisible();
+        }));
+        model().setSelectedSwatchIDs({coral.id, ink.id});
+        model().setInspectorShown(false);
+        swatches->setFocus();
+        ASSERT_TRUE(testing::waitUntil([&] { return swatches->hasFocus(); }));
+        QTest::keyClick(swatches, Qt::Key_F2);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model().inspectorShown()) << "two selected";
+        EXPECT_TRUE(swatches->hasFocus());
+
+        model().setSelectedSwatchIDs({coral.id});
+        QTest::keyClick(swatches, Qt::Key_F2);
+        SwatchInspector* inspector = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] {
+            inspector = window().findChild<SwatchInspector*>();
+            return inspector && inspector->isVisible() && inspector->nameField()->hasFocus();
+        }));
+        EXPECT_EQ(inspector->nameField()->selectedText(), library->palette(brand.id)->swatches.first().name);
+        QTest::keyClicks(inspector->nameField(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(library->palette(brand.id)->swatches.first().name, QString::fromLatin1(c.typed));
+        QTest::keyClick(inspector->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(testing::waitUntil([&] { return swatches->hasFocus(); }));
+    }
+    screenshot(QStringLiteral("library-window-swatch-f2.png"));
 }
 
 // A name longer than its field shows its beginning, as every other text in

@@ -288,16 +288,17 @@ TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
 }
 
 // Names arrive from synced files and the bridge at any length: a palette
-// named with 10 MB, beside its copy, is shown by what fits of it, told apart
-// by the copy's number, and its tooltip and size ask for no more of it than
-// a screen could show.
+// named with 10 MB (kept at the longest a name may be), beside its copy
+// (named as the library names copies), is shown by what fits of it, told
+// apart by the copy's number, and its tooltip and size ask for no more of it
+// than a screen could show.
 TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
     const QString huge =
         QStringLiteral("Brand colours for the spring catalogue ").repeated(270'000).trimmed();
     ASSERT_GE(huge.size() * 2, 10'000'000);
     const QDateTime at = clock.now();
     const Palette first(QUuid::createUuid(), huge, {}, {}, {}, at, at);
-    const Palette copy(QUuid::createUuid(), huge + QStringLiteral(" 2"), {}, {}, {}, at, at);
+    const Palette copy(QUuid::createUuid(), Library::uniqueName(huge, {huge}), {}, {}, {}, at, at);
     for (const Palette& palette : {first, copy})
         library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(copy.id));
@@ -327,7 +328,7 @@ TEST_F(SidebarTest, APaletteNamedWithTenMegabytesIsShownByWhatFits) {
         QApplication::sendEvent(row, &hover);
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_TRUE(QToolTip::text().startsWith(huge.left(100)));
-        EXPECT_TRUE(QToolTip::text().endsWith(palette->name.right(100)));
+        EXPECT_TRUE(QToolTip::text().endsWith(library->palette(palette->id)->name.right(100)));
         EXPECT_LT(QToolTip::text().size(), 100'000);
         QToolTip::hideText();
     }
@@ -461,6 +462,55 @@ TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
     ASSERT_TRUE(editorFocused());
     EXPECT_EQ(sidebar->tree().renamingID(), tokens.id);
     EXPECT_FALSE(model().renameRequest());
+}
+
+// The keys of a tree view open and close palettes: Right opens a closed
+// one and goes on to the first sub-palette of an open one, Left closes an
+// open one and goes up to the parent of any other, + and − only open and
+// close. On a row without sub-palettes Right does nothing: the selection
+// stays rather than moving sideways as a plain list's would.
+TEST_F(SidebarTest, TreeKeysOpenCloseAndWalkThePaletteRows) {
+    QListWidget* list = sidebar->list();
+    const auto selected = [&] { return model().route(); };
+    const QString brandRows = QStringLiteral("Brand|Print|Design tokens");
+    const auto palettesShown = [&] { return shownRows().mid(3, shownRows().size() - 6).join(u'|'); };
+    model().setRoute(MainWindowRoute::palette(brand.id));
+    ASSERT_EQ(palettesShown(), brandRows);
+    list->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString rows;       // the palette rows shown after the key
+        QUuid route;        // the palette selected after it
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Print|Design tokens", brand.id},
+        {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Print|Design tokens", web.id},
+        {Qt::Key_Plus, Qt::ShiftModifier, "Brand|Web|Web dark|Print|Design tokens", web.id},
+        {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Web dark|Print|Design tokens", webDark.id},
+        {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Web dark|Print|Design tokens", webDark.id}, // a leaf
+        {Qt::Key_Left, Qt::NoModifier, "Brand|Web|Web dark|Print|Design tokens", web.id},
+        {Qt::Key_Minus, Qt::NoModifier, "Brand|Web|Print|Design tokens", web.id},
+        {Qt::Key_Minus, Qt::NoModifier, "Brand|Web|Print|Design tokens", web.id},
+        {Qt::Key_Left, Qt::NoModifier, "Brand|Web|Print|Design tokens", brand.id},
+        {Qt::Key_Left, Qt::NoModifier, brandRows, brand.id},
+        {Qt::Key_Left, Qt::NoModifier, brandRows, brand.id}, // closed and at the top
+        {Qt::Key_Plus, Qt::KeypadModifier, "Brand|Web|Print|Design tokens", brand.id},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        QTest::keyClick(list, step.key, step.modifiers);
+        EXPECT_EQ(palettesShown(), step.rows) << "step " << n;
+        EXPECT_EQ(selected(), MainWindowRoute::palette(step.route)) << "step " << n;
+        EXPECT_EQ(list->currentRow(), sidebar->rowOf(MainWindowRoute::palette(step.route))) << "step " << n;
+        ++n;
+    }
+    // Down then reaches the sub-palette, and F2 renames it.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selected(), MainWindowRoute::palette(web.id));
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(editorFocused());
+    EXPECT_EQ(sidebar->tree().renamingID(), web.id);
+    QTest::keyClick(sidebar->renameField(), Qt::Key_Escape);
 }
 
 TEST_F(SidebarTest, DraggingRowsReordersAsOneStepAndKeepsChildrenUnderTheirParent) {

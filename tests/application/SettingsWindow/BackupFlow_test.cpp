@@ -141,6 +141,23 @@ TEST_F(BackupFlowTest, ImportSaysWhichFormatsWereTooLargeAndKeepsTheRest) {
     EXPECT_EQ(library->palettes().size(), 2);
 }
 
+TEST_F(BackupFlowTest, ImportSaysHowManyNamesItShortened) {
+    const QString huge(3'000'000, u'n');
+    FileStore::Backup backup;
+    backup.palettes = {made(huge)};
+    backup.palettes[0].swatches.mutableAt(0).name = huge;
+    backup.customFormats = {ColorFormat("custom-00000001", huge, "{hex}", "Custom", false)};
+    backup.history.entries = {pick(1)};
+    backup.history.entries[0].name = huge;
+    EXPECT_EQ(flow().importFrom(backupFile(backup)),
+              "Imported 1 palette and 1 recent picks. 4 names were longer than 1,024 characters and were shortened "
+              "to that length.");
+    EXPECT_EQ(library->palettes().at(0).name.size(), 1024);
+    EXPECT_EQ(library->palettes().at(0).swatches[0].name.size(), 1024);
+    EXPECT_EQ(library->customFormats().at(0).name.size(), 1024u);
+    EXPECT_EQ(library->history().entries.at(0).name.size(), 1024);
+}
+
 TEST_F(BackupFlowTest, NonBackupJsonFailsAndReloadsNothing) {
     library->addPalette("Kept");
     const QList<Palette> before = library->palettes();

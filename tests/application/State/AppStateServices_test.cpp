@@ -380,6 +380,23 @@ TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
                              "out: 1 with an unresolved reference."));
 }
 
+// An import whose names were longer than a name may be says how many it
+// shortened, and the alert says names were shortened when that is all.
+TEST_F(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
+    const QString longName(5000, u'n');
+    const QString file = writeFile(QStringLiteral("long.json"),
+                                   QStringLiteral(R"({"%1": {"$type": "color", "$value": "#336699"},
+                                                     "%1x": {"$type": "color", "$value": "#112233"}})")
+                                       .arg(longName)
+                                       .toUtf8());
+    state->importPalettes({file});
+    ASSERT_EQ(library->palettes().size(), 1);
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Some names were shortened"));
+    EXPECT_EQ(dialogs.alerts.first().informativeText,
+              QStringLiteral("long.json: 2 names were longer than 1,024 characters and were shortened to that length."));
+}
+
 TEST_F(AppStateImportTest, NothingToImportDoesNothing) {
     state->importPalettes({});
     EXPECT_TRUE(soundsPlayed().isEmpty());

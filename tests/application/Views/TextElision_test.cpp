@@ -191,6 +191,34 @@ bool keepsClustersWhole(const QString& original, const QString& shown) {
     return true;
 }
 
+// Twins that share one first word too long to show whole keep as much of
+// their start as fits, then where they part, never their last word alone
+// ("…one" / "…two" read like names of their own). In Hangul too, composed
+// or as jamo (clusters of several characters).
+TEST(TextElision, TwinsWithALongFirstWordKeepTheirStartThenWhereTheyPart) {
+    const QString latin = QStringLiteral("Brandcolourguidebookforthespringcatalogueprintshop");
+    const QString hangul = QString::fromUtf8("\xEB\xB8\x8C\xEB\x9E\x9C\xEB\x93\x9C\xEC\x83\x89\xEC\x83\x81"
+                                             "\xEC\x95\x88\xEB\x82\xB4\xEC\x84\x9C\xEB\xB4\x84\xEC\xB9\xB4"
+                                             "\xED\x83\x88\xEB\xA1\x9C\xEA\xB7\xB8\xEC\x9D\xB8\xEC\x87\x84"
+                                             "\xEC\x86\x8C"); // 브랜드색상안내서봄카탈로그인쇄소
+    const QString first = QString::fromUtf8(" \xEC\xB2\xAB\xEC\xA7\xB8"), second = QString::fromUtf8(" \xEB\x91\x98\xEC\xA7\xB8");
+    const struct {
+        QStringList shown;
+        double width;
+        QStringList expected;
+    } cases[] = {
+        {{latin + " one", latin + " two"}, 18, {"Brandcolourgu\u2026 one", "Brandcolourgu\u2026 two"}},
+        {{latin + " one", latin + " two"}, 6, {"B\u2026 one", "B\u2026 two"}},
+        {{hangul + first, hangul + second}, 12, {hangul.left(8) + ellipsis + first, hangul.left(8) + ellipsis + second}},
+        {{(hangul + first).normalized(QString::NormalizationForm_D), (hangul + second).normalized(QString::NormalizationForm_D)},
+         12,
+         {(hangul.left(8) + ellipsis + first).normalized(QString::NormalizationForm_D),
+          (hangul.left(8) + ellipsis + second).normalized(QString::NormalizationForm_D)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(elideApart(c.shown, c.width, clusters), c.expected) << c.shown.first().toStdString() << " " << c.width;
+}
+
 TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
     const QStringList names = texts({
         "Rose caf\xC3\xA9 "

@@ -4,6 +4,8 @@
 // a data folder of their own, the store's reports collected, and the plain
 // file reads they compare with.
 #include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/Palette.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +27,24 @@ inline QByteArray readAllOf(const QString& path) {
 // Every name in the folder, hidden ones included, by name.
 inline QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A palette of `count` named swatches, as a user's file holds them.
+inline Palette paletteOf(const QString& name, int count) {
+    Palette p(QUuid::createUuid(), name, {}, {}, {}, utcDay(2024, 1, 1), utcDay(2024, 1, 1));
+    for (int i = 0; i < count; ++i)
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90), QStringLiteral("S%1").arg(i),
+                                 {}, utcDay(2024, 1, 2)));
+    return p;
+}
+
+inline QByteArray bytesOf(const Palette& p) { return JSONCoding::encode(p.toJSON()); }
+
+// Another computer's version of the palette, one swatch renamed: the same size.
+inline Palette theirsOf(const Palette& ours) {
+    Palette theirs = ours;
+    theirs.swatches.mutableAt(7).name = QStringLiteral("T7");
+    return theirs;
 }
 
 struct DataFolderFixture : ::testing::Test {

@@ -13,6 +13,7 @@
 #include "Palettes/ColorListWriter.h"
 #include "Palettes/Exporters.h"
 #include "Palettes/PaletteJSONImport.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/ValidUnicode.h"
 #include "Tokens/TokenImporter.h"
 #include "support/HexStepsApart.h"
@@ -204,10 +205,12 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
                 const auto own = PaletteJSONImport::read(text, QDateTime::currentDateTimeUtc());
                 ASSERT_TRUE(own.palette) << label;
                 EXPECT_EQ(hexesOf(*own.palette), sent) << label;
-                // The names are the user's own, as valid text.
+                // The names are the user's own, as valid text, up to the
+                // length any name read may have.
                 const QList<Swatch> back = own.palette->allSwatches();
                 for (qsizetype i = 0; i < back.size() && i < swatches.size(); ++i)
-                    EXPECT_TRUE(back[i].name == ValidUnicode::text(swatches[i].name)) << label << " " << i;
+                    EXPECT_TRUE(back[i].name == NameBound::cut(ValidUnicode::text(swatches[i].name)))
+                        << label << " " << i;
                 break;
             }
             case Kind::plainText: {

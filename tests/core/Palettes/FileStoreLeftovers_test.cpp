@@ -38,21 +38,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-Palette palette(const QString& name) {
-    Palette p(QUuid::createUuid(), name, {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
-    for (int i = 0; i < 20; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 40, 90), QStringLiteral("S%1").arg(i), {},
-                                 utc(2024, 1, 2)));
-    return p;
-}
-
-QByteArray bytesOf(const Palette& p) { return JSONCoding::encode(p.toJSON()); }
-
-Palette theirsOf(const Palette& ours) {
-    Palette theirs = ours;
-    theirs.swatches.mutableAt(7).name = QStringLiteral("T7");
-    return theirs;
-}
+Palette palette(const QString& name) { return test::paletteOf(name, 20); }
+using test::bytesOf;
+using test::theirsOf;
 
 // The mark a save of ours sets on its temporary file, naming that file.
 void markAsOwnSave(const QString& path) {

@@ -54,22 +54,9 @@ void sameSizeWithOldTime(const QString& path, const QByteArray& bytes) {
 }
 
 // 300 swatches: a file of the size a user's palette has.
-Palette bigPalette(const QString& name) {
-    Palette p(QUuid::createUuid(), name, {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
-    for (int i = 0; i < 300; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90), QStringLiteral("S%1").arg(i),
-                                 {}, utc(2024, 1, 2)));
-    return p;
-}
-
-QByteArray bytesOf(const Palette& p) { return JSONCoding::encode(p.toJSON()); }
-
-// Another computer's version of the palette, one swatch renamed: the same size.
-Palette theirsOf(const Palette& ours) {
-    Palette theirs = ours;
-    theirs.swatches.mutableAt(7).name = QStringLiteral("T7");
-    return theirs;
-}
+Palette bigPalette(const QString& name) { return test::paletteOf(name, 300); }
+using test::bytesOf;
+using test::theirsOf;
 
 // Waits until the file system's clock has moved past the file's last change:
 // the status-change time has the clock's grain, so a change in the same tick

@@ -1,0 +1,199 @@
+// The library window's main-thread time with long names: a sidebar of 1,000
+// palettes and a palette page whose grid holds 300 swatches, all named with
+// long Latin, Chinese and emoji (ZWJ sequences) names in turn, beside the
+// same window with short names ("names:0"). Each iteration is one step of
+// what a user does, timed from the step until the event loop has nothing
+// left to do (the repaint included):
+// - sidebarScroll: the sidebar scrolled by a wheel notch (three rows), down
+//   to the end and back up, again and again;
+// - narrowing / widening: the window 8 pixels narrower (wider) at a time,
+//   between 1,200 and 880 pixels (each pass a pixel off the one before, so
+//   every step is a width not seen before);
+// - pick: a colour added to the shown palette, as a pick into it adds one.
+// Before the timed steps the same steps run once through (a launch's first
+// look at each name is not the steady state). Targets: long names within 2×
+// the short names' time, and no step ("worst_ms") over 16 ms.
+//
+// Needs a display the window can be shown on, e.g.
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_app_long_names_scroll
+#include "Foundation/DebounceTimer.h"
+#include "MainWindow/LibraryWindow.h"
+#include "MainWindow/MainWindowController.h"
+#include "MainWindow/Sidebar/Sidebar.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
+#include "support/BenchApplication.h"
+#include "support/EventLoopStall.h"
+#include "support/StateRig.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace tessik;
+
+namespace {
+
+constexpr int palettes = 1000;
+constexpr int gridSwatches = 300;
+
+QApplication& application() {
+    return bench::application("bench_app_long_names_scroll", bench::Platform::asTheEnvironmentSays);
+}
+
+// A long name of one of three kinds, numbered; or a short one.
+QString nameFor(int n, bool long_) {
+    if (!long_) return QStringLiteral("Palette %1").arg(n);
+    switch (n % 3) {
+    case 0:
+        return QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
+                              "with every tint and shade the studio approved")
+            .arg(n);
+    case 1:
+        return QString::fromUtf8("春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
+            .arg(n);
+    default:
+        return QString::fromUtf8("👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue 👩🏽‍💻 %1 🧑‍🤝‍🧑 and the print "
+                                 "shop 👨🏿‍🎨 with every tint")
+            .arg(n);
+    }
+}
+
+struct Rig : bench::StateRig {
+    std::unique_ptr<MainWindowController> controller;
+    QUuid gridPalette;
+
+    explicit Rig(bool long_) {
+        application();
+        Library::Services services;
+        services.flushTimer = std::make_unique<ManualDebounceTimer>(heldClock);
+        library = std::make_unique<Library>(store, 100, std::move(services));
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        library->transaction(QStringLiteral("Setup"), [&] {
+            for (int p = 0; p < palettes; ++p) {
+                const int count = p == 0 ? gridSwatches : 4;
+                QList<Swatch> swatches;
+                for (int i = 0; i < count; ++i)
+                    swatches.append(Swatch(QUuid::createUuid(),
+                                           ColorValue::sRGB8((p * 37 + i * 11) % 256, (i * 13) % 256, (p + i) % 256),
+                                           nameFor(i, long_), {}, at));
+                library->insert(Palette(QUuid::createUuid(), nameFor(p, long_), {}, swatches, {}, at, at),
+                                QStringLiteral("Add"));
+            }
+        });
+        library->flush();
+        gridPalette = library->palettes().first().id;
+        state = std::make_unique<AppState>(settings, *library, defaults, workspace);
+        controller = std::make_unique<MainWindowController>(*state);
+    }
+
+    LibraryWindow* window() const { return controller->libraryWindow(); }
+
+    bool show() {
+        controller->show(MainWindowRoute::palette(gridPalette));
+        window()->resize(1200, 800);
+        const bool shown = bench::EventLoopStall::runUntil([this] {
+            return window()->isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed() &&
+                   !window()->framePending();
+        });
+        bench::EventLoopStall::turnFor(300);
+        return shown;
+    }
+};
+
+// Delivers what a step left for later until nothing is left, row widgets
+// let go of included: the program's event loop deletes them as it turns,
+// where a benchmark turning it by hand must ask.
+void settle() {
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Runs `step` (given the step's number) once per iteration after `warmUp`
+// untimed steps; each iteration's time is the step and what it left.
+void timeSteps(benchmark::State& state, Rig& rig, int warmUp, const std::function<void(int)>& step) {
+    if (!rig.show()) {
+        state.SkipWithError("the library window did not show");
+        return;
+    }
+    int n = 0;
+    for (; n < warmUp; ++n) {
+        step(n);
+        settle();
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        step(n++);
+        settle();
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds * 1e3);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst;
+    state.SetLabel(state.range(0) ? "long names" : "short names");
+}
+
+void sidebarScroll(benchmark::State& state) {
+    Rig rig(state.range(0) != 0);
+    QScrollBar* bar = nullptr;
+    // A wheel notch is three rows; the steps go down to the end and back.
+    int notch = 0, steps = 1;
+    const auto step = [&](int n) {
+        if (!bar) {
+            QListWidget* list = rig.window()->findChild<Sidebar*>()->list();
+            bar = list->verticalScrollBar();
+            notch = 3 * std::max(1, list->sizeHintForRow(list->count() / 2));
+            steps = std::max(1, bar->maximum() / notch);
+        }
+        const int along = n % (2 * steps);
+        bar->setValue((along < steps ? along : 2 * steps - along) * notch);
+    };
+    // The warm-up scrolls the whole list down and up once (rows are about 28 pixels).
+    timeSteps(state, rig, 2 * (palettes * 28 / 84 + 1), step);
+}
+
+void resizeSteps(benchmark::State& state, int direction) {
+    Rig rig(state.range(0) != 0);
+    constexpr int widest = 1200, narrowest = 880, by = 8;
+    constexpr int steps = (widest - narrowest) / by;
+    // Each pass is a pixel off the one before, so no width comes back
+    // within the run: every step works its names out for a new width.
+    const auto step = [&](int n) {
+        const int along = n % steps, pass = n / steps;
+        const int width = (direction < 0 ? widest - by * (along + 1) : narrowest + by * (along + 1)) - pass % by;
+        // Each pass starts again from its first width: the jump back is not timed.
+        if (along == 0) {
+            rig.window()->resize(direction < 0 ? widest : narrowest, 800);
+            settle();
+        }
+        rig.window()->resize(width, 800);
+    };
+    timeSteps(state, rig, steps, step);
+}
+
+void narrowing(benchmark::State& state) { resizeSteps(state, -1); }
+void widening(benchmark::State& state) { resizeSteps(state, 1); }
+
+void pick(benchmark::State& state) {
+    Rig rig(state.range(0) != 0);
+    const auto step = [&](int n) {
+        rig.library->addSwatch(ColorValue::sRGB8(n % 256, 90, (n * 7) % 256), QString(), rig.gridPalette);
+    };
+    timeSteps(state, rig, 10, step);
+}
+
+} // namespace
+
+BENCHMARK(sidebarScroll)->ArgName("names")->Arg(0)->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(narrowing)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(widening)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(pick)->ArgName("names")->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,75 @@
+#include "Palettes/NameBound.h"
+
+#include "Formats/ColorFormat.h"
+#include "Palettes/Palette.h"
+#include "Palettes/ValidUnicode.h"
+
+#include <QLocale>
+#include <atomic>
+
+namespace tessik::NameBound {
+
+namespace {
+
+std::atomic<quint64> cuts{0};
+
+bool holdsLongName(const Palette& palette) {
+    if (palette.name.size() > maximumLength) return true;
+    for (const Swatch& swatch : palette.swatches)
+        if (swatch.name.size() > maximumLength) return true;
+    for (const Palette& child : palette.children)
+        if (holdsLongName(child)) return true;
+    return false;
+}
+
+} // namespace
+
+QString cut(const QString& name, qsizetype most) {
+    return ValidUnicode::cut(name, most);
+}
+
+bool bound(QString& name) {
+    if (name.size() <= maximumLength) return false;
+    name = cut(name);
+    cuts.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+qsizetype bound(Swatch& swatch) {
+    return bound(swatch.name) ? 1 : 0;
+}
+
+qsizetype bound(ColorFormat& format) {
+    return bound(format.name) ? 1 : 0;
+}
+
+qsizetype bound(Palette& palette) {
+    // Read first: only what holds a long name is changed, so the lists and
+    // chunks of a big palette stay shared with every other copy of it.
+    if (!holdsLongName(palette)) return 0;
+    qsizetype count = bound(palette.name) ? 1 : 0;
+    for (qsizetype i = 0; i < palette.swatches.size(); ++i)
+        if (palette.swatches[i].name.size() > maximumLength) count += bound(palette.swatches.mutableAt(i));
+    for (qsizetype i = 0; i < palette.children.size(); ++i)
+        if (holdsLongName(palette.children.at(i))) count += bound(palette.children[i]);
+    return count;
+}
+
+quint64 cutsSoFar() {
+    return cuts.load(std::memory_order_relaxed);
+}
+
+void count(quint64 more) {
+    cuts.fetch_add(more, std::memory_order_relaxed);
+}
+
+QString cutNamesSentence(quint64 count) {
+    const QString most = QLocale(QLocale::English).toString(maximumLength);
+    if (count == 1)
+        return QStringLiteral("A name was longer than %1 characters and was shortened to that length.")
+            .arg(most);
+    return QStringLiteral("%1 names were longer than %2 characters and were shortened to that length.")
+        .arg(QLocale(QLocale::English).toString(count), most);
+}
+
+} // namespace tessik::NameBound

@@ -1,0 +1,166 @@
+#include "Palettes/NameBound.h"
+
+#include "DataFolderFixture.h"
+#include "Formats/ColorFormat.h"
+#include "Palettes/DataFile.h"
+#include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/Palette.h"
+#include "Palettes/PaletteFileReader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTextBoundaryFinder>
+#include <gtest/gtest.h>
+
+namespace tessik {
+namespace {
+
+using test::readAllOf;
+
+const QString family =
+    QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 8 units
+const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");                        // 4 units
+const QString marked = QStringLiteral("e\u0301\u0323\u0302"); // 4 units, one cluster
+
+// A name of at least `units` made of `unit` again and again, after `lead`
+// plain letters: where the bound falls, in which cluster, follows from `lead`.
+QString repeated(const QString& unit, qsizetype lead, qsizetype units) {
+    QString name(lead, u'a');
+    while (name.size() < units)
+        name += unit;
+    return name;
+}
+
+bool endsBetweenClusters(const QString& whole, qsizetype at) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+    finder.setPosition(at);
+    return finder.isAtBoundary();
+}
+
+// A name no longer than the bound stays as it is; a longer one keeps the
+// most whole clusters that fit, never a part of a family, a flag or a
+// letter with its marks.
+TEST(NameBound, CutsLongNamesBetweenClustersAndLeavesOthers) {
+    constexpr qsizetype most = NameBound::maximumLength;
+    const struct {
+        const char* label;
+        QString name;
+        qsizetype kept;
+    } cases[] = {
+        {"short", QStringLiteral("Brand blue"), 10},
+        {"exactly the bound", QString(most, u'x'), most},
+        {"one over", QString(most + 1, u'x'), most},
+        {"ten megabytes", QString(10'000'000, u'x'), most},
+        {"family across the bound", repeated(family, 4, 10'000'000), most - 4},    // 4 + 127 * 8 = 1020
+        {"flag across the bound", repeated(flag, 2, 10'000'000), most - 2},        // 2 + 255 * 4 = 1022
+        {"marks across the bound", repeated(marked, 3, 10'000'000), most - 1},     // 3 + 255 * 4 = 1023
+        {"clusters that end at the bound", repeated(family, 0, 10'000'000), most}, // 128 * 8
+    };
+    for (const auto& c : cases) {
+        const QString cut = NameBound::cut(c.name);
+        EXPECT_EQ(cut.size(), c.kept) << c.label;
+        EXPECT_TRUE(c.name.startsWith(cut)) << c.label;
+        EXPECT_TRUE(endsBetweenClusters(c.name, cut.size())) << c.label;
+        QString inPlace = c.name;
+        const quint64 before = NameBound::cutsSoFar();
+        EXPECT_EQ(NameBound::bound(inPlace), c.name.size() > most) << c.label;
+        EXPECT_EQ(inPlace, cut) << c.label;
+        EXPECT_EQ(NameBound::cutsSoFar() - before, c.name.size() > most ? 1u : 0u) << c.label;
+    }
+}
+
+QJsonObject swatchJSON(int n, const QString& name) {
+    return Swatch(QUuid(QStringLiteral("7F000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))),
+                  ColorValue::parse(QStringLiteral("#336699")).value(), name, QString(),
+                  QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()))
+        .toJSON();
+}
+
+// A palette file with a long name, a long swatch name and a sub-palette of a
+// long name: what it holds whole on disk.
+struct LongNames {
+    QString palette = repeated(family, 4, 3'000'000);
+    QString swatch = repeated(flag, 2, 2'000'000);
+    QString child = repeated(marked, 3, 1'500'000);
+    QString shortName = QStringLiteral("Ink");
+    QByteArray bytes() const {
+        Palette inner(QUuid::createUuid(), child, {}, {}, {},
+                      QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()),
+                      QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QJsonObject top = Palette(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")), palette, {},
+                                  {}, {inner}, inner.createdAt, inner.createdAt)
+                              .toJSON();
+        top.insert(QStringLiteral("swatches"), QJsonArray{swatchJSON(1, swatch), swatchJSON(2, shortName)});
+        return JSONCoding::encode(top);
+    }
+    void expectCut(const Palette& read) const {
+        EXPECT_EQ(read.name, NameBound::cut(palette));
+        ASSERT_EQ(read.swatches.size(), 2);
+        EXPECT_EQ(read.swatches[0].name, NameBound::cut(swatch));
+        EXPECT_EQ(read.swatches[1].name, shortName);
+        ASSERT_EQ(read.children.size(), 1);
+        EXPECT_EQ(read.children[0].name, NameBound::cut(child));
+    }
+};
+
+// Both ways a palette file is read (the quick reader and the document
+// reader it leaves the rare shapes to) cut the same names the same way.
+TEST(NameBound, BothPaletteReadersCutEveryNameOfATree) {
+    const LongNames names;
+    const QByteArray bytes = names.bytes();
+
+    quint64 before = NameBound::cutsSoFar();
+    const auto quick = PaletteFileReader::read(bytes);
+    ASSERT_TRUE(quick);
+    names.expectCut(*quick);
+    EXPECT_EQ(NameBound::cutsSoFar() - before, 3u);
+
+    before = NameBound::cutsSoFar();
+    const auto document = Palette::fromJSON(*JSONCoding::decode(bytes));
+    ASSERT_TRUE(document);
+    names.expectCut(*document);
+    EXPECT_EQ(NameBound::cutsSoFar() - before, 3u);
+    EXPECT_EQ(*quick, *document);
+}
+
+// A launch reads the files, cuts what it keeps, says how many names it cut,
+// and writes nothing: the files keep their bytes until those records are
+// next saved. A custom format's name is cut too; its template is not a
+// name and stays whole.
+TEST(NameBound, ALoadCutsWhatItKeepsAndLeavesTheFiles) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    FileStore store(temp.path() + QStringLiteral("/data"));
+    ASSERT_TRUE(QDir().mkpath(store.palettesFolder()));
+    const LongNames names;
+    const QString palettePath =
+        store.palettePath(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")));
+    QFile file(palettePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(names.bytes());
+    file.close();
+    const QString formatName = repeated(family, 4, 2'000'000);
+    const QString templateText = QStringLiteral("rgb({r} {g} {b}) ") + QString(20'000, u'y');
+    QFile formats(store.formatsPath());
+    ASSERT_TRUE(formats.open(QIODevice::WriteOnly));
+    formats.write(JSONCoding::encode(QJsonArray{ColorFormat(QStringLiteral("custom-0000000a"), formatName,
+                                                            templateText, QStringLiteral("Custom"), false)
+                                                    .toJSON()}));
+    formats.close();
+    const QByteArray paletteBytes = readAllOf(palettePath);
+    const QByteArray formatBytes = readAllOf(store.formatsPath());
+
+    const FileStore::Contents contents = store.loadContents();
+    ASSERT_EQ(contents.palettes.size(), 1);
+    names.expectCut(contents.palettes[0]);
+    ASSERT_EQ(contents.formats.size(), 1u);
+    EXPECT_EQ(contents.formats[0].name, NameBound::cut(formatName));
+    EXPECT_EQ(contents.formats[0].templateText, templateText);
+    EXPECT_EQ(contents.namesCut, 4u);
+    EXPECT_EQ(readAllOf(palettePath), paletteBytes);
+    EXPECT_EQ(readAllOf(store.formatsPath()), formatBytes);
+}
+
+} // namespace
+} // namespace tessik
