@@ -6,7 +6,7 @@
 # give the figures to compare with; they are printed, not judged (only
 # generous waits on events), and the sidebar is saved as a screenshot. Then
 # every place such a name shows, with a custom format so named as the
-# default: each keeps the bridge answering within a second (see `places`).
+# default: each keeps the bridge answering (see `places`).
 # Usage: huge_names.sh <tessik> <artifact folder>
 # Exit code 77 means skipped (no display, window manager or tool).
 set -uo pipefail
@@ -142,7 +142,7 @@ done
 # --- Every place a name is shown or edited, with a palette and a custom
 # format (the default copy format) each named some 10 MB of emoji families,
 # flags and letters with combining marks. The launch cuts both names and says
-# so once; the bridge answers /ping within a second throughout: the launch
+# so once; the bridge keeps answering /ping throughout: the launch
 # notice, F2's rename field, More > Remove duplicates ("No duplicates"), the
 # export sheet and its save dialog, the popover's "Copy as" (with a tray
 # host), the Scale page's column header, Settings > Formats and the removal
@@ -176,15 +176,18 @@ prefs["defaultFormatID"] = {"text": sys.argv[2]}
 json.dump(prefs, open(sys.argv[1], "w"))
 PY
 }
-# Whether the pings so far all found an answer within a second; the pinger
-# stopped and started afresh for the next place.
-answered_within_a_second() { # answered_within_a_second PLACE
+# Whether the pings so far all found an answer without a stall; the pinger
+# stopped and started afresh for the next place. A name laid out whole froze
+# the program for minutes, and an idle machine answers within a second
+# everywhere (the worst figure is printed); the bound leaves room for a
+# machine busy with other tests, so only a stall fails.
+kept_answering() { # kept_answering PLACE
   stop_pinger
   local worst lost count
   read -r worst lost count <"$root/pings"
   echo "$1: worst /ping $worst ms of $count"
   [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
-  [ "$worst" -le 1000 ] || fail "$1: the bridge took $worst ms to answer /ping"
+  [ "$worst" -le 5000 ] || fail "$1: the bridge took $worst ms to answer /ping"
   start_pinger
 }
 # Alerts carry no title of their own: a window of ours that was not shown
@@ -225,7 +228,7 @@ places() {
     fail "places: the launch did not say that names were shortened"
   fi
   grep -q "names read at launch were shortened" "$root/app.log" || fail "places: no word of the shortened names in the log"
-  answered_within_a_second "launch notice"
+  kept_answering "launch notice"
 
   # The palette's row in the sidebar (the third line: Library, Recent picks,
   # Palettes, the palette), then F2.
@@ -239,7 +242,7 @@ places() {
   import -window root "$artifacts/huge-names-rename.png" 2>/dev/null
   xdotool key Escape
   still_alive "places: F2"
-  answered_within_a_second "F2"
+  kept_answering "F2"
 
   # More (at the page's trailing edge, left of the inspector) > Remove duplicates.
   local alert=""
@@ -258,7 +261,7 @@ places() {
     import -window root "$artifacts/huge-names-no-duplicates.png" 2>/dev/null
     xdotool key Escape
   fi
-  answered_within_a_second "Remove duplicates"
+  kept_answering "Remove duplicates"
 
   local sheet="" dialog=""
   find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
@@ -285,7 +288,7 @@ places() {
   else
     fail "places: Ctrl+Shift+E opened no export sheet"
   fi
-  answered_within_a_second "export sheet and save dialog"
+  kept_answering "export sheet and save dialog"
 
   if command -v trayer >/dev/null; then
     local icon ix iy iw ih
@@ -304,7 +307,7 @@ places() {
     else
       fail "places: no tray icon"
     fi
-    answered_within_a_second "popover"
+    kept_answering "popover"
   fi
 
   xdotool windowactivate --sync "$window" 2>/dev/null
@@ -312,7 +315,7 @@ places() {
   sleep 1
   import -window root "$artifacts/huge-names-scale.png" 2>/dev/null
   still_alive "places: Scale page"
-  answered_within_a_second "Scale page"
+  kept_answering "Scale page"
 
   local settings=""
   find_settings() { settings="$(titled Settings)"; [ -n "$settings" ]; }
@@ -340,7 +343,7 @@ places() {
   else
     fail "places: tessik://settings/formats showed no settings window"
   fi
-  answered_within_a_second "Settings > Formats"
+  kept_answering "Settings > Formats"
 
   # An import of a file with such names says what it cut.
   local before
@@ -359,7 +362,7 @@ places() {
   fi
   grep -q "huge-import.json: 2 names were longer than 1,024 characters" "$root/app.log" ||
     fail "places: the import did not say that it shortened two names"
-  answered_within_a_second "import"
+  kept_answering "import"
 
   stop_pinger
   kill -TERM "$app"

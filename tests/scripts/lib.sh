@@ -103,6 +103,15 @@ wait_for() {
   done
 }
 
+# Puts text on the clipboard and returns once the clipboard holds it: xclip
+# takes the selection from its background child, which may come after the
+# program under test copied something, and would then replace that.
+set_clipboard() {
+  printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+  clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+  wait_for 5 clipboard_holds "$1"
+}
+
 # A loopback port free at the moment of asking.
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 

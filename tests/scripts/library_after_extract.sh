@@ -37,7 +37,6 @@ PY
 shown() { titled "$1" >/dev/null; }
 gone() { ! titled "$1" >/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
-set_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1; }
 clipboard_has() { clipboard | grep -qi -- "$1"; }
 fx=""; fy=""
 find_colour() { # find_colour HEX [--top] -> fx fy

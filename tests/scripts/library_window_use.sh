@@ -100,7 +100,6 @@ alive() { kill -0 "$app" 2>/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 # xclip stays behind to serve the clipboard: keep it off the check's output,
 # which ctest reads until every writer is gone.
-set_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1; }
 clipboard_has() { clipboard | grep -qi -- "$1"; }
 clipboard_lines() { [ "$(clipboard | grep -c .)" -eq "$1" ]; }
 clipboard_is_not() { [ -n "$(clipboard)" ] && [ "$(clipboard)" != "$1" ]; }

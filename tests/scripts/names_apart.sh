@@ -159,7 +159,7 @@ if [ "${#tile[@]}" -eq 2 ]; then
       xdotool key End
       sleep 0.3
       shot copy-as-end
-      xclip -selection clipboard -i </dev/null 2>/dev/null
+      set_clipboard "nothing copied yet" || fail "the clipboard could not be set"
       xdotool key Return
       copied_last() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "cf50:#0891B2" ]; }
       wait_for 5 copied_last || fail "End and Return in Copy as copied '$(xclip -selection clipboard -o 2>/dev/null)'"
