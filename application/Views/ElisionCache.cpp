@@ -31,6 +31,7 @@ struct Store {
     QHash<std::pair<QString, QString>, Line> lines;
     QHash<std::pair<QString, QString>, QSize> sizes;
     qsizetype worked = 0;
+    qsizetype laidOut = 0;
     // Per font key: its metrics and the widths measured in it.
     struct Widths {
         explicit Widths(const QFont& font) : metrics(font) {}
@@ -180,6 +181,7 @@ void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, co
         }
         measure.endLayout();
         found = kept.lines.insert(key, line);
+        ++kept.laidOut;
     }
     if (painter.font() != font) painter.setFont(font);
     painter.drawStaticText(QPointF(rect.left(), rect.top() + found->baselineShift + (rect.height() - found->lineHeight) / 2),
@@ -188,6 +190,7 @@ void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, co
 
 qsizetype size() { return store().elisions.size(); }
 qsizetype workedOut() { return store().worked; }
+qsizetype linesLaidOut() { return store().laidOut; }
 
 void clear() {
     store().elisions.clear();

@@ -64,10 +64,11 @@ bool holdsPictures(const QString& text);
 // is not laid out and decoded again.
 void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font);
 
-// How many elisions are kept, and how many were worked out since the start
-// (for tests).
+// How many elisions are kept, how many were worked out and how many kept
+// lines were laid out since the start (for tests).
 qsizetype size();
 qsizetype workedOut();
+qsizetype linesLaidOut();
 void clear();
 
 } // namespace tessik::ElisionCache
