@@ -20,17 +20,12 @@ namespace {
 constexpr qsizetype elisionLimit = 16384;
 constexpr qsizetype widthLimit = 65536;
 
-struct Line {
-    QStaticText text;
-    double lineHeight = 0;
-    double baselineShift = 0;
-};
-
 struct Store {
     QHash<Key, QString> elisions;
-    QHash<std::pair<QString, QString>, Line> lines;
+    QHash<std::pair<QString, QString>, KeptLine> lines;
     QHash<std::pair<QString, QString>, QSize> sizes;
     qsizetype worked = 0;
+    qsizetype laidOut = 0;
     // Per font key: its metrics and the widths measured in it.
     struct Widths {
         explicit Widths(const QFont& font) : metrics(font) {}
@@ -150,44 +145,59 @@ QString elideName(const QString& name, double width, const QFont& font) {
 
 bool holdsPictures(const QString& text) { return pictureClusters(text); }
 
+namespace {
+
+KeptLine layOutLine(const QString& text, const QFont& font) {
+    KeptLine line;
+    // On one line as a single-line drawText lays it out: line breaks read as spaces.
+    QString one = text;
+    one.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.text = QStaticText(one);
+    line.text.setTextFormat(Qt::PlainText);
+    line.text.prepare(QTransform(), font);
+    // Centred on the line's own height; the static text puts its top a
+    // positive leading above the baseline.
+    QTextLayout measure(one, font);
+    measure.beginLayout();
+    QTextLine first = measure.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(1e6);
+        line.lineHeight = first.ascent() + first.descent();
+        line.baselineShift = -std::max(0.0, first.leading());
+    }
+    measure.endLayout();
+    return line;
+}
+
+} // namespace
+
+KeptLine keptLine(const QString& text, const QFont& font) {
+    if (text.size() > longestKept) return layOutLine(text, font);
+    Store& kept = store();
+    const std::pair<QString, QString> key(text, font.key());
+    auto found = kept.lines.constFind(key);
+    if (found == kept.lines.cend()) {
+        if (kept.lines.size() >= elisionLimit) kept.lines.clear();
+        found = kept.lines.insert(key, layOutLine(text, font));
+        ++kept.laidOut;
+    }
+    return *found;
+}
+
 void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font) {
     if (text.size() > longestKept) {
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         return;
     }
-    Store& kept = store();
-    const std::pair<QString, QString> key(text, font.key());
-    auto found = kept.lines.find(key);
-    if (found == kept.lines.end()) {
-        if (kept.lines.size() >= elisionLimit) kept.lines.clear();
-        Line line;
-        // On one line as a single-line drawText lays it out: line breaks read as spaces.
-        QString one = text;
-        one.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        line.text = QStaticText(one);
-        line.text.setTextFormat(Qt::PlainText);
-        line.text.prepare(QTransform(), font);
-        // Centred on the line's own height (a fallback font can make it
-        // taller); the static text puts its top a positive leading above
-        // the baseline.
-        QTextLayout measure(one, font);
-        measure.beginLayout();
-        QTextLine first = measure.createLine();
-        if (first.isValid()) {
-            first.setLineWidth(1e6);
-            line.lineHeight = first.ascent() + first.descent();
-            line.baselineShift = -std::max(0.0, first.leading());
-        }
-        measure.endLayout();
-        found = kept.lines.insert(key, line);
-    }
+    const KeptLine line = keptLine(text, font);
     if (painter.font() != font) painter.setFont(font);
-    painter.drawStaticText(QPointF(rect.left(), rect.top() + found->baselineShift + (rect.height() - found->lineHeight) / 2),
-                           found->text);
+    painter.drawStaticText(QPointF(rect.left(), rect.top() + line.baselineShift + (rect.height() - line.lineHeight) / 2),
+                           line.text);
 }
 
 qsizetype size() { return store().elisions.size(); }
 qsizetype workedOut() { return store().worked; }
+qsizetype linesLaidOut() { return store().laidOut; }
 
 void clear() {
     store().elisions.clear();

@@ -19,6 +19,7 @@
 
 #include <QFont>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <functional>
 
@@ -58,16 +59,27 @@ QString elideName(const QString& name, double width, const QFont& font);
 // Whether a text holds colour emoji (pictures the font engine decodes at
 // every measuring and every drawing).
 bool holdsPictures(const QString& text);
+// One line of text laid out once per text and font, as a single-line
+// drawText lays it out: the static text, the line's own height (a fallback
+// font can make it taller) and where the static text's top goes from the
+// line's top.
+struct KeptLine {
+    QStaticText text;
+    double lineHeight = 0;
+    double baselineShift = 0;
+};
+KeptLine keptLine(const QString& text, const QFont& font);
 // Draws one line of text left-aligned and centred in `rect` as
 // QPainter::drawText would, from a layout kept per text and font: a text with
 // colour emoji drawn again (a repaint, a new label for a row seen before)
 // is not laid out and decoded again.
 void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font);
 
-// How many elisions are kept, and how many were worked out since the start
-// (for tests).
+// How many elisions are kept, how many were worked out and how many kept
+// lines were laid out since the start (for tests).
 qsizetype size();
 qsizetype workedOut();
+qsizetype linesLaidOut();
 void clear();
 
 } // namespace tessik::ElisionCache

@@ -180,7 +180,9 @@ void MiddleElidedLabel::paintEvent(QPaintEvent*) {
     m_painted = shownText();
     // A text with colour emoji is drawn from a kept layout: laid out afresh
     // at every paint it would decode every emoji picture again.
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    // The visual alignment is marked absolute; only the side counts here.
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) &
+                                     Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
     if (ElisionCache::holdsPictures(m_painted) && horizontal == Qt::AlignLeft &&
         (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter && painter.font() == font()) {
         ElisionCache::drawKeptLine(painter, contentsRect(), m_painted, font());

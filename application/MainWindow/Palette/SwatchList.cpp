@@ -108,8 +108,14 @@ public:
         const QColor placeholder = selected ? secondary : tertiary;
         painter->setPen(text->placeholder ? placeholder
                                           : (m_list.property("showsNames").toBool() ? primary : secondary));
-        painter->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          shownName(*text, opt.font));
+        const QString name = shownName(*text, opt.font);
+        const QRect nameRect(x, r.top(), nameWidth, r.height());
+        // A name with colour emoji is drawn from its kept line: laid out
+        // afresh at each paint it would decode every emoji picture again.
+        if (ElisionCache::holdsPictures(name) && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r')))
+            ElisionCache::drawKeptLine(*painter, nameRect, name, painter->font());
+        else
+            painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
         x += nameWidth + spacing;
 
         int valueRight = r.right();

@@ -3,13 +3,13 @@
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "Platform/ColorBridging.h"
 #include "Views/Checkerboard.h"
+#include "Views/ElisionCache.h"
 #include "Views/IconImage.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cmath>
 
 namespace tessik {
@@ -280,24 +280,14 @@ const SwatchGridTiles::Caption& SwatchGridTiles::caption(const CaptionKey& key, 
     if (m_captions.size() >= captionLimit) m_captions.clear();
 
     const SwatchCell::CaptionLayout layout = SwatchCell::layOutCaption(key.text, width, key.apart);
+    // Laid out once per shown text: another width that shows the same
+    // text, or a width come back to, lays nothing out again.
+    const ElisionCache::KeptLine line = ElisionCache::keptLine(layout.text, layout.font);
     Caption entry;
     entry.font = layout.font;
-    // On one line as a single-line drawText lays it out: line breaks read as spaces.
-    QString line = layout.text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    entry.text = QStaticText(line);
-    entry.text.setTextFormat(Qt::PlainText);
-    // Centred on the line's own height (a fallback font can make it taller);
-    // the static text puts its top a positive leading above the baseline.
-    QTextLayout measure(line, layout.font);
-    measure.beginLayout();
-    QTextLine first = measure.createLine();
-    if (first.isValid()) {
-        first.setLineWidth(1e6);
-        entry.lineHeight = first.ascent() + first.descent();
-        entry.baselineShift = -std::max(0.0, first.leading());
-    }
-    measure.endLayout();
+    entry.text = line.text;
+    entry.lineHeight = line.lineHeight;
+    entry.baselineShift = line.baselineShift;
     return *m_captions.insert(key, entry);
 }
 

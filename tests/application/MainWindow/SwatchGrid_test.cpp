@@ -10,6 +10,7 @@
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "MainWindow/Swatches/SwatchTileDrop.h"
 #include "Formats/ColorFormat.h"
+#include "Views/ElisionCache.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
@@ -574,6 +575,34 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         std::printf("%s: largest difference %d, beyond tolerance %lld\n", c.name, difference.largest,
                     static_cast<long long>(difference.beyond));
     }
+}
+
+// Captions are laid out once per shown text: a grid painted at another
+// width and brought back (a window edge dragged back and forth) lays out no
+// caption again, whatever it kept for the width in between.
+TEST(SwatchGridPictureTest, AWidthComeBackToLaysOutNoCaptionAgain) {
+    const PictureFixture fixture;
+    const auto same = [](const ColorValue& color) { return color; };
+    SwatchGridTiles tiles;
+    const auto render = [&](int width) {
+        const SwatchGridLayout layout(fixture.sections, width, 1, SwatchGridLayout::fontMetrics());
+        const QSize size(width, int(std::ceil(layout.contentSize().height())));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QApplication::palette().color(QPalette::Window));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSwatchGrid(painter, layout, fixture.sections, QRectF(QPointF(0, 0), QSizeF(size)), fixture.selected, same,
+                        QApplication::palette(), true, &tiles);
+        return image;
+    };
+    ElisionCache::clear();
+    const qsizetype before = ElisionCache::linesLaidOut();
+    const QImage first = render(620);
+    EXPECT_GT(ElisionCache::linesLaidOut(), before); // the captions are the kept lines
+    render(380);
+    const qsizetype seen = ElisionCache::linesLaidOut();
+    EXPECT_EQ(render(620), first);
+    EXPECT_EQ(ElisionCache::linesLaidOut(), seen);
 }
 
 } // namespace

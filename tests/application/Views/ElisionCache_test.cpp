@@ -130,5 +130,32 @@ TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
     }
 }
 
+// A label showing a name with colour emoji draws it from the kept line:
+// painted again, or a new label made for the same name (a row scrolled
+// back into view), lays nothing out again. Laid out afresh, every paint
+// would decode each emoji picture again.
+TEST(ElisionCache, ALabelWithColourEmojiDrawsFromTheKeptLine) {
+    ElisionCache::clear();
+    const QString name = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+                                           "Family palette for the spring catalogue and the print shop 2");
+    QFont font;
+    font.setPixelSize(13);
+    const auto paintLabel = [&] {
+        MiddleElidedLabel label(name);
+        label.setElidesAsName();
+        label.setFont(font);
+        label.resize(140, 24);
+        label.grab();
+        label.grab();
+        return label.shownText();
+    };
+    const qsizetype before = ElisionCache::linesLaidOut();
+    const QString shown = paintLabel();
+    ASSERT_NE(shown, name); // shortened, as in a narrow row
+    EXPECT_EQ(ElisionCache::linesLaidOut(), before + 1);
+    EXPECT_EQ(paintLabel(), shown);
+    EXPECT_EQ(ElisionCache::linesLaidOut(), before + 1);
+}
+
 } // namespace
 } // namespace tessik
