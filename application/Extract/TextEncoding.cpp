@@ -115,24 +115,25 @@ constexpr std::array<char16_t, 32> windows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString windows1252(QByteArrayView bytes) {
+// A single-byte encoding: each byte one UTF-16 unit, as `unit` maps it.
+template <typename Unit> QString byteByByte(QByteArrayView bytes, Unit unit) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = (value >= 0x80 && value <= 0x9F) ? QChar(windows1252High[value - 0x80]) : QChar(value);
-    }
+    for (const char byte : bytes)
+        *out++ = QChar(unit(static_cast<unsigned char>(byte)));
     return text;
 }
 
+QString windows1252(QByteArrayView bytes) {
+    return byteByByte(bytes, [](unsigned char value) {
+        return (value >= 0x80 && value <= 0x9F) ? windows1252High[value - 0x80] : char16_t(value);
+    });
+}
+
 QString userDefined(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = value < 0x80 ? QChar(value) : QChar(char16_t(0xF780 + value - 0x80));
-    }
-    return text;
+    return byteByByte(bytes, [](unsigned char value) {
+        return value < 0x80 ? char16_t(value) : char16_t(0xF780 + value - 0x80);
+    });
 }
 
 QString withQt(QByteArrayView bytes, QStringConverter::Encoding encoding) {
@@ -171,13 +172,9 @@ std::optional<QString> withICU(QByteArrayView bytes, const QByteArray& encoding)
 // encoding this system has no converter for, its ASCII (every CSS keyword
 // and colour) still reads.
 QString asciiOnly(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        *out++ = value < 0x80 ? QChar(value) : QChar(QChar::ReplacementCharacter);
-    }
-    return text;
+    return byteByByte(bytes, [](unsigned char value) {
+        return value < 0x80 ? char16_t(value) : char16_t(QChar::ReplacementCharacter);
+    });
 }
 
 } // namespace
