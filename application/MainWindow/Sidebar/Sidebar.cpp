@@ -630,16 +630,25 @@ void Sidebar::realizeRowsInView() {
     // Above the palette rows the section rows show: the range starts at the first.
     first = std::clamp<qsizetype>(first - spare, 0, m_shown.size() - 1);
     last = std::clamp<qsizetype>(last + spare, first, m_shown.size() - 1);
+    // A row made once stays made, up to `keptRows`: the list hides a row out
+    // of view without laying it out, so a kept row costs a scroll nothing.
+    qsizetype made = 0;
+    for (const ShownRow& shown : std::as_const(m_shown))
+        if (shown.widget) ++made;
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         ShownRow& shown = m_shown[i];
-        const bool wanted = (i >= first && i <= last) || shown.renaming;
+        const bool inView = (i >= first && i <= last) || shown.renaming;
+        if (inView == (shown.widget != nullptr)) continue;
+        const bool wanted = inView || made <= keptRows;
         if (wanted == (shown.widget != nullptr)) continue;
         QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
         if (wanted) {
             shown = paletteRow(shown.row);
             m_list->setItemWidget(item, shown.widget);
+            ++made;
         } else {
             m_list->removeItemWidget(item); // deleted later by the list
+            --made;
             shown.widget = nullptr;
             shown.name = nullptr;
             shown.count = nullptr;

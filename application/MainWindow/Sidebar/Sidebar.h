@@ -66,6 +66,11 @@ public:
 
     void newPalette(const std::optional<QUuid>& parent);
 
+    // How many palette rows, once made, stay made out of view: making a
+    // row's widgets is most of what a scroll costs. Past it, rows out of view
+    // are let go again.
+    static constexpr qsizetype keptRows = 1500;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QToolButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolTip>
 
@@ -673,7 +674,8 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteName"))->text(), QStringLiteral("Last one"));
     EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("1"));
     EXPECT_EQ(rowWidget(ids.last())->accessibleName(), QStringLiteral("Last one, 1 color"));
-    EXPECT_EQ(rowWidget(brand.id), nullptr);
+    // A row made once is kept, so scrolling back to it makes nothing again.
+    EXPECT_NE(rowWidget(brand.id), nullptr);
     EXPECT_LT(widgets(), 100);
     // Every row in the viewport has its widget, placed over its item.
     for (int i = 0; i < list->count(); ++i) {
@@ -695,6 +697,37 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
             EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
     }
     screenshot(QStringLiteral("sidebar-big-library-top.png"));
+}
+
+// Rows made while scrolling stay made up to a bound; scrolled past it, the
+// rows out of view are let go, and the rows in view keep their widgets.
+TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
+    const qsizetype total = Sidebar::keptRows + 300;
+    library->transaction(QStringLiteral("Add"), [&] {
+        for (qsizetype i = 0; i < total; ++i) library->addPalette(QStringLiteral("Bulk %1").arg(i));
+    });
+    QCoreApplication::processEvents();
+    QListWidget* list = sidebar->list();
+    const auto made = [&] {
+        qsizetype n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
+        return n;
+    };
+    // Down the whole list a page at a time, as a user reading it would.
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int value = 0; value < bar->maximum(); value += bar->pageStep()) bar->setValue(value);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int inView = list->viewport()->height() / 16 + 20;
+    EXPECT_GT(made(), Sidebar::keptRows / 2);
+    EXPECT_LE(made(), Sidebar::keptRows + inView);
+    EXPECT_EQ(rowWidget(brand.id), nullptr);
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
+            EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
+    }
 }
 
 } // namespace
