@@ -22,6 +22,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
+#include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "Palettes/FileStore.h"
 #include "Platform/UserDefaults.h"
@@ -37,6 +38,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -252,14 +254,26 @@ void pickIntoHistoryPage(benchmark::State& state) {
 }
 
 // One palette added to a sidebar of 1,000 palettes, as the bridge's POST
-// /palettes adds it, on the Recent picks page or on a palette page.
+// /palettes adds it, on the Recent picks page or on a palette page; with
+// "scrolled", after the sidebar was read down to its end and back, so every
+// row has been made.
 void paletteIntoSidebar(benchmark::State& state) {
     const int page = int(state.range(0));
     const qsizetype nameLength = qsizetype(state.range(1));
+    const bool scrolled = state.range(2) != 0;
     Rig rig(false, nullptr, nameLength);
     if (!rig.show(routeFor(page, rig))) {
         state.SkipWithError("the library window did not show");
         return;
+    }
+    if (scrolled) {
+        QScrollBar* bar = rig.controller->libraryWindow()->findChild<SidebarList*>()->verticalScrollBar();
+        for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
+            bar->setValue(value);
+            settle();
+        }
+        bar->setValue(0);
+        settle();
     }
     int added = 0;
     double callSeconds = 0;
@@ -277,7 +291,7 @@ void paletteIntoSidebar(benchmark::State& state) {
     }
     state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, added));
     if (rig.library->palettes().size() != libraryPalettes + added) state.SkipWithError("not every palette was added");
-    state.SetLabel(page == 0 ? "history page" : "palette page");
+    state.SetLabel(std::string(page == 0 ? "history page" : "palette page") + (scrolled ? ", scrolled through" : ""));
 }
 
 } // namespace
@@ -290,8 +304,8 @@ BENCHMARK(pickIntoHistoryPage)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(paletteIntoSidebar)
-    ->ArgsProduct({{0, 1}, {0, 200}})
-    ->ArgNames({"page", "names"})
+    ->ArgsProduct({{0, 1}, {0, 200}, {0, 1}})
+    ->ArgNames({"page", "names", "scrolled"})
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
