@@ -116,6 +116,14 @@ protected:
         }
         return rows + QStringList{"Tools", "Scale", "Design System"};
     }
+    // How many palette rows carry their widgets now.
+    int rowsMade() const {
+        QListWidget* list = sidebar->list();
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
+        return n;
+    }
     QWidget* rowWidget(const QUuid& id) const {
         const int row = sidebar->rowOf(MainWindowRoute::palette(id));
         return row < 0 ? nullptr : sidebar->list()->itemWidget(sidebar->list()->item(row));
@@ -655,12 +663,7 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     });
     QCoreApplication::processEvents();
     QListWidget* list = sidebar->list();
-    const auto widgets = [&] {
-        int n = 0;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
-        return n;
-    };
+    const auto widgets = [&] { return rowsMade(); };
     EXPECT_NE(rowWidget(brand.id), nullptr);
     EXPECT_EQ(rowWidget(ids.last()), nullptr);
     EXPECT_LT(widgets(), 100);
@@ -708,12 +711,7 @@ TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
     });
     QCoreApplication::processEvents();
     QListWidget* list = sidebar->list();
-    const auto made = [&] {
-        qsizetype n = 0;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
-        return n;
-    };
+    const auto made = [&] { return qsizetype(rowsMade()); };
     // Down the whole list a page at a time, as a user reading it would.
     QScrollBar* bar = list->verticalScrollBar();
     for (int value = 0; value < bar->maximum(); value += bar->pageStep()) bar->setValue(value);
