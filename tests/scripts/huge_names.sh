@@ -248,7 +248,10 @@ places() {
   local alert=""
   note_shown
   xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
-  sleep 0.5
+  local more=""
+  find_more() { more="$(new_window)"; }
+  wait_for 10 find_more || fail "places: More opened no menu"
+  note_shown
   xdotool key Down Down Down Down Down Down Down Down Return
   find_alert() { alert="$(new_window)"; }
   if wait_for 10 find_alert; then
@@ -333,8 +336,12 @@ places() {
       fail "places: no Delete button on the custom format's row"
     else
       read -r dx dtop dbottom <<<"${runs[1]}"
+      note_shown
       xdotool mousemove $((wx + dx)) $((wy + (dtop + dbottom) / 2)) click 1
-      sleep 0.8
+      local warning=""
+      find_warning() { warning="$(new_window)"; }
+      wait_for 10 find_warning || fail "places: Delete asked nothing"
+      xdotool windowactivate --sync "$warning" 2>/dev/null
       xdotool key Return # "Delete", the warning's default button
       no_custom() { ! grep -q "$custom" "$TESSIK_DATA_DIR/formats.json"; }
       wait_for 20 no_custom || fail "places: the huge-named format was not removed in Settings > Formats"
