@@ -15,15 +15,19 @@
 // wall time beside it. The first pass over the rows or widths is the cold
 // one (each name met for the first time) and is reported apart ("cold_*");
 // the timed iterations are the steady state that follows, over rows and
-// widths already seen. Each reports the median and the worst step. Targets:
-// long names' steady time within 2x the short names', and no steady step
-// ("cpu_worst_ms") over 16 ms.
+// widths already seen. Each reports the median and the worst step, and the
+// worst frame: a step can put more than one frame on screen (the resize,
+// then a slide or a relayout it started), and a frame's time is the main
+// thread's since the frame before it went out, its painting included.
+// Targets: long names' steady time within 2x the short names', and no
+// steady frame ("frame_cpu_worst_ms") over 16 ms.
 //
 // Needs a display the window can be shown on, e.g.
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/bench_app_long_names_scroll
 #include "Foundation/DebounceTimer.h"
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
+#include "MainWindow/MainWindowView.h"
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "support/BenchApplication.h"
@@ -131,17 +135,68 @@ double threadMilliseconds() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The main thread's CPU time and the wall time of steps, in milliseconds.
-struct StepTimes {
-    std::vector<double> cpu, wall;
+// Splits a step's main-thread time into frames. A frame ends when the
+// window has been painted and its picture handed to the display server (an
+// update request or an expose delivered to the window, which paint and flush
+// before they return); it takes the time since the frame before it ended, or
+// since the step began. What comes after a step's last frame joins that one.
+class FrameClock final : public QObject {
+public:
+    explicit FrameClock(QWidget* window) : m_widget(window), m_window(window->windowHandle()) {
+        m_widget->installEventFilter(this);
+        m_window->installEventFilter(this);
+    }
+    void begin() {
+        m_from = threadMilliseconds();
+        m_frames.clear();
+    }
+    std::vector<double> end() {
+        const double since = threadMilliseconds() - m_from;
+        if (m_frames.empty()) m_frames.push_back(since);
+        else m_frames.back() += since;
+        return m_frames;
+    }
 
-    template <typename Step> void measure(Step&& step) {
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool paints = object == m_widget ? type == QEvent::UpdateRequest
+                                               : type == QEvent::UpdateRequest || type == QEvent::Expose ||
+                                                     type == QEvent::Paint;
+        if (m_inside || (object != m_widget && object != m_window) || !paints) return false;
+        // Delivered here so its end is seen: the frame is out when event() returns.
+        m_inside = true;
+        object->event(event);
+        m_inside = false;
+        const double now = threadMilliseconds();
+        m_frames.push_back(now - m_from);
+        m_from = now;
+        return true;
+    }
+
+private:
+    QWidget* m_widget;
+    QWindow* m_window;
+    bool m_inside = false;
+    double m_from = 0;
+    std::vector<double> m_frames;
+};
+
+// The main thread's CPU time and the wall time of steps, and the CPU time of
+// the frames they put out, in milliseconds.
+struct StepTimes {
+    std::vector<double> cpu, wall, frames;
+
+    template <typename Step> void measure(FrameClock& frameClock, Step&& step) {
         QElapsedTimer clock;
         clock.start();
         const double cpuFrom = threadMilliseconds();
+        frameClock.begin();
         step();
+        const std::vector<double> stepFrames = frameClock.end();
         cpu.push_back(threadMilliseconds() - cpuFrom);
         wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+        frames.insert(frames.end(), stepFrames.begin(), stepFrames.end());
     }
 
     static double median(std::vector<double> values) {
@@ -157,26 +212,38 @@ struct StepTimes {
         state.counters[prefix + "cpu_worst_ms"] = worst(cpu);
         state.counters[prefix + "wall_median_ms"] = median(wall);
         state.counters[prefix + "wall_worst_ms"] = worst(wall);
+        state.counters[prefix + "frame_cpu_worst_ms"] = worst(frames);
     }
 };
 
 // Runs `step` (given the step's number) for the `firstPass` cold steps, then
 // once per iteration; each step's time is the step and what it left. The
-// iteration time is the main thread's CPU time.
-void timeSteps(benchmark::State& state, Rig& rig, int firstPass, const std::function<void(int)>& step) {
+// iteration time is the main thread's CPU time. `untimed`, when given, runs
+// before each step and settles outside the time.
+void timeSteps(benchmark::State& state, Rig& rig, int firstPass, const std::function<void(int)>& step,
+               const std::function<void(int)>& untimed = {}) {
     if (!rig.show()) {
         state.SkipWithError("the library window did not show");
         return;
     }
+    FrameClock frameClock(rig.window());
     int n = 0;
     StepTimes cold, steady;
-    for (; n < firstPass; ++n)
-        cold.measure([&] {
+    const auto prepare = [&](int k) {
+        if (!untimed) return;
+        untimed(k);
+        settle();
+    };
+    for (; n < firstPass; ++n) {
+        prepare(n);
+        cold.measure(frameClock, [&] {
             step(n);
             settle();
         });
+    }
     for (auto _ : state) {
-        steady.measure([&] {
+        prepare(n);
+        steady.measure(frameClock, [&] {
             step(n++);
             settle();
         });
@@ -211,17 +278,17 @@ void resizeSteps(benchmark::State& state, int direction) {
     constexpr int widest = 1200, narrowest = 880, by = 8;
     constexpr int steps = (widest - narrowest) / by;
     // Every pass goes over the same widths; the jump back to a pass's first
-    // width is not timed.
+    // width is not timed, nor the slide of the inspector it may start.
+    const auto jumpBack = [&](int n) {
+        if (n % steps != 0) return;
+        rig.window()->resize(direction < 0 ? widest : narrowest, 800);
+        bench::EventLoopStall::turnFor(DetailColumn::slideMilliseconds + 50);
+    };
     const auto step = [&](int n) {
         const int along = n % steps;
-        const int width = direction < 0 ? widest - by * (along + 1) : narrowest + by * (along + 1);
-        if (along == 0) {
-            rig.window()->resize(direction < 0 ? widest : narrowest, 800);
-            settle();
-        }
-        rig.window()->resize(width, 800);
+        rig.window()->resize(direction < 0 ? widest - by * (along + 1) : narrowest + by * (along + 1), 800);
     };
-    timeSteps(state, rig, steps, step);
+    timeSteps(state, rig, steps, step, jumpBack);
 }
 
 void narrowing(benchmark::State& state) { resizeSteps(state, -1); }

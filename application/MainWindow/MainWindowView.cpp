@@ -7,6 +7,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -17,28 +18,28 @@ namespace tessik {
 DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model) {
     setObjectName(QStringLiteral("detailColumn"));
+    // The layout holds the page alone; the inspector and its separator sit
+    // over the page's trailing edge, placed by hand, so a slide moves them
+    // without laying the page out again on every frame.
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_separator = new QFrame(this);
     m_separator->setFrameShape(QFrame::VLine);
-    m_separator->setFixedWidth(1);
     m_separator->setForegroundRole(QPalette::Mid);
     m_inspector = new InspectorPane(state, model, this, InspectorPane::ContentTiming::later);
     m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
-    m_layout->addWidget(m_separator);
-    m_layout->addWidget(m_inspector);
     m_separator->hide();
     m_inspector->hide();
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(slideMilliseconds);
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_slide, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_inspector->setFixedWidth(value.toInt()); });
-    connect(m_slide, &QVariantAnimation::finished, this, [this] {
-        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
-        m_inspector->setVisible(m_inspectorVisible);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toInt();
+        placeInspector();
     });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { settleInspector(); });
+    installEventFilter(this);
 
     connect(&model, &MainWindowModel::routeChanged, this, [this] {
         refreshPage();
@@ -64,34 +65,62 @@ void DetailColumn::refreshPage() {
         m_layout->insertWidget(0, page, 1);
     }
     m_page = page;
+    // A new page is made above its siblings; the inspector stays over it.
+    m_separator->raise();
+    m_inspector->raise();
     if (window()) window()->setWindowTitle(Pages::windowTitle(m_model.route()));
 }
 
 void DetailColumn::buildDeferred() { m_inspector->buildContent(); }
 
+int DetailColumn::inspectorRoom() { return InspectorRules::inspectorWidth + 1; }
+
 void DetailColumn::refreshInspector() {
     const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());
     if (visible == m_inspectorVisible) return;
     m_inspectorVisible = visible;
-    // The column slides in from the trailing edge and out again.
     m_slide->stop();
-    const int from = m_inspector->isVisible() ? m_inspector->width() : 0;
-    const int to = visible ? InspectorRules::inspectorWidth : 0;
-    m_separator->setVisible(visible);
     if (!isVisible()) {
-        m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
-        m_inspector->setVisible(visible);
+        m_shown = visible ? inspectorRoom() : 0;
+        settleInspector();
         return;
     }
-    m_inspector->setVisible(true);
-    m_slide->setStartValue(from);
-    m_slide->setEndValue(to);
+    // The column slides in from the trailing edge over the page, which makes
+    // room for it once it is in; sliding out, the page takes the room at once
+    // and the column slides off it.
+    m_separator->show();
+    m_inspector->show();
+    if (!visible) m_layout->setContentsMargins(0, 0, 0, 0);
+    m_slide->setStartValue(m_shown);
+    m_slide->setEndValue(visible ? inspectorRoom() : 0);
     m_slide->start();
+}
+
+void DetailColumn::settleInspector() {
+    m_shown = m_inspectorVisible ? inspectorRoom() : 0;
+    m_layout->setContentsMargins(0, 0, m_shown, 0);
+    m_separator->setVisible(m_inspectorVisible);
+    m_inspector->setVisible(m_inspectorVisible);
+    placeInspector();
+}
+
+void DetailColumn::placeInspector() {
+    const int left = width() - m_shown;
+    m_separator->setGeometry(left, 0, 1, height());
+    m_inspector->setGeometry(left + 1, 0, InspectorRules::inspectorWidth, height());
+}
+
+bool DetailColumn::eventFilter(QObject* watched, QEvent* event) {
+    // Whether the inspector fits the new width is settled before the layout
+    // hands the page its share of it: the page is resized once, not to a
+    // width it has only until the inspector gives way.
+    if (watched == this && event->type() == QEvent::Resize) refreshInspector();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DetailColumn::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    refreshInspector();
+    placeInspector();
 }
 
 MainWindowView::MainWindowView(AppState& state, MainWindowModel& model, QWidget* parent)

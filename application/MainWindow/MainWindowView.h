@@ -33,11 +33,16 @@ public:
     static constexpr int slideMilliseconds = 250;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshPage();
     void refreshInspector();
+    // Where the inspector ends up once a slide is over, and where it is now.
+    void settleInspector();
+    void placeInspector();
+    static int inspectorRoom(); // the column and its separator
 
     AppState& m_state;
     MainWindowModel& m_model;
@@ -47,6 +52,7 @@ private:
     QFrame* m_separator = nullptr;
     InspectorPane* m_inspector = nullptr;
     bool m_inspectorVisible = false;
+    int m_shown = 0; // how much of the inspector's room shows, sliding or not
     QVariantAnimation* m_slide = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 
 namespace tessik::ElisionCache {
 
@@ -17,20 +18,58 @@ size_t qHash(const Key& key, size_t seed) {
 
 namespace {
 
+// Kept in two generations of this many each: when the newer is full the
+// older goes and the newer takes its place, and whatever is asked for from
+// the older moves back into the newer. What is on screen now is always
+// found in one of them, so letting go of old entries never leaves the
+// whole screen to work out again in one frame (emptying everything at a
+// limit did: every caption of a grid at once).
 constexpr qsizetype elisionLimit = 16384;
+constexpr qsizetype lineLimit = 8192; // a laid-out line is the largest entry
 constexpr qsizetype widthLimit = 65536;
 
+template <typename K, typename V> class Generations {
+public:
+    explicit Generations(qsizetype limit) : m_limit(limit) {}
+
+    std::optional<V> find(const K& key) {
+        if (const auto found = m_newer.constFind(key); found != m_newer.cend()) return *found;
+        const auto old = m_older.find(key);
+        if (old == m_older.end()) return std::nullopt;
+        V value = std::move(*old);
+        m_older.erase(old);
+        insert(key, value);
+        return value;
+    }
+    void insert(const K& key, const V& value) {
+        if (m_newer.size() >= m_limit) {
+            m_older = std::move(m_newer);
+            m_newer = {};
+        }
+        m_newer.insert(key, value);
+    }
+    qsizetype size() const { return m_newer.size() + m_older.size(); }
+    void clear() {
+        m_newer.clear();
+        m_older.clear();
+    }
+
+private:
+    qsizetype m_limit;
+    QHash<K, V> m_newer, m_older;
+};
+
 struct Store {
-    QHash<Key, QString> elisions;
-    QHash<std::pair<QString, QString>, KeptLine> lines;
-    QHash<std::pair<QString, QString>, QSize> sizes;
+    Generations<Key, QString> elisions{elisionLimit};
+    Generations<std::pair<QString, QString>, KeptLine> lines{lineLimit};
+    Generations<std::pair<QString, QString>, QSize> sizes{elisionLimit};
     qsizetype worked = 0;
     qsizetype laidOut = 0;
     // Per font key: its metrics and the widths measured in it.
     struct Widths {
         explicit Widths(const QFont& font) : metrics(font) {}
         QFontMetricsF metrics;
-        QHash<QString, double> widths;
+        Generations<QString, double> widths{widthLimit};
         QHash<QString, double> pictures;
     };
     QHash<QString, std::shared_ptr<Widths>> fonts;
@@ -87,10 +126,9 @@ double widthByPictures(Store::Widths& widths, const QString& text) {
 QString elided(const Key& key, const std::function<QString()>& work) {
     if (key.text.size() > longestKept) return work();
     Store& kept = store();
-    if (const auto found = kept.elisions.constFind(key); found != kept.elisions.cend()) return *found;
+    if (const auto found = kept.elisions.find(key)) return *found;
     const QString shown = work();
     ++kept.worked;
-    if (kept.elisions.size() >= elisionLimit) kept.elisions.clear();
     kept.elisions.insert(key, shown);
     return shown;
 }
@@ -99,9 +137,8 @@ QSize textSize(const QString& text, const QString& details, const std::function<
     if (text.size() > longestKept) return work();
     Store& kept = store();
     const std::pair<QString, QString> key(text, details);
-    if (const auto found = kept.sizes.constFind(key); found != kept.sizes.cend()) return *found;
+    if (const auto found = kept.sizes.find(key)) return *found;
     const QSize size = work();
-    if (kept.sizes.size() >= elisionLimit) kept.sizes.clear();
     kept.sizes.insert(key, size);
     return size;
 }
@@ -120,10 +157,9 @@ TextElision::Measure measure(const QFont& font) {
     }
     return [widths](const QString& text) {
         if (text.size() > longestKept) return widths->metrics.horizontalAdvance(text);
-        if (const auto found = widths->widths.constFind(text); found != widths->widths.cend()) return *found;
+        if (const auto found = widths->widths.find(text)) return *found;
         const double width = pictureClusters(text) ? widthByPictures(*widths, text)
                                                    : widths->metrics.horizontalAdvance(text);
-        if (widths->widths.size() >= widthLimit) widths->widths.clear();
         widths->widths.insert(text, width);
         return width;
     };
@@ -175,13 +211,11 @@ KeptLine keptLine(const QString& text, const QFont& font) {
     if (text.size() > longestKept) return layOutLine(text, font);
     Store& kept = store();
     const std::pair<QString, QString> key(text, font.key());
-    auto found = kept.lines.constFind(key);
-    if (found == kept.lines.cend()) {
-        if (kept.lines.size() >= elisionLimit) kept.lines.clear();
-        found = kept.lines.insert(key, layOutLine(text, font));
-        ++kept.laidOut;
-    }
-    return *found;
+    if (auto found = kept.lines.find(key)) return *std::move(found);
+    KeptLine line = layOutLine(text, font);
+    ++kept.laidOut;
+    kept.lines.insert(key, line);
+    return line;
 }
 
 void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font) {

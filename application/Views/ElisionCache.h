@@ -13,7 +13,8 @@
 // colour emoji (whose glyphs are pictures decoded at every measuring) is
 // measured once per try.
 //
-// Main thread only. Past a few thousand entries each store starts over.
+// Main thread only. Each store keeps what was asked for lately, up to some
+// thousands of entries, and lets the oldest go.
 
 #include "Views/TextElision.h"
 

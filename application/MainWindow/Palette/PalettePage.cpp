@@ -292,18 +292,28 @@ void PaletteView::refresh() {
         m_edit->setIcon(makeIcon(palette.recipe->isScale() ? Icon::generator : Icon::system));
         m_edit->setToolTip(QStringLiteral("Reopen this palette in ") + tool + QStringLiteral(" and save changes back"));
     }
+    m_listFilled = m_gridFilled = false;
     if (palette.totalCount() == 0) {
         static_cast<SampleTilesView*>(m_empty->tiles())->setPageWidth(width());
         m_content->setCurrentWidget(m_empty);
         return;
     }
+    showContent(palette);
+}
+
+void PaletteView::showContent(const Palette& palette) {
     if (SwatchGridRules::showsList(width(), m_model.swatchLayout())) {
-        m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
-                           SwatchSource::palette(m_paletteID));
+        if (!m_listFilled)
+            m_list->setContent(palette.allSwatches(), true, SwatchTableGroup::palette(palette),
+                               SwatchSource::palette(m_paletteID));
+        m_listFilled = true;
         m_content->setCurrentWidget(m_list);
     } else {
-        m_selection->setSwatches(palette.allSwatches(), SwatchSource::palette(m_paletteID));
-        m_grid->setPalette(palette);
+        if (!m_gridFilled) {
+            m_selection->setSwatches(palette.allSwatches(), SwatchSource::palette(m_paletteID));
+            m_grid->setPalette(palette);
+        }
+        m_gridFilled = true;
         m_content->setCurrentWidget(m_grid);
     }
 }
@@ -353,7 +363,10 @@ void PaletteView::rebuildMoreMenu() {
 void PaletteView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (showsEmptyState()) static_cast<SampleTilesView*>(m_empty->tiles())->setPageWidth(width());
-    else if (showsList() != SwatchGridRules::showsList(width(), m_model.swatchLayout())) refresh();
+    // A width that crosses between list and grid only switches them: the
+    // one coming back still holds the palette unless it changed since.
+    else if (showsList() != SwatchGridRules::showsList(width(), m_model.swatchLayout()))
+        showContent(PalettePage::paletteOr(m_state.library(), m_paletteID));
 }
 
 bool PaletteView::takesDrop(const QMimeData& data) const {

@@ -4,7 +4,8 @@
 // buttons (back to the parent, pick into the palette, export, reopen in its
 // generator, "More"), and its swatches in the grid or the list layout, or an empty state
 // with sample tiles when the tree holds no colour. Everything is re-read
-// from the library whenever it changes; the page keeps no palette data.
+// from the library whenever it changes; the page keeps no palette data
+// beyond what the list and the grid show.
 
 #include <QUuid>
 #include <QWidget>
@@ -26,6 +27,7 @@ class EmptyPaletteView;
 class SwatchGrid;
 class SwatchGridSelection;
 class SwatchSelection;
+struct Palette;
 
 class PaletteView final : public QWidget {
     Q_OBJECT
@@ -63,6 +65,9 @@ protected:
 private:
     bool takesDrop(const QMimeData& data) const;
     void refresh();
+    // Shows the list or the grid, as the width asks, filling it if the
+    // palette changed since it was last filled.
+    void showContent(const Palette& palette);
     void rebuildMoreMenu();
 
     AppState& m_state;
@@ -82,6 +87,8 @@ private:
     std::unique_ptr<SwatchGridSelection> m_gridSelection;
     SwatchGrid* m_grid = nullptr;
     EmptyPaletteView* m_empty = nullptr;
+    bool m_listFilled = false;
+    bool m_gridFilled = false;
 };
 
 // The page of a palette with no colours: sample tiles of the current colour

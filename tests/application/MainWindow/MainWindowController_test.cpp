@@ -116,8 +116,12 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     controller->toolbar()->inspectorButton()->trigger();
     EXPECT_TRUE(detail->inspectorVisible());
     EXPECT_TRUE(detail->inspector()->isVisible());
-    EXPECT_LT(detail->inspector()->width(), 340); // sliding in
-    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->width() == 340; }));
+    // It slides in over the page, which makes room for it once it is in.
+    EXPECT_GT(detail->inspector()->x(), detail->width() - 340);
+    EXPECT_EQ(detail->page()->width(), detail->width());
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspector()->x() == detail->width() - 340; }));
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->page()->width() == detail->width() - 341; }));
+    EXPECT_EQ(detail->inspector()->width(), 340);
 
     // Narrowing hides the column without changing what the user asked for.
     window().resize(800, 700);

@@ -6,6 +6,7 @@
 #include "MainWindow/Palette/PalettePageActions.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Sidebar/Sidebar.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindowSupport.h"
 #include "Views/MiddleElidedLabel.h"
 
@@ -149,6 +150,27 @@ TEST_F(PalettePageTest, NarrowOrListChoiceShowsTheListWithSections) {
     model().setSelectedSwatchIDs({library->palette(child.id)->swatches[0].id});
     EXPECT_EQ(state->currentColor(), ColorValue::sRGB8(69, 123, 157));
     screenshot(QStringLiteral("palette-page-list-selected.png"));
+}
+
+// A width that crosses between the list and the grid switches them; the one
+// that comes back shows the palette as it is now, changed while it was away.
+TEST_F(PalettePageTest, AWidthThatCrossesBetweenListAndGridShowsThePaletteAsItIsNow) {
+    ASSERT_TRUE(page());
+    ASSERT_FALSE(page()->showsList());
+    window().resize(640, 640);
+    ASSERT_TRUE(testing::waitUntil([&] { return page()->showsList(); }));
+    const Swatch added = library->addSwatch(ColorValue::sRGB8(10, 20, 30), QStringLiteral("Added"), root.id);
+    window().resize(1200, 640);
+    ASSERT_TRUE(testing::waitUntil([&] { return !page()->showsList(); }));
+    EXPECT_TRUE(page()->grid()->frames().contains(added.id));
+
+    library->updateSwatch(added.id, root.id, QStringLiteral("Rename"), [](Swatch& s) { s.name = QStringLiteral("Renamed"); });
+    window().resize(640, 640);
+    ASSERT_TRUE(testing::waitUntil([&] { return page()->showsList(); }));
+    QStringList names;
+    for (int row = 0; row < page()->list()->count(); ++row)
+        if (const SwatchRowText* text = page()->list()->rowTextAt(row)) names.append(text->name);
+    EXPECT_TRUE(names.contains(QStringLiteral("Renamed"))) << names.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {

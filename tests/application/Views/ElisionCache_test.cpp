@@ -46,6 +46,29 @@ TEST(ElisionCache, KeepsAnElisionByEverythingItDependsOn) {
     EXPECT_EQ(worked, 6);
 }
 
+// The store lets old entries go, but never what is asked for lately: a
+// name drawn with every frame while many others come and go is worked out
+// once, however many pass through.
+TEST(ElisionCache, WhatIsAskedForLatelyOutlastsTheEntriesThatComeAndGo) {
+    ElisionCache::clear();
+    const ElisionCache::Key onScreen{longName, 120, QStringLiteral("Sans,10"), {}, ElisionCache::Kind::name};
+    int worked = 0;
+    const auto draw = [&] {
+        return ElisionCache::elided(onScreen, [&] {
+            ++worked;
+            return QStringLiteral("Brand colour\u2026 2");
+        });
+    };
+    draw();
+    for (int n = 0; n < 100000; ++n) {
+        ElisionCache::elided({QString::number(n), 120, QStringLiteral("Sans,10"), {}, ElisionCache::Kind::name},
+                             [] { return QString(); });
+        if (n % 1000 == 0) draw();
+    }
+    EXPECT_EQ(worked, 1);
+    EXPECT_LT(ElisionCache::size(), 100000); // the others were let go
+}
+
 // Through the label a row shows its name with: a second label for the same
 // name at the same width (a row scrolled back into view) works nothing out
 // again and shows the same; a rename and a narrower label show what fits
