@@ -69,7 +69,7 @@ void BridgeServer::applyRenames(const QJsonValue& renames, Palette& palette) {
     for (Palette& child : palette.children) {
         const QJsonValue wanted = map.value(child.name);
         if (!wanted.isString()) continue;
-        const QString name = BridgePaletteJSON::trimmedSpacesAndTabs(wanted.toString());
+        const QString name = BridgePaletteJSON::requestName(wanted);
         if (!name.isEmpty()) child.name = name;
     }
 }
@@ -120,7 +120,7 @@ BridgeAnswer BridgeServer::postGenerate(const std::optional<QJsonObject>& body) 
     const ScaleRange range = scaleRangeFromRawValue(text(*body, "range")).value_or(ScaleRange::full);
     const QJsonValue neutralsValue = body->value(QLatin1String("neutrals"));
     const bool neutrals = neutralsValue.isBool() ? neutralsValue.toBool() : true;
-    const QString name = ScaleRules::systemName(text(*body, "name"), seeds);
+    const QString name = ScaleRules::systemName(BridgePaletteJSON::requestName(body->value(QLatin1String("name"))), seeds);
 
     const Spec spec(seeds, hueCount, curve, steps, neutrals, gamut, range);
     Palette palette = DesignSystemGenerator::palette(spec, name);
@@ -158,7 +158,7 @@ BridgeAnswer BridgeServer::postScale(const std::optional<QJsonObject>& body) {
     const int steps = clampedInteger(body->value(QLatin1String("steps")), 11, 3, 12);
     const ScaleRange range = scaleRangeFromRawValue(text(*body, "range")).value_or(ScaleRange::full);
     const QStringList labels = ScaleRules::labels(steps);
-    const QString name = BridgePaletteJSON::trimmedSpacesAndTabs(text(*body, "name"));
+    const QString name = BridgePaletteJSON::requestName(body->value(QLatin1String("name")));
     auto recipe = [&](const ColorValue& base) { return PaletteRecipe{PaletteRecipe::ScaleRecipe{base, steps, range}}; };
 
     QJsonObject answer{{QStringLiteral("stepRange"), QJsonArray{3, 12}}};

@@ -2,6 +2,7 @@
 
 #include "Color/CSSColorParser.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,14 +24,12 @@ std::optional<Swatch> swatch(const QJsonObject& request) {
     if (!color) return std::nullopt;
     const QJsonValue alpha = request.value(QLatin1String("alpha"));
     if (alpha.isDouble()) color->alpha = unit(alpha.toDouble());
-    const QJsonValue name = request.value(QLatin1String("name"));
-    return Swatch(QUuid::createUuid(), *color, name.isString() ? trimmedSpacesAndTabs(name.toString()) : QString(),
-                  QString(), QDateTime::currentDateTimeUtc());
+    return Swatch(QUuid::createUuid(), *color, requestName(request.value(QLatin1String("name"))), QString(),
+                  QDateTime::currentDateTimeUtc());
 }
 
 std::optional<Palette> convert(const QJsonObject& request) {
-    const QJsonValue nameValue = request.value(QLatin1String("name"));
-    const QString name = nameValue.isString() ? trimmedSpacesAndTabs(nameValue.toString()) : QString();
+    const QString name = requestName(request.value(QLatin1String("name")));
     QList<Swatch> swatches;
     if (const auto elements = arrayOfObjects(request.value(QLatin1String("swatches"))))
         for (const QJsonValue& element : *elements)
@@ -79,6 +78,10 @@ QString trimmedSpacesAndTabs(const QString& text) {
     while (start < end && isSpace(text[start])) ++start;
     while (end > start && isSpace(text[end - 1])) --end;
     return text.mid(start, end - start);
+}
+
+QString requestName(const QJsonValue& value) {
+    return value.isString() ? NameBound::cut(trimmedSpacesAndTabs(value.toString())) : QString();
 }
 
 QString hexText(const ColorValue& color) { return QStringLiteral("#") + color.hex(); }

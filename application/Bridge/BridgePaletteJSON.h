@@ -31,6 +31,10 @@ std::optional<double> integralNumber(const QJsonValue& value);
 std::optional<QJsonArray> arrayOfObjects(const QJsonValue& value);
 // Trims spaces (every Unicode space separator) and tabs; line breaks stay.
 QString trimmedSpacesAndTabs(const QString& text);
+// A name a request gives: trimmed, and cut to the longest name the program
+// keeps (NameBound), so an answer never echoes a name of megabytes that the
+// library would not hold either. Empty when the value is not a string.
+QString requestName(const QJsonValue& value);
 // "#" and the six hex digits of the colour clamped to sRGB.
 QString hexText(const ColorValue& color);
 

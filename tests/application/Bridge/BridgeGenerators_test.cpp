@@ -8,6 +8,7 @@
 #include "Palettes/DarkMode.h"
 #include "Palettes/DesignSystemGenerator.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 #include "State/ScaleRules.h"
 
 namespace tessik::testing {
@@ -100,6 +101,43 @@ TEST_F(BridgeTest, GenerateReadsSeedsAndClampsOptions) {
             for (const QJsonValue& s : child.toObject().value("swatches").toArray())
                 found |= s.toObject().value("name") == seed.value("step") && s.toObject().value("hex") == seed.value("hex");
     EXPECT_TRUE(found);
+}
+
+// A name a request gives is cut where it comes in, saved or not: no answer
+// echoes more of it than the library would keep.
+TEST_F(BridgeTest, AnswersNeverEchoAnOverlongName) {
+    QString huge;
+    while (huge.size() < 3 * NameBound::maximumLength) huge += QString::fromUtf8("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ");
+    const QString kept = NameBound::cut(huge.trimmed());
+    ASSERT_LT(kept.size(), huge.size());
+    const QJsonObject palette = swatchesPalette(huge, {"#112233"});
+    struct Case {
+        const char* path;
+        QJsonObject body;
+    };
+    const Case cases[] = {
+        {"/scale", {{"base", "#3366ff"}, {"name", huge}}},
+        {"/scale", {{"bases", QJsonArray{"#3366ff", "#ff6633"}}, {"name", huge}}},
+        {"/generate", {{"seeds", QJsonArray{"#3366ff"}}, {"hueCount", 2}, {"name", huge}}},
+        {"/dark", palette},
+    };
+    for (const Case& c : cases) {
+        const Response r = call("POST", c.path, c.body);
+        ASSERT_EQ(r.status, 200) << c.path;
+        const QJsonObject answer = r.object();
+        const QJsonObject shown = answer.contains("palette") ? answer.value("palette").toObject() : answer;
+        EXPECT_EQ(shown.value("name").toString(), kept) << c.path;
+    }
+    // Renames on saving are cut too.
+    const Response first = call("POST", "/generate", QJsonObject{{"seeds", QJsonArray{"#3366ff"}}, {"hueCount", 2}});
+    const QString child = childNames(first.object().value("palette").toObject()).first();
+    const Response saved = call("POST", "/generate",
+                                QJsonObject{{"seeds", QJsonArray{"#3366ff"}},
+                                            {"hueCount", 2},
+                                            {"save", true},
+                                            {"renames", QJsonObject{{child, huge}}}});
+    ASSERT_EQ(saved.status, 200);
+    EXPECT_EQ(childNames(saved.object().value("palette").toObject()).first(), kept);
 }
 
 TEST_F(BridgeTest, GenerateSavesWithFallbacksAndRenames) {
