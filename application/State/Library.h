@@ -316,6 +316,10 @@ signals:
     // own version became a new palette. Once for all the writes taken back
     // together.
     void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
+    // A version found on disk and taken in (a palette, the custom formats)
+    // held `count` names longer than a name may be: they were cut; `file`
+    // keeps them whole until it is next written.
+    void namesCutInTakenInFile(const QString& file, quint64 count);
     // A palette's file could not be deleted (its folder read-only or gone):
     // the palette is back in the library. `reason` is the system's.
     void paletteDeleteFailed(const QUuid& id, const QString& name, const QString& reason);

@@ -198,6 +198,7 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
                                  [&](const Palette& palette) { return palette.id == id; });
     if (it == library.palettesList.cend())
         return; // deleted meanwhile: its file goes, the version on disk stays where the link led
+    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     const qsizetype index = it - library.palettesList.cbegin();
     const Palette ours = library.palettesList[index];
     const Palette& theirs = *changed.palette();
@@ -291,6 +292,7 @@ void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOn
     // comes back as that version.
     const Palette& theirs = *changed.palette();
     Log::info(QStringLiteral("palette ") + idText(id) + QStringLiteral(" changed on disk; kept it instead of deleting it"));
+    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     library.palettesList.append(theirs);
     keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, theirs.name, false, true});
     emit library.palettesChanged();
@@ -402,6 +404,7 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
 
 void LibraryDisk::takeInFormats(const FileStore::ChangedOnDisk& changed) {
     if (alreadyTakenIn(changed)) return;
+    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
         const auto it =
             std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });

@@ -660,6 +660,19 @@ QByteArray linkText(const QString& path) {
     const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
     return n > 0 && n < text.size() ? text.left(n) : QByteArray();
 }
+
+// The palette of that id a file holds now, as a version found on disk, with
+// how many of its names were cut in reading it.
+std::optional<FileStore::ChangedOnDisk> changedPalette(const QString& path, const FileStore::Seen& seen,
+                                                       const QJsonValue& json, const QUuid& id) {
+    const quint64 cutBefore = NameBound::cutsSoFar();
+    auto palette = Palette::fromJSON(json);
+    const quint64 cut = NameBound::cutsSoFar() - cutBefore;
+    if (!palette || palette->id != id) return std::nullopt;
+    FileStore::ChangedOnDisk changed(path, seen, std::move(palette), std::nullopt);
+    changed.setNamesCut(cut);
+    return changed;
+}
 } // namespace
 
 void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) const {
@@ -679,9 +692,7 @@ void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) 
     saveChecked(
         path, takenInCount, QStringLiteral("this palette’s file"),
         [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-            auto other = Palette::fromJSON(json);
-            if (!other || other->id != palette.id) return std::nullopt;
-            return ChangedOnDisk(path, seen, std::move(other), std::nullopt);
+            return changedPalette(path, seen, json, palette.id);
         },
         [&] { return bytes; }, {});
 }
@@ -713,9 +724,14 @@ void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& f
         [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
             if (!isReadableFormatList(json)) return std::nullopt;
             std::vector<ColorFormat> onDisk;
-            for (const QJsonValue& element : json.toArray())
+            quint64 namesCut = 0;
+            for (const QJsonValue& element : json.toArray()) {
                 onDisk.push_back(*ColorFormat::fromJSON(element));
-            return ChangedOnDisk(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
+                if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) ++namesCut;
+            }
+            ChangedOnDisk changed(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
+            changed.setNamesCut(namesCut);
+            return changed;
         },
         [&] { return encodeOrReport(*this, customFormatRecords(formats, own), path); }, isReadableFormatList);
 }
@@ -924,9 +940,7 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
     }
     const auto asThisPalette = [&](const QByteArray& bytes, const Seen& seen) -> std::optional<ChangedOnDisk> {
         const auto json = JSONCoding::decode(bytes);
-        auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
-        if (!palette || palette->id != id) return std::nullopt;
-        return ChangedOnDisk(path, seen, std::move(palette), std::nullopt);
+        return json ? changedPalette(path, seen, *json, id) : std::nullopt;
     };
     bool seen;
     {

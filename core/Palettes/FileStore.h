@@ -145,6 +145,10 @@ public:
         const std::optional<History>& history() const { return foundHistory; }
         // Every format of the file, those over the template limit included.
         const std::optional<std::vector<ColorFormat>>& formats() const { return foundFormats; }
+        // How many of the version's names were longer than a name may be and
+        // were cut in reading it (NameBound): the user is told when it is taken in.
+        quint64 namesCut() const { return cutNames; }
+        void setNamesCut(quint64 count) { cutNames = count; }
 
     private:
         QString file;
@@ -152,6 +156,7 @@ public:
         std::optional<Palette> foundPalette;
         std::optional<History> foundHistory;
         std::optional<std::vector<ColorFormat>> foundFormats;
+        quint64 cutNames = 0;
     };
     // A save made before the program took in a version found on disk: its
     // record holds what the program has kept aside since. Nothing was written.

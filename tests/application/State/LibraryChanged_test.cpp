@@ -6,6 +6,8 @@
 #include "Palettes/JSONCoding.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
+#include "State/NamesCutNotice.h"
+#include "Palettes/NameBound.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>
@@ -384,4 +386,46 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
         EXPECT_FALSE(lib.hasPendingSaves());
         EXPECT_EQ(shownMessages(), c.notices);
     }
+}
+
+// A version taken in from disk whose names are longer than a name may be:
+// they are cut in the library, the file keeps them whole, and the user is
+// told how many were cut and where (a palette, the custom formats).
+TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
+    QString huge;
+    while (huge.size() < 2 * NameBound::maximumLength) huge += QStringLiteral("Brand colour guidebook ");
+    Library& lib = openTold();
+    NamesCutNotice cutNotice(lib, notices);
+    notices.shown.clear();
+
+    const Palette p = lib.addPalette("Brand");
+    lib.addSwatch(rgb(1, 2, 3), "Shared", p.id);
+    clock.advance(400);
+    Palette theirs = top(p.id);
+    theirs.name = huge;
+    theirs.swatches.append(Swatch(QUuid::createUuid(), rgb(0, 200, 0), huge, "", clock.now()));
+    const QByteArray theirBytes = JSONCoding::encode(theirs.toJSON());
+    replaceFile(fileOf(p.id), theirBytes);
+    lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
+    clock.advance(400);
+    lib.waitForWrites();
+    EXPECT_EQ(top(p.id).name, NameBound::cut(huge));
+    EXPECT_EQ(readAll(fileOf(p.id)), theirBytes);
+
+    std::vector<ColorFormat> formats{ColorFormat("custom-aaaaaaaa", "A", "{hex}", "Custom", false)};
+    lib.saveCustomFormat(formats[0]);
+    lib.waitForWrites();
+    formats[0].name = huge;
+    replaceFile(store->formatsPath(), JSONCoding::encode(QJsonArray{formats[0].toJSON()}));
+    ColorFormat edited("custom-bbbbbbbb", "B", "{rgb}", "Custom", false);
+    lib.saveCustomFormat(edited);
+    lib.waitForWrites();
+
+    QStringList told;
+    for (const auto& [key, alert] : notices.shown)
+        if (alert.message == "Some names were shortened") told << alert.informativeText;
+    ASSERT_EQ(told.size(), 2) << shownMessages().join(" | ").toStdString();
+    EXPECT_THAT(told[0].toStdString(), HasSubstr("2 names were longer than 1,024 characters"));
+    EXPECT_THAT(told[0].toStdString(), HasSubstr(fileOf(p.id).toStdString()));
+    EXPECT_THAT(told[1].toStdString(), HasSubstr(store->formatsPath().toStdString()));
 }
