@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -129,6 +130,10 @@ void SidebarList::dropEvent(QDropEvent* event) {
     event->accept();
     const auto move = onMove;
     QTimer::singleShot(0, this, [move, source, destination] { move(source, destination); });
+}
+
+void SidebarList::followViewportWidth(int oldWidth, int newWidth) {
+    if (newWidth < oldWidth) scheduleDelayedItemsLayout();
 }
 
 QPixmap SidebarList::dragImage(QListWidgetItem* item) const {
@@ -700,6 +705,8 @@ bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
         // A taller sidebar shows more rows; they need widgets before they
         // paint. Rows keep their places whatever the height.
         realizeRowsInView();
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        m_list->followViewportWidth(resize->oldSize().width(), resize->size().width());
         return false;
     }
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&

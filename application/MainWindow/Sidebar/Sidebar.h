@@ -42,6 +42,10 @@ public:
     // What a dragged row looks like: the row as drawn, its widget included
     // (the item itself has no text to draw).
     QPixmap dragImage(QListWidgetItem* item) const;
+    // The list lays its rows out at the width its viewport has then and never
+    // narrows them by itself: a narrower viewport (the splitter, a scroll bar
+    // coming) has them laid out again a turn later.
+    void followViewportWidth(int oldWidth, int newWidth);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
 #include <QToolTip>
 
 namespace tessik::mainwindowtest {
@@ -184,6 +185,26 @@ TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
     EXPECT_TRUE(followed) << sidebar->list()->palette().color(QPalette::Base).name().toStdString();
     EXPECT_TRUE(testing::waitUntil(
         [this] { return sidebar->list()->palette().color(QPalette::Base).lightness() > 0xc0; }));
+}
+
+// The list never narrows its rows by itself: a sidebar made narrower (the
+// splitter dragged, or squeezed by the page beside it) has every row follow,
+// its count still inside.
+TEST_F(SidebarTest, RowsFollowTheSidebarWhenItNarrows) {
+    auto* split = qobject_cast<QSplitter*>(sidebar->parentWidget());
+    ASSERT_NE(split, nullptr);
+    QWidget* row = rowWidget(brand.id);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return row->width() == sidebar->list()->viewport()->width(); }));
+    const int before = sidebar->width();
+    split->setSizes({before - 24, split->width() - before + 24});
+    ASSERT_TRUE(testing::waitUntil([&] { return sidebar->width() == before - 24; })) << sidebar->width();
+    EXPECT_TRUE(testing::waitUntil([&] { return row->width() == sidebar->list()->viewport()->width(); }))
+        << row->width() << " in " << sidebar->list()->viewport()->width();
+    const auto* count = row->findChild<QLabel*>(QStringLiteral("paletteCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_LE(count->mapTo(sidebar->list()->viewport(), QPoint(count->width(), 0)).x(),
+              sidebar->list()->viewport()->width());
 }
 
 // Long names shown together at the window's narrowest: a name and its copy
