@@ -1,5 +1,6 @@
 #include "ApplicationDirectory.h"
 
+#include "Palettes/NameBound.h"
 #include "X11Workspace.h"
 
 #include <QDir>
@@ -80,7 +81,8 @@ std::optional<InstalledApplication> XdgApplicationDirectory::readEntry(const QSt
         if (eq <= 0) continue;
         const QByteArray key = line.left(eq).trimmed();
         const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
-        if (key == "Name" && app.name.isEmpty()) app.name = value;
+        // Any installed package may write the name; it is bounded as the library's names are.
+        if (key == "Name" && app.name.isEmpty()) app.name = NameBound::cut(value);
         else if (key == "Icon" && app.iconName.isEmpty()) app.iconName = value;
     }
     if (app.name.isEmpty()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "SmartFormat.h"
 
+#include "Palettes/NameBound.h"
+
 #include <QHashFunctions>
 #include <QJsonDocument>
 
@@ -78,7 +80,8 @@ std::optional<SmartFormatRules> SmartFormatRules::fromJSON(const QJsonValue& val
     const QJsonObject entries = map.toObject();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         if (!it.value().isString()) return std::nullopt;
-        result.rules.insert(it.key(), it.value().toString());
+        // An identifier is shown where no application names it: bounded as a name is.
+        result.rules.insert(NameBound::cut(it.key()), it.value().toString());
     }
     return result;
 }

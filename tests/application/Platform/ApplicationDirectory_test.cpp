@@ -1,4 +1,5 @@
 #include "Platform/ApplicationDirectory.h"
+#include "Palettes/NameBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@ TEST(XdgApplicationDirectory, ReadsNameAndIconOfTheMainGroup) {
     EXPECT_EQ(app->name, QStringLiteral("Editor"));
     EXPECT_EQ(app->iconName, QStringLiteral("accessories-text-editor"));
     EXPECT_FALSE(XdgApplicationDirectory::readEntry("x", "[Desktop Action new]\nName=Only an action\n"));
+    const QByteArray huge(3 * NameBound::maximumLength, 'e');
+    EXPECT_EQ(XdgApplicationDirectory::readEntry("x", "[Desktop Entry]\nName=" + huge + "\n")->name.size(),
+              NameBound::maximumLength);
     EXPECT_FALSE(XdgApplicationDirectory::readEntry("x", "not a desktop entry"));
 }
 

@@ -1,4 +1,5 @@
 #include "Formats/SmartFormat.h"
+#include "Palettes/NameBound.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,11 @@ TEST(SmartFormatRules, JSONForm) {
         EXPECT_FALSE(SmartFormatRules::fromJSONData(QByteArray(bad)).has_value()) << bad;
     EXPECT_EQ(SmartFormatRules::fromJSONData(R"({"isEnabled": true, "rules": {}, "extra": 1})"),
               SmartFormatRules(true, {}));
+    // An identifier of megabytes from an edited preferences file is kept as long as a name may be.
+    const QString huge(3 * NameBound::maximumLength, QLatin1Char('a'));
+    const auto read = SmartFormatRules::fromJSON(QJsonObject{{"isEnabled", true}, {"rules", QJsonObject{{huge, "hex"}}}});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rules.firstKey(), huge.left(NameBound::maximumLength));
     EXPECT_NE(rules({{"a.", "hex"}}), rules({{"a.", "css-rgb"}}));
     EXPECT_NE(rules({{"a.", "hex"}}, true), rules({{"a.", "hex"}}, false));
 }
