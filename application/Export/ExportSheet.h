@@ -36,6 +36,10 @@ public:
     QPlainTextEdit* previewText() const { return m_previewText; }
     QStackedWidget* previewStack() const { return m_previewStack; }
 
+    // What Copy and Save read while a large file is made for them.
+    static const QString copyingText;
+    static const QString savingText;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -43,6 +47,7 @@ protected:
 
 private:
     void refresh();
+    void showWork();
     void fillFormats();
     void save();
     void installOutsideClickMonitor();
