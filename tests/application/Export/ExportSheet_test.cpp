@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThreadPool>
 
 namespace tessik {
 namespace {
@@ -224,6 +225,59 @@ TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
     testing::waitUntil([] { return false; }, 100);
     EXPECT_EQ(pressesBehind, 0);
     window().windowHandle()->removeEventFilter(&counter);
+}
+
+// A copy of a large palette: the pressed button says so, neither button
+// starts another, the sheet keeps drawing; then "Copied" and the whole text.
+// Cancel, or the sheet deleted, while it copies drops the text.
+TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
+    const QDateTime at = clock.now();
+    QList<Palette> groups;
+    for (int g = 0; g < 500; ++g) {
+        SwatchArray swatches;
+        for (int i = 0; i < 100; ++i)
+            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, g % 256, 9),
+                                   "Tint " + QString::number(g * 100 + i), {}, at));
+        groups.append(Palette(QUuid::createUuid(), "Group " + QString::number(g), {}, swatches, {}, at, at));
+    }
+    palette = Palette(QUuid::createUuid(), "Large", {}, SwatchArray(), groups, at, at);
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->model().setChoice(ExportChoice::of(Kind::json));
+    const QString copyText = sheet->copyButton()->text();
+    const int copyWidth = sheet->copyButton()->width();
+    sheet->copyButton()->click();
+    EXPECT_EQ(sheet->copyButton()->text(), ExportSheet::copyingText);
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save\u2026"));
+    // Drawn while it copies: the main thread is free.
+    sheet->repaint();
+    sheet->grab().save(testing::artifactPath("export_sheet_copying.png"));
+    EXPECT_EQ(sheet->copyButton()->width(), copyWidth);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNote()->isVisible(); }, 120'000));
+    EXPECT_EQ(sheet->copyButton()->text(), copyText);
+    EXPECT_TRUE(sheet->copyButton()->isEnabled());
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(pasteboard.contents, sheet->model().text());
+
+    pasteboard.contents.clear();
+    sheet->copyButton()->click();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->model().work(), ExportSheetModel::Work::none);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+
+    sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->copyButton()->click();
+    delete sheet;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+    EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
 }
 
 // The test runs outside any event loop, where processEvents() leaves
