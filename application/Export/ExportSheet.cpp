@@ -309,10 +309,22 @@ void ExportSheet::refresh() {
 void ExportSheet::showWork() {
     const ExportSheetModel::Work work = m_model->work();
     const bool idle = work == ExportSheetModel::Work::none;
+    // A disabled button hands its focus on to the next control, which a
+    // second Space would then press (Save… after Copy): the focus waits
+    // with neither and comes back to the pressed button afterwards.
+    QWidget* focused = focusWidget();
+    if (!idle && (focused == m_copy || focused == m_save)) {
+        m_refocus = static_cast<QPushButton*>(focused);
+        focused->clearFocus();
+    }
     m_copy->setText(work == ExportSheetModel::Work::copying ? copyingText : QStringLiteral("Copy"));
     m_save->setText(work == ExportSheetModel::Work::saving ? savingText : QStringLiteral("Save\u2026"));
     m_copy->setEnabled(idle && m_model->copyEnabled());
     m_save->setEnabled(idle);
+    if (idle && m_refocus) {
+        if (m_refocus->isEnabled() && !focusWidget()) m_refocus->setFocus(Qt::TabFocusReason);
+        m_refocus = nullptr;
+    }
 }
 
 void ExportSheet::showEvent(QShowEvent* event) {

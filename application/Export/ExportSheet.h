@@ -9,6 +9,7 @@
 #include "Palettes/Palette.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -64,6 +65,7 @@ private:
     QLabel* m_copiedNote = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_save = nullptr;
+    QPointer<QPushButton> m_refocus; // the button pressed, given its focus back when the work ends
     int m_monitor = 0;
     int m_dialogsOpen = 0; // the save panel or its alert is running
     bool m_presented = false;

@@ -246,7 +246,11 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     sheet->model().setChoice(ExportChoice::of(Kind::json));
     const QString copyText = sheet->copyButton()->text();
     const int copyWidth = sheet->copyButton()->width();
-    sheet->copyButton()->click();
+    // Pressed from the keyboard: the focus is on no other button meanwhile
+    // (a second Space would press it), and back on Copy afterwards.
+    sheet->copyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->copyButton(), Qt::Key_Space);
+    EXPECT_EQ(sheet->focusWidget(), nullptr);
     EXPECT_EQ(sheet->copyButton()->text(), ExportSheet::copyingText);
     EXPECT_FALSE(sheet->copyButton()->isEnabled());
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
@@ -258,6 +262,7 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNote()->isVisible(); }, 120'000));
     EXPECT_EQ(sheet->copyButton()->text(), copyText);
     EXPECT_TRUE(sheet->copyButton()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->copyButton());
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
     EXPECT_EQ(pasteboard.contents, sheet->model().text());
 
