@@ -5,7 +5,8 @@
 # bridge answers /ping within 1 s each time (the copy itself takes seconds),
 # and the sheet is saved as a screenshot; then the clipboard holds the whole
 # file with every colour. Last, Copy again and Escape at once: the sheet
-# closes, nothing more reaches the clipboard, and the program quits cleanly.
+# closes and nothing more reaches the clipboard. Then Copy once more and a
+# quit at once: the program ends cleanly.
 # Usage: export_large_copy.sh <tessik> <artifact folder>
 # Exit code 77 means skipped (no display, window manager or tool).
 set -uo pipefail
@@ -166,8 +167,23 @@ echo "settled $(($(now_ms) - t0)) ms after Escape"
 clipboard_is_before || fail "a copy abandoned with its sheet still reached the clipboard"
 still_alive "closed mid-copy"
 
+# Quit while a copy runs: the program waits for it and ends cleanly.
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers ctrl+shift+e
+if wait_for 20 find_sheet; then
+  xdotool windowactivate --sync "$sheet" 2>/dev/null
+  xdotool key --clearmodifiers Tab
+  xdotool type --delay 50 "Tessik"
+  xdotool key --clearmodifiers Tab Tab Tab space
+  sleep 0.3 # the pressed button redrawn
+  import -window "$sheet" "$artifacts/export-large-quit.png" 2>/dev/null
+  idle && fail "no copy was under way to quit during"
+  t0="$(now_ms)"
+  quit_app "during a copy"
+  echo "quit during a copy in $(($(now_ms) - t0)) ms"
+else
+  fail "Ctrl+Shift+E opened no export sheet the second time"
+  quit_app
+fi
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; cat "$root/app.log"; }
-t0="$(now_ms)"
-quit_app
-echo "quit in $(($(now_ms) - t0)) ms"
 finish "large export copy"
