@@ -109,9 +109,10 @@ xdotool key --clearmodifiers ctrl+shift+e
 wait_for 20 find_sheet || { fail "Ctrl+Shift+E opened no export sheet"; exit 1; }
 xdotool windowactivate --sync "$sheet" 2>/dev/null
 wait_for 10 active_is "$sheet" || fail "the export sheet did not become active"
-# The first Tab stop is the Format picker; typing picks the entry so named.
-xdotool key --clearmodifiers Tab
-xdotool type --delay 50 "Tessik"
+# The first Tab stop is the Format picker; End picks its last entry (Plain
+# text) and Up the one before, Tessik JSON, the slowest to make. (Typing
+# "Tessik" would pick by the letters only while they come quickly enough.)
+xdotool key --clearmodifiers Tab End Up
 sleep 0.5 # the preview remade for the format: a settled sheet to look at
 import -window "$sheet" "$artifacts/export-large-json.png" 2>/dev/null
 # "Colors as" is off for JSON: Tab goes to the preview, Cancel, then Copy.
@@ -172,9 +173,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e
 if wait_for 20 find_sheet; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  xdotool key --clearmodifiers Tab
-  xdotool type --delay 50 "Tessik"
-  xdotool key --clearmodifiers Tab Tab Tab space
+  xdotool key --clearmodifiers Tab End Up Tab Tab Tab space
   sleep 0.3 # the pressed button redrawn
   import -window "$sheet" "$artifacts/export-large-quit.png" 2>/dev/null
   idle && fail "no copy was under way to quit during"

@@ -230,8 +230,8 @@ TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
 // A copy of a large palette: the pressed button says so, neither button
 // starts another, the sheet keeps drawing; then "Copied" and the whole text.
 // Cancel, or the sheet deleted, while it copies drops the text.
-TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
-    const QDateTime at = clock.now();
+// 50,000 named colours in 500 sub-palettes: seconds of work for Tessik JSON.
+Palette largePalette(const QDateTime& at) {
     QList<Palette> groups;
     for (int g = 0; g < 500; ++g) {
         SwatchArray swatches;
@@ -240,7 +240,11 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
                                    "Tint " + QString::number(g * 100 + i), {}, at));
         groups.append(Palette(QUuid::createUuid(), "Group " + QString::number(g), {}, swatches, {}, at, at));
     }
-    palette = Palette(QUuid::createUuid(), "Large", {}, SwatchArray(), groups, at, at);
+    return Palette(QUuid::createUuid(), "Large", {}, SwatchArray(), groups, at, at);
+}
+
+TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
+    palette = largePalette(clock.now());
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     sheet->model().setChoice(ExportChoice::of(Kind::json));
@@ -338,6 +342,32 @@ TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheS
     EXPECT_TRUE(deletedAfterwards(watched));
     EXPECT_FALSE(model().exportPalette());
     EXPECT_TRUE(clicks.watched.isEmpty());
+}
+
+// A large save: "Saving…" once the panel is confirmed, then the file the
+// exporter makes, and the sheet ends.
+TEST_F(ExportSheetPanelTest, ALargeSaveSaysSoAndClosesTheSheetWhenWritten) {
+    palette = largePalette(clock.now());
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    sheet->model().setChoice(ExportChoice::of(Kind::json));
+    const QByteArray expected = sheet->model().fileData();
+    dialogs.nextSavePath = dir.filePath("Large.json");
+    sheet->saveButton()->click();
+    EXPECT_EQ(sheet->saveButton()->text(), ExportSheet::savingText);
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->repaint();
+    sheet->grab().save(testing::artifactPath("export_sheet_saving.png"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }, 120'000));
+    QFile file(dialogs.nextSavePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(deletedAfterwards(watched));
+    EXPECT_FALSE(model().exportPalette());
 }
 
 TEST_F(ExportSheetPanelTest, SheetClosedWhileThePanelIsOpenIsDeletedOnlyAfterIt) {
