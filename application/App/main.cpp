@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QSessionManager>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -192,9 +191,6 @@ int runApp(int argc, char** argv) {
     if (firstLaunch) delegate.applicationDidFinishLaunching();
     else QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     app.exec();
-    // Work on the pool (a large export being made) reads the program's
-    // static tables: it ends before they go with the program.
-    QThreadPool::globalInstance()->waitForDone();
     instance.close();
     return 0;
 }
