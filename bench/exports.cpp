@@ -23,10 +23,11 @@ Palette named(qsizetype colours) {
     for (qsizetype g = 0; g * perGroup < colours; ++g) {
         SwatchArray swatches;
         for (qsizetype i = g * perGroup; i < std::min(colours, (g + 1) * perGroup); ++i)
-            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(int(i % 256), int((i / 256) % 256), 90),
-                                   hues[i % hues.size()] + QStringLiteral(" %1").arg((i % 10 + 1) * 100), QString(),
-                                   now));
-        groups.append(Palette(QUuid::createUuid(), QStringLiteral("Group %1").arg(g), QString(), swatches, {}, now, now));
+            swatches.append(Swatch(
+                QUuid::createUuid(), ColorValue::sRGB8(int(i % 256), int((i / 256) % 256), 90),
+                hues[i % hues.size()] + QStringLiteral(" %1").arg((i % 10 + 1) * 100), QString(), now));
+        groups.append(Palette(QUuid::createUuid(), QStringLiteral("Group %1").arg(g), QString(), swatches, {},
+                              now, now));
     }
     return Palette(QUuid::createUuid(), QStringLiteral("Brand"), QString(), SwatchArray(), groups, now, now);
 }
@@ -39,7 +40,9 @@ void BM_Export(benchmark::State& state) {
     state.SetLabel(PaletteExporter::toRawValue(kind).toStdString());
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }
-BENCHMARK(BM_Export)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1000, 5000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1000, 5000}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -50,15 +53,20 @@ namespace {
 void BM_ExportLongName(benchmark::State& state) {
     const auto kind = PaletteExporter::allKinds()[std::size_t(state.range(0))];
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString name = QStringLiteral("Brand colours for spring ").repeated(int(state.range(1) / 25 + 1)).left(state.range(1));
+    const QString name = QStringLiteral("Brand colours for spring ")
+                             .repeated(int(state.range(1) / 25 + 1))
+                             .left(state.range(1));
     SwatchArray two;
     two.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), name, QString(), now));
-    two.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(4, 5, 6), QStringLiteral("Blue"), QString(), now));
+    two.append(
+        Swatch(QUuid::createUuid(), ColorValue::sRGB8(4, 5, 6), QStringLiteral("Blue"), QString(), now));
     const Palette palette(QUuid::createUuid(), name, QString(), two, {}, now, now);
     for (auto _ : state)
         benchmark::DoNotOptimize(PaletteExporter::export_(palette, kind, ColorFormat::hex()));
     state.SetLabel(PaletteExporter::toRawValue(kind).toStdString());
 }
-BENCHMARK(BM_ExportLongName)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {100'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportLongName)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {100'000}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
