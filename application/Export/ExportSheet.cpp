@@ -27,8 +27,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 namespace tessik {
+
+const QString ExportSheet::copyingText = QStringLiteral("Copying\u2026");
+const QString ExportSheet::savingText = QStringLiteral("Saving\u2026");
 
 namespace {
 constexpr int sheetWidth = 560;
@@ -221,6 +226,19 @@ ExportSheet::ExportSheet(AppState& state, const Palette& palette, QWidget* paren
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_copy, &QPushButton::clicked, m_model, &ExportSheetModel::copy);
+    // A file made off the main thread: the pressed button says so, and
+    // neither starts again until it is done; the sheet closing drops it.
+    for (auto [button, working] : {std::pair{m_copy, copyingText}, std::pair{m_save, savingText}}) {
+        // Wide enough for both texts, so the row does not shift.
+        const QString idle = button->text();
+        button->setText(working);
+        const int widest = button->sizeHint().width();
+        button->setText(idle);
+        button->setMinimumWidth(std::max(widest, button->sizeHint().width()));
+    }
+    connect(m_model, &ExportSheetModel::workChanged, this, &ExportSheet::showWork);
+    connect(m_model, &ExportSheetModel::saved, this, &QDialog::accept);
+    connect(this, &QDialog::finished, m_model, &ExportSheetModel::abandonWork);
     connect(m_save, &QPushButton::clicked, this, &ExportSheet::save);
     connect(m_format, &QComboBox::activated, this, [this](int index) {
         const QString id = m_format->itemData(index, choiceRole).toString();
@@ -278,13 +296,34 @@ void ExportSheet::refresh() {
     m_colorsAs->setCurrentIndex(formatIndex >= 0 ? formatIndex : 0);
     m_colorsAs->setEnabled(m_model->formatEnabled());
     m_detail->setText(choice.detail());
-    m_copy->setEnabled(m_model->copyEnabled());
+    showWork();
     if (choice.isBinary()) {
         m_previewStack->setCurrentIndex(1);
         m_previewText->clear();
     } else {
         m_previewStack->setCurrentIndex(0);
         m_previewText->setPlainText(ExportSheetModel::isolatingRightToLeft(m_model->preview()));
+    }
+}
+
+void ExportSheet::showWork() {
+    const ExportSheetModel::Work work = m_model->work();
+    const bool idle = work == ExportSheetModel::Work::none;
+    // A disabled button hands its focus on to the next control, which a
+    // second Space would then press (Save… after Copy): the focus waits
+    // with neither and comes back to the pressed button afterwards.
+    QWidget* focused = focusWidget();
+    if (!idle && (focused == m_copy || focused == m_save)) {
+        m_refocus = static_cast<QPushButton*>(focused);
+        focused->clearFocus();
+    }
+    m_copy->setText(work == ExportSheetModel::Work::copying ? copyingText : QStringLiteral("Copy"));
+    m_save->setText(work == ExportSheetModel::Work::saving ? savingText : QStringLiteral("Save\u2026"));
+    m_copy->setEnabled(idle && m_model->copyEnabled());
+    m_save->setEnabled(idle);
+    if (idle && m_refocus) {
+        if (m_refocus->isEnabled() && !focusWidget()) m_refocus->setFocus(Qt::TabFocusReason);
+        m_refocus = nullptr;
     }
 }
 
@@ -326,10 +365,11 @@ void ExportSheet::save() {
     // close asked for there deletes the sheet only once the panel is done.
     const DialogGuard guard(this);
     ++m_dialogsOpen;
-    const bool saved = m_model->save();
+    // A written file closes the sheet (`saved`), now or once a large file
+    // made off the main thread is written.
+    m_model->save();
     if (!guard.alive()) return;
     --m_dialogsOpen;
-    if (saved) accept();
 }
 
 void ExportSheet::installOutsideClickMonitor() {

@@ -9,6 +9,7 @@
 #include "Palettes/Palette.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -36,6 +37,10 @@ public:
     QPlainTextEdit* previewText() const { return m_previewText; }
     QStackedWidget* previewStack() const { return m_previewStack; }
 
+    // What Copy and Save read while a large file is made for them.
+    static const QString copyingText;
+    static const QString savingText;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -43,6 +48,7 @@ protected:
 
 private:
     void refresh();
+    void showWork();
     void fillFormats();
     void save();
     void installOutsideClickMonitor();
@@ -59,6 +65,7 @@ private:
     QLabel* m_copiedNote = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_save = nullptr;
+    QPointer<QPushButton> m_refocus; // the button pressed, given its focus back when the work ends
     int m_monitor = 0;
     int m_dialogsOpen = 0; // the save panel or its alert is running
     bool m_presented = false;

@@ -13,12 +13,14 @@
 #include "Views/AfterDelay.h"
 #include "Views/TextElision.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
 
@@ -33,6 +35,11 @@ constexpr int copiedNoteMilliseconds = 1200;
 
 ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* parent)
     : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
+
+ExportSheetModel::~ExportSheetModel() {
+    // No signal now: the sheet's controls may be gone already.
+    if (m_cancelled) *m_cancelled = true;
+}
 
 QString ExportSheetModel::title() const {
     return QStringLiteral("Export \u201C") + TextElision::bounded(m_palette.name, TextElision::spokenMost) +
@@ -176,8 +183,18 @@ void ExportSheetModel::shown() {
 }
 
 void ExportSheetModel::copy() {
-    if (!copyEnabled()) return;
-    m_state.copyText(text(), /*announce=*/false, /*playSound=*/true);
+    if (!copyEnabled() || m_work != Work::none) return;
+    if (!madeInBackground(m_palette)) return putOnClipboard(text());
+    inBackground(
+        Work::copying,
+        [palette = m_palette, kind = *m_choice.kind, format = format()](const std::atomic_bool&) {
+            return PaletteExporter::text(palette, kind, format);
+        },
+        [this](const QString& text) { putOnClipboard(text); });
+}
+
+void ExportSheetModel::putOnClipboard(const QString& text) {
+    m_state.copyText(text, /*announce=*/false, /*playSound=*/true);
     if (!m_copied) {
         m_copied = true;
         emit copiedChanged();
@@ -188,6 +205,56 @@ void ExportSheetModel::copy() {
         m_copied = false;
         emit copiedChanged();
     });
+}
+
+bool ExportSheetModel::madeInBackground(const Palette& palette) {
+    qsizetype count = 0;
+    qsizetype characters = 0;
+    const auto over = [&] { return count + characters / charactersPerColour > mostMadeAtOnce; };
+    std::function<bool(const Palette&)> weigh = [&](const Palette& p) {
+        ++count;
+        characters += p.name.size() + p.note.size();
+        for (const Swatch& swatch : p.swatches) {
+            ++count;
+            characters += swatch.name.size() + swatch.note.size();
+            if (over()) return true;
+        }
+        return over() || std::any_of(p.children.cbegin(), p.children.cend(), weigh);
+    };
+    return weigh(palette);
+}
+
+void ExportSheetModel::setWork(Work work) {
+    if (m_work == work) return;
+    m_work = work;
+    emit workChanged();
+}
+
+template <typename Make, typename Then>
+void ExportSheetModel::inBackground(Work work, Make make, Then then) {
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_cancelled = cancelled;
+    setWork(work);
+    QThreadPool::globalInstance()->start([cancelled, make = std::move(make), then = std::move(then), this]() mutable {
+        auto result = make(*cancelled);
+        // Back on the main thread, where the flag is set: a run abandoned
+        // (or its model deleted) by then hands its result to no one.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [cancelled, result = std::move(result), then = std::move(then), this]() mutable {
+                if (*cancelled) return;
+                m_cancelled.reset();
+                setWork(Work::none);
+                then(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ExportSheetModel::abandonWork() {
+    if (m_cancelled) *m_cancelled = true;
+    m_cancelled.reset();
+    setWork(Work::none);
 }
 
 QString ExportSheetModel::proposedFileName() const {
@@ -221,6 +288,7 @@ QString ExportSheetModel::startFolder() const {
 }
 
 bool ExportSheetModel::save() {
+    if (m_work != Work::none) return false;
     SavePanel panel;
     panel.nameFieldText = proposedFileName();
     panel.directory = startFolder();
@@ -242,7 +310,22 @@ bool ExportSheetModel::save() {
 
     // Written beside the target and moved over it at the end, so a failed
     // write leaves any earlier file as it was.
-    if (const std::optional<QString> problem = writeUserFile(path, fileData())) {
+    if (!madeInBackground(m_palette)) return written(path, writeUserFile(path, fileData()));
+    inBackground(
+        Work::saving,
+        [palette = m_palette, choice = m_choice, format = format(), path](const std::atomic_bool& cancelled) {
+            const QByteArray bytes = choice.isColorList() ? colorListData(palette)
+                                                          : PaletteExporter::export_(palette, *choice.kind, format);
+            // A sheet closed while the file was made writes nothing (and
+            // this result is dropped unread).
+            return cancelled ? std::optional<QString>() : writeUserFile(path, bytes);
+        },
+        [this, path](const std::optional<QString>& problem) { written(path, problem); });
+    return false;
+}
+
+bool ExportSheetModel::written(const QString& path, const std::optional<QString>& problem) {
+    if (problem) {
         Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, *problem));
         Alert alert;
         alert.message =
@@ -255,6 +338,7 @@ bool ExportSheetModel::save() {
     }
     m_state.defaults().setText(QString::fromLatin1(ExportFolder::preferenceKey), QFileInfo(path).absolutePath());
     m_state.sound(Sounds::Event::success);
+    emit saved();
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -24,6 +26,7 @@ class ExportSheetModel : public QObject {
     Q_OBJECT
 public:
     ExportSheetModel(AppState& state, Palette palette, QObject* parent = nullptr);
+    ~ExportSheetModel() override;
 
     const Palette& palette() const { return m_palette; }
     QString title() const;   // "Export “name”"
@@ -74,10 +77,31 @@ public:
     // The sheet appeared: the colour format becomes the default copy format.
     void shown();
 
-    // Puts the preview on the clipboard, records it as the last copy, plays
-    // the copy sound and shows "Copied" until 1.2 s after this press.
+    // Puts the whole text on the clipboard, records it as the last copy,
+    // plays the copy sound and shows "Copied" until 1.2 s after it was put
+    // there. A large file is made off the main thread first (see work).
     void copy();
     bool copied() const { return m_copied; }
+
+    // Copy and Save of a large palette make the file off the main thread: a
+    // file of 150,000 colours takes seconds, in which the program would
+    // stand still. Meanwhile `work` says which is under way, and neither
+    // starts again. Only the palette, the choice and the colour format, as
+    // values, go to the worker.
+    enum class Work { none, copying, saving };
+    Work work() const { return m_work; }
+    // Whether the file of `palette` is made off the main thread: when its
+    // colours and palettes, with every charactersPerColour characters of
+    // their names and notes counted as one more, come to more than
+    // mostMadeAtOnce. Within that, the slowest kind is made in about a
+    // frame's time (bench/exports). Counting stops once over the bound.
+    static bool madeInBackground(const Palette& palette);
+    static constexpr qsizetype mostMadeAtOnce = 1000;
+    static constexpr qsizetype charactersPerColour = 40;
+    // The work under way is dropped: its text goes to no clipboard and its
+    // file is not written if it is not being written already. The sheet
+    // closing calls this.
+    void abandonWork();
 
     // The name the save panel proposes: the palette's name with characters
     // a file name cannot hold replaced, cut between grapheme clusters so
@@ -88,10 +112,12 @@ public:
     // Where the save panel starts: the folder of the last export, else the
     // documents folder, else home.
     QString startFolder() const;
-    // Runs the save panel and writes the file. True when it was written (the
-    // sheet then closes; its folder is remembered for the next export); a
-    // failed write has shown its alert. False, touching nothing, when the
-    // model was deleted while the panel ran.
+    // Runs the save panel and writes the file. True when it was written
+    // (`saved` has then been emitted, and the sheet closes; its folder is
+    // remembered for the next export); a failed write has shown its alert.
+    // False, touching nothing, when the model was deleted while the panel
+    // ran. A large file is made and written off the main thread: then
+    // false, and `saved` or the alert follows when it is done.
     bool save();
     // The bytes Save writes for the current choice and format.
     QByteArray fileData() const;
@@ -108,9 +134,21 @@ public:
 signals:
     void changed();
     void copiedChanged();
+    void workChanged();
+    // The file was written.
+    void saved();
 
 private:
     ColorFormat format() const;
+    void setWork(Work work);
+    // Runs `make` on a pool thread and `then` with its result on the main
+    // thread, unless the work was abandoned (or the model deleted) by then.
+    // `make` gets the run's cancel flag.
+    template <typename Make, typename Then>
+    void inBackground(Work work, Make make, Then then);
+    void putOnClipboard(const QString& text);
+    // What a write ends with: remembered folder and sound, or the alert.
+    bool written(const QString& path, const std::optional<QString>& problem);
     // The whole lines of `text` within the preview's bounds (a first line
     // longer than them as far as it goes, with a line break): all of it
     // when it fits.
@@ -121,6 +159,10 @@ private:
     ExportChoice m_choice = ExportChoice::of(PaletteExporter::Kind::cssVariables);
     QString m_formatID = QStringLiteral("hex");
     bool m_copied = false;
+    Work m_work = Work::none;
+    // The run under way; set when it is abandoned. Written on the main
+    // thread only; the worker reads it before it writes a file.
+    std::shared_ptr<std::atomic_bool> m_cancelled;
 };
 
 } // namespace tessik

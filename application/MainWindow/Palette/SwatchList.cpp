@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -284,6 +285,12 @@ void SwatchList::rebuild() {
     m_syncing = true;
     clear();
     m_rows.clear();
+    // Each row's place among the swatches, looked up once: a search per row
+    // took minutes for a palette of 150,000 colours.
+    QHash<QUuid, qsizetype> places;
+    places.reserve(m_swatches.size());
+    for (qsizetype i = 0; i < m_swatches.size(); ++i)
+        if (!places.contains(m_swatches[i].id)) places.insert(m_swatches[i].id, i); // the first, as a search finds
     const auto addRow = [&](const Swatch& swatch) {
         auto* row = new QListWidgetItem(this);
         row->setData(swatchIDRole, swatch.id);
@@ -293,10 +300,7 @@ void SwatchList::rebuild() {
                      QLatin1Char(' ') + text.value);
         if (text.outsideSRGB) row->setToolTip(gamutHelp);
         row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
-        qsizetype index = 0;
-        for (; index < m_swatches.size(); ++index)
-            if (m_swatches[index].id == swatch.id) break;
-        row->setData(Qt::UserRole + 4, int(index));
+        row->setData(Qt::UserRole + 4, int(places.value(swatch.id, m_swatches.size())));
         m_rows.append(text);
     };
     if (!m_groups) {

@@ -4,11 +4,15 @@
 #include "Views/AfterDelay.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTextBoundaryFinder>
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -33,6 +37,26 @@ Palette sample() {
         "Brand",
         {swatch("Blue", ColorValue::sRGB8(0, 96, 255)), swatch("", ColorValue::sRGB(1, 0.5, 0, 0.5))},
         {palette("Greys", {swatch("Grey", ColorValue::sRGB8(128, 128, 128))})});
+}
+
+// `count` named colours in sub-palettes of 100: far past the bound of what
+// is made at once.
+Palette large(qsizetype count) {
+    const QStringList hues{"Blue", "Red", "Green", "Slate"};
+    QList<Palette> groups;
+    for (qsizetype g = 0; g * 100 < count; ++g) {
+        QList<Swatch> swatches;
+        for (qsizetype i = g * 100; i < std::min(count, (g + 1) * 100); ++i)
+            swatches.append(swatch(hues[i % 4] + QString::number(i), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7)));
+        groups.append(palette("Group " + QString::number(g), swatches));
+    }
+    return palette("Large", {}, groups);
+}
+
+// What a run on the pool has handed back to the main thread, delivered.
+void poolDone() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 QByteArray readAll(const QString& path) {
@@ -291,7 +315,128 @@ TEST_F(ExportSheetModelTest, APreviewOfABigPaletteIsItsStartAndCopyTakesAll) {
     }
     model.setChoice(ExportChoice::of(Kind::plainText));
     model.copy();
+    ASSERT_TRUE(testing::waitUntil([&] { return model.work() == ExportSheetModel::Work::none; }, 120'000));
     EXPECT_EQ(pasteboard.contents.count(u'\n'), 150'001); // the name, then a colour a line
+}
+
+// Colours, palettes and the characters of their names and notes weigh a
+// palette; past the bound its file is made off the main thread.
+TEST_F(ExportSheetModelTest, LargePalettesAndLongNamesAreMadeOffTheMainThread) {
+    QList<Swatch> colours;
+    for (int i = 0; i < 1000; ++i)
+        colours.append(swatch("", ColorValue::sRGB8(i % 256, 0, 0)));
+    Swatch noted = colours[0];
+    noted.note = QString(40'000, u'n');
+    const struct {
+        const char* label;
+        Palette palette;
+        bool background;
+    } cases[] = {
+        {"three colours", sample(), false},
+        {"999 colours and the palette", palette("P", colours.mid(0, 999)), false},
+        {"999 colours named with 40 characters in all", palette(QString(40, u'a'), colours.mid(0, 999)), true},
+        {"1,000 colours and the palette", palette("P", colours), true},
+        {"in sub-palettes", palette("P", {}, {palette("A", colours.mid(0, 600)), palette("B", colours.mid(600))}), true},
+        {"a name of 40,000 characters", palette(QString(40'000, u'a'), colours.mid(0, 2)), true},
+        {"a note of 40,000 characters", palette("P", {noted}), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportSheetModel::madeInBackground(c.palette), c.background) << c.label;
+}
+
+// Copy of a large palette returns at once and the event loop turns while
+// the file is made; the clipboard then holds exactly what a copy made at
+// once holds, with the same note and sound. Neither Copy nor Save starts
+// again meanwhile.
+TEST_F(ExportSheetModelTest, ACopyOfALargePaletteLeavesTheLoopTurningAndCopiesAll) {
+    ExportSheetModel model(*state, large(20'000));
+    model.setChoice(ExportChoice::of(Kind::json)); // the slowest kind
+    QSignalSpy work(&model, &ExportSheetModel::workChanged);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turns += model.work() == ExportSheetModel::Work::copying; });
+    ticker.start(0);
+    model.copy();
+    EXPECT_EQ(model.work(), ExportSheetModel::Work::copying);
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+    model.copy();
+    EXPECT_FALSE(model.save());
+    EXPECT_TRUE(dialogs.savePanels.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return model.work() == ExportSheetModel::Work::none; }, 120'000));
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(work.size(), 2);
+    EXPECT_EQ(pasteboard.contents, model.text());
+    EXPECT_EQ(state->lastCopied(), pasteboard.contents);
+    EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
+    EXPECT_TRUE(model.copied());
+    clock.advance(1200);
+    EXPECT_FALSE(model.copied());
+    poolDone(); // the second press made nothing
+    EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
+}
+
+// The sheet closed (the work abandoned) or deleted while the file is made:
+// nothing reaches the clipboard or the disk, and nothing runs on the model.
+TEST_F(ExportSheetModelTest, WorkAbandonedOrItsModelDeletedIsDropped) {
+    ExportSheetModel model(*state, large(20'000));
+    model.setChoice(ExportChoice::of(Kind::plainText));
+    model.copy();
+    model.abandonWork();
+    EXPECT_EQ(model.work(), ExportSheetModel::Work::none);
+    poolDone();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+    EXPECT_FALSE(model.copied());
+
+    dialogs.nextSavePath = dir.filePath("Large.txt");
+    EXPECT_FALSE(model.save());
+    EXPECT_EQ(model.work(), ExportSheetModel::Work::saving);
+    model.abandonWork();
+    poolDone();
+    EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));
+
+    auto* copying = new ExportSheetModel(*state, large(20'000));
+    copying->copy();
+    auto* saving = new ExportSheetModel(*state, large(20'000));
+    EXPECT_FALSE(saving->save());
+    delete copying;
+    delete saving;
+    poolDone();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+    EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));
+    EXPECT_TRUE(soundsPlayed().isEmpty());
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+}
+
+// Save of a large palette writes the bytes a save made at once writes, then
+// says it saved; a failure shows the same alert and is never called saved.
+TEST_F(ExportSheetModelTest, ASaveOfALargePaletteWritesTheSameFileOrTellsWhyNot) {
+    ExportSheetModel model(*state, large(20'000));
+    QSignalSpy saved(&model, &ExportSheetModel::saved);
+    for (const ExportChoice& choice : {ExportChoice::of(Kind::json), ExportChoice::colorList()}) {
+        model.setChoice(choice);
+        dialogs.nextSavePath = dir.filePath("Large." + choice.fileExtension());
+        Sounds::shared().played.clear();
+        EXPECT_FALSE(model.save());
+        EXPECT_EQ(model.work(), ExportSheetModel::Work::saving);
+        const qsizetype before = saved.size();
+        ASSERT_TRUE(testing::waitUntil([&] { return saved.size() > before; }, 120'000)) << choice.id().toStdString();
+        EXPECT_EQ(model.work(), ExportSheetModel::Work::none);
+        EXPECT_EQ(readAll(dialogs.nextSavePath), model.fileData()) << choice.id().toStdString();
+        EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
+    }
+    EXPECT_EQ(state->defaults().string(ExportFolder::preferenceKey), dir.path());
+
+    if (QFile::exists("/dev/full")) {
+        dialogs.nextSavePath = "/dev/full";
+        Sounds::shared().played.clear();
+        EXPECT_FALSE(model.save());
+        ASSERT_TRUE(testing::waitUntil([&] { return !dialogs.alerts.isEmpty(); }, 120'000));
+        EXPECT_EQ(dialogs.alerts[0].message, QString::fromUtf8("“full” couldn’t be saved."));
+        EXPECT_EQ(dialogs.alerts[0].informativeText, "It is not a regular file.");
+        EXPECT_EQ(model.work(), ExportSheetModel::Work::none);
+        EXPECT_EQ(saved.size(), 2);
+        EXPECT_TRUE(soundsPlayed().isEmpty());
+    }
 }
 
 // Each palette's first colours, and the first colours and sub-palettes in

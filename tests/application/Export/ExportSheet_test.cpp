@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThreadPool>
 
 namespace tessik {
 namespace {
@@ -226,6 +227,68 @@ TEST_F(ExportSheetWindowTest, ClickBehindClosesTheSheetAndGoesNoFurther) {
     window().windowHandle()->removeEventFilter(&counter);
 }
 
+// A copy of a large palette: the pressed button says so, neither button
+// starts another, the sheet keeps drawing; then "Copied" and the whole text.
+// Cancel, or the sheet deleted, while it copies drops the text.
+// 50,000 named colours in 500 sub-palettes: seconds of work for Tessik JSON.
+Palette largePalette(const QDateTime& at) {
+    QList<Palette> groups;
+    for (int g = 0; g < 500; ++g) {
+        SwatchArray swatches;
+        for (int i = 0; i < 100; ++i)
+            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, g % 256, 9),
+                                   "Tint " + QString::number(g * 100 + i), {}, at));
+        groups.append(Palette(QUuid::createUuid(), "Group " + QString::number(g), {}, swatches, {}, at, at));
+    }
+    return Palette(QUuid::createUuid(), "Large", {}, SwatchArray(), groups, at, at);
+}
+
+TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
+    palette = largePalette(clock.now());
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->model().setChoice(ExportChoice::of(Kind::json));
+    const QString copyText = sheet->copyButton()->text();
+    const int copyWidth = sheet->copyButton()->width();
+    // Pressed from the keyboard: the focus is on no other button meanwhile
+    // (a second Space would press it), and back on Copy afterwards.
+    sheet->copyButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->copyButton(), Qt::Key_Space);
+    EXPECT_EQ(sheet->focusWidget(), nullptr);
+    EXPECT_EQ(sheet->copyButton()->text(), ExportSheet::copyingText);
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save\u2026"));
+    // Drawn while it copies: the main thread is free.
+    sheet->repaint();
+    sheet->grab().save(testing::artifactPath("export_sheet_copying.png"));
+    EXPECT_EQ(sheet->copyButton()->width(), copyWidth);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNote()->isVisible(); }, 120'000));
+    EXPECT_EQ(sheet->copyButton()->text(), copyText);
+    EXPECT_TRUE(sheet->copyButton()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->copyButton());
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(pasteboard.contents, sheet->model().text());
+
+    pasteboard.contents.clear();
+    sheet->copyButton()->click();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(sheet->model().work(), ExportSheetModel::Work::none);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+
+    sheet = present();
+    ASSERT_TRUE(sheet);
+    sheet->copyButton()->click();
+    delete sheet;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pasteboard.contents.isEmpty());
+    EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::copy});
+}
+
 // The test runs outside any event loop, where processEvents() leaves
 // deferred deletions alone: deliver them as the return to the main loop would.
 template <class T> bool deletedAfterwards(const QPointer<T>& watched) {
@@ -279,6 +342,32 @@ TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheS
     EXPECT_TRUE(deletedAfterwards(watched));
     EXPECT_FALSE(model().exportPalette());
     EXPECT_TRUE(clicks.watched.isEmpty());
+}
+
+// A large save: "Saving…" once the panel is confirmed, then the file the
+// exporter makes, and the sheet ends.
+TEST_F(ExportSheetPanelTest, ALargeSaveSaysSoAndClosesTheSheetWhenWritten) {
+    palette = largePalette(clock.now());
+    ExportSheet* sheet = present();
+    ASSERT_TRUE(sheet);
+    QPointer<ExportSheet> watched(sheet);
+    sheet->model().setChoice(ExportChoice::of(Kind::json));
+    const QByteArray expected = sheet->model().fileData();
+    dialogs.nextSavePath = dir.filePath("Large.json");
+    sheet->saveButton()->click();
+    EXPECT_EQ(sheet->saveButton()->text(), ExportSheet::savingText);
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->repaint();
+    sheet->grab().save(testing::artifactPath("export_sheet_saving.png"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }, 120'000));
+    QFile file(dialogs.nextSavePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+    EXPECT_TRUE(dialogs.alerts.isEmpty());
+    EXPECT_TRUE(deletedAfterwards(watched));
+    EXPECT_FALSE(model().exportPalette());
 }
 
 TEST_F(ExportSheetPanelTest, SheetClosedWhileThePanelIsOpenIsDeletedOnlyAfterIt) {
