@@ -31,7 +31,21 @@ const QString ExportSheetModel::binaryText = QStringLiteral("Binary file, no pre
 
 namespace {
 constexpr int copiedNoteMilliseconds = 1200;
+
+// Exports have a thread of their own: Qt's raster engine hands large fills
+// to the shared pool and waits for them, so an export of seconds there
+// could hold up painting on a machine with few cores. The pool belongs to
+// the application object, which waits for it when it goes, as it does for
+// the shared one.
+QThreadPool& exportThread() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return *pool;
 }
+} // namespace
 
 ExportSheetModel::ExportSheetModel(AppState& state, Palette palette, QObject* parent)
     : QObject(parent), m_state(state), m_palette(std::move(palette)) {}
@@ -235,7 +249,7 @@ void ExportSheetModel::inBackground(Work work, Make make, Then then) {
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_cancelled = cancelled;
     setWork(work);
-    QThreadPool::globalInstance()->start([cancelled, make = std::move(make), then = std::move(then), this]() mutable {
+    exportThread().start([cancelled, make = std::move(make), then = std::move(then), this]() mutable {
         auto result = make(*cancelled);
         // Back on the main thread, where the flag is set: a run abandoned
         // (or its model deleted) by then hands its result to no one.
