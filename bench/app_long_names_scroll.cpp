@@ -15,7 +15,10 @@
 // wall time beside it. The first pass over the rows or widths is the cold
 // one (each name met for the first time) and is reported apart ("cold_*");
 // the timed iterations are the steady state that follows, over rows and
-// widths already seen. Each reports the median and the worst step, and the
+// widths already seen. Animations (the inspector's slide, which a width
+// crossing its threshold starts) move on 16 ms a step, as at 60 frames a
+// second, whatever the machine's speed, so each pass meets every width in
+// the same state. Each reports the median and the worst step, and the
 // worst frame: a step can put more than one frame on screen (the resize,
 // then a slide or a relayout it started), and a frame's time is the main
 // thread's since the frame before it went out, its painting included.
@@ -34,6 +37,7 @@
 #include "support/EventLoopStall.h"
 #include "support/StateRig.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QListWidget>
 #include <QScrollBar>
@@ -76,7 +80,25 @@ QString nameFor(int n, bool long_) {
     }
 }
 
+// Drives every animation of the thread by hand: time moves only when told.
+class SteppedAnimations final : public QAnimationDriver {
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    void moveOn(int milliseconds) {
+        m_now += milliseconds;
+        if (isRunning()) advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
+constexpr int frameMilliseconds = 16;
+
 struct Rig : bench::StateRig {
+    SteppedAnimations animations;
     std::unique_ptr<MainWindowController> controller;
     QUuid gridPalette;
 
@@ -114,6 +136,8 @@ struct Rig : bench::StateRig {
                    !window()->framePending();
         });
         bench::EventLoopStall::turnFor(300);
+        animations.moveOn(DetailColumn::slideMilliseconds + frameMilliseconds);
+        bench::EventLoopStall::turnFor(50);
         return shown;
     }
 };
@@ -238,6 +262,7 @@ void timeSteps(benchmark::State& state, Rig& rig, int firstPass, const std::func
         prepare(n);
         cold.measure(frameClock, [&] {
             step(n);
+            rig.animations.moveOn(frameMilliseconds);
             settle();
         });
     }
@@ -245,6 +270,7 @@ void timeSteps(benchmark::State& state, Rig& rig, int firstPass, const std::func
         prepare(n);
         steady.measure(frameClock, [&] {
             step(n++);
+            rig.animations.moveOn(frameMilliseconds);
             settle();
         });
         state.SetIterationTime(steady.cpu.back() / 1e3);
@@ -282,7 +308,8 @@ void resizeSteps(benchmark::State& state, int direction) {
     const auto jumpBack = [&](int n) {
         if (n % steps != 0) return;
         rig.window()->resize(direction < 0 ? widest : narrowest, 800);
-        bench::EventLoopStall::turnFor(DetailColumn::slideMilliseconds + 50);
+        settle();
+        rig.animations.moveOn(DetailColumn::slideMilliseconds + frameMilliseconds);
     };
     const auto step = [&](int n) {
         const int along = n % steps;
