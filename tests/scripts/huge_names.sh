@@ -49,39 +49,6 @@ PY
   enable_bridge
 }
 
-# Pings the bridge every 100 ms until told to stop; writes the worst answer
-# time in ms and the number of pings that found no answer within 10 s.
-start_pinger() {
-  rm -f "$root/stop-pinging" "$root/pings"
-  python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-pinging" "$root/pings" <<'PY' &
-import http.client, os, sys, time
-port, stop, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-worst, lost, count = 0.0, 0, 0
-while not os.path.exists(stop):
-    start = time.monotonic()
-    try:
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        c.request("GET", "/ping")
-        ok = c.getresponse().status == 200
-        c.close()
-    except Exception:
-        ok = False
-    took = (time.monotonic() - start) * 1000
-    count += 1
-    if ok:
-        worst = max(worst, took)
-    else:
-        lost += 1
-    time.sleep(0.1)
-open(out, "w").write("%d %d %d\n" % (round(worst), lost, count))
-PY
-  pinger=$!
-}
-stop_pinger() {
-  touch "$root/stop-pinging"
-  wait "$pinger" 2>/dev/null
-  pinger=""
-}
 
 palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
 gone() { ! kill -0 "$app" 2>/dev/null; }

@@ -541,3 +541,38 @@ trusting() {
   exec "${trust_namespace[@]}" sh -c '[ "$(readlink /proc/self/ns/mnt)" != "$1" ] && mount --bind "$0" /etc/ssl/certs &&
     shift && exec "$@"' "$root/tls/store" "$(readlink /proc/self/ns/mnt)" "$@"
 }
+
+# Pings the bridge (TESSIK_BRIDGE_PORT) every 100 ms until stop_pinger;
+# writes to $root/pings the worst answer time in ms, the number of pings
+# that found no answer within 10 s, and the count. Sets `pinger`.
+start_pinger() {
+  rm -f "$root/stop-pinging" "$root/pings"
+  python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-pinging" "$root/pings" <<'PY' &
+import http.client, os, sys, time
+port, stop, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+worst, lost, count = 0.0, 0, 0
+while not os.path.exists(stop):
+    start = time.monotonic()
+    try:
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        c.request("GET", "/ping")
+        ok = c.getresponse().status == 200
+        c.close()
+    except Exception:
+        ok = False
+    took = (time.monotonic() - start) * 1000
+    count += 1
+    if ok:
+        worst = max(worst, took)
+    else:
+        lost += 1
+    time.sleep(0.1)
+open(out, "w").write("%d %d %d\n" % (round(worst), lost, count))
+PY
+  pinger=$!
+}
+stop_pinger() {
+  touch "$root/stop-pinging"
+  wait "$pinger" 2>/dev/null
+  pinger=""
+}
