@@ -10,12 +10,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_kill_stream.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_tools python3
-make_scratch
-
-isolate_app_home "$root" offscreen
-data="$TESSIK_DATA_DIR"
-enable_bridge
+begin_offscreen_bridge_check
 
 "$tessik" >"$root/first.log" 2>&1 &
 app_pid=$!

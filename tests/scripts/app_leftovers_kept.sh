@@ -21,11 +21,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_leftovers_kept.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_tools python3
-make_scratch
-isolate_app_home "$root" offscreen
-data="$TESSIK_DATA_DIR"
-enable_bridge
+begin_offscreen_bridge_check
 mkdir -p "$root/synced"
 
 start_app_with_bridge

@@ -76,7 +76,7 @@ ask_to_quit() { # ask_to_quit WHEN: Ctrl+Q in the library window; true once the 
 # The answers that keep the edit: the program runs on, the question goes.
 for key in Escape Return; do
   ask_to_quit "before $key" || break
-  [ "$key" = Return ] && { sleep 0.5; import -window root "$artifacts/quit-unsaved-question.png"; }
+  [ "$key" = Return ] && settled_shot root "$artifacts/quit-unsaved-question.png"
   xdotool key "$key"
   wait_for 10 question_gone || fail "the question stayed after $key"
   # The program still answers once the question is gone: it did not quit.
@@ -149,7 +149,7 @@ for later in no yes; do
     grep -q "latest changes to 1 palette (Synced) nowhere. Those changes are lost; what came back is from before them" \
       <<<"$notice_text" || fail "the later colour was not told as lost: $notice_text"
     [ "$(log_count "told the user what the last forced quit lost")" = $((lost + 1)) ] || fail "the loss was not told once"
-    find_notice && { sleep 0.5; import -window root "$artifacts/quit-unsaved-some-back-notice.png"; }
+    find_notice && settled_shot root "$artifacts/quit-unsaved-some-back-notice.png"
   else
     grep -q "lost" <<<"$notice_text" && fail "an edit that came back was told as lost: $notice_text"
     [ "$(log_count "told the user what the last forced quit lost")" = "$lost" ] || fail "a loss was told"

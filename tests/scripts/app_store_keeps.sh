@@ -13,11 +13,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_store_keeps.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_tools python3
-make_scratch
-isolate_app_home "$root" offscreen
-data="$TESSIK_DATA_DIR"
-enable_bridge
+begin_offscreen_bridge_check
 
 # The palettes folder read-only: immutable for root, whom permission bits do
 # not stop; without write permission for anyone else.

@@ -15,11 +15,7 @@ set -uo pipefail
 
 tessik="${1:?usage: app_write_window.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_tools python3
-make_scratch
-isolate_app_home "$root" offscreen
-data="$TESSIK_DATA_DIR"
-enable_bridge
+begin_offscreen_bridge_check
 
 # The palette, written by the program itself, so the file is as it writes them.
 start_app_with_bridge

@@ -80,9 +80,10 @@ wait_for 10 active_is "$sheet" || fail "the export sheet did not become active"
 # The first Tab stop is the Format picker; End picks its last entry (Plain
 # text) and Up the one before, Tessik JSON, the slowest to make. (Typing
 # "Tessik" would pick by the letters only while they come quickly enough.)
+settled_picture "$sheet" "$root/format-before.ppm"
 xdotool key --clearmodifiers Tab End Up
-sleep 0.5 # the preview remade for the format: a settled sheet to look at
-import -window "$sheet" "$artifacts/export-large-json.png" 2>/dev/null
+wait_for 10 picture_differs "$sheet" "$root/format-before.ppm" || fail "Tab End Up changed nothing in the sheet"
+settled_shot "$sheet" "$artifacts/export-large-json.png"
 # "Colors as" is off for JSON: Tab goes to the preview, Cancel, then Copy.
 xdotool key --clearmodifiers Tab Tab Tab
 clipboard_owned && fail "the clipboard was held before Copy"
@@ -90,9 +91,8 @@ clipboard_owned && fail "the clipboard was held before Copy"
 start_pinger
 t0="$(now_ms)"
 xdotool key --clearmodifiers space
-sleep 0.3 # the pressed button redrawn
-import -window "$sheet" "$artifacts/export-large-copying.png" 2>/dev/null
-clipboard_owned && fail "the copy ended within 0.3 s: too quick to show the bridge answering meanwhile"
+settled_shot "$sheet" "$artifacts/export-large-copying.png"
+clipboard_owned && fail "the copy ended before the sheet was drawn copying: too quick to show the bridge answering meanwhile"
 wait_for 120 clipboard_owned || fail "Copy put nothing on the clipboard within 2 minutes"
 took=$(($(now_ms) - t0))
 stop_pinger
@@ -124,7 +124,6 @@ clipboard_is_before() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "befo
 wait_for 5 clipboard_is_before || fail "the clipboard was not taken back for the second copy"
 xdotool windowactivate --sync "$sheet" 2>/dev/null
 xdotool key --clearmodifiers space
-sleep 0.2
 xdotool key --clearmodifiers Escape
 wait_for 10 sheet_gone || fail "Escape left the export sheet open while it copied"
 bridge_up || fail "the bridge did not answer after the sheet closed mid-copy"
@@ -142,8 +141,7 @@ xdotool key --clearmodifiers ctrl+shift+e
 if wait_for 20 find_sheet; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   xdotool key --clearmodifiers Tab End Up Tab Tab Tab space
-  sleep 0.3 # the pressed button redrawn
-  import -window "$sheet" "$artifacts/export-large-quit.png" 2>/dev/null
+  settled_shot "$sheet" "$artifacts/export-large-quit.png"
   idle && fail "no copy was under way to quit during"
   t0="$(now_ms)"
   quit_app "during a copy"

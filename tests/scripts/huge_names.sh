@@ -67,8 +67,7 @@ run() { # run LABEL CHARACTERS
   start_pinger
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool windowsize --sync "$window" 560 720 windowmove --sync "$window" 40 40 2>/dev/null
-  sleep 1 # the sidebar and the page drawn at the narrowest width
-  import -window root "$artifacts/huge-names-$label.png" 2>/dev/null
+  settled_shot root "$artifacts/huge-names-$label.png"
   still_alive "$label: shown"
 
   t0="$(now_ms)"
@@ -76,8 +75,7 @@ run() { # run LABEL CHARACTERS
     fail "$label: POST /palettes was not answered"
   wait_for 120 palettes_are 3 || fail "$label: the posted palette never reached the disk"
   edit[$label]=$(($(now_ms) - t0))
-  sleep 0.5 # the sidebar's new row drawn beside the long one
-  import -window root "$artifacts/huge-names-$label-posted.png" 2>/dev/null
+  settled_shot root "$artifacts/huge-names-$label-posted.png"
   still_alive "$label: posted"
 
   stop_pinger
@@ -187,8 +185,7 @@ places() {
     return 1
   }
   if wait_for 30 find_cut_notice; then
-    sleep 0.5
-    import -window root "$artifacts/huge-names-cut-notice.png" 2>/dev/null
+    settled_shot root "$artifacts/huge-names-cut-notice.png"
     xdotool windowactivate --sync "$notice" 2>/dev/null
     xdotool key Return
   else
@@ -203,10 +200,10 @@ places() {
   read -r x y w h <<<"$(geometry "$window")"
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool mousemove $((x + 110)) $((y + 142)) click 1
-  sleep 0.3
+  settled_picture root "$root/row-chosen.ppm"
   xdotool key --clearmodifiers F2
-  sleep 1
-  import -window root "$artifacts/huge-names-rename.png" 2>/dev/null
+  wait_for 10 picture_differs root "$root/row-chosen.ppm" || fail "places: F2 showed no rename field"
+  settled_shot root "$artifacts/huge-names-rename.png"
   xdotool key Escape
   still_alive "places: F2"
   kept_answering "F2"
@@ -222,8 +219,7 @@ places() {
   xdotool key Down Down Down Down Down Down Down Down Return
   find_alert() { alert="$(new_window)"; }
   if wait_for 10 find_alert; then
-    sleep 0.3
-    import -window root "$artifacts/huge-names-no-duplicates.png" 2>/dev/null
+    settled_shot root "$artifacts/huge-names-no-duplicates.png"
     xdotool windowactivate --sync "$alert" 2>/dev/null
     xdotool key Return
   else
@@ -239,13 +235,11 @@ places() {
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers ctrl+shift+e
   if wait_for 10 find_sheet; then
-    sleep 0.5
-    import -window "$sheet" "$artifacts/huge-names-export.png" 2>/dev/null
+    settled_shot "$sheet" "$artifacts/huge-names-export.png"
     xdotool windowactivate --sync "$sheet" 2>/dev/null
     xdotool key --clearmodifiers Return # Save…
     if wait_for 10 find_save; then
-      sleep 0.5
-      import -window root "$artifacts/huge-names-export-save.png" 2>/dev/null
+      settled_shot root "$artifacts/huge-names-export-save.png"
       xdotool windowactivate --sync "$dialog" 2>/dev/null
       xdotool key --clearmodifiers Return
       exported() { compgen -G "$HOME/Brand*.css" >/dev/null; }
@@ -268,8 +262,7 @@ places() {
       read -r ix iy iw ih <<<"$(geometry "$icon")"
       xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
       if wait_for 10 popover_open; then
-        sleep 0.5
-        import -window root "$artifacts/huge-names-popover.png" 2>/dev/null
+        settled_shot root "$artifacts/huge-names-popover.png"
         xdotool key Escape
       else
         fail "places: a click on the tray icon opened no popover"
@@ -282,8 +275,9 @@ places() {
 
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers ctrl+2
-  sleep 1
-  import -window root "$artifacts/huge-names-scale.png" 2>/dev/null
+  scale_shown() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = Scale ]; }
+  wait_for 10 scale_shown || fail "places: Ctrl+2 did not show the Scale page"
+  settled_shot root "$artifacts/huge-names-scale.png"
   still_alive "places: Scale page"
   kept_answering "Scale page"
 
@@ -293,7 +287,6 @@ places() {
   if wait_for 20 find_settings; then
     window="$settings" # the pane's helpers look at `window`
     xdotool windowactivate --sync "$settings" 2>/dev/null
-    sleep 0.5
     read -r wx wy ww wh <<<"$(geometry "$settings")"
     scroll_pane_to_end
     import -window "$settings" "$artifacts/huge-names-formats.png"
@@ -327,8 +320,7 @@ places() {
   local told=""
   find_told() { told="$(new_window)"; }
   if wait_for 20 find_told; then
-    sleep 0.3
-    import -window root "$artifacts/huge-names-import.png" 2>/dev/null
+    settled_shot root "$artifacts/huge-names-import.png"
     xdotool windowactivate --sync "$told" 2>/dev/null
     xdotool key Return
   else

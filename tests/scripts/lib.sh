@@ -71,6 +71,17 @@ begin_window_check() { # begin_window_check TOOL...
   isolate_app_home "$root"
 }
 
+# The start of a check that needs no display: python3, a scratch folder,
+# the app's private home on Qt's offscreen platform, its bridge on. Sets
+# `data` to the data folder.
+begin_offscreen_bridge_check() {
+  require_tools python3
+  make_scratch
+  isolate_app_home "$root" offscreen
+  data="$TESSIK_DATA_DIR"
+  enable_bridge
+}
+
 # A private home for the app under test: its own config, runtime and data
 # folders, the X11 platform unless told otherwise, and an install
 # notification that never leaves the machine.
@@ -221,14 +232,23 @@ sheet_created() {
 # A window's picture once it has settled: shot again until two in a row agree
 # (a repaint may be under way).
 settled_shot() { # settled_shot WINDOW FILE
+  settled_picture "$1" "$root/now.ppm"
+  convert "$root/now.ppm" "$2"
+}
+settled_picture() { # settled_picture WINDOW PPM
   local previous="$root/previous.ppm"
   import -window "$1" -depth 8 "$previous"
   for _ in 1 2 3 4 5 6 7 8 9 10; do
-    import -window "$1" -depth 8 "$root/now.ppm"
-    if cmp -s "$previous" "$root/now.ppm"; then break; fi
-    cp "$root/now.ppm" "$previous"
+    import -window "$1" -depth 8 "$2"
+    if cmp -s "$previous" "$2"; then break; fi
+    cp "$2" "$previous"
   done
-  convert "$root/now.ppm" "$2"
+}
+# Whether the window's picture now differs from PPM (from settled_picture):
+# a key whose work keeps the screen still for a while has shown its effect
+# once this holds (wait_for it), where a settled picture alone may come first.
+picture_differs() { # picture_differs WINDOW PPM
+  import -window "$1" -depth 8 "$root/differs.ppm" 2>/dev/null && ! cmp -s "$2" "$root/differs.ppm"
 }
 
 # The opening of a check of a library kept in a synced folder: a display

@@ -17,19 +17,6 @@ stops=14
 settings=""
 find_settings() { settings="$(titled Settings)"; }
 settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
-shoot() { import -window "$settings" -depth 8 "$1"; }
-# The same picture twice: shoot again until two in a row agree (a repaint may be under way).
-settled_shot() { # settled_shot FILE
-  local previous="$root/previous.ppm"
-  shoot "$previous"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    shoot "$root/now.ppm"
-    if cmp -s "$previous" "$root/now.ppm"; then cp "$root/now.ppm" "$1"; return 0; fi
-    cp "$root/now.ppm" "$previous"
-  done
-  cp "$root/now.ppm" "$1"
-}
-
 for appearance in light dark; do
   printf '{"hasCompletedOnboarding":{"boolean":true},"appearance":{"text":"%s"}}\n' "$appearance" >"$prefs"
   xdotool mousemove 5 795
@@ -41,16 +28,15 @@ for appearance in light dark; do
   # Into the search field, then round the window.
   read -r sx sy sw sh <<<"$(geometry "$settings")"
   xdotool mousemove $((sx + 100)) $((sy + 28)) click 1 mousemove 5 795
-  settled_shot "$root/stop-00.ppm"
+  settled_picture "$settings" "$root/stop-00.ppm"
   for stop in $(seq 1 "$stops"); do
     xdotool key Tab
     name="$(printf 'stop-%02d' "$stop")"
     previous="$(printf 'stop-%02d' $((stop - 1)))"
     # A busy machine may take a while to handle the key and repaint: wait
     # for the window to change before the settled picture is taken.
-    moved_on() { shoot "$root/probe.ppm" && ! cmp -s "$root/$previous.ppm" "$root/probe.ppm"; }
-    wait_for 10 moved_on
-    settled_shot "$root/$name.ppm"
+    wait_for 10 picture_differs "$settings" "$root/$previous.ppm"
+    settled_picture "$settings" "$root/$name.ppm"
     convert "$root/$name.ppm" "$artifacts/settings-focus-$appearance-$name.png"
     cmp -s "$root/$previous.ppm" "$root/$name.ppm" && fail "$appearance: Tab $stop left the window as it was"
   done
