@@ -316,7 +316,7 @@ signals:
     // own version became a new palette. Once for all the writes taken back
     // together.
     void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
-    // A version found on disk and taken in (a palette, the custom formats)
+    // A version found on disk and taken in (a palette, the history, the formats)
     // held `count` names longer than a name may be: they were cut; `file`
     // keeps them whole until it is next written.
     void namesCutInTakenInFile(const QString& file, quint64 count);

@@ -225,6 +225,7 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
 
 void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
     if (alreadyTakenIn(changed)) return;
+    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     // No pick of either side is lost: the picks on disk that the program
     // lacks join its own, by date, and the whole goes back through the file.
     QList<Swatch> merged = library.pickHistory.entries;

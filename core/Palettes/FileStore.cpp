@@ -661,13 +661,21 @@ QByteArray linkText(const QString& path) {
     return n > 0 && n < text.size() ? text.left(n) : QByteArray();
 }
 
+// What `read` returns, and how many names it cut (NameBound counts them for
+// the whole process: a read on another thread meanwhile adds to it).
+template <typename Read> auto countingCuts(Read&& read, quint64& cut) {
+    const quint64 cutBefore = NameBound::cutsSoFar();
+    auto result = read();
+    cut = NameBound::cutsSoFar() - cutBefore;
+    return result;
+}
+
 // The palette of that id a file holds now, as a version found on disk, with
 // how many of its names were cut in reading it.
 std::optional<FileStore::ChangedOnDisk> changedPalette(const QString& path, const FileStore::Seen& seen,
                                                        const QJsonValue& json, const QUuid& id) {
-    const quint64 cutBefore = NameBound::cutsSoFar();
-    auto palette = Palette::fromJSON(json);
-    const quint64 cut = NameBound::cutsSoFar() - cutBefore;
+    quint64 cut = 0;
+    auto palette = countingCuts([&] { return Palette::fromJSON(json); }, cut);
     if (!palette || palette->id != id) return std::nullopt;
     FileStore::ChangedOnDisk changed(path, seen, std::move(palette), std::nullopt);
     changed.setNamesCut(cut);
@@ -704,9 +712,12 @@ void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) 
     saveChecked(
         path, takenInCount, QStringLiteral("a history file"),
         [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-            auto other = History::fromJSON(json);
+            quint64 cut = 0;
+            auto other = countingCuts([&] { return History::fromJSON(json); }, cut);
             if (!other) return std::nullopt;
-            return ChangedOnDisk(path, seen, std::nullopt, std::move(other));
+            ChangedOnDisk changed(path, seen, std::nullopt, std::move(other));
+            changed.setNamesCut(cut);
+            return changed;
         },
         [&] { return bytes; }, isReadableHistory);
 }

@@ -390,7 +390,8 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
 
 // A version taken in from disk whose names are longer than a name may be:
 // they are cut in the library, the file keeps them whole, and the user is
-// told how many were cut and where (a palette, the custom formats).
+// told how many were cut and where (a palette, the custom formats, the
+// history).
 TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     QString huge;
     while (huge.size() < 2 * NameBound::maximumLength) huge += QStringLiteral("Brand colour guidebook ");
@@ -421,11 +422,23 @@ TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     lib.saveCustomFormat(edited);
     lib.waitForWrites();
 
+    // The history: another computer's pick named at length.
+    lib.recordPick(rgb(1, 1, 1));
+    clock.advance(400);
+    lib.waitForWrites();
+    const Swatch theirPick(QUuid::createUuid(), rgb(0, 0, 9), huge, "", clock.now().addSecs(-30));
+    replaceFile(store->historyPath(), JSONCoding::encode(History({theirPick}, 200).toJSON()));
+    lib.recordPick(rgb(9, 0, 0));
+    clock.advance(400);
+    lib.waitForWrites();
+
     QStringList told;
     for (const auto& [key, alert] : notices.shown)
         if (alert.message == "Some names were shortened") told << alert.informativeText;
-    ASSERT_EQ(told.size(), 2) << shownMessages().join(" | ").toStdString();
+    ASSERT_EQ(told.size(), 3) << shownMessages().join(" | ").toStdString();
     EXPECT_THAT(told[0].toStdString(), HasSubstr("2 names were longer than 1,024 characters"));
     EXPECT_THAT(told[0].toStdString(), HasSubstr(fileOf(p.id).toStdString()));
     EXPECT_THAT(told[1].toStdString(), HasSubstr(store->formatsPath().toStdString()));
+    EXPECT_THAT(told[2].toStdString(), HasSubstr("A name was longer than 1,024 characters"));
+    EXPECT_THAT(told[2].toStdString(), HasSubstr(store->historyPath().toStdString()));
 }
