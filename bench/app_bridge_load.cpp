@@ -7,10 +7,10 @@
 //   build/bench/bench_app_bridge_load
 #include "Bridge/BridgeServer.h"
 #include "Bridge/HTTPRequest.h"
+#include "Color/ColorValue.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Palettes/FileStore.h"
-#include "Color/ColorValue.h"
 #include "State/Library.h"
 
 #include <QCoreApplication>
@@ -38,7 +38,9 @@ using namespace tessik;
 
 namespace {
 
-QCoreApplication& application() { return bench::coreApplication("bench_app_bridge_load"); }
+QCoreApplication& application() {
+    return bench::coreApplication("bench_app_bridge_load");
+}
 
 void turnEventLoop(int milliseconds) {
     QElapsedTimer timer;
@@ -108,14 +110,16 @@ struct ABResult {
 ABResult runAB(quint16 port, int requests, int concurrency, const QString& path = QStringLiteral("/ping")) {
     ABResult result;
     QProcess ab;
-    ab.start(QStringLiteral("ab"), {"-q", "-s", "20", "-n", QString::number(requests), "-c", QString::number(concurrency),
-                                    QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
+    ab.start(QStringLiteral("ab"),
+             {"-q", "-s", "20", "-n", QString::number(requests), "-c", QString::number(concurrency),
+              QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)});
     if (!ab.waitForStarted(5000)) return result;
     while (ab.state() != QProcess::NotRunning)
         turnEventLoop(5);
     const QString output = QString::fromUtf8(ab.readAllStandardOutput());
     auto number = [&](const char* label) {
-        const auto match = QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+([0-9.]+)")).match(output);
+        const auto match =
+            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+([0-9.]+)")).match(output);
         return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
     };
     result.ran = ab.exitCode() == 0;
@@ -128,7 +132,9 @@ ABResult runAB(quint16 port, int requests, int concurrency, const QString& path 
     return result;
 }
 
-bool haveAB() { return !QStandardPaths::findExecutable(QStringLiteral("ab")).isEmpty(); }
+bool haveAB() {
+    return !QStandardPaths::findExecutable(QStringLiteral("ab")).isEmpty();
+}
 
 void pingUnderLoad(benchmark::State& state) {
     if (!haveAB()) return state.SkipWithError("ab (apache2-utils) is not installed");
@@ -159,7 +165,8 @@ void pingBesideIdleAndTricklingClients(benchmark::State& state) {
         Client trickle(port);
         QElapsedTimer since; // the last of them is accepted within this
         since.start();
-        const QByteArray request = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n";
+        const QByteArray request =
+            "GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n\r\n";
         qsizetype sent = 0;
         QTimer drip;
         QObject::connect(&drip, &QTimer::timeout, [&] {
@@ -198,7 +205,8 @@ void fillLibrary(Library& library) {
         for (int s = 0; s < 12; ++s)
             swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB(p / 200.0, s / 12.0, 0.5),
                                    QStringLiteral("Tone %1").arg(s), QString(), now));
-        library.insert(Palette(QUuid::createUuid(), QStringLiteral("Palette %1").arg(p), QString(), swatches, {}, now, now),
+        library.insert(Palette(QUuid::createUuid(), QStringLiteral("Palette %1").arg(p), QString(), swatches,
+                               {}, now, now),
                        QStringLiteral("Add Palette"));
     }
 }
@@ -240,6 +248,12 @@ void paletteListUnderLoad(benchmark::State& state) {
     state.counters["requests_per_s"] = result.perSecond;
     state.counters["p99_ms"] = result.p99;
 }
-BENCHMARK(paletteListUnderLoad)->ArgName("changed_each_turn")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(paletteListUnderLoad)
+    ->ArgName("changed_each_turn")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

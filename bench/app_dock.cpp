@@ -13,11 +13,11 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include "support/BenchApplication.h"
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include "support/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,9 @@ using namespace tessik;
 
 namespace {
 
-QApplication& application() { return bench::application("bench_app_dock"); }
+QApplication& application() {
+    return bench::application("bench_app_dock");
+}
 
 void reloadAndPaintAfterAPick(benchmark::State& state) {
     application();
@@ -44,10 +46,12 @@ void reloadAndPaintAfterAPick(benchmark::State& state) {
     QList<QUuid> shown;
     for (int p = 0; p < 2; ++p) {
         const Palette palette = library.addPalette(QStringLiteral("Palette"));
-        for (int i = 0; i < 60; ++i) library.addSwatch(ColorValue::sRGB8(4 * i, 60 * p, 120), QString(), palette.id);
+        for (int i = 0; i < 60; ++i)
+            library.addSwatch(ColorValue::sRGB8(4 * i, 60 * p, 120), QString(), palette.id);
         shown.append(palette.id);
     }
-    for (int i = 0; i < 12; ++i) library.recordPick(ColorValue::sRGB8(20 * i, 80, 160));
+    for (int i = 0; i < 12; ++i)
+        library.recordPick(ColorValue::sRGB8(20 * i, 80, 160));
     settings.setDockPaletteIDs(shown);
 
     DockView view(appState);
@@ -68,7 +72,8 @@ void reloadAndPaintAfterAPick(benchmark::State& state) {
         QPainter painter(&canvas);
         view.render(&painter);
     }
-    state.SetLabel("12 picks + 2 x 60 swatches, bar " + std::to_string(int(view.geometryModel().length)) + " long");
+    state.SetLabel("12 picks + 2 x 60 swatches, bar " + std::to_string(int(view.geometryModel().length)) +
+                   " long");
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 // thread shows as lateness of a 1 ms timer. Target: no stall above 16 ms (one
 // frame at 60 Hz). The idle case is the same probe with no work at all: the
 // machine's own floor (a loaded machine delays the timer by itself).
-#include "State/Library.h"
 #include "Palettes/FileStore.h"
+#include "State/Library.h"
 #include "support/EventLoopStall.h"
 
 #include <QCoreApplication>
@@ -21,10 +21,14 @@ using namespace tessik;
 
 namespace {
 
-QCoreApplication& application() { return bench::coreApplication("bench_app_event_loop_stall"); }
+QCoreApplication& application() {
+    return bench::coreApplication("bench_app_event_loop_stall");
+}
 
 // Every change of the last transaction is on disk.
-bool settled(const Library& library) { return !library.hasPendingSaves() && !library.isWriting(); }
+bool settled(const Library& library) {
+    return !library.hasPendingSaves() && !library.isWriting();
+}
 
 // palettes × swatches, all changed in one transaction per iteration.
 void savingPalettes(benchmark::State& state) {

@@ -35,7 +35,9 @@ namespace {
 constexpr int paletteCount = 4;
 constexpr int swatchesPerPalette = 150000;
 
-QApplication& application() { return bench::application("bench_app_library_adoption", bench::Platform::offscreenOnlyWithoutDisplay); }
+QApplication& application() {
+    return bench::application("bench_app_library_adoption", bench::Platform::offscreenOnlyWithoutDisplay);
+}
 
 // What the read ahead hands over, made once: each iteration adopts a copy
 // (shared until an edit changes it, as the read's own lists would be).
@@ -46,8 +48,8 @@ const FileStore::Contents& bigContents() {
         for (int p = 0; p < paletteCount; ++p) {
             SwatchArray swatches;
             for (int i = 0; i < swatchesPerPalette; ++i)
-                swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, p * 40), {},
-                                       {}, at));
+                swatches.append(Swatch(QUuid::createUuid(),
+                                       ColorValue::sRGB8(i % 256, (i / 256) % 256, p * 40), {}, {}, at));
             made.palettes.append(Palette(QUuid::createUuid(), QStringLiteral("Palette %1").arg(p), {},
                                          std::move(swatches), {}, at, at, std::nullopt, p));
         }
@@ -76,7 +78,8 @@ struct Rig : bench::StateRig {
         bench::EventLoopStall::turnFor(200);
         // Two URL commands that came while the library was read.
         for (int p = 0; p < 2; ++p)
-            library->whenLoaded([this, id = ids[p]] { library->addSwatch(ColorValue::sRGB8(255, 136, 0), {}, id); });
+            library->whenLoaded(
+                [this, id = ids[p]] { library->addSwatch(ColorValue::sRGB8(255, 136, 0), {}, id); });
     }
 };
 

@@ -23,7 +23,9 @@ namespace {
 constexpr int swatchCount = 10000;
 constexpr int editCount = 1000;
 
-QCoreApplication& application() { return bench::coreApplication("bench_app_library_edit_stream"); }
+QCoreApplication& application() {
+    return bench::coreApplication("bench_app_library_edit_stream");
+}
 
 void editStream(benchmark::State& state) {
     application();

@@ -4,8 +4,8 @@
 // the same steps on a plain list (the former way) and on the chunked one.
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "State/Library.h"
 #include "Palettes/FileStore.h"
+#include "State/Library.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -72,7 +72,8 @@ void editAndUndo(benchmark::State& state) {
         library.undoManager().undo();
         nextPass();
     }
-    if (library.undoManager().undoCount() != stepsBefore || library.palette(target)->swatches.size() != perPalette)
+    if (library.undoManager().undoCount() != stepsBefore ||
+        library.palette(target)->swatches.size() != perPalette)
         state.SkipWithError("an edit and its undo did not leave the library as it was");
     state.SetLabel(std::to_string(paletteCount) + " palettes of " + std::to_string(perPalette) + " swatches");
 }
@@ -83,12 +84,11 @@ void editAndUndo(benchmark::State& state) {
 // change is found by comparing swatch by swatch, and the undo puts the
 // snapshot back (freeing the copy). The chunked list beside it does the same
 // steps with a read-only search and a one-chunk copy.
-template <class List>
-void listEditAndUndo(benchmark::State& state) {
+template <class List> void listEditAndUndo(benchmark::State& state) {
     List list;
     for (int i = 0; i < 20000; ++i)
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 0, 7), QStringLiteral("s"), QString(),
-                           QDateTime::currentDateTimeUtc()));
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 0, 7), QStringLiteral("s"),
+                           QString(), QDateTime::currentDateTimeUtc()));
     const QUuid target = list[10000].id;
     int red = 0;
     for (auto _ : state) {
@@ -113,5 +113,9 @@ void listEditAndUndo(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(editAndUndo)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(listEditAndUndo, QList<Swatch>)->Name("plainListEditAndUndo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(listEditAndUndo, SwatchArray)->Name("chunkedListEditAndUndo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(listEditAndUndo, QList<Swatch>)
+    ->Name("plainListEditAndUndo")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(listEditAndUndo, SwatchArray)
+    ->Name("chunkedListEditAndUndo")
+    ->Unit(benchmark::kMicrosecond);

@@ -33,8 +33,8 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
-#include "support/StateRig.h"
 #include "support/PaintCounter.h"
+#include "support/StateRig.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,8 +42,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace tessik;
@@ -53,7 +53,9 @@ namespace {
 constexpr int libraryPalettes = 1000;
 constexpr int historyPicks = 1000;
 
-QApplication& application() { return bench::application("bench_app_library_window_stall", bench::Platform::asTheEnvironmentSays); }
+QApplication& application() {
+    return bench::application("bench_app_library_window_stall", bench::Platform::asTheEnvironmentSays);
+}
 
 // The name, or with `length` a name of that many characters that starts with it.
 QString named(const QString& name, qsizetype length) {
@@ -65,7 +67,8 @@ QString named(const QString& name, qsizetype length) {
 Palette makePalette(const QString& name, int swatches, int seed, const QDateTime& at) {
     QList<Swatch> list;
     for (int i = 0; i < swatches; ++i)
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8((seed * 37 + i * 11) % 256, (seed * 13) % 256, i % 256),
+        list.append(Swatch(QUuid::createUuid(),
+                           ColorValue::sRGB8((seed * 37 + i * 11) % 256, (seed * 13) % 256, i % 256),
                            QStringLiteral("Colour %1").arg(i), {}, at));
     return Palette(QUuid::createUuid(), name, {}, list, {}, at, at);
 }
@@ -120,7 +123,8 @@ MainWindowRoute routeFor(int page, const Rig& rig) {
 }
 
 std::string label(int page, bool liveSaves) {
-    return std::string(page == 0 ? "history page" : "palette page") + (liveSaves ? ", saves on" : ", saves held");
+    return std::string(page == 0 ? "history page" : "palette page") +
+           (liveSaves ? ", saves on" : ", saves held");
 }
 
 // 40 palettes of 8 swatches, one every 50 ms, as POST /palettes adds them.
@@ -138,7 +142,8 @@ void bridgeAddsPalettes(benchmark::State& state) {
         QTimer ticker;
         ticker.setInterval(50);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            Palette palette = makePalette(QStringLiteral("From plug-in"), 8, added, QDateTime::currentDateTimeUtc());
+            Palette palette =
+                makePalette(QStringLiteral("From plug-in"), 8, added, QDateTime::currentDateTimeUtc());
             palette.name = rig.library->uniquePaletteName(palette.name);
             rig.library->insert(palette, QStringLiteral("Add Palette"));
             if (++added == adds) ticker.stop();
@@ -154,7 +159,8 @@ void bridgeAddsPalettes(benchmark::State& state) {
         stall.stop();
         state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();
-        if (rig.library->palettes().size() != libraryPalettes + adds) state.SkipWithError("not every palette was added");
+        if (rig.library->palettes().size() != libraryPalettes + adds)
+            state.SkipWithError("not every palette was added");
     }
     state.SetLabel(label(page, liveSaves));
 }
@@ -187,7 +193,8 @@ void historyGrows(benchmark::State& state) {
         stall.stop();
         state.SetIterationTime(double(run.nsecsElapsed()) / 1e9);
         state.counters["worst_stall_ms"] = stall.worstMilliseconds();
-        if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history did not grow to 1,000");
+        if (rig.library->history().entries.size() != historyPicks)
+            state.SkipWithError("the history did not grow to 1,000");
     }
     state.SetLabel(label(page, liveSaves));
 }
@@ -207,8 +214,9 @@ History spreadHistory() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<Swatch> entries;
     for (int i = 0; i < historyPicks; ++i)
-        entries.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) * 50, 200 - i % 100), QString(),
-                              QString(), now.addSecs(-qint64(i) * 90 * 24 * 3600 / historyPicks - 60)));
+        entries.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) * 50, 200 - i % 100),
+                              QString(), QString(),
+                              now.addSecs(-qint64(i) * 90 * 24 * 3600 / historyPicks - 60)));
     return History(entries, historyPicks);
 }
 
@@ -250,7 +258,8 @@ void pickIntoHistoryPage(benchmark::State& state) {
     // Tiles drawn by a pick's repaint, on average.
     state.counters["tiles"] = benchmark::Counter(double(paintedTiles) / std::max(1, picks));
     if (unpainted > 0) state.SkipWithError("a pick was not painted");
-    if (rig.library->history().entries.size() != historyPicks) state.SkipWithError("the history is not at its cap");
+    if (rig.library->history().entries.size() != historyPicks)
+        state.SkipWithError("the history is not at its cap");
 }
 
 // One palette added to a sidebar of 1,000 palettes, as the bridge's POST
@@ -290,8 +299,10 @@ void paletteIntoSidebar(benchmark::State& state) {
         ++added;
     }
     state.counters["call_us"] = benchmark::Counter(callSeconds * 1e6 / std::max(1, added));
-    if (rig.library->palettes().size() != libraryPalettes + added) state.SkipWithError("not every palette was added");
-    state.SetLabel(std::string(page == 0 ? "history page" : "palette page") + (scrolled ? ", scrolled through" : ""));
+    if (rig.library->palettes().size() != libraryPalettes + added)
+        state.SkipWithError("not every palette was added");
+    state.SetLabel(std::string(page == 0 ? "history page" : "palette page") +
+                   (scrolled ? ", scrolled through" : ""));
 }
 
 } // namespace

@@ -39,17 +39,17 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QWindow>
-#include <QElapsedTimer>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 #include <time.h>
+#include <vector>
 
 using namespace tessik;
 
@@ -67,15 +67,19 @@ QString nameFor(int n, bool long_) {
     if (!long_) return QStringLiteral("Palette %1").arg(n);
     switch (n % 3) {
     case 0:
-        return QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
-                              "with every tint and shade the studio approved")
+        return QStringLiteral(
+                   "Brand colour guidebook for the spring catalogue and the print shop, edition %1, "
+                   "with every tint and shade the studio approved")
             .arg(n);
     case 1:
-        return QString::fromUtf8("春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
+        return QString::fromUtf8(
+                   "春季目录与印刷店的品牌色彩指南第%1版，包含工作室批准的所有色调与阴影以及它们的用途说明")
             .arg(n);
     default:
-        return QString::fromUtf8("👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue 👩🏽‍💻 %1 🧑‍🤝‍🧑 and the print "
-                                 "shop 👨🏿‍🎨 with every tint")
+        return QString::fromUtf8(
+                   "👨‍👩‍👧‍👦 Family palette 🏳️‍🌈 for the spring catalogue "
+                   "👩🏽‍💻 %1 🧑‍🤝‍🧑 and the print "
+                   "shop 👨🏿‍🎨 with every tint")
             .arg(n);
     }
 }
@@ -113,9 +117,10 @@ struct Rig : bench::StateRig {
                 const int count = p == 0 ? gridSwatches : 4;
                 QList<Swatch> swatches;
                 for (int i = 0; i < count; ++i)
-                    swatches.append(Swatch(QUuid::createUuid(),
-                                           ColorValue::sRGB8((p * 37 + i * 11) % 256, (i * 13) % 256, (p + i) % 256),
-                                           nameFor(i, long_), {}, at));
+                    swatches.append(
+                        Swatch(QUuid::createUuid(),
+                               ColorValue::sRGB8((p * 37 + i * 11) % 256, (i * 13) % 256, (p + i) % 256),
+                               nameFor(i, long_), {}, at));
                 library->insert(Palette(QUuid::createUuid(), nameFor(p, long_), {}, swatches, {}, at, at),
                                 QStringLiteral("Add"));
             }
@@ -132,8 +137,8 @@ struct Rig : bench::StateRig {
         controller->show(MainWindowRoute::palette(gridPalette));
         window()->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([this] {
-            return window()->isVisible() && window()->windowHandle() && window()->windowHandle()->isExposed() &&
-                   !window()->framePending();
+            return window()->isVisible() && window()->windowHandle() &&
+                   window()->windowHandle()->isExposed() && !window()->framePending();
         });
         bench::EventLoopStall::turnFor(300);
         animations.moveOn(DetailColumn::slideMilliseconds + frameMilliseconds);
@@ -176,8 +181,10 @@ public:
     }
     std::vector<double> end() {
         const double since = threadMilliseconds() - m_from;
-        if (m_frames.empty()) m_frames.push_back(since);
-        else m_frames.back() += since;
+        if (m_frames.empty())
+            m_frames.push_back(since);
+        else
+            m_frames.back() += since;
         return m_frames;
     }
 
@@ -318,8 +325,12 @@ void resizeSteps(benchmark::State& state, int direction) {
     timeSteps(state, rig, steps, step, jumpBack);
 }
 
-void narrowing(benchmark::State& state) { resizeSteps(state, -1); }
-void widening(benchmark::State& state) { resizeSteps(state, 1); }
+void narrowing(benchmark::State& state) {
+    resizeSteps(state, -1);
+}
+void widening(benchmark::State& state) {
+    resizeSteps(state, 1);
+}
 
 void pick(benchmark::State& state) {
     Rig rig(state.range(0) != 0);
@@ -331,7 +342,16 @@ void pick(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(sidebarScroll)->ArgName("names")->Arg(0)->Arg(1)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(narrowing)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(widening)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(pick)->ArgName("names")->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(sidebarScroll)
+    ->ArgName("names")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(narrowing)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(widening)->ArgName("names")->Arg(0)->Arg(1)->Iterations(80)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(pick)->ArgName("names")->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);

@@ -8,9 +8,9 @@
 // of scale), going back and forth between 1.8 and 2.6 as a user scrolls,
 // beside "Steady", the same loupe repainted at its size, as the floor.
 // Target for a size step: at most 8 ms at pixel ratio 2.
+#include "Color/ColorValue.h"
 #include "Picker/LoupeLayout.h"
 #include "Picker/LoupeView.h"
-#include "Color/ColorValue.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,21 +24,25 @@
 
 namespace {
 
-QApplication& application() { return tessik::bench::application("bench_app_loupe"); }
+QApplication& application() {
+    return tessik::bench::application("bench_app_loupe");
+}
 
 // What a loupe shows mid-pick: a varied capture (radius ceil(180 / 8 / 2) + 1
 // = 13 device pixels round the cursor), a colour, a readout and eight picks.
 QImage fillContent(tessik::LoupeView& view) {
     QImage pixels(27, 27, QImage::Format_RGB32);
     for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 27; ++x) pixels.setPixelColor(x, y, QColor::fromHsv((x * 13 + y * 7) % 360, 150, 200));
+        for (int x = 0; x < 27; ++x)
+            pixels.setPixelColor(x, y, QColor::fromHsv((x * 13 + y * 7) % 360, 150, 200));
     tessik::SampledRegion region;
     region.image = pixels;
     region.center = {13, 13};
     view.region = region;
     view.currentColor = tessik::ColorValue::sRGB(0.3, 0.5, 0.7);
     view.readout = "oklch(0.5512 0.0871 243.12)";
-    for (int i = 0; i < 8; ++i) view.pickedColors.append(tessik::ColorValue::sRGB(i / 8.0, 0.4, 0.6));
+    for (int i = 0; i < 8; ++i)
+        view.pickedColors.append(tessik::ColorValue::sRGB(i / 8.0, 0.4, 0.6));
     return pixels;
 }
 
@@ -56,8 +60,10 @@ void paintLoupe(benchmark::State& state, double ratio, bool changing = false, bo
 
     QImage shifted = pixels.copy();
     for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 27; ++x) shifted.setPixelColor(x, y, QColor::fromHsv((x * 29 + y * 5) % 360, 120, 180));
-    const QString readouts[] = {QStringLiteral("oklch(0.5512 0.0871 243.12)"), QStringLiteral("oklch(0.6021 0.1102 35.80)")};
+        for (int x = 0; x < 27; ++x)
+            shifted.setPixelColor(x, y, QColor::fromHsv((x * 29 + y * 5) % 360, 120, 180));
+    const QString readouts[] = {QStringLiteral("oklch(0.5512 0.0871 243.12)"),
+                                QStringLiteral("oklch(0.6021 0.1102 35.80)")};
 
     QImage target(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
@@ -115,13 +121,25 @@ void paintAfterSizeSteps(benchmark::State& state, bool stepping) {
     }
 }
 
-void BM_LoupeSizeStep(benchmark::State& state) { paintAfterSizeSteps(state, true); }
-void BM_LoupeSteady(benchmark::State& state) { paintAfterSizeSteps(state, false); }
+void BM_LoupeSizeStep(benchmark::State& state) {
+    paintAfterSizeSteps(state, true);
+}
+void BM_LoupeSteady(benchmark::State& state) {
+    paintAfterSizeSteps(state, false);
+}
 
-void BM_LoupePaintScale26(benchmark::State& state) { paintLoupe(state, 1); }
-void BM_LoupePaintScale26Ratio2(benchmark::State& state) { paintLoupe(state, 2); }
-void BM_LoupePaintScale26Ratio2Changing(benchmark::State& state) { paintLoupe(state, 2, true); }
-void BM_LoupePaintResizing(benchmark::State& state) { paintLoupe(state, state.range(0), false, true); }
+void BM_LoupePaintScale26(benchmark::State& state) {
+    paintLoupe(state, 1);
+}
+void BM_LoupePaintScale26Ratio2(benchmark::State& state) {
+    paintLoupe(state, 2);
+}
+void BM_LoupePaintScale26Ratio2Changing(benchmark::State& state) {
+    paintLoupe(state, 2, true);
+}
+void BM_LoupePaintResizing(benchmark::State& state) {
+    paintLoupe(state, state.range(0), false, true);
+}
 
 } // namespace
 

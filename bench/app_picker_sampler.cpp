@@ -27,7 +27,8 @@ void BM_SnapshotOfEveryScreen(benchmark::State& state) {
             return;
         }
         pixels = 0;
-        for (const CaptureDisplay& d : result.content->displays) pixels += qint64(d.snapshot->width()) * d.snapshot->height();
+        for (const CaptureDisplay& d : result.content->displays)
+            pixels += qint64(d.snapshot->width()) * d.snapshot->height();
         benchmark::DoNotOptimize(result);
     }
     state.counters["pixels"] = double(pixels);
@@ -38,7 +39,8 @@ SampledRegion noiseRegion(ColorProfile space, bool exact) {
     QImage image(28, 28, QImage::Format_RGB32);
     QRandomGenerator random(7);
     for (int y = 0; y < 28; ++y)
-        for (int x = 0; x < 28; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        for (int x = 0; x < 28; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
     SampledRegion region;
     region.image = space == ColorProfile::displayP3 ? convertSRGBToDisplayP3(image) : image;
     region.center = {14, 14};
@@ -49,13 +51,15 @@ SampledRegion noiseRegion(ColorProfile space, bool exact) {
 
 void BM_CenterColor7_sRGB(benchmark::State& state) {
     const SampledRegion region = noiseRegion(ColorProfile::sRGB, false);
-    for (auto _ : state) benchmark::DoNotOptimize(region.centerColor(7));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(region.centerColor(7));
 }
 BENCHMARK(BM_CenterColor7_sRGB)->Unit(benchmark::kMicrosecond);
 
 void BM_CenterColor7_DisplayP3WithExact(benchmark::State& state) {
     const SampledRegion region = noiseRegion(ColorProfile::displayP3, true);
-    for (auto _ : state) benchmark::DoNotOptimize(region.centerColor(7));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(region.centerColor(7));
 }
 BENCHMARK(BM_CenterColor7_DisplayP3WithExact)->Unit(benchmark::kMicrosecond);
 

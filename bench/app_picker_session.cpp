@@ -30,10 +30,11 @@ void BM_SessionTick(benchmark::State& state) {
     QRandomGenerator random(3);
     for (int y = 0; y < screen.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(screen.scanLine(y));
-        for (int x = 0; x < screen.width(); ++x) line[x] = random.generate() | 0xff000000u;
+        for (int x = 0; x < screen.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
     }
-    capture.shared.displays.push_back(
-        CaptureDisplay{"bench", QRect(0, 0, 1920, 1080), 1.0, std::make_shared<const QImage>(std::move(screen))});
+    capture.shared.displays.push_back(CaptureDisplay{"bench", QRect(0, 0, 1920, 1080), 1.0,
+                                                     std::make_shared<const QImage>(std::move(screen))});
     ManualClock clock;
     ScreenSampler sampler(&capture, &clock);
     sampler.screenAt = [](const QPointF&) { return SamplerScreen{"bench", QRect(0, 0, 1920, 1080), 1.0}; };
@@ -53,7 +54,8 @@ void BM_SessionTick(benchmark::State& state) {
     for (auto _ : state) {
         const QPointF point(400 + (step % 50), 300 + (step % 30));
         ++step;
-        ScreenSampler::Capture result = sampler.capture(point, int(std::ceil(180.0 / 8 / 2)) + 1, ProfileOverride::display, true);
+        ScreenSampler::Capture result =
+            sampler.capture(point, int(std::ceil(180.0 / 8 / 2)) + 1, ProfileOverride::display, true);
         loupe.region = std::move(result.region);
         const std::optional<ColorValue> color = loupe.region->centerColor(7);
         loupe.currentColor = color;
@@ -66,8 +68,8 @@ void BM_SessionTick(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(canvas.constBits());
     }
-    state.SetLabel((paint ? "with loupe paint, scale " : "sampling only, scale ") + std::to_string(scale).substr(0, 3) +
-                   ", pixel ratio " + std::to_string(int(ratio)));
+    state.SetLabel((paint ? "with loupe paint, scale " : "sampling only, scale ") +
+                   std::to_string(scale).substr(0, 3) + ", pixel ratio " + std::to_string(int(ratio)));
 }
 // Arguments: loupe scale × 10, whether the loupe is painted, the screen's pixel ratio.
 BENCHMARK(BM_SessionTick)

@@ -20,16 +20,16 @@
 #include "State/Library.h"
 #include "support/BenchApplication.h"
 #include "support/EventLoopStall.h"
-#include "support/StateRig.h"
 #include "support/PaintCounter.h"
+#include "support/StateRig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 using namespace tessik;
@@ -38,7 +38,9 @@ namespace {
 
 constexpr int historyPicks = 1000;
 
-QApplication& application() { return bench::application("bench_app_popover_pick", bench::Platform::asTheEnvironmentSays); }
+QApplication& application() {
+    return bench::application("bench_app_popover_pick", bench::Platform::asTheEnvironmentSays);
+}
 
 // Delivers what a pick left for later (deferred deletions, layout, the
 // popover's repaint) until nothing is left.
@@ -61,7 +63,8 @@ struct Rig : bench::StateRig {
         services.flushTimer = std::make_unique<ManualDebounceTimer>(heldClock);
         library = std::make_unique<Library>(store, historyPicks, std::move(services));
         settings.setHistoryLimit(historyPicks);
-        for (int i = 0; i < historyPicks; ++i) library->recordPick(ColorValue::sRGB8(i % 256, (i / 256) * 50, 90));
+        for (int i = 0; i < historyPicks; ++i)
+            library->recordPick(ColorValue::sRGB8(i % 256, (i / 256) * 50, 90));
         state = std::make_unique<AppState>(settings, *library, defaults, workspace);
         view = new MenuBarView(*state);
         panel = std::make_unique<MenuBarPanel>(view, 0, workspace);
@@ -69,8 +72,9 @@ struct Rig : bench::StateRig {
 
     bool show() {
         panel->showUnder(QRect(600, 0, 24, 24));
-        const bool shown = bench::EventLoopStall::runUntil(
-            [this] { return panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed(); });
+        const bool shown = bench::EventLoopStall::runUntil([this] {
+            return panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed();
+        });
         bench::EventLoopStall::turnFor(300);
         return shown;
     }

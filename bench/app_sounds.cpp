@@ -32,7 +32,8 @@ const Sound& shippedSound(const QString& pack, const QString& key) {
 // The default pack's pick, and the longest sound we ship (three layers, 0.7 s).
 void renderFirstUse(benchmark::State& state, const char* pack, const char* key) {
     const Sound& sound = shippedSound(pack, key);
-    for (auto _ : state) benchmark::DoNotOptimize(SoundRenderer::render(sound, 48000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SoundRenderer::render(sound, 48000));
 }
 BENCHMARK_CAPTURE(renderFirstUse, mechanical_select, "mechanical", "select")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(renderFirstUse, soft_success, "soft", "success")->Unit(benchmark::kMicrosecond);
@@ -42,7 +43,8 @@ void playCached(benchmark::State& state) {
     DiscardingOutput output;
     Sounds sounds(Sounds::loadPacks(), output);
     sounds.play(Sounds::Event::pick, "mechanical");
-    for (auto _ : state) sounds.play(Sounds::Event::pick, "mechanical");
+    for (auto _ : state)
+        sounds.play(Sounds::Event::pick, "mechanical");
 }
 BENCHMARK(playCached)->Unit(benchmark::kMicrosecond);
 

@@ -19,7 +19,9 @@
 
 namespace {
 
-QApplication& application() { return tessik::bench::application("bench_app_swatch_grid"); }
+QApplication& application() {
+    return tessik::bench::application("bench_app_swatch_grid");
+}
 
 QList<tessik::SwatchGridSection> bigPalette() {
     const QDateTime at = QDateTime::currentDateTimeUtc();
@@ -55,24 +57,39 @@ void layOutAndPaint(benchmark::State& state, double ratio, double zoom, Keeping 
         QPainter painter(&target);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -top);
-        painted = tessik::paintSwatchGrid(painter, layout, sections, QRectF(QPointF(0, top), QSizeF(screen)), {},
-                                          same, palette, true, keeping == Keeping::none ? nullptr : &tiles);
+        painted =
+            tessik::paintSwatchGrid(painter, layout, sections, QRectF(QPointF(0, top), QSizeF(screen)), {},
+                                    same, palette, true, keeping == Keeping::none ? nullptr : &tiles);
         painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
     state.counters["tiles"] = double(painted);
 }
 
-void BM_SwatchGrid10000(benchmark::State& state) { layOutAndPaint(state, 1, 1); }
-void BM_SwatchGrid10000Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 1); }
-void BM_SwatchGrid10000Zoom06Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 0.6); }
-void BM_SwatchGrid10000FirstPaintRatio2(benchmark::State& state) { layOutAndPaint(state, 2, 1, Keeping::fresh); }
+void BM_SwatchGrid10000(benchmark::State& state) {
+    layOutAndPaint(state, 1, 1);
+}
+void BM_SwatchGrid10000Ratio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 1);
+}
+void BM_SwatchGrid10000Zoom06Ratio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 0.6);
+}
+void BM_SwatchGrid10000FirstPaintRatio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 1, Keeping::fresh);
+}
 void BM_SwatchGrid10000FirstPaintZoom06Ratio2(benchmark::State& state) {
     layOutAndPaint(state, 2, 0.6, Keeping::fresh);
 }
-void BM_SwatchGrid10000Plain(benchmark::State& state) { layOutAndPaint(state, 1, 1, Keeping::none); }
-void BM_SwatchGrid10000PlainRatio2(benchmark::State& state) { layOutAndPaint(state, 2, 1, Keeping::none); }
-void BM_SwatchGrid10000PlainZoom06Ratio2(benchmark::State& state) { layOutAndPaint(state, 2, 0.6, Keeping::none); }
+void BM_SwatchGrid10000Plain(benchmark::State& state) {
+    layOutAndPaint(state, 1, 1, Keeping::none);
+}
+void BM_SwatchGrid10000PlainRatio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 1, Keeping::none);
+}
+void BM_SwatchGrid10000PlainZoom06Ratio2(benchmark::State& state) {
+    layOutAndPaint(state, 2, 0.6, Keeping::none);
+}
 
 } // namespace
 

@@ -24,7 +24,8 @@ void BM_IconPaintSameInk(benchmark::State& state) {
     ensureApplication();
     QImage target(32, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
-    for (auto _ : state) tessik::paintIcon(painter, tessik::Icon::pick, QRectF(8, 8, 16, 16), Qt::black);
+    for (auto _ : state)
+        tessik::paintIcon(painter, tessik::Icon::pick, QRectF(8, 8, 16, 16), Qt::black);
 }
 BENCHMARK(BM_IconPaintSameInk);
 
@@ -43,7 +44,8 @@ BENCHMARK(BM_IconPaintNewInkEachTime);
 void BM_IconCacheLookup(benchmark::State& state) {
     ensureApplication();
     tessik::IconCache& cache = tessik::IconCache::shared();
-    for (auto _ : state) benchmark::DoNotOptimize(&cache.image(tessik::Icon::palette, 24));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&cache.image(tessik::Icon::palette, 24));
 }
 BENCHMARK(BM_IconCacheLookup);
 

@@ -22,7 +22,9 @@ using tessik::bench::KeepAliveServer;
 
 namespace {
 
-QCoreApplication& application() { return bench::coreApplication("bench_app_website_fetch"); }
+QCoreApplication& application() {
+    return bench::coreApplication("bench_app_website_fetch");
+}
 
 QByteArray sheet(int n) {
     QByteArray css;
@@ -93,13 +95,16 @@ void BM_CurlOf31RequestsOverOneConnection(benchmark::State& state) {
     const QHash<QByteArray, QByteArray> bodies = site();
     KeepAliveServer server(bodies);
     QStringList urls{QStringLiteral("http://127.0.0.1:%1/").arg(server.port())};
-    for (int i = 0; i < 25; ++i) urls << QStringLiteral("http://127.0.0.1:%1/s%2.css").arg(server.port()).arg(i);
-    for (int i = 0; i < 5; ++i) urls << QStringLiteral("http://127.0.0.1:%1/i%2.css").arg(server.port()).arg(i);
+    for (int i = 0; i < 25; ++i)
+        urls << QStringLiteral("http://127.0.0.1:%1/s%2.css").arg(server.port()).arg(i);
+    for (int i = 0; i < 5; ++i)
+        urls << QStringLiteral("http://127.0.0.1:%1/i%2.css").arg(server.port()).arg(i);
     size_t requests = 0;
     for (auto _ : state) {
         QProcess curl;
         curl.setStandardOutputFile(QProcess::nullDevice());
-        curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("--silent"), QStringLiteral("--fail")} + urls);
+        curl.start(QStringLiteral("curl"),
+                   QStringList{QStringLiteral("--silent"), QStringLiteral("--fail")} + urls);
         if (!curl.waitForFinished(30000) || curl.exitCode() != 0) {
             state.SkipWithError("curl failed (is it installed?)");
             break;
@@ -116,8 +121,10 @@ void BM_31RequestsOneHelperEach(benchmark::State& state) {
     application();
     KeepAliveServer server(site());
     QList<QUrl> urls{QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.port()))};
-    for (int i = 0; i < 25; ++i) urls << QUrl(QStringLiteral("http://127.0.0.1:%1/s%2.css").arg(server.port()).arg(i));
-    for (int i = 0; i < 5; ++i) urls << QUrl(QStringLiteral("http://127.0.0.1:%1/i%2.css").arg(server.port()).arg(i));
+    for (int i = 0; i < 25; ++i)
+        urls << QUrl(QStringLiteral("http://127.0.0.1:%1/s%2.css").arg(server.port()).arg(i));
+    for (int i = 0; i < 5; ++i)
+        urls << QUrl(QStringLiteral("http://127.0.0.1:%1/i%2.css").arg(server.port()).arg(i));
     HTTPClient& http = NetworkServices::shared().http();
     for (auto _ : state) {
         for (const QUrl& url : urls) {
@@ -136,8 +143,9 @@ BENCHMARK(BM_31RequestsOneHelperEach)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_ScanOfAPageAtTheSizeCap(benchmark::State& state) {
     QString page;
     for (int i = 0; page.size() < 5 * 1024 * 1024; ++i)
-        page += QStringLiteral("<div class=\"item\" style=\"color:#%1;padding:4px\"><p>Some text of item %2</p></div>\n"
-                               "<link rel=\"stylesheet\" href=\"/s%2.css\">\n<style>.x%2{color:red}</style>\n")
+        page += QStringLiteral(
+                    "<div class=\"item\" style=\"color:#%1;padding:4px\"><p>Some text of item %2</p></div>\n"
+                    "<link rel=\"stylesheet\" href=\"/s%2.css\">\n<style>.x%2{color:red}</style>\n")
                     .arg(i % 0xffffff, 6, 16, QLatin1Char('0'))
                     .arg(i);
     const QUrl base(QStringLiteral("https://example.test/"));

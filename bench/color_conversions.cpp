@@ -40,16 +40,25 @@ template <typename F> void run(benchmark::State& state, F convert) {
 }
 } // namespace
 
-static void BM_ToOKLCH(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.oklch(); }); }
-static void BM_ToOKLCH_Libm(benchmark::State& s) { run(s, [](const ColorValue& c) { return libm::oklch(c); }); }
-static void BM_ToLab(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.lab(); }); }
-static void BM_ToLab_Libm(benchmark::State& s) { run(s, [](const ColorValue& c) { return libm::lab(c); }); }
+static void BM_ToOKLCH(benchmark::State& s) {
+    run(s, [](const ColorValue& c) { return c.oklch(); });
+}
+static void BM_ToOKLCH_Libm(benchmark::State& s) {
+    run(s, [](const ColorValue& c) { return libm::oklch(c); });
+}
+static void BM_ToLab(benchmark::State& s) {
+    run(s, [](const ColorValue& c) { return c.lab(); });
+}
+static void BM_ToLab_Libm(benchmark::State& s) {
+    run(s, [](const ColorValue& c) { return libm::lab(c); });
+}
 
 // CIEDE2000 on Lab values: pairs of neighbours in the sample list.
 template <typename F> void runPairs(benchmark::State& state, F difference) {
     static const std::vector<Lab> labs = [] {
         std::vector<Lab> out;
-        for (const ColorValue& c : samples()) out.push_back(c.lab());
+        for (const ColorValue& c : samples())
+            out.push_back(c.lab());
         return out;
     }();
     std::size_t i = 0;
@@ -60,9 +69,15 @@ template <typename F> void runPairs(benchmark::State& state, F difference) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-static void BM_DeltaE2000(benchmark::State& s) { runPairs(s, ColorMath::deltaE2000); }
-static void BM_DeltaE2000_Libm(benchmark::State& s) { runPairs(s, libm::deltaE2000); }
-static void BM_ToHSL(benchmark::State& s) { run(s, [](const ColorValue& c) { return c.hsl(); }); }
+static void BM_DeltaE2000(benchmark::State& s) {
+    runPairs(s, ColorMath::deltaE2000);
+}
+static void BM_DeltaE2000_Libm(benchmark::State& s) {
+    runPairs(s, libm::deltaE2000);
+}
+static void BM_ToHSL(benchmark::State& s) {
+    run(s, [](const ColorValue& c) { return c.hsl(); });
+}
 static void BM_GamutMapToSRGB(benchmark::State& s) {
     run(s, [](const ColorValue& c) { return c.gamutMappedToSRGB(); });
 }

@@ -34,14 +34,16 @@ const QStringList& samples() {
 void BM_ParseMixed(benchmark::State& state) {
     const QStringList& inputs = samples();
     for (auto _ : state)
-        for (const QString& s : inputs) benchmark::DoNotOptimize(CSSColorParser::parse(s));
+        for (const QString& s : inputs)
+            benchmark::DoNotOptimize(CSSColorParser::parse(s));
     state.SetItemsProcessed(state.iterations() * inputs.size());
 }
 BENCHMARK(BM_ParseMixed);
 
 void BM_ParseOne(benchmark::State& state, const char* text) {
     const QString s = QString::fromUtf8(text);
-    for (auto _ : state) benchmark::DoNotOptimize(CSSColorParser::parse(s));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CSSColorParser::parse(s));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_ParseOne, hex, "#0d75ee");
@@ -53,7 +55,8 @@ void BM_RenderAllBuiltIns(benchmark::State& state) {
     const ColorValue color = ColorValue::sRGB8(13, 117, 238);
     const auto& formats = ColorFormat::builtIn();
     for (auto _ : state)
-        for (const ColorFormat& f : formats) benchmark::DoNotOptimize(f.render(color));
+        for (const ColorFormat& f : formats)
+            benchmark::DoNotOptimize(f.render(color));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(formats.size()));
 }
 BENCHMARK(BM_RenderAllBuiltIns);
@@ -61,7 +64,8 @@ BENCHMARK(BM_RenderAllBuiltIns);
 void BM_RenderTemplate(benchmark::State& state, const char* templateText) {
     const ColorValue color = ColorValue::sRGB8(13, 117, 238);
     const QString t = QString::fromUtf8(templateText);
-    for (auto _ : state) benchmark::DoNotOptimize(FormatRenderer::render(t, color));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatRenderer::render(t, color));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_RenderTemplate, hex, "#{HEX}");
@@ -70,7 +74,8 @@ BENCHMARK_CAPTURE(BM_RenderTemplate, name, "{name}");
 
 void BM_NearestName(benchmark::State& state) {
     const ColorValue color = ColorValue::sRGB8(13, 117, 238);
-    for (auto _ : state) benchmark::DoNotOptimize(NamedColors::nearest(color));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NamedColors::nearest(color));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NearestName);

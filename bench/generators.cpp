@@ -41,8 +41,13 @@ void BM_Extract(benchmark::State& state, PaletteExtractor::Mode mode) {
     for (auto _ : state)
         benchmark::DoNotOptimize(PaletteExtractor::extract(pixels, options));
 }
-BENCHMARK_CAPTURE(BM_Extract, dominant, PaletteExtractor::Mode::dominant)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Extract, vibrant, PaletteExtractor::Mode::vibrant)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Extract, dominant, PaletteExtractor::Mode::dominant)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Extract, vibrant, PaletteExtractor::Mode::vibrant)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond);
 
 // `distinct` bounds how many custom properties and colours the text holds: a
 // framework bundle repeats a few hundred, a generated sheet may hold thousands.
@@ -51,10 +56,11 @@ QString stylesheet(qsizetype bytes, int distinct) {
     css.reserve(bytes + 512);
     int i = 0;
     while (css.size() < bytes) {
-        css += QStringLiteral(":root { --c%1: #%2; --alias%1: var(--c%1); }\n"
-                              "/* card %1 */ .card-%1 > a:hover, #id%1 { color: var(--c%1); "
-                              "background: linear-gradient(rgb(%3 20 40 / 50%), #fafafa); border: 1px solid #e5e7eb; "
-                              "box-shadow: 0 1px 2px hsl(220 13% %4%); }\n")
+        css += QStringLiteral(
+                   ":root { --c%1: #%2; --alias%1: var(--c%1); }\n"
+                   "/* card %1 */ .card-%1 > a:hover, #id%1 { color: var(--c%1); "
+                   "background: linear-gradient(rgb(%3 20 40 / 50%), #fafafa); border: 1px solid #e5e7eb; "
+                   "box-shadow: 0 1px 2px hsl(220 13% %4%); }\n")
                    .arg(i % distinct)
                    .arg(((i % distinct) * 7919) % 0xffffff, 6, 16, QLatin1Char('0'))
                    .arg(i % 256)
@@ -82,8 +88,8 @@ BENCHMARK(BM_CensusAndRank)->Unit(benchmark::kMillisecond);
 
 void BM_Generate24(benchmark::State& state) {
     DesignSystemGenerator::Spec spec({ColorValue::sRGB8(13, 117, 238), ColorValue::sRGB8(220, 38, 38)}, 24,
-                                     DesignSystemGenerator::Curve::sevranta, DesignSystemGenerator::StepNaming::tailwind,
-                                     true);
+                                     DesignSystemGenerator::Curve::sevranta,
+                                     DesignSystemGenerator::StepNaming::tailwind, true);
     for (auto _ : state)
         benchmark::DoNotOptimize(DesignSystemGenerator::generate(spec));
 }

@@ -22,7 +22,9 @@ using namespace tessik;
 
 namespace {
 
-ColorValue colorAt(int i) { return ColorValue::sRGB8(i * 37 % 256, i * 91 % 256, i * 13 % 256); }
+ColorValue colorAt(int i) {
+    return ColorValue::sRGB8(i * 37 % 256, i * 91 % 256, i * 13 % 256);
+}
 
 // Ten top-level palettes, each with ten children, swatches spread evenly.
 QList<Palette> library(int swatchCount) {
@@ -34,8 +36,8 @@ QList<Palette> library(int swatchCount) {
         for (int c = 0; c < 10; ++c) {
             Palette child(QUuid::createUuid(), QStringLiteral("Group %1").arg(c), {}, {}, {}, t, t);
             for (int s = 0; s < swatchCount / 100; ++s, ++made)
-                child.swatches.append(Swatch(QUuid::createUuid(), colorAt(made), QStringLiteral("%1").arg(s * 100),
-                                             {}, t));
+                child.swatches.append(
+                    Swatch(QUuid::createUuid(), colorAt(made), QStringLiteral("%1").arg(s * 100), {}, t));
             top.children.append(child);
         }
         palettes.append(top);
@@ -168,7 +170,11 @@ void BM_LoadBigLibrary(benchmark::State& state) {
     pool->setMaxThreadCount(threads);
     state.counters["json_MB"] = double(folderBytes(bigLibrary().path())) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_LoadBigLibrary)->Arg(0)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBigLibrary)
+    ->Arg(0)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What the loaded big library holds in memory: resident growth over the load,
 // once what decoding freed is handed back, against the size of its JSON.

@@ -17,8 +17,9 @@ QString stylesheet() {
     css.reserve(targetSize + 256);
     int i = 0;
     while (css.size() < targetSize) {
-        css += QStringLiteral(".block-%1 {\n  /* shade %1 */\n  --brand-%1: #%2;\n  --alias-%1: var(--brand-%1);\n"
-                              "  --rgb-%1: rgb(%3 %4 %5 / 0.5);\n  --space-%1: %3px;\n}\n")
+        css += QStringLiteral(
+                   ".block-%1 {\n  /* shade %1 */\n  --brand-%1: #%2;\n  --alias-%1: var(--brand-%1);\n"
+                   "  --rgb-%1: rgb(%3 %4 %5 / 0.5);\n  --space-%1: %3px;\n}\n")
                    .arg(i)
                    .arg(i % 0xffffff, 6, 16, QLatin1Char('0'))
                    .arg(i % 256)
@@ -35,8 +36,7 @@ QString tokenDocument() {
     json += QStringLiteral("{\"color\": {");
     int i = 0;
     while (json.size() < targetSize) {
-        if (i > 0)
-            json += u',';
+        if (i > 0) json += u',';
         json += QStringLiteral("\"g%1\": {\"$type\": \"color\", \"500\": {\"$value\": \"#%2\"}, "
                                "\"600\": {\"$value\": \"{color.g%1.500}\"}, "
                                "\"obj\": {\"$value\": {\"r\": %3, \"g\": 128, \"b\": 64, \"a\": 0.5}}, "

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto whole = HTTPRequest::parse(bytes);
     RequestReader reader;
-    for (qsizetype at = 0; at < bytes.size() && reader.status() == RequestReader::Status::waiting; at += piece)
+    for (qsizetype at = 0; at < bytes.size() && reader.status() == RequestReader::Status::waiting;
+         at += piece)
         reader.append(bytes.sliced(at, qMin(piece, bytes.size() - at)));
     const bool ready = reader.status() == RequestReader::Status::ready;
     if (ready != whole.has_value()) std::abort();

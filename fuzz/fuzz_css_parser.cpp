@@ -14,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto fromStylesheet = tessik::CSSColorParser::parseStylesheetValue(text);
     // Stylesheet values accept a subset of what people type.
     if (fromStylesheet && !tessik::CSSColorParser::parse(text)) __builtin_trap();
-    for (const auto& color : {tessik::CSSColorParser::parse(text), tessik::CSSColorParser::parseHex(text), fromStylesheet}) {
+    for (const auto& color :
+         {tessik::CSSColorParser::parse(text), tessik::CSSColorParser::parseHex(text), fromStylesheet}) {
         if (!color) continue;
-        if (!std::isfinite(color->lr) || !std::isfinite(color->lg) || !std::isfinite(color->lb)) __builtin_trap();
+        if (!std::isfinite(color->lr) || !std::isfinite(color->lg) || !std::isfinite(color->lb))
+            __builtin_trap();
         if (!(color->alpha >= 0 && color->alpha <= 1)) __builtin_trap();
         const QString hex8 = color->hex8();
         const auto again = tessik::CSSColorParser::parse(QStringLiteral("#") + hex8);

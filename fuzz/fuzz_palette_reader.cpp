@@ -20,13 +20,16 @@ bool madeUp(const QByteArray& bytes, const QUuid& id) {
     return !bytes.contains(tessik::JSONCoding::uuidText(id).toLatin1()) &&
            !bytes.contains(tessik::JSONCoding::uuidText(id).toLower().toLatin1());
 }
-bool madeUp(const QDateTime& date) { return qAbs(date.secsTo(QDateTime::currentDateTimeUtc())) < 60; }
+bool madeUp(const QDateTime& date) {
+    return qAbs(date.secsTo(QDateTime::currentDateTimeUtc())) < 60;
+}
 
 void takeMadeUpValues(const QByteArray& bytes, tessik::Palette& quick, const tessik::Palette& document) {
     if (madeUp(bytes, document.id)) quick.id = document.id;
     if (madeUp(document.createdAt)) quick.createdAt = document.createdAt;
     if (madeUp(document.updatedAt)) quick.updatedAt = document.updatedAt;
-    if (quick.swatches.size() != document.swatches.size() || quick.children.size() != document.children.size())
+    if (quick.swatches.size() != document.swatches.size() ||
+        quick.children.size() != document.children.size())
         __builtin_trap();
     for (qsizetype i = 0; i < quick.swatches.size(); ++i) {
         tessik::Swatch& swatch = quick.swatches.mutableAt(i);

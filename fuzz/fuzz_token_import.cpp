@@ -14,14 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     using tessik::TokenImporter::Kind;
     for (Kind kind : {Kind::auto_, Kind::css, Kind::tokensJSON}) {
-        const QList<tessik::DesignToken> tokens = tessik::TokenImporter::importTokens(text, QStringLiteral("Fuzz"), kind);
+        const QList<tessik::DesignToken> tokens =
+            tessik::TokenImporter::importTokens(text, QStringLiteral("Fuzz"), kind);
         for (const tessik::DesignToken& token : tokens) {
             const tessik::ColorValue& c = token.color;
-            if (!std::isfinite(c.lr) || !std::isfinite(c.lg) || !std::isfinite(c.lb) || !(c.alpha >= 0 && c.alpha <= 1))
+            if (!std::isfinite(c.lr) || !std::isfinite(c.lg) || !std::isfinite(c.lb) ||
+                !(c.alpha >= 0 && c.alpha <= 1))
                 __builtin_trap();
         }
-        const tessik::Palette palette =
-            tessik::TokenImporter::palette(tokens, QStringLiteral("Fuzz"), QStringLiteral("/fuzz.css"), QUuid::createUuid());
+        const tessik::Palette palette = tessik::TokenImporter::palette(
+            tokens, QStringLiteral("Fuzz"), QStringLiteral("/fuzz.css"), QUuid::createUuid());
         try {
             const auto reread = tessik::JSONCoding::decode(tessik::JSONCoding::encode(palette.toJSON()));
             if (!reread || !tessik::Palette::fromJSON(*reread)) __builtin_trap();

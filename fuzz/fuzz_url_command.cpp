@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& word : command.pathWords)
         if (word.isEmpty()) __builtin_trap(); // empty segments are dropped
     const tessik::URLCommand again = tessik::URLCommand::parse(text);
-    if (again.command != command.command || again.pathWords != command.pathWords || again.options != command.options)
+    if (again.command != command.command || again.pathWords != command.pathWords ||
+        again.options != command.options)
         __builtin_trap();
     (void)command.firstPathWord();
     return 0;

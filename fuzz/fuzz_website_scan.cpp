@@ -6,16 +6,20 @@
 
 #include <QByteArray>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks a Content-Type charset, so the encodings' decoders
     // are fuzzed too; the rest is the page's and the stylesheet's bytes.
-    static const QByteArray types[] = {"", "text/css; charset=utf-16", "text/css;charset=windows-1252",
-                                       "text/html; charset=\"shift_jis\"", "text/css; charset=koi8-r",
-                                       "text/css; charset=x-user-defined", "text/css; charset=nonsense"};
+    static const QByteArray types[] = {"",
+                                       "text/css; charset=utf-16",
+                                       "text/css;charset=windows-1252",
+                                       "text/html; charset=\"shift_jis\"",
+                                       "text/css; charset=koi8-r",
+                                       "text/css; charset=x-user-defined",
+                                       "text/css; charset=nonsense"};
     const QByteArray& type = types[data[0] % std::size(types)];
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     const QUrl base(QStringLiteral("https://example.test/a/b.html"));

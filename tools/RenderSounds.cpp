@@ -22,10 +22,19 @@ bool writeWAV(const QString& path, const std::vector<float>& samples, int rate) 
         const qint16 v = qint16(std::lround(double(s) * 32767.0));
         data.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
     }
-    auto u32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
+    auto u32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto u16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
     QByteArray wav = "RIFF" + u32(quint32(36 + data.size())) + "WAVE";
-    wav += "fmt " + u32(16) + u16(1) + u16(1) + u32(quint32(rate)) + u32(quint32(rate * 2)) + u16(2) + u16(16);
+    wav +=
+        "fmt " + u32(16) + u16(1) + u16(1) + u32(quint32(rate)) + u32(quint32(rate * 2)) + u16(2) + u16(16);
     wav += "data" + u32(quint32(data.size())) + data;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
@@ -45,8 +54,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out.path()));
         return 1;
     }
-    const QList<tessik::SoundPack> packs =
-        args.size() > 2 && !args.at(2).isEmpty() ? tessik::SoundPack::loadFrom(args.at(2)) : tessik::Sounds::loadPacks();
+    const QList<tessik::SoundPack> packs = args.size() > 2 && !args.at(2).isEmpty()
+                                               ? tessik::SoundPack::loadFrom(args.at(2))
+                                               : tessik::Sounds::loadPacks();
     const int rate = args.size() > 3 ? args.at(3).toInt() : 48000;
     int written = 0;
     for (const tessik::SoundPack& pack : packs) {

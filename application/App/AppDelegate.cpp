@@ -1,31 +1,25 @@
 #include "AppDelegate.h"
 
-#include "State/AppState.h"
 #include "App/InstallPing.h"
 #include "App/LibraryFolderNotice.h"
 #include "App/LibraryPrefetch.h"
-#include "State/Library.h"
-#include "State/LibraryRecovery.h"
-#include "State/LibrarySaveNotice.h"
-#include "State/FormatsLeftOutNotice.h"
-#include "State/NamesCutNotice.h"
-#include "Foundation/DebounceTimer.h"
-#include "Foundation/Log.h"
 #include "App/MainMenu.h"
 #include "App/NoTrayFallback.h"
 #include "App/RenameMigration.h"
 #include "Bridge/BridgeServer.h"
-#include "Picker/HUDPanel.h"
-#include "Picker/ScreenSampler.h"
 #include "Color/CSSColorParser.h"
 #include "Dock/DockController.h"
 #include "Export/ExportSheet.h"
 #include "Extract/ExtractSheet.h"
 #include "Extract/WebsiteColors.h"
 #include "Formats/FormatRenderer.h"
+#include "Foundation/DebounceTimer.h"
+#include "Foundation/Log.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
 #include "Palettes/FileStore.h"
+#include "Picker/HUDPanel.h"
+#include "Picker/ScreenSampler.h"
 #include "Platform/Dialogs.h"
 #include "Platform/FolderMoveWatch.h"
 #include "Platform/Notices.h"
@@ -37,6 +31,12 @@
 #include "Settings/HotKeyCenter.h"
 #include "SettingsWindow/PaneServices.h"
 #include "SettingsWindow/SettingsWindowController.h"
+#include "State/AppState.h"
+#include "State/FormatsLeftOutNotice.h"
+#include "State/Library.h"
+#include "State/LibraryRecovery.h"
+#include "State/LibrarySaveNotice.h"
+#include "State/NamesCutNotice.h"
 #include "Updates/UpdaterController.h"
 
 #include <QApplication>
@@ -57,7 +57,8 @@ const QString seededStarterKey = QStringLiteral("seededSevrantaPalette");
 // folder, the user's state folder, and a small file.
 QString stateFolder() {
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QLatin1String("/.local/state");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1String("/.local/state");
     return base + QLatin1String("/app.tessik");
 }
 
@@ -89,7 +90,9 @@ AppDelegate::~AppDelegate() {
     m_store.reset();
 }
 
-const QString& AppDelegate::bundleID() { return ownBundleID(); }
+const QString& AppDelegate::bundleID() {
+    return ownBundleID();
+}
 
 QString AppDelegate::dataDirectory() {
     const QString fromEnvironment = qEnvironmentVariable("TESSIK_DATA_DIR");
@@ -98,9 +101,13 @@ QString AppDelegate::dataDirectory() {
     return FileStore::defaultBaseURL(bundleID());
 }
 
-void AppDelegate::adoptStatusItem(std::unique_ptr<StatusItem> item) { m_earlyStatusItem = std::move(item); }
+void AppDelegate::adoptStatusItem(std::unique_ptr<StatusItem> item) {
+    m_earlyStatusItem = std::move(item);
+}
 
-void AppDelegate::adoptLibraryWindow(std::unique_ptr<LibraryWindow> window) { m_earlyWindow = std::move(window); }
+void AppDelegate::adoptLibraryWindow(std::unique_ptr<LibraryWindow> window) {
+    m_earlyWindow = std::move(window);
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     const QString id = bundleID();
@@ -168,8 +175,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // keeps its earlier snapshot while the heads-up panel is on screen.
     HUDPanel::shared().exclusion = [](quint32 window, bool shown) {
         QSet<quint32>& excluded = ScreenSampler::excludedWindowIDs();
-        if (shown) excluded.insert(window);
-        else excluded.remove(window);
+        if (shown)
+            excluded.insert(window);
+        else
+            excluded.remove(window);
     };
 
     if (!firstLaunch) makeStatusItem();
@@ -215,7 +224,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self) self->onBridgeColor(color, name);
     };
     AppState* strongState = m_state.get();
-    m_bridge->current = [strongState] { return std::pair{strongState->currentColor(), strongState->pickSeq()}; };
+    m_bridge->current = [strongState] {
+        return std::pair{strongState->currentColor(), strongState->pickSeq()};
+    };
     m_state->setBridge(m_bridge.get());
     observeBridge();
     wirePaneServices();
@@ -264,8 +275,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (self && !hasVisibleWindows() && !(self->m_statusItem && self->m_statusItem->panel()))
                 self->m_state->showMainWindow(std::nullopt);
         };
-        m_noTrayFallback =
-            std::make_unique<NoTrayFallback>(TrayHost::shared(), std::make_unique<QtDebounceTimer>(), openWindow);
+        m_noTrayFallback = std::make_unique<NoTrayFallback>(TrayHost::shared(),
+                                                            std::make_unique<QtDebounceTimer>(), openWindow);
         NoTrayFallback* fallback = m_noTrayFallback.get();
         connect(m_state.get(), &AppState::pickingChanged, fallback, [fallback, state = m_state.get()] {
             if (state->isPicking()) fallback->pickBegan();
@@ -320,8 +331,10 @@ void AppDelegate::applicationWillTerminate() {
     // quit the user confirmed has told them what is lost; any other (the
     // session ending, SIGTERM) leaves a note for the next launch.
     if (!m_recovery) return;
-    if (m_quitConfirmed) m_recovery->keepUnsaved();
-    else m_recovery->keepAtForcedQuit();
+    if (m_quitConfirmed)
+        m_recovery->keepUnsaved();
+    else
+        m_recovery->keepAtForcedQuit();
 }
 
 void AppDelegate::quitFromMenu() {
@@ -358,8 +371,10 @@ void AppDelegate::handleGetURL(const QString& url) {
     // Text that is no URL (spaces, broken percent escapes, a stray argument) is
     // dropped without a trace rather than read as a command without a host.
     if (url.isEmpty() || !QUrl(url, QUrl::StrictMode).isValid()) return;
-    if (m_state) handleWhenLoaded(url);
-    else m_pendingURLs.append(url);
+    if (m_state)
+        handleWhenLoaded(url);
+    else
+        m_pendingURLs.append(url);
 }
 
 // The settings panes read the bridge's fields and start update checks
@@ -369,8 +384,8 @@ void AppDelegate::wirePaneServices() {
     PaneServices& services = PaneServices::shared();
     services.bridgeStatus = [self]() -> std::optional<BridgeStatus> {
         if (!self || !self->m_bridge) return std::nullopt;
-        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError, self->m_bridge->requestCount,
-                            self->m_bridge->serverPort()};
+        return BridgeStatus{self->m_bridge->isRunning, self->m_bridge->lastError,
+                            self->m_bridge->requestCount, self->m_bridge->serverPort()};
     };
     services.checkForUpdates = [] {
         if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();
@@ -454,18 +469,25 @@ void AppDelegate::onBridgeColor(const ColorValue& color, const std::optional<QSt
 void AppDelegate::observeBridge() {
     // Queued so the setting has its new value when the server follows it.
     QPointer<AppDelegate> self(this);
-    connect(&m_state->settings(), &AppSettings::figmaBridgeChanged, this, [self] {
-        if (!self || !self->m_bridge) return;
-        if (self->m_state->settings().figmaBridge()) self->m_bridge->start();
-        else self->m_bridge->stop();
-    }, Qt::QueuedConnection);
+    connect(
+        &m_state->settings(), &AppSettings::figmaBridgeChanged, this,
+        [self] {
+            if (!self || !self->m_bridge) return;
+            if (self->m_state->settings().figmaBridge())
+                self->m_bridge->start();
+            else
+                self->m_bridge->stop();
+        },
+        Qt::QueuedConnection);
     if (m_state->settings().figmaBridge()) m_bridge->start();
 }
 
 void AppDelegate::observeSettings() {
     AppSettings& settings = m_state->settings();
-    connect(&settings, &AppSettings::pickHotKeyChanged, this, &AppDelegate::registerHotKeys, Qt::QueuedConnection);
-    connect(&settings, &AppSettings::dockHotKeyChanged, this, &AppDelegate::registerHotKeys, Qt::QueuedConnection);
+    connect(&settings, &AppSettings::pickHotKeyChanged, this, &AppDelegate::registerHotKeys,
+            Qt::QueuedConnection);
+    connect(&settings, &AppSettings::dockHotKeyChanged, this, &AppDelegate::registerHotKeys,
+            Qt::QueuedConnection);
 }
 
 void AppDelegate::registerHotKeys() {
@@ -476,9 +498,11 @@ void AppDelegate::registerHotKeys() {
     const std::optional<KeyCombo> pick = settings.pickHotKey();
     if (!m_lastPickCombo || *m_lastPickCombo != pick) {
         center.unregisterHotKey(m_pickHotKeyID);
-        m_pickHotKeyID = pick ? center.registerHotKey(*pick, [self] {
-            if (self && self->m_state) self->m_state->startPicking();
-        })
+        m_pickHotKeyID = pick ? center.registerHotKey(*pick,
+                                                      [self] {
+                                                          if (self && self->m_state)
+                                                              self->m_state->startPicking();
+                                                      })
                               : std::nullopt;
         m_lastPickCombo = pick;
     }
@@ -486,9 +510,10 @@ void AppDelegate::registerHotKeys() {
     const std::optional<KeyCombo> dock = settings.dockHotKey();
     if (!m_lastDockCombo || *m_lastDockCombo != dock) {
         center.unregisterHotKey(m_dockHotKeyID);
-        m_dockHotKeyID = dock ? center.registerHotKey(*dock, [self] {
-            if (self && self->m_dock) self->m_dock->toggle();
-        })
+        m_dockHotKeyID = dock ? center.registerHotKey(*dock,
+                                                      [self] {
+                                                          if (self && self->m_dock) self->m_dock->toggle();
+                                                      })
                               : std::nullopt;
         m_lastDockCombo = dock;
     }
@@ -531,8 +556,8 @@ void AppDelegate::handle(const QString& url) {
         if (!color) return;
         state.setCurrentColor(*color);
         if (command.option(QStringLiteral("copy")) == QStringLiteral("1")) {
-            const ColorFormat format =
-                m_library->format(command.option(QStringLiteral("format")).value_or(settings.defaultFormatID()));
+            const ColorFormat format = m_library->format(
+                command.option(QStringLiteral("format")).value_or(settings.defaultFormatID()));
             copyForCommand(*color, format);
             state.sound(Sounds::Event::copy);
         }

@@ -60,6 +60,8 @@ QString CommandLine::usage() {
         "TESSIK_DATA_DIR moves the library folder (default ~/.local/share/app.tessik).\n");
 }
 
-QString CommandLine::versionText() { return QStringLiteral("Tessik " TESSIK_VERSION "\n"); }
+QString CommandLine::versionText() {
+    return QStringLiteral("Tessik " TESSIK_VERSION "\n");
+}
 
 } // namespace tessik

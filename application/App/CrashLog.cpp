@@ -38,8 +38,7 @@ QStringList currentStack() {
     QString name = QStringLiteral("unknown");
     QString reason;
     if (std::exception_ptr current = std::current_exception()) {
-        if (const std::type_info* type = abi::__cxa_current_exception_type())
-            name = demangled(type->name());
+        if (const std::type_info* type = abi::__cxa_current_exception_type()) name = demangled(type->name());
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
@@ -74,6 +73,8 @@ void write(const QString& text, const QString& home) {
     file.commit();
 }
 
-void install() { std::set_terminate(onTerminate); }
+void install() {
+    std::set_terminate(onTerminate);
+}
 
 } // namespace tessik::CrashLog

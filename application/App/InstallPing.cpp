@@ -31,7 +31,9 @@ QString majorMinor(const QString& version) {
     return major + QLatin1Char('.') + minor;
 }
 
-void markPending(UserDefaults& defaults) { defaults.setBool(pendingKey, true); }
+void markPending(UserDefaults& defaults) {
+    defaults.setBool(pendingKey, true);
+}
 
 void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint, HTTPClient* client,
          std::function<void()> finished) {

@@ -31,8 +31,8 @@ QString majorMinor(const QString& version);
 void markPending(UserDefaults& defaults);
 // The exchange goes through `client`, or the network module's when none is
 // given. `finished` (tests) runs on the main thread once it is over.
-void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint = url(), HTTPClient* client = nullptr,
-         std::function<void()> finished = {});
+void run(UserDefaults& defaults, bool isFirstLaunch, const QUrl& endpoint = url(),
+         HTTPClient* client = nullptr, std::function<void()> finished = {});
 
 } // namespace InstallPing
 } // namespace tessik

@@ -49,12 +49,14 @@ void post(QObject* context, std::function<void()> done) {
 void start(const QString& dataDirectory, std::function<void()> beforeRead) {
     // A folder an earlier launch set up: the store below then has no folder to create.
     const QDir folder(dataDirectory);
-    if (pending() || !folder.exists(QStringLiteral("palettes")) || !folder.exists(QStringLiteral("tokens"))) return;
+    if (pending() || !folder.exists(QStringLiteral("palettes")) || !folder.exists(QStringLiteral("tokens")))
+        return;
     auto signal = std::make_shared<Signal>();
     std::promise<Read> promise;
     pending() = Pending{dataDirectory, signal, promise.get_future()};
     // Detached: it may still be handing memory back after the read was taken.
-    std::thread([dataDirectory, signal, promise = std::move(promise), beforeRead = std::move(beforeRead)]() mutable {
+    std::thread([dataDirectory, signal, promise = std::move(promise),
+                 beforeRead = std::move(beforeRead)]() mutable {
         if (beforeRead) beforeRead();
         Read read;
         const FileStore store(dataDirectory, [&read](const QString& problem) { read.problems << problem; });
@@ -77,7 +79,9 @@ void start(const QString& dataDirectory, std::function<void()> beforeRead) {
     }).detach();
 }
 
-bool isPending(const QString& dataDirectory) { return pending() && pending()->folder == dataDirectory; }
+bool isPending(const QString& dataDirectory) {
+    return pending() && pending()->folder == dataDirectory;
+}
 
 void whenRead(QObject* context, std::function<void()> done) {
     if (!pending() || !context) return;
@@ -97,7 +101,8 @@ std::optional<FileStore::Contents> take(const QString& dataDirectory, const File
     Read read = taken->result.get();
     if (taken->folder != dataDirectory) return std::nullopt;
     if (report)
-        for (const QString& problem : std::as_const(read.problems)) report(problem);
+        for (const QString& problem : std::as_const(read.problems))
+            report(problem);
     return std::move(read.contents);
 }
 

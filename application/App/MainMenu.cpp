@@ -2,11 +2,11 @@
 
 #include "Foundation/Links.h"
 
-#include "State/AppState.h"
-#include "State/Library.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
 #include "Updates/UpdaterController.h"
 #include "Vision/ColorVision.h"
 
@@ -37,7 +37,9 @@ CheckedItem::CheckedItem(const QString& title, std::function<bool()> isOn_, std:
     connect(this, &QAction::triggered, this, [this] { fire(); });
 }
 
-void CheckedItem::validate() { setChecked(isOn && isOn()); }
+void CheckedItem::validate() {
+    setChecked(isOn && isOn());
+}
 
 namespace {
 
@@ -47,10 +49,8 @@ MainMenu* installedMenu = nullptr;
 // nearest of its parents that answers them, the way a responder chain would.
 bool sendToFocusChain(const char* slotSignature, const char* slotName) {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (w->metaObject()->indexOfMethod(slotSignature) >= 0)
-            return QMetaObject::invokeMethod(w, slotName);
-        if (w->isWindow())
-            break;
+        if (w->metaObject()->indexOfMethod(slotSignature) >= 0) return QMetaObject::invokeMethod(w, slotName);
+        if (w->isWindow()) break;
     }
     return false;
 }
@@ -82,19 +82,23 @@ void textUndo(QWidget* w, bool redo) {
         redo ? plain->redo() : plain->undo();
 }
 
-QWidget* activeWindow() { return QApplication::activeWindow(); }
+QWidget* activeWindow() {
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
 MainMenu& MainMenu::install(AppState& state, AppSettings& settings, Library& library, Actions actions) {
-    if (!installedMenu)
-        installedMenu = new MainMenu(state, settings, library, std::move(actions), qApp);
+    if (!installedMenu) installedMenu = new MainMenu(state, settings, library, std::move(actions), qApp);
     return *installedMenu;
 }
 
-MainMenu* MainMenu::installed() { return installedMenu; }
+MainMenu* MainMenu::installed() {
+    return installedMenu;
+}
 
-MainMenu::MainMenu(AppState& state_, AppSettings& settings_, Library& library_, Actions actions_, QObject* parent)
+MainMenu::MainMenu(AppState& state_, AppSettings& settings_, Library& library_, Actions actions_,
+                   QObject* parent)
     : QObject(parent), state(state_), settings(settings_), library(library_), actions(std::move(actions_)) {
     buildApplicationMenu();
     buildFileMenu();
@@ -105,8 +109,7 @@ MainMenu::MainMenu(AppState& state_, AppSettings& settings_, Library& library_, 
 }
 
 MainMenu::~MainMenu() {
-    if (installedMenu == this)
-        installedMenu = nullptr;
+    if (installedMenu == this) installedMenu = nullptr;
     delete viewAs;
     qDeleteAll(menuList);
 }
@@ -118,7 +121,8 @@ QMenu* MainMenu::addMenu(const QString& title) {
     return menu;
 }
 
-ActionItem* MainMenu::add(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> handler) {
+ActionItem* MainMenu::add(QMenu* menu, const QString& title, const QKeySequence& key,
+                          std::function<void()> handler) {
     auto* item = new ActionItem(title, key, std::move(handler), menu);
     menu->addAction(item);
     return item;
@@ -126,8 +130,7 @@ ActionItem* MainMenu::add(QMenu* menu, const QString& title, const QKeySequence&
 
 QMenu* MainMenu::menu(const QString& title) const {
     for (QMenu* m : menuList)
-        if (m->title() == title)
-            return m;
+        if (m->title() == title) return m;
     return nullptr;
 }
 
@@ -139,25 +142,21 @@ void MainMenu::fill(QMenuBar* bar) const {
 void MainMenu::attachShortcuts(QWidget* window) const {
     for (QMenu* m : menuList)
         for (QAction* a : m->actions())
-            if (!a->shortcut().isEmpty())
-                window->addAction(a);
+            if (!a->shortcut().isEmpty()) window->addAction(a);
 }
 
 void MainMenu::buildApplicationMenu() {
     QMenu* m = addMenu(QStringLiteral("Tessik"));
     AppState* s = &state;
     add(m, QStringLiteral("About Tessik"), {}, [s] {
-        if (s->showSettings)
-            s->showSettings(SettingsTab::about);
+        if (s->showSettings) s->showSettings(SettingsTab::about);
     });
     add(m, QStringLiteral("Check for Updates…"), {}, [] {
-        if (UpdaterController* updater = UpdaterController::shared())
-            updater->checkForUpdates();
+        if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();
     });
     m->addSeparator();
     add(m, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [s] {
-        if (s->showSettings)
-            s->showSettings(std::nullopt);
+        if (s->showSettings) s->showSettings(std::nullopt);
     });
     m->addSeparator();
     add(m, QStringLiteral("Quit Tessik"), QKeySequence(Qt::CTRL | Qt::Key_Q), [s] {
@@ -174,40 +173,32 @@ void MainMenu::buildFileMenu() {
     Library* lib = &library;
     const Actions* hooks = &actions;
     add(m, QStringLiteral("Pick Color"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [hooks] {
-        if (hooks->startPicking)
-            hooks->startPicking();
+        if (hooks->startPicking) hooks->startPicking();
     });
     add(m, QStringLiteral("New Palette"), QKeySequence(Qt::CTRL | Qt::Key_N), [s, lib, hooks] {
         const Palette palette = lib->addPalette(QStringLiteral("New palette"));
-        if (s->showMainWindow)
-            s->showMainWindow(MainWindowRoute::palette(palette.id));
+        if (s->showMainWindow) s->showMainWindow(MainWindowRoute::palette(palette.id));
         // The new row opens with its name field, like the sidebar's own "New Palette".
-        if (hooks->renamePalette && !palette.id.isNull())
-            hooks->renamePalette(palette.id);
+        if (hooks->renamePalette && !palette.id.isNull()) hooks->renamePalette(palette.id);
     });
-    add(m, QStringLiteral("New Palette from Image, Camera or Website…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
-        [s] {
-            if (s->showExtract)
-                s->showExtract(ExtractRequest{});
+    add(m, QStringLiteral("New Palette from Image, Camera or Website…"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [s] {
+            if (s->showExtract) s->showExtract(ExtractRequest{});
         });
     m->addSeparator();
     add(m, QStringLiteral("Import Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [hooks] {
-        if (hooks->importPalettesFromPanel)
-            hooks->importPalettesFromPanel();
+        if (hooks->importPalettesFromPanel) hooks->importPalettesFromPanel();
     });
     add(m, QStringLiteral("Export Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [s] {
-        if (s->exportCurrent)
-            s->exportCurrent();
+        if (s->exportCurrent) s->exportCurrent();
     });
     m->addSeparator();
     add(m, QStringLiteral("Delete Palette…"), QKeySequence(Qt::CTRL | Qt::Key_Backspace), [s] {
-        if (s->deleteCurrentPalette)
-            s->deleteCurrentPalette();
+        if (s->deleteCurrentPalette) s->deleteCurrentPalette();
     });
     m->addSeparator();
     add(m, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
-        if (QWidget* w = activeWindow())
-            w->close();
+        if (QWidget* w = activeWindow()) w->close();
     });
 }
 
@@ -227,9 +218,12 @@ void MainMenu::buildEditMenu() {
             lib->undoManager().redo();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), [] { sendToFocusChain("cut()", "cut"); });
-    add(m, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] { sendToFocusChain("copy()", "copy"); });
-    add(m, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] { sendToFocusChain("paste()", "paste"); });
+    add(m, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X),
+        [] { sendToFocusChain("cut()", "cut"); });
+    add(m, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+        [] { sendToFocusChain("copy()", "copy"); });
+    add(m, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+        [] { sendToFocusChain("paste()", "paste"); });
     add(m, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
         [] { sendToFocusChain("selectAll()", "selectAll"); });
     connect(m, &QMenu::aboutToShow, this, &MainMenu::refreshEditMenu);
@@ -261,23 +255,21 @@ void MainMenu::buildViewMenu() {
     AppState* s = &state;
     const auto show = [s](MainWindowRoute route) {
         return [s, route] {
-            if (s->showMainWindow)
-                s->showMainWindow(route);
+            if (s->showMainWindow) s->showMainWindow(route);
         };
     };
     const auto zoom = [s](int step) {
         return [s, step] {
-            if (s->zoomSwatches)
-                s->zoomSwatches(step);
+            if (s->zoomSwatches) s->zoomSwatches(step);
         };
     };
     add(m, QStringLiteral("Library"), QKeySequence(Qt::CTRL | Qt::Key_1), show(MainWindowRoute::history()));
     add(m, QStringLiteral("Scale"), QKeySequence(Qt::CTRL | Qt::Key_2), show(MainWindowRoute::scale()));
-    add(m, QStringLiteral("Design System"), QKeySequence(Qt::CTRL | Qt::Key_3), show(MainWindowRoute::system()));
+    add(m, QStringLiteral("Design System"), QKeySequence(Qt::CTRL | Qt::Key_3),
+        show(MainWindowRoute::system()));
     m->addSeparator();
     add(m, QStringLiteral("Toggle Color Dock"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [s] {
-        if (s->toggleDock)
-            s->toggleDock();
+        if (s->toggleDock) s->toggleDock();
     });
     m->addSeparator();
     add(m, QStringLiteral("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), zoom(1));
@@ -294,8 +286,7 @@ void MainMenu::buildViewMenu() {
     }
     connect(viewAs, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : viewAs->actions())
-            if (auto* item = qobject_cast<CheckedItem*>(a))
-                item->validate();
+            if (auto* item = qobject_cast<CheckedItem*>(a)) item->validate();
     });
     m->addMenu(viewAs);
 }
@@ -303,17 +294,15 @@ void MainMenu::buildViewMenu() {
 void MainMenu::buildWindowMenu() {
     QMenu* m = addMenu(QStringLiteral("Window"));
     add(m, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
-        if (QWidget* w = activeWindow())
-            w->showMinimized();
+        if (QWidget* w = activeWindow()) w->showMinimized();
     });
     add(m, QStringLiteral("Zoom"), {}, [] {
-        if (QWidget* w = activeWindow())
-            w->isMaximized() ? w->showNormal() : w->showMaximized();
+        if (QWidget* w = activeWindow()) w->isMaximized() ? w->showNormal() : w->showMaximized();
     });
-    fullScreenItem = add(m, QStringLiteral("Enter Full Screen"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
-        if (QWidget* w = activeWindow())
-            w->isFullScreen() ? w->showNormal() : w->showFullScreen();
-    });
+    fullScreenItem =
+        add(m, QStringLiteral("Enter Full Screen"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
+            if (QWidget* w = activeWindow()) w->isFullScreen() ? w->showNormal() : w->showFullScreen();
+        });
     m->addSeparator();
     add(m, QStringLiteral("Bring All to Front"), {}, [] {
         QWidget* active = activeWindow();
@@ -321,8 +310,7 @@ void MainMenu::buildWindowMenu() {
             if (w->isVisible() && !w->isMinimized() && w != active && w->windowType() == Qt::Window)
                 w->raise();
         // The window in use stays on top of the others.
-        if (active)
-            active->raise();
+        if (active) active->raise();
     });
     connect(m, &QMenu::aboutToShow, this, &MainMenu::refreshWindowMenu);
 }
@@ -339,15 +327,14 @@ void MainMenu::buildHelpMenu() {
     Library* lib = &library;
     add(m, QStringLiteral("Tessik Help"), QKeySequence(Qt::CTRL | Qt::Key_Question),
         [] { openURLOrExplain(Workspace::shared(), Links::help()); });
-    add(m, QStringLiteral("Report a Problem…"), {}, [] { openURLOrExplain(Workspace::shared(), Links::support()); });
+    add(m, QStringLiteral("Report a Problem…"), {},
+        [] { openURLOrExplain(Workspace::shared(), Links::support()); });
     m->addSeparator();
     add(m, QStringLiteral("Keyboard Shortcuts"), {}, [s] {
-        if (s->showSettings)
-            s->showSettings(SettingsTab::shortcuts);
+        if (s->showSettings) s->showSettings(SettingsTab::shortcuts);
     });
     add(m, QStringLiteral("Reveal Library in File Manager"), {},
         [lib] { openURLOrExplain(Workspace::shared(), QUrl::fromLocalFile(lib->store().baseURL())); });
 }
-
 
 } // namespace tessik

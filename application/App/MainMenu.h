@@ -34,8 +34,7 @@ public:
     ActionItem(const QString& title, const QKeySequence& key, std::function<void()> handler,
                QObject* parent = nullptr);
     void fire() const {
-        if (handler)
-            handler();
+        if (handler) handler();
     }
 
 private:
@@ -52,8 +51,7 @@ public:
     // Sets the check mark from isOn.
     void validate();
     void fire() const {
-        if (handler)
-            handler();
+        if (handler) handler();
     }
 
 private:
@@ -81,7 +79,8 @@ public:
     static MainMenu* installed();
 
     // Menus made over the given objects, for a window of its own and for tests.
-    MainMenu(AppState& state, AppSettings& settings, Library& library, Actions actions, QObject* parent = nullptr);
+    MainMenu(AppState& state, AppSettings& settings, Library& library, Actions actions,
+             QObject* parent = nullptr);
     ~MainMenu() override;
 
     // Puts the six menus, in order, into a window's menu bar.
@@ -97,7 +96,8 @@ public:
 
 private:
     QMenu* addMenu(const QString& title);
-    ActionItem* add(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> handler);
+    ActionItem* add(QMenu* menu, const QString& title, const QKeySequence& key,
+                    std::function<void()> handler);
     void buildApplicationMenu();
     void buildFileMenu();
     void buildEditMenu();

@@ -10,7 +10,9 @@ NoTrayFallback::NoTrayFallback(TrayHost& host, std::unique_ptr<DebounceTimer> de
                                std::function<void()> openWindow, QObject* parent)
     : QObject(parent), m_host(host), m_deadline(std::move(deadline)), m_openWindow(std::move(openWindow)) {}
 
-NoTrayFallback::~NoTrayFallback() { m_deadline->cancel(); }
+NoTrayFallback::~NoTrayFallback() {
+    m_deadline->cancel();
+}
 
 bool NoTrayFallback::appliesTo(const QString& platformName) {
     return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
@@ -30,7 +32,9 @@ void NoTrayFallback::start() {
                   .arg(waitMilliseconds / 1000));
 }
 
-bool NoTrayFallback::isWaiting() const { return m_deadline->isPending(); }
+bool NoTrayFallback::isWaiting() const {
+    return m_deadline->isPending();
+}
 
 void NoTrayFallback::pickBegan() {
     if (!isWaiting() || m_pickBegan) return;
@@ -47,7 +51,8 @@ void NoTrayFallback::deadlinePassed() {
                                  "found the program"));
         return;
     }
-    Log::info(QStringLiteral("No tray host on this desktop: the library window opens in place of the tray icon"));
+    Log::info(
+        QStringLiteral("No tray host on this desktop: the library window opens in place of the tray icon"));
     m_openWindow();
 }
 

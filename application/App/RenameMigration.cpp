@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 const QString migratedKey = QStringLiteral("migratedBundleID");
 const QString formerProductMarker = QStringLiteral("migratedFromSevranta");
 
-fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdString());
+}
 
 // An item of any kind (a dangling link included) sits at the path.
 bool itemExists(const QString& path) {
@@ -33,15 +35,12 @@ bool itemExists(const QString& path) {
 // a folder) may hold the user's data: it counts as not empty. The running
 // instance's lock file is no data.
 bool isEmptyOrMissing(const QString& path) {
-    if (!itemExists(path))
-        return true;
+    if (!itemExists(path)) return true;
     std::error_code error;
     fs::directory_iterator it(toPath(path), error);
-    if (error)
-        return false;
+    if (error) return false;
     for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error || it->path().filename() != toPath(SingleInstance::lockFileName))
-            return false;
+        if (error || it->path().filename() != toPath(SingleInstance::lockFileName)) return false;
     }
     return !error;
 }
@@ -52,8 +51,7 @@ bool hasPreferences(const UserDefaults& defaults, const QString& bundleID) {
 }
 
 void moveLibrary(const QString& oldFolder, const QString& newFolder, const QString& legacyID) {
-    if (!itemExists(oldFolder) || !isEmptyOrMissing(newFolder))
-        return;
+    if (!itemExists(oldFolder) || !isEmptyOrMissing(newFolder)) return;
     std::error_code error;
     // rmdir only ever removes an empty folder: if something appeared in the
     // meantime it stays, and the move below fails harmlessly.
@@ -68,32 +66,30 @@ void moveLibrary(const QString& oldFolder, const QString& newFolder, const QStri
         QDir().mkpath(QFileInfo(newFolder).absolutePath());
     }
     fs::rename(toPath(oldFolder), toPath(newFolder), error);
-    if (!error)
-        Log::info(QStringLiteral("migrated library from ") + legacyID);
+    if (!error) Log::info(QStringLiteral("migrated library from ") + legacyID);
 }
 
 void copyPreferences(UserDefaults& defaults, const QString& legacyID) {
     const std::unique_ptr<UserDefaults> legacy = defaults.suite(legacyID);
-    if (!legacy)
-        return;
+    if (!legacy) return;
     const QVariantMap present = defaults.dictionaryRepresentation();
     const QVariantMap old = legacy->dictionaryRepresentation();
     int copied = 0;
     for (auto it = old.constBegin(); it != old.constEnd(); ++it) {
-        if (present.contains(it.key()) || it.key() == formerProductMarker)
-            continue;
+        if (present.contains(it.key()) || it.key() == formerProductMarker) continue;
         defaults.set(it.key(), it.value());
         ++copied;
     }
     if (copied > 0)
-        Log::info(QStringLiteral("migrated ") + QString::number(copied) + QStringLiteral(" preferences from ") +
-                  legacyID);
+        Log::info(QStringLiteral("migrated ") + QString::number(copied) +
+                  QStringLiteral(" preferences from ") + legacyID);
 }
 
 } // namespace
 
 const QStringList& legacyBundleIDs() {
-    static const QStringList ids{QStringLiteral("studio.kestrel.tessik"), QStringLiteral("studio.kestrel.sevranta")};
+    static const QStringList ids{QStringLiteral("studio.kestrel.tessik"),
+                                 QStringLiteral("studio.kestrel.sevranta")};
     return ids;
 }
 
@@ -105,28 +101,26 @@ Folders Folders::standard(const QString& bundleID) {
     return folders;
 }
 
-bool isDone(UserDefaults& defaults) { return defaults.boolValue(migratedKey); }
+bool isDone(UserDefaults& defaults) {
+    return defaults.boolValue(migratedKey);
+}
 
 void run(const QString& newBundleID, UserDefaults& defaults, const Folders& folders) {
-    if (isDone(defaults))
-        return;
+    if (isDone(defaults)) return;
     // Before anything else: whatever happens below, this never runs again.
     defaults.setBool(migratedKey, true);
-    if (folders.support.isEmpty())
-        return;
+    if (folders.support.isEmpty()) return;
 
     const QDir support(folders.support);
     QString chosen;
     for (const QString& id : legacyBundleIDs()) {
-        if (id == newBundleID)
-            continue;
+        if (id == newBundleID) continue;
         if (itemExists(support.filePath(id)) || hasPreferences(defaults, id)) {
             chosen = id;
             break;
         }
     }
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
 
     moveLibrary(support.filePath(chosen), folders.current, chosen);
     copyPreferences(defaults, chosen);

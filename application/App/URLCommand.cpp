@@ -6,7 +6,9 @@ namespace tessik {
 namespace {
 
 // Percent-decoding only: a plus sign stays a plus sign.
-QString decode(const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+QString decode(const QString& text) {
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
 
 } // namespace
 

@@ -37,16 +37,27 @@ namespace {
 // out, read before there is one: forwarding needs neither Qt nor a display.
 QString urlArgument(const QStringList& arguments) {
     // Qt's options that take a value (QGuiApplication and the xcb platform).
-    static const QStringList withValue{
-        QStringLiteral("-platform"),       QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"),         QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowicon"),
-        QStringLiteral("-qwindowtitle"),   QStringLiteral("-display"),            QStringLiteral("-geometry"),
-        QStringLiteral("-title"),          QStringLiteral("-name"),               QStringLiteral("-style"),
-        QStringLiteral("-stylesheet"),     QStringLiteral("-session"),            QStringLiteral("-qmljsdebugger")};
+    static const QStringList withValue{QStringLiteral("-platform"),
+                                       QStringLiteral("-platformpluginpath"),
+                                       QStringLiteral("-platformtheme"),
+                                       QStringLiteral("-plugin"),
+                                       QStringLiteral("-qwindowgeometry"),
+                                       QStringLiteral("-qwindowicon"),
+                                       QStringLiteral("-qwindowtitle"),
+                                       QStringLiteral("-display"),
+                                       QStringLiteral("-geometry"),
+                                       QStringLiteral("-title"),
+                                       QStringLiteral("-name"),
+                                       QStringLiteral("-style"),
+                                       QStringLiteral("-stylesheet"),
+                                       QStringLiteral("-session"),
+                                       QStringLiteral("-qmljsdebugger")};
     QStringList rest;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (withValue.contains(arguments[i])) ++i;
-        else rest << arguments[i];
+        if (withValue.contains(arguments[i]))
+            ++i;
+        else
+            rest << arguments[i];
     }
     return CommandLine::parse(rest).url;
 }
@@ -54,7 +65,8 @@ QString urlArgument(const QStringList& arguments) {
 int runApp(int argc, char** argv) {
     // Help and version need neither a display nor the running instance.
     QStringList rawArguments;
-    for (int i = 1; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = CommandLine::parse(rawArguments);
     switch (commandLine.action) {
     case CommandLine::Action::help:
@@ -64,9 +76,11 @@ int runApp(int argc, char** argv) {
         fputs(CommandLine::versionText().toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLine::Action::error:
-        fputs(("tessik: " + commandLine.error + "\n\n" + CommandLine::usage()).toLocal8Bit().constData(), stderr);
+        fputs(("tessik: " + commandLine.error + "\n\n" + CommandLine::usage()).toLocal8Bit().constData(),
+              stderr);
         return 2;
-    case CommandLine::Action::run: break;
+    case CommandLine::Action::run:
+        break;
     }
 
     // The first launch on a data folder becomes the instance; a later one hands
@@ -85,8 +99,9 @@ int runApp(int argc, char** argv) {
     // its old place.
     const QString dataDir = AppDelegate::dataDirectory();
     QString channelProblem;
-    SingleInstance instance(SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem),
-                            QDir(dataDir).filePath(SingleInstance::lockFileName));
+    SingleInstance instance(
+        SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem),
+        QDir(dataDir).filePath(SingleInstance::lockFileName));
     if (channelProblem.isEmpty()) {
         const SingleInstance::Outcome outcome = instance.claimOrForward(commandURL);
         if (outcome.role == SingleInstance::Role::forwarded) return 0;
@@ -98,7 +113,9 @@ int runApp(int argc, char** argv) {
         QDir().mkpath(dataDir);
         if (!instance.tryLock()) {
             // Another instance holds the folder and there is no safe way to reach it.
-            fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n").toLocal8Bit().constData(),
+            fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n")
+                      .toLocal8Bit()
+                      .constData(),
                   stderr);
             return 1;
         }
@@ -163,7 +180,8 @@ int runApp(int argc, char** argv) {
     const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;
 
     if (!channelProblem.isEmpty())
-        Log::error(QStringLiteral("URL commands from later launches cannot reach this instance: ") + channelProblem);
+        Log::error(QStringLiteral("URL commands from later launches cannot reach this instance: ") +
+                   channelProblem);
     else if (!instance.listen())
         Log::error(QStringLiteral("Could not listen for URL commands from later launches"));
 
@@ -177,8 +195,9 @@ int runApp(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::checkDataFolder);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::checkDataFolder);
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::handleGetURL);
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows()); });
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
+        delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());
+    });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager&) { delegate.applicationWillTerminate(); });
@@ -188,8 +207,10 @@ int runApp(int argc, char** argv) {
     // The first launch's window must not be painted before its content is
     // in: its launch runs before the event loop. A later launch, whose tray
     // icon is docking meanwhile, runs it on the loop's first turn.
-    if (firstLaunch) delegate.applicationDidFinishLaunching();
-    else QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    if (firstLaunch)
+        delegate.applicationDidFinishLaunching();
+    else
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     app.exec();
     instance.close();
     return 0;
@@ -197,4 +218,6 @@ int runApp(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return runApp(argc, argv); }
+int main(int argc, char** argv) {
+    return runApp(argc, argv);
+}

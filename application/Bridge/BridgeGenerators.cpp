@@ -87,10 +87,12 @@ std::optional<QJsonObject> BridgeServer::saveIfAsked(const QJsonObject& body, Pa
 BridgeAnswer BridgeServer::getGenerate() const {
     QJsonArray steps;
     for (StepNaming naming : allStepNamings())
-        steps.append(QJsonObject{{QStringLiteral("id"), toRawValue(naming)}, {QStringLiteral("name"), displayName(naming)}});
+        steps.append(QJsonObject{{QStringLiteral("id"), toRawValue(naming)},
+                                 {QStringLiteral("name"), displayName(naming)}});
     QJsonArray gamuts;
     for (Gamut gamut : allGamuts())
-        gamuts.append(QJsonObject{{QStringLiteral("id"), toRawValue(gamut)}, {QStringLiteral("name"), displayName(gamut)}});
+        gamuts.append(QJsonObject{{QStringLiteral("id"), toRawValue(gamut)},
+                                  {QStringLiteral("name"), displayName(gamut)}});
     QJsonArray ranges;
     for (ScaleRange range : allScaleRanges())
         ranges.append(QJsonObject{{QStringLiteral("id"), toRawValue(range)},
@@ -101,17 +103,20 @@ BridgeAnswer BridgeServer::getGenerate() const {
                      {QStringLiteral("gamuts"), gamuts},
                      {QStringLiteral("hueCount"), QJsonArray{8, 12, 16}},
                      {QStringLiteral("ranges"), ranges},
-                     {QStringLiteral("defaults"), QJsonObject{{QStringLiteral("hueCount"), 12},
-                                                              {QStringLiteral("steps"), QStringLiteral("tailwind")},
-                                                              {QStringLiteral("neutrals"), true},
-                                                              {QStringLiteral("gamut"), QStringLiteral("sRGB")}}},
+                     {QStringLiteral("defaults"),
+                      QJsonObject{{QStringLiteral("hueCount"), 12},
+                                  {QStringLiteral("steps"), QStringLiteral("tailwind")},
+                                  {QStringLiteral("neutrals"), true},
+                                  {QStringLiteral("gamut"), QStringLiteral("sRGB")}}},
                  }};
 }
 
 BridgeAnswer BridgeServer::postGenerate(const std::optional<QJsonObject>& body) {
     if (!body) return BridgeAnswer::error(400, noBody);
-    const std::vector<ColorValue> seeds = colors(texts(body->value(QLatin1String("seeds"))).value_or(QStringList()));
-    if (seeds.empty()) return BridgeAnswer::error(400, QStringLiteral("expected seeds: [\"#rrggbb\", \u2026]"));
+    const std::vector<ColorValue> seeds =
+        colors(texts(body->value(QLatin1String("seeds"))).value_or(QStringList()));
+    if (seeds.empty())
+        return BridgeAnswer::error(400, QStringLiteral("expected seeds: [\"#rrggbb\", \u2026]"));
 
     const int hueCount = clampedInteger(body->value(QLatin1String("hueCount")), 12, 1, 24);
     const Curve curve = curveFromRawValue(text(*body, "curve")).value_or(Curve::sevranta);
@@ -120,7 +125,8 @@ BridgeAnswer BridgeServer::postGenerate(const std::optional<QJsonObject>& body) 
     const ScaleRange range = scaleRangeFromRawValue(text(*body, "range")).value_or(ScaleRange::full);
     const QJsonValue neutralsValue = body->value(QLatin1String("neutrals"));
     const bool neutrals = neutralsValue.isBool() ? neutralsValue.toBool() : true;
-    const QString name = ScaleRules::systemName(BridgePaletteJSON::requestName(body->value(QLatin1String("name"))), seeds);
+    const QString name =
+        ScaleRules::systemName(BridgePaletteJSON::requestName(body->value(QLatin1String("name"))), seeds);
 
     const Spec spec(seeds, hueCount, curve, steps, neutrals, gamut, range);
     Palette palette = DesignSystemGenerator::palette(spec, name);
@@ -131,12 +137,14 @@ BridgeAnswer BridgeServer::postGenerate(const std::optional<QJsonObject>& body) 
         if (!scale.seedIndex) continue;
         const int i = *scale.seedIndex;
         if (i < 0 || i >= int(scale.colors.size())) continue;
-        seedList.append(QJsonObject{{QStringLiteral("hex"), BridgePaletteJSON::hexText(scale.colors[std::size_t(i)])},
-                                    {QStringLiteral("scale"), scale.name},
-                                    {QStringLiteral("step"), stepNames.value(i)}});
+        seedList.append(
+            QJsonObject{{QStringLiteral("hex"), BridgePaletteJSON::hexText(scale.colors[std::size_t(i)])},
+                        {QStringLiteral("scale"), scale.name},
+                        {QStringLiteral("step"), stepNames.value(i)}});
     }
     const auto saved = saveIfAsked(*body, palette);
-    QJsonObject answer{{QStringLiteral("seeds"), seedList}, {QStringLiteral("palette"), BridgePaletteJSON::json(palette)}};
+    QJsonObject answer{{QStringLiteral("seeds"), seedList},
+                       {QStringLiteral("palette"), BridgePaletteJSON::json(palette)}};
     if (saved) answer.insert(QStringLiteral("saved"), *saved);
     return {200, answer};
 }
@@ -159,7 +167,9 @@ BridgeAnswer BridgeServer::postScale(const std::optional<QJsonObject>& body) {
     const ScaleRange range = scaleRangeFromRawValue(text(*body, "range")).value_or(ScaleRange::full);
     const QStringList labels = ScaleRules::labels(steps);
     const QString name = BridgePaletteJSON::requestName(body->value(QLatin1String("name")));
-    auto recipe = [&](const ColorValue& base) { return PaletteRecipe{PaletteRecipe::ScaleRecipe{base, steps, range}}; };
+    auto recipe = [&](const ColorValue& base) {
+        return PaletteRecipe{PaletteRecipe::ScaleRecipe{base, steps, range}};
+    };
 
     QJsonObject answer{{QStringLiteral("stepRange"), QJsonArray{3, 12}}};
     Palette palette;
@@ -167,7 +177,8 @@ BridgeAnswer BridgeServer::postScale(const std::optional<QJsonObject>& body) {
         const ColorValue& base = bases.front();
         palette = ScaleRules::scalePalette(base, steps, range, name);
         palette.recipe = recipe(base);
-        answer.insert(QStringLiteral("baseIndex"), ScaleRules::nearestStep(base, ScaleRules::scaleColors(base, steps, range)));
+        answer.insert(QStringLiteral("baseIndex"),
+                      ScaleRules::nearestStep(base, ScaleRules::scaleColors(base, steps, range)));
     } else {
         if (bases.size() > 24) bases.resize(24);
         QHash<QString, int> uses;
@@ -185,9 +196,10 @@ BridgeAnswer BridgeServer::postScale(const std::optional<QJsonObject>& body) {
             children.append(child);
         }
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        palette = Palette(QUuid::createUuid(),
-                          name.isEmpty() ? QString::number(children.size()) + QStringLiteral(" scales") : name,
-                          QString(), {}, children, now, now);
+        palette =
+            Palette(QUuid::createUuid(),
+                    name.isEmpty() ? QString::number(children.size()) + QStringLiteral(" scales") : name,
+                    QString(), {}, children, now, now);
         answer.insert(QStringLiteral("seeds"), seeds);
     }
     const auto saved = saveIfAsked(*body, palette);
@@ -205,20 +217,23 @@ BridgeAnswer BridgeServer::postDark(const std::optional<QJsonObject>& body) cons
 BridgeAnswer BridgeServer::getExport() const {
     QJsonArray kinds;
     for (PaletteExporter::Kind kind : PaletteExporter::allKinds())
-        kinds.append(QJsonObject{{QStringLiteral("id"), PaletteExporter::toRawValue(kind)},
-                                 {QStringLiteral("name"), PaletteExporter::displayName(kind)},
-                                 {QStringLiteral("group"), PaletteExporter::toRawValue(PaletteExporter::group(kind))},
-                                 {QStringLiteral("detail"), PaletteExporter::detail(kind)},
-                                 {QStringLiteral("extension"), PaletteExporter::fileExtension(kind)},
-                                 {QStringLiteral("binary"), kind == PaletteExporter::Kind::ase}});
+        kinds.append(
+            QJsonObject{{QStringLiteral("id"), PaletteExporter::toRawValue(kind)},
+                        {QStringLiteral("name"), PaletteExporter::displayName(kind)},
+                        {QStringLiteral("group"), PaletteExporter::toRawValue(PaletteExporter::group(kind))},
+                        {QStringLiteral("detail"), PaletteExporter::detail(kind)},
+                        {QStringLiteral("extension"), PaletteExporter::fileExtension(kind)},
+                        {QStringLiteral("binary"), kind == PaletteExporter::Kind::ase}});
     return {200, QJsonObject{{QStringLiteral("kinds"), kinds}}};
 }
 
 BridgeAnswer BridgeServer::postExport(const std::optional<QJsonObject>& body) const {
     const QJsonValue kindValue = body ? body->value(QLatin1String("kind")) : QJsonValue();
-    const auto kind = kindValue.isString() ? PaletteExporter::kindFromRawValue(kindValue.toString()) : std::nullopt;
+    const auto kind =
+        kindValue.isString() ? PaletteExporter::kindFromRawValue(kindValue.toString()) : std::nullopt;
     if (!kind)
-        return {400, QJsonObject{{QStringLiteral("error"), QStringLiteral("expected { kind, palette } or { kind, id }")},
+        return {400, QJsonObject{{QStringLiteral("error"),
+                                  QStringLiteral("expected { kind, palette } or { kind, id }")},
                                  {QStringLiteral("kinds"), kindIDs()}}};
 
     std::optional<Palette> palette;
@@ -229,7 +244,8 @@ BridgeAnswer BridgeServer::postExport(const std::optional<QJsonObject>& body) co
     } else if (const QJsonValue given = body->value(QLatin1String("palette")); given.isObject()) {
         palette = BridgePaletteJSON::palette(given.toObject());
     }
-    if (!palette || palette->totalCount() == 0) return BridgeAnswer::error(404, QStringLiteral("no colors to export"));
+    if (!palette || palette->totalCount() == 0)
+        return BridgeAnswer::error(404, QStringLiteral("no colors to export"));
 
     const QJsonValue dark = body->value(QLatin1String("dark"));
     if (dark.isBool() && dark.toBool()) {

@@ -75,8 +75,10 @@ QString trimmedSpacesAndTabs(const QString& text) {
     auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isSpace(text[start])) ++start;
-    while (end > start && isSpace(text[end - 1])) --end;
+    while (start < end && isSpace(text[start]))
+        ++start;
+    while (end > start && isSpace(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -84,7 +86,9 @@ QString requestName(const QJsonValue& value) {
     return value.isString() ? NameBound::cut(trimmedSpacesAndTabs(value.toString())) : QString();
 }
 
-QString hexText(const ColorValue& color) { return QStringLiteral("#") + color.hex(); }
+QString hexText(const ColorValue& color) {
+    return QStringLiteral("#") + color.hex();
+}
 
 std::optional<double> integralNumber(const QJsonValue& value) {
     if (!value.isDouble()) return std::nullopt;
@@ -141,7 +145,8 @@ QJsonObject listEntry(const Palette& palette) {
         const qsizetype taken = std::min<qsizetype>(childCount, 10);
         for (qsizetype i = 0; i < taken; ++i) {
             const Palette& child = palette.children[childCount > 10 ? i * childCount / 10 : i];
-            if (const Swatch* middle = swatchAt(child, child.totalCount() / 2)) preview.append(hexText(middle->color));
+            if (const Swatch* middle = swatchAt(child, child.totalCount() / 2))
+                preview.append(hexText(middle->color));
         }
     } else {
         for (qsizetype i = 0; i < std::min<qsizetype>(palette.swatches.size(), 10); ++i)

@@ -85,7 +85,8 @@ BridgeAnswer BridgeServer::deletePalette(const QStringList& segments) {
 BridgeAnswer BridgeServer::postColors(const std::optional<QJsonObject>& body) {
     const QJsonValue hex = body ? body->value(QLatin1String("hex")) : QJsonValue();
     const auto color = hex.isString() ? CSSColorParser::parse(hex.toString()) : std::nullopt;
-    if (!color) return BridgeAnswer::error(400, QStringLiteral("expected { hex: \"#rrggbb\", name?: string }"));
+    if (!color)
+        return BridgeAnswer::error(400, QStringLiteral("expected { hex: \"#rrggbb\", name?: string }"));
     const QJsonValue nameValue = body->value(QLatin1String("name"));
     std::optional<QString> name;
     if (nameValue.isString() && !nameValue.toString().isEmpty()) name = nameValue.toString();
@@ -145,8 +146,9 @@ BridgeAnswer BridgeServer::putHidden(const std::optional<QJsonObject>& body) {
         ids.removeAll(id);
     }
     store().setStringArray(hiddenKey, ids);
-    return {200, QJsonObject{{QStringLiteral("ids"),
-                              QJsonArray::fromStringList(store().stringArray(hiddenKey).value_or(QStringList()))}}};
+    return {200, QJsonObject{
+                     {QStringLiteral("ids"),
+                      QJsonArray::fromStringList(store().stringArray(hiddenKey).value_or(QStringList()))}}};
 }
 
 } // namespace tessik

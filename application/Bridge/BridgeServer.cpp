@@ -56,9 +56,14 @@ private:
             const QByteArray chunk = socket->read(65'536);
             if (chunk.isEmpty()) break;
             switch (reader.append(chunk)) {
-            case RequestReader::Status::waiting: break;
-            case RequestReader::Status::tooLarge: drop(); return;
-            case RequestReader::Status::ready: answer(); return;
+            case RequestReader::Status::waiting:
+                break;
+            case RequestReader::Status::tooLarge:
+                drop();
+                return;
+            case RequestReader::Status::ready:
+                answer();
+                return;
             }
         }
     }
@@ -95,7 +100,8 @@ private:
     bool held = false;
 };
 
-BridgeServer::BridgeServer(quint16 listeningPort, QObject* parent) : QObject(parent), listeningPort(listeningPort) {}
+BridgeServer::BridgeServer(quint16 listeningPort, QObject* parent)
+    : QObject(parent), listeningPort(listeningPort) {}
 
 BridgeServer::~BridgeServer() = default;
 
@@ -112,17 +118,23 @@ void BridgeServer::start() {
     };
     NetworkServices& network = NetworkServices::shared();
     std::shared_ptr<LoopbackListener> v4 = network.makeLoopbackListener();
-    if (v4->listen(LoopbackListener::Address::ipv4, listeningPort) != LoopbackListener::ListenResult::listening) {
+    if (v4->listen(LoopbackListener::Address::ipv4, listeningPort) !=
+        LoopbackListener::ListenResult::listening) {
         fail(*v4);
         return;
     }
     std::shared_ptr<LoopbackListener> v6 = network.makeLoopbackListener();
     switch (v6->listen(LoopbackListener::Address::ipv6, v4->port())) {
-    case LoopbackListener::ListenResult::listening: break;
+    case LoopbackListener::ListenResult::listening:
+        break;
     // A machine without IPv6 still gets the bridge on 127.0.0.1; a port
     // taken on ::1 is a failure like one taken on 127.0.0.1.
-    case LoopbackListener::ListenResult::addressUnavailable: v6.reset(); break;
-    case LoopbackListener::ListenResult::failed: fail(*v6); return;
+    case LoopbackListener::ListenResult::addressUnavailable:
+        v6.reset();
+        break;
+    case LoopbackListener::ListenResult::failed:
+        fail(*v6);
+        return;
     }
     for (LoopbackListener* server : {v4.get(), v6.get()}) {
         if (!server) continue;
@@ -145,7 +157,9 @@ void BridgeServer::stop() {
     isRunning = false;
 }
 
-quint16 BridgeServer::serverPort() const { return listener ? listener->port() : 0; }
+quint16 BridgeServer::serverPort() const {
+    return listener ? listener->port() : 0;
+}
 
 void BridgeServer::accept(std::unique_ptr<LoopbackConnection> connection) {
     // At the cap the oldest connection still waiting for its request makes
@@ -186,12 +200,15 @@ QByteArray BridgeServer::respond(const HTTPRequest& request) {
 bool BridgeServer::waitsForLibrary(const HTTPRequest& request) const {
     if (!library || library->isLoaded()) return false;
     static const QStringList routes{QStringLiteral("palettes"), QStringLiteral("figma-hidden"),
-                                    QStringLiteral("export"), QStringLiteral("generate"), QStringLiteral("scale")};
+                                    QStringLiteral("export"), QStringLiteral("generate"),
+                                    QStringLiteral("scale")};
     const QString route = request.path.section(u'/', 0, 0, QString::SectionSkipEmpty);
     return routes.contains(route);
 }
 
-UserDefaults& BridgeServer::store() const { return defaults ? *defaults : UserDefaults::standard(); }
+UserDefaults& BridgeServer::store() const {
+    return defaults ? *defaults : UserDefaults::standard();
+}
 
 BridgeAnswer BridgeServer::handle(const HTTPRequest& request) {
     const QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
@@ -200,7 +217,9 @@ BridgeAnswer BridgeServer::handle(const HTTPRequest& request) {
     std::optional<QJsonObject> body;
     if (const auto json = request.json(); json && json->isObject()) body = json->toObject();
 
-    auto is = [&](const char* m, const char* r) { return method == QLatin1String(m) && route == QLatin1String(r); };
+    auto is = [&](const char* m, const char* r) {
+        return method == QLatin1String(m) && route == QLatin1String(r);
+    };
     if (method == QLatin1String("OPTIONS")) return {204, std::nullopt};
     if (is("GET", "ping")) return ping();
     if (is("GET", "palettes")) return getPalettes(segments);

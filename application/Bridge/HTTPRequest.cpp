@@ -9,13 +9,17 @@
 namespace tessik {
 namespace {
 
-bool isSpaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isSpaceOrTab(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 QString trimmedSpacesAndTabs(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text[start])) ++start;
-    while (end > start && isSpaceOrTab(text[end - 1])) --end;
+    while (start < end && isSpaceOrTab(text[start]))
+        ++start;
+    while (end > start && isSpaceOrTab(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -35,7 +39,8 @@ std::optional<HTTPRequest> parseHead(QByteArrayView headBytes) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString& line = lines[i];
         qsizetype start = 0;
-        while (start < line.size() && line[start] == u':') ++start;
+        while (start < line.size() && line[start] == u':')
+            ++start;
         const qsizetype colon = line.indexOf(u':', start);
         if (colon < 0 || colon == start || colon == line.size() - 1) continue;
         const QString name = trimmedSpacesAndTabs(line.mid(start, colon - start)).toLower();

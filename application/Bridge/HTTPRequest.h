@@ -13,10 +13,10 @@
 namespace tessik {
 
 struct HTTPRequest {
-    QString method;                 // upper-cased first word of the request line
-    QString path;                   // the target without its query; "/" when nothing is left
+    QString method;                  // upper-cased first word of the request line
+    QString path;                    // the target without its query; "/" when nothing is left
     QHash<QString, QString> headers; // names lower-cased; a repeated name keeps its last value
-    QByteArray body;                // exactly Content-Length bytes
+    QByteArray body;                 // exactly Content-Length bytes
 
     // The body as a JSON object or array; nothing when empty or not JSON.
     std::optional<QJsonValue> json() const;
@@ -52,10 +52,10 @@ public:
 
 private:
     QByteArray buffer;
-    qsizetype scannedTo = 0;       // no head end starts before this offset
-    qsizetype bodyStart = -1;      // after CR LF CR LF, once found
-    bool malformed = false;        // the head was found and cannot be a request
-    qint64 wanted = 0;             // Content-Length of a well-formed head
+    qsizetype scannedTo = 0;         // no head end starts before this offset
+    qsizetype bodyStart = -1;        // after CR LF CR LF, once found
+    bool malformed = false;          // the head was found and cannot be a request
+    qint64 wanted = 0;               // Content-Length of a well-formed head
     std::optional<HTTPRequest> head; // the request without its body
     std::optional<HTTPRequest> parsed;
     Status current = Status::waiting;

@@ -2,9 +2,9 @@
 
 #include "Dock/DockView.h"
 
+#include "Dock/DockView.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include "Dock/DockView.h"
 #include <QPointer>
 #include <vector>
 
@@ -19,7 +19,9 @@ public:
     bool isValid() const override { return !m_view.isNull(); }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(m_view.data());
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -36,7 +38,8 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override { return QAccessible::State(); }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
@@ -55,7 +58,8 @@ private:
 
 class DockAccessible final : public QAccessibleWidget {
 public:
-    explicit DockAccessible(DockView* view) : QAccessibleWidget(view, QAccessible::Grouping, QStringLiteral("Color Dock")) {}
+    explicit DockAccessible(DockView* view)
+        : QAccessibleWidget(view, QAccessible::Grouping, QStringLiteral("Color Dock")) {}
     ~DockAccessible() override { clear(); }
 
     QString text(QAccessible::Text t) const override {
@@ -90,7 +94,8 @@ private:
     DockView* dock() const { return static_cast<DockView*>(widget()); }
 
     void clear() const {
-        for (QAccessible::Id id : m_ids) QAccessible::deleteAccessibleInterface(id);
+        for (QAccessible::Id id : m_ids)
+            QAccessible::deleteAccessibleInterface(id);
         m_ids.clear();
     }
 
@@ -110,7 +115,8 @@ private:
             if (item.isMore()) {
                 name = QStringLiteral("Dock menu");
             } else {
-                const QString base = item.swatch.name.isEmpty() ? item.swatch.color.roughDescription() : item.swatch.name;
+                const QString base =
+                    item.swatch.name.isEmpty() ? item.swatch.color.roughDescription() : item.swatch.name;
                 name = base + QStringLiteral(", #") + item.swatch.color.hex();
                 help = QStringLiteral("Copies the color");
             }

@@ -29,25 +29,32 @@ DockController::DockController(AppState& state, QObject* parent) : QObject(paren
     connect(&library, &Library::palettesChanged, this, &DockController::scheduleRefresh);
     connect(&library, &Library::historyChanged, this, &DockController::scheduleRefresh);
 
-    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);
         QTimer::singleShot(0, this, &DockController::layout);
     });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { QTimer::singleShot(0, this, &DockController::layout); });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, &DockController::layout); });
 
     if (settings.dockEnabled()) show();
 }
 
-DockController::~DockController() { delete m_panel; }
+DockController::~DockController() {
+    delete m_panel;
+}
 
 void DockController::watchScreen(QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, [this] { QTimer::singleShot(0, this, &DockController::layout); });
+    connect(screen, &QScreen::geometryChanged, this,
+            [this] { QTimer::singleShot(0, this, &DockController::layout); });
     connect(screen, &QScreen::availableGeometryChanged, this,
             [this] { QTimer::singleShot(0, this, &DockController::layout); });
 }
 
-bool DockController::isShown() const { return m_panel && m_panel->isVisible(); }
+bool DockController::isShown() const {
+    return m_panel && m_panel->isVisible();
+}
 
 void DockController::toggle() {
     AppSettings& settings = m_state.settings();
@@ -64,8 +71,10 @@ void DockController::scheduleRefresh() {
 void DockController::refresh() {
     m_refreshPending = false;
     ++m_refreshes;
-    if (m_state.settings().dockEnabled()) show();
-    else if (m_panel) m_panel->hide(); // kept for the next show
+    if (m_state.settings().dockEnabled())
+        show();
+    else if (m_panel)
+        m_panel->hide(); // kept for the next show
 }
 
 void DockController::show() {

@@ -21,7 +21,6 @@ namespace tessik {
 
 class AppState;
 
-
 class DockController : public QObject {
     Q_OBJECT
 public:

@@ -7,14 +7,19 @@
 
 namespace tessik {
 
-double DockGeometry::roundedSwatchSize(double preference) { return std::round(preference); }
+double DockGeometry::roundedSwatchSize(double preference) {
+    return std::round(preference);
+}
 
-double DockGeometry::scrollLimit() const { return std::max(0.0, contentLength - (lastVisibleU() - 7)); }
+double DockGeometry::scrollLimit() const {
+    return std::max(0.0, contentLength - (lastVisibleU() - 7));
+}
 
 void DockGeometry::rebuild() {
     const double c = swatchSize;
     qsizetype swatchCount = 0;
-    for (const DockGroup& group : groups) swatchCount += group.swatches.size();
+    for (const DockGroup& group : groups)
+        swatchCount += group.swatches.size();
     contentLength = groups.isEmpty() ? 0 : c * double(swatchCount) + groupGap * double(groups.size() - 1);
     length = std::min(maxLength, std::max(contentLength + c + 22, c + 14));
     scrollOffset = std::max(0.0, std::min(scrollOffset, scrollLimit()));
@@ -45,12 +50,16 @@ QSizeF DockGeometry::barSize() const {
     return vertical ? QSizeF(thickness(), length) : QSizeF(length, thickness());
 }
 
-double DockGeometry::cardWidth() const { return std::max(length, std::ceil(cardTextWidth)); }
+double DockGeometry::cardWidth() const {
+    return std::max(length, std::ceil(cardTextWidth));
+}
 
 QRectF DockGeometry::barRect() const {
     QPointF origin(0, 0);
-    if (card && resolvedSide == DockSide::left) origin = QPointF(cardWidthVertical, 0);
-    else if (card && resolvedSide == DockSide::below) origin = QPointF(0, cardHeight());
+    if (card && resolvedSide == DockSide::left)
+        origin = QPointF(cardWidthVertical, 0);
+    else if (card && resolvedSide == DockSide::below)
+        origin = QPointF(0, cardHeight());
     if (card && !vertical) origin.rx() = std::round((cardWidth() - length) / 2);
     return QRectF(origin, barSize());
 }
@@ -72,8 +81,10 @@ std::optional<QRectF> DockGeometry::cardRect() const {
     const QRectF b = barRect();
     const double h = cardHeight();
     switch (resolvedSide) {
-    case DockSide::above: return QRectF(0, b.top() + b.height(), cardWidth(), h);
-    case DockSide::below: return QRectF(0, 0, cardWidth(), h);
+    case DockSide::above:
+        return QRectF(0, b.top() + b.height(), cardWidth(), h);
+    case DockSide::below:
+        return QRectF(0, 0, cardWidth(), h);
     case DockSide::left:
     case DockSide::right: {
         // y grows upwards here: b.y() is the bar's bottom, b.y() + height its top.
@@ -174,15 +185,20 @@ QRectF DockGeometry::toQt(const QRectF& rect) const {
     return QRectF(rect.x(), size().height() - rect.y() - rect.height(), rect.width(), rect.height());
 }
 
-QPointF DockGeometry::toQt(const QPointF& point) const { return QPointF(point.x(), size().height() - point.y()); }
+QPointF DockGeometry::toQt(const QPointF& point) const {
+    return QPointF(point.x(), size().height() - point.y());
+}
 
-QPointF DockGeometry::fromQt(const QPointF& point) const { return QPointF(point.x(), size().height() - point.y()); }
+QPointF DockGeometry::fromQt(const QPointF& point) const {
+    return QPointF(point.x(), size().height() - point.y());
+}
 
-DockSide DockGeometry::cardSide(bool vertical, const QRectF& barOnScreen, const std::optional<QRectF>& screenFrame,
-                                double cardHeight) {
+DockSide DockGeometry::cardSide(bool vertical, const QRectF& barOnScreen,
+                                const std::optional<QRectF>& screenFrame, double cardHeight) {
     if (!screenFrame) return vertical ? DockSide::right : DockSide::above;
-    if (vertical) return screenFrame->right() >= barOnScreen.right() + cardWidthVertical + 8 ? DockSide::right
-                                                                                             : DockSide::left;
+    if (vertical)
+        return screenFrame->right() >= barOnScreen.right() + cardWidthVertical + 8 ? DockSide::right
+                                                                                   : DockSide::left;
     // Qt's y grows downwards: room above means the frame's top lies at least H above the bar's top.
     return screenFrame->top() <= barOnScreen.top() - cardHeight ? DockSide::above : DockSide::below;
 }
@@ -191,12 +207,14 @@ QList<DockGroup> dockGroups(const Library& library, const QList<QUuid>& paletteI
     QList<DockGroup> groups;
     const QList<Swatch>& entries = library.history().entries;
     if (!entries.isEmpty())
-        groups.append(DockGroup{QStringLiteral("Recent picks"), entries.mid(0, DockGeometry::recentPickCount)});
+        groups.append(
+            DockGroup{QStringLiteral("Recent picks"), entries.mid(0, DockGeometry::recentPickCount)});
     for (const QUuid& id : paletteIDs) {
         const auto palette = library.palette(id);
         // Colours kept only in sub-palettes do not count.
         if (!palette || palette->swatches.isEmpty()) continue;
-        groups.append(DockGroup{palette->name, palette->swatches.mid(0, DockGeometry::paletteSwatchLimit).toList()});
+        groups.append(
+            DockGroup{palette->name, palette->swatches.mid(0, DockGeometry::paletteSwatchLimit).toList()});
     }
     return groups;
 }
@@ -209,8 +227,8 @@ double dockMaxLength(const std::optional<QRectF>& visibleFrame, bool vertical) {
 
 QRectF dockBarFrame(const QSizeF& barSize, const QRectF& visibleFrame, const std::optional<QPointF>& centre) {
     const double w = barSize.width(), h = barSize.height();
-    const QPointF middle = centre ? *centre
-                                  : QPointF(visibleFrame.center().x(), visibleFrame.bottom() - 8 - h / 2);
+    const QPointF middle =
+        centre ? *centre : QPointF(visibleFrame.center().x(), visibleFrame.bottom() - 8 - h / 2);
     double x = middle.x() - w / 2;
     x = std::max(x, visibleFrame.left());
     x = std::min(x, visibleFrame.right() - w);

@@ -82,9 +82,9 @@ public:
     static double roundedSwatchSize(double preference);
 
     double c() const { return swatchSize; }
-    double thickness() const { return swatchSize + 14; }   // T
-    double cardHeight() const { return swatchSize + 35; }  // H
-    double cardWidth() const; // across a horizontal bar
+    double thickness() const { return swatchSize + 14; }             // T
+    double cardHeight() const { return swatchSize + 35; }            // H
+    double cardWidth() const;                                        // across a horizontal bar
     double lastVisibleU() const { return length - swatchSize - 15; } // E
     double scrollLimit() const;
     bool fits() const { return contentLength <= lastVisibleU() - 7; }
@@ -118,8 +118,8 @@ public:
     // The side a card opens on, from the bar's rectangle on screen and the
     // screen's visible frame (both in Qt's global coordinates, y down); with
     // no screen frame: right of a vertical bar, above a horizontal one.
-    static DockSide cardSide(bool vertical, const QRectF& barOnScreen, const std::optional<QRectF>& screenFrame,
-                             double cardHeight);
+    static DockSide cardSide(bool vertical, const QRectF& barOnScreen,
+                             const std::optional<QRectF>& screenFrame, double cardHeight);
 };
 
 // The bar's content: up to 12 recent picks, then each chosen palette that has

@@ -30,8 +30,8 @@ QIcon markIcon(bool mixed) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QApplication::palette().color(QPalette::Text), 1.8, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(QApplication::palette().color(QPalette::Text), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (mixed) {
         painter.drawLine(QPointF(4, 8), QPointF(12, 8));
     } else {
@@ -48,14 +48,18 @@ QAction* addAction(QMenu* menu, const QString& title, std::function<void()> hand
     return action;
 }
 
-void setIDs(AppState& state, const QList<QUuid>& ids) { state.settings().setDockPaletteIDs(ids); }
+void setIDs(AppState& state, const QList<QUuid>& ids) {
+    state.settings().setDockPaletteIDs(ids);
+}
 
 QAction* paletteToggle(QMenu* menu, const Palette& palette, const QString& title, AppState& state) {
     const QUuid id = palette.id;
     QAction* action = addAction(menu, title, [&state, id] {
         QList<QUuid> ids = state.settings().dockPaletteIDs();
-        if (ids.contains(id)) ids.removeOne(id);
-        else ids.append(id);
+        if (ids.contains(id))
+            ids.removeOne(id);
+        else
+            ids.append(id);
         setIDs(state, ids);
     });
     action->setCheckable(true);
@@ -86,7 +90,8 @@ void paletteItem(QMenu* menu, const Palette& palette, AppState& state) {
     }
     sub->addSeparator();
     QList<QUuid> childIDs;
-    for (const Palette& child : shownChildren) childIDs.append(child.id);
+    for (const Palette& child : shownChildren)
+        childIDs.append(child.id);
     QAction* showAll = addAction(sub, QStringLiteral("Show All"), [&state, childIDs] {
         QList<QUuid> ids = state.settings().dockPaletteIDs();
         for (const QUuid& id : childIDs)
@@ -102,7 +107,7 @@ void paletteItem(QMenu* menu, const Palette& palette, AppState& state) {
     hideAll->setEnabled(shown > 0);
 
     QAction* parentItem = sub->menuAction();
-    const QString state_ = shown == 0 ? QStringLiteral("off")
+    const QString state_ = shown == 0                 ? QStringLiteral("off")
                            : shown == childIDs.size() ? QStringLiteral("on")
                                                       : QStringLiteral("mixed");
     parentItem->setProperty(markProperty, state_);
@@ -122,7 +127,8 @@ void addTarget(QMenu* menu, const Palette& palette, const ColorValue& color, App
     QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
     addAction(sub, TextElision::menuName(palette.name, sub->font()), add);
     sub->addSeparator();
-    for (const Palette& child : palette.children) addTarget(sub, child, color, state);
+    for (const Palette& child : palette.children)
+        addTarget(sub, child, color, state);
 }
 
 QMenu* newMenu(QWidget* parent) {
@@ -143,19 +149,22 @@ QMenu* swatchMenu(const ColorValue& color, AppState& state, QWidget* parent) {
     QMenu* menu = newMenu(parent);
     Library& library = state.library();
     const ColorFormat current = library.format(state.settings().defaultFormatID());
-    addAction(menu, QStringLiteral("Copy ") + FormatRenderer::render(current.templateText, color), [&state, color] {
-        DockView::copy(state, color, state.library().format(state.settings().defaultFormatID()));
-    });
+    addAction(menu, QStringLiteral("Copy ") + FormatRenderer::render(current.templateText, color),
+              [&state, color] {
+                  DockView::copy(state, color, state.library().format(state.settings().defaultFormatID()));
+              });
     QMenu* copyAs = menu->addMenu(QStringLiteral("Copy as"));
     for (const ColorFormat& format : ColorFormat::allFormats(library.customFormats()))
         addAction(copyAs, TextElision::menuName(format.name, copyAs->font()),
                   [&state, color, format] { DockView::copy(state, color, format); });
     ScrollingMenuList::install(copyAs); // many custom formats: half a screen, scrolling
     menu->addSeparator();
-    addAction(menu, QStringLiteral("Use as Current Color"), [&state, color] { state.setCurrentColor(color); });
+    addAction(menu, QStringLiteral("Use as Current Color"),
+              [&state, color] { state.setCurrentColor(color); });
     if (!library.palettes().isEmpty()) {
         QMenu* add = menu->addMenu(QStringLiteral("Add to Palette"));
-        for (const Palette& palette : library.palettes()) addTarget(add, palette, color, state);
+        for (const Palette& palette : library.palettes())
+            addTarget(add, palette, color, state);
     }
     return menu;
 }
@@ -171,7 +180,8 @@ QMenu* mainMenu(AppState& state, QWidget* parent) {
         if (palette.totalCount() > 0) withColors.append(palette);
     if (!withColors.isEmpty()) {
         QMenu* palettes = menu->addMenu(QStringLiteral("Palettes"));
-        for (const Palette& palette : withColors) paletteItem(palettes, palette, state);
+        for (const Palette& palette : withColors)
+            paletteItem(palettes, palette, state);
         if (!settings.dockPaletteIDs().isEmpty()) {
             palettes->addSeparator();
             addAction(palettes, QStringLiteral("Hide All"), [&state] { setIDs(state, {}); });
@@ -179,12 +189,12 @@ QMenu* mainMenu(AppState& state, QWidget* parent) {
     }
 
     QMenu* orientation = menu->addMenu(QStringLiteral("Orientation"));
-    const std::pair<QString, DockOrientation> choices[] = {{QStringLiteral("Horizontal"), DockOrientation::horizontal},
-                                                           {QStringLiteral("Vertical"), DockOrientation::vertical}};
+    const std::pair<QString, DockOrientation> choices[] = {
+        {QStringLiteral("Horizontal"), DockOrientation::horizontal},
+        {QStringLiteral("Vertical"), DockOrientation::vertical}};
     for (const auto& [title, value] : choices) {
-        QAction* action = addAction(orientation, title, [&state, value = value] {
-            state.settings().setDockOrientation(value);
-        });
+        QAction* action = addAction(orientation, title,
+                                    [&state, value = value] { state.settings().setDockOrientation(value); });
         action->setCheckable(true);
         action->setChecked(settings.dockOrientation() == value);
     }

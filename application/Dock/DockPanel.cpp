@@ -13,15 +13,16 @@ namespace {
 
 QRegion regionOf(const QPainterPath& path) {
     QRegion region;
-    for (const QPolygonF& polygon : path.toFillPolygons()) region += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        region += QRegion(polygon.toPolygon(), Qt::WindingFill);
     return region;
 }
 
 } // namespace
 
 DockPanel::DockPanel(bool composited)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::NoDropShadowWindowHint),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       m_composited(composited) {
     setObjectName(QStringLiteral("ColorDock"));
     setWindowTitle(QStringLiteral("Color Dock"));

@@ -83,9 +83,13 @@ QPainterPath DockView::outline() const {
     return flip.map(m_geometry.shapePath());
 }
 
-QPointF DockView::itemCenter(int index) const { return itemRectQt(index).center(); }
+QPointF DockView::itemCenter(int index) const {
+    return itemRectQt(index).center();
+}
 
-QRectF DockView::itemRectQt(int index) const { return m_geometry.toQt(m_geometry.itemRect(m_geometry.items[index])); }
+QRectF DockView::itemRectQt(int index) const {
+    return m_geometry.toQt(m_geometry.itemRect(m_geometry.items[index]));
+}
 
 std::optional<QPointF> DockView::cardCellCenter(int index) const {
     const auto cell = m_geometry.cardCellRect(index);
@@ -99,10 +103,13 @@ void DockView::copy(AppState& state, const ColorValue& color, const ColorFormat&
 }
 
 QString DockView::rendered(const ColorValue& color) const {
-    return FormatRenderer::render(m_state.library().format(m_state.settings().defaultFormatID()).templateText, color);
+    return FormatRenderer::render(m_state.library().format(m_state.settings().defaultFormatID()).templateText,
+                                  color);
 }
 
-QColor DockView::shownColor(const ColorValue& color) const { return toQColor(m_state.shown(color)); }
+QColor DockView::shownColor(const ColorValue& color) const {
+    return toQColor(m_state.shown(color));
+}
 
 bool DockView::pressItem(int index) {
     if (index < 0 || index >= m_geometry.items.size()) return false;
@@ -126,8 +133,10 @@ void DockView::mouseMoveEvent(QMouseEvent* event) {
             QWidget* panel = window();
             QPointF origin = event->globalPosition() - m_dragOffset;
             if (screenFrame) {
-                origin.setX(std::min(std::max(origin.x(), screenFrame->left()), screenFrame->right() - panel->width()));
-                origin.setY(std::min(std::max(origin.y(), screenFrame->top()), screenFrame->bottom() - panel->height()));
+                origin.setX(std::min(std::max(origin.x(), screenFrame->left()),
+                                     screenFrame->right() - panel->width()));
+                origin.setY(std::min(std::max(origin.y(), screenFrame->top()),
+                                     screenFrame->bottom() - panel->height()));
             }
             panel->move(origin.toPoint());
         }
@@ -175,9 +184,9 @@ void DockView::openCard(const Swatch& swatch, double anchorU) {
     if (!m_geometry.card) {
         std::optional<QRectF> bar;
         if (window()->isVisible()) bar = barRectOnScreen();
-        m_geometry.resolvedSide = bar ? DockGeometry::cardSide(m_geometry.vertical, *bar, screenFrame,
-                                                               m_geometry.cardHeight())
-                                      : DockGeometry::cardSide(m_geometry.vertical, QRectF(), std::nullopt, 0);
+        m_geometry.resolvedSide =
+            bar ? DockGeometry::cardSide(m_geometry.vertical, *bar, screenFrame, m_geometry.cardHeight())
+                : DockGeometry::cardSide(m_geometry.vertical, QRectF(), std::nullopt, 0);
     }
     DockCard card;
     card.base = swatch;
@@ -265,7 +274,9 @@ void DockView::rightClick(const QPointF& widgetPoint, const QPoint& globalPoint)
     openMainMenu(globalPoint);
 }
 
-void DockView::openMainMenu(const QPoint& globalPoint) { popUp(DockMenus::mainMenu(m_state, this), globalPoint); }
+void DockView::openMainMenu(const QPoint& globalPoint) {
+    popUp(DockMenus::mainMenu(m_state, this), globalPoint);
+}
 
 void DockView::popUp(QMenu* menu, const QPoint& globalPoint) {
     if (m_menu) m_menu->close();
@@ -329,7 +340,8 @@ void DockView::drawBar(QPainter& painter, bool dark) {
         for (const DockItem& item : g.items) {
             if (item.isMore() || item.u0 < run.first - 0.5 || item.u1 > run.second + 0.5) continue;
             // Neighbouring cells overlap by half a point so no seam shows between them.
-            painter.fillRect(g.toQt(g.itemRect(item)).adjusted(-0.25, -0.25, 0.25, 0.25), shownColor(item.swatch.color));
+            painter.fillRect(g.toQt(g.itemRect(item)).adjusted(-0.25, -0.25, 0.25, 0.25),
+                             shownColor(item.swatch.color));
         }
         painter.restore();
         painter.setPen(QPen(separator, 1));
@@ -353,7 +365,9 @@ void DockView::drawBar(QPainter& painter, bool dark) {
         }
         const double side = std::min(g.c() * 0.7, 14.0);
         const QRectF iconRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-        IconCache::shared().image(Icon::more, side).paint(painter, iconRect, palette().color(QPalette::WindowText));
+        IconCache::shared()
+            .image(Icon::more, side)
+            .paint(painter, iconRect, palette().color(QPalette::WindowText));
     }
 }
 
@@ -393,10 +407,18 @@ void DockView::drawCard(QPainter& painter) {
     dashed.setDashPattern({3, 3});
     painter.setPen(dashed);
     switch (g.resolvedSide) {
-    case DockSide::above: painter.drawLine(QPointF(k.left() + 7, b.top() - 0.5), QPointF(k.right() - 7, b.top() - 0.5)); break;
-    case DockSide::below: painter.drawLine(QPointF(k.left() + 7, b.bottom() + 0.5), QPointF(k.right() - 7, b.bottom() + 0.5)); break;
-    case DockSide::left: painter.drawLine(QPointF(b.left() - 0.5, k.bottom() - 7), QPointF(b.left() - 0.5, k.top() + 7)); break;
-    case DockSide::right: painter.drawLine(QPointF(b.right() + 0.5, k.bottom() - 7), QPointF(b.right() + 0.5, k.top() + 7)); break;
+    case DockSide::above:
+        painter.drawLine(QPointF(k.left() + 7, b.top() - 0.5), QPointF(k.right() - 7, b.top() - 0.5));
+        break;
+    case DockSide::below:
+        painter.drawLine(QPointF(k.left() + 7, b.bottom() + 0.5), QPointF(k.right() - 7, b.bottom() + 0.5));
+        break;
+    case DockSide::left:
+        painter.drawLine(QPointF(b.left() - 0.5, k.bottom() - 7), QPointF(b.left() - 0.5, k.top() + 7));
+        break;
+    case DockSide::right:
+        painter.drawLine(QPointF(b.right() + 0.5, k.bottom() - 7), QPointF(b.right() + 0.5, k.top() + 7));
+        break;
     }
     painter.restore();
 
@@ -443,7 +465,8 @@ void DockView::drawCard(QPainter& painter) {
     painter.save();
     painter.setClipPath(strip);
     for (int i = 0; i < int(card.colors.size()); ++i)
-        painter.fillRect(g.toQt(*g.cardCellRect(i)).adjusted(-0.25, 0, 0.25, 0), shownColor(card.colors[size_t(i)]));
+        painter.fillRect(g.toQt(*g.cardCellRect(i)).adjusted(-0.25, 0, 0.25, 0),
+                         shownColor(card.colors[size_t(i)]));
     if (card.pressed) painter.fillRect(g.toQt(*g.cardCellRect(*card.pressed)), QColor(0, 0, 0, 46));
     painter.restore();
     painter.setPen(QPen(separator, 1));

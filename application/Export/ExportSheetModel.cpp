@@ -106,7 +106,8 @@ QString ExportSheetModel::preview() const {
     if (!start.endsWith(QLatin1Char('\n'))) start += QLatin1Char('\n');
     const qsizetype colours = m_palette.totalCount();
     return start + QStringLiteral("\u2026 %1 color%2 in all")
-                       .arg(QLocale(QLocale::English).toString(colours), colours == 1 ? QString() : QStringLiteral("s"));
+                       .arg(QLocale(QLocale::English).toString(colours),
+                            colours == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::optional<Palette> ExportSheetModel::sample(const Palette& palette, qsizetype most) {
@@ -139,8 +140,9 @@ QString ExportSheetModel::previewOf(const QString& text) {
     const QString start = shownStart(text);
     if (start.size() == text.size()) return text;
     const qsizetype all = text.count(QLatin1Char('\n')) + (text.endsWith(QLatin1Char('\n')) ? 0 : 1);
-    return start + QStringLiteral("\u2026 %1 line%2 in all")
-                       .arg(QLocale(QLocale::English).toString(all), all == 1 ? QString() : QStringLiteral("s"));
+    return start +
+           QStringLiteral("\u2026 %1 line%2 in all")
+               .arg(QLocale(QLocale::English).toString(all), all == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString ExportSheetModel::shownStart(const QString& text) {
@@ -164,7 +166,9 @@ QString ExportSheetModel::isolatingRightToLeft(const QString& code) {
         const QChar::Direction d = QChar::direction(c);
         return d == QChar::DirR || d == QChar::DirAL;
     };
-    const auto delimits = [](QChar c) { return c.unicode() < 0x80 && (c.isPunct() || c.isSymbol() || c == u'\n'); };
+    const auto delimits = [](QChar c) {
+        return c.unicode() < 0x80 && (c.isPunct() || c.isSymbol() || c == u'\n');
+    };
     QString out;
     qsizetype start = 0;
     bool isolate = false;
@@ -244,8 +248,7 @@ void ExportSheetModel::setWork(Work work) {
     emit workChanged();
 }
 
-template <typename Make, typename Then>
-void ExportSheetModel::inBackground(Work work, Make make, Then then) {
+template <typename Make, typename Then> void ExportSheetModel::inBackground(Work work, Make make, Then then) {
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_cancelled = cancelled;
     setWork(work);
@@ -328,8 +331,9 @@ bool ExportSheetModel::save() {
     inBackground(
         Work::saving,
         [palette = m_palette, choice = m_choice, format = format(), path](const std::atomic_bool& cancelled) {
-            const QByteArray bytes = choice.isColorList() ? colorListData(palette)
-                                                          : PaletteExporter::export_(palette, *choice.kind, format);
+            const QByteArray bytes = choice.isColorList()
+                                         ? colorListData(palette)
+                                         : PaletteExporter::export_(palette, *choice.kind, format);
             // A sheet closed while the file was made writes nothing (and
             // this result is dropped unread).
             return cancelled ? std::optional<QString>() : writeUserFile(path, bytes);
@@ -350,7 +354,8 @@ bool ExportSheetModel::written(const QString& path, const std::optional<QString>
         Dialogs::shared().runAlert(alert);
         return false;
     }
-    m_state.defaults().setText(QString::fromLatin1(ExportFolder::preferenceKey), QFileInfo(path).absolutePath());
+    m_state.defaults().setText(QString::fromLatin1(ExportFolder::preferenceKey),
+                               QFileInfo(path).absolutePath());
     m_state.sound(Sounds::Event::success);
     emit saved();
     return true;

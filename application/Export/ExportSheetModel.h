@@ -144,8 +144,7 @@ private:
     // Runs `make` on a pool thread and `then` with its result on the main
     // thread, unless the work was abandoned (or the model deleted) by then.
     // `make` gets the run's cancel flag.
-    template <typename Make, typename Then>
-    void inBackground(Work work, Make make, Then then);
+    template <typename Make, typename Then> void inBackground(Work work, Make make, Then then);
     void putOnClipboard(const QString& text);
     // What a write ends with: remembered folder and sound, or the alert.
     bool written(const QString& path, const std::optional<QString>& problem);

@@ -2,6 +2,7 @@
 
 #include "Extract/CameraPanel.h"
 #include "Extract/ResultTile.h"
+#include "Palettes/NameBound.h"
 #include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
@@ -10,7 +11,6 @@
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
 #include "Views/ViewStyle.h"
-#include "Palettes/NameBound.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -126,19 +126,20 @@ private:
         m_scaling = pixels;
         const quint64 generation = ++m_generation;
         const QPointer<PictureView> self(this);
-        QThreadPool::globalInstance()->start([self, image = m_image, pixels, ratio = devicePixelRatioF(), generation] {
-            QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            scaled.setDevicePixelRatio(ratio);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, generation, scaled = std::move(scaled)] {
-                    if (!self || self->m_generation != generation) return;
-                    self->m_scaled = scaled;
-                    self->m_scaling = QSize();
-                    self->update();
-                },
-                Qt::QueuedConnection);
-        });
+        QThreadPool::globalInstance()->start(
+            [self, image = m_image, pixels, ratio = devicePixelRatioF(), generation] {
+                QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                scaled.setDevicePixelRatio(ratio);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, generation, scaled = std::move(scaled)] {
+                        if (!self || self->m_generation != generation) return;
+                        self->m_scaled = scaled;
+                        self->m_scaling = QSize();
+                        self->update();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 
     double m_radius;

@@ -3,10 +3,10 @@
 #include "Color/NamedColors.h"
 #include "Extract/ImagePixels.h"
 #include "Extract/WebsiteColors.h"
+#include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Palettes/NameBound.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -49,7 +49,8 @@ std::function<QImage()> reduceImage(QImage image) {
     return [image] {
         QImage managed = toSRGB(image);
         if (std::max(managed.width(), managed.height()) > imageReadSide)
-            managed = managed.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            managed =
+                managed.scaled(imageReadSide, imageReadSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return managed;
     };
 }
@@ -120,8 +121,9 @@ QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
     case Failure::crashed:
         return QStringLiteral("No screenshot was produced: the page renderer crashed.");
     case Failure::unguarded:
-        return QStringLiteral("No screenshot was produced: this computer's setup (a preloaded library or a proxy) let "
-                              "the renderer bypass its safety checks.");
+        return QStringLiteral(
+            "No screenshot was produced: this computer's setup (a preloaded library or a proxy) let "
+            "the renderer bypass its safety checks.");
     case Failure::unknown:
         break;
     }
@@ -160,8 +162,7 @@ std::vector<PaletteExtractor::Extracted> ExtractSheetModel::kept() const {
 
 QString ExtractSheetModel::defaultName() const {
     switch (m_source) {
-    case Source::image:
-    {
+    case Source::image: {
         // A file named only ".png" has nothing left once its extension goes.
         const QString name = withoutExtension(m_imageName);
         return name.isEmpty() ? QStringLiteral("From image") : NameBound::cut(name);
@@ -459,7 +460,9 @@ void ExtractSheetModel::chooseImage() {
     loadPicture(decodeFile(path), QFileInfo(path).fileName());
 }
 
-bool ExtractSheetModel::drop(const QMimeData* data) { return take(data, QStringLiteral("Dropped image")); }
+bool ExtractSheetModel::drop(const QMimeData* data) {
+    return take(data, QStringLiteral("Dropped image"));
+}
 
 bool ExtractSheetModel::take(const QMimeData* data, const QString& unnamed) {
     if (!data) return false;

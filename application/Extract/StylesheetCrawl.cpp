@@ -51,18 +51,25 @@ std::optional<LeftOutSheet::Why> whyNotWhole(const HTTPClient::Answer& answer) {
     using Why = LeftOutSheet::Why;
     using Unanswered = HTTPClient::Answer::Unanswered;
     switch (answer.failure) {
-    case Failure::none: return std::nullopt;
-    case Failure::tooLarge: return Why::tooLarge;
-    case Failure::timedOut: return answer.body.isEmpty() ? Why::timedOut : Why::cutOff;
+    case Failure::none:
+        return std::nullopt;
+    case Failure::tooLarge:
+        return Why::tooLarge;
+    case Failure::timedOut:
+        return answer.body.isEmpty() ? Why::timedOut : Why::cutOff;
     case Failure::error:
         if (answer.statusError) return std::nullopt;
         // A head came, and then the body stopped.
         if (answer.status != 0) return Why::cutOff;
         switch (answer.unanswered) {
-        case Unanswered::noAnswer: return Why::noAnswer;
-        case Unanswered::tooManyRedirects: return Why::tooManyRedirects;
-        case Unanswered::refusedAddress: return Why::notAllowed;
-        case Unanswered::other: return Why::failed;
+        case Unanswered::noAnswer:
+            return Why::noAnswer;
+        case Unanswered::tooManyRedirects:
+            return Why::tooManyRedirects;
+        case Unanswered::refusedAddress:
+            return Why::notAllowed;
+        case Unanswered::other:
+            return Why::failed;
         }
     }
     return Why::failed;
@@ -83,22 +90,29 @@ struct StylesheetCrawl::Sheet {
 StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
                                  std::function<bool(const HTTPClient::Answer&)> pageIsLocal,
                                  std::function<void(Outcome)> done)
-    : m_http(http), m_limits(std::move(limits)), m_pageIsLocal(std::move(pageIsLocal)), m_done(std::move(done)) {
+    : m_http(http), m_limits(std::move(limits)), m_pageIsLocal(std::move(pageIsLocal)),
+      m_done(std::move(done)) {
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, [this] {
         // The requests under way go, named; the sheets that did come are
         // taken in their order; the crawl ends with what it has.
         for (const auto& sheet : std::as_const(m_sheets)) {
-            if (sheet->done) take(*sheet);
-            else m_leftOut << LeftOutSheet{sheet->url, LeftOutSheet::Why::timedOut};
+            if (sheet->done)
+                take(*sheet);
+            else
+                m_leftOut << LeftOutSheet{sheet->url, LeftOutSheet::Why::timedOut};
         }
         stopRequests();
-        if (!m_pageArrived) fail(WebsiteColors::timedOutDescription());
-        else finish();
+        if (!m_pageArrived)
+            fail(WebsiteColors::timedOutDescription());
+        else
+            finish();
     });
 }
 
-StylesheetCrawl::~StylesheetCrawl() { *m_alive = false; }
+StylesheetCrawl::~StylesheetCrawl() {
+    *m_alive = false;
+}
 
 HTTPClient::Request StylesheetCrawl::request(const QUrl& url) const {
     HTTPClient::Request request;
@@ -122,16 +136,20 @@ void StylesheetCrawl::start(const QUrl& page) {
     // The page the user asked for is fetched wherever it is, but a public
     // page may not redirect onto this computer or its network.
     get.localAddresses = HTTPClient::Request::LocalAddresses::notAfterPublic;
-    m_pending = m_session->start(get, [this, page](const HTTPClient::Answer& answer) { pageAnswered(page, answer); });
+    m_pending =
+        m_session->start(get, [this, page](const HTTPClient::Answer& answer) { pageAnswered(page, answer); });
 }
 
 void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answer& answer) {
     m_pending.reset();
     m_pageArrived = true;
     switch (answer.failure) {
-    case HTTPClient::Failure::none: break;
-    case HTTPClient::Failure::timedOut: return fail(WebsiteColors::timedOutDescription());
-    case HTTPClient::Failure::tooLarge: return fail(answer.error);
+    case HTTPClient::Failure::none:
+        break;
+    case HTTPClient::Failure::timedOut:
+        return fail(WebsiteColors::timedOutDescription());
+    case HTTPClient::Failure::tooLarge:
+        return fail(answer.error);
     case HTTPClient::Failure::error:
         if (!answer.statusError) return fail(answer.error);
         break;
@@ -155,7 +173,8 @@ void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answ
             if (!scan.css) return fail(WebsiteColors::notHTMLDescription());
             m_css = std::move(*scan.css);
             m_cssBytes = m_css.size();
-            for (const QUrl& link : scan.links.mid(0, m_limits.maximumLinks)) m_queue << Queued{link, scan.encoding};
+            for (const QUrl& link : scan.links.mid(0, m_limits.maximumLinks))
+                m_queue << Queued{link, scan.encoding};
             requestMore();
             takeAnswered();
         });

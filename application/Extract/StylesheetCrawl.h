@@ -52,7 +52,8 @@ public:
     // `done` runs once, never within start(); not after the crawl is destroyed,
     // which cancels the request under way.
     StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
-                    std::function<bool(const HTTPClient::Answer&)> pageIsLocal, std::function<void(Outcome)> done);
+                    std::function<bool(const HTTPClient::Answer&)> pageIsLocal,
+                    std::function<void(Outcome)> done);
     ~StylesheetCrawl();
 
     void start(const QUrl& page);

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <array>
-#include <vector>
 #include <unicode/ucnv.h>
+#include <vector>
 
 namespace tessik::TextEncoding {
 namespace {

@@ -77,8 +77,7 @@ private:
 
     void completeIfReady() {
         if (!m_counted || !m_snapshotDone) return;
-        deliver(
-            Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_leftOutSheets)});
+        deliver(Result{std::move(m_entries), std::move(m_image), m_imageFailure, std::move(m_leftOutSheets)});
     }
 
     // Once, from the event loop: the caller may drop this fetch inside its
@@ -115,25 +114,48 @@ QString badResponseDescription(int status) {
     return QStringLiteral("The site answered with HTTP ") + QString::number(status) + QLatin1Char('.');
 }
 
-QString notHTMLDescription() { return QStringLiteral("That address isn't a web page."); }
+QString notHTMLDescription() {
+    return QStringLiteral("That address isn't a web page.");
+}
 
-QString notWebAddressDescription() { return QStringLiteral("That doesn't look like a web address."); }
+QString notWebAddressDescription() {
+    return QStringLiteral("That doesn't look like a web address.");
+}
 
-QString timedOutDescription() { return QStringLiteral("The site took too long to answer."); }
+QString timedOutDescription() {
+    return QStringLiteral("The site took too long to answer.");
+}
 
 QString leftOutSheetDescription(const QString& address, LeftOutSheet::Why why) {
     using Why = LeftOutSheet::Why;
     const char* text = "The stylesheet %1 could not be read.";
     switch (why) {
-    case Why::unreadable: break;
-    case Why::timedOut: text = "The stylesheet %1 took too long to answer."; break;
-    case Why::cutOff: text = "The stylesheet %1 was cut off; the colors that arrived are counted."; break;
-    case Why::noAnswer: text = "The stylesheet %1 did not answer."; break;
-    case Why::tooManyRedirects: text = "The stylesheet %1 redirected too many times."; break;
-    case Why::tooLarge: text = "The stylesheet %1 is too large to read."; break;
-    case Why::notAllowed: text = "The stylesheet %1 is at an address this page may not lead to."; break;
-    case Why::notWeb: text = "The stylesheet %1 is not at a web address."; break;
-    case Why::failed: text = "The stylesheet %1 could not be fetched."; break;
+    case Why::unreadable:
+        break;
+    case Why::timedOut:
+        text = "The stylesheet %1 took too long to answer.";
+        break;
+    case Why::cutOff:
+        text = "The stylesheet %1 was cut off; the colors that arrived are counted.";
+        break;
+    case Why::noAnswer:
+        text = "The stylesheet %1 did not answer.";
+        break;
+    case Why::tooManyRedirects:
+        text = "The stylesheet %1 redirected too many times.";
+        break;
+    case Why::tooLarge:
+        text = "The stylesheet %1 is too large to read.";
+        break;
+    case Why::notAllowed:
+        text = "The stylesheet %1 is at an address this page may not lead to.";
+        break;
+    case Why::notWeb:
+        text = "The stylesheet %1 is not at a web address.";
+        break;
+    case Why::failed:
+        text = "The stylesheet %1 could not be fetched.";
+        break;
     }
     return QString::fromLatin1(text).arg(address);
 }
@@ -147,8 +169,8 @@ std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletio
     return fetchWith(url, std::move(done), services, limits);
 }
 
-std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
-                                              const Limits& limits) {
+std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done,
+                                              const Services& services, const Limits& limits) {
     auto running = std::make_unique<Fetch>(services, limits, std::move(done));
     running->start(url);
     return running;

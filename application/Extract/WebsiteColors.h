@@ -19,9 +19,9 @@ namespace tessik::WebsiteColors {
 
 // Every time-out and bound of one fetch.
 struct Limits {
-    int idleMilliseconds = 10000;      // one request without data
-    int deadlineMilliseconds = 60000;  // the page and the whole crawl; the crawl then ends with what it has
-    int maximumLinks = 25;             // stylesheet links of the page that start the crawl
+    int idleMilliseconds = 10000;     // one request without data
+    int deadlineMilliseconds = 60000; // the page and the whole crawl; the crawl then ends with what it has
+    int maximumLinks = 25;            // stylesheet links of the page that start the crawl
     int maximumSheetRequests = 30;
     int maximumRedirects = 10;
     qint64 maximumPageBytes = 5 * 1024 * 1024;  // the page is cut here
@@ -61,7 +61,7 @@ QString leftOutSheetDescription(const QString& address, LeftOutSheet::Why why);
 // from the bridge listening on `bridgePort`.
 std::unique_ptr<WebsiteFetchHandle> fetch(const QUrl& url, WebsiteFetchCompletion done, quint16 bridgePort);
 // With the given services and limits.
-std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done, const Services& services,
-                                              const Limits& limits);
+std::unique_ptr<WebsiteFetchHandle> fetchWith(const QUrl& url, WebsiteFetchCompletion done,
+                                              const Services& services, const Limits& limits);
 
 } // namespace tessik::WebsiteColors

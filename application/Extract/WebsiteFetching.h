@@ -31,7 +31,8 @@ struct LeftOutSheet {
         noAnswer,   // no answer: refused, no such host, closed before a head came
         tooManyRedirects,
         tooLarge,   // past the bound of one sheet or of all the page's CSS
-        notAllowed, // at a place the page may not lead the crawl (this computer for a public page, the bridge)
+        notAllowed, // at a place the page may not lead the crawl (this computer for a public page, the
+                    // bridge)
         notWeb,     // not an http or https address
         failed,     // any other failure (a secure connection that failed, an answer no HTTP server gives)
     };
@@ -69,6 +70,7 @@ using WebsiteFetchOutcome = std::variant<WebsiteColors::Result, WebsiteColors::F
 using WebsiteFetchCompletion = std::function<void(const WebsiteFetchOutcome&)>;
 // Starts a fetch of an absolute address; the completion runs once on the
 // main thread, never before the call returns.
-using WebsiteFetcher = std::function<std::unique_ptr<WebsiteFetchHandle>(const QUrl&, WebsiteFetchCompletion)>;
+using WebsiteFetcher =
+    std::function<std::unique_ptr<WebsiteFetchHandle>(const QUrl&, WebsiteFetchCompletion)>;
 
 } // namespace tessik

@@ -27,7 +27,8 @@ struct Patterns {
     const QRegularExpression inlineStyle = make(R"RE(style=["']([^"']*)["'])RE", true);
     const QRegularExpression import = make(R"RE(@import\s+(?:url\()?["']?([^"')\s;]+))RE", false);
     // A meta tag's charset, as its own attribute or inside http-equiv's content.
-    const QRegularExpression metaCharset = make(R"RE(<meta\s[^>]*?charset\s*=\s*["']?\s*([^\s"';>/]+))RE", true);
+    const QRegularExpression metaCharset =
+        make(R"RE(<meta\s[^>]*?charset\s*=\s*["']?\s*([^\s"';>/]+))RE", true);
 };
 
 const Patterns& patterns() {
@@ -50,7 +51,8 @@ std::optional<QByteArray> labelled(QByteArrayView contentType) {
 std::optional<QByteArray> charsetRule(QByteArrayView bytes) {
     static constexpr QByteArrayView opening("@charset \"");
     if (!bytes.startsWith(opening)) return std::nullopt;
-    const QByteArrayView rest = bytes.sliced(opening.size()).first(qMin<qsizetype>(bytes.size(), 1024) - opening.size());
+    const QByteArrayView rest =
+        bytes.sliced(opening.size()).first(qMin<qsizetype>(bytes.size(), 1024) - opening.size());
     const qsizetype quote = rest.indexOf('"');
     if (quote < 0 || !rest.sliced(quote).startsWith("\";")) return std::nullopt;
     return rest.first(quote).toByteArray();
@@ -60,7 +62,8 @@ std::optional<QByteArray> charsetRule(QByteArrayView bytes) {
 
 Decoded decodePage(const QByteArray& bytes, QByteArrayView contentType) {
     if (const auto mark = TextEncoding::byteOrderMark(bytes))
-        return {*TextEncoding::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding), mark->encoding};
+        return {*TextEncoding::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding),
+                mark->encoding};
     std::optional<QByteArray> encoding = labelled(contentType);
     if (!encoding) {
         const QString start = QString::fromLatin1(bytes.left(1024));
@@ -128,7 +131,8 @@ QList<QUrl> stylesheetLinks(const QString& page, const QUrl& base) {
     QList<QUrl> links;
     for (auto it = re.link.globalMatch(page); it.hasNext();) {
         const QString tag = it.next().captured(0);
-        if (!re.asStyle.match(tag).hasMatch() && !tag.contains(QLatin1String("stylesheet"), Qt::CaseInsensitive))
+        if (!re.asStyle.match(tag).hasMatch() &&
+            !tag.contains(QLatin1String("stylesheet"), Qt::CaseInsensitive))
             continue;
         const QRegularExpressionMatch href = re.href.match(tag);
         if (!href.hasMatch()) continue;
@@ -152,6 +156,8 @@ std::optional<QUrl> resolve(const QString& reference, const QUrl& base) {
     return absolute;
 }
 
-QString addressText(const QUrl& url) { return QString::fromLatin1(url.toEncoded()); }
+QString addressText(const QUrl& url) {
+    return QString::fromLatin1(url.toEncoded());
+}
 
 } // namespace tessik::WebsiteScan

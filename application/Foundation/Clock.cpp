@@ -24,8 +24,7 @@ void ManualClock::advance(qint64 milliseconds) {
                 due = token;
             }
         }
-        if (!earliest)
-            break;
+        if (!earliest) break;
         current = std::max(current, *earliest);
         const auto it = std::find_if(listeners.cbegin(), listeners.cend(),
                                      [due](const auto& entry) { return entry.first == due; });

@@ -10,8 +10,7 @@ QtDebounceTimer::QtDebounceTimer() {
         // Taken out first: the action may start the timer again.
         auto action = std::move(pending);
         pending = nullptr;
-        if (action)
-            action();
+        if (action) action();
     });
 }
 
@@ -29,7 +28,9 @@ ManualDebounceTimer::ManualDebounceTimer(ManualClock& clock) : clock(clock) {
     token = clock.addListener({[this] { return deadline; }, [this] { fire(); }});
 }
 
-ManualDebounceTimer::~ManualDebounceTimer() { clock.removeListener(token); }
+ManualDebounceTimer::~ManualDebounceTimer() {
+    clock.removeListener(token);
+}
 
 void ManualDebounceTimer::start(int milliseconds, std::function<void()> action) {
     pending = std::move(action);
@@ -46,8 +47,7 @@ void ManualDebounceTimer::fire() {
     auto action = std::move(pending);
     pending = nullptr;
     ++fired;
-    if (action)
-        action();
+    if (action) action();
 }
 
 } // namespace tessik

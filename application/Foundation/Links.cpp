@@ -8,10 +8,14 @@ namespace tessik {
 
 namespace Links {
 namespace {
-QUrl page(const QString& path) { return QUrl(QStringLiteral("https://") + domain() + path); }
+QUrl page(const QString& path) {
+    return QUrl(QStringLiteral("https://") + domain() + path);
+}
 } // namespace
 
-QString domain() { return QStringLiteral("tessik.app"); }
+QString domain() {
+    return QStringLiteral("tessik.app");
+}
 
 const QUrl& site() {
     static const QUrl url = page(QStringLiteral("/"));

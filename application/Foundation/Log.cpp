@@ -16,8 +16,7 @@ void ensureOpen() {
 void write(int priority, const char* prefix, const QString& message) {
     ensureOpen();
     const QByteArray utf8 = message.toUtf8();
-    if (LOG_MASK(priority) & setlogmask(0))
-        syslog(priority, "%s", utf8.constData());
+    if (LOG_MASK(priority) & setlogmask(0)) syslog(priority, "%s", utf8.constData());
     // One fputs call per line so concurrent lines never interleave.
     const QByteArray line = QByteArray(prefix) + utf8 + '\n';
     std::fputs(line.constData(), stderr);
@@ -25,8 +24,12 @@ void write(int priority, const char* prefix, const QString& message) {
 
 } // namespace
 
-void info(const QString& message) { write(LOG_INFO, "[Tessik] ", message); }
+void info(const QString& message) {
+    write(LOG_INFO, "[Tessik] ", message);
+}
 
-void error(const QString& message) { write(LOG_ERR, "[Tessik] ERROR ", message); }
+void error(const QString& message) {
+    write(LOG_ERR, "[Tessik] ERROR ", message);
+}
 
 } // namespace tessik::Log

@@ -54,39 +54,41 @@ void UndoManager::setActionName(const QString& name) {
 }
 
 void UndoManager::beginUndoGrouping() {
-    if (level++ == 0)
-        open = Group{};
+    if (level++ == 0) open = Group{};
 }
 
 void UndoManager::endUndoGrouping() {
-    if (level == 0)
-        return;
-    if (--level > 0)
-        return;
+    if (level == 0) return;
+    if (--level > 0) return;
     Group group = std::exchange(open, Group{});
-    if (group.handlers.isEmpty())
-        return;
+    if (group.handlers.isEmpty()) return;
     file(std::move(group));
 }
 
-QString UndoManager::undoActionName() const { return undoStack.isEmpty() ? QString() : undoStack.last().name; }
+QString UndoManager::undoActionName() const {
+    return undoStack.isEmpty() ? QString() : undoStack.last().name;
+}
 
-QString UndoManager::redoActionName() const { return redoStack.isEmpty() ? QString() : redoStack.last().name; }
+QString UndoManager::redoActionName() const {
+    return redoStack.isEmpty() ? QString() : redoStack.last().name;
+}
 
-QString UndoManager::undoMenuItemTitle() const { return title(QStringLiteral("Undo"), undoActionName()); }
+QString UndoManager::undoMenuItemTitle() const {
+    return title(QStringLiteral("Undo"), undoActionName());
+}
 
-QString UndoManager::redoMenuItemTitle() const { return title(QStringLiteral("Redo"), redoActionName()); }
+QString UndoManager::redoMenuItemTitle() const {
+    return title(QStringLiteral("Redo"), redoActionName());
+}
 
 void UndoManager::undo() {
     closePass();
-    if (canUndo())
-        run(undoStack, redoStack, Mode::undoing);
+    if (canUndo()) run(undoStack, redoStack, Mode::undoing);
 }
 
 void UndoManager::redo() {
     closePass();
-    if (canRedo())
-        run(redoStack, undoStack, Mode::redoing);
+    if (canRedo()) run(redoStack, undoStack, Mode::redoing);
 }
 
 void UndoManager::run(QList<Group>& from, QList<Group>& to, Mode as) {
@@ -101,8 +103,7 @@ void UndoManager::run(QList<Group>& from, QList<Group>& to, Mode as) {
         ~Finish() {
             manager.mode = Mode::idle;
             Group inverse = std::exchange(manager.collecting, Group{});
-            if (!inverse.handlers.isEmpty())
-                to.append(std::move(inverse));
+            if (!inverse.handlers.isEmpty()) to.append(std::move(inverse));
             emit manager.changed();
         }
     } finish{*this, to};

@@ -15,7 +15,9 @@
 namespace tessik {
 namespace {
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // "<target>.tessik-save-XXXXXX", created here and nowhere else, with the
 // target's name shortened when it is long (DataFile::temporaryStem), so any

@@ -48,7 +48,8 @@ void ColorPreview::paintEvent(QPaintEvent*) {
     QColor border = palette().color(QPalette::WindowText);
     border.setAlphaF(0.10);
     painter.setPen(QPen(border, 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                            cornerRadius - 0.5);
 }
 
 void ColorPreview::mouseReleaseEvent(QMouseEvent* event) {
@@ -74,7 +75,9 @@ ProfileBadge::ProfileBadge(const ColorValue& color, QWidget* parent) : QWidget(p
     setColor(color);
 }
 
-QString ProfileBadge::text() const { return m_badge ? m_badge->text() : QString(); }
+QString ProfileBadge::text() const {
+    return m_badge ? m_badge->text() : QString();
+}
 
 void ProfileBadge::setColor(const ColorValue& color) {
     const QString label = textFor(color.source);

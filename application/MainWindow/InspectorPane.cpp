@@ -19,7 +19,8 @@ namespace tessik {
 namespace {
 
 bool sameContent(const InspectorRules::Content& a, const InspectorRules::Content& b) {
-    return a.kind == b.kind && a.swatches == b.swatches && a.paletteID == b.paletteID && a.fromHistory == b.fromHistory;
+    return a.kind == b.kind && a.swatches == b.swatches && a.paletteID == b.paletteID &&
+           a.fromHistory == b.fromHistory;
 }
 
 QWidget* emptyState(const std::optional<QString>& title, const QString& text, bool small, QWidget* parent) {
@@ -74,12 +75,14 @@ void InspectorPane::takeSwatchRename() {
 
 void InspectorPane::refresh() {
     using Kind = InspectorRules::Content::Kind;
-    const auto content = InspectorRules::content(m_model.route(), m_model.selectedSwatchIDs(), m_state.library());
+    const auto content =
+        InspectorRules::content(m_model.route(), m_model.selectedSwatchIDs(), m_state.library());
     if (m_hasShown && sameContent(content, m_shown)) return;
     m_shown = content;
     m_hasShown = true;
     // The swatch inspector takes a new swatch in place: the field or slider in use stays.
-    if (auto* inspector = qobject_cast<SwatchInspector*>(m_content); inspector && content.kind == Kind::swatch) {
+    if (auto* inspector = qobject_cast<SwatchInspector*>(m_content);
+        inspector && content.kind == Kind::swatch) {
         inspector->setSwatch(content.swatches.value(0), content.paletteID);
         return;
     }
@@ -97,10 +100,12 @@ void InspectorPane::refresh() {
         m_content = new HistoryInspector(m_state, content.swatches.value(0).color, this);
         break;
     case Kind::noPaletteSelection:
-        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, false, this);
+        m_content =
+            emptyState(InspectorRules::noColorTitle, InspectorRules::noPaletteSelectionText, false, this);
         break;
     case Kind::noHistorySelection:
-        m_content = emptyState(InspectorRules::noColorTitle, InspectorRules::noHistorySelectionText, false, this);
+        m_content =
+            emptyState(InspectorRules::noColorTitle, InspectorRules::noHistorySelectionText, false, this);
         break;
     case Kind::generator:
         m_content = emptyState(std::nullopt, InspectorRules::generatorText, true, this);

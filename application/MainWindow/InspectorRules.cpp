@@ -5,7 +5,8 @@
 namespace tessik::InspectorRules {
 
 bool routeHasInspector(const std::optional<MainWindowRoute>& route) {
-    return route && (route->kind == MainWindowRoute::Kind::palette || route->kind == MainWindowRoute::Kind::history);
+    return route &&
+           (route->kind == MainWindowRoute::Kind::palette || route->kind == MainWindowRoute::Kind::history);
 }
 
 bool inspectorVisible(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown) {
@@ -26,9 +27,11 @@ std::optional<std::pair<Swatch, QUuid>> selected(const QUuid& paletteID, const Q
     return std::nullopt;
 }
 
-Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& selection, const Library& library) {
+Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& selection,
+                const Library& library) {
     Content result;
-    if (route && (route->kind == MainWindowRoute::Kind::scale || route->kind == MainWindowRoute::Kind::system)) {
+    if (route &&
+        (route->kind == MainWindowRoute::Kind::scale || route->kind == MainWindowRoute::Kind::system)) {
         result.kind = Content::Kind::generator;
         return result;
     }

@@ -43,13 +43,16 @@ struct Content {
 };
 
 inline const QString noColorTitle = QStringLiteral("No color selected");
-inline const QString noPaletteSelectionText = QStringLiteral(
-    "Select a color in the palette to see its formats, its contrast and its nearest matches. Shift-click selects several.");
+inline const QString noPaletteSelectionText =
+    QStringLiteral("Select a color in the palette to see its formats, its contrast and its nearest matches. "
+                   "Shift-click selects several.");
 inline const QString noHistorySelectionText = QStringLiteral(
     "Select one of your recent picks to see its formats, its contrast, and which palettes it’s in.");
-inline const QString generatorText = QStringLiteral("Nothing to inspect here. The generator's own controls are in the middle.");
+inline const QString generatorText =
+    QStringLiteral("Nothing to inspect here. The generator's own controls are in the middle.");
 
-Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& selection, const Library& library);
+Content content(const std::optional<MainWindowRoute>& route, const QSet<QUuid>& selection,
+                const Library& library);
 
 // The one selected swatch among the palette's own swatches, then those of its
 // direct sub-palettes (not deeper), with the id of the palette holding it.

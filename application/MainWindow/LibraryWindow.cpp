@@ -124,18 +124,24 @@ void LibraryWindow::paste() {
 }
 
 void LibraryWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData() && acceptsDrop && acceptsDrop(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData() && acceptsDrop && acceptsDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void LibraryWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData() && acceptsDrop && acceptsDrop(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData() && acceptsDrop && acceptsDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void LibraryWindow::dropEvent(QDropEvent* event) {
-    if (event->mimeData() && onDrop && onDrop(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData() && onDrop && onDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void LibraryWindow::timerEvent(QTimerEvent* event) {

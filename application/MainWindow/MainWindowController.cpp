@@ -30,7 +30,8 @@ namespace tessik {
 namespace {
 
 // Stands for a sheet that is still to come: its title and a Close button.
-QDialog* placeholderSheet(const QString& objectName, const QString& title, const QString& detail, QWidget* parent) {
+QDialog* placeholderSheet(const QString& objectName, const QString& title, const QString& detail,
+                          QWidget* parent) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
@@ -111,8 +112,10 @@ void MainWindowController::makeWindow() {
     bool frameRestored = false;
     m_window = newWindow(m_state.defaults(), &frameRestored).release();
     wireWindow();
-    if (frameRestored) watchFrame();
-    else m_fillScreenOnFirstShow = true;
+    if (frameRestored)
+        watchFrame();
+    else
+        m_fillScreenOnFirstShow = true;
 }
 
 // A moved or resized frame is written shortly after.
@@ -136,11 +139,13 @@ void MainWindowController::wireWindow() {
     m_window->onDrop = [self](const QMimeData& data) {
         if (!self) return false;
         AppState* state = &self->m_state;
-        return WindowImport::drop(data, self->m_model, [state](const QStringList& files) { state->importPalettes(files); });
+        return WindowImport::drop(data, self->m_model,
+                                  [state](const QStringList& files) { state->importPalettes(files); });
     };
     m_window->onPaste = [self] {
         if (!self) return;
-        if (const QMimeData* data = QApplication::clipboard()->mimeData()) WindowImport::paste(*data, self->m_model);
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            WindowImport::paste(*data, self->m_model);
     };
 }
 
@@ -174,7 +179,9 @@ MainWindowController::~MainWindowController() {
     delete m_window;
 }
 
-QMainWindow* MainWindowController::window() const { return m_window; }
+QMainWindow* MainWindowController::window() const {
+    return m_window;
+}
 
 void MainWindowController::bindEditing() {
     if (m_editingBound) return;
@@ -231,8 +238,10 @@ void MainWindowController::show(std::optional<MainWindowRoute> route) {
         QWidget* focus = self->m_window->focusWidget();
         const auto* sidebar = qobject_cast<const Sidebar*>(self->m_view->sidebar());
         if (focus && sidebar && focus == sidebar->renameField()) return;
-        if (focus && isTextEditor(focus)) self->m_view->setFocus(Qt::OtherFocusReason);
-        else if (!focus) self->m_view->setFocus(Qt::OtherFocusReason);
+        if (focus && isTextEditor(focus))
+            self->m_view->setFocus(Qt::OtherFocusReason);
+        else if (!focus)
+            self->m_view->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -259,10 +268,10 @@ void MainWindowController::presentExtract() {
         self->m_model.setRoute(MainWindowRoute::palette(palette.id));
         self->m_model.setSelectedSwatchIDs({});
     };
-    QDialog* sheet = m_sheets.extract
-                         ? m_sheets.extract(*request, onCreate, m_window)
-                         : placeholderSheet(QStringLiteral("extractSheet"), QStringLiteral("New Palette from Image"),
-                                            request->imageName.value_or(QString()), m_window);
+    QDialog* sheet = m_sheets.extract ? m_sheets.extract(*request, onCreate, m_window)
+                                      : placeholderSheet(QStringLiteral("extractSheet"),
+                                                         QStringLiteral("New Palette from Image"),
+                                                         request->imageName.value_or(QString()), m_window);
     m_extractSheet = sheet;
     const QUuid id = request->id;
     connect(sheet, &QDialog::finished, this, [self, id] {
@@ -285,9 +294,10 @@ void MainWindowController::presentExport() {
     }
     if (!palette) return;
     buildWindow();
-    QDialog* sheet = m_sheets.exportSheet ? m_sheets.exportSheet(*palette, m_window)
-                                          : placeholderSheet(QStringLiteral("exportSheet"),
-                                                             QStringLiteral("Export Palette"), palette->name, m_window);
+    QDialog* sheet = m_sheets.exportSheet
+                         ? m_sheets.exportSheet(*palette, m_window)
+                         : placeholderSheet(QStringLiteral("exportSheet"), QStringLiteral("Export Palette"),
+                                            palette->name, m_window);
     m_exportSheet = sheet;
     QPointer<MainWindowController> self(this);
     connect(sheet, &QDialog::finished, this, [self] {

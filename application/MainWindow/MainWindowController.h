@@ -6,9 +6,9 @@
 // The window is hidden on close, never destroyed, so every field of the model
 // survives closing and reopening.
 
+#include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PaletteDeletion.h"
-#include "MainWindow/LibraryWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +35,8 @@ public:
     // Without them (tests of this floor alone) a plain titled dialog stands in.
     struct Sheets {
         // `onCreate` is called with the palette the sheet saved.
-        std::function<QDialog*(const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent)>
+        std::function<QDialog*(const ExtractRequest&, std::function<void(const Palette&)> onCreate,
+                               QWidget* parent)>
             extract;
         std::function<QDialog*(const Palette&, QWidget* parent)> exportSheet;
     };
@@ -99,9 +100,5 @@ private:
     QPointer<QDialog> m_extractSheet;
     QPointer<QDialog> m_exportSheet;
 };
-
-
-
-
 
 } // namespace tessik

@@ -30,7 +30,8 @@ QString toRawValue(SwatchLayout layout) {
     return layout == SwatchLayout::list ? QStringLiteral("list") : QStringLiteral("grid");
 }
 
-MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults) {
+MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {
     // A zoom that is not a positive finite number would reach the tile size
     // arithmetic (and integer conversions) as is: such a value reads as 1.0.
     const QVariant stored = defaults.object(gridZoomKey);
@@ -165,7 +166,8 @@ std::optional<Palette> MainWindowModel::exportable(const Library& library) const
     case MainWindowRoute::Kind::scale:
         return ScaleRules::scalePalette(m_generatorBase, m_generatorSteps, m_generatorRange, m_generatorName);
     case MainWindowRoute::Kind::system:
-        return DesignSystemGenerator::palette(systemSpec(), ScaleRules::systemName(m_systemName, m_systemSeeds));
+        return DesignSystemGenerator::palette(systemSpec(),
+                                              ScaleRules::systemName(m_systemName, m_systemSeeds));
     }
     return std::nullopt;
 }

@@ -71,9 +71,13 @@ void DetailColumn::refreshPage() {
     if (window()) window()->setWindowTitle(Pages::windowTitle(m_model.route()));
 }
 
-void DetailColumn::buildDeferred() { m_inspector->buildContent(); }
+void DetailColumn::buildDeferred() {
+    m_inspector->buildContent();
+}
 
-int DetailColumn::inspectorRoom() { return InspectorRules::inspectorWidth + 1; }
+int DetailColumn::inspectorRoom() {
+    return InspectorRules::inspectorWidth + 1;
+}
 
 void DetailColumn::refreshInspector() {
     const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());

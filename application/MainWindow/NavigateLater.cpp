@@ -9,7 +9,11 @@ namespace tessik {
 void navigateLater(MainWindowModel& model, const MainWindowRoute& route) {
     QPointer<MainWindowModel> target(&model);
     QMetaObject::invokeMethod(
-        &model, [target, route] { if (target) target->setRoute(route); }, Qt::QueuedConnection);
+        &model,
+        [target, route] {
+            if (target) target->setRoute(route);
+        },
+        Qt::QueuedConnection);
 }
 
 std::function<void(const MainWindowRoute&)> navigateLater(MainWindowModel& model) {

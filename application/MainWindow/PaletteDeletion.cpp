@@ -14,7 +14,8 @@ void deletePaletteWithConfirmation(const Palette& palette, AppState& state, Main
     // The question stays a line or two however long the name is.
     const QString title =
         QStringLiteral("Delete “") + TextElision::menuName(palette.name, QFont()) + QStringLiteral("”?");
-    const QString message = QStringLiteral("This palette and its ") + QString::number(palette.allSwatches().size()) +
+    const QString message = QStringLiteral("This palette and its ") +
+                            QString::number(palette.allSwatches().size()) +
                             QStringLiteral(" colors will be deleted. You can undo this with Ctrl+Z.");
     if (!confirmDestructive(title, message, QStringLiteral("Delete"))) return;
 
@@ -28,7 +29,8 @@ void deletePaletteWithConfirmation(const Palette& palette, AppState& state, Main
     Library& library = state.library();
     // Reporting success for a palette that is no longer there would be a lie.
     if (!library.palette(palette.id)) return;
-    library.transaction(QStringLiteral("Delete Palette"), std::nullopt, [&] { library.deletePalette(palette.id); });
+    library.transaction(QStringLiteral("Delete Palette"), std::nullopt,
+                        [&] { library.deletePalette(palette.id); });
     state.sound(Sounds::Event::delete_);
     if (leave) model.setRoute(MainWindowRoute::history());
 }

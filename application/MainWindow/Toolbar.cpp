@@ -23,7 +23,8 @@ QAction* button(QToolBar* bar, const QString& name, const QString& title, const 
 }
 } // namespace
 
-Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) : m_state(state), m_model(model) {
+Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model)
+    : m_state(state), m_model(model) {
     m_bar = new QToolBar(QStringLiteral("Toolbar"), &window);
     m_bar->setObjectName(QStringLiteral("toolbar"));
     m_bar->setMovable(false);
@@ -49,7 +50,8 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) :
 
     m_inspector = button(m_bar, QStringLiteral("inspectorButton"), QStringLiteral("Inspector"),
                          QStringLiteral("Show or hide the inspector"), Icon::inspector);
-    QObject::connect(m_inspector, &QAction::triggered, m_bar, [m] { m->setInspectorShown(!m->inspectorShown()); });
+    QObject::connect(m_inspector, &QAction::triggered, m_bar,
+                     [m] { m->setInspectorShown(!m->inspectorShown()); });
 
     m_layout = button(m_bar, QStringLiteral("layoutButton"), QString(), QString(), Icon::list);
     QObject::connect(m_layout, &QAction::triggered, m_bar, [m] {
@@ -72,7 +74,8 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model) :
         s->startPicking();
     });
 
-    m_settings = button(m_bar, QStringLiteral("settingsButton"), QStringLiteral("Settings"), QStringLiteral("Settings"), Icon::settings);
+    m_settings = button(m_bar, QStringLiteral("settingsButton"), QStringLiteral("Settings"),
+                        QStringLiteral("Settings"), Icon::settings);
     QObject::connect(m_settings, &QAction::triggered, m_bar, [s] {
         if (s->showSettings) s->showSettings(std::nullopt);
     });

@@ -38,7 +38,9 @@ QStringList localFiles(const QMimeData& data) {
     return files;
 }
 
-bool acceptsDrop(const QMimeData& data) { return !localFiles(data).isEmpty(); }
+bool acceptsDrop(const QMimeData& data) {
+    return !localFiles(data).isEmpty();
+}
 
 bool drop(const QMimeData& data, MainWindowModel& model, std::function<void(const QStringList&)> import) {
     const QStringList files = localFiles(data);
@@ -47,8 +49,10 @@ bool drop(const QMimeData& data, MainWindowModel& model, std::function<void(cons
     for (const QString& file : files) {
         QTimer::singleShot(0, &model, [target, file, import] {
             if (!target) return;
-            if (auto request = imageFileRequest(file)) target->setExtractRequest(request);
-            else if (import) import({file});
+            if (auto request = imageFileRequest(file))
+                target->setExtractRequest(request);
+            else if (import)
+                import({file});
         });
     }
     return true;

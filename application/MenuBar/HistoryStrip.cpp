@@ -117,11 +117,13 @@ void HistoryStrip::setEntries(const QList<Swatch>& entries) {
     m_made = 0;
     QSet<QUuid> shown;
     shown.reserve(entries.size());
-    for (const Swatch& entry : entries) shown.insert(entry.id);
+    for (const Swatch& entry : entries)
+        shown.insert(entry.id);
     // The history keeps its order: the chips of picks still shown stay, in
     // their order, and only those of new picks are made, in their places.
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        while (i < m_chips.size() && !shown.contains(m_chips[i]->entry().id)) dropChip(i);
+        while (i < m_chips.size() && !shown.contains(m_chips[i]->entry().id))
+            dropChip(i);
         if (i < m_chips.size() && m_chips[i]->entry().id == entries[i].id) {
             m_chips[i]->setEntry(entries[i]);
             continue;
@@ -130,8 +132,10 @@ void HistoryStrip::setEntries(const QList<Swatch>& entries) {
         m_chips.insert(i, chip);
         ++m_made;
     }
-    while (m_chips.size() > entries.size()) dropChip(m_chips.size() - 1);
-    for (qsizetype i = 0; i < m_chips.size(); ++i) m_chips[i]->setEnds(i == 0, i == m_chips.size() - 1);
+    while (m_chips.size() > entries.size())
+        dropChip(m_chips.size() - 1);
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setEnds(i == 0, i == m_chips.size() - 1);
     placeChips();
     for (HistoryChip* chip : std::as_const(m_chips))
         if (chip->isHidden()) chip->show();

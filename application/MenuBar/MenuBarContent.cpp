@@ -5,8 +5,8 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Views/MenuAction.h"
 #include "State/MainWindowRoute.h"
+#include "Views/MenuAction.h"
 #include "Views/TextElision.h"
 
 #include <QMenu>
@@ -32,12 +32,15 @@ void addPaletteItem(QMenu* menu, const Palette& palette, const ColorValue& color
     QMenu* sub = menu->addMenu(TextElision::menuName(palette.name, menu->font()));
     addAction(sub, QStringLiteral("Add to ") + TextElision::menuName(palette.name, sub->font()), add);
     sub->addSeparator();
-    for (const Palette& child : palette.children) addPaletteItem(sub, child, color, state);
+    for (const Palette& child : palette.children)
+        addPaletteItem(sub, child, color, state);
 }
 
 } // namespace
 
-QList<Swatch> historyChips(const History& history) { return history.entries.mid(0, historyChipCount); }
+QList<Swatch> historyChips(const History& history) {
+    return history.entries.mid(0, historyChipCount);
+}
 
 bool isOutsideSRGB(const ColorValue& color) {
     const RGB c = color.srgb();
@@ -64,7 +67,8 @@ QString colorName(const ColorValue& color) {
 
 FormatGroups groupedFormats(const std::vector<ColorFormat>& formats) {
     std::map<QString, std::vector<ColorFormat>> byGroup;
-    for (const ColorFormat& format : formats) byGroup[format.group].push_back(format);
+    for (const ColorFormat& format : formats)
+        byGroup[format.group].push_back(format);
     FormatGroups groups;
     for (const QString& title : ColorFormat::groupOrder()) {
         auto it = byGroup.find(title);
@@ -72,7 +76,8 @@ FormatGroups groupedFormats(const std::vector<ColorFormat>& formats) {
         groups.emplace_back(title, std::move(it->second));
         byGroup.erase(it);
     }
-    for (auto& [title, members] : byGroup) groups.emplace_back(title, std::move(members)); // ascending titles
+    for (auto& [title, members] : byGroup)
+        groups.emplace_back(title, std::move(members)); // ascending titles
     return groups;
 }
 
@@ -102,9 +107,11 @@ Palette newPaletteWithColor(AppState& state, const ColorValue& color) {
 
 void fillSaveMenu(QMenu* menu, AppState& state, const ColorValue& color) {
     const QList<Palette>& palettes = state.library().palettes();
-    for (const Palette& palette : palettes) addPaletteItem(menu, palette, color, state);
+    for (const Palette& palette : palettes)
+        addPaletteItem(menu, palette, color, state);
     if (!palettes.isEmpty()) menu->addSeparator();
-    addAction(menu, QStringLiteral("New palette with this color…"), [&state, color] { newPaletteWithColor(state, color); });
+    addAction(menu, QStringLiteral("New palette with this color…"),
+              [&state, color] { newPaletteWithColor(state, color); });
 }
 
 } // namespace tessik::MenuBarContent
@@ -150,7 +157,8 @@ void HistoryReadout::copied(const ColorValue& color) {
     emit changed();
 }
 
-QString HistoryReadout::text(const std::function<QString(const ColorValue&)>& render, bool* emphasised) const {
+QString HistoryReadout::text(const std::function<QString(const ColorValue&)>& render,
+                             bool* emphasised) const {
     if (emphasised) *emphasised = m_copied.has_value();
     if (m_copied) return QStringLiteral("Copied ") + render(*m_copied);
     if (m_hovered) return render(m_hovered->color);

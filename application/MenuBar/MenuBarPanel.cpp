@@ -21,14 +21,17 @@
 namespace tessik {
 namespace {
 
-double clamp01(double value) { return std::min(std::max(value, 0.0), 1.0); }
+double clamp01(double value) {
+    return std::min(std::max(value, 0.0), 1.0);
+}
 
 // A titled window of ours that can take the focus (the library or settings window).
 bool otherWindowCanTakeFocus(const QWidget* except) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget == except || !widget->isVisible()) continue;
         const Qt::WindowType type = widget->windowType();
-        if ((type == Qt::Window || type == Qt::Dialog) && !widget->testAttribute(Qt::WA_ShowWithoutActivating) &&
+        if ((type == Qt::Window || type == Qt::Dialog) &&
+            !widget->testAttribute(Qt::WA_ShowWithoutActivating) &&
             !(widget->windowFlags() & Qt::FramelessWindowHint))
             return true;
     }
@@ -44,14 +47,15 @@ bool otherPopoverOpen(const QWidget* except) {
     return false;
 }
 
-bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 } // namespace
 
 MenuBarPanel::MenuBarPanel(QWidget* content, double opacity, Workspace& workspace)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_workspace(workspace), m_content(content), m_opacity(opacity), m_tint(clamp01(opacity)),
-      m_translucent(compositorRunning()) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_workspace(workspace),
+      m_content(content), m_opacity(opacity), m_tint(clamp01(opacity)), m_translucent(compositorRunning()) {
     setObjectName(QStringLiteral("MenuBarPanel"));
     setWindowTitle(QStringLiteral("Tessik"));
     if (m_translucent) setAttribute(Qt::WA_TranslucentBackground);
@@ -61,7 +65,9 @@ MenuBarPanel::MenuBarPanel(QWidget* content, double opacity, Workspace& workspac
     layout->addWidget(content);
 }
 
-MenuBarPanel::~MenuBarPanel() { removeMonitors(); }
+MenuBarPanel::~MenuBarPanel() {
+    removeMonitors();
+}
 
 QPoint MenuBarPanel::origin(const QRect& anchor, const QSize& size, const QRect& visible) {
     const double w = size.width(), h = size.height();
@@ -87,12 +93,21 @@ void MenuBarPanel::showUnder(const QRect& anchor) {
     // Where a popover opens and why it closes are logged: both depend on the
     // tray host and the window manager, which a user's report can't show.
     Log::info(QStringLiteral("Popover opens at %1,%2 for the icon at %3,%4 %5x%6 (screen %7,%8 %9x%10)")
-                  .arg(x()).arg(y()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
-                  .arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height()));
+                  .arg(x())
+                  .arg(y())
+                  .arg(at.x())
+                  .arg(at.y())
+                  .arg(at.width())
+                  .arg(at.height())
+                  .arg(visible.x())
+                  .arg(visible.y())
+                  .arg(visible.width())
+                  .arg(visible.height()));
 
     // The desktop's own record of the window in front: Qt's application
     // state can still say "active" for a moment after our last window lost the focus.
-    if (auto previous = PopoverDismissal::previousApp(m_workspace.frontmostApplication())) m_previousApp = previous;
+    if (auto previous = PopoverDismissal::previousApp(m_workspace.frontmostApplication()))
+        m_previousApp = previous;
     m_open = true;
     m_dismissal.opened();
     showOnAllDesktops(this);
@@ -144,8 +159,8 @@ void MenuBarPanel::installMonitors() {
     removeMonitors();
     m_monitoring = true;
     qApp->installEventFilter(this);
-    m_stateConnection =
-        connect(qApp, &QGuiApplication::applicationStateChanged, this, &MenuBarPanel::applicationStateChanged);
+    m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                &MenuBarPanel::applicationStateChanged);
 }
 
 void MenuBarPanel::applicationStateChanged(Qt::ApplicationState state) {
@@ -154,9 +169,12 @@ void MenuBarPanel::applicationStateChanged(Qt::ApplicationState state) {
         closePanel(QStringLiteral("the application turned inactive"));
         return;
     }
-    Log::info(m_dismissal.hasHadFocus()
-                  ? QStringLiteral("Popover stays open: the application turned inactive, but the focus is in our windows")
-                  : QStringLiteral("Popover stays open: the application turned inactive before the popover had the focus"));
+    Log::info(
+        m_dismissal.hasHadFocus()
+            ? QStringLiteral(
+                  "Popover stays open: the application turned inactive, but the focus is in our windows")
+            : QStringLiteral(
+                  "Popover stays open: the application turned inactive before the popover had the focus"));
 }
 
 bool MenuBarPanel::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
@@ -189,12 +207,14 @@ void MenuBarPanel::removeMonitors() {
 bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event) {
     // Escape while a drop-down is open (a menu of the panel's buttons, a
     // list of choices) closes only that drop-down, which handles it itself.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_open &&
-        !QApplication::activePopupWidget()) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        m_open && !QApplication::activePopupWidget()) {
         // Escape in the panel stops here; in another window of ours it goes on there too.
         bool inPanel = false;
-        if (auto* widget = qobject_cast<QWidget*>(watched)) inPanel = widget->window() == this;
-        else if (auto* window = qobject_cast<QWindow*>(watched)) inPanel = window == windowHandle();
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            inPanel = widget->window() == this;
+        else if (auto* window = qobject_cast<QWindow*>(watched))
+            inPanel = window == windowHandle();
         closePanel(QStringLiteral("Escape"));
         return inPanel;
     }

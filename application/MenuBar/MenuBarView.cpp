@@ -86,7 +86,8 @@ QToolButton* footerButton(Icon icon, const QString& tooltip, QWidget* parent) {
 // the tile before its release, copy nothing.
 class ClickFilter final : public QObject {
 public:
-    ClickFilter(std::function<void()> action, QObject* parent) : QObject(parent), m_action(std::move(action)) {}
+    ClickFilter(std::function<void()> action, QObject* parent)
+        : QObject(parent), m_action(std::move(action)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -101,7 +102,8 @@ public:
             if (click && (!widget || widget->rect().contains(mouse->position().toPoint()))) m_action();
             return true;
         }
-        default: return QObject::eventFilter(watched, event);
+        default:
+            return QObject::eventFilter(watched, event);
         }
     }
 
@@ -150,7 +152,8 @@ MenuBarView::MenuBarView(AppState& state, QWidget* parent) : QWidget(parent), m_
 }
 
 QString MenuBarView::render(const ColorValue& color) const {
-    return FormatRenderer::render(m_state.library().format(m_state.settings().defaultFormatID()).templateText, color);
+    return FormatRenderer::render(m_state.library().format(m_state.settings().defaultFormatID()).templateText,
+                                  color);
 }
 
 void MenuBarView::refresh() {
@@ -165,7 +168,8 @@ void MenuBarView::refresh() {
     const auto& version = m_state.availableUpdate();
     m_updateRow->setVisible(version.has_value());
     m_updateDivider->setVisible(version.has_value());
-    if (version) m_updateText->setText(QStringLiteral("Tessik ") + *version + QStringLiteral(" is available"));
+    if (version)
+        m_updateText->setText(QStringLiteral("Tessik ") + *version + QStringLiteral(" is available"));
     adjustSize();
 }
 
@@ -178,7 +182,8 @@ QWidget* MenuBarView::makeCurrentRow() {
     m_tile = new SwatchTile(m_state, m_state.currentColor(), 30, 7, false, row);
     m_tile->setToolTip(QStringLiteral("Copy"));
     m_tile->setCursor(Qt::PointingHandCursor);
-    m_tile->installEventFilter(new ClickFilter([this] { MenuBarContent::copy(m_state, m_state.currentColor()); }, m_tile));
+    m_tile->installEventFilter(
+        new ClickFilter([this] { MenuBarContent::copy(m_state, m_state.currentColor()); }, m_tile));
     layout->addWidget(m_tile);
 
     auto* texts = new QVBoxLayout;
@@ -217,11 +222,12 @@ QWidget* MenuBarView::makeCurrentRow() {
     warningText->setFont(sized(font(), 11));
     setTextColor(warningText, orange);
     warningLayout->addWidget(warningText);
-    m_warning->setToolTip(
-        QStringLiteral("This color can't be expressed in sRGB. Hex and RGB clip it; the Display P3 formats keep it."));
+    m_warning->setToolTip(QStringLiteral(
+        "This color can't be expressed in sRGB. Hex and RGB clip it; the Display P3 formats keep it."));
     layout->addWidget(m_warning);
 
-    auto* save = new AnchoredMenuButton([this] { return buildSaveMenu(); }, new IconView(Icon::addToPalette, 16), row);
+    auto* save =
+        new AnchoredMenuButton([this] { return buildSaveMenu(); }, new IconView(Icon::addToPalette, 16), row);
     save->setFixedSize(24, 24);
     save->setToolTip(QStringLiteral("Save to a palette"));
     save->setAccessibleName(QStringLiteral("Save to a palette"));
@@ -297,9 +303,13 @@ void MenuBarView::refreshHistory() {
     }
 }
 
-QList<HistoryChip*> MenuBarView::chips() const { return m_strip->chips(); }
+QList<HistoryChip*> MenuBarView::chips() const {
+    return m_strip->chips();
+}
 
-QString MenuBarView::readoutText() const { return m_readoutLabel->text(); }
+QString MenuBarView::readoutText() const {
+    return m_readoutLabel->text();
+}
 
 void MenuBarView::refreshReadout() {
     bool copied = false;
@@ -323,7 +333,8 @@ QWidget* MenuBarView::makeCopyAs() {
 
 MenuBarContent::FormatGroups MenuBarView::formatGroups() const {
     std::vector<ColorFormat> formats = ColorFormat::builtIn();
-    for (const ColorFormat& custom : m_state.library().customFormats()) formats.push_back(custom);
+    for (const ColorFormat& custom : m_state.library().customFormats())
+        formats.push_back(custom);
     return MenuBarContent::groupedFormats(formats);
 }
 
@@ -350,16 +361,15 @@ void MenuBarView::fillFormatMenu() {
                 [&](const QString& text) { return metrics.horizontalAdvance(text); },
                 TextElision::mostShown(formatNameWidth, TextElision::narrowestGlyph(menu->font())));
             QAction* action = menu->addAction(shown);
-            if (shown != format.name)
-                action->setToolTip(
-                    TextElision::bounded(format.name, menu->font()));
+            if (shown != format.name) action->setToolTip(TextElision::bounded(format.name, menu->font()));
             action->setData(format.id);
             // Only the current format carries a mark: a checkable item draws
             // an empty box beside itself in most styles.
             action->setCheckable(format.id == selection);
             action->setChecked(format.id == selection);
             const QString id = format.id;
-            connect(action, &QAction::triggered, this, [this, id] { m_state.settings().setDefaultFormatID(id); });
+            connect(action, &QAction::triggered, this,
+                    [this, id] { m_state.settings().setDefaultFormatID(id); });
         }
     }
 }
@@ -420,10 +430,15 @@ QWidget* MenuBarView::makeFooter() {
     layout->addWidget(settings);
 
     QToolButton* quit = footerButton(Icon::power, QStringLiteral("Quit"), footer);
-    connect(quit, &QToolButton::clicked, this, [this] {
-        if (m_state.quit) m_state.quit();
-        else QApplication::quit();
-    }, Qt::QueuedConnection);
+    connect(
+        quit, &QToolButton::clicked, this,
+        [this] {
+            if (m_state.quit)
+                m_state.quit();
+            else
+                QApplication::quit();
+        },
+        Qt::QueuedConnection);
     layout->addWidget(quit);
     return footer;
 }
@@ -435,17 +450,26 @@ void MenuBarView::refreshFooter() {
     m_pickButton->setToolButtonStyle(hotKey ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     setTextColor(m_pickButton, secondaryColor(this));
     const bool on = settings.dockEnabled();
-    m_dockButton->setIcon(on ? makeIcon(Icon::dock, palette().color(QPalette::Highlight)) : makeIcon(Icon::dock));
+    m_dockButton->setIcon(on ? makeIcon(Icon::dock, palette().color(QPalette::Highlight))
+                             : makeIcon(Icon::dock));
     m_dockButton->setToolTip(on ? QStringLiteral("Hide Color Dock") : QStringLiteral("Show Color Dock"));
     m_dockButton->setProperty("accented", on);
 }
 
-QString MenuBarView::hexText() const { return m_hex->text(); }
+QString MenuBarView::hexText() const {
+    return m_hex->text();
+}
 
-QString MenuBarView::nameText() const { return m_token->isVisibleTo(this) ? m_token->text() : m_name->text(); }
+QString MenuBarView::nameText() const {
+    return m_token->isVisibleTo(this) ? m_token->text() : m_name->text();
+}
 
-bool MenuBarView::showsOutsideWarning() const { return m_warning->isVisibleTo(this); }
+bool MenuBarView::showsOutsideWarning() const {
+    return m_warning->isVisibleTo(this);
+}
 
-QWidget* MenuBarView::currentTile() const { return m_tile; }
+QWidget* MenuBarView::currentTile() const {
+    return m_tile;
+}
 
 } // namespace tessik

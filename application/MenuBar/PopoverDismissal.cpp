@@ -9,13 +9,15 @@ bool PopoverDismissal::closesOnDeactivation(std::optional<bool> focusIsOurs) con
     return !focusIsOurs.value_or(false);
 }
 
-std::optional<RunningApplication> PopoverDismissal::previousApp(const std::optional<RunningApplication>& frontmost) {
+std::optional<RunningApplication>
+PopoverDismissal::previousApp(const std::optional<RunningApplication>& frontmost) {
     if (!frontmost || frontmost->bundleID == ownBundleID()) return std::nullopt;
     return frontmost;
 }
 
 bool PopoverDismissal::handsBack(const Closing& closing) {
-    return closing.hadPrevious && closing.wasActive && !closing.otherWindowCanTakeFocus && !closing.popoverOpenAgain;
+    return closing.hadPrevious && closing.wasActive && !closing.otherWindowCanTakeFocus &&
+           !closing.popoverOpenAgain;
 }
 
 } // namespace tessik

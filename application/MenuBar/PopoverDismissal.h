@@ -38,10 +38,10 @@ public:
 
     // What the hand-back after a closing depends on.
     struct Closing {
-        bool hadPrevious = false;            // an application to hand back to was noted at the opening
-        bool wasActive = false;              // this application was active when the panel closed
+        bool hadPrevious = false;             // an application to hand back to was noted at the opening
+        bool wasActive = false;               // this application was active when the panel closed
         bool otherWindowCanTakeFocus = false; // a titled window of ours is there to take the focus
-        bool popoverOpenAgain = false;       // a new popover opened before the hand-back came due
+        bool popoverOpenAgain = false;        // a new popover opened before the hand-back came due
     };
     // Whether the closing hands activation back: not when another application
     // took it (that one has it already), not when a window of ours takes it,

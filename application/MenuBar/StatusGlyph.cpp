@@ -14,14 +14,17 @@ constexpr double holeRatio = 0.5795981452859351;
 
 // Qt measures arc angles counter-clockwise on screen; with y growing
 // downwards a point at angle a of the glyph's own drawing lies at Qt angle -a.
-double qtAngle(double degrees) { return -degrees; }
+double qtAngle(double degrees) {
+    return -degrees;
+}
 
 class GlyphEngine final : public QIconEngine {
 public:
     explicit GlyphEngine(Style style) : m_style(std::move(style)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
         const double side = std::min(rect.width(), rect.height());
-        const QRectF square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        const QRectF square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side,
+                            side);
         StatusGlyph::paint(*painter, square, m_style);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -84,7 +87,8 @@ void paint(QPainter& painter, const QRectF& square, const Style& style) {
         // twice as wide as shows, since the fill covers the inner half.
         QPen pen(*style.rim, 2 * edge);
         pen.setJoinStyle(Qt::RoundJoin);
-        for (const QPainterPath& ring : rings) painter.strokePath(ring, pen);
+        for (const QPainterPath& ring : rings)
+            painter.strokePath(ring, pen);
     }
     for (const QPainterPath& ring : rings) {
         painter.fillPath(ring, ink);
@@ -117,6 +121,8 @@ QImage image(int size, const Style& style) {
     return image;
 }
 
-QIcon icon(const Style& style) { return QIcon(new GlyphEngine(style)); }
+QIcon icon(const Style& style) {
+    return QIcon(new GlyphEngine(style));
+}
 
 } // namespace tessik::StatusGlyph

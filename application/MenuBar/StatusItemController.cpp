@@ -59,7 +59,8 @@ StatusItemController::~StatusItemController() {
 void StatusItemController::clicked(StatusItem::Activation activation) {
     // A second press soon after the first comes as a double click: it toggles all the same.
     // The right click shows the context menu itself.
-    if (activation != StatusItem::Activation::trigger && activation != StatusItem::Activation::doubleClick) return;
+    if (activation != StatusItem::Activation::trigger && activation != StatusItem::Activation::doubleClick)
+        return;
     const StatusItem::Click click = m_tray->lastClick();
     if (click.modifiers & Qt::ControlModifier) {
         closePopover(QStringLiteral("the icon's menu opened"));
@@ -68,13 +69,20 @@ void StatusItemController::clicked(StatusItem::Activation activation) {
     }
     const QRect anchor = PopoverAnchor::forClick(click.frame, click.pressedAt);
     if (anchor != click.frame && click.pressedAt)
-        Log::info(QStringLiteral("The icon's frame %1,%2 %3x%4 does not hold the click at %5,%6: the popover hangs from the click")
-                      .arg(click.frame.x()).arg(click.frame.y()).arg(click.frame.width()).arg(click.frame.height())
-                      .arg(click.pressedAt->x()).arg(click.pressedAt->y()));
+        Log::info(QStringLiteral("The icon's frame %1,%2 %3x%4 does not hold the click at %5,%6: the popover "
+                                 "hangs from the click")
+                      .arg(click.frame.x())
+                      .arg(click.frame.y())
+                      .arg(click.frame.width())
+                      .arg(click.frame.height())
+                      .arg(click.pressedAt->x())
+                      .arg(click.pressedAt->y()));
     togglePopover(anchor);
 }
 
-void StatusItemController::togglePopover() { togglePopover(m_tray->geometry()); }
+void StatusItemController::togglePopover() {
+    togglePopover(m_tray->geometry());
+}
 
 void StatusItemController::togglePopover(const QRect& iconFrame) {
     if (m_panel) {
@@ -111,7 +119,8 @@ StatusGlyph::Style StatusItemController::glyphStyle() const {
     style.ink = panelInk.value_or(palette.color(QPalette::WindowText));
     // Where the panel stays unseen (a StatusNotifier host draws the icon on
     // a panel of its own choosing), the glyph gets an edge of the other tone.
-    if (!panelInk) style.rim = style.ink.lightnessF() < 0.5 ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 170);
+    if (!panelInk)
+        style.rim = style.ink.lightnessF() < 0.5 ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 170);
     style.accent = palette.color(QPalette::Highlight);
     style.badge = m_state.availableUpdate().has_value();
     if (m_state.settings().menuBarIcon() == MenuBarIcon::lastPick)
@@ -142,25 +151,35 @@ void StatusItemController::rebuildMenu() {
         return action;
     };
     if (const auto& version = m_state.availableUpdate()) {
-        add(QStringLiteral("Update to Tessik ") + *version + QStringLiteral("…"), &StatusItemController::installUpdate);
+        add(QStringLiteral("Update to Tessik ") + *version + QStringLiteral("…"),
+            &StatusItemController::installUpdate);
         menu->addSeparator();
     }
     add(QStringLiteral("Pick Color"), &StatusItemController::pickColor);
     add(QStringLiteral("Open Tessik"), &StatusItemController::openMain);
-    add(m_state.settings().dockEnabled() ? QStringLiteral("Hide Color Dock") : QStringLiteral("Show Color Dock"),
+    add(m_state.settings().dockEnabled() ? QStringLiteral("Hide Color Dock")
+                                         : QStringLiteral("Show Color Dock"),
         &StatusItemController::toggleDock);
     menu->addSeparator();
-    add(QStringLiteral("Settings…"), &StatusItemController::openSettings)->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    add(QStringLiteral("Settings…"), &StatusItemController::openSettings)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit Tessik"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, this, [this] {
-        if (m_state.quit) m_state.quit();
-        else QApplication::quit();
-    }, Qt::QueuedConnection);
+    connect(
+        quit, &QAction::triggered, this,
+        [this] {
+            if (m_state.quit)
+                m_state.quit();
+            else
+                QApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
-void StatusItemController::pickColor() { m_state.startPicking(); }
+void StatusItemController::pickColor() {
+    m_state.startPicking();
+}
 
 void StatusItemController::openMain() {
     if (m_state.showMainWindow) m_state.showMainWindow(std::nullopt);

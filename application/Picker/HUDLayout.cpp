@@ -26,7 +26,9 @@ std::optional<QPointF> panelOrigin(QSizeF size, const std::optional<QRectF>& anc
     const double w = size.width();
     const double h = size.height();
     // Back to Qt's frame: the panel's rectangle flipped, its top left taken.
-    const auto toQt = [&](double x, double y) { return flipped(QRectF(x, y, w, h), primaryHeight).topLeft(); };
+    const auto toQt = [&](double x, double y) {
+        return flipped(QRectF(x, y, w, h), primaryHeight).topLeft();
+    };
 
     if (anchor) {
         const auto screen = std::find_if(screens.begin(), screens.end(),
@@ -41,9 +43,10 @@ std::optional<QPointF> panelOrigin(QSizeF size, const std::optional<QRectF>& anc
         }
     }
 
-    const auto under = std::find_if(screens.begin(), screens.end(),
-                                    [&](const Screen& s) { return holds(s.frame, mouse); });
-    const QRectF visible = flipped((under != screens.end() ? *under : screens.first()).available, primaryHeight);
+    const auto under =
+        std::find_if(screens.begin(), screens.end(), [&](const Screen& s) { return holds(s.frame, mouse); });
+    const QRectF visible =
+        flipped((under != screens.end() ? *under : screens.first()).available, primaryHeight);
     return toQt(visible.center().x() - w / 2, visible.bottom() - h - 24); // bottom() is the top edge (y-up)
 }
 

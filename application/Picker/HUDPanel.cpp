@@ -65,9 +65,13 @@ HUDPanel& HUDPanel::shared() {
 HUDPanel::HUDPanel() = default;
 HUDPanel::~HUDPanel() = default;
 
-bool HUDPanel::isVisible() const { return m_parts && m_parts->view && m_parts->view->isVisible(); }
+bool HUDPanel::isVisible() const {
+    return m_parts && m_parts->view && m_parts->view->isVisible();
+}
 
-QWidget* HUDPanel::window() const { return m_parts ? m_parts->view.data() : nullptr; }
+QWidget* HUDPanel::window() const {
+    return m_parts ? m_parts->view.data() : nullptr;
+}
 
 bool HUDPanel::stepAside() {
     if (!isVisible()) return false;
@@ -99,7 +103,8 @@ void HUDPanel::show(const QString& text, const std::optional<ColorValue>& color,
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary) screens.append({QRectF(primary->geometry()), QRectF(primary->availableGeometry())});
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+        if (screen != primary)
+            screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
     std::optional<QRectF> anchor;
     if (anchorFrame)
         if (const auto rect = anchorFrame()) anchor = QRectF(*rect);

@@ -16,7 +16,9 @@ namespace tessik {
 
 namespace {
 
-QString copiedText() { return QCoreApplication::translate("HUDPanel", "copied"); }
+QString copiedText() {
+    return QCoreApplication::translate("HUDPanel", "copied");
+}
 
 hud::CardLayout layoutFor(const QString& text, bool hasChip, const std::optional<QString>& detail,
                           const QFont& textFont, const QFont& detailFont) {
@@ -111,7 +113,8 @@ void HUDView::paintEvent(QPaintEvent*) {
     border.setAlphaF(0.08);
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(layout.card.adjusted(0.5, 0.5, -0.5, -0.5), hud::cornerRadius - 0.5, hud::cornerRadius - 0.5);
+    painter.drawRoundedRect(layout.card.adjusted(0.5, 0.5, -0.5, -0.5), hud::cornerRadius - 0.5,
+                            hud::cornerRadius - 0.5);
 
     if (layout.chip) painter.fillPath(rounded(*layout.chip, 3), toQColor(*m_color));
     painter.setFont(textFont());

@@ -65,7 +65,9 @@ double bandAngle(double y, double x) {
     if (most == 0) return 0;
     const double a = std::min(ax, ay) / most;
     const double s = a * a;
-    double r = ((((-0.0117212 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a + 0.99997726 * a;
+    double r =
+        ((((-0.0117212 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a +
+        0.99997726 * a;
     if (ay > ax) r = std::numbers::pi / 2 - r;
     if (x < 0) r = std::numbers::pi - r;
     return y < 0 ? -r : r;
@@ -78,7 +80,8 @@ constexpr double phaseUnit = 65536;
 
 QImage LayerMemory::take(QSize size, QImage::Format format, double ratio, bool clear) {
     if (size.isEmpty()) return {};
-    if (m_storage.format() != format || m_storage.width() < size.width() || m_storage.height() < size.height()) {
+    if (m_storage.format() != format || m_storage.width() < size.width() ||
+        m_storage.height() < size.height()) {
         const QSize grown = m_storage.format() == format ? m_storage.size().expandedTo(size) : size;
         m_storage = QImage(grown + grown / 4, format);
     }
@@ -97,7 +100,8 @@ const QConicalGradient& chromeGradient() {
         const QList<double> stops = LoupeChrome::locations();
         QGradientStops list;
         list.reserve(colours.size() + 1);
-        for (qsizetype i = colours.size() - 1; i >= 1; --i) list.append({1 - stops[i], colours[i]});
+        for (qsizetype i = colours.size() - 1; i >= 1; --i)
+            list.append({1 - stops[i], colours[i]});
         list.append({1, colours.first()});
         list.prepend({0, colours.first()});
         conic.setStops(list);
@@ -151,7 +155,8 @@ void LoupeLayers::build() {
     const double corner = lensCorner * k + edge;
     const auto inner = [&](double left, double top, double right, double bottom) {
         const QRect r(QPoint(int(std::ceil(lens.left() * k + left)), int(std::ceil(lens.top() * k + top))),
-                      QPoint(int(std::floor(lens.right() * k - right)) - 1, int(std::floor(lens.bottom() * k - bottom)) - 1));
+                      QPoint(int(std::floor(lens.right() * k - right)) - 1,
+                             int(std::floor(lens.bottom() * k - bottom)) - 1));
         return r.isValid() ? r : QRect();
     };
     m_coreWide = inner(edge, corner, edge, corner);
@@ -200,7 +205,8 @@ void LoupeLayers::build() {
     const QSize narrowSize = m_size - QSize(extra, extra);
     const int middle = int(std::floor(lensN.center().x() * k));
     std::vector<int> narrowIndex(size_t(std::max(m_size.width(), m_size.height())));
-    for (size_t i = 0; i < narrowIndex.size(); ++i) narrowIndex[i] = stretchedIndex(int(i), middle, extra);
+    for (size_t i = 0; i < narrowIndex.size(); ++i)
+        narrowIndex[i] = stretchedIndex(int(i), middle, extra);
 
     QImage plateCover = m_plateMemory.take(narrowSize, QImage::Format_Alpha8, k);
     QImage mask = m_coverMemory.take(narrowSize, QImage::Format_Alpha8, k);
@@ -307,7 +313,8 @@ void LoupeLayers::composeRim(const QImage& lens) {
         auto* out = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
         const auto* under = reinterpret_cast<const QRgb*>(m_under.constScanLine(y));
         const bool inLens = y >= pixels.top() && y <= pixels.bottom();
-        const QRgb* content = inLens ? reinterpret_cast<const QRgb*>(lens.constScanLine(y - pixels.top())) : nullptr;
+        const QRgb* content =
+            inLens ? reinterpret_cast<const QRgb*>(lens.constScanLine(y - pixels.top())) : nullptr;
         const uchar* cover = inLens ? m_lensCover.constScanLine(y - pixels.top()) : nullptr;
         const auto span = [&](int from, int to) { // [from, to)
             for (int x = from; x < to; ++x) {
@@ -329,8 +336,7 @@ void LoupeLayers::composeRim(const QImage& lens) {
     }
 }
 
-template <typename Visit>
-void LoupeLayers::forRim(int y, const QRect& bounds, Visit visit) const {
+template <typename Visit> void LoupeLayers::forRim(int y, const QRect& bounds, Visit visit) const {
     const auto [first, last] = coreSpan(y);
     for (int x = bounds.left(); x <= bounds.right(); ++x) {
         if (first <= last && x == first) x = last + 1;
@@ -414,8 +420,8 @@ void paintInTiles(QImage& image, const QRect& area, int split, const std::functi
         const int height = std::min(rows, bounds.bottom() + 1 - top);
         for (const auto& [left, right] : halves) {
             if (right <= left) continue;
-            QImage tile(image.bits() + qsizetype(top) * image.bytesPerLine() + left * depth, right - left, height,
-                        image.bytesPerLine(), image.format());
+            QImage tile(image.bits() + qsizetype(top) * image.bytesPerLine() + left * depth, right - left,
+                        height, image.bytesPerLine(), image.format());
             tile.setDevicePixelRatio(k);
             QPainter p(&tile);
             p.setRenderHint(QPainter::Antialiasing);
@@ -429,22 +435,24 @@ void drawDevicePixels(QPainter& painter, QPointF at, const QImage& image) {
     const double k = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QTransform world = painter.worldTransform();
     const QPointF device = world.map(at) * k;
-    const bool whole = std::abs(device.x() - std::round(device.x())) < 1e-6 && std::abs(device.y() - std::round(device.y())) < 1e-6;
+    const bool whole = std::abs(device.x() - std::round(device.x())) < 1e-6 &&
+                       std::abs(device.y() - std::round(device.y())) < 1e-6;
     if (world.type() > QTransform::TxTranslate || !whole || std::abs(image.devicePixelRatio() - k) > 1e-9) {
         painter.drawImage(at, image);
         return;
     }
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1 / k, 1 / k));
-    painter.drawImage(QRectF(QPointF(std::round(device.x()), std::round(device.y())), QSizeF(image.size())), image,
-                      QRectF(image.rect()));
+    painter.drawImage(QRectF(QPointF(std::round(device.x()), std::round(device.y())), QSizeF(image.size())),
+                      image, QRectF(image.rect()));
     painter.restore();
 }
 
 void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& captured, QRgb outside) {
-    const QImage source = captured.format() == QImage::Format_RGB32 || captured.format() == QImage::Format_ARGB32_Premultiplied
-                              ? captured
-                              : captured.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source =
+        captured.format() == QImage::Format_RGB32 || captured.format() == QImage::Format_ARGB32_Premultiplied
+            ? captured
+            : captured.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = lens.width();
     // Each device pixel shows the captured pixel under its centre; a centre
     // right on an edge between two goes to the first, as the painter's own
@@ -454,7 +462,8 @@ void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& capt
         return at >= 0 && at < count ? int(at) : -1;
     };
     std::vector<int> columns(size_t(std::max(width, 0)));
-    for (int x = 0; x < width; ++x) columns[size_t(x)] = sourceIndex(x, origin.x(), source.width());
+    for (int x = 0; x < width; ++x)
+        columns[size_t(x)] = sourceIndex(x, origin.x(), source.width());
 
     int previousRow = -2;
     const QRgb* previous = nullptr;
@@ -470,7 +479,8 @@ void drawMagnified(QImage& lens, QPointF origin, double unit, const QImage& capt
         } else {
             // Over the black plate: a premultiplied pixel made opaque.
             const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(row));
-            for (int x = 0; x < width; ++x) line[x] = columns[size_t(x)] < 0 ? outside : in[columns[size_t(x)]] | 0xff000000u;
+            for (int x = 0; x < width; ++x)
+                line[x] = columns[size_t(x)] < 0 ? outside : in[columns[size_t(x)]] | 0xff000000u;
         }
         previousRow = row;
         previous = line;

@@ -81,8 +81,7 @@ private:
     // The columns [first, last] of row y inside the cross; empty when none.
     std::pair<int, int> coreSpan(int y) const;
     // Calls visit(x) for the pixels of row y within bounds and outside the core.
-    template <typename Visit>
-    void forRim(int y, const QRect& bounds, Visit visit) const;
+    template <typename Visit> void forRim(int y, const QRect& bounds, Visit visit) const;
 
     // Everything but the lens's content and the band, composited: the
     // shadow and plate where the lens does not cover them, and the hairline.
@@ -95,10 +94,10 @@ private:
     LayerMemory m_underMemory, m_frameMemory, m_coverMemory, m_plateMemory, m_lensCoverMemory;
 
     struct BandPixel {
-        int offset;       // into m_frame's pixels
-        int coverage;     // 1…255
-        int phase;        // where the pixel's centre lies round the plate's centre, as an index into the
-                          // sheen's colour table at no turn, in 65536ths (1023 steps a turn, 0…1535)
+        int offset;   // into m_frame's pixels
+        int coverage; // 1…255
+        int phase;    // where the pixel's centre lies round the plate's centre, as an index into the
+                      // sheen's colour table at no turn, in 65536ths (1023 steps a turn, 0…1535)
     };
     std::vector<BandPixel> m_band;
 };

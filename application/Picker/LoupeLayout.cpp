@@ -6,11 +6,17 @@
 
 namespace tessik::loupe {
 
-double viewSide(double scale) { return lensSide * scale + 2 * margin; }
+double viewSide(double scale) {
+    return lensSide * scale + 2 * margin;
+}
 
-QRectF lensRect(double scale) { return {margin, margin, lensSide * scale, lensSide * scale}; }
+QRectF lensRect(double scale) {
+    return {margin, margin, lensSide * scale, lensSide * scale};
+}
 
-double lensRadius(double scale) { return 8 * scale; }
+double lensRadius(double scale) {
+    return 8 * scale;
+}
 
 double bandWidth(double scale, bool chromeBand) {
     if (!chromeBand) return 0;
@@ -21,7 +27,9 @@ QRectF plateRect(double scale, double bw) {
     return lensRect(scale).adjusted(-bw, -bw, bw, bw);
 }
 
-double plateRadius(double scale, double bw) { return lensRadius(scale) + bw; }
+double plateRadius(double scale, double bw) {
+    return lensRadius(scale) + bw;
+}
 
 QRectF imageRect(const QRectF& lens, double unit, QPointF center, QSize imageSize) {
     const QPointF mid = lens.center();
@@ -41,15 +49,17 @@ QRectF apertureRect(const QRectF& lens, double unit, int aperture) {
     return {mid.x() - half, mid.y() - half, unit * aperture, unit * aperture};
 }
 
-double pillContentWidth(bool hasCurrentColor, double readoutWidth,
-                        std::optional<double> frozenWidth, int chipCount) {
+double pillContentWidth(bool hasCurrentColor, double readoutWidth, std::optional<double> frozenWidth,
+                        int chipCount) {
     double width = (hasCurrentColor ? 13 : 0) + std::ceil(readoutWidth);
     if (frozenWidth) width += *frozenWidth + 16;
     if (chipCount > 0) width += 8.0 * chipCount + 6 + 4.0 * (chipCount - 1);
     return width;
 }
 
-double roundHalfAway(double value) { return std::round(value); } // std::round already rounds halves away
+double roundHalfAway(double value) {
+    return std::round(value);
+} // std::round already rounds halves away
 
 QRectF pillRect(const QRectF& lens, double scale, double contentWidth, bool atTop) {
     const double width = std::min(std::ceil(contentWidth + 16), lens.width() - 8 * scale);

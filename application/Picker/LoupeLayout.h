@@ -12,8 +12,8 @@
 
 namespace tessik::loupe {
 
-constexpr double lensSide = 180;       // at scale 1
-constexpr double margin = 32;          // room around the lens for the band and the shadow
+constexpr double lensSide = 180; // at scale 1
+constexpr double margin = 32;    // room around the lens for the band and the shadow
 constexpr double pillHeight = 20;
 constexpr int maxChips = 6;
 constexpr int sheenTurnMilliseconds = 350;
@@ -50,8 +50,8 @@ QRectF apertureRect(const QRectF& lens, double unit, int aperture);
 // The width the pill's content needs: the current-colour chip, the text,
 // the "Frozen" capsule (frozenWidth: its text's width, when frozen) and the
 // picked chips.
-double pillContentWidth(bool hasCurrentColor, double readoutWidth,
-                        std::optional<double> frozenWidth, int chipCount);
+double pillContentWidth(bool hasCurrentColor, double readoutWidth, std::optional<double> frozenWidth,
+                        int chipCount);
 
 // Rounds halves away from zero (as the pill's x and the loupe's origin do).
 double roundHalfAway(double value);

@@ -16,7 +16,8 @@ void addOverlap(std::vector<double>& cover, double from, double to) {
     if (to <= from) return;
     const int first = std::max(0, int(std::floor(from)));
     const int last = std::min(count - 1, int(std::ceil(to)) - 1);
-    for (int i = first; i <= last; ++i) cover[size_t(i)] += std::max(0.0, std::min(to, i + 1.0) - std::max(from, double(i)));
+    for (int i = first; i <= last; ++i)
+        cover[size_t(i)] += std::max(0.0, std::min(to, i + 1.0) - std::max(from, double(i)));
 }
 
 // x × a / 255 on the four channels of a premultiplied pixel, rounded as
@@ -29,7 +30,8 @@ QRgb scaled(QRgb x, uint a) {
 }
 
 // The lines' positions as the grid lays them out, in points.
-std::vector<double> linePositions(double start, double lensStart, double lensEnd, double unit, double lineWidth) {
+std::vector<double> linePositions(double start, double lensStart, double lensEnd, double unit,
+                                  double lineWidth) {
     std::vector<double> lines;
     for (double at = start; at < lensEnd; at += unit)
         if (at >= lensStart - lineWidth) lines.push_back(at);
@@ -41,8 +43,8 @@ struct Axis {
     std::vector<double> extent; // coverage of the lens's span (how far the other lines run)
 };
 
-Axis axis(int pixels, double layerStart, double k, double lensStart, double lensEnd, double start, double unit, double lineWidth,
-          double drawnWidth) {
+Axis axis(int pixels, double layerStart, double k, double lensStart, double lensEnd, double start,
+          double unit, double lineWidth, double drawnWidth) {
     Axis a{std::vector<double>(size_t(pixels)), std::vector<double>(size_t(pixels))};
     const double lensFrom = (lensStart - layerStart) * k;
     const double lensTo = (lensEnd - layerStart) * k;
@@ -54,21 +56,26 @@ Axis axis(int pixels, double layerStart, double k, double lensStart, double lens
 
 } // namespace
 
-void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, QPointF first, double unit, double lineWidth,
-              QRgb colour) {
+void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, QPointF first, double unit,
+              double lineWidth, QRgb colour) {
     if (layer.isNull() || unit <= 0) return;
     // Lines no wider than a device pixel are drawn as the painter draws
     // them: a device pixel wide, shaded by their width.
     const bool thin = lineWidth * k <= 1;
     const double drawnWidth = thin ? 1 / k : lineWidth;
     const double strength = thin ? lineWidth * k : 1;
-    const Axis across = axis(layer.width(), layerOrigin.x(), k, lens.left(), lens.right(), first.x(), unit, lineWidth, drawnWidth);
-    const Axis down = axis(layer.height(), layerOrigin.y(), k, lens.top(), lens.bottom(), first.y(), unit, lineWidth, drawnWidth);
+    const Axis across = axis(layer.width(), layerOrigin.x(), k, lens.left(), lens.right(), first.x(), unit,
+                             lineWidth, drawnWidth);
+    const Axis down = axis(layer.height(), layerOrigin.y(), k, lens.top(), lens.bottom(), first.y(), unit,
+                           lineWidth, drawnWidth);
 
     // The colour at each coverage, as the raster engine blends a solid fill.
     std::array<QRgb, 256> tinted{};
-    for (uint a = 0; a < 256; ++a) tinted[a] = scaled(colour, a);
-    const auto shade = [&](double area) { return tinted[size_t(std::clamp(int(area * strength * 256), 0, 255))]; };
+    for (uint a = 0; a < 256; ++a)
+        tinted[a] = scaled(colour, a);
+    const auto shade = [&](double area) {
+        return tinted[size_t(std::clamp(int(area * strength * 256), 0, 255))];
+    };
     // A crossing is covered by both lines, one over the other, as the
     // painter strokes each line of the grid on its own.
     const auto over = [&](QRgb top, QRgb under) { return top + scaled(under, 255 - qAlpha(top)); };
@@ -91,7 +98,8 @@ void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, 
             continue;
         }
         const std::pair key{horizontal, vertical};
-        const auto same = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
+        const auto same =
+            std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
         if (same != made.end()) {
             std::memcpy(line, layer.constScanLine(same->second), size_t(width) * sizeof(QRgb));
             continue;
@@ -104,7 +112,8 @@ void fillGrid(QImage& layer, QPointF layerOrigin, double k, const QRectF& lens, 
             }
         } else {
             std::fill(line, line + width, 0u);
-            for (int x : columns) line[x] = shade(across.lines[size_t(x)] * vertical);
+            for (int x : columns)
+                line[x] = shade(across.lines[size_t(x)] * vertical);
         }
         if (made.size() < 64) made.push_back({key, y});
     }

@@ -19,7 +19,7 @@ namespace tessik::loupe {
 // reach the lens (x ≥ lens left − lineWidth) to the last before its far
 // edge, horizontal and vertical, each running the lens's full length; where
 // two cross the pixel is covered once. `colour` is premultiplied.
-void fillGrid(QImage& layer, QPointF layerOrigin, double ratio, const QRectF& lens, QPointF first, double unit,
-              double lineWidth, QRgb colour);
+void fillGrid(QImage& layer, QPointF layerOrigin, double ratio, const QRectF& lens, QPointF first,
+              double unit, double lineWidth, QRgb colour);
 
 } // namespace tessik::loupe

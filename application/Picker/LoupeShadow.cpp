@@ -28,7 +28,8 @@ void boxBlur(QImage& mask, int radius) {
     uchar* bits = mask.bits();
     const int window = 2 * radius + 1;
     std::vector<uchar> divide(size_t(255 * window + 1));
-    for (size_t i = 0; i < divide.size(); ++i) divide[i] = uchar(int(i) / window);
+    for (size_t i = 0; i < divide.size(); ++i)
+        divide[i] = uchar(int(i) / window);
 
     // A row with `radius` zeros either side, so the running sum needs no tests.
     std::vector<int> line(size_t(w + 2 * radius + 1));
@@ -46,30 +47,37 @@ void boxBlur(QImage& mask, int radius) {
             }
             std::memcpy(previous.data(), row, size_t(w));
             int* padded = line.data() + radius; // padded[i] is pixel i
-            for (int x = 0; x < w; ++x) padded[x] = row[x];
+            for (int x = 0; x < w; ++x)
+                padded[x] = row[x];
             int sum = 0;
-            for (int i = 0; i <= radius && i < w; ++i) sum += padded[i];
+            for (int i = 0; i <= radius && i < w; ++i)
+                sum += padded[i];
             for (int x = 0; x < w; ++x) {
                 row[x] = divide[size_t(sum)];
                 sum += padded[x + radius + 1] - padded[x - radius];
             }
         }
-        for (int y = 0; y < h; ++y) std::memcpy(rows.data() + size_t(y) * size_t(w), bits + y * bpl, size_t(w));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(rows.data() + size_t(y) * size_t(w), bits + y * bpl, size_t(w));
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = 0; y <= radius && y < h; ++y) {
             const uchar* in = rows.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += in[x];
         }
         for (int y = 0; y < h; ++y) {
             uchar* out = bits + y * bpl;
-            for (int x = 0; x < w; ++x) out[x] = divide[size_t(sums[size_t(x)])];
+            for (int x = 0; x < w; ++x)
+                out[x] = divide[size_t(sums[size_t(x)])];
             if (y - radius >= 0) {
                 const uchar* leaving = rows.data() + size_t(y - radius) * size_t(w);
-                for (int x = 0; x < w; ++x) sums[size_t(x)] -= leaving[x];
+                for (int x = 0; x < w; ++x)
+                    sums[size_t(x)] -= leaving[x];
             }
             if (y + radius + 1 < h) {
                 const uchar* entering = rows.data() + size_t(y + radius + 1) * size_t(w);
-                for (int x = 0; x < w; ++x) sums[size_t(x)] += entering[x];
+                for (int x = 0; x < w; ++x)
+                    sums[size_t(x)] += entering[x];
             }
         }
     }
@@ -119,7 +127,9 @@ void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
         for (int s = 0; s < rows; ++s) {
             const double at = y + (s + 0.5) / rows;
             if (at < rect.top() || at > rect.bottom()) continue;
-            const double dy = at < rect.top() + r ? rect.top() + r - at : at > rect.bottom() - r ? at - (rect.bottom() - r) : 0;
+            const double dy = at < rect.top() + r      ? rect.top() + r - at
+                              : at > rect.bottom() - r ? at - (rect.bottom() - r)
+                                                       : 0;
             const double inset = dy > 0 ? r - std::sqrt(std::max(0.0, r * r - dy * dy)) : 0;
             const double left = std::clamp(rect.left() + inset, 0.0, double(w));
             const double right = std::clamp(rect.right() - inset, 0.0, double(w));
@@ -138,9 +148,11 @@ void fillRoundedCoverage(QImage& mask, const QRectF& rect, double radius) {
             }
         }
         double run = 0;
-        for (int x = 0; x < w; ++x) cover[size_t(x)] += run += whole[size_t(x)];
+        for (int x = 0; x < w; ++x)
+            cover[size_t(x)] += run += whole[size_t(x)];
         uchar* out = mask.scanLine(y);
-        for (int x = 0; x < w; ++x) out[x] = uchar(std::min(1.0, cover[size_t(x)] / rows) * 255 + 0.5);
+        for (int x = 0; x < w; ++x)
+            out[x] = uchar(std::min(1.0, cover[size_t(x)] / rows) * 255 + 0.5);
     }
 }
 
@@ -156,7 +168,8 @@ std::vector<Tap> taps(int count, int factor, int coarseCount) {
         const double at = (i + 0.5) / factor - 0.5;
         const int first = int(std::floor(at));
         const int weight = int(std::lround((at - first) * 256));
-        list[size_t(i)] = {std::clamp(first, 0, coarseCount - 1), std::clamp(first + 1, 0, coarseCount - 1), weight};
+        list[size_t(i)] = {std::clamp(first, 0, coarseCount - 1), std::clamp(first + 1, 0, coarseCount - 1),
+                           weight};
     }
     return list;
 }
@@ -166,8 +179,8 @@ class CoarseMask {
 public:
     CoarseMask(QSizeF size, double radius, double blur, double k, QSize pixels, Coarse coarse) {
         const double c = k / coarse.factor; // coarse pixels per point
-        m_small = QImage(int(std::ceil((size.width() + 2 * blur) * c)), int(std::ceil((size.height() + 2 * blur) * c)),
-                         QImage::Format_Alpha8);
+        m_small = QImage(int(std::ceil((size.width() + 2 * blur) * c)),
+                         int(std::ceil((size.height() + 2 * blur) * c)), QImage::Format_Alpha8);
         m_small.fill(0);
         fillRoundedCoverage(m_small, QRectF(QPointF(blur, blur) * c, size * c), radius * c);
         if (coarse.radius > 0) boxBlur(m_small, coarse.radius);
@@ -181,11 +194,14 @@ public:
         const Tap& d = m_down[size_t(y)];
         const uchar* upper = m_small.constScanLine(d.first);
         const uchar* lower = m_small.constScanLine(d.second);
-        for (int x = 0; x < m_width; ++x) m_line[size_t(x)] = upper[x] * (256 - d.weight) + lower[x] * d.weight;
+        for (int x = 0; x < m_width; ++x)
+            m_line[size_t(x)] = upper[x] * (256 - d.weight) + lower[x] * d.weight;
     }
     uchar value(int x) const {
         const Tap& a = m_across[size_t(x)];
-        return uchar((m_line[size_t(a.first)] * (256 - a.weight) + m_line[size_t(a.second)] * a.weight + (1 << 15)) >> 16);
+        return uchar(
+            (m_line[size_t(a.first)] * (256 - a.weight) + m_line[size_t(a.second)] * a.weight + (1 << 15)) >>
+            16);
     }
 
 private:
@@ -202,18 +218,22 @@ QImage coarseShadowMask(QSizeF size, double radius, double blur, double k, QSize
     for (int y = 0; y < pixels.height(); ++y) {
         coarseMask.row(y);
         uchar* out = mask.scanLine(y);
-        for (int x = 0; x < width; ++x) out[x] = coarseMask.value(x);
+        for (int x = 0; x < width; ++x)
+            out[x] = coarseMask.value(x);
     }
     return mask;
 }
 
 } // namespace
 
-int stretchedIndex(int i, int middle, int extra) { return i <= middle ? i : i <= middle + extra ? middle : i - extra; }
+int stretchedIndex(int i, int middle, int extra) {
+    return i <= middle ? i : i <= middle + extra ? middle : i - extra;
+}
 
 QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
-    const QSize pixels(int(std::ceil((size.width() + 2 * blur) * k)), int(std::ceil((size.height() + 2 * blur) * k)));
+    const QSize pixels(int(std::ceil((size.width() + 2 * blur) * k)),
+                       int(std::ceil((size.height() + 2 * blur) * k)));
     if (pixels.isEmpty()) return {};
     const int boxRadius = std::max(0, int(std::lround(blur / 2 * k - 0.5)));
     if (const Coarse coarse = coarseGrid(boxRadius); coarse.factor > 1)
@@ -233,16 +253,19 @@ QImage roundedShadowMask(QSizeF size, double radius, double blur, double pixelRa
     {
         QPainterPath path;
         path.addRoundedRect(QRectF(QPointF(blur, blur), narrowSize), radius, radius);
-        paintInTiles(narrow, narrow.rect(), int((blur + narrowSize.width() / 2) * k), [&](QPainter& p) { p.fillPath(path, Qt::black); });
+        paintInTiles(narrow, narrow.rect(), int((blur + narrowSize.width() / 2) * k),
+                     [&](QPainter& p) { p.fillPath(path, Qt::black); });
     }
     const int middleX = int(std::floor((blur + narrowSize.width() / 2) * k));
     const int middleY = int(std::floor((blur + narrowSize.height() / 2) * k));
     std::vector<int> columns(size_t(pixels.width()));
-    for (int x = 0; x < pixels.width(); ++x) columns[size_t(x)] = stretchedIndex(x, middleX, extraX);
+    for (int x = 0; x < pixels.width(); ++x)
+        columns[size_t(x)] = stretchedIndex(x, middleX, extraX);
     for (int y = 0; y < pixels.height(); ++y) {
         const uchar* in = narrow.constScanLine(stretchedIndex(y, middleY, extraY));
         uchar* out = mask.scanLine(y);
-        for (int x = 0; x < pixels.width(); ++x) out[x] = in[columns[size_t(x)]];
+        for (int x = 0; x < pixels.width(); ++x)
+            out[x] = in[columns[size_t(x)]];
     }
     if (boxRadius > 0) boxBlur(mask, boxRadius);
     return mask;
@@ -263,7 +286,8 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
     return shadow;
 }
 
-QImage StretchedShadow::shadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+QImage StretchedShadow::shadow(QSizeF size, double radius, double blur, const QColor& colour,
+                               double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     // Three box passes reach 1.5 × blur either way; the narrow rectangle's
     // middle is clear of its ends by well over that, on both sides.
@@ -302,7 +326,8 @@ StretchPlan planStretch(QSizeF size, double radius, double blur, double k) {
 
 } // namespace
 
-QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio) {
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour,
+                              double pixelRatio) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const StretchPlan plan = planStretch(size, radius, blur, k);
     const QImage narrow = roundedShadow(plan.narrow, radius, blur, colour, k);
@@ -310,11 +335,12 @@ QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QCo
     return stretchRow(wide, wide.height() / 2, plan.extraY);
 }
 
-QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur, const QColor& colour,
-                                  double pixelRatio, const QRect& hidden) {
+QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double radius, double blur,
+                                  const QColor& colour, double pixelRatio, const QRect& hidden) {
     const double k = pixelRatio > 0 ? pixelRatio : 1;
     const StretchPlan plan = planStretch(size, radius, blur, k);
-    const QSize pixels(int(std::ceil((plan.narrow.width() + 2 * blur) * k)), int(std::ceil((plan.narrow.height() + 2 * blur) * k)));
+    const QSize pixels(int(std::ceil((plan.narrow.width() + 2 * blur) * k)),
+                       int(std::ceil((plan.narrow.height() + 2 * blur) * k)));
     if (pixels.isEmpty()) return {};
     // A coarse blur is read straight into the target, never made whole.
     const Coarse coarse = coarseGrid(std::max(0, int(std::lround(blur / 2 * k - 0.5))));
@@ -341,10 +367,12 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
         tinted[a] = QRgb(uint(t) | uint(t >> 24));
     }
     std::vector<int> columns(size_t(shown.width()));
-    for (int x = 0; x < shown.width(); ++x) columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
+    for (int x = 0; x < shown.width(); ++x)
+        columns[size_t(x)] = stretchedIndex(shown.left() + x - at.x(), middleX, plan.extraX);
     // The columns of `hidden`, from the left of what is shown.
     const int hideFrom = hidden.isEmpty() ? 0 : std::clamp(hidden.left() - shown.left(), 0, shown.width());
-    const int hideTo = hidden.isEmpty() ? 0 : std::clamp(hidden.right() + 1 - shown.left(), hideFrom, shown.width());
+    const int hideTo =
+        hidden.isEmpty() ? 0 : std::clamp(hidden.right() + 1 - shown.left(), hideFrom, shown.width());
     std::vector<QRgb> narrowRow(size_t(pixels.width()));
     // The shown columns as runs of the narrow row: copied where they follow
     // it column by column, one column repeated across the stretched middle.
@@ -357,7 +385,8 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
         const int from = columns[size_t(x)];
         int end = x + 1;
         const bool repeated = end < shown.width() && columns[size_t(end)] == from;
-        while (end < shown.width() && columns[size_t(end)] == (repeated ? from : from + (end - x))) ++end;
+        while (end < shown.width() && columns[size_t(end)] == (repeated ? from : from + (end - x)))
+            ++end;
         runs.push_back({x, end - x, from, repeated});
         x = end;
     }
@@ -380,7 +409,8 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
             // Each column of the narrow shadow once, then spread: the
             // stretched middle is one column repeated.
             coarseMask->row(source);
-            for (int n = columns.front(); n <= columns.back(); ++n) narrowRow[size_t(n)] = tinted[coarseMask->value(n)];
+            for (int n = columns.front(); n <= columns.back(); ++n)
+                narrowRow[size_t(n)] = tinted[coarseMask->value(n)];
             for (const Run& r : runs) {
                 if (r.repeated)
                     std::fill(out + r.at, out + r.at + r.length, narrowRow[size_t(r.from)]);
@@ -389,7 +419,8 @@ QRect paintStretchedRoundedShadow(QImage& target, QPoint at, QSizeF size, double
             }
         } else {
             const uchar* in = mask.constScanLine(source);
-            for (int x = 0; x < shown.width(); ++x) out[x] = tinted[in[columns[size_t(x)]]];
+            for (int x = 0; x < shown.width(); ++x)
+                out[x] = tinted[in[columns[size_t(x)]]];
         }
         lastSource = source;
         lastLine = out;

@@ -19,7 +19,8 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
 // The same shadow, blurred at a smaller size and stretched: columns and rows
 // clear of the ends by more than the blur reaches are all alike, so it is
 // the same picture for a fraction of the blurring.
-QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour, double pixelRatio);
+QImage stretchedRoundedShadow(QSizeF size, double radius, double blur, const QColor& colour,
+                              double pixelRatio);
 
 // The same stretched shadow written straight onto a clear image of device
 // pixels with its top left at device pixel `at`, in place of building the

@@ -22,7 +22,9 @@ namespace tessik {
 
 namespace {
 
-QColor grey(double white, double alpha = 1) { return QColor::fromRgbF(white, white, white, alpha); }
+QColor grey(double white, double alpha = 1) {
+    return QColor::fromRgbF(white, white, white, alpha);
+}
 
 QPainterPath roundedPath(const QRectF& rect, double radius) {
     QPainterPath path;
@@ -30,8 +32,8 @@ QPainterPath roundedPath(const QRectF& rect, double radius) {
     return path;
 }
 
-const QColor darkGrey = grey(1.0 / 3);              // the lens before the first capture
-const QColor systemOrange = QColor(255, 149, 0);    // the "Frozen" capsule
+const QColor darkGrey = grey(1.0 / 3);           // the lens before the first capture
+const QColor systemOrange = QColor(255, 149, 0); // the "Frozen" capsule
 const QString frozenText = QStringLiteral("Frozen");
 
 void strokeChipBorder(QPainter& painter, const QRectF& chip, const QColor& colour) {
@@ -41,7 +43,8 @@ void strokeChipBorder(QPainter& painter, const QRectF& chip, const QColor& colou
 }
 
 // The pixel grid over the lens, as one path so crossings are not drawn twice.
-void strokeGrid(QPainter& p, const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour) {
+void strokeGrid(QPainter& p, const QRectF& lens, QPointF origin, double unit, double lineWidth,
+                const QColor& colour) {
     QPainterPath lines;
     for (double x = origin.x(); x < lens.right(); x += unit)
         if (x >= lens.left() - lineWidth) {
@@ -56,7 +59,8 @@ void strokeGrid(QPainter& p, const QRectF& lens, QPointF origin, double unit, do
     p.strokePath(lines, QPen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap));
 }
 
-QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour, double ratio) {
+QImage gridLayer(const QRectF& lens, QPointF origin, double unit, double lineWidth, const QColor& colour,
+                 double ratio) {
     QImage layer((lens.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
@@ -86,7 +90,7 @@ QImage deviceLayer(const QRectF& rect, double ratio, QPointF& origin) {
 
 } // namespace
 
-const LoupeView::Palette LoupeView::Palette::dark{grey(0.12, 0.94), grey(1, 0.1), grey(1),
+const LoupeView::Palette LoupeView::Palette::dark{grey(0.12, 0.94), grey(1, 0.1),  grey(1),
                                                   grey(1, 0.2),     grey(0, 0.25), grey(0, 0.35)};
 const LoupeView::Palette LoupeView::Palette::light{grey(1, 0.96), grey(0, 0.08), grey(0, 0.85),
                                                    grey(0, 0.15), grey(0, 0.15), grey(0, 0.28)};
@@ -147,7 +151,8 @@ void LoupeView::paintEvent(QPaintEvent*) {
 
 void LoupeView::paintLoupe(QPainter& painter) const {
     const QPaintEngine* engine = painter.paintEngine();
-    if (painter.device() && engine && engine->type() == QPaintEngine::Raster && painter.worldTransform().isIdentity())
+    if (painter.device() && engine && engine->type() == QPaintEngine::Raster &&
+        painter.worldTransform().isIdentity())
         paintLayered(painter, painter.device()->devicePixelRatioF());
     else
         paintPlain(painter);
@@ -157,15 +162,16 @@ void LoupeView::paintLayered(QPainter& painter, double k) const {
     const Palette colours = loupePalette();
     m_layers.prepare({scale, loupe::bandWidth(scale, chromeBand), k, colours.shadow.rgba()});
     const QRect pixels = m_layers.lensPixels();
-    if (m_lensBuffer.size() != pixels.size()) m_lensBuffer = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_lensBuffer.size() != pixels.size())
+        m_lensBuffer = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
 
     const QRectF lens = loupe::lensRect(scale);
     const double u = scale * zoom;
     const bool captured = region && !region->image.isNull();
     if (captured) {
         const QRectF image = loupe::imageRect(lens, u, region->center, region->image.size());
-        loupe::drawMagnified(m_lensBuffer, image.topLeft() * k - QPointF(pixels.topLeft()), u * k, region->image,
-                             qRgb(0, 0, 0));
+        loupe::drawMagnified(m_lensBuffer, image.topLeft() * k - QPointF(pixels.topLeft()), u * k,
+                             region->image, qRgb(0, 0, 0));
     } else {
         m_lensBuffer.fill(darkGrey);
     }
@@ -193,12 +199,16 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
         QPointF origin;
         const QSize size = devicePixels(lens, k, origin);
         m_marks = QImage(); // the memory's last image, handed out again
-        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k, !grid); // the grid writes every pixel
-        if (grid) loupe::fillGrid(m_marks, origin, k, lens, image.topLeft(), u, grid->lineWidth, qPremultiply(colour.rgba()));
+        m_marks = m_marksMemory.take(size, QImage::Format_ARGB32_Premultiplied, k,
+                                     !grid); // the grid writes every pixel
+        if (grid)
+            loupe::fillGrid(m_marks, origin, k, lens, image.topLeft(), u, grid->lineWidth,
+                            qPremultiply(colour.rgba()));
         // The box's pen reaches 1.5 points either side of its outline.
         const QRectF box = loupe::apertureRect(lens, u, aperture).translated(-origin);
         const int reach = int(std::ceil(1.5 * k)) + 2;
-        const QRect area = QRectF(box.topLeft() * k, box.size() * k).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        const QRect area =
+            QRectF(box.topLeft() * k, box.size() * k).toAlignedRect().adjusted(-reach, -reach, reach, reach);
         // Outlined once and filled tile by tile: stroking in every tile
         // would outline the whole box again each time.
         // In device pixels, as the painter strokes under a plain scale.
@@ -206,7 +216,8 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
             QPainterPath path;
             path.addRoundedRect(loupe::apertureRect(lens, u, aperture), 2 * scale, 2 * scale);
             QPainterPathStroker stroker(QPen(Qt::black, width * k));
-            return QTransform::fromScale(1 / k, 1 / k).map(stroker.createStroke(QTransform::fromScale(k, k).map(path)));
+            return QTransform::fromScale(1 / k, 1 / k)
+                .map(stroker.createStroke(QTransform::fromScale(k, k).map(path)));
         };
         const QPainterPath shade = outline(3);
         const QPainterPath light = outline(1.5);
@@ -222,15 +233,17 @@ void LoupeView::drawMarksLayer(QPainter& painter, const Palette& colours, double
 }
 
 void LoupeView::drawPillLayer(QPainter& painter, const Palette& colours, double k) const {
-    PillKey key{readout,
-                currentColor,
-                isFrozen ? QList<ColorValue>() : pickedColors.mid(std::max<qsizetype>(0, pickedColors.size() - loupe::maxChips)),
-                isFrozen,
-                readoutAtTop,
-                scale,
-                k,
-                font(),
-                {colours.pill.rgba(), colours.pillBorder.rgba(), colours.text.rgba(), colours.chipBorder.rgba()}};
+    PillKey key{
+        readout,
+        currentColor,
+        isFrozen ? QList<ColorValue>()
+                 : pickedColors.mid(std::max<qsizetype>(0, pickedColors.size() - loupe::maxChips)),
+        isFrozen,
+        readoutAtTop,
+        scale,
+        k,
+        font(),
+        {colours.pill.rgba(), colours.pillBorder.rgba(), colours.text.rgba(), colours.chipBorder.rgba()}};
     if (m_pill.isNull() || !(key == m_pillKey)) {
         const PillPlan plan = planPill();
         // Room for the shadow: its blur on every side, a point up.
@@ -252,7 +265,8 @@ void LoupeView::drawPillLayer(QPainter& painter, const Palette& colours, double 
                                 [&](QPainter& b) { paintPillBody(b, colours, narrow); });
             m_pillBodyKey = bodyKey;
         }
-        const QImage body = loupe::stretchColumn(m_pillBody, int((narrow.center().x()) * k), int(std::lround(extra)));
+        const QImage body =
+            loupe::stretchColumn(m_pillBody, int((narrow.center().x()) * k), int(std::lround(extra)));
 
         QPainter p(&m_pill);
         p.setRenderHint(QPainter::Antialiasing);
@@ -280,7 +294,8 @@ void LoupeView::paintPlain(QPainter& painter) const {
     const double blur = 18 * s;
     const std::tuple key{s, bw, k, colours.shadow.rgba()};
     if (m_plateShadow.isNull() || key != m_plateShadowKey) {
-        m_plateShadow = loupe::roundedShadow(plate.size(), loupe::plateRadius(s, bw), blur, colours.shadow, k);
+        m_plateShadow =
+            loupe::roundedShadow(plate.size(), loupe::plateRadius(s, bw), blur, colours.shadow, k);
         m_plateShadowKey = key;
     }
     painter.drawImage(plate.topLeft() - QPointF(blur, blur) + QPointF(0, -4 * s), m_plateShadow);
@@ -296,7 +311,8 @@ void LoupeView::paintPlain(QPainter& painter) const {
     painter.setPen(QPen(grey(0.6, 0.7), 1 / k));
     painter.setBrush(Qt::NoBrush);
     const double inset = 0.5 / k;
-    painter.drawRoundedRect(lens.adjusted(inset, inset, -inset, -inset), loupe::lensRadius(s), loupe::lensRadius(s));
+    painter.drawRoundedRect(lens.adjusted(inset, inset, -inset, -inset), loupe::lensRadius(s),
+                            loupe::lensRadius(s));
 
     drawBand(painter);
     painter.restore();
@@ -377,14 +393,19 @@ LoupeView::PillPlan LoupeView::planPill() const {
     }
     const double left = plan.pill.left() + 8 + (currentColor ? 13 : 0);
     const double textHeight = std::ceil(readoutMetrics.height());
-    plan.textRect = QRectF(left, plan.pill.center().y() - textHeight / 2, std::max(right - left, 0.0), textHeight);
+    plan.textRect =
+        QRectF(left, plan.pill.center().y() - textHeight / 2, std::max(right - left, 0.0), textHeight);
     plan.text = readoutMetrics.elidedText(readout, Qt::ElideRight, plan.textRect.width());
     return plan;
 }
 
-QString LoupeView::visibleReadout() const { return planPill().text; }
+QString LoupeView::visibleReadout() const {
+    return planPill().text;
+}
 
-void LoupeView::drawPill(QPainter& painter, const Palette& colours) const { paintPill(painter, colours, planPill()); }
+void LoupeView::drawPill(QPainter& painter, const Palette& colours) const {
+    paintPill(painter, colours, planPill());
+}
 
 void LoupeView::paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill) {
     painter.fillPath(roundedPath(pill, 5), colours.pill);
@@ -415,8 +436,9 @@ void LoupeView::paintPill(QPainter& painter, const Palette& colours, const PillP
         painter.fillPath(roundedPath(capsule, capsule.height() / 2), systemOrange);
         painter.setFont(plan.frozenFont);
         painter.setPen(Qt::white);
-        painter.drawText(QPointF(capsule.left() + 5, capsule.top() + 2 + QFontMetricsF(plan.frozenFont).ascent()),
-                         frozenText);
+        painter.drawText(
+            QPointF(capsule.left() + 5, capsule.top() + 2 + QFontMetricsF(plan.frozenFont).ascent()),
+            frozenText);
     } else {
         for (int i = 0; i < plan.chipCount; ++i) {
             const QRectF chip = loupe::pickedChipRect(pill, i);

@@ -46,20 +46,20 @@ public:
     // mouse, so clicks and moves reach the overlay under it.
     explicit LoupeView(QWidget* parent = nullptr);
 
-    double scale = 1;                  // size of the whole loupe; the lens is 180 × scale
+    double scale = 1;                    // size of the whole loupe; the lens is 180 × scale
     std::optional<SampledRegion> region; // the latest capture
-    double zoom = 8;                   // one captured pixel is scale × zoom wide
-    int aperture = 1;                  // side of the sampled box, in pixels
+    double zoom = 8;                     // one captured pixel is scale × zoom wide
+    int aperture = 1;                    // side of the sampled box, in pixels
     bool showGrid = true;
-    QString readout;                   // text of the pill
-    QString secondaryReadout;          // held for the session, not drawn
-    QString tokenReadout;              // held for the session, not drawn
-    bool tokenExact = true;            // held for the session, not drawn
+    QString readout;                        // text of the pill
+    QString secondaryReadout;               // held for the session, not drawn
+    QString tokenReadout;                   // held for the session, not drawn
+    bool tokenExact = true;                 // held for the session, not drawn
     std::optional<ColorValue> currentColor; // the pill's leading chip
-    bool isFrozen = false;             // "Frozen" instead of the picked chips
-    bool outOfGamut = false;           // held for the session, not drawn
-    QList<ColorValue> pickedColors;    // the last six are shown as chips
-    bool readoutAtTop = false;         // pill at the top of the lens
+    bool isFrozen = false;                  // "Frozen" instead of the picked chips
+    bool outOfGamut = false;                // held for the session, not drawn
+    QList<ColorValue> pickedColors;         // the last six are shown as chips
+    bool readoutAtTop = false;              // pill at the top of the lens
     bool chromeBand = true;
 
     // Brings the band up to date after a change of scale or chromeBand:
@@ -108,8 +108,8 @@ private:
     void drawPillLayer(QPainter& painter, const Palette& colours, double ratio) const;
     // `body`: the pill's fill and border as device pixels at `bodyAt`, in
     // place of drawing them.
-    void paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan, const QImage* body = nullptr,
-                   QPointF bodyAt = {}) const;
+    void paintPill(QPainter& painter, const Palette& colours, const PillPlan& plan,
+                   const QImage* body = nullptr, QPointF bodyAt = {}) const;
     static void paintPillBody(QPainter& painter, const Palette& colours, const QRectF& pill);
     void drawPill(QPainter& painter, const Palette& colours) const;
     void drawBand(QPainter& painter) const;

@@ -31,7 +31,8 @@ void OverlayContentView::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     const double sx = double(m_snapshot.width()) / std::max(1, width());
     const double sy = double(m_snapshot.height()) / std::max(1, height());
-    painter.drawImage(QRectF(area), m_snapshot, QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
+    painter.drawImage(QRectF(area), m_snapshot,
+                      QRectF(area.x() * sx, area.y() * sy, area.width() * sx, area.height() * sy));
 }
 
 } // namespace tessik

@@ -27,7 +27,9 @@ OverlayWindow::OverlayWindow(QScreen* screen)
     }
 }
 
-quint32 OverlayWindow::windowNumber() { return quint32(winId()); }
+quint32 OverlayWindow::windowNumber() {
+    return quint32(winId());
+}
 
 void OverlayWindow::orderFront() {
     if (m_screen) setGeometry(m_screen->geometry());
@@ -41,13 +43,17 @@ void OverlayWindow::makeKey() {
     m_content->setFocus(Qt::OtherFocusReason);
 }
 
-void OverlayWindow::orderOut() { hide(); }
+void OverlayWindow::orderOut() {
+    hide();
+}
 
 void OverlayWindow::setIgnoresMouseEvents(bool ignores) {
     m_ignoresMouse = ignores;
     // On the native window, so the change takes effect without re-creating it.
-    if (QWindow* handle = windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, ignores);
-    else setWindowFlag(Qt::WindowTransparentForInput, ignores);
+    if (QWindow* handle = windowHandle())
+        handle->setFlag(Qt::WindowTransparentForInput, ignores);
+    else
+        setWindowFlag(Qt::WindowTransparentForInput, ignores);
 }
 
 } // namespace tessik

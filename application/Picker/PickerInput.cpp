@@ -29,31 +29,40 @@ constexpr std::uint64_t shift = KeyCombo::shift;
 constexpr std::uint64_t option = KeyCombo::option;
 constexpr std::uint64_t command = KeyCombo::command;
 
-PickDesktop& desktopOf(PickDesktop* desktop) { return desktop ? *desktop : PickDesktop::shared(); }
+PickDesktop& desktopOf(PickDesktop* desktop) {
+    return desktop ? *desktop : PickDesktop::shared();
+}
 
 } // namespace
 
 const std::array<KeyCombo, 26> PickerSession::sessionKeys{{
-    {53, none},    {49, none},  {36, none},    {36, shift},   {36, option}, {76, none},    {76, shift},
-    {76, option},  {24, none},  {69, none},    {27, none},    {78, none},   {18, none},    {20, none},
-    {23, none},    {26, none},  {5, none},     {8, command},  {123, none},  {123, shift},  {124, none},
-    {124, shift},  {126, none}, {126, shift},  {125, none},   {125, shift},
+    {53, none},   {49, none},  {36, none},   {36, shift},  {36, option}, {76, none},   {76, shift},
+    {76, option}, {24, none},  {69, none},   {27, none},   {78, none},   {18, none},   {20, none},
+    {23, none},   {26, none},  {5, none},    {8, command}, {123, none},  {123, shift}, {124, none},
+    {124, shift}, {126, none}, {126, shift}, {125, none},  {125, shift},
 }};
 
 std::optional<std::uint16_t> PickerSession::sessionKeyCode(int qtKey, Qt::KeyboardModifiers modifiers,
-                                                          std::uint32_t nativeScanCode) {
+                                                           std::uint32_t nativeScanCode) {
     // A real key press names its place on the keyboard; only a synthesised
     // one (no scan code) is read by its character.
     if (nativeScanCode != 0 && scanCodesArePositions()) return keyCodeForX11KeyCode(nativeScanCode);
     const bool keypad = modifiers & Qt::KeypadModifier;
     switch (qtKey) {
-    case Qt::Key_Enter: return 76;
-    case Qt::Key_Return: return 36;
-    case Qt::Key_Equal: return 24;
-    case Qt::Key_Plus: return keypad ? 69 : 24; // Shift+= arrives as "+"
-    case Qt::Key_Minus: return keypad ? 78 : 27;
-    case Qt::Key_Underscore: return 27;
-    default: return KeyCombo::keyCodeForQtKey(qtKey);
+    case Qt::Key_Enter:
+        return 76;
+    case Qt::Key_Return:
+        return 36;
+    case Qt::Key_Equal:
+        return 24;
+    case Qt::Key_Plus:
+        return keypad ? 69 : 24; // Shift+= arrives as "+"
+    case Qt::Key_Minus:
+        return keypad ? 78 : 27;
+    case Qt::Key_Underscore:
+        return 27;
+    default:
+        return KeyCombo::keyCodeForQtKey(qtKey);
     }
 }
 
@@ -70,7 +79,8 @@ bool PickerSession::handle(QEvent* event, QObject* receiver) {
             }
             QString window = QStringLiteral("nowindow");
             if (auto* widget = qobject_cast<QWidget*>(receiver); widget && widget->window())
-                window = QString::fromLatin1(widget->window()->metaObject()->className()).section(QStringLiteral("::"), -1);
+                window = QString::fromLatin1(widget->window()->metaObject()->className())
+                             .section(QStringLiteral("::"), -1);
             const Qt::KeyboardModifiers mods = mouse->modifiers();
             pick(mods & Qt::ShiftModifier, mods & Qt::AltModifier, QStringLiteral("mouseDown ") + window);
             return true;
@@ -83,7 +93,8 @@ bool PickerSession::handle(QEvent* event, QObject* receiver) {
     }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const std::optional<std::uint16_t> code = sessionKeyCode(key->key(), key->modifiers(), key->nativeScanCode());
+        const std::optional<std::uint16_t> code =
+            sessionKeyCode(key->key(), key->modifiers(), key->nativeScanCode());
         if (!code) return false;
         return handleKey(*code, KeyCombo::modifiersForQt(key->modifiers()));
     }
@@ -168,10 +179,18 @@ bool PickerSession::handleKey(std::uint16_t code, std::uint64_t modifiers) {
     case 53:
         end();
         return true;
-    case 123: nudge(-step, 0); return true;
-    case 124: nudge(step, 0); return true;
-    case 125: nudge(0, -step); return true;
-    case 126: nudge(0, step); return true;
+    case 123:
+        nudge(-step, 0);
+        return true;
+    case 124:
+        nudge(step, 0);
+        return true;
+    case 125:
+        nudge(0, -step);
+        return true;
+    case 126:
+        nudge(0, step);
+        return true;
     default:
         return false;
     }
@@ -221,14 +240,17 @@ void PickerSession::registerSessionHotKeys() {
 void PickerSession::unregisterSessionHotKeys() {
     if (m_sessionHotKeys.empty()) return;
     HotKeyCenter& center = m_env.hotKeys ? *m_env.hotKeys : HotKeyCenter::shared();
-    for (std::uint32_t id : m_sessionHotKeys) center.unregisterHotKey(id);
+    for (std::uint32_t id : m_sessionHotKeys)
+        center.unregisterHotKey(id);
     m_sessionHotKeys.clear();
 }
 
 void PickerSession::showOverlays(bool visible) {
     for (OverlayWindow* overlay : overlays()) {
-        if (visible) overlay->orderFront();
-        else overlay->orderOut();
+        if (visible)
+            overlay->orderFront();
+        else
+            overlay->orderOut();
     }
 }
 
@@ -238,7 +260,8 @@ void PickerSession::beginScrollPassThrough() {
     if (!m_scrollingThrough) {
         m_scrollingThrough = true;
         releaseInput();
-        for (OverlayWindow* overlay : overlays()) overlay->setIgnoresMouseEvents(true);
+        for (OverlayWindow* overlay : overlays())
+            overlay->setIgnoresMouseEvents(true);
         showOverlays(false);
         // Every further step keeps the overlays aside; a step with Ctrl or
         // Alt is for the loupe: the pass-through ends and it zooms or resizes.
@@ -253,15 +276,17 @@ void PickerSession::beginScrollPassThrough() {
                     self->endScrollPassThrough();
                     if (!self) return;
                     const QPoint notch = step.direction * 120;
-                    QWheelEvent wheel(QPointF(), desktopOf(self->m_env.desktop).cursorPosition(), QPoint(), notch,
-                                      Qt::NoButton, step.modifiers, Qt::NoScrollPhase, false);
+                    QWheelEvent wheel(QPointF(), desktopOf(self->m_env.desktop).cursorPosition(), QPoint(),
+                                      notch, Qt::NoButton, step.modifiers, Qt::NoScrollPhase, false);
                     self->handle(&wheel);
                 });
     }
     extendScrollPassThrough();
 }
 
-void PickerSession::extendScrollPassThrough() { m_scrollIdle.start(); }
+void PickerSession::extendScrollPassThrough() {
+    m_scrollIdle.start();
+}
 
 void PickerSession::endScrollPassThrough() {
     m_scrollIdle.stop();

@@ -20,7 +20,9 @@
 namespace tessik {
 namespace {
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 PickDesktop& desktopOf(const PickerSession::Environment& env) {
     return env.desktop ? *env.desktop : PickDesktop::shared();
@@ -113,11 +115,13 @@ void PickerSession::start() {
         return;
     }
     const QList<QScreen*> screens = QGuiApplication::screens();
-    Log::info(QStringLiteral("picker session started, permission=true, screens=") + QString::number(screens.size()));
+    Log::info(QStringLiteral("picker session started, permission=true, screens=") +
+              QString::number(screens.size()));
 
     for (QScreen* screen : screens) {
         auto* overlay = new OverlayWindow(screen);
-        if (const CaptureDisplay* display = m_sampler.display(screenID(screen)); display && display->snapshot) {
+        if (const CaptureDisplay* display = m_sampler.display(screenID(screen));
+            display && display->snapshot) {
             QImage snapshot = *display->snapshot;
             snapshot.setDevicePixelRatio(display->scale);
             overlay->contentView()->setSnapshot(snapshot);
@@ -137,7 +141,8 @@ void PickerSession::start() {
     if (!m_overlays.empty()) m_overlays.front()->makeKey();
     m_grabAttempts = 0;
     grabInput();
-    for (const CoveredWindow& pair : covered) desktop.orderBelow(pair.own, pair.foreign);
+    for (const CoveredWindow& pair : covered)
+        desktop.orderBelow(pair.own, pair.foreign);
 
     m_sampler.refreshContent(); // so the overlays are known; a failure here changes nothing
     if (!self || !m_active) return;
@@ -151,7 +156,8 @@ void PickerSession::start() {
 }
 
 void PickerSession::grabInput() {
-    if (!m_env.grabInput || !m_active || m_pinned || m_scrollingThrough || m_overlays.empty() || !m_overlays.front())
+    if (!m_env.grabInput || !m_active || m_pinned || m_scrollingThrough || m_overlays.empty() ||
+        !m_overlays.front())
         return;
     OverlayWindow* overlay = m_overlays.front();
     m_grabbed = overlay;
@@ -165,8 +171,8 @@ void PickerSession::grabInput() {
     if (++m_grabAttempts < 50) {
         m_grabRetry.start(20);
     } else {
-        Log::error(QStringLiteral("picker could not grab keyboard=") + flag(keyboard) + QStringLiteral(" pointer=") +
-                   flag(pointer));
+        Log::error(QStringLiteral("picker could not grab keyboard=") + flag(keyboard) +
+                   QStringLiteral(" pointer=") + flag(pointer));
     }
 }
 
@@ -264,8 +270,9 @@ void PickerSession::updateColor() {
     const RGB encoded = color->srgb();
     const auto outside = [](double c) { return c < -0.000001 || c > 1.000001; };
     m_loupe->outOfGamut = outside(encoded.r) || outside(encoded.g) || outside(encoded.b);
-    const Readout readout =
-        formatter ? formatter(*color) : Readout{QStringLiteral("#") + color->hex(), QString(), QString(), true};
+    const Readout readout = formatter
+                                ? formatter(*color)
+                                : Readout{QStringLiteral("#") + color->hex(), QString(), QString(), true};
     m_loupe->readout = readout.primary;
     m_loupe->secondaryReadout = readout.secondary;
     m_loupe->tokenReadout = readout.token;
@@ -273,7 +280,8 @@ void PickerSession::updateColor() {
     m_loupe->update();
     if (qEnvironmentVariableIsSet("SEVR_DEBUG_SAMPLE")) {
         const std::array<int, 3> bytes = encoded.bytes();
-        Log::info(QStringLiteral("updateColor hex=") + color->hex() + QStringLiteral(" primary=") + readout.primary +
+        Log::info(QStringLiteral("updateColor hex=") + color->hex() + QStringLiteral(" primary=") +
+                  readout.primary +
                   QStringLiteral(" srgb=(%1 %2 %3)").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]));
     }
 }
@@ -338,7 +346,8 @@ void PickerSession::setPinned(bool pinned) {
         Log::info(QStringLiteral("screenshot UI up, loupe pinned"));
         unregisterSessionHotKeys();
         releaseInput();
-        for (OverlayWindow* overlay : overlays()) overlay->setIgnoresMouseEvents(true);
+        for (OverlayWindow* overlay : overlays())
+            overlay->setIgnoresMouseEvents(true);
     } else {
         Log::info(QStringLiteral("screenshot UI gone, ending picker"));
         end();

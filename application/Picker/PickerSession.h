@@ -12,8 +12,8 @@
 #include "Platform/KeyCombo.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 

@@ -41,7 +41,8 @@ std::optional<std::array<double, 3>> rgb(const uchar* data, qsizetype length, in
 std::optional<std::array<double, 3>> rgb(const QImage& image, int x, int y) {
     const std::optional<Layout> l = layout(image.format());
     if (!l || image.isNull()) return std::nullopt;
-    return rgb(image.constBits(), image.sizeInBytes(), image.width(), image.height(), image.bytesPerLine(), *l, x, y);
+    return rgb(image.constBits(), image.sizeInBytes(), image.width(), image.height(), image.bytesPerLine(),
+               *l, x, y);
 }
 
 } // namespace tessik::PixelReader

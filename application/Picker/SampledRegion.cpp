@@ -49,11 +49,13 @@ std::optional<ColorValue> SampledRegion::centerColor(int aperture) const {
         for (int dx = -half; dx <= half; ++dx) {
             const int x = center.x() + dx;
             const int y = center.y() + dy;
-            const auto c = PixelReader::rgb(data, length, image.width(), image.height(), stride, *layout, x, y);
+            const auto c =
+                PixelReader::rgb(data, length, image.width(), image.height(), stride, *layout, x, y);
             if (!c) continue;
             ColorValue pixel = colorOf(*c, colorSpace);
             if (exact && nearSRGBGamut(pixel)) {
-                if (const auto e = PixelReader::rgb(*exact, x, y)) pixel = ColorValue::sRGB((*e)[0], (*e)[1], (*e)[2], 1);
+                if (const auto e = PixelReader::rgb(*exact, x, y))
+                    pixel = ColorValue::sRGB((*e)[0], (*e)[1], (*e)[2], 1);
             }
             sumR += pixel.lr;
             sumG += pixel.lg;

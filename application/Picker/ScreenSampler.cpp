@@ -59,7 +59,8 @@ std::optional<QString> ScreenSampler::refreshContent() {
     if (!result.content) return result.error;
     m_content = std::move(*result.content);
     m_displays.clear();
-    for (const CaptureDisplay& display : m_content.displays) m_displays[display.id] = display;
+    for (const CaptureDisplay& display : m_content.displays)
+        m_displays[display.id] = display;
     m_ourWindows = m_content.ourWindows;
     m_lastContentRefresh = m_clock.now();
     return std::nullopt;
@@ -78,10 +79,12 @@ ScreenSampler::Capture ScreenSampler::capture(const QPointF& point, int radius, 
     const QSet<quint32> excluded = excludedWindowIDs();
     QSet<quint32> known = m_ourWindows;
     const double age = m_lastContentRefresh.msecsTo(m_clock.now()) / 1000.0;
-    const auto allKnown = [&] { return std::all_of(excluded.begin(), excluded.end(), [&](quint32 n) { return known.contains(n); }); };
+    const auto allKnown = [&] {
+        return std::all_of(excluded.begin(), excluded.end(), [&](quint32 n) { return known.contains(n); });
+    };
 
-    const bool cached = m_displays.count(screen->id) && age <= 30 &&
-                        (allKnown() || (m_refreshedFor == excluded && age <= 1));
+    const bool cached =
+        m_displays.count(screen->id) && age <= 30 && (allKnown() || (m_refreshedFor == excluded && age <= 1));
     if (!cached) {
         if (std::optional<QString> error = refreshContent()) return {std::nullopt, error};
         m_refreshedFor = excluded;
@@ -100,7 +103,8 @@ ScreenSampler::Capture ScreenSampler::capture(const QPointF& point, int radius, 
     CaptureColorSpace space = CaptureColorSpace::displayP3;
     if (profile == ProfileOverride::sRGB) space = CaptureColorSpace::sRGB;
     if (profile == ProfileOverride::display) space = m_capture.displaySpace(*display);
-    const bool makeExact = profile == ProfileOverride::display && withExact && space != CaptureColorSpace::sRGB;
+    const bool makeExact =
+        profile == ProfileOverride::display && withExact && space != CaptureColorSpace::sRGB;
 
     ScreenCapture::ImageResult main = m_capture.capture(*display, geometry.source, space, excluded);
     if (!main.image) return {std::nullopt, main.error};

@@ -169,7 +169,8 @@ std::optional<SoundPack> SoundPack::read(const QString& id, const QByteArray& by
             arrayOfObjects(value.value(QLatin1String("layers"))).value_or(QList<QJsonObject>{value});
         Sound sound;
         for (const QJsonObject& object : layerObjects)
-            if (std::optional<Sound::Layer> layer = Sound::Layer::fromJSON(object)) sound.layers.append(*layer);
+            if (std::optional<Sound::Layer> layer = Sound::Layer::fromJSON(object))
+                sound.layers.append(*layer);
         if (!sound.layers.isEmpty()) pack.sounds.insert(it.key(), sound);
     }
     return pack;

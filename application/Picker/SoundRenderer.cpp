@@ -23,7 +23,8 @@ double envelopedCutoff(const Sound::Filter& filter, double t) {
     const double base = filter.frequency, peak = *filter.envelopePeak;
     const double attack = filter.envelopeAttack, decay = filter.envelopeDecay;
     if (t < attack) return base + t * (peak - base) / attack;
-    if (decay > t - attack && decay > 0) return peak * std::pow(std::max(base, 1.0) / peak, (t - attack) / decay);
+    if (decay > t - attack && decay > 0)
+        return peak * std::pow(std::max(base, 1.0) / peak, (t - attack) / decay);
     return base;
 }
 
@@ -35,7 +36,8 @@ public:
     double next() {
         const double w = m_random.generateDouble() * 2 - 1;
         switch (m_color) {
-        case Sound::Layer::NoiseColor::white: return w;
+        case Sound::Layer::NoiseColor::white:
+            return w;
         case Sound::Layer::NoiseColor::pink:
             m_b0 = 0.99765 * m_b0 + 0.099046 * w;
             m_b1 = 0.963 * m_b1 + 0.2965164 * w;
@@ -54,9 +56,11 @@ private:
     double m_b0 = 0, m_b1 = 0, m_b2 = 0;
 };
 
-void renderLayer(const Sound::Layer& layer, double r, qsizetype frames, qsizetype fade, std::vector<float>& buffer) {
+void renderLayer(const Sound::Layer& layer, double r, qsizetype frames, qsizetype fade,
+                 std::vector<float>& buffer) {
     const qsizetype start = qsizetype(r * layer.delay);
-    const qsizetype n = std::min<qsizetype>(frames - start, qsizetype(r * (layer.attack + layer.decay + layer.release + 0.1)));
+    const qsizetype n = std::min<qsizetype>(
+        frames - start, qsizetype(r * (layer.attack + layer.decay + layer.release + 0.1)));
     if (n <= 0) return;
 
     const double d = std::pow(2.0, layer.detune / 1200);
@@ -69,7 +73,8 @@ void renderLayer(const Sound::Layer& layer, double r, qsizetype frames, qsizetyp
 
     std::vector<Biquad> sections;
     sections.reserve(size_t(layer.filters.size()));
-    for (const Sound::Filter& filter : layer.filters) sections.emplace_back(filter, r);
+    for (const Sound::Filter& filter : layer.filters)
+        sections.emplace_back(filter, r);
 
     const double g = layer.gain;
     const double tauDecay = std::max(layer.decay / 3, 0.0001);
@@ -94,11 +99,21 @@ void renderLayer(const Sound::Layer& layer, double r, qsizetype frames, qsizetyp
 
         double s = 0;
         switch (layer.wave) {
-        case Sound::Wave::sine: s = std::sin(twoPi * phase); break;
-        case Sound::Wave::triangle: s = 1 - 4 * std::abs(phase - 0.5); break;
-        case Sound::Wave::square: s = phase < 0.5 ? 1 : -1; break;
-        case Sound::Wave::sawtooth: s = 2 * phase - 1; break;
-        case Sound::Wave::noise: s = noise->next(); break;
+        case Sound::Wave::sine:
+            s = std::sin(twoPi * phase);
+            break;
+        case Sound::Wave::triangle:
+            s = 1 - 4 * std::abs(phase - 0.5);
+            break;
+        case Sound::Wave::square:
+            s = phase < 0.5 ? 1 : -1;
+            break;
+        case Sound::Wave::sawtooth:
+            s = 2 * phase - 1;
+            break;
+        case Sound::Wave::noise:
+            s = noise->next();
+            break;
         }
 
         for (Biquad& section : sections) {
@@ -134,7 +149,8 @@ void renderLayer(const Sound::Layer& layer, double r, qsizetype frames, qsizetyp
 
 double duration(const Sound& sound) {
     double longest = 0;
-    for (const Sound::Layer& layer : sound.layers) longest = std::max(longest, layerDuration(layer));
+    for (const Sound::Layer& layer : sound.layers)
+        longest = std::max(longest, layerDuration(layer));
     return longest;
 }
 
@@ -152,10 +168,12 @@ std::optional<std::vector<float>> render(const Sound& sound, double sampleRate) 
 
     std::vector<float> buffer(size_t(frames), 0.0f);
     const qsizetype fade = qsizetype(sampleRate * 0.008);
-    for (const Sound::Layer& layer : sound.layers) renderLayer(layer, sampleRate, frames, fade, buffer);
+    for (const Sound::Layer& layer : sound.layers)
+        renderLayer(layer, sampleRate, frames, fade, buffer);
 
     // No normalisation: layers adding up beyond full scale are clipped.
-    for (float& sample : buffer) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+    for (float& sample : buffer)
+        sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
     return buffer;
 }
 

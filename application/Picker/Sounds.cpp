@@ -6,7 +6,9 @@
 #include <QMetaObject>
 
 // Outside the namespace: the resource initialiser of the static library.
-static void initSoundResources() { Q_INIT_RESOURCE(Sounds); }
+static void initSoundResources() {
+    Q_INIT_RESOURCE(Sounds);
+}
 
 namespace tessik {
 
@@ -19,11 +21,14 @@ Sounds::Sounds(QList<Pack> packs, AudioOutput& output) : m_packs(std::move(packs
     m_output.onConfigurationChange = [this] {
         // The output's format is stale now; drop everything made for it, after
         // the notification has returned.
-        QMetaObject::invokeMethod(&m_context, [this] { tearDown(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { tearDown(); }, Qt::QueuedConnection);
     };
 }
 
-Sounds::~Sounds() { m_output.onConfigurationChange = nullptr; }
+Sounds::~Sounds() {
+    m_output.onConfigurationChange = nullptr;
+}
 
 QList<Sounds::Pack> Sounds::loadPacks() {
     initSoundResources();
@@ -94,13 +99,20 @@ void Sounds::tearDown() {
 
 QString toRawValue(Sounds::Event event) {
     switch (event) {
-    case Sounds::Event::pick: return QStringLiteral("pick");
-    case Sounds::Event::copy: return QStringLiteral("copy");
-    case Sounds::Event::delete_: return QStringLiteral("delete");
-    case Sounds::Event::success: return QStringLiteral("success");
-    case Sounds::Event::error: return QStringLiteral("error");
-    case Sounds::Event::toggleOn: return QStringLiteral("toggleOn");
-    case Sounds::Event::toggleOff: return QStringLiteral("toggleOff");
+    case Sounds::Event::pick:
+        return QStringLiteral("pick");
+    case Sounds::Event::copy:
+        return QStringLiteral("copy");
+    case Sounds::Event::delete_:
+        return QStringLiteral("delete");
+    case Sounds::Event::success:
+        return QStringLiteral("success");
+    case Sounds::Event::error:
+        return QStringLiteral("error");
+    case Sounds::Event::toggleOn:
+        return QStringLiteral("toggleOn");
+    case Sounds::Event::toggleOff:
+        return QStringLiteral("toggleOff");
     }
     return {};
 }
@@ -108,12 +120,18 @@ QString toRawValue(Sounds::Event event) {
 QString packKey(Sounds::Event event) {
     switch (event) {
     case Sounds::Event::pick:
-    case Sounds::Event::copy: return QStringLiteral("select");
-    case Sounds::Event::delete_: return QStringLiteral("delete");
-    case Sounds::Event::success: return QStringLiteral("success");
-    case Sounds::Event::error: return QStringLiteral("error");
-    case Sounds::Event::toggleOn: return QStringLiteral("toggle-on");
-    case Sounds::Event::toggleOff: return QStringLiteral("toggle-off");
+    case Sounds::Event::copy:
+        return QStringLiteral("select");
+    case Sounds::Event::delete_:
+        return QStringLiteral("delete");
+    case Sounds::Event::success:
+        return QStringLiteral("success");
+    case Sounds::Event::error:
+        return QStringLiteral("error");
+    case Sounds::Event::toggleOn:
+        return QStringLiteral("toggle-on");
+    case Sounds::Event::toggleOff:
+        return QStringLiteral("toggle-off");
     }
     return {};
 }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QWidget>
 #include <QPalette>
+#include <QWidget>
 
 namespace tessik {
 
@@ -66,11 +66,14 @@ QPalette QtAppearance::darkPalette() {
 }
 
 void QtAppearance::apply(ColorScheme appearance) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     switch (appearance) {
-    case ColorScheme::light: QGuiApplication::setPalette(lightPalette()); break;
-    case ColorScheme::dark: QGuiApplication::setPalette(darkPalette()); break;
+    case ColorScheme::light:
+        QGuiApplication::setPalette(lightPalette());
+        break;
+    case ColorScheme::dark:
+        QGuiApplication::setPalette(darkPalette());
+        break;
     case ColorScheme::system:
         // An empty palette sets no colour of its own: Qt fills every role from
         // the desktop's theme and keeps following it when the theme changes.

@@ -15,7 +15,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-
 namespace tessik {
 namespace {
 ApplicationDirectory* sharedOverride = nullptr;
@@ -28,11 +27,12 @@ QList<unsigned long> windowList(Display* d, Window w, const char* name) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, atom, 0, 65536, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, atom, 0, 65536, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
         data) {
         if (format == 32)
-            for (unsigned long i = 0; i < count; ++i) out.append(reinterpret_cast<unsigned long*>(data)[i]);
+            for (unsigned long i = 0; i < count; ++i)
+                out.append(reinterpret_cast<unsigned long*>(data)[i]);
         XFree(data);
     }
     return out;
@@ -42,7 +42,8 @@ QList<unsigned long> windowList(Display* d, Window w, const char* name) {
 
 QIcon ApplicationDirectory::icon(const InstalledApplication& app) const {
     if (app.iconName.isEmpty()) return {};
-    if (QFileInfo(app.iconName).isAbsolute()) return QFileInfo::exists(app.iconName) ? QIcon(app.iconName) : QIcon();
+    if (QFileInfo(app.iconName).isAbsolute())
+        return QFileInfo::exists(app.iconName) ? QIcon(app.iconName) : QIcon();
     return QIcon::fromTheme(app.iconName);
 }
 
@@ -52,7 +53,9 @@ ApplicationDirectory& ApplicationDirectory::shared() {
     return system;
 }
 
-void ApplicationDirectory::setShared(ApplicationDirectory* override) { sharedOverride = override; }
+void ApplicationDirectory::setShared(ApplicationDirectory* override) {
+    sharedOverride = override;
+}
 
 QStringList XdgApplicationDirectory::applicationFolders() {
     QStringList folders;
@@ -66,7 +69,8 @@ QStringList XdgApplicationDirectory::applicationFolders() {
     return folders;
 }
 
-std::optional<InstalledApplication> XdgApplicationDirectory::readEntry(const QString& id, const QByteArray& contents) {
+std::optional<InstalledApplication> XdgApplicationDirectory::readEntry(const QString& id,
+                                                                       const QByteArray& contents) {
     InstalledApplication app;
     app.id = id;
     bool inMain = false;
@@ -82,8 +86,10 @@ std::optional<InstalledApplication> XdgApplicationDirectory::readEntry(const QSt
         const QByteArray key = line.left(eq).trimmed();
         const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
         // Any installed package may write the name; it is bounded as the library's names are.
-        if (key == "Name" && app.name.isEmpty()) app.name = NameBound::cut(value);
-        else if (key == "Icon" && app.iconName.isEmpty()) app.iconName = value;
+        if (key == "Name" && app.name.isEmpty())
+            app.name = NameBound::cut(value);
+        else if (key == "Icon" && app.iconName.isEmpty())
+            app.iconName = value;
     }
     if (app.name.isEmpty()) return std::nullopt;
     return app;
@@ -94,7 +100,8 @@ std::optional<InstalledApplication> XdgApplicationDirectory::installed(const QSt
     if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.'))) return std::nullopt;
     for (const QString& folder : applicationFolders()) {
         QStringList candidates = {id + QStringLiteral(".desktop")};
-        for (int dash = id.indexOf(QLatin1Char('-')); dash > 0; dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
+        for (int dash = id.indexOf(QLatin1Char('-')); dash > 0;
+             dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
             QString nested = id;
             nested[dash] = QLatin1Char('/');
             candidates.append(nested + QStringLiteral(".desktop"));

@@ -32,19 +32,25 @@ void AudioMixer::mix(float* out, qsizetype frames) {
         if (!voice.buffer) continue;
         const std::vector<float>& samples = *voice.buffer;
         const size_t count = std::min(size_t(frames), samples.size() - voice.position);
-        for (size_t i = 0; i < count; ++i) out[i] += samples[voice.position + i];
+        for (size_t i = 0; i < count; ++i)
+            out[i] += samples[voice.position + i];
         voice.position += count;
         if (voice.position >= samples.size()) voice.buffer.reset();
     }
-    for (qsizetype i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (qsizetype i = 0; i < frames; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 int AudioMixer::bytesPerSample(SampleFormat format) {
     switch (format) {
-    case SampleFormat::UInt8: return 1;
-    case SampleFormat::Int16: return 2;
-    case SampleFormat::Int32: return 4;
-    case SampleFormat::Float: return 4;
+    case SampleFormat::UInt8:
+        return 1;
+    case SampleFormat::Int16:
+        return 2;
+    case SampleFormat::Int32:
+        return 4;
+    case SampleFormat::Float:
+        return 4;
     }
     return 4;
 }
@@ -57,7 +63,9 @@ void AudioMixer::read(char* out, qsizetype frames, int channels, SampleFormat fo
         const float s = m_scratch[size_t(i)];
         for (int c = 0; c < channels; ++c, out += width) {
             switch (format) {
-            case SampleFormat::UInt8: *reinterpret_cast<quint8*>(out) = quint8(std::lround(s * 127.0f) + 128); break;
+            case SampleFormat::UInt8:
+                *reinterpret_cast<quint8*>(out) = quint8(std::lround(s * 127.0f) + 128);
+                break;
             case SampleFormat::Int16: {
                 const qint16 v = qint16(std::lround(s * 32767.0f));
                 std::memcpy(out, &v, sizeof v);
@@ -68,7 +76,9 @@ void AudioMixer::read(char* out, qsizetype frames, int channels, SampleFormat fo
                 std::memcpy(out, &v, sizeof v);
                 break;
             }
-            case SampleFormat::Float: std::memcpy(out, &s, sizeof s); break;
+            case SampleFormat::Float:
+                std::memcpy(out, &s, sizeof s);
+                break;
             }
         }
     }

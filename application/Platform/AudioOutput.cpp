@@ -38,8 +38,12 @@ AudioOutput& AudioOutput::shared() {
     return silent;
 }
 
-bool AudioOutput::hasSystemOutput() { return systemOutput() != nullptr; }
+bool AudioOutput::hasSystemOutput() {
+    return systemOutput() != nullptr;
+}
 
-void AudioOutput::setShared(AudioOutput* override) { sharedOverride = override; }
+void AudioOutput::setShared(AudioOutput* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

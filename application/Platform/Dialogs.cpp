@@ -16,10 +16,10 @@ public:
         QMessageBox box(alert.critical  ? QMessageBox::Critical
                         : alert.warning ? QMessageBox::Warning
                                         : QMessageBox::Information,
-                        QString(),
-                        alert.message);
+                        QString(), alert.message);
         box.setInformativeText(alert.informativeText);
-        const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+        const QStringList titles =
+            alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
         QList<QAbstractButton*> buttons;
         for (int i = 0; i < titles.size(); ++i) {
             auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
@@ -91,6 +91,8 @@ Dialogs& Dialogs::shared() {
     return widgets;
 }
 
-void Dialogs::setShared(Dialogs* override) { sharedOverride = override; }
+void Dialogs::setShared(Dialogs* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

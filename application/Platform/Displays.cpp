@@ -70,7 +70,9 @@ Displays& Displays::shared() {
     return system;
 }
 
-void Displays::setShared(Displays* override) { sharedOverride = override; }
+void Displays::setShared(Displays* override) {
+    sharedOverride = override;
+}
 
 std::optional<QString> Displays::profileDescription(const QByteArray& icc) {
     constexpr qsizetype headerSize = 128;

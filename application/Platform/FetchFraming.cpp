@@ -104,10 +104,13 @@ std::optional<QByteArrayView> payload(const QByteArray& bytes, char kind, qint64
 } // namespace
 
 qint64 answerBodyLimit(const HTTPClient::Request& request) {
-    return request.maximumAnswerSize > 0 ? qMin(request.maximumAnswerSize, maximumAnswerBody) : maximumAnswerBody;
+    return request.maximumAnswerSize > 0 ? qMin(request.maximumAnswerSize, maximumAnswerBody)
+                                         : maximumAnswerBody;
 }
 
-qint64 answerFrameLimit(const HTTPClient::Request& request) { return answerBodyLimit(request) + answerOverhead; }
+qint64 answerFrameLimit(const HTTPClient::Request& request) {
+    return answerBodyLimit(request) + answerOverhead;
+}
 
 namespace {
 
@@ -146,9 +149,10 @@ std::optional<HTTPClient::Request> readRequest(Reader& in, QString* error) {
     quint32 refusedPort = 0;
     ok = ok && in.blob(request.body, maximumRequestFrame) && in.i64(request.maximumAnswerSize) &&
          request.maximumAnswerSize >= 0 && in.i64(timeout) && timeout >= 0 &&
-         timeout <= std::numeric_limits<int>::max() && in.u8(truncate) && truncate <= 1 && in.u32(redirects) &&
-         qint32(redirects) >= -1 && in.u8(local) && local <= quint8(HTTPClient::Request::LocalAddresses::refused) &&
-         in.u32(refusedPort) && refusedPort <= 65535 && in.atEnd();
+         timeout <= std::numeric_limits<int>::max() && in.u8(truncate) && truncate <= 1 &&
+         in.u32(redirects) && qint32(redirects) >= -1 && in.u8(local) &&
+         local <= quint8(HTTPClient::Request::LocalAddresses::refused) && in.u32(refusedPort) &&
+         refusedPort <= 65535 && in.atEnd();
     if (ok) {
         request.url = QUrl::fromEncoded(url, QUrl::StrictMode);
         ok = request.url.isValid();
@@ -190,8 +194,8 @@ std::optional<HTTPClient::Answer> readAnswer(Reader& in, QString* error) {
                     qint32(status) >= 0 && qint32(status) <= 999 && in.blob(text, maximumErrorBytes) &&
                     in.blob(answer.body, maximumAnswerBody) && in.u8(flags) && flags <= 15 &&
                     in.blob(url, maximumURLBytes) && in.blob(answer.contentType, maximumContentTypeBytes) &&
-                    in.u8(unanswered) && unanswered <= quint8(HTTPClient::Answer::Unanswered::refusedAddress) &&
-                    in.atEnd();
+                    in.u8(unanswered) &&
+                    unanswered <= quint8(HTTPClient::Answer::Unanswered::refusedAddress) && in.atEnd();
     if (!ok) {
         if (error) *error = QStringLiteral("the answer's fields are malformed");
         return std::nullopt;
@@ -217,7 +221,8 @@ std::optional<qint64> frameSize(QByteArrayView header, QString* error) {
     };
     if (header.size() < headerBytes) return fail("the frame is cut short");
     if (!header.startsWith(QByteArrayView(magic, 4))) return fail("the frame has no valid header");
-    if (qFromBigEndian<quint16>(header.data() + 4) != version) return fail("the frame has an unknown version");
+    if (qFromBigEndian<quint16>(header.data() + 4) != version)
+        return fail("the frame has an unknown version");
     return headerBytes + qint64(qFromBigEndian<quint32>(header.data() + 7));
 }
 
@@ -254,7 +259,8 @@ QByteArray encodeSessionRequest(quint32 id, const HTTPClient::Request& request) 
     return frame(sessionRequestKind, out.bytes);
 }
 
-std::optional<HTTPClient::Request> decodeSessionRequest(const QByteArray& bytes, quint32* id, QString* error) {
+std::optional<HTTPClient::Request> decodeSessionRequest(const QByteArray& bytes, quint32* id,
+                                                        QString* error) {
     const auto body = payload(bytes, sessionRequestKind, maximumRequestFrame + 4, error);
     if (!body) return std::nullopt;
     Reader in(*body);

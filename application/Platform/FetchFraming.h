@@ -33,8 +33,8 @@ constexpr qint64 maximumAnswerBody = 256 * 1024 * 1024;
 // An answer frame beyond its body: header, failure, status, the lengths, the
 // flags, the longest error text, the longest address, the longest
 // Content-Type and why no answer came.
-constexpr qint64 answerOverhead =
-    4 + 2 + 1 + 4 + 1 + 4 + 4 + maximumErrorBytes + 4 + 1 + 4 + maximumURLBytes + 4 + maximumContentTypeBytes + 1;
+constexpr qint64 answerOverhead = 4 + 2 + 1 + 4 + 1 + 4 + 4 + maximumErrorBytes + 4 + 1 + 4 +
+                                  maximumURLBytes + 4 + maximumContentTypeBytes + 1;
 
 // The largest body the helper sends for `request`, and with it the largest
 // answer frame the program reads before it gives up on the helper.

@@ -1,7 +1,7 @@
 #include "FetchProcessClient.h"
 
-#include "Platform/Network.h"
 #include "Platform/FetchFraming.h"
+#include "Platform/Network.h"
 
 #include <QHash>
 #include <QPointer>
@@ -69,15 +69,17 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
         QObject::connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                finish(failed(Failure::error,
-                              QStringLiteral("The network helper could not be started: ") + m_process.errorString()));
+                finish(failed(Failure::error, QStringLiteral("The network helper could not be started: ") +
+                                                  m_process.errorString()));
         });
         QObject::connect(&m_process, &QProcess::finished, this,
                          [this](int, QProcess::ExitStatus status) { ended(status); });
         if (timeoutMilliseconds > 0) {
-            const int deadline = qMin(timeoutMilliseconds, std::numeric_limits<int>::max() - graceMilliseconds);
+            const int deadline =
+                qMin(timeoutMilliseconds, std::numeric_limits<int>::max() - graceMilliseconds);
             QTimer::singleShot(deadline + graceMilliseconds, this, [this, timeoutMilliseconds] {
-                finish(failed(Failure::timedOut, QStringLiteral("No answer within %1 ms").arg(timeoutMilliseconds)));
+                finish(failed(Failure::timedOut,
+                              QStringLiteral("No answer within %1 ms").arg(timeoutMilliseconds)));
             });
         }
         m_process.start(QIODevice::ReadWrite);
@@ -90,7 +92,8 @@ private:
     void readOutput() {
         m_output += m_process.readAllStandardOutput();
         if (m_output.size() > m_outputLimit) {
-            finish(failed(Failure::tooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(m_bodyLimit)));
+            finish(failed(Failure::tooLarge,
+                          QStringLiteral("the answer is larger than %1 bytes").arg(m_bodyLimit)));
         }
     }
 
@@ -141,12 +144,14 @@ public:
         const quint32 id = ++m_lastId;
         const QByteArray frame = FetchFraming::encodeSessionRequest(id, request);
         if (frame.size() > FetchFraming::maximumRequestFrame) {
-            answerLater(this, std::move(done), failed(Failure::error, QStringLiteral("The request is too large")));
+            answerLater(this, std::move(done),
+                        failed(Failure::error, QStringLiteral("The request is too large")));
             return id;
         }
         if (m_process.state() == QProcess::NotRunning && !launch()) {
             answerLater(this, std::move(done),
-                        failed(Failure::error, QStringLiteral("The network helper could not be started: ") + m_startError));
+                        failed(Failure::error,
+                               QStringLiteral("The network helper could not be started: ") + m_startError));
             return id;
         }
         Running& running = m_running[id];
@@ -154,13 +159,15 @@ public:
         running.frameLimit = FetchFraming::answerFrameLimit(request) + 4;
         running.bodyLimit = FetchFraming::answerBodyLimit(request);
         // The helper holds the idle time-out; this bounds the whole exchange.
-        const int timeout = request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds : request.timeoutMilliseconds;
+        const int timeout =
+            request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds : request.timeoutMilliseconds;
         if (timeout > 0) {
             running.deadline = new QTimer(this);
             running.deadline->setSingleShot(true);
             QObject::connect(running.deadline, &QTimer::timeout, this, [this, id, timeout] {
                 // The helper may still answer; that answer is then read and dropped.
-                end(id, failed(Failure::timedOut, QStringLiteral("No answer within %1 ms").arg(timeout)), true);
+                end(id, failed(Failure::timedOut, QStringLiteral("No answer within %1 ms").arg(timeout)),
+                    true);
             });
             running.deadline->start(qMin(timeout, std::numeric_limits<int>::max() - graceMilliseconds) +
                                     graceMilliseconds);
@@ -214,14 +221,17 @@ private:
             QString why;
             const auto size = FetchFraming::frameSize(m_output, &why);
             const auto id = FetchFraming::sessionAnswerId(m_output);
-            if (!size || !id) return broken(QStringLiteral("The network helper gave no readable answer: ") +
-                                            (size ? QStringLiteral("the frame is of the wrong kind") : why));
+            if (!size || !id)
+                return broken(QStringLiteral("The network helper gave no readable answer: ") +
+                              (size ? QStringLiteral("the frame is of the wrong kind") : why));
             auto found = m_running.find(*id);
             if (found == m_running.end())
-                return broken(QStringLiteral("The network helper gave no readable answer: it answered no request"));
+                return broken(
+                    QStringLiteral("The network helper gave no readable answer: it answered no request"));
             if (*size > found->frameLimit) {
                 // Killed as a single exchange's helper would be; the others fail with it.
-                end(*id, failed(Failure::tooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(found->bodyLimit)));
+                end(*id, failed(Failure::tooLarge,
+                                QStringLiteral("the answer is larger than %1 bytes").arg(found->bodyLimit)));
                 return broken(QStringLiteral("The network helper stopped before answering"));
             }
             if (m_output.size() < *size) return;
@@ -258,7 +268,8 @@ private:
     void broken(const QString& why) {
         stop();
         const QList<quint32> ids = m_running.keys();
-        for (quint32 id : ids) end(id, failed(Failure::error, why));
+        for (quint32 id : ids)
+            end(id, failed(Failure::error, why));
         m_output.clear();
     }
 
@@ -323,19 +334,25 @@ private:
     QPointer<SessionHelper> m_helper;
 };
 
-std::unique_ptr<HTTPClient> FetchProcessClient::session() { return std::make_unique<Session>(*this); }
+std::unique_ptr<HTTPClient> FetchProcessClient::session() {
+    return std::make_unique<Session>(*this);
+}
 
 FetchProcessClient::FetchProcessClient(QString helper)
     : m_helper(std::move(helper)), m_exchanges(std::make_unique<QObject>()) {}
 
-FetchProcessClient::~FetchProcessClient() { shutDown(); }
+FetchProcessClient::~FetchProcessClient() {
+    shutDown();
+}
 
 void FetchProcessClient::shutDown() {
     // Deleting the exchanges kills and reaps their children.
     m_exchanges.reset();
 }
 
-void FetchProcessClient::send(const Request& request, Completion done) { launch(request, std::move(done)); }
+void FetchProcessClient::send(const Request& request, Completion done) {
+    launch(request, std::move(done));
+}
 
 std::unique_ptr<HTTPClient::Pending> FetchProcessClient::start(const Request& request, Completion done) {
     // Dropped: the child is killed and reaped at once, and an answer already
@@ -358,18 +375,21 @@ std::unique_ptr<HTTPClient::Pending> FetchProcessClient::start(const Request& re
 QObject* FetchProcessClient::launch(const Request& request, Completion done) {
     if (!m_exchanges) return nullptr;
     if (m_helper.isEmpty()) {
-        answerLater(m_exchanges.get(), std::move(done), failed(Failure::error, NetworkServices::unavailableError()));
+        answerLater(m_exchanges.get(), std::move(done),
+                    failed(Failure::error, NetworkServices::unavailableError()));
         return nullptr;
     }
     const QByteArray frame = FetchFraming::encodeRequest(request);
     if (frame.size() > FetchFraming::maximumRequestFrame) {
-        answerLater(m_exchanges.get(), std::move(done), failed(Failure::error, QStringLiteral("The request is too large")));
+        answerLater(m_exchanges.get(), std::move(done),
+                    failed(Failure::error, QStringLiteral("The request is too large")));
         return nullptr;
     }
     auto* exchange = new Exchange(m_exchanges.get(), request, std::move(done));
     // The helper holds the idle time-out; this bounds the whole exchange.
     exchange->start(m_helper, frame,
-                    request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds : request.timeoutMilliseconds);
+                    request.deadlineMilliseconds > 0 ? request.deadlineMilliseconds
+                                                     : request.timeoutMilliseconds);
     return exchange;
 }
 

@@ -29,20 +29,23 @@ public:
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [absolute](QDBusPendingCallWatcher* done) {
-            const QDBusPendingReply<> reply = *done;
-            if (reply.isError()) {
-                Log::info(QStringLiteral("No file manager answered (%1); opening the folder").arg(reply.error().name()));
-                openFolder(absolute);
-            }
-            done->deleteLater();
-        });
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                         [absolute](QDBusPendingCallWatcher* done) {
+                             const QDBusPendingReply<> reply = *done;
+                             if (reply.isError()) {
+                                 Log::info(QStringLiteral("No file manager answered (%1); opening the folder")
+                                               .arg(reply.error().name()));
+                                 openFolder(absolute);
+                             }
+                             done->deleteLater();
+                         });
     }
 
 private:
     static void openFolder(const QString& file) {
         const QUrl folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
-        if (!QDesktopServices::openUrl(folder)) Log::info(QStringLiteral("Could not open %1").arg(folder.toString()));
+        if (!QDesktopServices::openUrl(folder))
+            Log::info(QStringLiteral("Could not open %1").arg(folder.toString()));
     }
 };
 
@@ -56,6 +59,8 @@ FileManager& FileManager::shared() {
     return desktop;
 }
 
-void FileManager::setShared(FileManager* override) { sharedOverride = override; }
+void FileManager::setShared(FileManager* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

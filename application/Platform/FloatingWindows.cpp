@@ -37,8 +37,8 @@ void showOnAllDesktops(QWidget* window) {
         event.xclient.format = 32;
         event.xclient.data.l[0] = long(all);
         event.xclient.data.l[1] = 1; // a normal application
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XFlush(display);
 }
@@ -52,7 +52,8 @@ void keepOutOfTaskbar(QWidget* window) {
                          XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False)};
     if (!window->isVisible()) {
         // Before mapping: Qt keeps states it does not handle itself when it maps the window.
-        XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(skip), 2);
+        XChangeProperty(display, id, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(skip), 2);
     } else {
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -63,8 +64,8 @@ void keepOutOfTaskbar(QWidget* window) {
         event.xclient.data.l[1] = long(skip[0]);
         event.xclient.data.l[2] = long(skip[1]);
         event.xclient.data.l[3] = 1; // a normal application
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XFlush(display);
 }
@@ -80,10 +81,11 @@ void setInputRegion(QWidget* window, const QRegion& region) {
     for (const QRect& r : region) {
         const QRect d(QPoint(qRound(r.x() * scale), qRound(r.y() * scale)),
                       QPoint(qRound((r.right() + 1) * scale) - 1, qRound((r.bottom() + 1) * scale) - 1));
-        rects.push_back(XRectangle{short(d.x()), short(d.y()), (unsigned short)d.width(), (unsigned short)d.height()});
+        rects.push_back(
+            XRectangle{short(d.x()), short(d.y()), (unsigned short)d.width(), (unsigned short)d.height()});
     }
-    XShapeCombineRectangles(display, Window(window->winId()), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet,
-                            Unsorted);
+    XShapeCombineRectangles(display, Window(window->winId()), ShapeInput, 0, 0, rects.data(),
+                            int(rects.size()), ShapeSet, Unsorted);
     XFlush(display);
 }
 

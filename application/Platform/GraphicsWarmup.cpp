@@ -38,7 +38,8 @@ std::unique_ptr<QThread> start(QThread* thread, const QString& name) {
 GraphicsWarmup::GraphicsWarmup() {
     if (!QGuiApplication::instance()) return;
     // The font travels as text: a copy would share its engine cache with the main thread's.
-    m_fonts = start(QThread::create(loadFonts, QGuiApplication::font().toString()), QStringLiteral("font warm-up"));
+    m_fonts =
+        start(QThread::create(loadFonts, QGuiApplication::font().toString()), QStringLiteral("font warm-up"));
     m_images = start(QThread::create(loadImagePlugins), QStringLiteral("image warm-up"));
 }
 

@@ -56,12 +56,12 @@ public:
         none,
         timedOut, // also an exchange cancelled for any other reason
         tooLarge,
-        error,    // refused, unreachable, TLS, an HTTP error status, …
+        error, // refused, unreachable, TLS, an HTTP error status, …
     };
 
     struct Answer {
         Failure failure = Failure::none;
-        QString error; // a description, when failure is not none
+        QString error;  // a description, when failure is not none
         int status = 0; // the HTTP status code; 0 when none arrived
         QByteArray body;
         // Failure::error only for the status (400 or above): the body arrived whole.
@@ -81,10 +81,10 @@ public:
         QByteArray contentType;
         // Why no answer came, for Failure::error without a status.
         enum class Unanswered {
-            other,            // a TLS failure, a status no HTTP answer has, …
-            noAnswer,         // refused, no such host, closed or reset before a head came
+            other,    // a TLS failure, a status no HTTP answer has, …
+            noAnswer, // refused, no such host, closed or reset before a head came
             tooManyRedirects,
-            refusedAddress,   // a hop to an address or scheme the request may not reach
+            refusedAddress, // a hop to an address or scheme the request may not reach
         };
         Unanswered unanswered = Unanswered::other;
     };

@@ -16,7 +16,9 @@ std::optional<std::future<X11HotKeyBackend::Connection>>& preparedConnection() {
     return connection;
 }
 
-bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 } // namespace
 
@@ -32,10 +34,10 @@ void HotKeyBackend::prepareDefault() {
 std::unique_ptr<HotKeyBackend> HotKeyBackend::createDefault() {
     if (onX11()) {
         auto& prepared = preparedConnection();
-        auto x11 = prepared ? std::make_unique<X11HotKeyBackend>(prepared->get()) : std::make_unique<X11HotKeyBackend>();
+        auto x11 = prepared ? std::make_unique<X11HotKeyBackend>(prepared->get())
+                            : std::make_unique<X11HotKeyBackend>();
         prepared.reset();
-        if (x11->isConnected())
-            return x11;
+        if (x11->isConnected()) return x11;
     }
     return std::make_unique<NullHotKeyBackend>();
 }

@@ -36,8 +36,7 @@ public:
 
 protected:
     void reportPress(std::uint32_t id) const {
-        if (onPress)
-            onPress(id);
+        if (onPress) onPress(id);
     }
 
 private:

@@ -10,8 +10,7 @@ namespace {
 
 QString defaultAutostartFolder() {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1String("/.config");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/autostart");
 }
 
@@ -24,8 +23,7 @@ QString execArgument(const QString& path) {
     for (QChar c : path) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%');
+        if (c == QLatin1Char('%')) quoted += QLatin1Char('%');
         quoted += c;
     }
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
@@ -36,12 +34,15 @@ QString execArgument(const QString& path) {
 
 LoginItem::~LoginItem() = default;
 
-XdgLoginItem::XdgLoginItem() : XdgLoginItem(defaultAutostartFolder(), QCoreApplication::applicationFilePath()) {}
+XdgLoginItem::XdgLoginItem()
+    : XdgLoginItem(defaultAutostartFolder(), QCoreApplication::applicationFilePath()) {}
 
 XdgLoginItem::XdgLoginItem(QString autostartFolder, QString executable_)
     : folder(std::move(autostartFolder)), executable(std::move(executable_)) {}
 
-QString XdgLoginItem::filePath() const { return folder + QLatin1String("/app.tessik.desktop"); }
+QString XdgLoginItem::filePath() const {
+    return folder + QLatin1String("/app.tessik.desktop");
+}
 
 QString XdgLoginItem::desktopEntry(const QString& executable) {
     return QStringLiteral("[Desktop Entry]\n"
@@ -55,16 +56,15 @@ QString XdgLoginItem::desktopEntry(const QString& executable) {
 }
 
 void XdgLoginItem::registerApp() {
-    if (executable.isEmpty())
-        throw LoginItemError("the program's location is unknown");
+    if (executable.isEmpty()) throw LoginItemError("the program's location is unknown");
     // A line break would end the Exec line and let the rest of the path
     // become keys of the entry.
     if (executable.contains(QLatin1Char('\n')) || executable.contains(QLatin1Char('\r')))
         throw LoginItemError("the program's path contains a line break");
-    if (!QDir().mkpath(folder))
-        throw LoginItemError(("could not create " + folder).toStdString());
+    if (!QDir().mkpath(folder)) throw LoginItemError(("could not create " + folder).toStdString());
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(executable).toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(desktopEntry(executable).toUtf8()) < 0 ||
+        !file.commit())
         throw LoginItemError((file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
 }
 

@@ -11,14 +11,12 @@ class LoginItemDouble final : public LoginItem {
 public:
     void registerApp() override {
         ++registerCalls;
-        if (failure)
-            throw LoginItemError(*failure);
+        if (failure) throw LoginItemError(*failure);
         registered = true;
     }
     void unregisterApp() override {
         ++unregisterCalls;
-        if (failure)
-            throw LoginItemError(*failure);
+        if (failure) throw LoginItemError(*failure);
         registered = false;
     }
 

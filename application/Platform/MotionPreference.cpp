@@ -53,6 +53,8 @@ MotionPreference& MotionPreference::shared() {
     return desktop;
 }
 
-void MotionPreference::setShared(MotionPreference* override) { overrideInstance = override; }
+void MotionPreference::setShared(MotionPreference* override) {
+    overrideInstance = override;
+}
 
 } // namespace tessik

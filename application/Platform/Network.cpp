@@ -46,7 +46,8 @@ class ProgramNetwork final : public NetworkServices {
 public:
     HTTPClient& http() override {
         if (!fetchClient) {
-            fetchClient = new FetchProcessClient(ProgramModule::locate("tessik-fetch", QStringLiteral("network helper")));
+            fetchClient = new FetchProcessClient(
+                ProgramModule::locate("tessik-fetch", QStringLiteral("network helper")));
             qAddPostRoutine(shutDownFetchClient);
         }
         return *fetchClient;
@@ -55,7 +56,8 @@ public:
         if (NetworkModule* module = networkModule()) return module->makeLoopbackListener();
         return unavailable().makeLoopbackListener();
     }
-    bool verifyEd25519(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey) override {
+    bool verifyEd25519(const QByteArray& message, const QByteArray& signature,
+                       const QByteArray& publicKey) override {
         NetworkModule* module = networkModule();
         return module && module->verifyEd25519(message, signature, publicKey);
     }
@@ -71,9 +73,13 @@ NetworkServices& NetworkServices::shared() {
     return network;
 }
 
-bool NetworkServices::hasSystemNetwork() { return networkModule() != nullptr; }
+bool NetworkServices::hasSystemNetwork() {
+    return networkModule() != nullptr;
+}
 
-void NetworkServices::setShared(NetworkServices* override) { sharedOverride = override; }
+void NetworkServices::setShared(NetworkServices* override) {
+    sharedOverride = override;
+}
 
 NetworkServices& NetworkServices::unavailable() {
     static UnavailableNetwork network;

@@ -19,9 +19,11 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->setInformativeText(notice.informativeText);
-        const QStringList titles = notice.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : notice.buttons;
+        const QStringList titles =
+            notice.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : notice.buttons;
         for (int i = 0; i < titles.size(); ++i) {
-            QPushButton* button = box->addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+            QPushButton* button =
+                box->addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
             if (i == 0) box->setDefaultButton(button);
         }
         // The app lives in the tray and the notice comes unasked: in front of
@@ -47,6 +49,8 @@ Notices& Notices::shared() {
     return widgets;
 }
 
-void Notices::setShared(Notices* override) { sharedOverride = override; }
+void Notices::setShared(Notices* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

@@ -156,7 +156,7 @@ PageSnapshot::Failure PageSnapshotProcess::failureOf(int exitStatus) {
 }
 
 std::unique_ptr<PageSnapshot::Pending> PageSnapshotProcess::take(const QUrl& url, const Options& options,
-                                                                   Completion done) {
+                                                                 Completion done) {
     auto running = std::make_unique<Running>();
     if (m_helper.isEmpty() || !isWeb(url) || options.size.isEmpty() || options.raceMilliseconds <= 0) {
         const Failure failure = m_helper.isEmpty() ? Failure::notInstalled : Failure::unknown;
@@ -173,10 +173,13 @@ std::unique_ptr<PageSnapshot::Pending> PageSnapshotProcess::take(const QUrl& url
 
 PageSnapshot& PageSnapshot::shared() {
     if (sharedOverride) return *sharedOverride;
-    static PageSnapshotProcess process(ProgramModule::locate("tessik-snapshot", QStringLiteral("page snapshot helper")));
+    static PageSnapshotProcess process(
+        ProgramModule::locate("tessik-snapshot", QStringLiteral("page snapshot helper")));
     return process;
 }
 
-void PageSnapshot::setShared(PageSnapshot* override) { sharedOverride = override; }
+void PageSnapshot::setShared(PageSnapshot* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

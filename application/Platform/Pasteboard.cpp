@@ -26,6 +26,8 @@ Pasteboard& Pasteboard::shared() {
     return system;
 }
 
-void Pasteboard::setShared(Pasteboard* override) { sharedOverride = override; }
+void Pasteboard::setShared(Pasteboard* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

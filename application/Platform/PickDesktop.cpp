@@ -88,7 +88,8 @@ public:
         }
         X11ErrorTrap trap(m_display);
         for (unsigned button = 4; button <= 7; ++button)
-            for (unsigned modifiers : takenModifiers()) XUngrabButton(m_display, button, modifiers, root);
+            for (unsigned modifiers : takenModifiers())
+                XUngrabButton(m_display, button, modifiers, root);
         XSync(m_display, False);
         while (XPending(m_display)) { // left over from before the stop
             XEvent event;
@@ -109,11 +110,16 @@ private:
 
     static QPoint direction(unsigned button) {
         switch (button) {
-        case 4: return {0, 1};
-        case 5: return {0, -1};
-        case 6: return {-1, 0};
-        case 7: return {1, 0};
-        default: return {};
+        case 4:
+            return {0, 1};
+        case 5:
+            return {0, -1};
+        case 6:
+            return {-1, 0};
+        case 7:
+            return {1, 0};
+        default:
+            return {};
         }
     }
 
@@ -144,7 +150,8 @@ private:
             if (event.type != GenericEvent || event.xcookie.extension != m_xiOpcode) continue;
             if (!XGetEventData(m_display, &event.xcookie)) continue;
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const bool scroll = event.xcookie.evtype == XI_RawButtonPress && !direction(unsigned(raw->detail)).isNull();
+            const bool scroll =
+                event.xcookie.evtype == XI_RawButtonPress && !direction(unsigned(raw->detail)).isNull();
             XFreeEventData(m_display, &event.xcookie);
             if (scroll && m_passed && !takenNow()) {
                 const auto passed = m_passed;
@@ -224,6 +231,8 @@ PickDesktop& PickDesktop::shared() {
     return system;
 }
 
-void PickDesktop::setShared(PickDesktop* override) { sharedOverride = override; }
+void PickDesktop::setShared(PickDesktop* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

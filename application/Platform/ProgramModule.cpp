@@ -13,7 +13,8 @@ namespace {
 
 QStringList candidates(const QString& fileName) {
     QStringList paths;
-    if (QCoreApplication::instance()) paths << QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    if (QCoreApplication::instance())
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
     paths << QDir(QStringLiteral(TESSIK_MODULE_DIR)).filePath(fileName);
     return paths;
 }

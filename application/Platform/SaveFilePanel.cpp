@@ -32,6 +32,8 @@ SaveFilePanel& SaveFilePanel::shared() {
     return widgets;
 }
 
-void SaveFilePanel::setShared(SaveFilePanel* override) { sharedOverride = override; }
+void SaveFilePanel::setShared(SaveFilePanel* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

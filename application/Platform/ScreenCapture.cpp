@@ -59,6 +59,8 @@ ScreenCapture& ScreenCapture::shared() {
     return system;
 }
 
-void ScreenCapture::setShared(ScreenCapture* override) { sharedOverride = override; }
+void ScreenCapture::setShared(ScreenCapture* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

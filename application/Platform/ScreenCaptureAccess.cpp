@@ -19,6 +19,8 @@ ScreenCaptureAccess& ScreenCaptureAccess::shared() {
     return system;
 }
 
-void ScreenCaptureAccess::setShared(ScreenCaptureAccess* override) { sharedOverride = override; }
+void ScreenCaptureAccess::setShared(ScreenCaptureAccess* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

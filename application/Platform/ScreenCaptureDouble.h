@@ -25,10 +25,10 @@ public:
 
     std::vector<CaptureDisplay> displays;
     std::vector<Window> windows;
-    QSet<quint32> knownWindows; // what content() reports as ours
+    QSet<quint32> knownWindows;        // what content() reports as ours
     bool knowsExcludedWindows = false; // also report every excluded window as known
-    QString contentError;       // content() fails with it when set
-    QString captureError;       // capture() fails with it when set
+    QString contentError;              // content() fails with it when set
+    QString captureError;              // capture() fails with it when set
     CaptureColorSpace nativeSpace = CaptureColorSpace::displayP3; // a wide-gamut display
     int contentCalls = 0;
     std::vector<Call> captures;

@@ -35,7 +35,9 @@ const QByteArray errorPrefix = "error ";
 // Percent-encoding at most triples a URL.
 constexpr qsizetype maximumLine = 4 + 3 * SingleInstance::maximumURLSize;
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 std::optional<uid_t> peerUID(int fd) {
     ucred credentials{};
@@ -52,7 +54,9 @@ int millisecondsLeft(Clock::time_point deadline) {
 }
 
 // A local stream socket that never blocks and is not inherited by programs we start.
-int localSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+int localSocket() {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
 
 // The socket address of a path; false when the path does not fit.
 bool addressFor(const QString& path, sockaddr_un& address) {
@@ -114,7 +118,9 @@ std::optional<QString> SingleInstance::runtimeFolder(QString* problem) {
     const QString folder = QDir::tempPath() + QStringLiteral("/app.tessik-") + QString::number(::getuid());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        if (problem) *problem = QStringLiteral("Could not create the folder ") + folder + QStringLiteral(": ") + errorText(errno);
+        if (problem)
+            *problem = QStringLiteral("Could not create the folder ") + folder + QStringLiteral(": ") +
+                       errorText(errno);
         return std::nullopt;
     }
     struct stat info {};
@@ -126,7 +132,8 @@ std::optional<QString> SingleInstance::runtimeFolder(QString* problem) {
         return std::nullopt;
     }
     if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
-        if (problem) *problem = QStringLiteral("Could not make the folder ") + folder + QStringLiteral(" private");
+        if (problem)
+            *problem = QStringLiteral("Could not make the folder ") + folder + QStringLiteral(" private");
         return std::nullopt;
     }
     return folder;
@@ -147,7 +154,8 @@ QString SingleInstance::socketPath(const QString& dataDir, QString* problem) {
 }
 
 bool SingleInstance::isCommandURL(const QString& text) {
-    return text.startsWith(QLatin1String("tessik:"), Qt::CaseInsensitive) && QUrl(text, QUrl::StrictMode).isValid();
+    return text.startsWith(QLatin1String("tessik:"), Qt::CaseInsensitive) &&
+           QUrl(text, QUrl::StrictMode).isValid();
 }
 
 SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
@@ -173,7 +181,8 @@ void SingleInstance::close() {
 bool SingleInstance::tryLock() {
     if (m_lockFd >= 0 || m_lockPath.isEmpty()) return true;
     // Close-on-exec: a program we start must not keep the folder locked after we end.
-    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true; // no lock to be had: the socket alone decides
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
@@ -211,7 +220,8 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         const int error = errno;
         if (error == ENOENT || error == ECONNREFUSED) return {Delivery::noInstance, {}};
         if (error == EAGAIN) return {Delivery::busy, {}};
-        return {Delivery::failed, QStringLiteral("Could not connect to ") + m_path + QStringLiteral(": ") + errorText(error)};
+        return {Delivery::failed,
+                QStringLiteral("Could not connect to ") + m_path + QStringLiteral(": ") + errorText(error)};
     }
     const auto owner = peerUID(fd);
     if (!owner || *owner != ::getuid())
@@ -220,7 +230,8 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
 
     qsizetype sent = 0;
     while (sent < message.size()) {
-        const ssize_t n = ::send(fd, message.constData() + sent, std::size_t(message.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, message.constData() + sent, std::size_t(message.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
             continue;
@@ -229,7 +240,8 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         if (n < 0 && errno == EAGAIN) {
             pollfd waiting{fd, POLLOUT, 0};
             if (::poll(&waiting, 1, millisecondsLeft(deadline)) > 0) continue;
-            return {Delivery::failed, QStringLiteral("The running instance did not take the message in time.")};
+            return {Delivery::failed,
+                    QStringLiteral("The running instance did not take the message in time.")};
         }
         return {Delivery::failed, QStringLiteral("Could not send the message: ") + errorText(errno)};
     }
@@ -240,13 +252,15 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         const int ready = ::poll(&waiting, 1, millisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0)
-            return {Delivery::failed, QStringLiteral("The running instance did not answer in time; the command may "
-                                                     "not have been carried out.")};
+            return {Delivery::failed,
+                    QStringLiteral("The running instance did not answer in time; the command may "
+                                   "not have been carried out.")};
         char buffer[512];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0)
-            return {Delivery::failed, QStringLiteral("The running instance closed the connection without an answer.")};
+            return {Delivery::failed,
+                    QStringLiteral("The running instance closed the connection without an answer.")};
         answer.append(buffer, n);
         if (answer.size() > 4096) break;
     }
@@ -296,8 +310,10 @@ void SingleInstance::deliver(std::optional<QString> url) {
     QMetaObject::invokeMethod(
         this,
         [this, url = std::move(url)] {
-            if (url) emit urlReceived(*url);
-            else emit reopenRequested();
+            if (url)
+                emit urlReceived(*url);
+            else
+                emit reopenRequested();
         },
         Qt::QueuedConnection);
 }
@@ -307,9 +323,11 @@ void SingleInstance::deliver(std::optional<QString> url) {
 // sends, no more than one message of it is kept in memory.
 class SingleInstance::Server {
 public:
-    Server(SingleInstance& owner, int listenFd, int wakeFd) : owner(owner), listenFd(listenFd), wakeFd(wakeFd) {}
+    Server(SingleInstance& owner, int listenFd, int wakeFd)
+        : owner(owner), listenFd(listenFd), wakeFd(wakeFd) {}
     ~Server() {
-        for (const Peer& peer : peers) ::close(peer.fd);
+        for (const Peer& peer : peers)
+            ::close(peer.fd);
     }
 
     void run() {
@@ -320,7 +338,9 @@ public:
             waiting.push_back({wakeFd, POLLIN, 0});
             waiting.push_back({listenFd, short(accepting ? POLLIN : 0), 0});
             for (const Peer& peer : peers)
-                waiting.push_back({peer.fd, short((peer.closing ? 0 : POLLIN) | (peer.pending.isEmpty() ? 0 : POLLOUT)), 0});
+                waiting.push_back(
+                    {peer.fd, short((peer.closing ? 0 : POLLIN) | (peer.pending.isEmpty() ? 0 : POLLOUT)),
+                     0});
             // Out of descriptors: waiting connections stay queued; look again shortly.
             const int ready = ::poll(waiting.data(), nfds_t(waiting.size()), accepting ? -1 : 100);
             if (ready < 0 && errno != EINTR) return;
@@ -390,7 +410,8 @@ private:
     // Acts on every whole line.
     void takeLines(Peer& peer) {
         qsizetype start = 0;
-        for (qsizetype end; !peer.closing && (end = peer.received.indexOf('\n', start)) >= 0; start = end + 1) {
+        for (qsizetype end; !peer.closing && (end = peer.received.indexOf('\n', start)) >= 0;
+             start = end + 1) {
             const QByteArray line = peer.received.mid(start, end - start);
             if (line.size() > maximumLine) {
                 refuse(peer);
@@ -430,8 +451,8 @@ private:
 
     void flush(Peer& peer) {
         while (!peer.pending.isEmpty()) {
-            const ssize_t n =
-                ::send(peer.fd, peer.pending.constData(), std::size_t(peer.pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = ::send(peer.fd, peer.pending.constData(), std::size_t(peer.pending.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 peer.pending.remove(0, n);
                 continue;

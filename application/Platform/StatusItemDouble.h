@@ -10,7 +10,10 @@ namespace tessik {
 // Test double: keeps what it is given and reports clicks the test makes.
 class StatusItemDouble final : public StatusItem {
 public:
-    void setIcon(const QIcon& newIcon) override { icon = newIcon; ++iconChanges; }
+    void setIcon(const QIcon& newIcon) override {
+        icon = newIcon;
+        ++iconChanges;
+    }
     void setToolTip(const QString& text) override { toolTip = text; }
     void setContextMenu(QMenu* newMenu) override { menu = newMenu; }
     bool isVisible() const override { return !frame.isEmpty(); }

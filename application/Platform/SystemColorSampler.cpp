@@ -93,24 +93,26 @@ void PortalColorSampler::pick(Completion completion) {
         QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPath(m_bus), token);
     request->listen(expected);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.portal.Screenshot"),
-                                                       QStringLiteral("PickColor"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_service, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("PickColor"));
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), request);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request, [this, request, expected](QDBusPendingCallWatcher* w) {
-        QDBusPendingReply<QDBusObjectPath> reply = *w;
-        w->deleteLater();
-        if (reply.isError()) {
-            m_unavailable = reply.error().message();
-            Log::error(QStringLiteral("colour sampler unavailable: ") + reply.error().message());
-            request->finish(std::nullopt);
-            return;
-        }
-        // Older portals return a different handle; follow the one they give.
-        const QString path = reply.value().path();
-        if (path != expected) request->listen(path);
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request,
+                     [this, request, expected](QDBusPendingCallWatcher* w) {
+                         QDBusPendingReply<QDBusObjectPath> reply = *w;
+                         w->deleteLater();
+                         if (reply.isError()) {
+                             m_unavailable = reply.error().message();
+                             Log::error(QStringLiteral("colour sampler unavailable: ") +
+                                        reply.error().message());
+                             request->finish(std::nullopt);
+                             return;
+                         }
+                         // Older portals return a different handle; follow the one they give.
+                         const QString path = reply.value().path();
+                         if (path != expected) request->listen(path);
+                     });
 }
 
 namespace {
@@ -143,23 +145,24 @@ void PortalColorSampler::checkAvailability(std::function<void(QString)> done) {
         done(QStringLiteral("no session bus"));
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                                       QStringLiteral("Introspect"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_service, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
     // A portal that is installed starts on this call; one that hangs does not hold the answer long.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
-                         QDBusPendingReply<QString> reply = *w;
-                         w->deleteLater();
-                         if (reply.isError()) {
-                             done(reply.error().message());
-                             return;
-                         }
-                         done(offersPickColor(reply.value())
-                                  ? QString()
-                                  : QStringLiteral("the desktop portal has no colour picker (Screenshot.PickColor)"));
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [done = std::move(done)](QDBusPendingCallWatcher* w) {
+            QDBusPendingReply<QString> reply = *w;
+            w->deleteLater();
+            if (reply.isError()) {
+                done(reply.error().message());
+                return;
+            }
+            done(offersPickColor(reply.value())
+                     ? QString()
+                     : QStringLiteral("the desktop portal has no colour picker (Screenshot.PickColor)"));
+        });
 }
 
 SystemColorSampler& SystemColorSampler::shared() {
@@ -168,7 +171,9 @@ SystemColorSampler& SystemColorSampler::shared() {
     return portal;
 }
 
-void SystemColorSampler::setShared(SystemColorSampler* override) { sharedOverride = override; }
+void SystemColorSampler::setShared(SystemColorSampler* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik
 

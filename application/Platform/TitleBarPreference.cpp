@@ -15,7 +15,8 @@ std::optional<QString> readPreference() {
         process.kill();
         return std::nullopt;
     }
-    const QString value = QString::fromUtf8(process.readAllStandardOutput()).trimmed().remove(QLatin1Char('\''));
+    const QString value =
+        QString::fromUtf8(process.readAllStandardOutput()).trimmed().remove(QLatin1Char('\''));
     if (value == QStringLiteral("minimize")) return QStringLiteral("Minimize");
     if (value == QStringLiteral("none")) return QStringLiteral("None");
     if (value.isEmpty()) return std::nullopt;

@@ -68,12 +68,13 @@ public:
         if (!bus.isConnected()) return;
         // A watcher that starts may have a host already; a running one says
         // when a host registers.
-        auto* services = new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+        auto* services =
+            new QDBusServiceWatcher(watcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
         connect(services, &QDBusServiceWatcher::serviceRegistered, this, [this] {
             if (statusNotifierHostRegistered()) emit appeared();
         });
-        bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
-                    SLOT(hostRegistered()));
+        bus.connect(watcherService, watcherPath, watcherService,
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
     }
 
 private slots:
@@ -92,7 +93,8 @@ private:
 
     static bool statusNotifierHostRegistered() {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcherService)) return false;
+        if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcherService))
+            return false;
         QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
@@ -129,7 +131,9 @@ TrayHost& TrayHost::shared() {
     return *system;
 }
 
-void TrayHost::setShared(TrayHost* override) { sharedOverride = override; }
+void TrayHost::setShared(TrayHost* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik
 

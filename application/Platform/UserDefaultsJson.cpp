@@ -9,26 +9,22 @@
 namespace tessik::UserDefaultsJson {
 namespace {
 
-QJsonObject tagged(const char* kind, const QJsonValue& value) { return QJsonObject{{QLatin1String(kind), value}}; }
+QJsonObject tagged(const char* kind, const QJsonValue& value) {
+    return QJsonObject{{QLatin1String(kind), value}};
+}
 
 QJsonValue encodeReal(double d) {
-    if (std::isnan(d))
-        return QStringLiteral("nan");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (std::isnan(d)) return QStringLiteral("nan");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     return d;
 }
 
 std::optional<double> decodeReal(const QJsonValue& v) {
-    if (v.isDouble())
-        return v.toDouble();
+    if (v.isDouble()) return v.toDouble();
     const QString s = v.toString();
-    if (s == QLatin1String("nan"))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (s == QLatin1String("inf"))
-        return std::numeric_limits<double>::infinity();
-    if (s == QLatin1String("-inf"))
-        return -std::numeric_limits<double>::infinity();
+    if (s == QLatin1String("nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (s == QLatin1String("inf")) return std::numeric_limits<double>::infinity();
+    if (s == QLatin1String("-inf")) return -std::numeric_limits<double>::infinity();
     return std::nullopt;
 }
 
@@ -36,10 +32,14 @@ std::optional<double> decodeReal(const QJsonValue& v) {
 
 QJsonValue encode(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Bool: return tagged("boolean", value.toBool());
-    case QMetaType::LongLong: return tagged("integer", qint64(value.toLongLong()));
-    case QMetaType::Double: return tagged("real", encodeReal(value.toDouble()));
-    case QMetaType::QString: return tagged("text", value.toString());
+    case QMetaType::Bool:
+        return tagged("boolean", value.toBool());
+    case QMetaType::LongLong:
+        return tagged("integer", qint64(value.toLongLong()));
+    case QMetaType::Double:
+        return tagged("real", encodeReal(value.toDouble()));
+    case QMetaType::QString:
+        return tagged("text", value.toString());
     case QMetaType::QByteArray:
         return tagged("data", QString::fromLatin1(value.toByteArray().toBase64()));
     case QMetaType::QVariantList: {
@@ -55,48 +55,41 @@ QJsonValue encode(const QVariant& value) {
             object.insert(it.key(), encode(it.value()));
         return tagged("dictionary", object);
     }
-    default: return QJsonValue(QJsonValue::Null);
+    default:
+        return QJsonValue(QJsonValue::Null);
     }
 }
 
 std::optional<QVariant> decode(const QJsonValue& json) {
-    if (!json.isObject())
-        return std::nullopt;
+    if (!json.isObject()) return std::nullopt;
     const QJsonObject object = json.toObject();
-    if (object.size() != 1)
-        return std::nullopt;
+    if (object.size() != 1) return std::nullopt;
     const QString kind = object.constBegin().key();
     const QJsonValue v = object.constBegin().value();
-    if (kind == QLatin1String("boolean") && v.isBool())
-        return QVariant(v.toBool());
+    if (kind == QLatin1String("boolean") && v.isBool()) return QVariant(v.toBool());
     if (kind == QLatin1String("integer") && v.isDouble()) {
         // Whole numbers within 64 bits only; the JSON parser keeps them exact.
         constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
         const qint64 n = v.toInteger(sentinel);
-        if (n == sentinel && v.toDouble() != double(sentinel))
-            return std::nullopt;
+        if (n == sentinel && v.toDouble() != double(sentinel)) return std::nullopt;
         return QVariant(qint64(n));
     }
     if (kind == QLatin1String("real")) {
-        if (const auto d = decodeReal(v))
-            return QVariant(*d);
+        if (const auto d = decodeReal(v)) return QVariant(*d);
         return std::nullopt;
     }
-    if (kind == QLatin1String("text") && v.isString())
-        return QVariant(v.toString());
+    if (kind == QLatin1String("text") && v.isString()) return QVariant(v.toString());
     if (kind == QLatin1String("data") && v.isString()) {
-        const auto result = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
-        if (!result)
-            return std::nullopt;
+        const auto result =
+            QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!result) return std::nullopt;
         return QVariant(*result);
     }
     if (kind == QLatin1String("array") && v.isArray()) {
         QVariantList list;
         for (const QJsonValue& element : v.toArray()) {
             const auto decoded = decode(element);
-            if (!decoded)
-                return std::nullopt;
+            if (!decoded) return std::nullopt;
             list.append(*decoded);
         }
         return QVariant(list);
@@ -106,8 +99,7 @@ std::optional<QVariant> decode(const QJsonValue& json) {
         const QJsonObject members = v.toObject();
         for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
             const auto decoded = decode(it.value());
-            if (!decoded)
-                return std::nullopt;
+            if (!decoded) return std::nullopt;
             map.insert(it.key(), *decoded);
         }
         return QVariant(map);
@@ -125,8 +117,7 @@ QByteArray encodeDomain(const QVariantMap& values) {
 std::optional<QVariantMap> decodeDomain(const QByteArray& json, int* skipped) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
     QVariantMap values;
     const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {

@@ -1,8 +1,8 @@
 #include "UserDefaultsStorage.h"
 
 #include "Foundation/Log.h"
-#include "UserDefaultsJson.h"
 #include "Palettes/DataFile.h"
+#include "UserDefaultsJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +14,17 @@ DefaultsStorage::~DefaultsStorage() = default;
 
 QVariantMap& DefaultsStorage::cached(const QString& domain) {
     auto it = domains.find(domain);
-    if (it == domains.end())
-        it = domains.insert(domain, load(domain));
+    if (it == domains.end()) it = domains.insert(domain, load(domain));
     return *it;
 }
 
-QVariant DefaultsStorage::value(const QString& domain, const QString& key) { return cached(domain).value(key); }
+QVariant DefaultsStorage::value(const QString& domain, const QString& key) {
+    return cached(domain).value(key);
+}
 
-QVariantMap DefaultsStorage::values(const QString& domain) { return cached(domain); }
+QVariantMap DefaultsStorage::values(const QString& domain) {
+    return cached(domain);
+}
 
 void DefaultsStorage::setValue(const QString& domain, const QString& key, const QVariant& value) {
     QVariantMap& map = cached(domain);
@@ -29,8 +32,10 @@ void DefaultsStorage::setValue(const QString& domain, const QString& key, const 
         map.insert(key, value);
     else
         map.remove(key);
-    if (holds > 0) held.insert(domain, key);
-    else persist(domain, map, key);
+    if (holds > 0)
+        held.insert(domain, key);
+    else
+        persist(domain, map, key);
 }
 
 void DefaultsStorage::removeDomain(const QString& domain) {
@@ -39,7 +44,9 @@ void DefaultsStorage::removeDomain(const QString& domain) {
     erase(domain);
 }
 
-void DefaultsStorage::holdWrites() { ++holds; }
+void DefaultsStorage::holdWrites() {
+    ++holds;
+}
 
 void DefaultsStorage::releaseWrites() {
     if (holds == 0 || --holds > 0) return;
@@ -73,7 +80,8 @@ QVariantMap FileDefaultsStorage::load(const QString& domain) {
         // next change writes only those.
         const QString copy = DataFile::asidePath(path);
         if (QFile::copy(path, copy))
-            Log::error(QStringLiteral("Some preferences in ") + path + QStringLiteral(" could not be read; the file was copied to ") + copy);
+            Log::error(QStringLiteral("Some preferences in ") + path +
+                       QStringLiteral(" could not be read; the file was copied to ") + copy);
         else
             Log::error(QStringLiteral("Some preferences in ") + path + QStringLiteral(" could not be read"));
         return *values;
@@ -94,7 +102,8 @@ QVariantMap FileDefaultsStorage::load(const QString& domain) {
 
 void FileDefaultsStorage::persist(const QString& domain, const QVariantMap& values, const QString&) {
     if (unwritable.contains(domain)) {
-        Log::error(QStringLiteral("Preferences not saved: ") + filePath(domain) + QStringLiteral(" could not be read"));
+        Log::error(QStringLiteral("Preferences not saved: ") + filePath(domain) +
+                   QStringLiteral(" could not be read"));
         return;
     }
     const QByteArray bytes = UserDefaultsJson::encodeDomain(values);

@@ -11,10 +11,11 @@ bool openURLOrExplain(Workspace& workspace, const QUrl& url) {
     Log::error(QStringLiteral("Couldn't open ") + shown);
     Alert alert;
     alert.message = QStringLiteral("Couldn’t open “%1”").arg(shown);
-    alert.informativeText = url.isLocalFile()
-        ? QStringLiteral("The desktop has no program set to open folders. Open it in your file manager.")
-        : QStringLiteral("The desktop has no program set to open this address (xdg-open). Copy it into "
-                         "your browser or mail program.");
+    alert.informativeText =
+        url.isLocalFile()
+            ? QStringLiteral("The desktop has no program set to open folders. Open it in your file manager.")
+            : QStringLiteral("The desktop has no program set to open this address (xdg-open). Copy it into "
+                             "your browser or mail program.");
     Dialogs::shared().runAlert(alert);
     return false;
 }

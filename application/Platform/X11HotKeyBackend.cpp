@@ -13,19 +13,14 @@
 namespace tessik {
 namespace {
 
-
 // Modifier masks the stored flags map to: command Ctrl, option Alt, control
 // Super, shift Shift.
 unsigned xModifiers(std::uint64_t flags) {
     unsigned mask = 0;
-    if (flags & KeyCombo::command)
-        mask |= ControlMask;
-    if (flags & KeyCombo::option)
-        mask |= Mod1Mask;
-    if (flags & KeyCombo::control)
-        mask |= Mod4Mask;
-    if (flags & KeyCombo::shift)
-        mask |= ShiftMask;
+    if (flags & KeyCombo::command) mask |= ControlMask;
+    if (flags & KeyCombo::option) mask |= Mod1Mask;
+    if (flags & KeyCombo::control) mask |= Mod4Mask;
+    if (flags & KeyCombo::shift) mask |= ShiftMask;
     return mask;
 }
 
@@ -33,13 +28,11 @@ unsigned findNumLockMask(Display* display) {
     unsigned mask = 0;
     const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
     XModifierKeymap* map = XGetModifierMapping(display);
-    if (!map)
-        return 0;
+    if (!map) return 0;
     if (numLock != 0) {
         for (int modifier = 0; modifier < 8; ++modifier)
             for (int k = 0; k < map->max_keypermod; ++k)
-                if (map->modifiermap[modifier * map->max_keypermod + k] == numLock)
-                    mask = 1u << modifier;
+                if (map->modifiermap[modifier * map->max_keypermod + k] == numLock) mask = 1u << modifier;
     }
     XFreeModifiermap(map);
     return mask;
@@ -50,8 +43,7 @@ unsigned findNumLockMask(Display* display) {
 X11HotKeyBackend::Connection X11HotKeyBackend::open(const QByteArray& displayName) {
     Connection connection;
     connection.display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!connection.display)
-        return connection;
+    if (!connection.display) return connection;
     // Reads the keyboard mapping, which every grab's key code then comes from.
     connection.numLockMask = findNumLockMask(connection.display);
     // Without this a held key repeats as release/press pairs, each of which
@@ -79,8 +71,7 @@ X11HotKeyBackend::X11HotKeyBackend(Connection connection) {
 }
 
 X11HotKeyBackend::~X11HotKeyBackend() {
-    if (!display)
-        return;
+    if (!display) return;
     delete notifier;
     {
         X11ErrorTrap trap(display);
@@ -93,92 +84,163 @@ X11HotKeyBackend::~X11HotKeyBackend() {
 
 unsigned long X11HotKeyBackend::keysymFor(std::uint16_t keyCode) {
     switch (keyCode) {
-    case 0: return XK_a;
-    case 11: return XK_b;
-    case 8: return XK_c;
-    case 2: return XK_d;
-    case 14: return XK_e;
-    case 3: return XK_f;
-    case 5: return XK_g;
-    case 4: return XK_h;
-    case 34: return XK_i;
-    case 38: return XK_j;
-    case 40: return XK_k;
-    case 37: return XK_l;
-    case 46: return XK_m;
-    case 45: return XK_n;
-    case 31: return XK_o;
-    case 35: return XK_p;
-    case 12: return XK_q;
-    case 15: return XK_r;
-    case 1: return XK_s;
-    case 17: return XK_t;
-    case 32: return XK_u;
-    case 9: return XK_v;
-    case 13: return XK_w;
-    case 7: return XK_x;
-    case 16: return XK_y;
-    case 6: return XK_z;
-    case 29: return XK_0;
-    case 18: return XK_1;
-    case 19: return XK_2;
-    case 20: return XK_3;
-    case 21: return XK_4;
-    case 23: return XK_5;
-    case 22: return XK_6;
-    case 26: return XK_7;
-    case 28: return XK_8;
-    case 25: return XK_9;
-    case 27: return XK_minus;
-    case 24: return XK_equal;
-    case 33: return XK_bracketleft;
-    case 30: return XK_bracketright;
-    case 42: return XK_backslash;
-    case 41: return XK_semicolon;
-    case 39: return XK_apostrophe;
-    case 43: return XK_comma;
-    case 47: return XK_period;
-    case 44: return XK_slash;
-    case 50: return XK_grave;
-    case 36: return XK_Return;
-    case 48: return XK_Tab;
-    case 49: return XK_space;
-    case 51: return XK_BackSpace;
-    case 53: return XK_Escape;
-    case 117: return XK_Delete;
-    case 123: return XK_Left;
-    case 124: return XK_Right;
-    case 125: return XK_Down;
-    case 126: return XK_Up;
-    case 115: return XK_Home;
-    case 119: return XK_End;
-    case 116: return XK_Prior;
-    case 121: return XK_Next;
-    case 122: return XK_F1;
-    case 120: return XK_F2;
-    case 99: return XK_F3;
-    case 118: return XK_F4;
-    case 96: return XK_F5;
-    case 97: return XK_F6;
-    case 98: return XK_F7;
-    case 100: return XK_F8;
-    case 101: return XK_F9;
-    case 109: return XK_F10;
-    case 103: return XK_F11;
-    case 111: return XK_F12;
-    default: return NoSymbol;
+    case 0:
+        return XK_a;
+    case 11:
+        return XK_b;
+    case 8:
+        return XK_c;
+    case 2:
+        return XK_d;
+    case 14:
+        return XK_e;
+    case 3:
+        return XK_f;
+    case 5:
+        return XK_g;
+    case 4:
+        return XK_h;
+    case 34:
+        return XK_i;
+    case 38:
+        return XK_j;
+    case 40:
+        return XK_k;
+    case 37:
+        return XK_l;
+    case 46:
+        return XK_m;
+    case 45:
+        return XK_n;
+    case 31:
+        return XK_o;
+    case 35:
+        return XK_p;
+    case 12:
+        return XK_q;
+    case 15:
+        return XK_r;
+    case 1:
+        return XK_s;
+    case 17:
+        return XK_t;
+    case 32:
+        return XK_u;
+    case 9:
+        return XK_v;
+    case 13:
+        return XK_w;
+    case 7:
+        return XK_x;
+    case 16:
+        return XK_y;
+    case 6:
+        return XK_z;
+    case 29:
+        return XK_0;
+    case 18:
+        return XK_1;
+    case 19:
+        return XK_2;
+    case 20:
+        return XK_3;
+    case 21:
+        return XK_4;
+    case 23:
+        return XK_5;
+    case 22:
+        return XK_6;
+    case 26:
+        return XK_7;
+    case 28:
+        return XK_8;
+    case 25:
+        return XK_9;
+    case 27:
+        return XK_minus;
+    case 24:
+        return XK_equal;
+    case 33:
+        return XK_bracketleft;
+    case 30:
+        return XK_bracketright;
+    case 42:
+        return XK_backslash;
+    case 41:
+        return XK_semicolon;
+    case 39:
+        return XK_apostrophe;
+    case 43:
+        return XK_comma;
+    case 47:
+        return XK_period;
+    case 44:
+        return XK_slash;
+    case 50:
+        return XK_grave;
+    case 36:
+        return XK_Return;
+    case 48:
+        return XK_Tab;
+    case 49:
+        return XK_space;
+    case 51:
+        return XK_BackSpace;
+    case 53:
+        return XK_Escape;
+    case 117:
+        return XK_Delete;
+    case 123:
+        return XK_Left;
+    case 124:
+        return XK_Right;
+    case 125:
+        return XK_Down;
+    case 126:
+        return XK_Up;
+    case 115:
+        return XK_Home;
+    case 119:
+        return XK_End;
+    case 116:
+        return XK_Prior;
+    case 121:
+        return XK_Next;
+    case 122:
+        return XK_F1;
+    case 120:
+        return XK_F2;
+    case 99:
+        return XK_F3;
+    case 118:
+        return XK_F4;
+    case 96:
+        return XK_F5;
+    case 97:
+        return XK_F6;
+    case 98:
+        return XK_F7;
+    case 100:
+        return XK_F8;
+    case 101:
+        return XK_F9;
+    case 109:
+        return XK_F10;
+    case 103:
+        return XK_F11;
+    case 111:
+        return XK_F12;
+    default:
+        return NoSymbol;
     }
 }
 
 std::optional<X11HotKeyBackend::Grab> X11HotKeyBackend::grabFor(const KeyCombo& combo) const {
-    if (!display)
-        return std::nullopt;
+    if (!display) return std::nullopt;
     const KeySym sym = keysymFor(combo.keyCode);
-    if (sym == NoSymbol)
-        return std::nullopt;
+    if (sym == NoSymbol) return std::nullopt;
     const KeyCode code = XKeysymToKeycode(display, sym);
-    if (code == 0)
-        return std::nullopt;
+    if (code == 0) return std::nullopt;
     return Grab{code, xModifiers(combo.modifiers)};
 }
 
@@ -187,8 +249,7 @@ bool X11HotKeyBackend::grab(const Grab& g) {
     X11ErrorTrap trap(display);
     for (unsigned extra : variants)
         XGrabKey(display, int(g.keycode), g.modifiers | extra, root, False, GrabModeAsync, GrabModeAsync);
-    if (!trap.sync())
-        return true;
+    if (!trap.sync()) return true;
     // Some variant was refused. Ungrabbing touches only our own grabs, so
     // releasing all four leaves the other client's grab in place.
     ungrab(g);
@@ -204,8 +265,7 @@ void X11HotKeyBackend::ungrab(const Grab& g) {
 
 bool X11HotKeyBackend::holds(const Grab& g) const {
     for (const Grab& mine : grabs)
-        if (mine == g)
-            return true;
+        if (mine == g) return true;
     return false;
 }
 
@@ -213,8 +273,7 @@ bool X11HotKeyBackend::registerHotKey(std::uint32_t id, const KeyCombo& combo) {
     const auto g = grabFor(combo);
     // X would let us grab our own combination twice, and the first release
     // would then drop both; refuse the second, as a taken key.
-    if (!g || holds(*g) || grabs.contains(id))
-        return false;
+    if (!g || holds(*g) || grabs.contains(id)) return false;
     const bool ok = grab(*g);
     if (ok) {
         grabs.insert(id, *g);
@@ -226,8 +285,7 @@ bool X11HotKeyBackend::registerHotKey(std::uint32_t id, const KeyCombo& combo) {
 
 void X11HotKeyBackend::unregisterHotKey(std::uint32_t id) {
     const auto it = grabs.constFind(id);
-    if (it == grabs.constEnd())
-        return;
+    if (it == grabs.constEnd()) return;
     const Grab g = *it;
     grabs.erase(it);
     held.remove(g.keycode);
@@ -241,8 +299,7 @@ void X11HotKeyBackend::unregisterHotKey(std::uint32_t id) {
 
 bool X11HotKeyBackend::canRegister(const KeyCombo& combo) {
     const auto g = grabFor(combo);
-    if (!g || holds(*g))
-        return false;
+    if (!g || holds(*g)) return false;
     const bool ok = grab(*g);
     if (ok) {
         X11ErrorTrap trap(display);
@@ -256,8 +313,7 @@ bool X11HotKeyBackend::canRegister(const KeyCombo& combo) {
 // XSync may pull events into Xlib's queue without the socket becoming
 // readable again; look at the queue in the next turn of the event loop.
 void X11HotKeyBackend::scheduleRead() {
-    if (readScheduled)
-        return;
+    if (readScheduled) return;
     readScheduled = true;
     QMetaObject::invokeMethod(
         this,
@@ -269,8 +325,7 @@ void X11HotKeyBackend::scheduleRead() {
 }
 
 void X11HotKeyBackend::readEvents() {
-    if (!display)
-        return;
+    if (!display) return;
     const unsigned ignored = LockMask | numLockMask;
     while (XPending(display) > 0) {
         XEvent event;
@@ -284,11 +339,9 @@ void X11HotKeyBackend::readEvents() {
             held.remove(event.xkey.keycode);
             continue;
         }
-        if (event.type != KeyPress)
-            continue;
+        if (event.type != KeyPress) continue;
         const unsigned keycode = event.xkey.keycode;
-        if (held.contains(keycode))
-            continue;
+        if (held.contains(keycode)) continue;
         held.insert(keycode);
         // Only the eight modifier bits count; pointer buttons and lock keys don't.
         const unsigned state = event.xkey.state & 0xFFu & ~ignored;

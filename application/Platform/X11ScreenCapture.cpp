@@ -17,7 +17,6 @@
 namespace tessik {
 namespace {
 
-
 bool onWayland() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -51,7 +50,8 @@ QImage toQImage(XImage* x) {
             // 24-bit depth leaves the top byte undefined, 32-bit visuals put
             // alpha there: the screen is opaque either way.
             const auto* in = reinterpret_cast<const quint32*>(x->data + qsizetype(row) * x->bytes_per_line);
-            for (int col = 0; col < x->width; ++col) out[col] = in[col] | 0xff000000u;
+            for (int col = 0; col < x->width; ++col)
+                out[col] = in[col] | 0xff000000u;
         } else {
             for (int col = 0; col < x->width; ++col) {
                 const unsigned long p = XGetPixel(x, col, row);
@@ -89,8 +89,8 @@ QRect X11ScreenCapture::nativeRect(const QRect& frame, double scale) {
 
 std::optional<QImage> X11ScreenCapture::grab(const QRect& native, QString* error) {
     X11ErrorTrap trap(m_display);
-    XImage* x = XGetImage(m_display, DefaultRootWindow(m_display), native.x(), native.y(), unsigned(native.width()),
-                          unsigned(native.height()), AllPlanes, ZPixmap);
+    XImage* x = XGetImage(m_display, DefaultRootWindow(m_display), native.x(), native.y(),
+                          unsigned(native.width()), unsigned(native.height()), AllPlanes, ZPixmap);
     XSync(m_display, False);
     if (!x || X11ErrorTrap::failed) {
         if (x) XDestroyImage(x);

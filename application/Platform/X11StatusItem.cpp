@@ -51,7 +51,8 @@ xcb_screen_t* screenOf(xcb_connection_t* c, int number) {
 // Every request is sent before any answer is awaited: one round trip for all.
 std::vector<uint32_t> internAtoms(xcb_connection_t* c, std::initializer_list<const char*> names) {
     std::vector<xcb_intern_atom_cookie_t> cookies;
-    for (const char* name : names) cookies.push_back(xcb_intern_atom(c, 0, uint16_t(strlen(name)), name));
+    for (const char* name : names)
+        cookies.push_back(xcb_intern_atom(c, 0, uint16_t(strlen(name)), name));
     std::vector<uint32_t> atoms;
     for (const xcb_intern_atom_cookie_t& cookie : cookies) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
@@ -91,7 +92,8 @@ uint32_t hostVisual(xcb_connection_t* c, uint32_t host, uint32_t visualAtom) {
 }
 
 int visualDepth(xcb_screen_t* screen, uint32_t visual) {
-    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth))
+    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem;
+         xcb_depth_next(&depth))
         for (xcb_visualtype_iterator_t type = xcb_depth_visuals_iterator(depth.data); type.rem;
              xcb_visualtype_next(&type))
             if (type.data->visual_id == visual) return depth.data->depth;
@@ -102,13 +104,16 @@ int visualDepth(xcb_screen_t* screen, uint32_t visual) {
 // the panel behind the icon. Null when it can't be read (then a plain fill serves).
 QImage panelBehind(xcb_connection_t* c, uint32_t window, QSize size) {
     xcb_clear_area(c, 0, window, 0, 0, 0, 0);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()),
+                                          uint16_t(size.height()), ~0u),
+                            nullptr);
     QImage panel;
     if (reply && reply->depth == 24 &&
         xcb_get_image_data_length(reply) == int64_t(size.width()) * size.height() * 4)
-        panel = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32)
+        panel = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
+                       QImage::Format_RGB32)
                     .copy();
     free(reply);
     return panel;
@@ -118,8 +123,8 @@ QImage panelBehind(xcb_connection_t* c, uint32_t window, QSize size) {
 // 16-bit components: text, error, warning and success), if it names one.
 std::optional<QColor> trayTextColour(xcb_connection_t* c, uint32_t host, uint32_t colorsAtom) {
     if (colorsAtom == XCB_ATOM_NONE) return std::nullopt;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, host, colorsAtom, XCB_ATOM_CARDINAL, 0, 12), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, host, colorsAtom, XCB_ATOM_CARDINAL, 0, 12), nullptr);
     std::optional<QColor> colour;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
         uint32_t rgb[3];
@@ -194,9 +199,9 @@ X11StatusItem::X11StatusItem() {
     if (!screen) return;
     m_root = screen->root;
     const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber());
-    const std::vector<uint32_t> atoms =
-        internAtoms(c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER",
-                        "_XEMBED_INFO", "_NET_WM_PID", "_NET_SYSTEM_TRAY_COLORS", "_NET_WM_NAME", "UTF8_STRING"});
+    const std::vector<uint32_t> atoms = internAtoms(
+        c, {selection.constData(), "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL", "MANAGER",
+            "_XEMBED_INFO", "_NET_WM_PID", "_NET_SYSTEM_TRAY_COLORS", "_NET_WM_NAME", "UTF8_STRING"});
     m_atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7], atoms[8]};
     m_toolTipDelay.setSingleShot(true);
     m_toolTipDelay.setInterval(toolTipDelayMilliseconds);
@@ -227,20 +232,22 @@ void X11StatusItem::dock() {
     m_trayInk = trayTextColour(c, m_host, m_atoms.colors);
     setInk(m_trayInk);
     m_window = xcb_generate_id(c);
-    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
-                            XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW |
-                            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_POINTER_MOTION;
+    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                            XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                            XCB_EVENT_MASK_POINTER_MOTION;
     if (m_translucent) {
         m_colormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_root, visual);
         const uint32_t values[] = {0, 0, events, m_colormap}; // back pixel, border pixel, events, colormap
-        xcb_create_window(c, 32, m_window, m_root, 0, 0, iconSide, iconSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+        xcb_create_window(
+            c, 32, m_window, m_root, 0, 0, iconSide, iconSide, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
     } else {
         const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, events};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, iconSide, iconSide, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
     }
     m_gc = xcb_generate_id(c);
     xcb_create_gc(c, m_gc, m_window, 0, nullptr);
@@ -251,12 +258,13 @@ void X11StatusItem::dock() {
     // The host maps the window itself once it is in place (XEmbed's "mapped"
     // flag), and sizes it from the minimum size hint.
     const uint32_t xembedInfo[] = {0, 1}; // version 0, mapped
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.xembedInfo, m_atoms.xembedInfo, 32, 2, xembedInfo);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.xembedInfo, m_atoms.xembedInfo, 32, 2,
+                        xembedInfo);
     uint32_t sizeHints[18] = {};
     sizeHints[0] = 1u << 4; // minimum size given
     sizeHints[5] = sizeHints[6] = iconSide;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        sizeHints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, sizeHints);
     const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
     const QByteArray wmClass = QCoreApplication::applicationName().toLower().toUtf8() + '\0' +
@@ -272,8 +280,8 @@ void X11StatusItem::nameWindow() {
     xcb_connection_t* c = connection();
     if (!c || !m_window || m_accessibleName.isEmpty()) return;
     const QByteArray name = m_accessibleName.toUtf8();
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.name, m_atoms.utf8, 8, uint32_t(name.size()),
-                        name.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, m_atoms.name, m_atoms.utf8, 8,
+                        uint32_t(name.size()), name.constData());
     const QByteArray latin = m_accessibleName.toLatin1();
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         uint32_t(latin.size()), latin.constData());
@@ -314,14 +322,17 @@ void X11StatusItem::paint() {
             m_background = panelBehind(c, m_window, m_size);
             if (!m_trayInk && !m_background.isNull()) setInk(inkFor(m_background));
         }
-        if (m_background.isNull()) image.fill(QGuiApplication::palette().window().color());
-        else image = m_background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (m_background.isNull())
+            image.fill(QGuiApplication::palette().window().color());
+        else
+            image = m_background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     QPainter painter(&image);
     m_icon.paint(&painter, image.rect());
     painter.end();
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(image.width()), uint16_t(image.height()), 0,
-                  0, 0, m_translucent ? 32 : 24, uint32_t(image.sizeInBytes()), image.constBits());
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(image.width()),
+                  uint16_t(image.height()), 0, 0, 0, m_translucent ? 32 : 24, uint32_t(image.sizeInBytes()),
+                  image.constBits());
     xcb_flush(c);
 }
 
@@ -337,27 +348,36 @@ void X11StatusItem::pressed(uint8_t button, QPoint at, uint32_t time, Click clic
     m_lastClick = click;
     if (button <= XCB_BUTTON_INDEX_3)
         Log::info(QStringLiteral("Tray icon pressed: button %1 at %2,%3 on the icon at %4,%5 %6x%7")
-                      .arg(button).arg(at.x()).arg(at.y()).arg(click.frame.x()).arg(click.frame.y())
-                      .arg(click.frame.width()).arg(click.frame.height()));
+                      .arg(button)
+                      .arg(at.x())
+                      .arg(at.y())
+                      .arg(click.frame.x())
+                      .arg(click.frame.y())
+                      .arg(click.frame.width())
+                      .arg(click.frame.height()));
     m_toolTipDelay.stop();
     QToolTip::hideText();
     switch (button) {
     case XCB_BUTTON_INDEX_1: {
         // The second press of a quick pair in about the same place is a double click.
         const QStyleHints* hints = QGuiApplication::styleHints();
-        const bool second = m_lastLeftPress && time - m_lastLeftPress <= uint32_t(hints->mouseDoubleClickInterval()) &&
+        const bool second = m_lastLeftPress &&
+                            time - m_lastLeftPress <= uint32_t(hints->mouseDoubleClickInterval()) &&
                             (at - m_lastLeftPressAt).manhattanLength() <= hints->startDragDistance();
         m_lastLeftPress = second ? 0 : time;
         m_lastLeftPressAt = at;
         emit activated(second ? Activation::doubleClick : Activation::trigger);
         break;
     }
-    case XCB_BUTTON_INDEX_2: emit activated(Activation::middleClick); break;
+    case XCB_BUTTON_INDEX_2:
+        emit activated(Activation::middleClick);
+        break;
     case XCB_BUTTON_INDEX_3:
         if (m_menu) m_menu->popup(at);
         emit activated(Activation::context);
         break;
-    default: break; // the wheel
+    default:
+        break; // the wheel
     }
 }
 
@@ -373,7 +393,8 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
         // one of the host we docked in. Window numbers are no help: a new host
         // often gets the number of the one that quit.
         if (client->type == m_atoms.manager && client->data.data32[1] == m_atoms.selection &&
-            !(m_host != XCB_WINDOW_NONE && sentBefore(event, m_hostAsked)) && client->data.data32[2] != m_host)
+            !(m_host != XCB_WINDOW_NONE && sentBefore(event, m_hostAsked)) &&
+            client->data.data32[2] != m_host)
             dock();
         return false;
     }
@@ -391,7 +412,8 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
         }
         return destroyed->window == m_window && m_window;
     }
-    default: break;
+    default:
+        break;
     }
     // The rest concerns our own window only, which Qt does not know.
     if (!m_window) return false;
@@ -436,8 +458,10 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
         // misses those pressed while another application had the focus.
         const QPoint root(press->root_x, press->root_y);
         const QPoint topLeft = root - QPoint(press->event_x, press->event_y);
-        const QRect frame(logical(topLeft), logical(topLeft + QPoint(m_size.width(), m_size.height())) - QPoint(1, 1));
-        pressed(press->detail, logical(root), press->time, Click{modifiersOf(press->state), frame, logical(root)});
+        const QRect frame(logical(topLeft),
+                          logical(topLeft + QPoint(m_size.width(), m_size.height())) - QPoint(1, 1));
+        pressed(press->detail, logical(root), press->time,
+                Click{modifiersOf(press->state), frame, logical(root)});
         return true;
     }
     case XCB_BUTTON_RELEASE:
@@ -455,7 +479,8 @@ bool X11StatusItem::nativeEventFilter(const QByteArray& eventType, void* message
         m_toolTipDelay.stop();
         QToolTip::hideText();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -469,9 +494,13 @@ void X11StatusItem::setToolTip(const QString& text) {
     if (QToolTip::isVisible() && geometry().contains(QCursor::pos())) QToolTip::showText(m_pointer, text);
 }
 
-void X11StatusItem::setContextMenu(QMenu* menu) { m_menu = menu; }
+void X11StatusItem::setContextMenu(QMenu* menu) {
+    m_menu = menu;
+}
 
-bool X11StatusItem::isVisible() const { return m_window && m_embedded; }
+bool X11StatusItem::isVisible() const {
+    return m_window && m_embedded;
+}
 
 QRect X11StatusItem::geometry() const {
     if (!isVisible()) return {};

@@ -51,14 +51,14 @@ private:
     void nameWindow();
 
     struct Atoms {
-        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0, colors = 0, name = 0,
-                 utf8 = 0;
+        uint32_t selection = 0, opcode = 0, visual = 0, manager = 0, xembedInfo = 0, pid = 0, colors = 0,
+                 name = 0, utf8 = 0;
     };
     Atoms m_atoms;
     uint32_t m_root = 0;
-    uint32_t m_host = 0;   // the tray host's window while one is known
+    uint32_t m_host = 0;      // the tray host's window while one is known
     uint32_t m_hostAsked = 0; // the request that learnt of it (its sequence number)
-    uint32_t m_window = 0; // ours, while docked or docking
+    uint32_t m_window = 0;    // ours, while docked or docking
     uint32_t m_gc = 0;
     uint32_t m_colormap = 0;
     bool m_translucent = false;

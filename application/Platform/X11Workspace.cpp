@@ -1,7 +1,7 @@
 #include "X11Workspace.h"
 
-#include <QDesktopServices>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -14,17 +14,20 @@
 namespace tessik {
 namespace {
 
-Display* dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d) {
+    return static_cast<Display*>(d);
+}
 
-QByteArray readProperty(Display* d, Window w, const char* name, Atom type, int format, unsigned long* countOut = nullptr) {
+QByteArray readProperty(Display* d, Window w, const char* name, Atom type, int format,
+                        unsigned long* countOut = nullptr) {
     Atom atom = XInternAtom(d, name, True);
     if (atom == None) return {};
     Atom actualType = None;
     int actualFormat = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, atom, 0, 4096, False, type, &actualType, &actualFormat, &count, &after, &data) !=
-            Success ||
+    if (XGetWindowProperty(d, w, atom, 0, 4096, False, type, &actualType, &actualFormat, &count, &after,
+                           &data) != Success ||
         !data)
         return {};
     QByteArray out;
@@ -115,7 +118,8 @@ void X11Workspace::readQueuedEventsLater() const {
     if (m_readScheduled || XEventsQueued(dpy(m_display), QueuedAlready) == 0) return;
     m_readScheduled = true;
     auto* self = const_cast<X11Workspace*>(this);
-    QMetaObject::invokeMethod(self, [self] { self->readEvents(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self] { self->readEvents(); }, Qt::QueuedConnection);
 }
 
 void X11Workspace::readEvents() {
@@ -154,7 +158,9 @@ void X11Workspace::activate(const RunningApplication& app) {
     XFlush(d);
 }
 
-bool X11Workspace::openURL(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool X11Workspace::openURL(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 namespace {
 
@@ -189,6 +195,8 @@ Workspace& Workspace::shared() {
     return *system;
 }
 
-void Workspace::setShared(Workspace* override) { sharedOverride = override; }
+void Workspace::setShared(Workspace* override) {
+    sharedOverride = override;
+}
 
 } // namespace tessik

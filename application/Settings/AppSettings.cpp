@@ -426,9 +426,12 @@ void AppSettings::setFigmaBridge(bool value) {
 namespace {
 ColorScheme colorScheme(AppAppearance appearance) {
     switch (appearance) {
-    case AppAppearance::light: return ColorScheme::light;
-    case AppAppearance::dark: return ColorScheme::dark;
-    case AppAppearance::system: break;
+    case AppAppearance::light:
+        return ColorScheme::light;
+    case AppAppearance::dark:
+        return ColorScheme::dark;
+    case AppAppearance::system:
+        break;
     }
     return ColorScheme::system;
 }
@@ -478,7 +481,8 @@ void AppSettings::resetToDefaults() {
     for (const QString& mark : marks)
         if (store.boolValue(mark)) kept.append(mark);
     store.removePersistentDomain(store.domainName());
-    for (const QString& mark : kept) store.setBool(mark, true);
+    for (const QString& mark : kept)
+        store.setBool(mark, true);
 
     const auto made = factory();
     const AppSettings& f = *made->settings;

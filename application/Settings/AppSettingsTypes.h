@@ -37,8 +37,8 @@ inline constexpr std::array<AppAppearance, 3> allAppAppearances{AppAppearance::s
                                                                 AppAppearance::dark};
 inline constexpr std::array<MenuBarIcon, 2> allMenuBarIcons{MenuBarIcon::monochrome, MenuBarIcon::lastPick};
 inline constexpr std::array<PickerMode, 2> allPickerModes{PickerMode::loupe, PickerMode::system};
-inline constexpr std::array<ProfileOverride, 3> allProfileOverrides{ProfileOverride::display, ProfileOverride::sRGB,
-                                                                    ProfileOverride::displayP3};
+inline constexpr std::array<ProfileOverride, 3> allProfileOverrides{
+    ProfileOverride::display, ProfileOverride::sRGB, ProfileOverride::displayP3};
 inline constexpr std::array<DockOrientation, 2> allDockOrientations{DockOrientation::horizontal,
                                                                     DockOrientation::vertical};
 

@@ -25,7 +25,8 @@ HotKeyCenter::~HotKeyCenter() {
         backend->unregisterHotKey(it.key());
 }
 
-std::optional<std::uint32_t> HotKeyCenter::registerHotKey(const KeyCombo& combo, std::function<void()> handler) {
+std::optional<std::uint32_t> HotKeyCenter::registerHotKey(const KeyCombo& combo,
+                                                          std::function<void()> handler) {
     const std::uint32_t id = next++;
     // While suspended the combination is only checked; resume() grabs it.
     if (suspensions > 0 ? !backend->canRegister(combo) : !backend->registerHotKey(id, combo))
@@ -36,15 +37,13 @@ std::optional<std::uint32_t> HotKeyCenter::registerHotKey(const KeyCombo& combo,
 }
 
 void HotKeyCenter::suspend() {
-    if (suspensions++ > 0)
-        return;
+    if (suspensions++ > 0) return;
     for (auto it = combos.constBegin(); it != combos.constEnd(); ++it)
         backend->unregisterHotKey(it.key());
 }
 
 void HotKeyCenter::resume() {
-    if (suspensions == 0 || --suspensions > 0)
-        return;
+    if (suspensions == 0 || --suspensions > 0) return;
     for (auto it = combos.constBegin(); it != combos.constEnd(); ++it)
         if (!backend->registerHotKey(it.key(), it.value()))
             Log::error(QStringLiteral("Couldn't grab ") + it.value().displayString() +
@@ -52,15 +51,15 @@ void HotKeyCenter::resume() {
 }
 
 void HotKeyCenter::unregisterHotKey(std::optional<std::uint32_t> id) {
-    if (!id || !handlers.contains(*id))
-        return;
-    if (suspensions == 0)
-        backend->unregisterHotKey(*id);
+    if (!id || !handlers.contains(*id)) return;
+    if (suspensions == 0) backend->unregisterHotKey(*id);
     handlers.remove(*id);
     combos.remove(*id);
 }
 
-bool HotKeyCenter::isAvailable(const KeyCombo& combo) { return backend->canRegister(combo); }
+bool HotKeyCenter::isAvailable(const KeyCombo& combo) {
+    return backend->canRegister(combo);
+}
 
 void HotKeyCenter::pressed(std::uint32_t id) {
     // Never from inside the backend's event reading: the handler may start a
@@ -69,11 +68,9 @@ void HotKeyCenter::pressed(std::uint32_t id) {
         this,
         [this, id] {
             const auto it = handlers.constFind(id);
-            if (it == handlers.constEnd())
-                return;
+            if (it == handlers.constEnd()) return;
             const std::function<void()> handler = *it;
-            if (handler)
-                handler();
+            if (handler) handler();
         },
         Qt::QueuedConnection);
 }

@@ -26,26 +26,41 @@ QString settingsTabTitle(SettingsTab tab) {
 
 const QStringList& settingsTabKeywords(SettingsTab tab) {
     static const QStringList general = {
-        "appearance", "light",        "dark",        "auto",    "theme",     "after picking",
-        "copy to clipboard", "confirmation", "hud", "recent picks", "history", "sounds",
-        "sound pack", "menu bar",     "system tray", "tray", "icon",        "dropdown", "blur",     "startup",
-        "launch at login", "updates", "reset"};
-    static const QStringList shortcuts = {"keyboard", "hotkey",  "global", "pick color", "toggle color dock",
-                                          "while picking", "freeze", "nudge", "aperture", "zoom",
-                                          "loupe",    "grid",    "library window", "keys"};
-    static const QStringList picker = {"engine",  "screen recording", "permission", "apple sampler", "loupe",
-                                       "size",    "zoom",  "aperture", "average", "pixel grid", "chrome",
-                                       "name colors", "palette names", "tokens", "copy the name"};
-    static const QStringList formats = {"copy colors as", "hex",    "rgb",          "hsl",           "oklch",
-                                        "swift",          "css",    "readout",      "smart format", "frontmost app",
-                                        "bundle id",      "desktop-file id", "window class", "app id", "custom formats", "template", "new format"};
-    static const QStringList dock = {"color dock", "orientation", "swatch size", "on the dock",
+        "appearance",   "light", "dark",         "auto",     "theme",  "after picking", "copy to clipboard",
+        "confirmation", "hud",   "recent picks", "history",  "sounds", "sound pack",    "menu bar",
+        "system tray",  "tray",  "icon",         "dropdown", "blur",   "startup",       "launch at login",
+        "updates",      "reset"};
+    static const QStringList shortcuts = {
+        "keyboard", "hotkey", "global", "pick color", "toggle color dock", "while picking", "freeze", "nudge",
+        "aperture", "zoom",   "loupe",  "grid",       "library window",    "keys"};
+    static const QStringList picker = {
+        "engine",        "screen recording", "permission",   "apple sampler", "loupe",  "size",
+        "zoom",          "aperture",         "average",      "pixel grid",    "chrome", "name colors",
+        "palette names", "tokens",           "copy the name"};
+    static const QStringList formats = {"copy colors as",
+                                        "hex",
+                                        "rgb",
+                                        "hsl",
+                                        "oklch",
+                                        "swift",
+                                        "css",
+                                        "readout",
+                                        "smart format",
+                                        "frontmost app",
+                                        "bundle id",
+                                        "desktop-file id",
+                                        "window class",
+                                        "app id",
+                                        "custom formats",
+                                        "template",
+                                        "new format"};
+    static const QStringList dock = {"color dock", "orientation",  "swatch size", "on the dock",
                                      "palettes",   "recent picks", "edge"};
     static const QStringList color = {"color management", "display p3", "srgb",         "gamut",
                                       "profile",          "displays",   "screen pixels"};
-    static const QStringList library = {"backup",   "export",  "import",         "restore",
+    static const QStringList library = {"backup",   "export",   "import",         "restore",
                                         "on disk",  "location", "show in finder", "starter palette",
-                                        "sevranta", "figma",   "bridge",         "plugin"};
+                                        "sevranta", "figma",    "bridge",         "plugin"};
     static const QStringList about = {"version", "build", "acknowledgements", "credits",
                                       "website", "help",  "changelog",        "what's new"};
     switch (tab) {
@@ -84,8 +99,10 @@ bool settingsTabMatches(SettingsTab tab, const QString& query) {
     qsizetype start = 0;
     qsizetype end = query.size();
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(query.at(start))) ++start;
-    while (end > start && blank(query.at(end - 1))) --end;
+    while (start < end && blank(query.at(start)))
+        ++start;
+    while (end > start && blank(query.at(end - 1)))
+        --end;
     const QString trimmed = query.mid(start, end - start);
     if (trimmed.isEmpty()) return true;
     const QString wanted = folded(trimmed);

@@ -12,10 +12,9 @@ namespace tessik {
 enum class SettingsTab { general, shortcuts, picker, formats, dock, color, library, about };
 
 inline const std::array<SettingsTab, 8>& allSettingsTabs() {
-    static const std::array<SettingsTab, 8> tabs = {SettingsTab::general, SettingsTab::shortcuts,
-                                                    SettingsTab::picker,  SettingsTab::formats,
-                                                    SettingsTab::dock,    SettingsTab::color,
-                                                    SettingsTab::library, SettingsTab::about};
+    static const std::array<SettingsTab, 8> tabs = {
+        SettingsTab::general, SettingsTab::shortcuts, SettingsTab::picker,  SettingsTab::formats,
+        SettingsTab::dock,    SettingsTab::color,     SettingsTab::library, SettingsTab::about};
     return tabs;
 }
 

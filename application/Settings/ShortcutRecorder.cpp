@@ -3,16 +3,16 @@
 #include "HotKeyCenter.h"
 #include "Platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
-#include <QAbstractButton>
 #include <QToolTip>
-#include <QKeySequence>
 #include <QWindow>
 
 namespace tessik {
@@ -138,8 +138,7 @@ ShortcutRecorder::ShortcutRecorder(QWidget* parent) : QWidget(parent) {
 ShortcutRecorder::~ShortcutRecorder() {
     removeMonitor();
     // A recorder that goes away while recording gives the grabs back.
-    if (grabsSuspended && grabSuspension)
-        grabSuspension(false);
+    if (grabsSuspended && grabSuspension) grabSuspension(false);
 }
 
 void ShortcutRecorder::setCombo(const std::optional<KeyCombo>& combo) {
@@ -162,8 +161,7 @@ void ShortcutRecorder::clear() {
 }
 
 void ShortcutRecorder::setRecording(bool on) {
-    if (recording == on)
-        return;
+    if (recording == on) return;
     recording = on;
     keyHint.clear();
     if (on)
@@ -172,18 +170,15 @@ void ShortcutRecorder::setRecording(bool on) {
         removeMonitor();
     if (on != grabsSuspended) {
         grabsSuspended = on;
-        if (grabSuspension)
-            grabSuspension(on);
+        if (grabSuspension) grabSuspension(on);
     }
     refresh();
     emit recordingChanged(on);
 }
 
 QString ShortcutRecorder::label() const {
-    if (recording)
-        return QStringLiteral("Type shortcut");
-    if (!current)
-        return QStringLiteral("Record Shortcut");
+    if (recording) return QStringLiteral("Type shortcut");
+    if (!current) return QStringLiteral("Record Shortcut");
     return current->displayString();
 }
 
@@ -191,17 +186,17 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
     // A key that stored shortcuts have no code for can't be kept: recording
     // goes on, and the hint says why, instead of ending without a word.
     if (key && !key->keyCode) {
-        const QString name = key->name.isEmpty() ? QStringLiteral("This key") : QStringLiteral("“%1”").arg(key->name);
-        keyHint = name + QStringLiteral(" can’t be part of a shortcut. Use a letter, digit, function, arrow or "
-                                        "editing key.");
-        if (recording && isVisible())
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), keyHint, this);
+        const QString name =
+            key->name.isEmpty() ? QStringLiteral("This key") : QStringLiteral("“%1”").arg(key->name);
+        keyHint =
+            name + QStringLiteral(" can’t be part of a shortcut. Use a letter, digit, function, arrow or "
+                                  "editing key.");
+        if (recording && isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), keyHint, this);
         return;
     }
     // Every other key press ends recording, whatever follows.
     setRecording(false);
-    if (!key || *key->keyCode == escapeKeyCode)
-        return;
+    if (!key || *key->keyCode == escapeKeyCode) return;
     if (*key->keyCode == deleteKeyCode) {
         setComboAndEmit(std::nullopt);
         return;
@@ -209,11 +204,9 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
     const std::uint64_t modifiers = key->modifiers & KeyCombo::allModifiers;
     // Tab and Shift+Tab leave the field (see movesFocus), whichever way they
     // arrive: never a hot key.
-    if (modifiers == 0 || (*key->keyCode == tabKeyCode && modifiers == KeyCombo::shift))
-        return;
+    if (modifiers == 0 || (*key->keyCode == tabKeyCode && modifiers == KeyCombo::shift)) return;
     const KeyCombo combo{*key->keyCode, modifiers};
-    if (current && *current == combo)
-        return;
+    if (current && *current == combo) return;
     for (const auto& [other, name] : std::as_const(takenCombos)) {
         if (other == combo) {
             reject(combo, QStringLiteral("It’s already the shortcut for ") + name + QStringLiteral("."));
@@ -221,7 +214,9 @@ void ShortcutRecorder::handleKey(const std::optional<Key>& key) {
         }
     }
     if (!availability || !availability(combo)) {
-        reject(combo, QStringLiteral("The desktop or another app has already claimed it. Pick a different combination."));
+        reject(combo,
+               QStringLiteral(
+                   "The desktop or another app has already claimed it. Pick a different combination."));
         return;
     }
     setComboAndEmit(combo);
@@ -235,26 +230,23 @@ void ShortcutRecorder::reject(const KeyCombo& combo, const QString& reason) {
 }
 
 void ShortcutRecorder::installMonitor() {
-    if (monitoring || !qApp)
-        return;
+    if (monitoring || !qApp) return;
     qApp->installEventFilter(this);
-    focusWatch = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { setRecording(false); },
-                         Qt::QueuedConnection);
+    focusWatch = connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { setRecording(false); },
+        Qt::QueuedConnection);
     monitoring = true;
 }
 
 void ShortcutRecorder::removeMonitor() {
-    if (!monitoring)
-        return;
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (!monitoring) return;
+    if (qApp) qApp->removeEventFilter(this);
     disconnect(focusWatch);
     monitoring = false;
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (!monitoring)
-        return false;
+    if (!monitoring) return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Claim the key before any menu or window shortcut can act on it.
@@ -263,8 +255,7 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         // Modifiers on their own are part of the combination being typed.
-        if (isModifierKey(keyEvent->key()))
-            return true;
+        if (isModifierKey(keyEvent->key())) return true;
         // Tab and Shift+Tab end recording, keeping the old shortcut, and go
         // on to move the focus as from any other control. Recording ends
         // before the key goes on, so the filter lets it through from here.
@@ -272,23 +263,24 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
             setRecording(false);
             return false;
         }
-        const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()), KeyCombo::modifiersForQt(keyEvent->modifiers()),
+        const Key key{KeyCombo::keyCodeForQtKey(keyEvent->key()),
+                      KeyCombo::modifiersForQt(keyEvent->modifiers()),
                       QKeySequence(keyEvent->key()).toString(QKeySequence::NativeText)};
         // Handled after the current event, like every other key of the
         // recording; a recorder destroyed meanwhile drops it.
-        QMetaObject::invokeMethod(this, [this, key] { handleKey(key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { handleKey(key); }, Qt::QueuedConnection);
         return true;
     }
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
-            return false;
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) return false;
         // Only presses delivered to widgets count, once each; a press on the
         // field itself toggles recording through the field.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget == this || isAncestorOf(widget))
-            return false;
-        QMetaObject::invokeMethod(this, [this] { setRecording(false); }, Qt::QueuedConnection);
+        if (!widget || widget == this || isAncestorOf(widget)) return false;
+        QMetaObject::invokeMethod(
+            this, [this] { setRecording(false); }, Qt::QueuedConnection);
         return false;
     }
     default:
@@ -349,7 +341,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     }
     const qreal inset = lineWidth / 2;
     QPainterPath inner;
-    inner.addRoundedRect(field.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    inner.addRoundedRect(field.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                         cornerRadius - inset);
     p.setPen(QPen(border, lineWidth));
     p.setBrush(Qt::NoBrush);
     p.drawPath(inner);
@@ -359,7 +352,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
 
     p.setPen(palette().color(labelIsSecondary() ? QPalette::PlaceholderText : QPalette::Text));
     const QRect textRect = rect().adjusted(labelPadding, 0, -labelPadding, 0);
-    p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(label(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignCenter,
+               fontMetrics().elidedText(label(), Qt::ElideRight, textRect.width()));
 }
 
 } // namespace tessik

@@ -1,9 +1,9 @@
 #include "AboutSection.h"
 
+#include "Platform/Workspace.h"
 #include "SettingsWindow/AboutTexts.h"
 #include "SettingsWindow/PaneServices.h"
 #include "SettingsWindow/SettingsForm.h"
-#include "Platform/Workspace.h"
 #include "Views/IconView.h"
 #include "Views/LinkLabel.h"
 #include "Views/ViewStyle.h"
@@ -89,8 +89,9 @@ AboutSection::AboutSection(AppState&, SettingsModel& model, const BuildValues& v
                                                 AboutTexts::linkText(row.address).toHtmlEscaped()));
             link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             link->setOpenExternalLinks(false);
-            connect(link, &QLabel::linkActivated, link,
-                    [address = row.address](const QString&) { openURLOrExplain(Workspace::shared(), address); });
+            connect(link, &QLabel::linkActivated, link, [address = row.address](const QString&) {
+                openURLOrExplain(Workspace::shared(), address);
+            });
             section->addRow(row.label, link);
             m_links.append(link);
         }

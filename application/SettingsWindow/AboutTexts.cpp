@@ -9,9 +9,13 @@ QString versionText(const BuildValues& values) {
            values.build.value_or(QStringLiteral("0")) + QStringLiteral(")");
 }
 
-std::optional<QString> builtText(const BuildValues& values) { return values.buildDate; }
+std::optional<QString> builtText(const BuildValues& values) {
+    return values.buildDate;
+}
 
-QString applicationName(const BuildValues& values) { return values.name.value_or(QStringLiteral("Tessik")); }
+QString applicationName(const BuildValues& values) {
+    return values.name.value_or(QStringLiteral("Tessik"));
+}
 
 QList<LinkRow> productLinks() {
     return {{QStringLiteral("Website"), Links::site()},

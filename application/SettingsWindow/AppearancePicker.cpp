@@ -13,8 +13,12 @@
 namespace tessik {
 namespace {
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
-QColor grey(double v) { return rgb(v, v, v); }
+QColor rgb(double r, double g, double b) {
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+QColor grey(double v) {
+    return rgb(v, v, v);
+}
 
 // A rounded rectangle; `topOnly` keeps the bottom corners square.
 QPainterPath rounded(const QRectF& r, double radius, bool topOnly = false) {
@@ -86,7 +90,8 @@ void drawMiniDesktop(QPainter& painter, const QRectF& area, bool dark, const QCo
     painter.restore();
 }
 
-void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance appearance, const QColor& accent) {
+void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance appearance,
+                         const QColor& accent) {
     switch (appearance) {
     case AppAppearance::light:
         drawMiniDesktop(painter, area, false, accent);
@@ -98,8 +103,9 @@ void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance ap
         drawMiniDesktop(painter, area, false, accent);
         painter.save();
         // The trailing half, exactly half the width, full height.
-        painter.setClipRect(QRectF(area.left() + area.width() / 2, area.top(), area.width() / 2, area.height()),
-                            Qt::IntersectClip);
+        painter.setClipRect(
+            QRectF(area.left() + area.width() / 2, area.top(), area.width() / 2, area.height()),
+            Qt::IntersectClip);
         drawMiniDesktop(painter, area, true, accent);
         painter.restore();
         return;
@@ -162,13 +168,14 @@ void AppearanceThumbButton::paintEvent(QPaintEvent*) {
     QFont font = styledFont(TextStyle::callout, m_chosen ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(m_chosen ? primaryInk(palette()) : secondaryInk(palette()));
-    const QRectF label(0, ring.bottom() + labelGap, width(), height() - ring.bottom() - labelGap - labelRingRoom);
+    const QRectF label(0, ring.bottom() + labelGap, width(),
+                       height() - ring.bottom() - labelGap - labelRingRoom);
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, text());
     // The focus ring goes round the label: the accent ring of the chosen
     // thumbnail already takes the picture's edge.
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
-    const QRectF around(label.center().x() - textWidth / 2 - 6, label.top() - labelRingRoom + 1, textWidth + 12,
-                        label.height() + 2 * labelRingRoom - 1);
+    const QRectF around(label.center().x() - textWidth / 2 - 6, label.top() - labelRingRoom + 1,
+                        textWidth + 12, label.height() + 2 * labelRingRoom - 1);
     paintFocusMark(painter, this, around & QRectF(rect()), 4);
 }
 
@@ -191,7 +198,8 @@ AppearancePicker::AppearancePicker(QList<AppAppearance> order, AppAppearance sel
 
 void AppearancePicker::setSelection(AppAppearance selection) {
     m_selection = selection;
-    for (AppearanceThumbButton* thumb : m_thumbs) thumb->setChosen(thumb->appearance() == selection);
+    for (AppearanceThumbButton* thumb : m_thumbs)
+        thumb->setChosen(thumb->appearance() == selection);
 }
 
 } // namespace tessik

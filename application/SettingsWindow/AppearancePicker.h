@@ -23,7 +23,8 @@ QString appearanceLabel(AppAppearance appearance);
 void drawMiniDesktop(QPainter& painter, const QRectF& area, bool dark, const QColor& accent);
 // Draws a choice's picture: light, dark, or light with the dark one over its
 // trailing half for Auto.
-void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance appearance, const QColor& accent);
+void drawAppearanceThumb(QPainter& painter, const QRectF& area, AppAppearance appearance,
+                         const QColor& accent);
 
 class AppearanceThumbButton final : public QAbstractButton {
     Q_OBJECT

@@ -4,11 +4,11 @@
 #include "Foundation/UserFileWrite.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
+#include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SaveFilePanel.h"
 #include "Settings/AppSettings.h"
 #include "State/Library.h"
-#include "Palettes/NameBound.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -18,12 +18,16 @@ namespace {
 
 const QString jsonFilter = QStringLiteral("JSON (*.json)");
 
-QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString describe(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
 // Why a chosen file could not be read, as one sentence.
 QString unreadable(const QString& path, const DataFile::ReadResult& read) {
     const QString name = QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
-    if (read.missing) return QStringLiteral("The file ") + name + QStringLiteral(" couldn’t be opened because there is no such file.");
+    if (read.missing)
+        return QStringLiteral("The file ") + name +
+               QStringLiteral(" couldn’t be opened because there is no such file.");
     return QStringLiteral("The file ") + name + QStringLiteral(" couldn’t be opened (") + read.problem +
            QStringLiteral(").");
 }
@@ -34,7 +38,8 @@ BackupFlow::BackupFlow(Library& library, AppSettings& settings, const Clock& clo
     : library(library), settings(settings), clock(clock) {}
 
 QString BackupFlow::proposedFileName(const QDateTime& now) {
-    return QStringLiteral("Tessik backup ") + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".json");
+    return QStringLiteral("Tessik backup ") + now.toUTC().date().toString(Qt::ISODate) +
+           QStringLiteral(".json");
 }
 
 QString BackupFlow::importedMessage(qsizetype palettes, qsizetype recentPicks) {

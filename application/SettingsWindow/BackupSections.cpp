@@ -1,14 +1,14 @@
 #include "BackupSections.h"
 
-#include "SettingsWindow/BackupFlow.h"
-#include "SettingsWindow/LibraryPaneRules.h"
-#include "SettingsWindow/PaneServices.h"
-#include "SettingsWindow/SettingsForm.h"
 #include "Foundation/Clock.h"
 #include "Foundation/Links.h"
 #include "Palettes/SevrantaPalette.h"
 #include "Platform/FileManager.h"
 #include "Settings/AppSettings.h"
+#include "SettingsWindow/BackupFlow.h"
+#include "SettingsWindow/LibraryPaneRules.h"
+#include "SettingsWindow/PaneServices.h"
+#include "SettingsWindow/SettingsForm.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
@@ -41,7 +41,8 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     auto* form = SettingsForm::fill(this, model);
 
     FormSection* backup = form->addSection(QStringLiteral("Backup"));
-    backup->addRow(QStringLiteral("Back up the library"), button(QStringLiteral("Export…"), this, [this] { exportBackup(); }));
+    backup->addRow(QStringLiteral("Back up the library"),
+                   button(QStringLiteral("Export…"), this, [this] { exportBackup(); }));
     backup->addRow(QStringLiteral("Restore from a backup"),
                    button(QStringLiteral("Import…"), this, [this] { importBackup(); }));
     auto* notes = new QWidget;
@@ -53,9 +54,10 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messageLabel->hide();
     noteColumn->addWidget(m_messageLabel);
-    noteColumn->addWidget(SettingsForm::caption(QStringLiteral("A backup is one JSON file with palettes, recent picks, custom formats "
-                                                 "and linked token sets. Importing merges into your library; it never "
-                                                 "deletes.")));
+    noteColumn->addWidget(SettingsForm::caption(
+        QStringLiteral("A backup is one JSON file with palettes, recent picks, custom formats "
+                       "and linked token sets. Importing merges into your library; it never "
+                       "deletes.")));
     form->addWidget(notes);
 
     FormSection* disk = form->addSection(QStringLiteral("Library on disk"));
@@ -71,12 +73,15 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
     m_location->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     useSecondaryInk(m_location);
     locationLayout->addWidget(m_location, 1);
-    locationLayout->addWidget(button(QStringLiteral("Show in File Manager"), this, [this] { showLibraryFolder(); }));
+    locationLayout->addWidget(
+        button(QStringLiteral("Show in File Manager"), this, [this] { showLibraryFolder(); }));
     disk->addRow(locationRow);
-    form->addWidget(SettingsForm::caption(QStringLiteral("Palettes are plain JSON files. Put this folder in a synced folder "
-                                           "(Nextcloud, Syncthing, Dropbox) to sync between computers.")));
+    form->addWidget(SettingsForm::caption(
+        QStringLiteral("Palettes are plain JSON files. Put this folder in a synced folder "
+                       "(Nextcloud, Syncthing, Dropbox) to sync between computers.")));
 
-    const QString starter = QString::fromUtf8(SevrantaPalette::name.data(), qsizetype(SevrantaPalette::name.size()));
+    const QString starter =
+        QString::fromUtf8(SevrantaPalette::name.data(), qsizetype(SevrantaPalette::name.size()));
     FormSection* starterSection = form->addSection(QStringLiteral("Starter palette"));
     m_restore = button(QStringLiteral("Restore"), this, [this] { restoreStarterPalette(); });
     starterSection->addRow(starter + QStringLiteral(" palette"), m_restore);
@@ -101,10 +106,12 @@ BackupSections::BackupSections(AppState& state, SettingsModel& model, QWidget* p
         m_plugin->addRow(m_statusRow);
         m_plugin->addRow(QStringLiteral("Plugin"),
                          button(QStringLiteral("Show Plugin Folder"), this, [this] { showPluginFolder(); }));
-        form->addWidget(SettingsForm::caption(QStringLiteral(
-            "The plugin turns palettes into Variables, Color Styles or a swatch sheet and sends fills back here. It "
-            "talks to this computer only. In Figma: Plugins → Development → Import plugin from manifest…, then pick "
-            "manifest.json from the plugin folder.")));
+        form->addWidget(
+            SettingsForm::caption(QStringLiteral("The plugin turns palettes into Variables, Color Styles or "
+                                                 "a swatch sheet and sends fills back here. It "
+                                                 "talks to this computer only. In Figma: Plugins → "
+                                                 "Development → Import plugin from manifest…, then pick "
+                                                 "manifest.json from the plugin folder.")));
         connect(&state.settings(), &AppSettings::figmaBridgeChanged, this, &BackupSections::refresh);
         m_statusTimer.setInterval(1000);
         connect(&m_statusTimer, &QTimer::timeout, this, &BackupSections::refresh);
@@ -118,7 +125,9 @@ QString BackupSections::abbreviatedLibraryPath() const {
     return LibraryPaneRules::abbreviatedPath(m_state.library().store().baseURL(), QDir::homePath());
 }
 
-bool BackupSections::statusShown() const { return m_statusRow && !m_statusRow->isHidden(); }
+bool BackupSections::statusShown() const {
+    return m_statusRow && !m_statusRow->isHidden();
+}
 
 void BackupSections::refresh() {
     const bool present = m_state.library().hasStarterPalette();
@@ -132,7 +141,8 @@ void BackupSections::refresh() {
         }
         m_statusRow->setHidden(!on);
         const auto& read = PaneServices::shared().bridgeStatus;
-        const LibraryPaneRules::StatusLine line = LibraryPaneRules::bridgeStatus(read ? read() : std::nullopt);
+        const LibraryPaneRules::StatusLine line =
+            LibraryPaneRules::bridgeStatus(read ? read() : std::nullopt);
         m_status->setText(line.text);
         QPalette ink = m_status->palette();
         ink.setColor(QPalette::WindowText, line.isError ? QColor(Qt::red) : secondaryInk(palette()));
@@ -170,7 +180,9 @@ void BackupSections::restoreStarterPalette() {
     if (m_state.showMainWindow) m_state.showMainWindow(MainWindowRoute::palette(palette.id));
 }
 
-void BackupSections::showLibraryFolder() { FileManager::shared().showItem(m_state.library().store().baseURL()); }
+void BackupSections::showLibraryFolder() {
+    FileManager::shared().showItem(m_state.library().store().baseURL());
+}
 
 void BackupSections::showPluginFolder() {
     FileManager::shared().showItem(LibraryPaneRules::manifestPath(m_pluginFolder));

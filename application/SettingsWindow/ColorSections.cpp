@@ -1,9 +1,9 @@
 #include "ColorSections.h"
 
-#include "SettingsWindow/ColorPaneRules.h"
-#include "SettingsWindow/SettingsForm.h"
 #include "Platform/Displays.h"
 #include "Settings/AppSettings.h"
+#include "SettingsWindow/ColorPaneRules.h"
+#include "SettingsWindow/SettingsForm.h"
 #include "State/AppState.h"
 #include "Views/ViewStyle.h"
 
@@ -16,7 +16,8 @@
 
 namespace tessik {
 
-ColorSections::ColorSections(AppState& state, SettingsModel& model, QWidget* parent) : QWidget(parent), m_state(state) {
+ColorSections::ColorSections(AppState& state, SettingsModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
     auto* form = SettingsForm::fill(this, model);
 
@@ -30,7 +31,8 @@ ColorSections::ColorSections(AppState& state, SettingsModel& model, QWidget* par
             m_state.settings().setProfileOverride(*profile);
     });
     m_p3 = management->addToggle(QStringLiteral("Show Display P3 values and out-of-gamut warnings"),
-                                 settings.showP3Readout(), [this](bool on) { m_state.settings().setShowP3Readout(on); });
+                                 settings.showP3Readout(),
+                                 [this](bool on) { m_state.settings().setShowP3Readout(on); });
     auto* footer = new QLabel(ColorPaneRules::managementFooter);
     footer->setWordWrap(true);
     footer->setFont(styledFont(TextStyle::caption));

@@ -30,13 +30,15 @@ QList<Addable> availablePalettes(const QList<Palette>& topLevel, const QList<QUu
 QList<QUuid> idsOf(const Addable& pair) {
     if (pair.children.isEmpty()) return {pair.palette.id};
     QList<QUuid> ids;
-    for (const Palette& child : pair.children) ids.append(child.id);
+    for (const Palette& child : pair.children)
+        ids.append(child.id);
     return ids;
 }
 
 QList<QUuid> allAddableIDs(const QList<Addable>& addable) {
     QList<QUuid> ids;
-    for (const Addable& pair : addable) ids += idsOf(pair);
+    for (const Addable& pair : addable)
+        ids += idsOf(pair);
     return ids;
 }
 
@@ -62,15 +64,19 @@ QList<QUuid> move(const QList<QUuid>& ids, const QList<qsizetype>& offsets, qsiz
             if (i < destination) ++insertAt;
         }
     }
-    for (qsizetype i = 0; i < moved.size(); ++i) rest.insert(insertAt + i, moved[i]);
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        rest.insert(insertAt + i, moved[i]);
     return rest;
 }
 
-QList<QUuid> appended(const QList<QUuid>& ids, const QList<QUuid>& added) { return ids + added; }
+QList<QUuid> appended(const QList<QUuid>& ids, const QList<QUuid>& added) {
+    return ids + added;
+}
 
 QList<ColorValue> previewColors(const Palette& palette) {
     QList<ColorValue> colors;
-    for (qsizetype i = 0; i < palette.swatches.size() && i < 5; ++i) colors.append(palette.swatches[i].color);
+    for (qsizetype i = 0; i < palette.swatches.size() && i < 5; ++i)
+        colors.append(palette.swatches[i].color);
     return colors;
 }
 

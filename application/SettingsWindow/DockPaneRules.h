@@ -45,16 +45,19 @@ QList<ColorValue> previewColors(const Palette& palette);
 
 // Texts.
 inline const QString dockFooter =
-    QStringLiteral("A floating strip of your colors that stays above other windows. Drag it anywhere; click a color to copy it, hover for its scale.");
-inline const QString listFooter = QStringLiteral("Palettes follow the recent picks, in this order. Drag to reorder.");
+    QStringLiteral("A floating strip of your colors that stays above other windows. Drag it anywhere; click "
+                   "a color to copy it, hover for its scale.");
+inline const QString listFooter =
+    QStringLiteral("Palettes follow the recent picks, in this order. Drag to reorder.");
 inline const QString removeAllTitle = QStringLiteral("Remove all palettes from the dock?");
 inline const QString removeAllMessage =
     QStringLiteral("The dock will show only recent picks. Your palettes themselves are not deleted.");
-inline const QString resetNote = QStringLiteral("Only the dock: hidden, bottom of the screen, default size, recent picks only.");
+inline const QString resetNote =
+    QStringLiteral("Only the dock: hidden, bottom of the screen, default size, recent picks only.");
 inline const QString resetButton = QStringLiteral("Reset Dock…");
 inline const QString resetTitle = QStringLiteral("Reset color dock settings?");
-inline const QString resetMessage = QStringLiteral(
-    "The dock is hidden again, goes back to the bottom of the screen at its default size, and shows only recent picks. "
-    "Your palettes are not affected.");
+inline const QString resetMessage = QStringLiteral("The dock is hidden again, goes back to the bottom of the "
+                                                   "screen at its default size, and shows only recent picks. "
+                                                   "Your palettes are not affected.");
 
 } // namespace tessik::DockPaneRules

@@ -1,18 +1,18 @@
 #include "DockSettings.h"
 
+#include "Platform/ColorBridging.h"
+#include "Settings/AppSettings.h"
 #include "SettingsWindow/DockPaneRules.h"
 #include "SettingsWindow/ReorderableList.h"
 #include "SettingsWindow/ResetFooter.h"
 #include "SettingsWindow/SettingsForm.h"
-#include "Platform/ColorBridging.h"
-#include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/FocusMark.h"
-#include "Views/MiddleElidedLabel.h"
-#include "Views/TextElision.h"
-#include "Views/SegmentedControl.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
+#include "Views/SegmentedControl.h"
+#include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
 #include <QButtonGroup>
@@ -90,7 +90,8 @@ protected:
             return;
         }
         QList<qsizetype> offsets;
-        for (const QModelIndex& index : selectionModel()->selectedRows()) offsets.append(index.row());
+        for (const QModelIndex& index : selectionModel()->selectedRows())
+            offsets.append(index.row());
         if (offsets.isEmpty() && currentRow() >= 0) offsets.append(currentRow());
         const qsizetype destination = ReorderableList::destinationRow(this, event->position().toPoint());
         event->setDropAction(Qt::IgnoreAction);
@@ -110,7 +111,8 @@ QLabel* secondary(const QString& text, QWidget* parent, TextStyle style = TextSt
 
 } // namespace
 
-DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* parent) : QWidget(parent), m_state(state) {
+DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* parent)
+    : QWidget(parent), m_state(state) {
     AppSettings& settings = state.settings();
     auto* form = SettingsForm::fill(this, model);
 
@@ -123,9 +125,10 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
     segmentLayout->setSpacing(0);
     m_orientation = new QButtonGroup(this);
     for (DockOrientation orientation : allDockOrientations) {
-        auto* segment = new QPushButton(orientation == DockOrientation::horizontal ? QStringLiteral("Horizontal")
-                                                                                  : QStringLiteral("Vertical"),
-                                        segments);
+        auto* segment =
+            new QPushButton(orientation == DockOrientation::horizontal ? QStringLiteral("Horizontal")
+                                                                       : QStringLiteral("Vertical"),
+                            segments);
         segment->setCheckable(true);
         m_orientation->addButton(segment, int(orientation));
         segmentLayout->addWidget(segment);
@@ -140,13 +143,15 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
     auto* sizeLayout = new QHBoxLayout(sizeRow);
     sizeLayout->setContentsMargins(0, 0, 0, 0);
     sizeLayout->setSpacing(8);
-    sizeLayout->addWidget(secondary(QStringLiteral("Small"), sizeRow, TextStyle::caption), 0, Qt::AlignVCenter);
+    sizeLayout->addWidget(secondary(QStringLiteral("Small"), sizeRow, TextStyle::caption), 0,
+                          Qt::AlignVCenter);
     m_size = new QSlider(Qt::Horizontal, sizeRow);
     m_size->setRange(6, 14); // 12 to 28 points in steps of 2
     m_size->setPageStep(1);
     m_size->setFixedWidth(160);
     sizeLayout->addWidget(m_size, 0, Qt::AlignVCenter);
-    sizeLayout->addWidget(secondary(QStringLiteral("Large"), sizeRow, TextStyle::caption), 0, Qt::AlignVCenter);
+    sizeLayout->addWidget(secondary(QStringLiteral("Large"), sizeRow, TextStyle::caption), 0,
+                          Qt::AlignVCenter);
     dock->addRow(QStringLiteral("Swatch size"), sizeRow);
     connect(m_size, &QSlider::valueChanged, this, [this](int step) {
         if (!m_refreshing) m_state.settings().setDockSwatchSize(step * 2.0);
@@ -187,9 +192,9 @@ DockSettings::DockSettings(AppState& state, SettingsModel& model, QWidget* paren
     onDock->addRow(actions);
     form->addWidget(SettingsForm::caption(DockPaneRules::listFooter));
 
-    m_footer = new ResetFooter(state, model, DockPaneRules::resetNote, DockPaneRules::resetButton,
-                               DockPaneRules::resetTitle, DockPaneRules::resetMessage,
-                               [&settings] { settings.resetDock(); }, this);
+    m_footer = new ResetFooter(
+        state, model, DockPaneRules::resetNote, DockPaneRules::resetButton, DockPaneRules::resetTitle,
+        DockPaneRules::resetMessage, [&settings] { settings.resetDock(); }, this);
     form->setFooter(m_footer);
 
     for (auto signal : {&AppSettings::dockEnabledChanged, &AppSettings::dockOrientationChanged,
@@ -207,7 +212,8 @@ void DockSettings::refresh() {
         const QSignalBlocker a(m_enabled);
         m_enabled->setChecked(settings.dockEnabled());
     }
-    if (QAbstractButton* segment = m_orientation->button(int(settings.dockOrientation()))) segment->setChecked(true);
+    if (QAbstractButton* segment = m_orientation->button(int(settings.dockOrientation())))
+        segment->setChecked(true);
     m_size->setValue(int(std::lround(settings.dockSwatchSize() / 2)));
     m_refreshing = false;
     rebuildList();
@@ -247,17 +253,20 @@ void DockSettings::rebuildList() {
         remove->setAutoRaise(true);
         remove->setToolTip(QStringLiteral("Take off the dock"));
         // Queued: taking the row off rebuilds the list, button included.
-        connect(remove, &QToolButton::clicked, this, [this, id] { takeOff(id); }, Qt::QueuedConnection);
+        connect(
+            remove, &QToolButton::clicked, this, [this, id] { takeOff(id); }, Qt::QueuedConnection);
         rowLayout->addWidget(remove, 0, Qt::AlignVCenter);
         m_list->setItemWidget(item, row);
     }
     // Tab reaches the rows' buttons where they sit, after the list.
     QList<QWidget*> rows;
-    for (int i = 0; i < m_list->count(); ++i) rows.append(m_list->itemWidget(m_list->item(i)));
+    for (int i = 0; i < m_list->count(); ++i)
+        rows.append(m_list->itemWidget(m_list->item(i)));
     placeInTabOrder(m_list, tabStopsIn(rows));
     // An empty list takes its row with it, leaving no blank band under "Recent picks".
     bool anyShown = false;
-    for (int i = 0; i < m_list->count(); ++i) anyShown = anyShown || !m_list->item(i)->isHidden();
+    for (int i = 0; i < m_list->count(); ++i)
+        anyShown = anyShown || !m_list->item(i)->isHidden();
     m_list->parentWidget()->setVisible(anyShown);
     m_list->updateGeometry();
 }
@@ -276,7 +285,8 @@ void DockSettings::rebuildMenu() {
     m_menu->clear();
     const QList<DockPaneRules::Addable> addable =
         DockPaneRules::availablePalettes(m_state.library().palettes(), m_state.settings().dockPaletteIDs());
-    m_menu->addAction(QStringLiteral("All Palettes"), this, [this, addable] { add(DockPaneRules::allAddableIDs(addable)); });
+    m_menu->addAction(QStringLiteral("All Palettes"), this,
+                      [this, addable] { add(DockPaneRules::allAddableIDs(addable)); });
     m_menu->addSeparator();
     for (const DockPaneRules::Addable& pair : addable) {
         if (pair.children.isEmpty()) {
@@ -314,7 +324,9 @@ void DockSettings::takeOff(const QUuid& id) {
 }
 
 void DockSettings::removeAll() {
-    if (!askToConfirm(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage, QStringLiteral("Remove"))) return;
+    if (!askToConfirm(DockPaneRules::removeAllTitle, DockPaneRules::removeAllMessage,
+                      QStringLiteral("Remove")))
+        return;
     m_state.settings().setDockPaletteIDs({});
 }
 

@@ -1,12 +1,12 @@
 #include "FormatEditor.h"
 
 #include "FormatsModel.h"
+#include "Palettes/NameBound.h"
 #include "SettingsForm.h"
 #include "State/AppState.h"
-#include "Views/SwatchTile.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
-#include "Palettes/NameBound.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +60,10 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     tokenButton->setAutoDefault(false);
     fields->addRow(QStringLiteral("Insert"), tokenButton);
     bodyLayout->addWidget(fields);
-    auto* help = new QLabel(QStringLiteral("Add :N to a number token for decimals, for example {rf:2}. Anything "
-                                           "outside braces is copied as typed."),
-                            body);
+    auto* help =
+        new QLabel(QStringLiteral("Add :N to a number token for decimals, for example {rf:2}. Anything "
+                                  "outside braces is copied as typed."),
+                   body);
     help->setWordWrap(true);
     help->setFont(styledFont(TextStyle::caption));
     useSecondaryInk(help);
@@ -131,7 +132,9 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     refresh();
 }
 
-QString FormatEditor::title() const { return m_isNew ? QStringLiteral("New Format") : QStringLiteral("Edit Format"); }
+QString FormatEditor::title() const {
+    return m_isNew ? QStringLiteral("New Format") : QStringLiteral("Edit Format");
+}
 
 void FormatEditor::insertToken(const QString& token) {
     // Appended at the end whatever the caret, as the menu says.

@@ -16,9 +16,13 @@ QString trimSpacesAndTabs(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     // Space separators and the tab; line breaks are kept.
-    const auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    while (start < end && blank(text.at(start))) ++start;
-    while (end > start && blank(text.at(end - 1))) --end;
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -36,7 +40,8 @@ bool names(const std::vector<ColorFormat>& all, const QString& id) {
 
 GroupedFormats groupedFormats(const std::vector<ColorFormat>& formats) {
     QMap<QString, std::vector<ColorFormat>> byGroup; // QMap orders by code points
-    for (const ColorFormat& format : formats) byGroup[format.group].push_back(format);
+    for (const ColorFormat& format : formats)
+        byGroup[format.group].push_back(format);
     GroupedFormats out;
     for (const QString& group : ColorFormat::groupOrder()) {
         const auto it = byGroup.find(group);
@@ -44,20 +49,24 @@ GroupedFormats groupedFormats(const std::vector<ColorFormat>& formats) {
         out.emplace_back(group, *it);
         byGroup.erase(it);
     }
-    for (auto it = byGroup.cbegin(); it != byGroup.cend(); ++it) out.emplace_back(it.key(), it.value());
+    for (auto it = byGroup.cbegin(); it != byGroup.cend(); ++it)
+        out.emplace_back(it.key(), it.value());
     return out;
 }
 
-std::vector<ColorFormat> ReadoutOps::chosen(const QStringList& selected, const std::vector<ColorFormat>& all) {
+std::vector<ColorFormat> ReadoutOps::chosen(const QStringList& selected,
+                                            const std::vector<ColorFormat>& all) {
     std::vector<ColorFormat> out;
     for (const QString& id : selected) {
-        const auto it = std::find_if(all.begin(), all.end(), [&](const ColorFormat& f) { return f.id == id; });
+        const auto it =
+            std::find_if(all.begin(), all.end(), [&](const ColorFormat& f) { return f.id == id; });
         if (it != all.end()) out.push_back(*it);
     }
     return out;
 }
 
-std::vector<ColorFormat> ReadoutOps::available(const QStringList& selected, const std::vector<ColorFormat>& all) {
+std::vector<ColorFormat> ReadoutOps::available(const QStringList& selected,
+                                               const std::vector<ColorFormat>& all) {
     std::vector<ColorFormat> out;
     for (const ColorFormat& format : all)
         if (!selected.contains(format.id)) out.push_back(format);
@@ -74,10 +83,12 @@ QStringList ReadoutOps::removed(QStringList selected, const QString& id) {
     return selected;
 }
 
-bool ReadoutOps::canRemove(const QStringList& selected) { return selected.size() != 1; }
+bool ReadoutOps::canRemove(const QStringList& selected) {
+    return selected.size() != 1;
+}
 
-QStringList ReadoutOps::moved(const QStringList& selected, const std::vector<ColorFormat>& all, QList<int> sourceRows,
-                              int destinationRow) {
+QStringList ReadoutOps::moved(const QStringList& selected, const std::vector<ColorFormat>& all,
+                              QList<int> sourceRows, int destinationRow) {
     // The list position of every shown row.
     QList<int> rowPositions;
     for (int i = 0; i < selected.size(); ++i)
@@ -86,13 +97,17 @@ QStringList ReadoutOps::moved(const QStringList& selected, const std::vector<Col
     for (int row : sourceRows)
         if (row >= 0 && row < rowPositions.size()) sources.insert(rowPositions[row]);
     if (sources.isEmpty()) return selected;
-    const int anchor = destinationRow >= 0 && destinationRow < rowPositions.size() ? rowPositions[destinationRow]
-                                                                                   : int(selected.size());
+    const int anchor = destinationRow >= 0 && destinationRow < rowPositions.size()
+                           ? rowPositions[destinationRow]
+                           : int(selected.size());
     QStringList before, moving, after;
     for (int i = 0; i < selected.size(); ++i) {
-        if (sources.contains(i)) moving.append(selected[i]);
-        else if (i < anchor) before.append(selected[i]);
-        else after.append(selected[i]);
+        if (sources.contains(i))
+            moving.append(selected[i]);
+        else if (i < anchor)
+            before.append(selected[i]);
+        else
+            after.append(selected[i]);
     }
     return before + moving + after;
 }
@@ -101,7 +116,8 @@ QString SmartRules::appName(const QString& key, const ApplicationDirectory& dire
     if (const auto app = directory.installed(key)) return app->name;
     const auto known = SmartFormatRules::knownNames().constFind(key);
     if (known != SmartFormatRules::knownNames().constEnd()) return *known;
-    if (key.endsWith(QLatin1Char('.'))) return QStringLiteral("All ") + key.chopped(1) + QStringLiteral(" apps");
+    if (key.endsWith(QLatin1Char('.')))
+        return QStringLiteral("All ") + key.chopped(1) + QStringLiteral(" apps");
     return key;
 }
 
@@ -118,24 +134,28 @@ QStringList SmartRules::sortedKeys(const SmartFormatRules& rules, const Applicat
     std::stable_sort(labelled.begin(), labelled.end(),
                      [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
     QStringList keys;
-    for (const auto& [label, key] : labelled) keys.append(key);
+    for (const auto& [label, key] : labelled)
+        keys.append(key);
     return keys;
 }
 
 QList<SmartRules::RunningApp> SmartRules::runningApps(const SmartFormatRules& rules,
-                                                     const ApplicationDirectory& directory) {
+                                                      const ApplicationDirectory& directory) {
     QList<RunningApp> out;
     for (const ListedApplication& app : directory.running()) {
         if (app.id.isEmpty() || app.id == ownBundleID() || rules.rules.contains(app.id)) continue;
         out.append({app.id, app.name, app.icon});
     }
     const QCollator collator = labelCollator();
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const RunningApp& a, const RunningApp& b) { return collator.compare(a.name, b.name) < 0; });
+    std::stable_sort(out.begin(), out.end(), [&](const RunningApp& a, const RunningApp& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
     return out;
 }
 
-QString SmartRules::typedKey(const QString& text) { return trimSpacesAndTabs(text); }
+QString SmartRules::typedKey(const QString& text) {
+    return trimSpacesAndTabs(text);
+}
 
 const std::vector<std::pair<QString, QStringList>>& FormatEditorRules::tokenGroups() {
     static const std::vector<std::pair<QString, QStringList>> groups = {
@@ -165,7 +185,8 @@ bool FormatEditorRules::isValid(const ColorFormat& format) {
 
 QString FormatEditorRules::templateProblem(const QString& templateText) {
     if (ColorFormat::templateFits(templateText)) return {};
-    return QStringLiteral("This template is larger than %1 KB, the most a format can hold. Shorten it to save it.")
+    return QStringLiteral(
+               "This template is larger than %1 KB, the most a format can hold. Shorten it to save it.")
         .arg(ColorFormat::maximumTemplateBytes / 1024);
 }
 

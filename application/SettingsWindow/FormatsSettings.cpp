@@ -1,22 +1,23 @@
 #include "FormatsSettings.h"
 
 #include "FormatEditor.h"
+#include "Platform/ApplicationDirectory.h"
 #include "ReadoutList.h"
 #include "ResetFooter.h"
+#include "Settings/AppSettings.h"
 #include "SettingsForm.h"
 #include "SettingsModel.h"
-#include "Platform/ApplicationDirectory.h"
-#include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/FocusMark.h"
+#include "Views/GiveWayRow.h"
 #include "Views/IconView.h"
 #include "Views/LegibleControlsStyle.h"
-#include "Views/GiveWayRow.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,9 +33,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
-#include <QAbstractItemView>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tessik {
 namespace {
@@ -127,7 +127,8 @@ void clearRows(QVBoxLayout* layout) {
 
 } // namespace
 
-void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& groups, const QString& current,
+void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& groups,
+                                       const QString& current,
                                        const std::function<QString(const ColorFormat&)>& label) {
     // Refilled on every change, in the pop-up's own list (a new list each time would pile up).
     auto* model = qobject_cast<QStandardItemModel*>(picker->model());
@@ -139,7 +140,8 @@ void FormatsSettings::fillFormatPicker(QComboBox* picker, const GroupedFormats& 
     model->clear();
     bool found = false;
     for (const auto& [group, formats] : groups)
-        for (const ColorFormat& format : formats) found = found || format.id == current;
+        for (const ColorFormat& format : formats)
+            found = found || format.id == current;
     if (!found) {
         auto* missing = new QStandardItem(missingFormatLabel);
         missing->setData(current, Qt::UserRole);
@@ -174,9 +176,10 @@ std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::NoIcon);
     box.setText(QStringLiteral("Add App Rule"));
-    box.setInformativeText(QStringLiteral("An app's id: its desktop-file id (org.gnome.TextEditor) or window "
-                                          "class (jetbrains-studio), or a prefix ending in a dot to match a family "
-                                          "of apps (org.gnome.)."));
+    box.setInformativeText(
+        QStringLiteral("An app's id: its desktop-file id (org.gnome.TextEditor) or window "
+                       "class (jetbrains-studio), or a prefix ending in a dot to match a family "
+                       "of apps (org.gnome.)."));
     QPushButton* add = box.addButton(QStringLiteral("Add"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(add);
@@ -253,8 +256,9 @@ FormatsSettings::FormatsSettings(AppState& state, SettingsModel& model, QWidget*
     // The running applications are read when the menu opens.
     connect(m_addApp->menu(), &QMenu::aboutToShow, this, &FormatsSettings::refreshAddAppMenu);
     addButtonRow(smart, restore, m_addApp);
-    form->addWidget(caption(QStringLiteral("When you pick with a global shortcut, the color is copied in the format "
-                                           "mapped to the app you were in. Prefix rules end with a dot.")));
+    form->addWidget(
+        caption(QStringLiteral("When you pick with a global shortcut, the color is copied in the format "
+                               "mapped to the app you were in. Prefix rules end with a dot.")));
 
     // Custom formats
     FormSection* custom = form->addSection(QStringLiteral("Custom formats"));
@@ -335,11 +339,13 @@ void FormatsSettings::refreshRules() {
         picker->setMaximumWidth(maxRulePickerWidth);
         setTextElideMode(picker, Qt::ElideMiddle);
         picker->setAccessibleName(label);
-        fillFormatPicker(picker, grouped, rules.rules.value(key), [](const ColorFormat& f) { return f.name; });
+        fillFormatPicker(picker, grouped, rules.rules.value(key),
+                         [](const ColorFormat& f) { return f.name; });
         connect(picker, &QComboBox::activated, this, [this, picker, key](int index) {
             if (picker->itemData(index, Qt::UserRole + 1).isValid()) return;
             const QString id = picker->itemData(index, Qt::UserRole).toString();
-            QMetaObject::invokeMethod(this, [this, key, id] { setRuleFormat(key, id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, key, id] { setRuleFormat(key, id); }, Qt::QueuedConnection);
         });
         layout->addWidget(picker);
         QToolButton* remove = removeButton(QStringLiteral("Remove rule"));
@@ -358,7 +364,8 @@ void FormatsSettings::refreshCustom() {
     // The rows are read together: each name gives way where it agrees with
     // the others, as the sidebar's names do, keeping where it differs.
     QStringList names;
-    for (const ColorFormat& format : m_state.library().customFormats()) names.append(format.name);
+    for (const ColorFormat& format : m_state.library().customFormats())
+        names.append(format.name);
     const QList<TextElision::Apart> aparts =
         TextElision::apart(names, TextElision::mostShownOnScreen(styledFont(TextStyle::body)));
     qsizetype index = 0;
@@ -406,21 +413,28 @@ void FormatsSettings::refreshAddAppMenu() {
     QMenu* menu = m_addApp->menu();
     menu->clear();
     menu->addSection(QStringLiteral("Running apps"));
-    for (const SmartRules::RunningApp& app : SmartRules::runningApps(m_state.settings().smartFormat(), *directory)) {
+    for (const SmartRules::RunningApp& app :
+         SmartRules::runningApps(m_state.settings().smartFormat(), *directory)) {
         QAction* action = menu->addAction(app.icon, app.name.isEmpty() ? app.id : app.name);
         const QString id = app.id;
-        connect(action, &QAction::triggered, this,
-                [this, id] { QMetaObject::invokeMethod(this, [this, id] { addRunningApp(id); }, Qt::QueuedConnection); });
+        connect(action, &QAction::triggered, this, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { addRunningApp(id); }, Qt::QueuedConnection);
+        });
     }
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Desktop-File ID, Window Class or Prefix…")), &QAction::triggered, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { addTypedKey(); }, Qt::QueuedConnection); });
+    connect(menu->addAction(QStringLiteral("Desktop-File ID, Window Class or Prefix…")), &QAction::triggered,
+            this, [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { addTypedKey(); }, Qt::QueuedConnection);
+            });
 }
 
 QStringList FormatsSettings::ruleKeys() const {
     QStringList keys;
     for (int i = 0; i < m_rulesLayout->count(); ++i)
-        if (QWidget* row = m_rulesLayout->itemAt(i)->widget()) keys.append(row->property("ruleKey").toString());
+        if (QWidget* row = m_rulesLayout->itemAt(i)->widget())
+            keys.append(row->property("ruleKey").toString());
     return keys;
 }
 
@@ -442,20 +456,27 @@ void FormatsSettings::edit(const ColorFormat& format) {
         m_editor->deleteLater();
     }
     const auto& customs = m_state.library().customFormats();
-    const bool isNew = std::none_of(customs.begin(), customs.end(), [&](const ColorFormat& f) { return f.id == format.id; });
+    const bool isNew =
+        std::none_of(customs.begin(), customs.end(), [&](const ColorFormat& f) { return f.id == format.id; });
     Library* library = &m_state.library();
-    m_editor = new FormatEditor(m_state, format, isNew,
-                                [library](const ColorFormat& saved) { library->saveCustomFormat(saved); }, window());
+    m_editor = new FormatEditor(
+        m_state, format, isNew, [library](const ColorFormat& saved) { library->saveCustomFormat(saved); },
+        window());
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor->open();
 }
 
-void FormatsSettings::newFormat() { edit(ColorFormat::newCustom()); }
+void FormatsSettings::newFormat() {
+    edit(ColorFormat::newCustom());
+}
 
-void FormatsSettings::duplicate(const ColorFormat& builtIn) { edit(ColorFormat::customCopy(builtIn)); }
+void FormatsSettings::duplicate(const ColorFormat& builtIn) {
+    edit(ColorFormat::customCopy(builtIn));
+}
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + TextElision::menuName(format.name, QFont()) + QStringLiteral("”?"),
+    if (!askToConfirm(QStringLiteral("Delete “") + TextElision::menuName(format.name, QFont()) +
+                          QStringLiteral("”?"),
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;
@@ -475,7 +496,9 @@ void FormatsSettings::removeRule(const QString& key) {
     m_state.settings().setSmartFormat(rules);
 }
 
-void FormatsSettings::addRunningApp(const QString& id) { setRuleFormat(id, m_state.settings().defaultFormatID()); }
+void FormatsSettings::addRunningApp(const QString& id) {
+    setRuleFormat(id, m_state.settings().defaultFormatID());
+}
 
 void FormatsSettings::addTypedKey() {
     const std::optional<QString> typed = promptForKey ? promptForKey() : std::nullopt;

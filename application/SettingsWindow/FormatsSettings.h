@@ -5,8 +5,8 @@
 // stored the moment it changes; the only state of its own is the open editor.
 
 #include "FormatEditor.h"
-#include "FormatsModel.h"
 #include "Formats/ColorFormat.h"
+#include "FormatsModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "GeneralSettings.h"
 
 #include "AppearancePicker.h"
+#include "Picker/Sounds.h"
 #include "ResetFooter.h"
+#include "Settings/AppSettings.h"
 #include "SettingsForm.h"
 #include "SettingsModel.h"
-#include "Picker/Sounds.h"
-#include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/SegmentedControl.h"
@@ -34,13 +34,15 @@ bool HistoryStepper::canStep(int value, int direction) {
     return direction > 0 ? value < maximum : value > minimum;
 }
 
-QString HistoryStepper::label(int value) { return QStringLiteral("Keep %1 recent picks").arg(value); }
+QString HistoryStepper::label(int value) {
+    return QStringLiteral("Keep %1 recent picks").arg(value);
+}
 
 const QString GeneralSettings::footerNote =
     QStringLiteral("Palettes, recent picks and custom formats are not affected.");
-const QString GeneralSettings::footerMessage =
-    QStringLiteral("Shortcuts, formats, picker, dock and appearance go back to their defaults. Your palettes, "
-                   "recent picks and custom formats stay as they are.");
+const QString GeneralSettings::footerMessage = QStringLiteral(
+    "Shortcuts, formats, picker, dock and appearance go back to their defaults. Your palettes, "
+    "recent picks and custom formats stay as they are.");
 
 namespace {
 QToolButton* stepButton(const QString& text, const QString& name, QWidget* parent) {
@@ -83,7 +85,8 @@ GeneralSettings::GeneralSettings(AppState& state, SettingsModel& model, QWidget*
     QWidget* packControl;
     if (!packs.isEmpty()) {
         m_soundPack = new QComboBox;
-        for (const Sounds::Pack& pack : packs) m_soundPack->addItem(pack.name, pack.id);
+        for (const Sounds::Pack& pack : packs)
+            m_soundPack->addItem(pack.name, pack.id);
         m_soundPack->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(m_soundPack, &QComboBox::activated, this, [this, &settings](int index) {
             settings.setSoundPack(m_soundPack->itemData(index).toString());
@@ -205,12 +208,13 @@ void GeneralSettings::stepHistory(int direction) {
 
 void GeneralSettings::showPreferences() {
     const AppSettings& settings = m_state.settings();
-    const std::pair<const char*, bool> flags[] = {{"Copy to clipboard", settings.copyOnPick()},
-                                                  {"Show a confirmation", settings.showHUD()},
-                                                  {"Add to recent picks", settings.addPicksToHistory()},
-                                                  {"Play sounds", settings.playSound()},
-                                                  {"Launch at login", settings.launchAtLogin()},
-                                                  {"Check for updates automatically", settings.automaticUpdates()}};
+    const std::pair<const char*, bool> flags[] = {
+        {"Copy to clipboard", settings.copyOnPick()},
+        {"Show a confirmation", settings.showHUD()},
+        {"Add to recent picks", settings.addPicksToHistory()},
+        {"Play sounds", settings.playSound()},
+        {"Launch at login", settings.launchAtLogin()},
+        {"Check for updates automatically", settings.automaticUpdates()}};
     for (const auto& [title, on] : flags) {
         if (QCheckBox* box = toggle(QString::fromUtf8(title))) {
             const QSignalBlocker blocker(box);

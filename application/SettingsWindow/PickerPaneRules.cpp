@@ -14,9 +14,13 @@ int sliderPosition(double scale) {
     return std::clamp(int(std::lround(scale * 10)), sliderMinimum, sliderMaximum);
 }
 
-double scaleForSlider(int position) { return std::clamp(position, sliderMinimum, sliderMaximum) / 10.0; }
+double scaleForSlider(int position) {
+    return std::clamp(position, sliderMinimum, sliderMaximum) / 10.0;
+}
 
-QString zoomLabel(qint64 zoom) { return QString::number(zoom) + QStringLiteral("×"); }
+QString zoomLabel(qint64 zoom) {
+    return QString::number(zoom) + QStringLiteral("×");
+}
 
 QString apertureLabel(qint64 aperture) {
     if (aperture == 1) return QStringLiteral("1 × 1 pixel (exact)");
@@ -25,9 +29,11 @@ QString apertureLabel(qint64 aperture) {
 
 QList<Choice> choices(const QList<qint64>& offers, qint64 stored) {
     QList<Choice> result;
-    for (qint64 value : offers) result.append({value, true});
+    for (qint64 value : offers)
+        result.append({value, true});
     if (!offers.contains(stored)) {
-        const auto at = std::find_if(result.begin(), result.end(), [&](const Choice& c) { return c.value > stored; });
+        const auto at =
+            std::find_if(result.begin(), result.end(), [&](const Choice& c) { return c.value > stored; });
         result.insert(at, {stored, false});
     }
     return result;
@@ -35,8 +41,10 @@ QList<Choice> choices(const QList<qint64>& offers, qint64 stored) {
 
 QString engineLabel(PickerMode mode) {
     switch (mode) {
-    case PickerMode::loupe: return QStringLiteral("Tessik loupe (magnifier, pixel-exact, color managed)");
-    case PickerMode::system: return QStringLiteral("The desktop's color sampler (no permission needed)");
+    case PickerMode::loupe:
+        return QStringLiteral("Tessik loupe (magnifier, pixel-exact, color managed)");
+    case PickerMode::system:
+        return QStringLiteral("The desktop's color sampler (no permission needed)");
     }
     return {};
 }
@@ -47,8 +55,9 @@ QString tokenStyleLabel(TokenCopyStyle style) {
 
 CaptureStatus captureStatus(DisplaySession session) {
     if (session == DisplaySession::wayland)
-        return {false, QStringLiteral("The loupe is unavailable in a Wayland session: picks use the desktop's "
-                                      "color sampler.")};
+        return {false,
+                QStringLiteral("The loupe is unavailable in a Wayland session: picks use the desktop's "
+                               "color sampler.")};
     return {true, QStringLiteral("Screen capture needs no permission on X11.")};
 }
 

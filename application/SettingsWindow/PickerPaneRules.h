@@ -49,15 +49,18 @@ struct CaptureStatus {
 };
 CaptureStatus captureStatus(DisplaySession session);
 // Shown under it when the desktop offers no colour sampler.
-inline const QString samplerMissingText = QStringLiteral(
-    "The desktop's color sampler is not available on this desktop (no XDG desktop portal with a color picker): "
-    "picks with it cannot start. Use the Tessik loupe.");
+inline const QString samplerMissingText =
+    QStringLiteral("The desktop's color sampler is not available on this desktop (no XDG desktop portal with "
+                   "a color picker): "
+                   "picks with it cannot start. Use the Tessik loupe.");
 
 // The reset footer.
-inline const QString resetNote = QStringLiteral("Only the picker: engine, size, zoom, aperture, grid and palette names.");
+inline const QString resetNote =
+    QStringLiteral("Only the picker: engine, size, zoom, aperture, grid and palette names.");
 inline const QString resetButton = QStringLiteral("Reset Picker…");
 inline const QString resetTitle = QStringLiteral("Reset picker settings?");
-inline const QString resetMessage = QStringLiteral(
-    "The picker engine, size, zoom, aperture, grid and palette-name options go back to their defaults. Nothing else changes.");
+inline const QString resetMessage =
+    QStringLiteral("The picker engine, size, zoom, aperture, grid and palette-name options go back to their "
+                   "defaults. Nothing else changes.");
 
 } // namespace tessik::PickerPaneRules

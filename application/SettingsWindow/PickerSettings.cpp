@@ -1,11 +1,11 @@
 #include "PickerSettings.h"
 
-#include "SettingsWindow/PickerPaneRules.h"
-#include "SettingsWindow/ResetFooter.h"
-#include "SettingsWindow/SettingsForm.h"
 #include "Platform/DisplaySession.h"
 #include "Platform/SystemColorSampler.h"
 #include "Settings/AppSettings.h"
+#include "SettingsWindow/PickerPaneRules.h"
+#include "SettingsWindow/ResetFooter.h"
+#include "SettingsWindow/SettingsForm.h"
 #include "State/AppState.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
@@ -121,9 +121,10 @@ PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* p
     connect(m_size, &QSlider::valueChanged, this, [this](int position) {
         if (!m_refreshing) m_state.settings().setLoupeScale(PickerPaneRules::scaleForSlider(position));
     });
-    loupe->addRow(SettingsForm::caption(QStringLiteral("While picking: pinch or Ctrl+scroll to resize the picker, Alt+scroll to zoom. "
-                                         "Plain scrolling scrolls the page under the cursor."),
-                          nullptr));
+    loupe->addRow(SettingsForm::caption(
+        QStringLiteral("While picking: pinch or Ctrl+scroll to resize the picker, Alt+scroll to zoom. "
+                       "Plain scrolling scrolls the page under the cursor."),
+        nullptr));
 
     m_zoom = new QComboBox;
     loupe->addRow(QStringLiteral("Zoom"), m_zoom);
@@ -154,20 +155,21 @@ PickerSettings::PickerSettings(AppState& state, SettingsModel& model, QWidget* p
         if (const auto style = tokenCopyStyleFromRawValue(m_style->itemData(index).toString()))
             m_state.settings().setTokenCopyStyle(*style);
     });
-    form->addWidget(SettingsForm::caption(QStringLiteral("When the color under the loupe is in one of your palettes, the picker shows "
-                                           "its name, like blue-500 · Sevranta. A plain click still copies the value; "
-                                           "Alt-click copies the name."),
-                            nullptr));
+    form->addWidget(SettingsForm::caption(
+        QStringLiteral("When the color under the loupe is in one of your palettes, the picker shows "
+                       "its name, like blue-500 · Sevranta. A plain click still copies the value; "
+                       "Alt-click copies the name."),
+        nullptr));
 
-    m_footer = new ResetFooter(state, model, PickerPaneRules::resetNote, PickerPaneRules::resetButton,
-                               PickerPaneRules::resetTitle, PickerPaneRules::resetMessage,
-                               [&settings] { settings.resetPicker(); }, this);
+    m_footer = new ResetFooter(
+        state, model, PickerPaneRules::resetNote, PickerPaneRules::resetButton, PickerPaneRules::resetTitle,
+        PickerPaneRules::resetMessage, [&settings] { settings.resetPicker(); }, this);
     form->setFooter(m_footer);
 
-    for (auto signal : {&AppSettings::pickerModeChanged, &AppSettings::loupeScaleChanged, &AppSettings::loupeZoomChanged,
-                        &AppSettings::apertureChanged, &AppSettings::showLoupeGridChanged,
-                        &AppSettings::loupeChromeChanged, &AppSettings::matchTokensChanged,
-                        &AppSettings::tokenCopyStyleChanged})
+    for (auto signal :
+         {&AppSettings::pickerModeChanged, &AppSettings::loupeScaleChanged, &AppSettings::loupeZoomChanged,
+          &AppSettings::apertureChanged, &AppSettings::showLoupeGridChanged, &AppSettings::loupeChromeChanged,
+          &AppSettings::matchTokensChanged, &AppSettings::tokenCopyStyleChanged})
         connect(&settings, signal, this, &PickerSettings::refresh);
     refresh();
 }
@@ -179,7 +181,8 @@ void PickerSettings::refresh() {
     m_size->setValue(PickerPaneRules::sliderPosition(settings.loupeScale()));
     m_percent->setText(PickerPaneRules::percentText(settings.loupeScale()));
     fillNumbers(m_zoom, PickerPaneRules::zoomOffers, settings.loupeZoom(), &PickerPaneRules::zoomLabel);
-    fillNumbers(m_aperture, PickerPaneRules::apertureOffers, settings.aperture(), &PickerPaneRules::apertureLabel);
+    fillNumbers(m_aperture, PickerPaneRules::apertureOffers, settings.aperture(),
+                &PickerPaneRules::apertureLabel);
     {
         const QSignalBlocker a(m_grid), b(m_chrome), c(m_match), d(m_style);
         m_grid->setChecked(settings.showLoupeGrid());

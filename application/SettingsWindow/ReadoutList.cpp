@@ -30,7 +30,9 @@ ReadoutRows::ReadoutRows(QWidget* parent) : QListWidget(parent) {
     setAutoFillBackground(false);
 }
 
-int ReadoutRows::destinationRow(const QPoint& position) const { return ReorderableList::destinationRow(this, position); }
+int ReadoutRows::destinationRow(const QPoint& position) const {
+    return ReorderableList::destinationRow(this, position);
+}
 
 void ReadoutRows::dropEvent(QDropEvent* event) {
     if (event->source() != this) {
@@ -38,7 +40,8 @@ void ReadoutRows::dropEvent(QDropEvent* event) {
         return;
     }
     QList<int> sources;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) sources.append(index.row());
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        sources.append(index.row());
     std::sort(sources.begin(), sources.end());
     const int destination = destinationRow(event->position().toPoint());
     // A copy answer keeps the view from removing the dragged rows itself.
@@ -71,7 +74,8 @@ ReadoutList::ReadoutList(AppState& state, QWidget* parent) : QWidget(parent), m_
 void ReadoutList::move(const QList<int>& sourceRows, int destinationRow) {
     AppSettings& settings = m_state.settings();
     const auto all = ColorFormat::allFormats(m_state.library().customFormats());
-    settings.setReadoutFormatIDs(ReadoutOps::moved(settings.readoutFormatIDs(), all, sourceRows, destinationRow));
+    settings.setReadoutFormatIDs(
+        ReadoutOps::moved(settings.readoutFormatIDs(), all, sourceRows, destinationRow));
 }
 
 void ReadoutList::add(const QString& id) {
@@ -91,7 +95,8 @@ QAbstractButton* ReadoutList::removeButton(int row) const {
 
 QStringList ReadoutList::rowTitles() const {
     QStringList titles;
-    for (int row = 0; row < m_rows->count(); ++row) titles.append(m_rows->item(row)->data(Qt::AccessibleTextRole).toString());
+    for (int row = 0; row < m_rows->count(); ++row)
+        titles.append(m_rows->item(row)->data(Qt::AccessibleTextRole).toString());
     return titles;
 }
 
@@ -141,14 +146,16 @@ void ReadoutList::refresh() {
         const QString id = format.id;
         connect(remove, &QToolButton::clicked, this, [this, id] {
             // The row goes away with the list it writes: finish the click first.
-            QMetaObject::invokeMethod(this, [this, id] { this->remove(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { this->remove(id); }, Qt::QueuedConnection);
         });
         layout->addWidget(remove);
         m_rows->setItemWidget(item, row);
     }
     // Tab reaches the rows' buttons where they sit, before "Add Format…".
     QList<QWidget*> rows;
-    for (int i = 0; i < m_rows->count(); ++i) rows.append(m_rows->itemWidget(m_rows->item(i)));
+    for (int i = 0; i < m_rows->count(); ++i)
+        rows.append(m_rows->itemWidget(m_rows->item(i)));
     placeInTabOrder(m_rows, tabStopsIn(rows));
     m_rows->setFixedHeight(std::max(1, m_rows->count()) * rowHeight + 2);
     m_rows->setVisible(m_rows->count() > 0);

@@ -1,7 +1,7 @@
 #include "ResetFooter.h"
 
-#include "SettingsModel.h"
 #include "Platform/Dialogs.h"
+#include "SettingsModel.h"
 #include "State/AppState.h"
 #include "Views/ScrollerStyle.h"
 #include "Views/ViewStyle.h"
@@ -46,7 +46,8 @@ ResetFooter::ResetFooter(AppState& state, SettingsModel& model, const QString& n
 void ResetFooter::updatePadding() {
     // The button lines up with the pane's content when an always-shown scroll
     // bar takes room beside it.
-    const int trailing = 20 + int(compensationMargin(m_model.paneScrolls(), ScrollerStyle::shared().legacyWidth()));
+    const int trailing =
+        20 + int(compensationMargin(m_model.paneScrolls(), ScrollerStyle::shared().legacyWidth()));
     layout()->setContentsMargins(20, 12, trailing, 12);
 }
 

@@ -53,7 +53,8 @@ QCheckBox* FormSection::addToggle(const QString& title, bool on, std::function<v
     auto* box = new QCheckBox(this);
     box->setChecked(on);
     addRow(title, box);
-    QObject::connect(box, &QCheckBox::toggled, box, [changed = std::move(changed)](bool value) { changed(value); });
+    QObject::connect(box, &QCheckBox::toggled, box,
+                     [changed = std::move(changed)](bool value) { changed(value); });
     return box;
 }
 
@@ -117,7 +118,8 @@ SettingsForm::SettingsForm(SettingsModel& model, QWidget* parent) : QWidget(pare
 
     m_scrolls = new UIState<bool>(false, this);
     compensateScrollBar(m_scroll, *m_scrolls);
-    QObject::connect(m_scrolls, &UIStateBase::changed, this, [this, &model] { model.setPaneScrolls(m_scrolls->value()); });
+    QObject::connect(m_scrolls, &UIStateBase::changed, this,
+                     [this, &model] { model.setPaneScrolls(m_scrolls->value()); });
     model.setPaneScrolls(false);
 }
 
@@ -133,8 +135,12 @@ FormSection* SettingsForm::addSection(const QString& header) {
     return section;
 }
 
-void SettingsForm::addWidget(QWidget* widget) { m_column->insertWidget(m_column->count() - 1, widget); }
+void SettingsForm::addWidget(QWidget* widget) {
+    m_column->insertWidget(m_column->count() - 1, widget);
+}
 
-void SettingsForm::setFooter(QWidget* footer) { m_outer->addWidget(footer, 0); }
+void SettingsForm::setFooter(QWidget* footer) {
+    m_outer->addWidget(footer, 0);
+}
 
 } // namespace tessik

@@ -19,8 +19,7 @@ class QVBoxLayout;
 namespace tessik {
 
 class SettingsModel;
-template <typename Value>
-class UIState;
+template <typename Value> class UIState;
 
 // One titled group of rows.
 class FormSection final : public QFrame {

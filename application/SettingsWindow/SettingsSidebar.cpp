@@ -132,7 +132,8 @@ QStringList SettingsSidebar::rowTitles() const {
     QStringList titles;
     for (int row = 0; row < m_list->count(); ++row) {
         const QListWidgetItem* item = m_list->item(row);
-        titles.append(item->data(TabRole).isValid() ? item->text() : item->data(Qt::AccessibleTextRole).toString());
+        titles.append(item->data(TabRole).isValid() ? item->text()
+                                                    : item->data(Qt::AccessibleTextRole).toString());
     }
     return titles;
 }

@@ -40,7 +40,9 @@ void SettingsPaneTitle::setTitle(const QString& title) {
     m_label->setAccessibleName(title);
 }
 
-QString SettingsPaneTitle::title() const { return m_label->text(); }
+QString SettingsPaneTitle::title() const {
+    return m_label->text();
+}
 
 void SettingsPaneTitle::setScrolled(bool scrolled) {
     if (scrolled == m_scrolled) return;
@@ -118,7 +120,8 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QMainWindow(parent) {
 
 void SettingsWindow::applySizeLimits() {
     // The menu bar sits inside the window on this desktop: it is chrome too.
-    const int chrome = SettingsWindowSize::titleBarHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0);
+    const int chrome =
+        SettingsWindowSize::titleBarHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0);
     setMinimumSize(SettingsWindowSize::allowed({SettingsWindowSize::width, 0}, chrome));
     setMaximumSize(SettingsWindowSize::width, QWIDGETSIZE_MAX);
 }

@@ -36,7 +36,9 @@ void SettingsWindowController::build() {
     }
 }
 
-SettingsWindowController::~SettingsWindowController() { delete m_window; }
+SettingsWindowController::~SettingsWindowController() {
+    delete m_window;
+}
 
 void SettingsWindowController::show(std::optional<SettingsTab> tab) {
     if (tab) {
@@ -46,8 +48,10 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab) {
         m_model.setTab(*tab);
     }
     if (!m_window) build();
-    if (m_window->isMinimized()) m_window->showNormal();
-    else m_window->show();
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
     m_window->raise();
     m_window->activateWindow();
     m_window->applySizeLimits();
@@ -66,7 +70,8 @@ void SettingsWindowController::flashScrollers() {
     QPointer<SettingsWindowController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->m_window || !self->m_window->centralWidget()) return;
-        for (QAbstractScrollArea* area : scrollViews(self->m_window->centralWidget())) area->viewport()->update();
+        for (QAbstractScrollArea* area : scrollViews(self->m_window->centralWidget()))
+            area->viewport()->update();
     });
 }
 

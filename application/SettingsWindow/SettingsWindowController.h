@@ -4,9 +4,9 @@
 // shown again on the pane asked for (or the current one when none or an
 // unknown one is asked for). Every command that opens the settings ends here.
 
+#include "Settings/SettingsTab.h"
 #include "SettingsModel.h"
 #include "SettingsWindow.h"
-#include "Settings/SettingsTab.h"
 
 #include <QList>
 #include <QObject>

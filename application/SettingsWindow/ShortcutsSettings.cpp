@@ -1,10 +1,10 @@
 #include "ShortcutsSettings.h"
 
-#include "SettingsWindow/SettingsForm.h"
-#include "SettingsWindow/ShortcutRows.h"
 #include "Foundation/Links.h"
 #include "Settings/AppSettings.h"
 #include "Settings/ShortcutRecorder.h"
+#include "SettingsWindow/SettingsForm.h"
+#include "SettingsWindow/ShortcutRows.h"
 #include "State/AppState.h"
 #include "Views/LinkLabel.h"
 #include "Views/ViewStyle.h"
@@ -37,9 +37,10 @@ ShortcutsSettings::ShortcutsSettings(AppState& state, SettingsModel& model, QWid
     m_dock = new ShortcutRecorder;
     anywhere->addRow(ShortcutRows::pickName, m_pick);
     anywhere->addRow(ShortcutRows::dockName, m_dock);
-    form->addWidget(SettingsForm::caption(QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
-                                           "clears it, Esc keeps the old one. From the keyboard, Tab to a field "
-                                           "and press Space or Return, then the combination.")));
+    form->addWidget(SettingsForm::caption(
+        QStringLiteral("These work from any app. Click a field and press a combination; Backspace "
+                       "clears it, Esc keeps the old one. From the keyboard, Tab to a field "
+                       "and press Space or Return, then the combination.")));
     connect(m_pick, &ShortcutRecorder::comboEdited, this,
             [this](std::optional<KeyCombo> combo) { m_state.settings().setPickHotKey(combo); });
     connect(m_dock, &ShortcutRecorder::comboEdited, this,

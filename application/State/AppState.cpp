@@ -1,17 +1,17 @@
 #include "AppState.h"
 
-#include "Picker/HUDPanel.h"
-#include "State/Library.h"
-#include "Foundation/Log.h"
 #include "Formats/FormatRenderer.h"
+#include "Foundation/Log.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/NearestSwatch.h"
+#include "Picker/HUDPanel.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/ScreenCaptureAccess.h"
 #include "Platform/SystemColorSampler.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
+#include "State/Library.h"
 #include "Vision/ColorVision.h"
 
 #include <QFileInfo>
@@ -21,22 +21,27 @@
 namespace tessik {
 
 const QString AppState::noPickerMessage = QStringLiteral("Tessik can't pick a color here");
-const QString AppState::noPickerInformative = QStringLiteral(
-    "The magnifier can't read the screen in this session (it needs an X11 session), and the desktop's own color "
-    "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install xdg-desktop-portal with "
-    "a backend for your desktop.");
-const QString AppState::noSamplerInformative = QStringLiteral(
-    "The picker is set to the desktop's color sampler (the XDG desktop portal), which is not available on this "
-    "desktop. Choose the Tessik loupe in Settings → Picker, or install xdg-desktop-portal with a backend for your "
-    "desktop.");
-const QString AppState::permissionMessage = QStringLiteral("Tessik needs Screen Recording access for the magnifier");
-const QString AppState::permissionInformative =
-    QStringLiteral("The loupe reads pixels from your screen, which the desktop classes as screen recording. "
-                   "Nothing is recorded or stored.\n\n"
-                   "Allow Tessik to capture the screen in your desktop’s privacy settings, then quit and reopen "
-                   "Tessik.\n\n"
-                   "You can also use the desktop’s built-in sampler, which needs no permission but has no "
-                   "magnifier or profile control.");
+const QString AppState::noPickerInformative =
+    QStringLiteral("The magnifier can't read the screen in this session (it needs an X11 session), and the "
+                   "desktop's own color "
+                   "picker (the XDG desktop portal) did not answer. Log in to an X11 session, or install "
+                   "xdg-desktop-portal with "
+                   "a backend for your desktop.");
+const QString AppState::noSamplerInformative =
+    QStringLiteral("The picker is set to the desktop's color sampler (the XDG desktop portal), which is not "
+                   "available on this "
+                   "desktop. Choose the Tessik loupe in Settings → Picker, or install xdg-desktop-portal "
+                   "with a backend for your "
+                   "desktop.");
+const QString AppState::permissionMessage =
+    QStringLiteral("Tessik needs Screen Recording access for the magnifier");
+const QString AppState::permissionInformative = QStringLiteral(
+    "The loupe reads pixels from your screen, which the desktop classes as screen recording. "
+    "Nothing is recorded or stored.\n\n"
+    "Allow Tessik to capture the screen in your desktop’s privacy settings, then quit and reopen "
+    "Tessik.\n\n"
+    "You can also use the desktop’s built-in sampler, which needs no permission but has no "
+    "magnifier or profile control.");
 const QString AppState::privacyPageURL = QStringLiteral("settings://privacy/screen-capture");
 
 namespace {
@@ -54,7 +59,8 @@ AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaul
     followWorkspace(workspace);
 }
 
-AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t, QObject* parent)
+AppState::AppState(AppSettings& settings, Library& library, UserDefaults& defaults, std::nullptr_t,
+                   QObject* parent)
     : QObject(parent), m_settings(settings), m_library(library), m_defaults(defaults),
       m_currentColor(ColorValue::sRGB8(13, 117, 238, 1)) {
     // A library read after the launch brings its history later: the newest
@@ -84,11 +90,12 @@ void AppState::followWorkspace(Workspace& workspace) {
     if (auto front = workspace.frontmostApplication(); front && front->bundleID != ownBundleID())
         m_lastOtherApp = front;
     // Queued: the workspace may report from its own socket handler.
-    connect(&workspace, &Workspace::applicationActivated, this,
-            [this](const RunningApplication& app) {
-                if (app.bundleID != ownBundleID()) m_lastOtherApp = app;
-            },
-            Qt::QueuedConnection);
+    connect(
+        &workspace, &Workspace::applicationActivated, this,
+        [this](const RunningApplication& app) {
+            if (app.bundleID != ownBundleID()) m_lastOtherApp = app;
+        },
+        Qt::QueuedConnection);
 }
 
 Workspace& AppState::workspace() const {
@@ -149,11 +156,13 @@ void AppState::sound(Sounds::Event event) const {
 void AppState::importPalettesFromPanel() {
     OpenPanel panel;
     panel.title = QStringLiteral("Import Palette");
-    panel.message = QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a Design "
-                                   "Tokens JSON export (Figma, Tokens Studio, variables2json) or a palette exported "
-                                   "as Tessik JSON.");
+    panel.message =
+        QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a Design "
+                       "Tokens JSON export (Figma, Tokens Studio, variables2json) or a palette exported "
+                       "as Tessik JSON.");
     panel.prompt = QStringLiteral("Import");
-    panel.nameFilters = {QStringLiteral("JSON, CSS or text (*.json *.css *.txt)"), QStringLiteral("All files (*)")};
+    panel.nameFilters = {QStringLiteral("JSON, CSS or text (*.json *.css *.txt)"),
+                         QStringLiteral("All files (*)")};
     panel.multiple = true;
     QStringList paths;
     for (const QUrl& url : Dialogs::shared().runOpenPanel(panel))
@@ -174,12 +183,13 @@ void AppState::importPalettes(const QStringList& paths) {
             quint64 namesCut = 0;
             lastImported = m_library.importPalette(path, &note, &namesCut).id;
             if (!note.isEmpty())
-                leftOut.append(QFileInfo(path).fileName() + QStringLiteral(" was imported without part of it. ") +
-                               note);
+                leftOut.append(QFileInfo(path).fileName() +
+                               QStringLiteral(" was imported without part of it. ") + note);
             if (namesCut > 0) {
                 shortened.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
                                  NameBound::cutNamesSentence(namesCut));
-                Log::info(QStringLiteral("told the user that an import shortened names: ") + shortened.last());
+                Log::info(QStringLiteral("told the user that an import shortened names: ") +
+                          shortened.last());
             }
         } catch (const Library::ImportError& error) {
             failures.append(error.errorDescription());
@@ -196,16 +206,17 @@ void AppState::importPalettes(const QStringList& paths) {
         else if (failures.isEmpty())
             alert.message = QStringLiteral("Not everything was imported");
         else
-            alert.message = failures.size() == 1
-                                ? QStringLiteral("Import failed")
-                                : QString::number(failures.size()) + QStringLiteral(" files couldn’t be imported");
+            alert.message = failures.size() == 1 ? QStringLiteral("Import failed")
+                                                 : QString::number(failures.size()) +
+                                                       QStringLiteral(" files couldn’t be imported");
         alert.informativeText = (failures + leftOut + shortened).join(QLatin1Char('\n'));
         Dialogs::shared().runAlert(alert);
     }
 }
 
 std::optional<RunningApplication> AppState::pickTarget() const {
-    if (auto front = workspace().frontmostApplication(); front && front->bundleID != ownBundleID()) return front;
+    if (auto front = workspace().frontmostApplication(); front && front->bundleID != ownBundleID())
+        return front;
     return m_lastOtherApp;
 }
 
@@ -303,8 +314,8 @@ bool AppState::showPermissionPrompt() {
 void AppState::showNoPickerAlert(const QString& reason, bool loupeTried) {
     Alert alert;
     alert.message = noPickerMessage;
-    alert.informativeText = (loupeTried ? noPickerInformative : noSamplerInformative) + QStringLiteral("\n\n(") +
-                            reason + QStringLiteral(")");
+    alert.informativeText = (loupeTried ? noPickerInformative : noSamplerInformative) +
+                            QStringLiteral("\n\n(") + reason + QStringLiteral(")");
     Dialogs::shared().runAlert(alert);
 }
 
@@ -373,7 +384,8 @@ void AppState::copyText(const QString& text, bool announce, bool playSound) {
         emit lastCopiedChanged();
     }
     if (announce && m_settings.showHUD()) HUDPanel::shared().show(text);
-    if (playSound && m_settings.playSound()) Sounds::shared().play(Sounds::Event::copy, m_settings.soundPack());
+    if (playSound && m_settings.playSound())
+        Sounds::shared().play(Sounds::Event::copy, m_settings.soundPack());
 }
 
 std::optional<TokenName::Match> AppState::tokenMatch(const ColorValue& color) const {

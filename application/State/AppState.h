@@ -4,15 +4,15 @@
 // colour, the pick counter, the last copy, the running pick, the one-shot pick
 // handler and the command functions that open windows. Main thread only.
 
-#include "Picker/Sounds.h"
 #include "Color/ColorValue.h"
-#include "State/ExtractRequest.h"
 #include "Formats/ColorFormat.h"
-#include "State/MainWindowRoute.h"
 #include "Picker/PickerSession.h"
+#include "Picker/Sounds.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettingsTypes.h"
 #include "Settings/SettingsTab.h"
+#include "State/ExtractRequest.h"
+#include "State/MainWindowRoute.h"
 #include "Tokens/TokenName.h"
 
 #include <QList>
@@ -121,7 +121,8 @@ signals:
 
 private:
     // The copy a pick leads to: the armed handler's, else the token or the colour.
-    void deliverPick(const ColorValue& color, bool copyToken, const std::function<void(const ColorValue&)>& handler);
+    void deliverPick(const ColorValue& color, bool copyToken,
+                     const std::function<void(const ColorValue&)>& handler);
 
     // The newest pick of the history as the current colour, unless one was
     // chosen since the start.

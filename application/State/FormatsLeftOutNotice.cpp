@@ -9,7 +9,8 @@
 
 namespace tessik {
 
-FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, QObject* parent) : QObject(parent) {
+FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, QObject* parent)
+    : QObject(parent) {
     // The library may still be read at launch: what it left out is known once it is in.
     QPointer<Library> watched(&library);
     QPointer<FormatsLeftOutNotice> self(this);
@@ -21,9 +22,10 @@ FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, Q
             alert.message = QStringLiteral("Your custom formats could not be read");
             alert.informativeText =
                 watched->store().formatsPath() + QStringLiteral(" could not be read (") + problem +
-                QStringLiteral("), so no custom format is available. The file is not written over: when a custom "
-                               "format is saved, it is kept beside it under the name formats.json.unreadable-"
-                               "followed by the time.");
+                QStringLiteral(
+                    "), so no custom format is available. The file is not written over: when a custom "
+                    "format is saved, it is kept beside it under the name formats.json.unreadable-"
+                    "followed by the time.");
             notices.show(noticeKey, alert);
             return;
         }

@@ -19,10 +19,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tessik {
 
@@ -32,7 +32,9 @@ QString starterName() {
     return QString::fromUtf8(SevrantaPalette::name.data(), qsizetype(SevrantaPalette::name.size()));
 }
 
-QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString idText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 // Whether the palette's file would be small enough for the store to read it back.
 bool fitsInAFile(const FileStore& store, const Palette& palette) {
@@ -49,12 +51,10 @@ bool fitsInAFile(const FileStore& store, const Palette& palette) {
 // descriptor, so the path cannot be swapped for something else in between.
 std::optional<QString> readRegularUTF8File(const QString& path) {
     const auto bytes = DataFile::read(path).bytes;
-    if (!bytes)
-        return std::nullopt;
+    if (!bytes) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    if (decoder.hasError()) return std::nullopt;
     return text;
 }
 
@@ -66,13 +66,10 @@ std::optional<QString> readRegularUTF8File(const QString& path) {
 // shared with a snapshot compare by pointer, and swatch lists skip the chunks
 // they still share, so a comparison costs what an edit changed.
 bool samePalettes(const QList<Palette>& a, const QList<Palette>& b) {
-    if (a.size() != b.size())
-        return false;
-    if (a.constData() == b.constData())
-        return true;
+    if (a.size() != b.size()) return false;
+    if (a.constData() == b.constData()) return true;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (!Library::samePalette(a[i], b[i]))
-            return false;
+        if (!Library::samePalette(a[i], b[i])) return false;
     return true;
 }
 
@@ -86,27 +83,22 @@ QList<T> moved(const QList<T>& list, const QList<qsizetype>& offsets, qsizetype 
     QList<T> result;
     result.reserve(list.size());
     for (qsizetype i = 0; i < destination; ++i)
-        if (!moving[i])
-            result.append(list[i]);
+        if (!moving[i]) result.append(list[i]);
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (moving[i])
-            result.append(list[i]);
+        if (moving[i]) result.append(list[i]);
     for (qsizetype i = destination; i < list.size(); ++i)
-        if (!moving[i])
-            result.append(list[i]);
+        if (!moving[i]) result.append(list[i]);
     return result;
 }
 
 // Offsets that name an element of a list of the given length; nothing when
 // the destination lies outside 0...count.
 std::optional<QList<qsizetype>> validOffsets(const QList<qsizetype>& offsets, qsizetype destination,
-                                            qsizetype count) {
-    if (destination < 0 || destination > count)
-        return std::nullopt;
+                                             qsizetype count) {
+    if (destination < 0 || destination > count) return std::nullopt;
     QList<qsizetype> valid;
     for (qsizetype offset : offsets)
-        if (offset >= 0 && offset < count)
-            valid.append(offset);
+        if (offset >= 0 && offset < count) valid.append(offset);
     return valid;
 }
 
@@ -132,22 +124,26 @@ QString Library::ImportError::errorDescription() const {
         break;
     case Kind::notTokensOrPalette:
         return QStringLiteral("No colors found in ") + name +
-               QStringLiteral(". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a "
-                              "palette exported as Tessik JSON, so nothing was imported.") +
+               QStringLiteral(
+                   ". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a "
+                   "palette exported as Tessik JSON, so nothing was imported.") +
                note;
     case Kind::damagedPalette:
-        return name + QStringLiteral(" is a palette exported as Tessik JSON, but part of it could not be read, so "
-                                     "nothing was imported.") +
+        return name +
+               QStringLiteral(" is a palette exported as Tessik JSON, but part of it could not be read, so "
+                              "nothing was imported.") +
                note;
     case Kind::tooLarge:
-        return name + QStringLiteral(" holds too many colors: as a palette it would be larger than a palette file "
-                                     "can hold (%1 MB), so nothing was imported.")
-                          .arg(DataFile::maximumSize / (1024 * 1024)) +
+        return name +
+               QStringLiteral(" holds too many colors: as a palette it would be larger than a palette file "
+                              "can hold (%1 MB), so nothing was imported.")
+                   .arg(DataFile::maximumSize / (1024 * 1024)) +
                note;
     }
     return QStringLiteral("No colors found in ") + name +
-           QStringLiteral(". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, "
-                          "variables2json).") +
+           QStringLiteral(
+               ". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, "
+               "variables2json).") +
            note;
 }
 
@@ -157,14 +153,12 @@ Library::Library(FileStore& store, int historyLimit, QObject* parent)
     : Library(store, historyLimit, Services{}, parent) {}
 
 Library::Library(FileStore& store, int historyLimit, Services services, QObject* parent)
-    : QObject(parent),
-      fileStore(store),
-      nextSlice(std::move(services.nextSlice)),
+    : QObject(parent), fileStore(store), nextSlice(std::move(services.nextSlice)),
       clock(services.clock ? services.clock : &SystemClock::shared()),
       starterFlag(std::move(services.starterFlag)),
-      disk(std::make_unique<LibraryDisk>(
-          *this, store, *clock,
-          services.flushTimer ? std::move(services.flushTimer) : std::make_unique<QtDebounceTimer>())) {
+      disk(std::make_unique<LibraryDisk>(*this, store, *clock,
+                                         services.flushTimer ? std::move(services.flushTimer)
+                                                             : std::make_unique<QtDebounceTimer>())) {
     if (services.contentsFollow && !services.contents) {
         contentsLoaded = false;
         pickHistory = History({}, historyLimit);
@@ -202,8 +196,7 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     // drop (and delete the files of) palettes whose token sets are gone.
     const bool seed = shouldSeedStarterPalette();
     migrateTokenSets();
-    if (seed)
-        restoreStarterPalette(SevrantaPalette::make());
+    if (seed) restoreStarterPalette(SevrantaPalette::make());
 }
 
 void Library::adopt(FileStore::Contents contents) {
@@ -217,8 +210,7 @@ enum AdoptionStep { announcePalettes, announceHistory, announceFormats, performQ
 } // namespace
 
 void Library::adoptInSlices(FileStore::Contents contents) {
-    if (contentsLoaded || adopting)
-        return;
+    if (contentsLoaded || adopting) return;
     adopting = true;
     adoptionStep = announcePalettes;
     ++adoptionWork;
@@ -230,15 +222,12 @@ void Library::adoptInSlices(FileStore::Contents contents) {
 }
 
 void Library::scheduleAdoptionSlice() {
-    if (adoptionSlicePending)
-        return;
+    if (adoptionSlicePending) return;
     adoptionSlicePending = true;
     auto slice = [self = QPointer<Library>(this)] {
-        if (!self)
-            return;
+        if (!self) return;
         self->adoptionSlicePending = false;
-        if (self->runAdoptionSlice())
-            self->scheduleAdoptionSlice();
+        if (self->runAdoptionSlice()) self->scheduleAdoptionSlice();
     };
     if (nextSlice)
         nextSlice(std::move(slice));
@@ -247,8 +236,7 @@ void Library::scheduleAdoptionSlice() {
 }
 
 bool Library::runAdoptionSlice() {
-    if (!adopting)
-        return false;
+    if (!adopting) return false;
     ++adoptionWork;
     const struct Done {
         int& work;
@@ -295,8 +283,7 @@ void Library::whenLoaded(std::function<void()> action) {
 }
 
 bool Library::deferredUntilLoaded(std::function<void()> edit) {
-    if (contentsLoaded || adoptionWork > 0)
-        return false;
+    if (contentsLoaded || adoptionWork > 0) return false;
     afterLoad.push_back(std::move(edit));
     return true;
 }
@@ -307,19 +294,33 @@ Library::~Library() {
     disk->close();
 }
 
-bool Library::hasPendingSaves() const { return disk->hasPendingSaves(); }
+bool Library::hasPendingSaves() const {
+    return disk->hasPendingSaves();
+}
 
-bool Library::isWriting() const { return disk->isWriting(); }
+bool Library::isWriting() const {
+    return disk->isWriting();
+}
 
-void Library::flush() { disk->flush(); }
+void Library::flush() {
+    disk->flush();
+}
 
-void Library::waitForWrites() { disk->waitForWrites(); }
+void Library::waitForWrites() {
+    disk->waitForWrites();
+}
 
-void Library::markDirty(const QUuid& id) { disk->markDirty(id); }
+void Library::markDirty(const QUuid& id) {
+    disk->markDirty(id);
+}
 
-void Library::markHistoryDirty() { disk->markHistoryDirty(); }
+void Library::markHistoryDirty() {
+    disk->markHistoryDirty();
+}
 
-void Library::writeCustomFormats() { disk->writeCustomFormats(); }
+void Library::writeCustomFormats() {
+    disk->writeCustomFormats();
+}
 
 void Library::removePaletteFile(const Palette& palette) {
     // An undo's removal that the disk refuses is told but not undone: the
@@ -328,8 +329,7 @@ void Library::removePaletteFile(const Palette& palette) {
 }
 
 void Library::reloadFromStore() {
-    if (deferredUntilLoaded([this] { reloadFromStore(); }))
-        return;
+    if (deferredUntilLoaded([this] { reloadFromStore(); })) return;
     // The files must hold every edit before they are read; what cannot be
     // written is laid over what they hold.
     flush();
@@ -351,16 +351,19 @@ void Library::reloadFromStore() {
     lastEdit.reset();
 }
 
-FileStore::Backup Library::unsavedEdits() const { return disk->unsavedEdits(); }
+FileStore::Backup Library::unsavedEdits() const {
+    return disk->unsavedEdits();
+}
 
-void Library::setUnsavedKeeper(std::function<void(bool refused)> keep) { disk->setKeeper(std::move(keep)); }
+void Library::setUnsavedKeeper(std::function<void(bool refused)> keep) {
+    disk->setKeeper(std::move(keep));
+}
 
 FileStore::Backup Library::backup() {
     flush();
     FileStore::Backup backup = fileStore.exportBackup();
     disk->layUnsavedOver(backup.palettes, backup.history);
-    if (disk->areFormatsDirty())
-        backup.customFormats = disk->customFormatsAsSaved();
+    if (disk->areFormatsDirty()) backup.customFormats = disk->customFormatsAsSaved();
     return backup;
 }
 
@@ -415,15 +418,13 @@ FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
 }
 
 void Library::setPalettes(QList<Palette> palettes) {
-    if (samePalettes(palettes, palettesList))
-        return;
+    if (samePalettes(palettes, palettesList)) return;
     palettesList = std::move(palettes);
     emit palettesChanged();
 }
 
 void Library::setHistory(History history) {
-    if (history == pickHistory)
-        return;
+    if (history == pickHistory) return;
     pickHistory = std::move(history);
     emit historyChanged();
 }
@@ -437,16 +438,13 @@ bool Library::hasStarterPalette() const {
 }
 
 bool Library::shouldSeedStarterPalette() {
-    if (!starterFlag.isSet || starterFlag.isSet())
-        return false;
-    if (starterFlag.set)
-        starterFlag.set();
+    if (!starterFlag.isSet || starterFlag.isSet()) return false;
+    if (starterFlag.set) starterFlag.set();
     return !hasStarterPalette();
 }
 
 void Library::restoreStarterPalette(const Palette& palette) {
-    if (deferredUntilLoaded([this, palette] { restoreStarterPalette(palette); }))
-        return;
+    if (deferredUntilLoaded([this, palette] { restoreStarterPalette(palette); })) return;
     transaction(QStringLiteral("Restore ") + starterName(), [&] {
         palettesList.prepend(palette);
         emit palettesChanged();
@@ -460,8 +458,7 @@ void Library::migrateTokenSets() {
             inCreationOrder(TokenImporter::palette(set.tokens, set.name, set.sourcePath, set.id));
         const bool taken = std::any_of(palettesList.cbegin(), palettesList.cend(),
                                        [&](const Palette& existing) { return existing.id == palette.id; });
-        if (taken)
-            continue;
+        if (taken) continue;
         palettesList.append(palette);
         emit palettesChanged();
         markDirty(palette.id);
@@ -472,8 +469,7 @@ void Library::migrateTokenSets() {
 }
 
 void Library::setHistoryLimit(int limit) {
-    if (deferredUntilLoaded([this, limit] { setHistoryLimit(limit); }))
-        return;
+    if (deferredUntilLoaded([this, limit] { setHistoryLimit(limit); })) return;
     if (pickHistory.limit != limit) {
         pickHistory.limit = limit;
         emit historyChanged();
@@ -482,8 +478,7 @@ void Library::setHistoryLimit(int limit) {
 }
 
 void Library::saveCustomFormat(const ColorFormat& given) {
-    if (deferredUntilLoaded([this, given] { saveCustomFormat(given); }))
-        return;
+    if (deferredUntilLoaded([this, given] { saveCustomFormat(given); })) return;
     ColorFormat format = given;
     NameBound::bound(format);
     const auto it = std::find_if(formats.begin(), formats.end(),
@@ -501,16 +496,14 @@ void Library::saveCustomFormat(const ColorFormat& given) {
 }
 
 void Library::deleteCustomFormat(const QString& id) {
-    if (deferredUntilLoaded([this, id] { deleteCustomFormat(id); }))
-        return;
+    if (deferredUntilLoaded([this, id] { deleteCustomFormat(id); })) return;
     if (std::erase_if(formats, [&](const ColorFormat& format) { return format.id == id; }) > 0)
         emit customFormatsChanged();
     writeCustomFormats();
 }
 
 void Library::deleteCustomFormat(const ColorFormat& format) {
-    if (deferredUntilLoaded([this, format] { deleteCustomFormat(format); }))
-        return;
+    if (deferredUntilLoaded([this, format] { deleteCustomFormat(format); })) return;
     const auto it = std::find(formats.begin(), formats.end(), format);
     if (it == formats.end()) {
         deleteCustomFormat(format.id);
@@ -525,31 +518,26 @@ void Library::deleteCustomFormat(const ColorFormat& format) {
 
 std::optional<Palette> Library::palette(const QUuid& id) const {
     for (const Palette& root : palettesList)
-        if (auto hit = root.find(id))
-            return hit;
+        if (auto hit = root.find(id)) return hit;
     return std::nullopt;
 }
 
 std::optional<Palette> Library::rootPalette(const QUuid& containing) const {
-    if (const auto index = rootIndex(containing))
-        return palettesList[*index];
+    if (const auto index = rootIndex(containing)) return palettesList[*index];
     return std::nullopt;
 }
 
 std::optional<qsizetype> Library::rootIndex(const QUuid& containing) const {
     for (qsizetype i = 0; i < palettesList.size(); ++i)
-        if (palettesList[i].find(containing))
-            return i;
+        if (palettesList[i].find(containing)) return i;
     return std::nullopt;
 }
 
 ColorFormat Library::format(const QString& id) const {
     for (const ColorFormat& format : ColorFormat::builtIn())
-        if (format.id == id)
-            return format;
+        if (format.id == id) return format;
     for (const ColorFormat& format : formats)
-        if (format.id == id)
-            return format;
+        if (format.id == id) return format;
     return ColorFormat::hex();
 }
 
@@ -598,22 +586,18 @@ void Library::commit(const Snapshot& before, const QString& name, const std::opt
         earlierIDs.insert(entry.id);
 
     Step step;
-    if (!samePalettes(before.palettes, palettesList))
-        step.palettes = before.palettes;
+    if (!samePalettes(before.palettes, palettesList)) step.palettes = before.palettes;
     step.put = takenPicks(before.history, [&](const QUuid& id) { return !currentIDs.contains(id); });
     for (const QUuid& id : std::as_const(currentIDs))
-        if (!earlierIDs.contains(id))
-            step.take.insert(id);
-    if (!step.palettes && step.put.isEmpty() && step.take.isEmpty())
-        return;
+        if (!earlierIDs.contains(id)) step.take.insert(id);
+    if (!step.palettes && step.put.isEmpty() && step.take.isEmpty()) return;
 
     const QDateTime at = now();
     if (coalesce) {
         const bool folds = !undo.isUndoing() && !undo.isRedoing() && lastEdit && lastEdit->key == *coalesce &&
                            lastEdit->at.msecsTo(at) < coalesceWindowMilliseconds;
         lastEdit = LastEdit{*coalesce, at};
-        if (folds)
-            return;
+        if (folds) return;
     } else {
         lastEdit.reset();
     }
@@ -641,15 +625,13 @@ Library::Step Library::apply(const Step& step) {
             currentIndex.insert(current[i].id, i);
 
         for (const Palette& palette : current) {
-            if (!targetIndex.contains(palette.id))
-                removePaletteFile(palette);
+            if (!targetIndex.contains(palette.id)) removePaletteFile(palette);
         }
         palettesList = target;
         emit palettesChanged();
         for (const Palette& palette : target) {
             const auto it = currentIndex.constFind(palette.id);
-            if (it == currentIndex.cend() || !samePalette(current[*it], palette))
-                markDirty(palette.id);
+            if (it == currentIndex.cend() || !samePalette(current[*it], palette)) markDirty(palette.id);
         }
     }
     if (step.append) {
@@ -661,8 +643,7 @@ Library::Step Library::apply(const Step& step) {
     if (step.takeAppended) {
         // The last palette, unless something without an undo step came after it.
         for (qsizetype i = palettesList.size() - 1; i >= 0; --i) {
-            if (palettesList[i].id != *step.takeAppended)
-                continue;
+            if (palettesList[i].id != *step.takeAppended) continue;
             inverse.append = palettesList.takeAt(i);
             emit palettesChanged();
             removePaletteFile(*inverse.append);
@@ -686,8 +667,7 @@ Library::Step Library::apply(const Step& step) {
         // dates put elsewhere.
         for (const auto& [following, entry] : step.put) {
             inverse.take.insert(entry.id);
-            if (keptIDs.contains(entry.id))
-                continue;
+            if (keptIDs.contains(entry.id)) continue;
             qsizetype at = kept.size();
             if (!following.isNull())
                 for (qsizetype i = 0; i < kept.size(); ++i)
@@ -706,25 +686,23 @@ Library::Step Library::apply(const Step& step) {
     return inverse;
 }
 
-QString Library::stepName(const QString& verb, qsizetype count, const QString& singular, const QString& plural) {
-    if (count == 1)
-        return verb + QLatin1Char(' ') + singular;
+QString Library::stepName(const QString& verb, qsizetype count, const QString& singular,
+                          const QString& plural) {
+    if (count == 1) return verb + QLatin1Char(' ') + singular;
     return verb + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ') + plural;
 }
 
 // --- History
 
 void Library::recordPick(const ColorValue& color) {
-    if (deferredUntilLoaded([this, color] { recordPick(color); }))
-        return;
+    if (deferredUntilLoaded([this, color] { recordPick(color); })) return;
     pickHistory.add(color);
     emit historyChanged();
     markHistoryDirty();
 }
 
 void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& name) {
-    if (deferredUntilLoaded([this, color, name] { nameLatestHistoryEntry(color, name); }))
-        return;
+    if (deferredUntilLoaded([this, color, name] { nameLatestHistoryEntry(color, name); })) return;
     const QString hex = color.hex();
     for (Swatch& entry : pickHistory.entries) {
         if (entry.color.hex() == hex) {
@@ -737,20 +715,17 @@ void Library::nameLatestHistoryEntry(const ColorValue& color, const QString& nam
 }
 
 void Library::removeFromHistory(const QUuid& id) {
-    if (deferredUntilLoaded([this, id] { removeFromHistory(id); }))
-        return;
+    if (deferredUntilLoaded([this, id] { removeFromHistory(id); })) return;
     transaction(QStringLiteral("Remove Pick"), [&] {
         const qsizetype before = pickHistory.entries.size();
         pickHistory.remove(id);
-        if (pickHistory.entries.size() != before)
-            emit historyChanged();
+        if (pickHistory.entries.size() != before) emit historyChanged();
         markHistoryDirty();
     });
 }
 
 void Library::clearHistory() {
-    if (deferredUntilLoaded([this] { clearHistory(); }))
-        return;
+    if (deferredUntilLoaded([this] { clearHistory(); })) return;
     transaction(QStringLiteral("Clear Recent Picks"), [&] {
         if (!pickHistory.entries.isEmpty()) {
             pickHistory.clear();
@@ -782,43 +757,36 @@ void Library::changeRoot(qsizetype index, const QUuid& target, const std::functi
 Swatch Library::addSwatch(const ColorValue& color, const QString& name, const QUuid& to) {
     const Swatch swatch(QUuid::createUuid(), color, NameBound::cut(name), QString(), now());
     // Kept whole, so the swatch added later is the one returned now.
-    if (!deferredUntilLoaded([this, swatch, to] { insertSwatch(swatch, to); }))
-        insertSwatch(swatch, to);
+    if (!deferredUntilLoaded([this, swatch, to] { insertSwatch(swatch, to); })) insertSwatch(swatch, to);
     return swatch;
 }
 
 void Library::insertSwatch(const Swatch& swatch, const QUuid& to) {
     const auto root = rootIndex(to);
-    if (!root)
-        return;
+    if (!root) return;
     transaction(QStringLiteral("Add Color"),
                 [&] { changeRoot(*root, to, [&](Palette& palette) { palette.swatches.append(swatch); }); });
 }
 
 void Library::updateSwatch(const QUuid& swatch, const QUuid& in, const QString& undoName,
                            const std::function<void(Swatch&)>& change) {
-    if (deferredUntilLoaded([=, this] { updateSwatch(swatch, in, undoName, change); }))
-        return;
+    if (deferredUntilLoaded([=, this] { updateSwatch(swatch, in, undoName, change); })) return;
     const QString key = QStringLiteral("swatch:") + idText(swatch);
     const auto root = rootIndex(in);
-    if (!root)
-        return;
+    if (!root) return;
     transaction(undoName, key, [&] {
         changeRoot(*root, in, [&](Palette& palette) {
             // Found by reading, so only the chunk that holds it is copied.
             const qsizetype index = palette.swatches.indexOf(swatch);
-            if (index >= 0)
-                change(palette.swatches.mutableAt(index));
+            if (index >= 0) change(palette.swatches.mutableAt(index));
         });
     });
 }
 
 void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
-    if (deferredUntilLoaded([=, this] { removeSwatch(swatch, from); }))
-        return;
+    if (deferredUntilLoaded([=, this] { removeSwatch(swatch, from); })) return;
     const auto root = rootIndex(from);
-    if (!root)
-        return;
+    if (!root) return;
     transaction(QStringLiteral("Delete Color"), [&] {
         changeRoot(*root, from, [&](Palette& palette) {
             palette.swatches.removeIf([&](const Swatch& candidate) { return candidate.id == swatch; });
@@ -827,12 +795,11 @@ void Library::removeSwatch(const QUuid& swatch, const QUuid& from) {
 }
 
 void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::optional<QUuid>& before) {
-    if (deferredUntilLoaded([=, this] { moveSwatches(ids, in, before); }))
-        return;
-    const QString name = stepName(QStringLiteral("Move"), ids.size(), QStringLiteral("Color"), QStringLiteral("Colors"));
+    if (deferredUntilLoaded([=, this] { moveSwatches(ids, in, before); })) return;
+    const QString name =
+        stepName(QStringLiteral("Move"), ids.size(), QStringLiteral("Color"), QStringLiteral("Colors"));
     const auto root = rootIndex(in);
-    if (!root)
-        return;
+    if (!root) return;
     const QSet<QUuid> idSet(ids.cbegin(), ids.cend());
     transaction(name, [&] {
         changeRoot(*root, in, [&](Palette& palette) {
@@ -840,8 +807,7 @@ void Library::moveSwatches(const QList<QUuid>& ids, const QUuid& in, const std::
             QList<Swatch> staying;
             for (const Swatch& swatch : std::as_const(palette.swatches))
                 (idSet.contains(swatch.id) ? moving : staying).append(swatch);
-            if (moving.isEmpty())
-                return;
+            if (moving.isEmpty()) return;
             qsizetype at = staying.size();
             if (before) {
                 for (qsizetype i = 0; i < staying.size(); ++i) {
@@ -881,8 +847,9 @@ Palette Library::addPalette(const QString& name, const std::optional<QUuid>& par
         for (const Palette& child : parentPalette->children)
             siblings.append(child.name);
         const Palette made(id, uniqueName(name, siblings), QString(), {}, {}, at, at);
-        transaction(QStringLiteral("New Palette"),
-                    [&] { changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); }); });
+        transaction(QStringLiteral("New Palette"), [&] {
+            changeRoot(*root, *parent, [&](Palette& palette) { palette.children.append(made); });
+        });
         return made;
     }
     const Palette made = inCreationOrder(Palette(id, uniquePaletteName(name), QString(), {}, {}, at, at));
@@ -905,8 +872,7 @@ QString Library::subPaletteDepthMessage() {
 }
 
 void Library::insert(const Palette& given, const QString& undoName) {
-    if (deferredUntilLoaded([=, this] { insert(given, undoName); }))
-        return;
+    if (deferredUntilLoaded([=, this] { insert(given, undoName); })) return;
     // Every import, the bridge, extraction and a paste arrive here.
     Palette palette = inCreationOrder(given);
     NameBound::bound(palette);
@@ -936,17 +902,14 @@ void Library::insert(const Palette& given, const QString& undoName) {
 
 void Library::updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
                             const std::function<void(Palette&)>& change) {
-    if (deferredUntilLoaded([=, this] { updatePalette(id, undoName, coalesce, change); }))
-        return;
+    if (deferredUntilLoaded([=, this] { updatePalette(id, undoName, coalesce, change); })) return;
     const auto root = rootIndex(id);
-    if (!root)
-        return;
+    if (!root) return;
     transaction(undoName, coalesce, [&] { changeRoot(*root, id, change); });
 }
 
 void Library::deletePalette(const QUuid& id) {
-    if (deferredUntilLoaded([this, id] { deletePalette(id); }))
-        return;
+    if (deferredUntilLoaded([this, id] { deletePalette(id); })) return;
     const auto top = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                   [&](const Palette& palette) { return palette.id == id; });
     if (top != palettesList.cend()) {
@@ -959,8 +922,7 @@ void Library::deletePalette(const QUuid& id) {
         return;
     }
     const auto root = rootIndex(id);
-    if (!root)
-        return;
+    if (!root) return;
     transaction(QStringLiteral("Delete Palette"), [&] {
         palettesList[*root].remove(id);
         emit palettesChanged();
@@ -969,11 +931,9 @@ void Library::deletePalette(const QUuid& id) {
 }
 
 void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
-    if (deferredUntilLoaded([=, this] { movePalettes(fromOffsets, toOffset); }))
-        return;
+    if (deferredUntilLoaded([=, this] { movePalettes(fromOffsets, toOffset); })) return;
     const auto offsets = validOffsets(fromOffsets, toOffset, palettesList.size());
-    if (!offsets)
-        return;
+    if (!offsets) return;
     transaction(QStringLiteral("Move Palette"), [&] {
         QList<Palette> reordered = moved(palettesList, *offsets, toOffset);
         QList<QUuid> dirty;
@@ -990,14 +950,11 @@ void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffs
 }
 
 void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets, qsizetype toOffset) {
-    if (deferredUntilLoaded([=, this] { moveChildren(of, fromOffsets, toOffset); }))
-        return;
+    if (deferredUntilLoaded([=, this] { moveChildren(of, fromOffsets, toOffset); })) return;
     const auto root = rootIndex(of);
-    if (!root)
-        return;
+    if (!root) return;
     const auto offsets = validOffsets(fromOffsets, toOffset, palettesList[*root].find(of)->children.size());
-    if (!offsets)
-        return;
+    if (!offsets) return;
     transaction(QStringLiteral("Move Palette"), [&] {
         changeRoot(*root, of,
                    [&](Palette& palette) { palette.children = moved(palette.children, *offsets, toOffset); });
@@ -1010,14 +967,12 @@ QString Library::uniqueName(const QString& given, const QStringList& among) {
     for (const QString& existing : among)
         taken.insert(NameBound::cut(existing).toLower());
     const QString name = NameBound::cut(given);
-    if (!taken.contains(name.toLower()))
-        return name;
+    if (!taken.contains(name.toLower())) return name;
     for (qsizetype n = 2;; ++n) {
         const QString number = QLatin1Char(' ') + QString::number(n);
         // The number is what tells the copies apart: the name gives way to it.
         const QString candidate = NameBound::cut(name, NameBound::maximumLength - number.size()) + number;
-        if (!taken.contains(candidate.toLower()))
-            return candidate;
+        if (!taken.contains(candidate.toLower())) return candidate;
     }
 }
 
@@ -1040,17 +995,14 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
     });
     if (linked != palettesList.cend()) {
         const QUuid id = linked->id;
-        if (!reloadLinkedPalette(id))
-            throw ImportError(ImportError::Kind::noColors, fileName);
+        if (!reloadLinkedPalette(id)) throw ImportError(ImportError::Kind::noColors, fileName);
         for (const Palette& palette : palettesList)
-            if (palette.id == id)
-                return palette;
+            if (palette.id == id) return palette;
         throw ImportError(ImportError::Kind::noColors, fileName);
     }
 
     const auto text = readRegularUTF8File(absolute);
-    if (!text)
-        throw ImportError(ImportError::Kind::unreadable, fileName);
+    if (!text) throw ImportError(ImportError::Kind::unreadable, fileName);
     // Names are cut as the file is read and as the palette comes in.
     const quint64 cutBefore = NameBound::cutsSoFar();
     const auto cutNames = [&] { return NameBound::cutsSoFar() - cutBefore; };
@@ -1063,23 +1015,19 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
         Palette& palette = *own.palette;
         palette = inCreationOrder(std::move(palette));
         palette.name = uniquePaletteName(palette.name);
-        if (!fitsInAFile(fileStore, palette))
-            throw ImportError(ImportError::Kind::tooLarge, fileName);
+        if (!fitsInAFile(fileStore, palette)) throw ImportError(ImportError::Kind::tooLarge, fileName);
         insert(palette, QStringLiteral("Import Palette"));
-        if (namesCut)
-            *namesCut = cutNames();
+        if (namesCut) *namesCut = cutNames();
         return palette;
     }
 
     QString base = info.completeBaseName();
-    if (base.isEmpty())
-        base = fileName; // ".css": a dot file has no extension to drop
+    if (base.isEmpty()) base = fileName; // ".css": a dot file has no extension to drop
     TokenImporter::Notes notes;
     auto imported =
         TokenImporter::palette(*text, uniquePaletteName(base), absolute, TokenImporter::Kind::auto_, &notes);
     const QString cut = TokenImporter::describe(notes);
-    if (!cut.isEmpty())
-        Log::info(fileName + QStringLiteral(": ") + cut);
+    if (!cut.isEmpty()) Log::info(fileName + QStringLiteral(": ") + cut);
     if (!imported) {
         // Colour tokens the reader recognised but does not read make the file
         // design tokens after all, whatever else it holds.
@@ -1089,30 +1037,24 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
                                           : ImportError::Kind::noColors,
                           fileName, cut);
     }
-    if (!fitsInAFile(fileStore, *imported))
-        throw ImportError(ImportError::Kind::tooLarge, fileName);
+    if (!fitsInAFile(fileStore, *imported)) throw ImportError(ImportError::Kind::tooLarge, fileName);
     *imported = inCreationOrder(std::move(*imported));
     insert(*imported, QStringLiteral("Import Palette"));
-    if (leftOut)
-        *leftOut = cut;
-    if (namesCut)
-        *namesCut = cutNames();
+    if (leftOut) *leftOut = cut;
+    if (namesCut) *namesCut = cutNames();
     return *imported;
 }
 
 bool Library::reloadLinkedPalette(const QUuid& id) {
     const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                  [&](const Palette& palette) { return palette.id == id; });
-    if (it == palettesList.cend() || !it->sourcePath)
-        return false;
+    if (it == palettesList.cend() || !it->sourcePath) return false;
     const qsizetype index = it - palettesList.cbegin();
     const QString sourcePath = *it->sourcePath;
     const auto text = readRegularUTF8File(sourcePath);
-    if (!text)
-        return false;
+    if (!text) return false;
     auto imported = TokenImporter::palette(*text, it->name, sourcePath, TokenImporter::Kind::auto_);
-    if (!imported)
-        return false;
+    if (!imported) return false;
     NameBound::bound(*imported);
     if (!fitsInAFile(fileStore, *imported)) {
         Log::error(sourcePath + QStringLiteral(" was not reloaded: its palette would be too large to store"));

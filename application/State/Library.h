@@ -10,10 +10,10 @@
 // newest snapshot. The writing, and taking in what was found changed on
 // disk, is LibraryDisk's. Main thread only.
 
+#include "Formats/ColorFormat.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
 #include "Foundation/UndoManager.h"
-#include "Formats/ColorFormat.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/History.h"
 #include "Palettes/Palette.h"
@@ -224,13 +224,13 @@ public:
     // throws still closes its transaction (what it changed stays, as a step)
     // and the exception goes on to the caller.
     template <class Body>
-    std::invoke_result_t<Body&> transaction(const QString& name, const std::optional<QString>& coalesce, Body&& body) {
+    std::invoke_result_t<Body&> transaction(const QString& name, const std::optional<QString>& coalesce,
+                                            Body&& body) {
         openTransaction(name, coalesce);
         const TransactionCloser closer{*this};
         return body();
     }
-    template <class Body>
-    std::invoke_result_t<Body&> transaction(const QString& name, Body&& body) {
+    template <class Body> std::invoke_result_t<Body&> transaction(const QString& name, Body&& body) {
         return transaction(name, std::nullopt, std::forward<Body>(body));
     }
 
@@ -239,7 +239,8 @@ public:
     static bool samePalette(const Palette& a, const Palette& b);
 
     // "Move Color" for one, "Move 3 Colors" otherwise (zero included).
-    static QString stepName(const QString& verb, qsizetype count, const QString& singular, const QString& plural);
+    static QString stepName(const QString& verb, qsizetype count, const QString& singular,
+                            const QString& plural);
 
     // --- History
 
@@ -365,13 +366,15 @@ private:
     void scheduleAdoptionSlice();
     void takeContents(FileStore::Contents contents, int historyLimit);
     void insertSwatch(const Swatch& swatch, const QUuid& to);
-    Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id, const QDateTime& at);
+    Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id,
+                       const QDateTime& at);
 
     void openTransaction(const QString& name, const std::optional<QString>& coalesce);
     void closeTransaction();
     void commit(const Snapshot& before, const QString& name, const std::optional<QString>& coalesce);
     void registerStep(const Step& step, const QString& name);
-    static QList<Step::Put> takenPicks(const QList<Swatch>& entries, const std::function<bool(const QUuid&)>& taken);
+    static QList<Step::Put> takenPicks(const QList<Swatch>& entries,
+                                       const std::function<bool(const QUuid&)>& taken);
     Step apply(const Step& step);
 
     // Reads and sets the once-per-user mark; true when the built-in palette

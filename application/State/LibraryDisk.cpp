@@ -73,7 +73,9 @@ void LibraryDisk::layUnsavedOver(QList<Palette>& palettes, History& history) con
 FileStore::Backup LibraryDisk::unsavedEdits() const {
     // A write under way may still be refused: until it has landed, what it
     // writes counts as not on disk.
-    const auto unsaved = [&](bool pending, const QString& file) { return pending || inFlight.contains(file); };
+    const auto unsaved = [&](bool pending, const QString& file) {
+        return pending || inFlight.contains(file);
+    };
     FileStore::Backup edits;
     for (const Palette& palette : library.palettesList)
         if (unsaved(pendingPaletteSaves.contains(palette.id), fileStore.palettePath(palette.id)))
@@ -267,8 +269,8 @@ void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette
         [this, file] { wroteFile(file); });
 }
 
-void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
-                                       bool restore, const QString& why) {
+void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette,
+                                       qsizetype index, bool restore, const QString& why) {
     // The file could not be moved aside (a read-only folder, a folder gone):
     // it is still on disk, so the palette stays in the library too, rather
     // than coming back unannounced at the next start.
@@ -292,7 +294,8 @@ void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOn
     // delete would have removed that work. Its file stays and the palette
     // comes back as that version.
     const Palette& theirs = *changed.palette();
-    Log::info(QStringLiteral("palette ") + idText(id) + QStringLiteral(" changed on disk; kept it instead of deleting it"));
+    Log::info(QStringLiteral("palette ") + idText(id) +
+              QStringLiteral(" changed on disk; kept it instead of deleting it"));
     if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     library.palettesList.append(theirs);
     keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, theirs.name, false, true});

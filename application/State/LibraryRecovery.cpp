@@ -150,7 +150,8 @@ QJsonArray pickDigests(const History& history) {
 
 QJsonObject noteOf(const FileStore::Backup& unsaved) {
     const auto named = [](const QString& id, const QString& name, const QJsonObject& record) {
-        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), shortName(name)},
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), shortName(name)},
                            {QStringLiteral("digest"), digestOf(record)}};
     };
     QJsonArray palettes;
@@ -159,8 +160,8 @@ QJsonObject noteOf(const FileStore::Backup& unsaved) {
     QJsonArray formats;
     for (const ColorFormat& format : unsaved.customFormats)
         formats.append(named(format.id, format.name, format.toJSON()));
-    return QJsonObject{{notePalettesKey, palettes}, {notePicksKey, pickDigests(unsaved.history)},
-                       {noteFormatsKey, formats}};
+    return QJsonObject{
+        {notePalettesKey, palettes}, {notePicksKey, pickDigests(unsaved.history)}, {noteFormatsKey, formats}};
 }
 
 // The versions a launch has now, or brought back from a recovery file (a
@@ -197,14 +198,16 @@ QString missingFrom(const QJsonObject& lost, const Versions& versions) {
         return QStringLiteral("%1 ").arg(count) + (count == 1 ? one : many);
     };
     QStringList parts;
-    if (const QStringList names = missing(lost.value(notePalettesKey).toArray(), versions.palettes); !names.isEmpty())
+    if (const QStringList names = missing(lost.value(notePalettesKey).toArray(), versions.palettes);
+        !names.isEmpty())
         parts << counted(names.size(), QStringLiteral("palette"), QStringLiteral("palettes")) +
                      QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
     qsizetype picks = 0;
     for (const QJsonValue& digest : lost.value(notePicksKey).toArray())
         if (!versions.picks.contains(digest.toString())) ++picks;
     if (picks > 0) parts << counted(picks, QStringLiteral("pick"), QStringLiteral("picks"));
-    if (const QStringList names = missing(lost.value(noteFormatsKey).toArray(), versions.formats); !names.isEmpty())
+    if (const QStringList names = missing(lost.value(noteFormatsKey).toArray(), versions.formats);
+        !names.isEmpty())
         parts << counted(names.size(), QStringLiteral("custom format"), QStringLiteral("custom formats")) +
                      QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (parts.isEmpty()) return QString();
@@ -494,21 +497,26 @@ std::optional<QString> LibraryRecovery::restore() {
         const QJsonObject note = json && json->isObject() ? json->toObject() : QJsonObject();
         if (note.value(noteLostKey).isObject()) {
             Versions now = recovered;
-            now.add(FileStore::Backup{1, {}, library.palettes(), library.history(), library.customFormats(), {}});
+            now.add(
+                FileStore::Backup{1, {}, library.palettes(), library.history(), library.customFormats(), {}});
             const QString missing = missingFrom(note.value(noteLostKey).toObject(), now);
             if (missing.isEmpty()) {
-                Log::info(QStringLiteral("what the last forced quit could not keep is all in the library now"));
+                Log::info(
+                    QStringLiteral("what the last forced quit could not keep is all in the library now"));
             } else {
                 lost = true;
                 lostSentence =
                     restoredFrom.isEmpty()
-                        ? QStringLiteral("When Tessik was made to quit last time (the session ended), it could "
-                                         "keep its changes to ") +
+                        ? QStringLiteral(
+                              "When Tessik was made to quit last time (the session ended), it could "
+                              "keep its changes to ") +
                               missing + QStringLiteral(" nowhere. Those changes are lost.")
-                        : QStringLiteral("When Tessik was made to quit (the session ended), it could keep its "
-                                         "latest changes to ") +
+                        : QStringLiteral(
+                              "When Tessik was made to quit (the session ended), it could keep its "
+                              "latest changes to ") +
                               missing +
-                              QStringLiteral(" nowhere. Those changes are lost; what came back is from before them.");
+                              QStringLiteral(
+                                  " nowhere. Those changes are lost; what came back is from before them.");
             }
         } else {
             // A note without its records (written before notes held them, or
@@ -519,10 +527,12 @@ std::optional<QString> LibraryRecovery::restore() {
                                      ? note.value(noteTextKey).toString()
                                      : QStringLiteral("the note of what they were does not read.");
             lostSentence =
-                QStringLiteral("When Tessik was made to quit last time (the session ended), changes were lost: ") +
+                QStringLiteral(
+                    "When Tessik was made to quit last time (the session ended), changes were lost: ") +
                 text +
-                (restoredFrom.isEmpty() ? QStringLiteral(" Those changes are not in the library.")
-                                        : QStringLiteral(" What of them did not come back is not in the library."));
+                (restoredFrom.isEmpty()
+                     ? QStringLiteral(" Those changes are not in the library.")
+                     : QStringLiteral(" What of them did not come back is not in the library."));
         }
         QFile::remove(marker);
         if (lost) Log::info(QStringLiteral("told the user what the last forced quit lost"));
@@ -553,10 +563,11 @@ std::optional<QString> LibraryRecovery::restore() {
     }
     if (lost) told << lostSentence;
     if (told.isEmpty()) return std::nullopt;
-    titleText = !restoredFrom.isEmpty() && lost ? QStringLiteral("Tessik brought back some changes it could not save")
-                : !restoredFrom.isEmpty()       ? QStringLiteral("Tessik brought back changes it could not save")
-                : lost                          ? QStringLiteral("Tessik lost changes when it last quit")
-                                                : QStringLiteral("Tessik found changes it could not save");
+    titleText = !restoredFrom.isEmpty() && lost
+                    ? QStringLiteral("Tessik brought back some changes it could not save")
+                : !restoredFrom.isEmpty() ? QStringLiteral("Tessik brought back changes it could not save")
+                : lost                    ? QStringLiteral("Tessik lost changes when it last quit")
+                                          : QStringLiteral("Tessik found changes it could not save");
     return told.join(QLatin1Char(' '));
 }
 

@@ -23,8 +23,7 @@ LibrarySaveNotice::LibrarySaveNotice(QString dataFolder, Notices& notices, QObje
 void LibrarySaveNotice::fileFailed(const QString& file, const QString& reason) {
     const bool starts = failing.isEmpty();
     failing.insert(file);
-    if (!starts)
-        return; // told already; a retry that fails again says nothing new
+    if (!starts) return; // told already; a retry that fails again says nothing new
     Log::error(QStringLiteral("told the user that the library cannot be saved: ") + reason);
     Alert alert;
     alert.critical = true;
@@ -38,8 +37,7 @@ void LibrarySaveNotice::fileFailed(const QString& file, const QString& reason) {
 }
 
 void LibrarySaveNotice::fileWritten(const QString& file) {
-    if (!failing.remove(file) || !failing.isEmpty())
-        return;
+    if (!failing.remove(file) || !failing.isEmpty()) return;
     Log::info(QStringLiteral("told the user that the library is saved again"));
     Alert alert;
     alert.message = QStringLiteral("Tessik saves your library again");
@@ -52,14 +50,14 @@ void LibrarySaveNotice::deleteFailed(const QString& name, const QString& reason)
     Alert alert;
     alert.critical = true;
     alert.message = QStringLiteral("Tessik can’t delete the palette “") + name + QStringLiteral("”");
-    alert.informativeText = reason + QStringLiteral(".\n\nThe palette stays in your library and on disk. The library is in ") +
-                            folder + QStringLiteral(".");
+    alert.informativeText =
+        reason + QStringLiteral(".\n\nThe palette stays in your library and on disk. The library is in ") +
+        folder + QStringLiteral(".");
     notices.show(noticeKey, alert);
 }
 
 void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
-    if (copies.isEmpty())
-        return;
+    if (copies.isEmpty()) return;
     QStringList names;
     for (const Library::KeptCopy& copy : copies) {
         failing.remove(copy.file);
@@ -77,18 +75,20 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         alert.message = QStringLiteral("Tessik kept a palette you deleted");
         alert.informativeText =
             QStringLiteral("The palette “") + copies.front().name +
-            QStringLiteral("” was changed on disk, by another computer or program, since Tessik last read it, so "
-                           "Tessik did not delete it. It is back in your library as the version on disk.");
+            QStringLiteral(
+                "” was changed on disk, by another computer or program, since Tessik last read it, so "
+                "Tessik did not delete it. It is back in your library as the version on disk.");
     } else if (foundAtStart) {
         // Nothing of the program's was pending: what it found is the copy.
         alert.informativeText =
-            (copies.size() == 1 ? QStringLiteral("Another version of “") + copies.front().name +
-                                      QStringLiteral("”, written by another computer or program, was left "
-                                                     "aside when Tessik last stopped while saving or deleting. "
-                                                     "Tessik kept it as ")
-                                : QStringLiteral("Other versions of palettes or formats, written by another computer "
-                                                 "or program, were left aside when Tessik last stopped while saving "
-                                                 "or deleting. Tessik kept them as ")) +
+            (copies.size() == 1
+                 ? QStringLiteral("Another version of “") + copies.front().name +
+                       QStringLiteral("”, written by another computer or program, was left "
+                                      "aside when Tessik last stopped while saving or deleting. "
+                                      "Tessik kept it as ")
+                 : QStringLiteral("Other versions of palettes or formats, written by another computer "
+                                  "or program, were left aside when Tessik last stopped while saving "
+                                  "or deleting. Tessik kept them as ")) +
             names.join(QStringLiteral(", ")) +
             (copies.size() == 1 ? QStringLiteral(", beside the version in your library.")
                                 : QStringLiteral(", beside the versions in your library."));
@@ -97,21 +97,23 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
         alert.informativeText =
             QStringLiteral("The ") + kind + QStringLiteral(" “") + copy.name +
-            QStringLiteral("” was changed on disk, by another computer or program, while Tessik had changes to it "
-                           "that were not saved yet. Tessik now shows the version on disk as “") +
+            QStringLiteral(
+                "” was changed on disk, by another computer or program, while Tessik had changes to it "
+                "that were not saved yet. Tessik now shows the version on disk as “") +
             copy.name + QStringLiteral("” and keeps its own changes as the ") + kind + QStringLiteral(" “") +
-            copy.copyName +
-            QStringLiteral("”.");
+            copy.copyName + QStringLiteral("”.");
     } else {
         alert.informativeText =
-            QStringLiteral("%1 palettes or formats were changed on disk, by another computer or program, while "
-                           "Tessik had changes to them that were not saved yet. Tessik now shows the versions on "
-                           "disk and keeps its own changes as ")
+            QStringLiteral(
+                "%1 palettes or formats were changed on disk, by another computer or program, while "
+                "Tessik had changes to them that were not saved yet. Tessik now shows the versions on "
+                "disk and keeps its own changes as ")
                 .arg(copies.size()) +
             names.join(QStringLiteral(", ")) + QStringLiteral(".");
     }
     if (!failing.isEmpty())
-        alert.informativeText += QStringLiteral("\n\nOther changes are still not on disk; Tessik keeps trying to save them.");
+        alert.informativeText +=
+            QStringLiteral("\n\nOther changes are still not on disk; Tessik keeps trying to save them.");
     notices.show(noticeKey, alert);
 }
 

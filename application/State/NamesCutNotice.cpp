@@ -29,12 +29,15 @@ NamesCutNotice::NamesCutNotice(Library& library, Notices& notices, QObject* pare
     });
     // A synced file taken in while the program runs: told as it comes.
     connect(&library, &Library::namesCutInTakenInFile, this, [&notices](const QString& file, quint64 count) {
-        Log::info(QStringLiteral("told the user that %1 names in %2, taken in from disk, were shortened").arg(count).arg(file));
+        Log::info(QStringLiteral("told the user that %1 names in %2, taken in from disk, were shortened")
+                      .arg(count)
+                      .arg(file));
         Alert alert;
         alert.message = QStringLiteral("Some names were shortened");
-        alert.informativeText = NameBound::cutNamesSentence(count) + QStringLiteral(" They were in ") + file +
-                                QStringLiteral(", changed on disk by another computer or program; the file keeps "
-                                               "the whole names until Tessik next saves it.");
+        alert.informativeText =
+            NameBound::cutNamesSentence(count) + QStringLiteral(" They were in ") + file +
+            QStringLiteral(", changed on disk by another computer or program; the file keeps "
+                           "the whole names until Tessik next saves it.");
         notices.show(noticeKey, alert);
     });
 }

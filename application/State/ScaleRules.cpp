@@ -24,8 +24,10 @@ QString trimmedSpacesAndTabs(const QString& text) {
     auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isSpace(text[start])) ++start;
-    while (end > start && isSpace(text[end - 1])) --end;
+    while (start < end && isSpace(text[start]))
+        ++start;
+    while (end > start && isSpace(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -94,8 +96,8 @@ Palette scalePalette(const ColorValue& base, int steps, ScaleRange range, const 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<Swatch> swatches;
     for (std::size_t i = 0; i < colors.size(); ++i)
-        swatches.append(Swatch(QUuid::createUuid(), colors[i], i < std::size_t(names.size()) ? names[int(i)] : QString(),
-                               QString(), now));
+        swatches.append(Swatch(QUuid::createUuid(), colors[i],
+                               i < std::size_t(names.size()) ? names[int(i)] : QString(), QString(), now));
     return Palette(QUuid::createUuid(), scaleName(typedName, base), QString(), swatches, {}, now, now);
 }
 

@@ -17,12 +17,10 @@ namespace {
 // its canonical form).
 bool isLoopback(const QUrl& url) {
     const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
     const QByteArray text = host.toLatin1();
     in_addr v4{};
-    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
     if (::inet_pton(AF_INET6, text.constData(), &v6) == 1) {
         if (std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0) return true;
@@ -51,9 +49,9 @@ std::unique_ptr<FeedUpdateBackend> FeedUpdateBackend::createConfigured() {
     return create(QStringLiteral(TESSIK_UPDATE_FEED_URL), QStringLiteral(TESSIK_UPDATE_PUBLIC_KEY));
 }
 
-std::unique_ptr<FeedUpdateBackend> FeedUpdateBackend::create(const QString& feedURL, const QString& publicKeyBase64) {
-    if (feedURL.trimmed().isEmpty() || publicKeyBase64.trimmed().isEmpty())
-        return nullptr;
+std::unique_ptr<FeedUpdateBackend> FeedUpdateBackend::create(const QString& feedURL,
+                                                             const QString& publicKeyBase64) {
+    if (feedURL.trimmed().isEmpty() || publicKeyBase64.trimmed().isEmpty()) return nullptr;
     const QUrl url(feedURL.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || !isAllowedURL(url)) {
         Log::error(QStringLiteral("update feed address is not an https address; updates are off"));
@@ -69,8 +67,7 @@ std::unique_ptr<FeedUpdateBackend> FeedUpdateBackend::create(const QString& feed
 }
 
 bool FeedUpdateBackend::isAllowedURL(const QUrl& url) {
-    if (url.scheme() == QLatin1String("https"))
-        return !url.host().isEmpty();
+    if (url.scheme() == QLatin1String("https")) return !url.host().isEmpty();
     return url.scheme() == QLatin1String("http") && isLoopback(url);
 }
 
@@ -80,15 +77,18 @@ QUrl FeedUpdateBackend::signatureURL(const QUrl& feedURL) {
     return url;
 }
 
-bool FeedUpdateBackend::verify(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey) {
+bool FeedUpdateBackend::verify(const QByteArray& message, const QByteArray& signature,
+                               const QByteArray& publicKey) {
     if (signature.size() != NetworkServices::ed25519SignatureBytes ||
         publicKey.size() != NetworkServices::ed25519PublicKeyBytes)
         return false;
     return NetworkServices::shared().verifyEd25519(message, signature, publicKey);
 }
 
-UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes, const QByteArray& signatureBase64,
-                                                   const QByteArray& publicKey, const QString& currentVersion) {
+UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes,
+                                                   const QByteArray& signatureBase64,
+                                                   const QByteArray& publicKey,
+                                                   const QString& currentVersion) {
     const auto signature =
         QByteArray::fromBase64Encoding(signatureBase64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!signature || !verify(feedBytes, signature.decoded, publicKey))
@@ -96,8 +96,7 @@ UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes, 
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(feedBytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return failure(unreadableFeed);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) return failure(unreadableFeed);
     const QJsonObject object = document.object();
     const QJsonValue version = object.value(QLatin1String("version"));
     const QJsonValue url = object.value(QLatin1String("url"));
@@ -113,8 +112,7 @@ UpdateBackend::Outcome FeedUpdateBackend::evaluate(const QByteArray& feedBytes, 
     Outcome outcome;
     // Trailing zeros say nothing: "1.4" and "1.4.0" are one release.
     const QVersionNumber offered = QVersionNumber::fromString(version.toString().trimmed()).normalized();
-    if (offered.isNull())
-        return failure(unreadableFeed);
+    if (offered.isNull()) return failure(unreadableFeed);
     if (QVersionNumber::compare(offered, QVersionNumber::fromString(currentVersion).normalized()) > 0)
         outcome.update = AvailableUpdate{version.toString().trimmed(), download, notes.toString()};
     return outcome;
@@ -127,22 +125,26 @@ void FeedUpdateBackend::fetch(const QUrl& url, std::function<void(const HTTPClie
     request.maximumAnswerSize = maximumFeedSize;
     // A check still under way when the backend goes ends unheard.
     QPointer<FeedUpdateBackend> self(this);
-    NetworkServices::shared().http().send(request, [self, done = std::move(done)](const HTTPClient::Answer& answer) {
-        if (self) done(answer);
-    });
+    NetworkServices::shared().http().send(request,
+                                          [self, done = std::move(done)](const HTTPClient::Answer& answer) {
+                                              if (self) done(answer);
+                                          });
 }
 
 void FeedUpdateBackend::check(const QString& currentVersion, Completion completion) {
     auto finish = [completion](const Outcome& outcome) {
-        if (completion)
-            completion(outcome);
+        if (completion) completion(outcome);
     };
     auto networkFailure = [](const HTTPClient::Answer& answer) -> std::optional<QString> {
         switch (answer.failure) {
-        case HTTPClient::Failure::none: return std::nullopt;
-        case HTTPClient::Failure::tooLarge: return QStringLiteral("The update information is larger than expected.");
-        case HTTPClient::Failure::timedOut: return QStringLiteral("The update server did not answer in time.");
-        case HTTPClient::Failure::error: return answer.error;
+        case HTTPClient::Failure::none:
+            return std::nullopt;
+        case HTTPClient::Failure::tooLarge:
+            return QStringLiteral("The update information is larger than expected.");
+        case HTTPClient::Failure::timedOut:
+            return QStringLiteral("The update server did not answer in time.");
+        case HTTPClient::Failure::error:
+            return answer.error;
         }
         return answer.error;
     };
@@ -152,14 +154,14 @@ void FeedUpdateBackend::check(const QString& currentVersion, Completion completi
             return;
         }
         const QByteArray feedBytes = feedAnswer.body;
-        fetch(signatureURL(feed), [this, currentVersion, finish, networkFailure,
-                                   feedBytes](const HTTPClient::Answer& sigAnswer) {
-            if (const auto error = networkFailure(sigAnswer)) {
-                finish(failure(*error));
-                return;
-            }
-            finish(evaluate(feedBytes, sigAnswer.body, key, currentVersion));
-        });
+        fetch(signatureURL(feed),
+              [this, currentVersion, finish, networkFailure, feedBytes](const HTTPClient::Answer& sigAnswer) {
+                  if (const auto error = networkFailure(sigAnswer)) {
+                      finish(failure(*error));
+                      return;
+                  }
+                  finish(evaluate(feedBytes, sigAnswer.body, key, currentVersion));
+              });
     });
 }
 

@@ -45,8 +45,8 @@ public:
 
     // What a fetched feed and signature say, for a running version: the
     // signature is checked before the feed is read.
-    static Outcome evaluate(const QByteArray& feed, const QByteArray& signatureBase64, const QByteArray& publicKey,
-                            const QString& currentVersion);
+    static Outcome evaluate(const QByteArray& feed, const QByteArray& signatureBase64,
+                            const QByteArray& publicKey, const QString& currentVersion);
     static bool verify(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey);
     static bool isAllowedURL(const QUrl& url);
     static QUrl signatureURL(const QUrl& feedURL);

@@ -2,8 +2,8 @@
 
 #include "Foundation/Links.h"
 
-#include "Foundation/Log.h"
 #include "FeedUpdateBackend.h"
+#include "Foundation/Log.h"
 #include "Platform/Dialogs.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
@@ -22,15 +22,15 @@ UpdaterController* sharedController = nullptr;
 } // namespace
 
 UpdaterController::UpdaterController(AppSettings& settings_, QObject* parent)
-    : UpdaterController(settings_, FeedUpdateBackend::createConfigured(), QStringLiteral(TESSIK_VERSION), parent) {}
+    : UpdaterController(settings_, FeedUpdateBackend::createConfigured(), QStringLiteral(TESSIK_VERSION),
+                        parent) {}
 
 UpdaterController::UpdaterController(AppSettings& settings_, std::unique_ptr<UpdateBackend> backend_,
                                      QString version_, QObject* parent, const Clock* clock_)
     : QObject(parent), settings(settings_), clock(clock_ ? *clock_ : SystemClock::shared()),
       backend(std::move(backend_)), version(std::move(version_)) {
     sharedController = this;
-    if (!backend)
-        return;
+    if (!backend) return;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &UpdaterController::runScheduledCheck);
     applySchedule();
@@ -42,11 +42,12 @@ UpdaterController::UpdaterController(AppSettings& settings_, std::unique_ptr<Upd
 
 UpdaterController::~UpdaterController() {
     *alive = false;
-    if (sharedController == this)
-        sharedController = nullptr;
+    if (sharedController == this) sharedController = nullptr;
 }
 
-UpdaterController* UpdaterController::shared() { return sharedController; }
+UpdaterController* UpdaterController::shared() {
+    return sharedController;
+}
 
 std::optional<QDateTime> UpdaterController::lastCheck() const {
     const QVariant stored = settings.defaults().object(lastCheckTimeKey());
@@ -65,8 +66,7 @@ void UpdaterController::applySchedule() {
         timer.stop();
         return;
     }
-    if (timer.isActive())
-        return;
+    if (timer.isActive()) return;
     // The day counts from the last check, across restarts. With none yet, it
     // counts from now, and that moment is kept for the next launch.
     std::optional<QDateTime> last = lastCheck();
@@ -86,8 +86,8 @@ void UpdaterController::checkForUpdates() {
     if (!backend) {
         Alert alert;
         alert.message = QStringLiteral("Updates are not available in this build");
-        alert.informativeText =
-            QStringLiteral("Development builds have no update feed. Release builds check for updates automatically.");
+        alert.informativeText = QStringLiteral(
+            "Development builds have no update feed. Release builds check for updates automatically.");
         Dialogs::shared().runAlert(alert);
         return;
     }
@@ -105,8 +105,7 @@ void UpdaterController::checkForUpdates() {
 }
 
 void UpdaterController::runScheduledCheck() {
-    if (!backend || checking || pending)
-        return;
+    if (!backend || checking || pending) return;
     startCheck(Origin::scheduled);
 }
 
@@ -116,10 +115,10 @@ void UpdaterController::startCheck(Origin origin) {
     const std::weak_ptr<bool> token = alive;
     backend->check(version, [this, token](const UpdateBackend::Outcome& outcome) {
         const auto held = token.lock();
-        if (!held || !*held)
-            return;
+        if (!held || !*held) return;
         // Answer after the backend's own callback has returned.
-        QMetaObject::invokeMethod(this, [this, outcome] { checkFinished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { checkFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -177,25 +176,21 @@ void UpdaterController::showUpdate(const AvailableUpdate& update) {
     remind(std::nullopt);
     Alert alert;
     alert.message = QStringLiteral("A new version of Tessik is available");
-    alert.informativeText = QStringLiteral("Tessik ") + update.version + QStringLiteral(" is available — you have ") +
-                            version + QStringLiteral(".");
-    if (!update.notes.isEmpty())
-        alert.informativeText += QStringLiteral("\n\n") + update.notes;
+    alert.informativeText = QStringLiteral("Tessik ") + update.version +
+                            QStringLiteral(" is available — you have ") + version + QStringLiteral(".");
+    if (!update.notes.isEmpty()) alert.informativeText += QStringLiteral("\n\n") + update.notes;
     alert.buttons = {downloadButtonTitle(), laterButtonTitle()};
     const QPointer<UpdaterController> self(this);
     const int choice = Dialogs::shared().runAlert(alert);
-    if (!self)
-        return;
-    if (choice == 0)
-        openURLOrExplain(Workspace::shared(), update.downloadURL);
+    if (!self) return;
+    if (choice == 0) openURLOrExplain(Workspace::shared(), update.downloadURL);
     // The offer is over either way; the next check starts afresh.
     pending.reset();
     remind(std::nullopt);
 }
 
 void UpdaterController::remind(const std::optional<QString>& version_) {
-    if (onReminder)
-        onReminder(version_);
+    if (onReminder) onReminder(version_);
 }
 
 } // namespace tessik

@@ -57,7 +57,9 @@ public:
 
     // Receives the version of a release waiting for the user's attention, or
     // nothing once the user attended to it or its offer ended.
-    void setOnReminder(std::function<void(std::optional<QString>)> handler) { onReminder = std::move(handler); }
+    void setOnReminder(std::function<void(std::optional<QString>)> handler) {
+        onReminder = std::move(handler);
+    }
 
     // The user's check ("Check for Updates…").
     void checkForUpdates();

@@ -26,7 +26,9 @@ AfterDelay& AfterDelay::shared() {
     return qt;
 }
 
-void AfterDelay::setShared(AfterDelay* override) { overrideInstance = override; }
+void AfterDelay::setShared(AfterDelay* override) {
+    overrideInstance = override;
+}
 
 void ManualAfterDelay::schedule(int milliseconds, QObject* context, std::function<void()> action) {
     struct Pending {
@@ -41,16 +43,15 @@ void ManualAfterDelay::schedule(int milliseconds, QObject* context, std::functio
     pending->context = context;
     pending->action = std::move(action);
     ManualClock& owner = clock;
-    pending->token = owner.addListener(
-        {[pending]() -> std::optional<QDateTime> {
-             if (pending->done) return std::nullopt;
-             return pending->deadline;
-         },
-         [pending, &owner] {
-             pending->done = true;
-             owner.removeListener(pending->token);
-             if (pending->context) pending->action();
-         }});
+    pending->token = owner.addListener({[pending]() -> std::optional<QDateTime> {
+                                            if (pending->done) return std::nullopt;
+                                            return pending->deadline;
+                                        },
+                                        [pending, &owner] {
+                                            pending->done = true;
+                                            owner.removeListener(pending->token);
+                                            if (pending->context) pending->action();
+                                        }});
 }
 
 } // namespace tessik

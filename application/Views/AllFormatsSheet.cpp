@@ -23,8 +23,10 @@ namespace {
 QString trimmedOfSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
     auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -150,7 +152,8 @@ void AllFormatsSheet::rebuild() {
     // One name column for every group, as wide as the longest name shown.
     QStringList names;
     for (const auto& [group, formats] : shown)
-        for (const ColorFormat& format : formats) names.append(format.name);
+        for (const ColorFormat& format : formats)
+            names.append(format.name);
     const double labelWidth = FormatRow::labelWidth(names, m_list->font(), 80, 160);
     for (const auto& [group, formats] : shown) {
         auto* section = new QVBoxLayout;

@@ -32,7 +32,8 @@ public:
     // the trimmed, lower-cased query is in the lower-cased name or else in
     // the lower-cased rendered value; empty groups and formats of other
     // groups are left out.
-    static Groups groups(const QString& query, const ColorValue& color, const std::vector<ColorFormat>& customFormats);
+    static Groups groups(const QString& query, const ColorValue& color,
+                         const std::vector<ColorFormat>& customFormats);
     // The line shown when nothing matches; the query exactly as typed.
     static QString noMatchText(const QString& query);
 

@@ -33,7 +33,9 @@ void AnchoredMenuButton::setLabel(QWidget* label) {
     updateGeometry();
 }
 
-QSize AnchoredMenuButton::sizeHint() const { return m_label ? m_label->sizeHint() : QSize(16, 16); }
+QSize AnchoredMenuButton::sizeHint() const {
+    return m_label ? m_label->sizeHint() : QSize(16, 16);
+}
 
 void AnchoredMenuButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);

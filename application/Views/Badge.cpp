@@ -7,7 +7,8 @@
 
 namespace tessik {
 
-Badge::Badge(const QString& text, const QColor& tint, QWidget* parent) : QWidget(parent), m_text(text), m_tint(tint) {
+Badge::Badge(const QString& text, const QColor& tint, QWidget* parent)
+    : QWidget(parent), m_text(text), m_tint(tint) {
     setFont(styledFont(TextStyle::caption2, QFont::DemiBold));
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

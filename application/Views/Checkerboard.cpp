@@ -23,10 +23,13 @@ std::vector<QRectF> graySquares(const QRectF& bounds) {
 
 void paintCheckerboard(QPainter& painter, const QRectF& bounds) {
     const QColor gray = systemGray();
-    for (const QRectF& square : CheckerboardGeometry::graySquares(bounds)) painter.fillRect(square, gray);
+    for (const QRectF& square : CheckerboardGeometry::graySquares(bounds))
+        painter.fillRect(square, gray);
 }
 
-Checkerboard::Checkerboard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+Checkerboard::Checkerboard(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
 
 void Checkerboard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -16,7 +16,9 @@ ColorInputField::ColorInputField(const ColorValue& color, const QString& placeho
     showColor();
 }
 
-QString ColorInputField::displayText(const ColorValue& color) { return QStringLiteral("#") + color.hex(); }
+QString ColorInputField::displayText(const ColorValue& color) {
+    return QStringLiteral("#") + color.hex();
+}
 
 void ColorInputField::setColor(const ColorValue& color) {
     m_color = color;

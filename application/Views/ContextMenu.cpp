@@ -11,8 +11,10 @@ namespace {
 
 void deferAll(QMenu& menu, QObject* owner) {
     for (QAction* action : menu.actions()) {
-        if (QMenu* sub = action->menu()) deferAll(*sub, owner);
-        else if (auto* item = qobject_cast<MenuAction*>(action)) item->deferTo(owner);
+        if (QMenu* sub = action->menu())
+            deferAll(*sub, owner);
+        else if (auto* item = qobject_cast<MenuAction*>(action))
+            item->deferTo(owner);
     }
 }
 
@@ -32,7 +34,9 @@ void deferItems(QMenu& menu, QObject* owner) {
 
 } // namespace
 
-void deferItems(QMenu& menu) { deferItems(menu, menu.parentWidget()); }
+void deferItems(QMenu& menu) {
+    deferItems(menu, menu.parentWidget());
+}
 
 void exec(QMenu& menu, const QPoint& globalPosition) {
     deferItems(menu);

@@ -11,9 +11,13 @@ namespace {
 constexpr const char* destructiveProperty = "destructive";
 }
 
-void markDestructive(QAction* action) { action->setProperty(destructiveProperty, true); }
+void markDestructive(QAction* action) {
+    action->setProperty(destructiveProperty, true);
+}
 
-bool isDestructive(const QAction* action) { return action && action->property(destructiveProperty).toBool(); }
+bool isDestructive(const QAction* action) {
+    return action && action->property(destructiveProperty).toBool();
+}
 
 QColor destructiveInk(const QPalette& palette) {
     const bool dark = palette.color(QPalette::Window).lightnessF() < 0.5;

@@ -23,7 +23,8 @@ protected:
 
 } // namespace
 
-DialogGuard::DialogGuard(QObject* sheet) : m_sheet(sheet), m_hold(sheet ? new DeletionHold(sheet) : nullptr) {}
+DialogGuard::DialogGuard(QObject* sheet)
+    : m_sheet(sheet), m_hold(sheet ? new DeletionHold(sheet) : nullptr) {}
 
 DialogGuard::~DialogGuard() {
     if (!m_sheet || !m_hold) return;

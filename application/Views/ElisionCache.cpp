@@ -13,7 +13,8 @@
 namespace tessik::ElisionCache {
 
 size_t qHash(const Key& key, size_t seed) {
-    return qHashMulti(seed, key.text, key.width, key.font, key.apart.sharedStart, key.apart.sharedEnd, int(key.kind));
+    return qHashMulti(seed, key.text, key.width, key.font, key.apart.sharedStart, key.apart.sharedEnd,
+                      int(key.kind));
 }
 
 namespace {
@@ -84,7 +85,8 @@ Store& store() {
 // plane, a joiner or a presentation selector.
 bool pictureClusters(const QString& text) {
     for (const QChar c : text)
-        if (c.isHighSurrogate() || c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3) return true;
+        if (c.isHighSurrogate() || c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3)
+            return true;
     return false;
 }
 
@@ -113,7 +115,8 @@ double widthByPictures(Store::Widths& widths, const QString& text) {
         if (from > run) width += widths.metrics.horizontalAdvance(text.mid(run, from - run));
         const QString picture = cluster.toString();
         auto found = widths.pictures.constFind(picture);
-        if (found == widths.pictures.cend()) found = widths.pictures.insert(picture, widths.metrics.horizontalAdvance(picture));
+        if (found == widths.pictures.cend())
+            found = widths.pictures.insert(picture, widths.metrics.horizontalAdvance(picture));
         width += *found;
         run = to;
     }
@@ -158,8 +161,8 @@ TextElision::Measure measure(const QFont& font) {
     return [widths](const QString& text) {
         if (text.size() > longestKept) return widths->metrics.horizontalAdvance(text);
         if (const auto found = widths->widths.find(text)) return *found;
-        const double width = pictureClusters(text) ? widthByPictures(*widths, text)
-                                                   : widths->metrics.horizontalAdvance(text);
+        const double width =
+            pictureClusters(text) ? widthByPictures(*widths, text) : widths->metrics.horizontalAdvance(text);
         widths->widths.insert(text, width);
         return width;
     };
@@ -179,7 +182,9 @@ QString elideName(const QString& name, double width, const QFont& font) {
     });
 }
 
-bool holdsPictures(const QString& text) { return pictureClusters(text); }
+bool holdsPictures(const QString& text) {
+    return pictureClusters(text);
+}
 
 namespace {
 
@@ -225,13 +230,20 @@ void drawKeptLine(QPainter& painter, const QRectF& rect, const QString& text, co
     }
     const KeptLine line = keptLine(text, font);
     if (painter.font() != font) painter.setFont(font);
-    painter.drawStaticText(QPointF(rect.left(), rect.top() + line.baselineShift + (rect.height() - line.lineHeight) / 2),
-                           line.text);
+    painter.drawStaticText(
+        QPointF(rect.left(), rect.top() + line.baselineShift + (rect.height() - line.lineHeight) / 2),
+        line.text);
 }
 
-qsizetype size() { return store().elisions.size(); }
-qsizetype workedOut() { return store().worked; }
-qsizetype linesLaidOut() { return store().laidOut; }
+qsizetype size() {
+    return store().elisions.size();
+}
+qsizetype workedOut() {
+    return store().worked;
+}
+qsizetype linesLaidOut() {
+    return store().laidOut;
+}
 
 void clear() {
     store().elisions.clear();

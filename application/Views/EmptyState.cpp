@@ -26,7 +26,8 @@ TileMetrics metrics(bool small) {
 
 class TileArt final : public QWidget {
 public:
-    TileArt(const EmptyState& owner, bool small, QWidget* parent) : QWidget(parent), owner(owner), m(metrics(small)) {
+    TileArt(const EmptyState& owner, bool small, QWidget* parent)
+        : QWidget(parent), owner(owner), m(metrics(small)) {
         setFixedSize(int(std::ceil(7 * m.width + 6 * m.spacing)), int(std::ceil(m.frameHeight)));
         setAttribute(Qt::WA_TranslucentBackground);
     }

@@ -23,8 +23,9 @@ class EmptyState : public QWidget {
 public:
     // `title` is not shown in the small form. The clock and the motion
     // preference default to the system's.
-    EmptyState(std::optional<QString> title, const QString& text, bool small = false, QWidget* parent = nullptr,
-               const Clock* clock = nullptr, const MotionPreference* motion = nullptr);
+    EmptyState(std::optional<QString> title, const QString& text, bool small = false,
+               QWidget* parent = nullptr, const Clock* clock = nullptr,
+               const MotionPreference* motion = nullptr);
 
     bool isSmall() const { return m_small; }
     QLabel* titleLabel() const { return m_title; } // null when no title is shown

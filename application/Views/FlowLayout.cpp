@@ -48,7 +48,8 @@ FlowLayout::FlowLayout(QWidget* parent, double spacing) : QLayout(parent), m_spa
 FlowLayout::FlowLayout(double spacing) : FlowLayout(nullptr, spacing) {}
 
 FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
 }
 
 void FlowLayout::setFlowSpacing(double spacing) {
@@ -61,7 +62,9 @@ void FlowLayout::addItem(QLayoutItem* item) {
     invalidate();
 }
 
-QLayoutItem* FlowLayout::itemAt(int index) const { return m_items.value(index); }
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return m_items.value(index);
+}
 
 QLayoutItem* FlowLayout::takeAt(int index) {
     if (index < 0 || index >= m_items.size()) return nullptr;
@@ -83,7 +86,8 @@ std::vector<QSizeF> FlowLayout::idealSizes() const {
 int FlowLayout::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const double inner = std::max(0, width - m.left() - m.right());
-    return int(std::ceil(FlowGeometry::measure(idealSizes(), inner, m_spacing).height())) + m.top() + m.bottom();
+    return int(std::ceil(FlowGeometry::measure(idealSizes(), inner, m_spacing).height())) + m.top() +
+           m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const {
@@ -96,7 +100,8 @@ QSize FlowLayout::sizeHint() const {
 QSize FlowLayout::minimumSize() const {
     // Narrow enough for the widest item; the height follows heightForWidth.
     QSize minimum(0, 0);
-    for (const QSizeF& size : idealSizes()) minimum = minimum.expandedTo(size.toSize());
+    for (const QSizeF& size : idealSizes())
+        minimum = minimum.expandedTo(size.toSize());
     const QMargins m = contentsMargins();
     return {minimum.width() + m.left() + m.right(), minimum.height() + m.top() + m.bottom()};
 }
@@ -112,7 +117,8 @@ void FlowLayout::setGeometry(const QRect& rect) {
         sizes.emplace_back(item->sizeHint());
     }
     const std::vector<QRectF> frames = FlowGeometry::place(bounds, sizes, m_spacing);
-    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->setGeometry(frames[i].toRect());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->setGeometry(frames[i].toRect());
 }
 
 } // namespace tessik

@@ -69,7 +69,8 @@ void placeInTabOrder(QWidget* after, const QList<QWidget*>& stops) {
     // another would ask Qt to place a stop after a compound control (a
     // pop-up button), which it does after the control's own hidden parts,
     // far from where the control sits.
-    for (auto stop = stops.crbegin(); stop != stops.crend(); ++stop) QWidget::setTabOrder(after, *stop);
+    for (auto stop = stops.crbegin(); stop != stops.crend(); ++stop)
+        QWidget::setTabOrder(after, *stop);
 }
 
 } // namespace tessik

@@ -109,7 +109,9 @@ FormatRow::FormatRow(AppState& state, const ColorFormat& format, const ColorValu
     refresh();
 }
 
-QString FormatRow::renderedValue() const { return m_format.render(m_color); }
+QString FormatRow::renderedValue() const {
+    return m_format.render(m_color);
+}
 
 void FormatRow::copy() {
     const QString value = renderedValue();
@@ -123,7 +125,8 @@ void FormatRow::copy() {
 void FormatRow::refresh() {
     m_copiedLabel->setVisible(m_copied.value());
     m_copyIcon->setVisible(!m_copied.value());
-    static_cast<QGraphicsOpacityEffect*>(m_copyIcon->graphicsEffect())->setOpacity(m_hovering.value() ? 1 : 0);
+    static_cast<QGraphicsOpacityEffect*>(m_copyIcon->graphicsEffect())
+        ->setOpacity(m_hovering.value() ? 1 : 0);
     update();
 }
 

@@ -27,7 +27,8 @@ QList<double> GiveWay::widths(double room, const QList<Part>& parts, const QList
 GiveWayRow::GiveWayRow(const QList<QWidget*>& widgets, qsizetype trailingFrom, const QList<qsizetype>& order,
                        const QList<double>& floors, QWidget* parent)
     : QWidget(parent), m_widgets(widgets), m_trailingFrom(trailingFrom), m_order(order), m_floors(floors) {
-    for (QWidget* widget : widgets) widget->setParent(this);
+    for (QWidget* widget : widgets)
+        widget->setParent(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -35,7 +36,8 @@ QList<GiveWay::Part> GiveWayRow::parts() const {
     QList<GiveWay::Part> parts;
     for (qsizetype i = 0; i < m_widgets.size(); ++i) {
         const QWidget* widget = m_widgets[i];
-        const double natural = widget->isHidden() ? 0 : std::min(widget->sizeHint().width(), widget->maximumWidth());
+        const double natural =
+            widget->isHidden() ? 0 : std::min(widget->sizeHint().width(), widget->maximumWidth());
         parts.append({natural, m_floors.value(i)});
     }
     return parts;
@@ -50,7 +52,9 @@ QSize GiveWayRow::sizeHint() const {
     return {width, height};
 }
 
-QSize GiveWayRow::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize GiveWayRow::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
 
 void GiveWayRow::place() {
     const QList<GiveWay::Part> asked = parts();

@@ -10,7 +10,9 @@
 
 // The icons are compiled into the static library; a reference keeps the
 // linker from dropping them.
-static void initIconResources() { Q_INIT_RESOURCE(Icons); }
+static void initIconResources() {
+    Q_INIT_RESOURCE(Icons);
+}
 
 namespace tessik {
 
@@ -27,13 +29,16 @@ QImage renderSVG(const QByteArray& svg, const QSize& pixels) {
 } // namespace
 
 IconImage::IconImage(QByteArray svg, QSizeF size, bool isTemplate, QString accessibilityDescription)
-    : m_svg(std::move(svg)), m_size(size), m_template(isTemplate), m_description(std::move(accessibilityDescription)) {
+    : m_svg(std::move(svg)), m_size(size), m_template(isTemplate),
+      m_description(std::move(accessibilityDescription)) {
     m_valid = !renderSVG(m_svg, QSize(1, 1)).isNull();
 }
 
 IconImage::~IconImage() = default;
 
-bool IconImage::isValid() const { return m_valid && m_description.isEmpty(); }
+bool IconImage::isValid() const {
+    return m_valid && m_description.isEmpty();
+}
 
 void IconImage::paint(QPainter& painter, const QRectF& target, const QColor& color) const {
     if (target.isEmpty()) return;
@@ -94,11 +99,14 @@ QString IconCache::sizeText(double size) {
     return text;
 }
 
-QString IconCache::key(Icon icon, double size) { return toRawValue(icon) + QLatin1Char('-') + sizeText(size); }
+QString IconCache::key(Icon icon, double size) {
+    return toRawValue(icon) + QLatin1Char('-') + sizeText(size);
+}
 
 QByteArray IconCache::fallbackSVG() {
     return QByteArrayLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" "
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" "
+        "fill=\"none\" "
         "stroke=\"#000\" stroke-width=\"1.75\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
         "<rect x=\"3.5\" y=\"3.5\" width=\"17\" height=\"17\" rx=\"3\" stroke-dasharray=\"3 2.4\"/>"
         "<path d=\"M9.6 9.6a2.5 2.5 0 1 1 3.6 2.2c-.8.4-1.2.9-1.2 1.7v.6\"/>"
@@ -119,7 +127,8 @@ const IconImage& IconCache::image(Icon icon, double size) {
         break; // the first file found is the drawing, readable or not
     }
     if (!image)
-        image = std::make_shared<IconImage>(fallbackSVG(), QSizeF(fallbackSize, fallbackSize), true, toRawValue(icon));
+        image = std::make_shared<IconImage>(fallbackSVG(), QSizeF(fallbackSize, fallbackSize), true,
+                                            toRawValue(icon));
     m_images.insert(k, image);
     return *image;
 }

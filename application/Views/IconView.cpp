@@ -19,7 +19,8 @@ void setIconColorOverride(QWidget* container, std::optional<QColor> color) {
     if (!container) return;
     container->setProperty(overrideProperty, color ? QVariant(*color) : QVariant());
     container->update();
-    for (IconView* view : container->findChildren<IconView*>()) view->update();
+    for (IconView* view : container->findChildren<IconView*>())
+        view->update();
 }
 
 std::optional<QColor> iconColorOverride(const QWidget* widget) {
@@ -101,9 +102,12 @@ private:
         }
         const QPalette palette = QApplication::palette();
         switch (mode) {
-        case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::WindowText);
-        case QIcon::Selected: return palette.color(QPalette::HighlightedText);
-        default: return palette.color(QPalette::WindowText);
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Selected:
+            return palette.color(QPalette::HighlightedText);
+        default:
+            return palette.color(QPalette::WindowText);
         }
     }
     Icon m_icon;

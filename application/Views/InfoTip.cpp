@@ -40,7 +40,9 @@ InfoTip::InfoTip(const QString& text, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &InfoTip::toggle);
 }
 
-QSize InfoTip::sizeHint() const { return {14, 14}; }
+QSize InfoTip::sizeHint() const {
+    return {14, 14};
+}
 
 void InfoTip::toggle() {
     if (m_popup) {

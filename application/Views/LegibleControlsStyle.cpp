@@ -36,7 +36,8 @@ QString fitted(const QString& text, const QFontMetrics& metrics, int width, Qt::
 
 // The room a combo box's closed label has, as the common style lays it out.
 int comboLabelWidth(const QStyle* style, const QStyleOptionComboBox& option, const QWidget* widget) {
-    int width = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width();
+    int width =
+        style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width();
     if (!option.currentIcon.isNull()) width -= option.iconSize.width() + 4;
     return width - 2;
 }
@@ -57,7 +58,8 @@ int toolButtonLabelWidth(const QStyleOptionToolButton& option) {
 }
 
 bool labelsText(const QStyleOptionToolButton& option) {
-    return option.toolButtonStyle == Qt::ToolButtonTextOnly || option.toolButtonStyle == Qt::ToolButtonTextBesideIcon;
+    return option.toolButtonStyle == Qt::ToolButtonTextOnly ||
+           option.toolButtonStyle == Qt::ToolButtonTextBesideIcon;
 }
 
 QStyleOptionComboBox comboOption(const QComboBox* combo) {
@@ -129,7 +131,8 @@ void drawCheckBox(const QStyleOption* option, QPainter* painter) {
     const QRectF inner = QRectF(box).adjusted(side * 0.22, side * 0.22, -side * 0.22, -side * 0.22);
     if (option->state & QStyle::State_NoChange) {
         painter->setPen(QPen(mark, std::max(1.5, side / 7.0), Qt::SolidLine, Qt::RoundCap));
-        painter->drawLine(QPointF(inner.left(), inner.center().y()), QPointF(inner.right(), inner.center().y()));
+        painter->drawLine(QPointF(inner.left(), inner.center().y()),
+                          QPointF(inner.right(), inner.center().y()));
     } else if (option->state & QStyle::State_On) {
         painter->setPen(QPen(mark, std::max(1.5, side / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath check;
@@ -198,12 +201,15 @@ int LegibleControlsStyle::styleHint(StyleHint hint, const QStyleOption* option, 
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                         const QWidget* widget) const {
+void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                         QPainter* painter, const QWidget* widget) const {
     switch (element) {
-    case PE_IndicatorCheckBox: return drawCheckBox(option, painter);
-    case PE_IndicatorRadioButton: return drawRadioButton(option, painter);
-    case PE_FrameFocusRect: return drawFocusFrame(option, painter, widget);
+    case PE_IndicatorCheckBox:
+        return drawCheckBox(option, painter);
+    case PE_IndicatorRadioButton:
+        return drawRadioButton(option, painter);
+    case PE_FrameFocusRect:
+        return drawFocusFrame(option, painter, widget);
     case PE_FrameLineEdit: {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // The desktop style's own edge stays for focus; otherwise it is
@@ -217,7 +223,8 @@ void LegibleControlsStyle::drawPrimitive(PrimitiveElement element, const QStyleO
         painter->restore();
         return;
     }
-    default: return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    default:
+        return QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }
 
@@ -231,7 +238,8 @@ void LegibleControlsStyle::drawControl(ControlElement element, const QStyleOptio
 void LegibleControlsStyle::drawLegibleControl(ControlElement element, const QStyleOption* option,
                                               QPainter* painter, const QWidget* widget) const {
     if (element == CE_ComboBoxLabel) {
-        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && !combo->editable) {
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            combo && !combo->editable) {
             QStyleOptionComboBox shortened = *combo;
             shortened.currentText = fitted(combo->currentText, combo->fontMetrics,
                                            comboLabelWidth(this, *combo, widget), elideModeOf(widget));
@@ -240,8 +248,9 @@ void LegibleControlsStyle::drawLegibleControl(ControlElement element, const QSty
     } else if (element == CE_PushButtonLabel) {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             QStyleOptionButton shortened = *button;
-            shortened.text = fitted(button->text, button->fontMetrics, buttonLabelWidth(this, *button, widget),
-                                    elideModeOf(widget), Qt::TextShowMnemonic);
+            shortened.text =
+                fitted(button->text, button->fontMetrics, buttonLabelWidth(this, *button, widget),
+                       elideModeOf(widget), Qt::TextShowMnemonic);
             return QProxyStyle::drawControl(element, &shortened, painter, widget);
         }
     } else if (element == CE_ToolButtonLabel) {
@@ -266,8 +275,8 @@ QString LegibleControlsStyle::shownText(const QWidget* control) {
     }
     if (const auto* button = qobject_cast<const QPushButton*>(control)) {
         const QStyleOptionButton option = pushButtonOption(style, button);
-        return fitted(option.text, option.fontMetrics, buttonLabelWidth(style, option, control), elideModeOf(control),
-                      Qt::TextShowMnemonic);
+        return fitted(option.text, option.fontMetrics, buttonLabelWidth(style, option, control),
+                      elideModeOf(control), Qt::TextShowMnemonic);
     }
     if (const auto* button = qobject_cast<const QToolButton*>(control)) {
         const QStyleOptionToolButton option = toolButtonOption(style, button);
@@ -280,7 +289,8 @@ QString LegibleControlsStyle::shownText(const QWidget* control) {
 
 void LegibleControlsStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
-    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget))
+    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QPushButton*>(widget) ||
+        qobject_cast<QToolButton*>(widget))
         widget->installEventFilter(this);
 }
 
@@ -300,7 +310,9 @@ bool LegibleControlsStyle::eventFilter(QObject* watched, QEvent* event) {
         whole = button->text();
     if (whole.isEmpty() || shownText(control) == whole) return false;
     QString plain = whole;
-    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QLatin1Char('&'))
+        .replace(QChar(1), QLatin1Char('&'));
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plain, control);
     return true;
 }

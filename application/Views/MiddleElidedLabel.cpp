@@ -72,7 +72,9 @@ QSize MiddleElidedLabel::minimumSizeHint() const {
     // The label's own hint would lay out the whole text for its height:
     // rows made again for a name shown before take it as it was.
     if (isLongerThanAnyScreen()) return {30, lineHeight()};
-    return {30, ElisionCache::textSize(text(), sizeDetails('m'), [this] { return QLabel::minimumSizeHint(); }).height()};
+    return {30, ElisionCache::textSize(text(), sizeDetails('m'), [this] {
+                    return QLabel::minimumSizeHint();
+                }).height()};
 }
 
 void MiddleElidedLabel::setElideMode(Qt::TextElideMode mode) {
@@ -110,8 +112,9 @@ QString MiddleElidedLabel::shownText() const {
     // Widths and elisions are kept across labels: a row's new label for a
     // name shown before measures nothing again.
     const QFontMetricsF metrics(font());
-    const double room = contentsRect().width() -
-                        (m_before.isEmpty() && m_after.isEmpty() ? 0 : metrics.horizontalAdvance(m_before + m_after));
+    const double room =
+        contentsRect().width() -
+        (m_before.isEmpty() && m_after.isEmpty() ? 0 : metrics.horizontalAdvance(m_before + m_after));
     // Only what could show in the room is looked at.
     const qsizetype most = TextElision::mostShown(room, narrowest());
     const QString whole = text();
@@ -136,10 +139,10 @@ QString MiddleElidedLabel::shownText() const {
             if (m_mode == Qt::ElideMiddle) return TextElision::elideMiddle(whole, room, measure, most);
             return metrics.elidedText(TextElision::bounded(whole, most), m_mode, room);
         };
-        const ElisionCache::Kind kind = m_asName                      ? ElisionCache::Kind::apart
-                                        : m_mode == Qt::ElideRight    ? ElisionCache::Kind::end
-                                        : m_mode == Qt::ElideMiddle   ? ElisionCache::Kind::middle
-                                                                      : ElisionCache::Kind::other;
+        const ElisionCache::Kind kind = m_asName                    ? ElisionCache::Kind::apart
+                                        : m_mode == Qt::ElideRight  ? ElisionCache::Kind::end
+                                        : m_mode == Qt::ElideMiddle ? ElisionCache::Kind::middle
+                                                                    : ElisionCache::Kind::other;
         if (m_fontKey.isEmpty()) m_fontKey = font().key();
         m_shown.shown = kind == ElisionCache::Kind::other
                             ? work()
@@ -161,7 +164,8 @@ QSize MiddleElidedLabel::sizeHint() const {
         // It asks for more than any screen has without measuring all of it.
         return {TextElision::widestShowing() + around, lineHeight()};
     }
-    const QSize hint = ElisionCache::textSize(text(), sizeDetails('s'), [this] { return QLabel::sizeHint(); });
+    const QSize hint =
+        ElisionCache::textSize(text(), sizeDetails('s'), [this] { return QLabel::sizeHint(); });
     return {hint.width() + around, hint.height()};
 }
 

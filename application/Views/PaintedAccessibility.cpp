@@ -20,7 +20,9 @@ public:
         : QAccessibleWidget(widget, QAccessible::Pane), m_source(&source) {}
     ~PaintedWidgetInterface() override;
 
-    QList<PaintedElement> elements() const { return isValid() ? m_source->accessibleElements() : QList<PaintedElement>{}; }
+    QList<PaintedElement> elements() const {
+        return isValid() ? m_source->accessibleElements() : QList<PaintedElement>{};
+    }
     QWidget* paintedWidget() const { return widget(); }
 
     int childCount() const override { return int(elements().size()) + QAccessibleWidget::childCount(); }
@@ -35,7 +37,8 @@ private:
 
 class ElementInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ElementInterface(const PaintedWidgetInterface* parent, int index) : m_parent(parent), m_widget(parent->paintedWidget()), m_index(index) {}
+    ElementInterface(const PaintedWidgetInterface* parent, int index)
+        : m_parent(parent), m_widget(parent->paintedWidget()), m_index(index) {}
 
     std::optional<PaintedElement> element() const {
         if (!m_widget) return std::nullopt;
@@ -80,7 +83,8 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -100,7 +104,8 @@ private:
 };
 
 PaintedWidgetInterface::~PaintedWidgetInterface() {
-    for (const QAccessible::Id id : std::as_const(m_children)) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : std::as_const(m_children))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 QAccessibleInterface* PaintedWidgetInterface::child(int index) const {
@@ -116,7 +121,8 @@ QAccessibleInterface* PaintedWidgetInterface::child(int index) const {
 
 int PaintedWidgetInterface::indexOfChild(const QAccessibleInterface* child) const {
     for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
-        if (QAccessible::accessibleInterface(it.value()) == child) return it.key() < elements().size() ? it.key() : -1;
+        if (QAccessible::accessibleInterface(it.value()) == child)
+            return it.key() < elements().size() ? it.key() : -1;
     const int widgetIndex = QAccessibleWidget::indexOfChild(child);
     return widgetIndex < 0 ? -1 : widgetIndex + int(elements().size());
 }

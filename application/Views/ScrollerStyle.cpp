@@ -38,9 +38,13 @@ bool ScrollerStyle::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool contentScrolls(double contentHeight, double containerHeight) { return contentHeight > containerHeight + 0.5; }
+bool contentScrolls(double contentHeight, double containerHeight) {
+    return contentHeight > containerHeight + 0.5;
+}
 
-double compensationMargin(bool scrolls, double legacyWidth) { return scrolls ? legacyWidth : 0; }
+double compensationMargin(bool scrolls, double legacyWidth) {
+    return scrolls ? legacyWidth : 0;
+}
 
 ScrollBarCompensation::ScrollBarCompensation(QAbstractScrollArea* area, UIState<bool>& scrolls)
     : QObject(area), m_area(area), m_scrolls(scrolls) {
@@ -49,7 +53,8 @@ ScrollBarCompensation::ScrollBarCompensation(QAbstractScrollArea* area, UIState<
         scroll->widget()->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollBarCompensation::measure);
     connect(&scrolls, &UIStateBase::changed, this, &ScrollBarCompensation::announce);
-    connect(&ScrollerStyle::shared(), &ScrollerStyle::legacyWidthChanged, this, &ScrollBarCompensation::announce);
+    connect(&ScrollerStyle::shared(), &ScrollerStyle::legacyWidthChanged, this,
+            &ScrollBarCompensation::announce);
     measure();
 }
 

@@ -75,11 +75,13 @@ void ScrollingMenuList::install(QMenu* menu) {
 }
 
 ScrollingMenuList* ScrollingMenuList::of(const QMenu* menu) {
-    const auto* keeper = dynamic_cast<const ScrollingMenu*>(menu->findChild<QObject*>(menuName, Qt::FindDirectChildrenOnly));
+    const auto* keeper =
+        dynamic_cast<const ScrollingMenu*>(menu->findChild<QObject*>(menuName, Qt::FindDirectChildrenOnly));
     return keeper ? keeper->m_list.data() : nullptr;
 }
 
-ScrollingMenuList::ScrollingMenuList(QMenu* menu, const QList<QAction*>& actions) : QListWidget(nullptr), m_menu(menu) {
+ScrollingMenuList::ScrollingMenuList(QMenu* menu, const QList<QAction*>& actions)
+    : QListWidget(nullptr), m_menu(menu) {
     setObjectName(QStringLiteral("scrollingMenuList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -99,7 +101,8 @@ ScrollingMenuList::ScrollingMenuList(QMenu* menu, const QList<QAction*>& actions
     setAccessibleName(shownTitle(menu->title()));
 
     bool anyChecked = false;
-    for (const QAction* action : actions) anyChecked = anyChecked || action->isChecked();
+    for (const QAction* action : actions)
+        anyChecked = anyChecked || action->isChecked();
     const QIcon check = makeIcon(Icon::check);
     QPixmap none(iconSize());
     none.fill(Qt::transparent);
@@ -127,8 +130,10 @@ ScrollingMenuList::ScrollingMenuList(QMenu* menu, const QList<QAction*>& actions
         item->setText(shownTitle(action->text()));
         if (!action->toolTip().isEmpty() && action->toolTip() != shownTitle(action->text()))
             item->setToolTip(action->toolTip());
-        if (anyChecked) item->setIcon(action->isChecked() ? check : QIcon(none));
-        else if (!action->icon().isNull()) item->setIcon(action->icon());
+        if (anyChecked)
+            item->setIcon(action->isChecked() ? check : QIcon(none));
+        else if (!action->icon().isNull())
+            item->setIcon(action->icon());
         item->setFlags(enabledAsShown(action) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
         m_actions.append(action);
     }

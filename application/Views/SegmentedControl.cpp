@@ -28,8 +28,8 @@ QString styleFor(const QAbstractButton* segment, qsizetype index, qsizetype coun
                "QAbstractButton { padding: 3px %1px; border: 1px solid %2; background: %3; color: %4; %5 }"
                "QAbstractButton:checked { background: %6; color: %7; border-color: %6; }"
                "QAbstractButton:disabled { color: %8; }")
-        .arg(QString::number(padding), controlEdgeInk(palette).name(), ink(QPalette::Button), ink(QPalette::ButtonText),
-             corners, ink(QPalette::Highlight), ink(QPalette::HighlightedText),
+        .arg(QString::number(padding), controlEdgeInk(palette).name(), ink(QPalette::Button),
+             ink(QPalette::ButtonText), corners, ink(QPalette::Highlight), ink(QPalette::HighlightedText),
              palette.color(QPalette::Disabled, QPalette::ButtonText).name(QColor::HexArgb));
 }
 
@@ -68,7 +68,8 @@ private:
 
 void styleAsSegments(const QList<QAbstractButton*>& segments, int padding) {
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        for (auto* old : segments[i]->findChildren<SegmentRestyler*>(Qt::FindDirectChildrenOnly)) delete old;
+        for (auto* old : segments[i]->findChildren<SegmentRestyler*>(Qt::FindDirectChildrenOnly))
+            delete old;
         new SegmentRestyler(segments[i], i, segments.size(), padding);
     }
 }

@@ -19,7 +19,9 @@ namespace tessik {
 
 namespace SidebarRowStyle {
 
-double fillOpacity(bool selected, bool hovering) { return selected ? 0.07 : hovering ? 0.035 : 0; }
+double fillOpacity(bool selected, bool hovering) {
+    return selected ? 0.07 : hovering ? 0.035 : 0;
+}
 
 QColor ink(const QPalette& palette, bool selected) {
     const QColor primary = palette.color(QPalette::Text);
@@ -45,7 +47,8 @@ void styleAsSidebar(QAbstractItemView* view) {
     switchOffSelectionHighlight(view);
 }
 
-SidebarDisclosure::SidebarDisclosure(UIState<bool>* open, QWidget* parent) : QAbstractButton(parent), m_open(open) {
+SidebarDisclosure::SidebarDisclosure(UIState<bool>* open, QWidget* parent)
+    : QAbstractButton(parent), m_open(open) {
     setFixedSize(SidebarRowStyle::chevronFrame, SidebarRowStyle::chevronFrame);
     setFocusPolicy(Qt::NoFocus);
     if (!open) {
@@ -93,7 +96,8 @@ void SidebarDisclosure::paintEvent(QPaintEvent*) {
               palette().color(foregroundRole()));
 }
 
-void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     using namespace SidebarRowStyle;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
@@ -103,7 +107,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The fill spans the row across the whole sidebar, inset from its edges.
     QRect fill = option.rect;
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        fill = QRect(fillInset, option.rect.top(), view->viewport()->width() - 2 * fillInset, option.rect.height());
+        fill = QRect(fillInset, option.rect.top(), view->viewport()->width() - 2 * fillInset,
+                     option.rect.height());
     if (const double opacity = fillOpacity(selected, hovering); opacity > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(fill), cornerRadius, cornerRadius);
@@ -175,8 +180,7 @@ bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         index.data(Qt::ToolTipRole).toString().isEmpty()) {
         const QString title = index.data(Qt::DisplayRole).toString();
         if (!title.isEmpty() && shownTitle(option, index) != title) {
-            QToolTip::showText(event->globalPos(),
-                               TextElision::bounded(title, view->font()),
+            QToolTip::showText(event->globalPos(), TextElision::bounded(title, view->font()),
                                view->viewport(), option.rect);
             return true;
         }
@@ -230,7 +234,8 @@ QString SidebarTreeView::disclosureText(const QModelIndex& index) const {
 void SidebarTreeView::turn(const QModelIndex& index, bool open) {
     // A turn under way continues from where it is; else from the other end.
     const auto running = m_turns.constFind(QPersistentModelIndex(index));
-    const double from = running != m_turns.constEnd() ? (*running)->currentValue().toDouble() : (open ? -90.0 : 0.0);
+    const double from =
+        running != m_turns.constEnd() ? (*running)->currentValue().toDouble() : (open ? -90.0 : 0.0);
     QVariantAnimation*& animation = m_turns[QPersistentModelIndex(index)];
     if (!animation) {
         animation = new QVariantAnimation(this);
@@ -244,7 +249,8 @@ void SidebarTreeView::turn(const QModelIndex& index, bool open) {
     animation->start();
 }
 
-void SidebarTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SidebarTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     QStyleOptionViewItem row = option;
     // No focus frame: the row's own fill shows where the selection is.
     row.state &= ~QStyle::State_HasFocus;
@@ -255,8 +261,8 @@ void SidebarTreeView::drawBranches(QPainter* painter, const QRect& rect, const Q
     // Only the chevron: no branch lines, no style highlight.
     if (!model() || !model()->hasChildren(index)) return;
     using namespace SidebarRowStyle;
-    const QRectF frame(rect.right() + 1 - chevronFrame, rect.center().y() - chevronFrame / 2.0 + 0.5, chevronFrame,
-                       chevronFrame);
+    const QRectF frame(rect.right() + 1 - chevronFrame, rect.center().y() - chevronFrame / 2.0 + 0.5,
+                       chevronFrame, chevronFrame);
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -25,7 +25,7 @@ namespace tessik {
 namespace SidebarRowStyle {
 constexpr int minimumHeight = 26;
 constexpr double cornerRadius = 6;
-constexpr int fillInset = 10;   // the fill sits this far from the sidebar's edges
+constexpr int fillInset = 10; // the fill sits this far from the sidebar's edges
 constexpr int iconSize = 16;
 constexpr int iconSpacing = 8;
 constexpr int titlePixelSize = 14;
@@ -75,7 +75,8 @@ public:
     static constexpr int IconRole = Qt::UserRole + 0x51;
 
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
@@ -113,7 +114,8 @@ public:
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     void turn(const QModelIndex& index, bool open);

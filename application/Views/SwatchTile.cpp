@@ -44,7 +44,8 @@ void paintSwatchTileRings(QPainter& painter, const QRectF& rect, double cornerRa
                                 std::max(0.0, cornerRadius - 1));
         painter.setPen(QPen(palette.color(QPalette::Base), 1.5));
         const QRectF inner = rect.adjusted(2.75, 2.75, -2.75, -2.75);
-        painter.drawRoundedRect(inner, std::max(0.0, cornerRadius - 2.75), std::max(0.0, cornerRadius - 2.75));
+        painter.drawRoundedRect(inner, std::max(0.0, cornerRadius - 2.75),
+                                std::max(0.0, cornerRadius - 2.75));
     } else {
         // The hairline as a filled ring: far cheaper than stroking, and grids draw many.
         QPainterPath ring;
@@ -56,8 +57,8 @@ void paintSwatchTileRings(QPainter& painter, const QRectF& rect, double cornerRa
     }
 }
 
-SwatchTile::SwatchTile(AppState& state, const ColorValue& color, std::optional<double> size, double cornerRadius,
-                       bool selected, QWidget* parent)
+SwatchTile::SwatchTile(AppState& state, const ColorValue& color, std::optional<double> size,
+                       double cornerRadius, bool selected, QWidget* parent)
     : QWidget(parent), m_state(state), m_color(color), m_size(size), m_cornerRadius(cornerRadius),
       m_selected(selected) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -412,7 +412,9 @@ QString elideName(const QString& name, double width, const Measure& measure, qsi
 
 namespace {
 
-bool wordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c.isSurrogate(); }
+bool wordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
+}
 
 char32_t codePointAt(const QString& text, qsizetype at) {
     if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate())
@@ -579,7 +581,8 @@ QString apartOf(const QString& text, const Apart& apart, double width, const Mea
             // A number after an ellipsis keeps its space: "… 2".
             const QString end = text.mid(from > 0 && text[from - 1] == QLatin1Char(' ') ? from - 1 : from);
             if (!fits(ellipsis + end.trimmed())) continue;
-            if (const QString start = headBefore(words, from - 1, end, width, measure, true); !start.isEmpty())
+            if (const QString start = headBefore(words, from - 1, end, width, measure, true);
+                !start.isEmpty())
                 return start + ellipsis + end;
             qsizetype earliest = from;
             for (qsizetype at = from - 1; at > 0; --at)

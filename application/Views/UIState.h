@@ -19,8 +19,7 @@ signals:
     void changed();
 };
 
-template <typename Value>
-class UIState final : public UIStateBase {
+template <typename Value> class UIState final : public UIStateBase {
 public:
     explicit UIState(Value initial = Value(), QObject* parent = nullptr)
         : UIStateBase(parent), m_value(std::move(initial)) {}

@@ -12,7 +12,8 @@
 namespace tessik {
 
 ViewAsMenu::ViewAsMenu(AppSettings& settings, bool compact, QWidget* parent)
-    : AnchoredMenuButton([this] { return buildMenu(); }, nullptr, parent), m_settings(settings), m_compact(compact) {
+    : AnchoredMenuButton([this] { return buildMenu(); }, nullptr, parent), m_settings(settings),
+      m_compact(compact) {
     auto* label = new QWidget;
     auto* row = new QHBoxLayout(label);
     row->setContentsMargins(compact ? 0 : 4, compact ? 0 : 3, compact ? 0 : 4, compact ? 0 : 3);
@@ -51,7 +52,8 @@ QMenu* ViewAsMenu::buildMenu() {
     auto* menu = new QMenu(this);
     const ColorVision current = m_settings.visionSimulation();
     for (ColorVision vision : allColorVisions()) {
-        auto* item = new MenuAction(displayName(vision), [this, vision] { m_settings.setVisionSimulation(vision); }, menu);
+        auto* item = new MenuAction(
+            displayName(vision), [this, vision] { m_settings.setVisionSimulation(vision); }, menu);
         if (vision == current) item->setIcon(makeIcon(Icon::check));
         menu->addAction(item);
     }
@@ -70,7 +72,8 @@ void ViewAsMenu::refresh() {
     m_text->update();
     m_icon->update();
     setToolTip(mode != ColorVision::normal
-                   ? QStringLiteral("Viewing as ") + displayName(mode) + QStringLiteral(". Copied values are unchanged.")
+                   ? QStringLiteral("Viewing as ") + displayName(mode) +
+                         QStringLiteral(". Copied values are unchanged.")
                    : QStringLiteral("Simulate how people with a color vision deficiency see these colors"));
     setAccessibleName(labelText());
     label()->adjustSize();

@@ -12,11 +12,16 @@ namespace tessik {
 namespace {
 double pointSizeFor(TextStyle style, double body) {
     switch (style) {
-    case TextStyle::body: return body;
-    case TextStyle::callout: return body - 1;
-    case TextStyle::headline: return body;
-    case TextStyle::caption: return body - 2;
-    case TextStyle::caption2: return body - 2.5;
+    case TextStyle::body:
+        return body;
+    case TextStyle::callout:
+        return body - 1;
+    case TextStyle::headline:
+        return body;
+    case TextStyle::caption:
+        return body - 2;
+    case TextStyle::caption2:
+        return body - 2.5;
     }
     return body;
 }
@@ -34,13 +39,21 @@ QFont styledFont(TextStyle style, QFont::Weight weight) {
     return font;
 }
 
-QColor primaryInk(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+QColor primaryInk(const QPalette& palette) {
+    return palette.color(QPalette::WindowText);
+}
 
-QColor secondaryInk(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+QColor secondaryInk(const QPalette& palette) {
+    return palette.color(QPalette::PlaceholderText);
+}
 
-void useSecondaryInk(QWidget* widget) { widget->setForegroundRole(QPalette::PlaceholderText); }
+void useSecondaryInk(QWidget* widget) {
+    widget->setForegroundRole(QPalette::PlaceholderText);
+}
 
-QColor accentInk(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor accentInk(const QPalette& palette) {
+    return palette.color(QPalette::Highlight);
+}
 
 double contrastRatio(const QColor& first, const QColor& second) {
     const auto value = [](const QColor& color) {
@@ -70,7 +83,9 @@ QColor controlEdgeInk(const QPalette& palette) {
     return text;
 }
 
-QColor systemGray() { return QColor(142, 142, 147); }
+QColor systemGray() {
+    return QColor(142, 142, 147);
+}
 
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));

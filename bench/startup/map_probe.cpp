@@ -26,7 +26,8 @@ void watch(Display* display, Window window) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) watch(display, children[i]);
+    for (unsigned i = 0; i < count; ++i)
+        watch(display, children[i]);
     if (children) XFree(children);
 }
 
@@ -37,8 +38,8 @@ long pidOf(Display* display, Window window) {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
         data && items && format == 32)
         pid = *reinterpret_cast<long*>(data);
     if (data) XFree(data);
@@ -56,11 +57,12 @@ bool isNormal(Display* display, Window window) {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &items, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
         data && format == 32) {
         const Atom* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < items; ++i) found = found || atoms[i] == normal;
+        for (unsigned long i = 0; i < items; ++i)
+            found = found || atoms[i] == normal;
     }
     if (data) XFree(data);
     return found;
@@ -71,13 +73,14 @@ std::string titleOf(Display* display, Window window) {
     static const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     static const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     std::string title;
-    for (const auto& [property, wanted] : {std::pair{netName, utf8}, std::pair{Atom(XA_WM_NAME), Atom(AnyPropertyType)}}) {
+    for (const auto& [property, wanted] :
+         {std::pair{netName, utf8}, std::pair{Atom(XA_WM_NAME), Atom(AnyPropertyType)}}) {
         Atom type = 0;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 256, False, wanted, &type, &format, &items, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(display, window, property, 0, 256, False, wanted, &type, &format, &items,
+                               &after, &data) == Success &&
             data && format == 8)
             title.assign(reinterpret_cast<char*>(data), items);
         if (data) XFree(data);
@@ -89,8 +92,8 @@ std::string titleOf(Display* display, Window window) {
 }
 
 void print(Display* display, Window window, long long at) {
-    std::printf("%lld %ld %s %s\n", at, pidOf(display, window), isNormal(display, window) ? "normal" : "other",
-                titleOf(display, window).c_str());
+    std::printf("%lld %ld %s %s\n", at, pidOf(display, window),
+                isNormal(display, window) ? "normal" : "other", titleOf(display, window).c_str());
 }
 
 void reportMapped(Display* display, Window window, long long at) {
@@ -108,7 +111,9 @@ void reportMapped(Display* display, Window window, long long at) {
 }
 
 // Windows vanish between an event and the look at them.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 } // namespace
 

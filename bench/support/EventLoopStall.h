@@ -43,8 +43,7 @@ public:
         QElapsedTimer limit;
         limit.start();
         while (!done()) {
-            if (limit.elapsed() > limitMilliseconds)
-                return false;
+            if (limit.elapsed() > limitMilliseconds) return false;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
         }
         return true;

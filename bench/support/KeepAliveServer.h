@@ -69,7 +69,8 @@ private:
         std::vector<Connection> connections;
         while (!m_stop) {
             std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-            for (const Connection& c : connections) fds.push_back({c.fd, POLLIN, 0});
+            for (const Connection& c : connections)
+                fds.push_back({c.fd, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
             if (fds[0].revents & POLLIN) {
                 const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -90,7 +91,8 @@ private:
             }
             std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
         }
-        for (const Connection& c : connections) ::close(c.fd);
+        for (const Connection& c : connections)
+            ::close(c.fd);
     }
 
     // Answers every whole request (GETs: no body) in the buffer.
@@ -102,9 +104,10 @@ private:
             const auto found = m_bodies.constFind(path);
             const bool ok = found != m_bodies.constEnd();
             const QByteArray body = ok ? *found : QByteArray("missing");
-            const QByteArray answer = QByteArray(ok ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                      "\r\nContent-Type: text/css\r\nContent-Length: " +
-                                      QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            const QByteArray answer =
+                QByteArray(ok ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                "\r\nContent-Type: text/css\r\nContent-Length: " + QByteArray::number(body.size()) +
+                "\r\n\r\n" + body;
             for (qsizetype at = 0; at < answer.size();) {
                 const ssize_t count = ::write(c.fd, answer.constData() + at, size_t(answer.size() - at));
                 if (count <= 0) break;

@@ -15,11 +15,15 @@ namespace {
 
 using Pieces = QVarLengthArray<QStringView, 8>;
 
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+bool isSpaceOrTab(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 QStringView trimSpacesAndTabs(QStringView s) {
-    while (!s.isEmpty() && isSpaceOrTab(s.front())) s = s.mid(1);
-    while (!s.isEmpty() && isSpaceOrTab(s.back())) s.chop(1);
+    while (!s.isEmpty() && isSpaceOrTab(s.front()))
+        s = s.mid(1);
+    while (!s.isEmpty() && isSpaceOrTab(s.back()))
+        s.chop(1);
     return s;
 }
 
@@ -95,12 +99,16 @@ bool overflows(std::string_view s, bool hex) {
         }
         const bool zero = c == '0';
         if (!seenPoint) {
-            if (!found && zero) ++intLeading;
-            else found = true;
+            if (!found && zero)
+                ++intLeading;
+            else
+                found = true;
             ++intDigits;
         } else if (!found) {
-            if (zero) ++fracZeros;
-            else found = true;
+            if (zero)
+                ++fracZeros;
+            else
+                found = true;
         }
     }
     if (!found) return false;
@@ -131,8 +139,7 @@ std::optional<ColorValue> checked(const ColorValue& c) {
 }
 
 // Reads each piece with `read`, refusing pieces that are not finite numbers.
-template <typename Read>
-bool readAll(const Pieces& pieces, qsizetype from, double (&out)[3], Read read) {
+template <typename Read> bool readAll(const Pieces& pieces, qsizetype from, double (&out)[3], Read read) {
     for (int i = 0; i < 3; ++i) {
         const auto v = read(i, pieces[from + i]);
         if (!v || !std::isfinite(*v)) return false;
@@ -309,15 +316,18 @@ std::optional<double> plainNumber(QStringView text) {
     }
     // "inf", "infinity" and "nan" are left to from_chars; every numeral is checked.
     const bool numeral = hex || *p == '.' || (*p >= '0' && *p <= '9');
-    if (numeral && !wellFormed(std::string_view(p, static_cast<std::size_t>(end - p)), hex)) return std::nullopt;
+    if (numeral && !wellFormed(std::string_view(p, static_cast<std::size_t>(end - p)), hex))
+        return std::nullopt;
     double value = 0;
-    const auto result = std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+    const auto result =
+        std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (result.ptr != end) return std::nullopt;
     if (result.ec == std::errc::result_out_of_range)
         value = overflows(std::string_view(p, static_cast<std::size_t>(end - p)), hex)
                     ? std::numeric_limits<double>::infinity()
                     : 0.0;
-    else if (result.ec != std::errc()) return std::nullopt;
+    else if (result.ec != std::errc())
+        return std::nullopt;
     return negative ? -value : value;
 }
 
@@ -385,10 +395,16 @@ std::optional<ColorValue> parseText(const QString& input, bool typedText) {
 
 } // namespace
 
-std::optional<ColorValue> parse(const QString& input) { return parseText(input, true); }
+std::optional<ColorValue> parse(const QString& input) {
+    return parseText(input, true);
+}
 
-std::optional<ColorValue> parseStylesheetValue(const QString& input) { return parseText(input, false); }
+std::optional<ColorValue> parseStylesheetValue(const QString& input) {
+    return parseText(input, false);
+}
 
 } // namespace tessik::CSSColorParser
 
-std::optional<tessik::ColorValue> tessik::ColorValue::parse(const QString& text) { return CSSColorParser::parse(text); }
+std::optional<tessik::ColorValue> tessik::ColorValue::parse(const QString& text) {
+    return CSSColorParser::parse(text);
+}

@@ -39,7 +39,9 @@ double normalizeHue(double degrees) {
     return h;
 }
 
-RGB RGB::clipped() const { return {clamped01(r), clamped01(g), clamped01(b)}; }
+RGB RGB::clipped() const {
+    return {clamped01(r), clamped01(g), clamped01(b)};
+}
 
 bool RGB::isInGamut(double slack) const {
     auto in = [slack](double v) { return v >= -slack && v <= 1 + slack; };
@@ -112,13 +114,18 @@ constexpr double kRadians = std::numbers::pi / 180.0;
 } // namespace
 
 Vec3 multiply(const Mat3& m, const Vec3& v) {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-OKLab linearSRGBToOKLab(const Vec3& c) { return FastConversions::linearSRGBToOKLab(c[0], c[1], c[2]); }
+OKLab linearSRGBToOKLab(const Vec3& c) {
+    return FastConversions::linearSRGBToOKLab(c[0], c[1], c[2]);
+}
 
-Vec3 okLabToLinearSRGB(const OKLab& lab) { return FastConversions::okLabToLinearSRGB(lab); }
+Vec3 okLabToLinearSRGB(const OKLab& lab) {
+    return FastConversions::okLabToLinearSRGB(lab);
+}
 
 Lab xyzToLab(const XYZ& xyzD65) {
     const Vec3 d50 = multiply(bradfordD65ToD50, {xyzD65.x, xyzD65.y, xyzD65.z});
@@ -137,7 +144,8 @@ const ColorMath::Mat3& linearSRGBToRelativeD50() {
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col) {
                 double sum = 0;
-                for (int i = 0; i < 3; ++i) sum += bradfordD65ToD50[row][i] * linearSRGBToXYZ[i][col];
+                for (int i = 0; i < 3; ++i)
+                    sum += bradfordD65ToD50[row][i] * linearSRGBToXYZ[i][col];
                 m[row][col] = sum / whiteD50[row];
             }
         return m;
@@ -148,7 +156,9 @@ const ColorMath::Mat3& linearSRGBToRelativeD50() {
 
 namespace ColorMath {
 
-Lab linearSRGBToLab(const Vec3& c) { return FastConversions::linearSRGBToLab(c[0], c[1], c[2]); }
+Lab linearSRGBToLab(const Vec3& c) {
+    return FastConversions::linearSRGBToLab(c[0], c[1], c[2]);
+}
 
 XYZ labToXYZ(const Lab& lab) {
     const double fy = (lab.l + 16) / 116;
@@ -166,17 +176,24 @@ XYZ labToXYZ(const Lab& lab) {
 }
 
 namespace {
-template <typename Cartesian, typename Polar>
-Cartesian toCartesian(const Polar& lch) {
+template <typename Cartesian, typename Polar> Cartesian toCartesian(const Polar& lch) {
     const double h = normalizeHue(lch.h) * kRadians;
     return {lch.l, lch.c * std::cos(h), lch.c * std::sin(h)};
 }
 } // namespace
 
-LCH labToLCH(const Lab& lab) { return FastConversions::labToLCH(lab); }
-Lab lchToLab(const LCH& lch) { return toCartesian<Lab>(lch); }
-OKLCH okLabToOKLCH(const OKLab& lab) { return FastConversions::okLabToOKLCH(lab); }
-OKLab oklchToOKLab(const OKLCH& lch) { return toCartesian<OKLab>(lch); }
+LCH labToLCH(const Lab& lab) {
+    return FastConversions::labToLCH(lab);
+}
+Lab lchToLab(const LCH& lch) {
+    return toCartesian<Lab>(lch);
+}
+OKLCH okLabToOKLCH(const OKLab& lab) {
+    return FastConversions::okLabToOKLCH(lab);
+}
+OKLab oklchToOKLab(const OKLCH& lch) {
+    return toCartesian<OKLab>(lch);
+}
 
 namespace {
 // Hue of an RGB triple from its max channel; ties go to red, then green.
@@ -244,12 +261,18 @@ RGB hsbToRGB(const HSB& hsb) {
     const double f = x - i;
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (static_cast<int>(i) % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
     }
 }
 

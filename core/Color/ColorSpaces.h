@@ -107,24 +107,24 @@ Lab lchToLab(const LCH& lch);
 OKLCH okLabToOKLCH(const OKLab& lab);
 OKLab oklchToOKLab(const OKLCH& lch);
 
-HSL rgbToHSL(const RGB& encoded);   // expects clipped, gamma-encoded sRGB
+HSL rgbToHSL(const RGB& encoded); // expects clipped, gamma-encoded sRGB
 HSB rgbToHSB(const RGB& encoded);
 CMYK rgbToCMYK(const RGB& encoded);
-RGB hslToRGB(const HSL& hsl);       // gamma-encoded sRGB
+RGB hslToRGB(const HSL& hsl); // gamma-encoded sRGB
 RGB hsbToRGB(const HSB& hsb);
 RGB cmykToRGB(const CMYK& cmyk);
 } // namespace ColorMath
 
 } // namespace tessik
 
-#define TESSIK_RECORD_HASH(T, ...)                                                                       \
-    template <> struct std::hash<tessik::T> {                                                            \
-        std::size_t operator()(const tessik::T& v) const noexcept {                                     \
-            std::size_t seed = 0;                                                                        \
-            for (double d : {__VA_ARGS__})                                                               \
-                seed = tessik::hashCombine(seed, tessik::hashDouble(d));                                 \
-            return seed;                                                                                 \
-        }                                                                                                \
+#define TESSIK_RECORD_HASH(T, ...)                                                                           \
+    template <> struct std::hash<tessik::T> {                                                                \
+        std::size_t operator()(const tessik::T& v) const noexcept {                                          \
+            std::size_t seed = 0;                                                                            \
+            for (double d : {__VA_ARGS__})                                                                   \
+                seed = tessik::hashCombine(seed, tessik::hashDouble(d));                                     \
+            return seed;                                                                                     \
+        }                                                                                                    \
     };
 TESSIK_RECORD_HASH(RGB, v.r, v.g, v.b)
 TESSIK_RECORD_HASH(XYZ, v.x, v.y, v.z)

@@ -9,7 +9,9 @@ namespace tessik {
 namespace {
 using ColorMath::Vec3;
 
-Vec3 linear(const ColorValue& c) { return {c.lr, c.lg, c.lb}; }
+Vec3 linear(const ColorValue& c) {
+    return {c.lr, c.lg, c.lb};
+}
 
 ColorValue fromEncodedSRGB(const RGB& e, double alpha, ColorProfile source = ColorProfile::sRGB) {
     return {Transfer::srgbToLinear(e.r), Transfer::srgbToLinear(e.g), Transfer::srgbToLinear(e.b), alpha,
@@ -34,9 +36,12 @@ QString hexBytes(std::initializer_list<int> bytes) {
 
 QString toRawValue(ColorProfile profile) {
     switch (profile) {
-    case ColorProfile::sRGB: return QStringLiteral("sRGB");
-    case ColorProfile::displayP3: return QStringLiteral("displayP3");
-    case ColorProfile::displayICC: return QStringLiteral("displayICC");
+    case ColorProfile::sRGB:
+        return QStringLiteral("sRGB");
+    case ColorProfile::displayP3:
+        return QStringLiteral("displayP3");
+    case ColorProfile::displayICC:
+        return QStringLiteral("displayICC");
     }
     return {};
 }
@@ -47,9 +52,12 @@ std::optional<ColorProfile> colorProfileFromRawValue(const QString& raw) {
 
 QString displayName(ColorProfile profile) {
     switch (profile) {
-    case ColorProfile::sRGB: return QStringLiteral("sRGB");
-    case ColorProfile::displayP3: return QStringLiteral("Display P3");
-    case ColorProfile::displayICC: return QStringLiteral("Display profile");
+    case ColorProfile::sRGB:
+        return QStringLiteral("sRGB");
+    case ColorProfile::displayP3:
+        return QStringLiteral("Display P3");
+    case ColorProfile::displayICC:
+        return QStringLiteral("Display profile");
     }
     return {};
 }
@@ -71,19 +79,27 @@ ColorValue ColorValue::sRGB8(int r, int g, int b, double alpha) {
     return sRGB(r / 255.0, g / 255.0, b / 255.0, alpha);
 }
 
-ColorValue ColorValue::hsl(const HSL& v, double alpha) { return fromEncodedSRGB(ColorMath::hslToRGB(v), alpha); }
-ColorValue ColorValue::hsb(const HSB& v, double alpha) { return fromEncodedSRGB(ColorMath::hsbToRGB(v), alpha); }
+ColorValue ColorValue::hsl(const HSL& v, double alpha) {
+    return fromEncodedSRGB(ColorMath::hslToRGB(v), alpha);
+}
+ColorValue ColorValue::hsb(const HSB& v, double alpha) {
+    return fromEncodedSRGB(ColorMath::hsbToRGB(v), alpha);
+}
 ColorValue ColorValue::cmyk(const CMYK& v, double alpha) {
     return fromEncodedSRGB(ColorMath::cmykToRGB(v), alpha);
 }
 ColorValue ColorValue::oklab(const OKLab& v, double alpha) {
     return fromLinear(ColorMath::okLabToLinearSRGB(v), alpha);
 }
-ColorValue ColorValue::oklch(const OKLCH& v, double alpha) { return oklab(ColorMath::oklchToOKLab(v), alpha); }
+ColorValue ColorValue::oklch(const OKLCH& v, double alpha) {
+    return oklab(ColorMath::oklchToOKLab(v), alpha);
+}
 ColorValue ColorValue::lab(const Lab& v, double alpha) {
     return xyz(ColorMath::labToXYZ(v), alpha, ColorProfile::sRGB);
 }
-ColorValue ColorValue::lch(const LCH& v, double alpha) { return lab(ColorMath::lchToLab(v), alpha); }
+ColorValue ColorValue::lch(const LCH& v, double alpha) {
+    return lab(ColorMath::lchToLab(v), alpha);
+}
 
 ColorValue ColorValue::displayP3(double r, double g, double b, double alpha) {
     const Vec3 linearP3{Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b)};
@@ -105,7 +121,9 @@ const ColorValue& ColorValue::white() {
     return value;
 }
 
-ColorValue ColorValue::withAlpha(double a) const { return {lr, lg, lb, a, source}; }
+ColorValue ColorValue::withAlpha(double a) const {
+    return {lr, lg, lb, a, source};
+}
 
 ColorValue ColorValue::withSource(ColorProfile s) const {
     ColorValue copy = *this;
@@ -117,7 +135,9 @@ RGB ColorValue::srgb() const {
     return {Transfer::linearToSRGB(lr), Transfer::linearToSRGB(lg), Transfer::linearToSRGB(lb)};
 }
 
-RGB ColorValue::srgbClipped() const { return srgb().clipped(); }
+RGB ColorValue::srgbClipped() const {
+    return srgb().clipped();
+}
 
 RGB ColorValue::displayP3() const {
     const Vec3 p3 = ColorMath::multiply(ColorMath::xyzToLinearP3,
@@ -130,12 +150,24 @@ XYZ ColorValue::xyz() const {
     return {v[0], v[1], v[2]};
 }
 
-HSL ColorValue::hsl() const { return ColorMath::rgbToHSL(srgbClipped()); }
-HSB ColorValue::hsb() const { return ColorMath::rgbToHSB(srgbClipped()); }
-CMYK ColorValue::cmyk() const { return ColorMath::rgbToCMYK(srgbClipped()); }
-Lab ColorValue::lab() const { return FastConversions::linearSRGBToLab(lr, lg, lb); }
-LCH ColorValue::lch() const { return FastConversions::labToLCH(lab()); }
-OKLab ColorValue::oklab() const { return FastConversions::linearSRGBToOKLab(lr, lg, lb); }
+HSL ColorValue::hsl() const {
+    return ColorMath::rgbToHSL(srgbClipped());
+}
+HSB ColorValue::hsb() const {
+    return ColorMath::rgbToHSB(srgbClipped());
+}
+CMYK ColorValue::cmyk() const {
+    return ColorMath::rgbToCMYK(srgbClipped());
+}
+Lab ColorValue::lab() const {
+    return FastConversions::linearSRGBToLab(lr, lg, lb);
+}
+LCH ColorValue::lch() const {
+    return FastConversions::labToLCH(lab());
+}
+OKLab ColorValue::oklab() const {
+    return FastConversions::linearSRGBToOKLab(lr, lg, lb);
+}
 // The conversion is one long chain of dependent arithmetic, and the processor
 // overlaps one call with the next only as far as its window holds both: on
 // processors with FMA (and so AVX), fused multiply-adds and three-operand
@@ -149,10 +181,16 @@ OKLCH ColorValue::oklch() const {
     return FastConversions::okLabToOKLCH(FastConversions::linearSRGBToOKLab(lr, lg, lb));
 }
 
-bool ColorValue::isInSRGBGamut() const { return srgb().isInGamut(); }
-bool ColorValue::isInP3Gamut() const { return displayP3().isInGamut(); }
+bool ColorValue::isInSRGBGamut() const {
+    return srgb().isInGamut();
+}
+bool ColorValue::isInP3Gamut() const {
+    return displayP3().isInGamut();
+}
 
-std::array<int, 3> ColorValue::rgb8() const { return srgbClipped().bytes(); }
+std::array<int, 3> ColorValue::rgb8() const {
+    return srgbClipped().bytes();
+}
 
 int ColorValue::alphaByte() const {
     // A colour read from JSON may carry an alpha outside [0, 1]; clamp so the
@@ -165,9 +203,13 @@ QString ColorValue::hex() const {
     return hexBytes({b[0], b[1], b[2]});
 }
 
-QString ColorValue::hex8() const { return hex() + hexBytes({alphaByte()}); }
+QString ColorValue::hex8() const {
+    return hex() + hexBytes({alphaByte()});
+}
 
-QString ColorValue::argbHex() const { return hexBytes({alphaByte()}) + hex(); }
+QString ColorValue::argbHex() const {
+    return hexBytes({alphaByte()}) + hex();
+}
 
 QString ColorValue::hexP3() const {
     const auto b = displayP3().bytes();
@@ -180,9 +222,13 @@ double ColorValue::relativeLuminance() const {
            0.0722 * Transfer::srgbToLinear(c.b);
 }
 
-bool ColorValue::isAchromatic() const { return oklch().c < 0.004; }
+bool ColorValue::isAchromatic() const {
+    return oklch().c < 0.004;
+}
 
-bool ColorValue::prefersDarkForeground() const { return relativeLuminance() > 0.179; }
+bool ColorValue::prefersDarkForeground() const {
+    return relativeLuminance() > 0.179;
+}
 
 QString ColorValue::roughDescription() const {
     const OKLCH o = oklch();
@@ -194,12 +240,16 @@ QString ColorValue::roughDescription() const {
         return QStringLiteral("dark gray");
     }
     QString out;
-    if (L > 0.8) out += QStringLiteral("pale ");
-    else if (L < 0.35) out += QStringLiteral("dark ");
-    if (C > 0.18) out += QStringLiteral("vivid ");
-    else if (C < 0.06) out += QStringLiteral("muted ");
+    if (L > 0.8)
+        out += QStringLiteral("pale ");
+    else if (L < 0.35)
+        out += QStringLiteral("dark ");
+    if (C > 0.18)
+        out += QStringLiteral("vivid ");
+    else if (C < 0.06)
+        out += QStringLiteral("muted ");
     static const std::pair<double, const char*> hues[] = {
-        {20, "red"},   {45, "orange"}, {75, "yellow"}, {110, "lime"},    {150, "green"}, {190, "teal"},
+        {20, "red"},   {45, "orange"}, {75, "yellow"},  {110, "lime"},    {150, "green"}, {190, "teal"},
         {230, "cyan"}, {265, "blue"},  {300, "purple"}, {335, "magenta"}, {360, "red"},
     };
     for (const auto& [bound, name] : hues)

@@ -60,14 +60,14 @@ struct ColorValue {
     ColorValue withAlpha(double alpha) const;
     ColorValue withSource(ColorProfile source) const;
 
-    RGB srgb() const;        // gamma-encoded, unclipped
+    RGB srgb() const; // gamma-encoded, unclipped
     RGB srgbClipped() const;
-    RGB displayP3() const;   // gamma-encoded Display P3, unclipped
+    RGB displayP3() const; // gamma-encoded Display P3, unclipped
     XYZ xyz() const;
     HSL hsl() const;
     HSB hsb() const;
-    Lab lab() const;  // D50
-    LCH lch() const;  // D50
+    Lab lab() const; // D50
+    LCH lch() const; // D50
     OKLab oklab() const;
     OKLCH oklch() const;
     CMYK cmyk() const;

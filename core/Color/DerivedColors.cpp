@@ -7,7 +7,8 @@
 
 namespace tessik {
 
-std::vector<ColorValue> ColorValue::scale(int count, double lightest, double darkest, double chromaFalloff) const {
+std::vector<ColorValue> ColorValue::scale(int count, double lightest, double darkest,
+                                          double chromaFalloff) const {
     if (count < 2) return {*this};
     const OKLCH o = oklch();
     const double hue = normalizeHue(o.h);

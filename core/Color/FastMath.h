@@ -69,10 +69,12 @@ inline double cubeRootSeriesOverW(double w) {
     // exponent − 1023 = 3q + r with r in {0, 1, 2}: the table gives 64 r (m's
     // first node) and q + 1023, by one load rather than a division by 3.
     const CubeRootOctave octave = kCubeRootOctaves[exponent];
-    const std::uint64_t mBits = (bits & kFractionMask) | ((std::uint64_t(1023) << 52) + (std::uint64_t(octave.firstNode) << 46));
+    const std::uint64_t mBits =
+        (bits & kFractionMask) | ((std::uint64_t(1023) << 52) + (std::uint64_t(octave.firstNode) << 46));
     const CubeRootNode& node = kCubeRootNodes[octave.firstNode + ((bits >> 46) & 63)];
     // ±2^q, exact.
-    const double scale = std::bit_cast<double>((std::uint64_t(octave.scaleExponent) << 52) | (bits & kSignBit));
+    const double scale =
+        std::bit_cast<double>((std::uint64_t(octave.scaleExponent) << 52) | (bits & kSignBit));
 
     // The scale is ready long before w: applied to the node first (exactly),
     // it leaves the chain after w one multiplication shorter, and so does

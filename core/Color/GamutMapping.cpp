@@ -42,8 +42,10 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
     double dhp = 0;
     if (cp1 * cp2 != 0) {
         dhp = hp2 - hp1;
-        if (dhp > 180) dhp -= 360;
-        else if (dhp < -180) dhp += 360;
+        if (dhp > 180)
+            dhp -= 360;
+        else if (dhp < -180)
+            dhp += 360;
     }
     const double dHp = 2 * std::sqrt(cp1 * cp2) * std::sin(dhp / 2 * kRad);
 
@@ -51,9 +53,12 @@ double deltaE2000(const Lab& c1, const Lab& c2) {
     const double cMean = (cp1 + cp2) / 2;
     double hMean = hp1 + hp2;
     if (cp1 * cp2 != 0) {
-        if (std::fabs(hp1 - hp2) <= 180) hMean /= 2;
-        else if (hMean < 360) hMean = (hMean + 360) / 2;
-        else hMean = (hMean - 360) / 2;
+        if (std::fabs(hp1 - hp2) <= 180)
+            hMean /= 2;
+        else if (hMean < 360)
+            hMean = (hMean + 360) / 2;
+        else
+            hMean = (hMean - 360) / 2;
     }
 
     // The four cosines of the hue weighting from one sine and cosine, by the
@@ -103,10 +108,12 @@ struct SRGBGamut {
 };
 struct P3Gamut {
     static Vec3 toTarget(const Vec3& v) {
-        return ColorMath::multiply(ColorMath::xyzToLinearP3, ColorMath::multiply(ColorMath::linearSRGBToXYZ, v));
+        return ColorMath::multiply(ColorMath::xyzToLinearP3,
+                                   ColorMath::multiply(ColorMath::linearSRGBToXYZ, v));
     }
     static Vec3 fromTarget(const Vec3& v) {
-        return ColorMath::multiply(ColorMath::xyzToLinearSRGB, ColorMath::multiply(ColorMath::linearP3ToXYZ, v));
+        return ColorMath::multiply(ColorMath::xyzToLinearSRGB,
+                                   ColorMath::multiply(ColorMath::linearP3ToXYZ, v));
     }
     static constexpr bool keepsSource = false; // a clipped colour records Display P3
 };
@@ -147,8 +154,10 @@ inline double squaredDistance(const OKLab& a, const OKLab& b) {
 // the same as comparing d² with the least double whose rounded root passes,
 // found once here; the search then needs no square root per step.
 template <typename Passes> double leastSquarePassing(double guess, Passes passes) {
-    while (passes(std::nextafter(guess, 0.0))) guess = std::nextafter(guess, 0.0);
-    while (!passes(guess)) guess = std::nextafter(guess, INFINITY);
+    while (passes(std::nextafter(guess, 0.0)))
+        guess = std::nextafter(guess, 0.0);
+    while (!passes(guess))
+        guess = std::nextafter(guess, INFINITY);
     return guess;
 }
 // d² ≥ this ⇔ e ≥ kJND.
@@ -197,7 +206,8 @@ template <typename Gamut> ColorValue mapIntoGamut(const ColorValue& color) {
         }
         clip = clipped<Gamut>(linear);
         clipAlpha = alpha;
-        const double e2 = squaredDistance(FastConversions::linearSRGBToOKLab(clip[0], clip[1], clip[2]), candidate);
+        const double e2 =
+            squaredDistance(FastConversions::linearSRGBToOKLab(clip[0], clip[1], clip[2]), candidate);
         if (e2 < kJNDSquared) { // e < kJND
             minInGamut = false;
             min = chroma;
@@ -217,10 +227,16 @@ double ColorValue::deltaEOK(const ColorValue& other) const {
     return std::sqrt(dl * dl + da * da + db * db);
 }
 
-double ColorValue::deltaE2000(const ColorValue& other) const { return ColorMath::deltaE2000(lab(), other.lab()); }
+double ColorValue::deltaE2000(const ColorValue& other) const {
+    return ColorMath::deltaE2000(lab(), other.lab());
+}
 
-ColorValue ColorValue::gamutMappedToSRGB() const { return mapIntoGamut<SRGBGamut>(*this); }
+ColorValue ColorValue::gamutMappedToSRGB() const {
+    return mapIntoGamut<SRGBGamut>(*this);
+}
 
-ColorValue ColorValue::gamutMappedToP3() const { return mapIntoGamut<P3Gamut>(*this); }
+ColorValue ColorValue::gamutMappedToP3() const {
+    return mapIntoGamut<P3Gamut>(*this);
+}
 
 } // namespace tessik

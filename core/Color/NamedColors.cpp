@@ -176,7 +176,8 @@ struct Value {
 const QHash<QString, QString>& byName() {
     static const QHash<QString, QString> map = [] {
         QHash<QString, QString> m;
-        for (const Entry& e : all()) m.insert(e.name, e.hex);
+        for (const Entry& e : all())
+            m.insert(e.name, e.hex);
         return m;
     }();
     return map;
@@ -204,7 +205,8 @@ const std::vector<Entry>& all() {
     static const std::vector<Entry> list = [] {
         std::vector<Entry> v;
         v.reserve(std::size(kTable));
-        for (const auto& row : kTable) v.push_back({QLatin1String(row.name), QLatin1String(row.hex)});
+        for (const auto& row : kTable)
+            v.push_back({QLatin1String(row.name), QLatin1String(row.hex)});
         return v;
     }();
     return list;

@@ -9,11 +9,8 @@
 namespace tessik {
 
 ColorFormat::ColorFormat(QString id_, QString name_, QString templateText_, QString group_, bool isBuiltIn_)
-    : id(std::move(id_)),
-      name(std::move(name_)),
-      templateText(std::move(templateText_)),
-      isBuiltIn(isBuiltIn_),
-      group(std::move(group_)) {}
+    : id(std::move(id_)), name(std::move(name_)), templateText(std::move(templateText_)),
+      isBuiltIn(isBuiltIn_), group(std::move(group_)) {}
 
 const std::vector<ColorFormat>& ColorFormat::builtIn() {
     static const std::vector<ColorFormat> list = [] {
@@ -39,11 +36,12 @@ const std::vector<ColorFormat>& ColorFormat::builtIn() {
             {"hex-p3", "Hex (Display P3)", "#{P3.HEX}", "Web"},
             {"tailwind", "Tailwind arbitrary", "[#{hex}]", "CSS"},
             {"swiftui", "SwiftUI Color", "Color(red: {rf:3}, green: {gf:3}, blue: {bf:3})", "Swift"},
-            {"swiftui-p3", "SwiftUI Color (P3)", "Color(.displayP3, red: {p3.r:3}, green: {p3.g:3}, blue: {p3.b:3})",
-             "Swift"},
+            {"swiftui-p3", "SwiftUI Color (P3)",
+             "Color(.displayP3, red: {p3.r:3}, green: {p3.g:3}, blue: {p3.b:3})", "Swift"},
             {"swiftui-hex", "SwiftUI hex literal", "Color(hex: 0x{HEX})", "Swift"},
             {"uikit", "UIColor", "UIColor(red: {rf:3}, green: {gf:3}, blue: {bf:3}, alpha: {a:2})", "Swift"},
-            {"nscolor", "NSColor", "NSColor(srgbRed: {rf:3}, green: {gf:3}, blue: {bf:3}, alpha: {a:2})", "Swift"},
+            {"nscolor", "NSColor", "NSColor(srgbRed: {rf:3}, green: {gf:3}, blue: {bf:3}, alpha: {a:2})",
+             "Swift"},
             {"objc-uicolor", "Objective-C UIColor",
              "[UIColor colorWithRed:{rf:3} green:{gf:3} blue:{bf:3} alpha:{a:2}]", "Swift"},
             {"android-argb", "Android #AARRGGBB", "#{ARGB}", "Android"},
@@ -69,7 +67,9 @@ const std::vector<ColorFormat>& ColorFormat::builtIn() {
     return list;
 }
 
-const ColorFormat& ColorFormat::hex() { return builtIn().front(); }
+const ColorFormat& ColorFormat::hex() {
+    return builtIn().front();
+}
 
 std::optional<ColorFormat> ColorFormat::builtIn(const QString& id) {
     for (const ColorFormat& f : builtIn())
@@ -78,8 +78,9 @@ std::optional<ColorFormat> ColorFormat::builtIn(const QString& id) {
 }
 
 const QStringList& ColorFormat::groupOrder() {
-    static const QStringList order{QStringLiteral("Web"),   QStringLiteral("CSS"),     QStringLiteral("Swift"),
-                                   QStringLiteral("Android"), QStringLiteral("Other"), QStringLiteral("Custom")};
+    static const QStringList order{QStringLiteral("Web"),   QStringLiteral("CSS"),
+                                   QStringLiteral("Swift"), QStringLiteral("Android"),
+                                   QStringLiteral("Other"), QStringLiteral("Custom")};
     return order;
 }
 
@@ -88,13 +89,13 @@ QString ColorFormat::makeCustomID() {
 }
 
 ColorFormat ColorFormat::newCustom() {
-    return {makeCustomID(), QStringLiteral("My format"), QStringLiteral("rgb({r} {g} {b})"), QStringLiteral("Custom"),
-            false};
+    return {makeCustomID(), QStringLiteral("My format"), QStringLiteral("rgb({r} {g} {b})"),
+            QStringLiteral("Custom"), false};
 }
 
 ColorFormat ColorFormat::customCopy(const ColorFormat& source) {
-    return {makeCustomID(), source.name + QStringLiteral(" copy"), source.templateText, QStringLiteral("Custom"),
-            false};
+    return {makeCustomID(), source.name + QStringLiteral(" copy"), source.templateText,
+            QStringLiteral("Custom"), false};
 }
 
 ColorFormat ColorFormat::find(const QString& id, const std::vector<ColorFormat>& customFormats) {
@@ -110,8 +111,8 @@ std::vector<ColorFormat> ColorFormat::allFormats(const std::vector<ColorFormat>&
     return all;
 }
 
-std::vector<std::pair<QString, std::vector<ColorFormat>>> ColorFormat::grouped(
-    const std::vector<ColorFormat>& formats) {
+std::vector<std::pair<QString, std::vector<ColorFormat>>>
+ColorFormat::grouped(const std::vector<ColorFormat>& formats) {
     std::vector<std::pair<QString, std::vector<ColorFormat>>> groups;
     for (const QString& group : groupOrder()) {
         std::vector<ColorFormat> members;
@@ -129,19 +130,21 @@ bool ColorFormat::templateFits(const QString& templateText) {
     return templateText.toUtf8().size() <= maximumTemplateBytes;
 }
 
-QString ColorFormat::render(const ColorValue& color) const { return FormatRenderer::render(templateText, color); }
+QString ColorFormat::render(const ColorValue& color) const {
+    return FormatRenderer::render(templateText, color);
+}
 
 QJsonObject ColorFormat::toJSON() const {
-    return QJsonObject{{"id", id}, {"name", name}, {"template", templateText}, {"isBuiltIn", isBuiltIn},
-                       {"group", group}};
+    return QJsonObject{
+        {"id", id}, {"name", name}, {"template", templateText}, {"isBuiltIn", isBuiltIn}, {"group", group}};
 }
 
 std::optional<ColorFormat> ColorFormat::fromJSON(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     const QJsonValue id = o.value(QLatin1String("id")), name = o.value(QLatin1String("name")),
-                     templ = o.value(QLatin1String("template")), builtIn = o.value(QLatin1String("isBuiltIn")),
-                     group = o.value(QLatin1String("group"));
+                     templ = o.value(QLatin1String("template")),
+                     builtIn = o.value(QLatin1String("isBuiltIn")), group = o.value(QLatin1String("group"));
     if (!id.isString() || !name.isString() || !templ.isString() || !builtIn.isBool() || !group.isString())
         return std::nullopt;
     // Cut, but not counted: the checks of a format list read every entry

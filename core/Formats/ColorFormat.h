@@ -49,8 +49,8 @@ struct ColorFormat {
     // Every format the application shows: built-ins, then the custom formats.
     static std::vector<ColorFormat> allFormats(const std::vector<ColorFormat>& customFormats);
     // The formats grouped by groupOrder(); groups without formats are left out.
-    static std::vector<std::pair<QString, std::vector<ColorFormat>>> grouped(
-        const std::vector<ColorFormat>& formats);
+    static std::vector<std::pair<QString, std::vector<ColorFormat>>>
+    grouped(const std::vector<ColorFormat>& formats);
 
     QString render(const ColorValue& color) const;
 

@@ -15,14 +15,49 @@ namespace tessik::FormatRenderer {
 namespace {
 
 enum class Token {
-    hex, HEX, hex8, HEX8, ARGB, argb,
-    r, g, b, rf, gf, bf,
-    a, a255, apct,
-    h, s, l, hsbH, hsbS, hsbB,
-    okL, okC, okH, okA, okB,
-    labL, labA, labB, lchL, lchC, lchH,
-    p3R, p3G, p3B, p3hex, P3HEX,
-    c, m, y, k, lum, name,
+    hex,
+    HEX,
+    hex8,
+    HEX8,
+    ARGB,
+    argb,
+    r,
+    g,
+    b,
+    rf,
+    gf,
+    bf,
+    a,
+    a255,
+    apct,
+    h,
+    s,
+    l,
+    hsbH,
+    hsbS,
+    hsbB,
+    okL,
+    okC,
+    okH,
+    okA,
+    okB,
+    labL,
+    labA,
+    labB,
+    lchL,
+    lchC,
+    lchH,
+    p3R,
+    p3G,
+    p3B,
+    p3hex,
+    P3HEX,
+    c,
+    m,
+    y,
+    k,
+    lum,
+    name,
 };
 
 struct TokenName {
@@ -31,17 +66,17 @@ struct TokenName {
 };
 
 constexpr TokenName kTokenNames[] = {
-    {"hex", Token::hex},     {"HEX", Token::HEX},     {"hex8", Token::hex8},    {"HEX8", Token::HEX8},
-    {"ARGB", Token::ARGB},   {"argb", Token::argb},   {"r", Token::r},          {"g", Token::g},
-    {"b", Token::b},         {"rf", Token::rf},       {"gf", Token::gf},        {"bf", Token::bf},
-    {"a", Token::a},         {"a255", Token::a255},   {"apct", Token::apct},    {"h", Token::h},
-    {"s", Token::s},         {"l", Token::l},         {"hsb.h", Token::hsbH},   {"hsb.s", Token::hsbS},
-    {"hsb.b", Token::hsbB},  {"ok.l", Token::okL},    {"ok.c", Token::okC},     {"ok.h", Token::okH},
-    {"ok.a", Token::okA},    {"ok.b", Token::okB},    {"lab.l", Token::labL},   {"lab.a", Token::labA},
-    {"lab.b", Token::labB},  {"lch.l", Token::lchL},  {"lch.c", Token::lchC},   {"lch.h", Token::lchH},
-    {"p3.r", Token::p3R},    {"p3.g", Token::p3G},    {"p3.b", Token::p3B},     {"p3.hex", Token::p3hex},
-    {"P3.HEX", Token::P3HEX}, {"c", Token::c},        {"m", Token::m},          {"y", Token::y},
-    {"k", Token::k},         {"lum", Token::lum},     {"name", Token::name},
+    {"hex", Token::hex},      {"HEX", Token::HEX},    {"hex8", Token::hex8},  {"HEX8", Token::HEX8},
+    {"ARGB", Token::ARGB},    {"argb", Token::argb},  {"r", Token::r},        {"g", Token::g},
+    {"b", Token::b},          {"rf", Token::rf},      {"gf", Token::gf},      {"bf", Token::bf},
+    {"a", Token::a},          {"a255", Token::a255},  {"apct", Token::apct},  {"h", Token::h},
+    {"s", Token::s},          {"l", Token::l},        {"hsb.h", Token::hsbH}, {"hsb.s", Token::hsbS},
+    {"hsb.b", Token::hsbB},   {"ok.l", Token::okL},   {"ok.c", Token::okC},   {"ok.h", Token::okH},
+    {"ok.a", Token::okA},     {"ok.b", Token::okB},   {"lab.l", Token::labL}, {"lab.a", Token::labA},
+    {"lab.b", Token::labB},   {"lch.l", Token::lchL}, {"lch.c", Token::lchC}, {"lch.h", Token::lchH},
+    {"p3.r", Token::p3R},     {"p3.g", Token::p3G},   {"p3.b", Token::p3B},   {"p3.hex", Token::p3hex},
+    {"P3.HEX", Token::P3HEX}, {"c", Token::c},        {"m", Token::m},        {"y", Token::y},
+    {"k", Token::k},          {"lum", Token::lum},    {"name", Token::name},
 };
 
 std::optional<Token> lookup(QStringView text) {
@@ -61,7 +96,9 @@ QString integerText(double rounded) {
     return QString::fromLatin1(buf.data(), r.ptr - buf.data());
 }
 
-QString integer(double x) { return integerText(std::round(x)); }
+QString integer(double x) {
+    return integerText(std::round(x));
+}
 
 } // namespace
 
@@ -152,7 +189,8 @@ QString num(double x, std::optional<qint64> precision, int defaultPrecision) {
         text = QString::fromLatin1(buf.data(), r.ptr - buf.data());
         if (!precision && text.contains(u'.')) {
             qsizetype n = text.size();
-            while (n > 0 && text[n - 1] == u'0') --n;
+            while (n > 0 && text[n - 1] == u'0')
+                --n;
             if (n > 0 && text[n - 1] == u'.') --n;
             text.truncate(n);
         }
@@ -165,49 +203,92 @@ std::optional<QString> value(QStringView tokenText, const ColorValue& color, std
     const auto token = lookup(tokenText);
     if (!token) return std::nullopt;
     switch (*token) {
-    case Token::hex: return color.hex();
-    case Token::HEX: return color.hex().toUpper();
-    case Token::hex8: return color.hex8();
-    case Token::HEX8: return color.hex8().toUpper();
-    case Token::ARGB: return color.argbHex().toUpper();
-    case Token::argb: return color.argbHex();
-    case Token::r: return QString::number(color.rgb8()[0]);
-    case Token::g: return QString::number(color.rgb8()[1]);
-    case Token::b: return QString::number(color.rgb8()[2]);
-    case Token::rf: return num(color.srgbClipped().r, p, 3);
-    case Token::gf: return num(color.srgbClipped().g, p, 3);
-    case Token::bf: return num(color.srgbClipped().b, p, 3);
-    case Token::a: return num(color.alpha, p, 2);
-    case Token::a255: return integer(color.alpha * 255);
-    case Token::apct: return num(color.alpha * 100, p, 0);
-    case Token::h: return num(color.hsl().h, p, 0);
-    case Token::s: return num(color.hsl().s * 100, p, 0);
-    case Token::l: return num(color.hsl().l * 100, p, 0);
-    case Token::hsbH: return num(color.hsb().h, p, 0);
-    case Token::hsbS: return num(color.hsb().s * 100, p, 0);
-    case Token::hsbB: return num(color.hsb().b * 100, p, 0);
-    case Token::okL: return num(color.oklch().l, p, 3);
-    case Token::okC: return num(color.oklch().c, p, 4);
-    case Token::okH: return num(color.oklch().h, p, 1);
-    case Token::okA: return num(color.oklab().a, p, 4);
-    case Token::okB: return num(color.oklab().b, p, 4);
-    case Token::labL: return num(color.lab().l, p, 2);
-    case Token::labA: return num(color.lab().a, p, 2);
-    case Token::labB: return num(color.lab().b, p, 2);
-    case Token::lchL: return num(color.lch().l, p, 2);
-    case Token::lchC: return num(color.lch().c, p, 2);
-    case Token::lchH: return num(color.lch().h, p, 1);
-    case Token::p3R: return num(color.displayP3().r, p, 4);
-    case Token::p3G: return num(color.displayP3().g, p, 4);
-    case Token::p3B: return num(color.displayP3().b, p, 4);
-    case Token::p3hex: return color.hexP3();
-    case Token::P3HEX: return color.hexP3().toUpper();
-    case Token::c: return num(color.cmyk().c * 100, p, 0);
-    case Token::m: return num(color.cmyk().m * 100, p, 0);
-    case Token::y: return num(color.cmyk().y * 100, p, 0);
-    case Token::k: return num(color.cmyk().k * 100, p, 0);
-    case Token::lum: return num(color.relativeLuminance(), p, 4);
-    case Token::name: return NamedColors::nearest(color).name;
+    case Token::hex:
+        return color.hex();
+    case Token::HEX:
+        return color.hex().toUpper();
+    case Token::hex8:
+        return color.hex8();
+    case Token::HEX8:
+        return color.hex8().toUpper();
+    case Token::ARGB:
+        return color.argbHex().toUpper();
+    case Token::argb:
+        return color.argbHex();
+    case Token::r:
+        return QString::number(color.rgb8()[0]);
+    case Token::g:
+        return QString::number(color.rgb8()[1]);
+    case Token::b:
+        return QString::number(color.rgb8()[2]);
+    case Token::rf:
+        return num(color.srgbClipped().r, p, 3);
+    case Token::gf:
+        return num(color.srgbClipped().g, p, 3);
+    case Token::bf:
+        return num(color.srgbClipped().b, p, 3);
+    case Token::a:
+        return num(color.alpha, p, 2);
+    case Token::a255:
+        return integer(color.alpha * 255);
+    case Token::apct:
+        return num(color.alpha * 100, p, 0);
+    case Token::h:
+        return num(color.hsl().h, p, 0);
+    case Token::s:
+        return num(color.hsl().s * 100, p, 0);
+    case Token::l:
+        return num(color.hsl().l * 100, p, 0);
+    case Token::hsbH:
+        return num(color.hsb().h, p, 0);
+    case Token::hsbS:
+        return num(color.hsb().s * 100, p, 0);
+    case Token::hsbB:
+        return num(color.hsb().b * 100, p, 0);
+    case Token::okL:
+        return num(color.oklch().l, p, 3);
+    case Token::okC:
+        return num(color.oklch().c, p, 4);
+    case Token::okH:
+        return num(color.oklch().h, p, 1);
+    case Token::okA:
+        return num(color.oklab().a, p, 4);
+    case Token::okB:
+        return num(color.oklab().b, p, 4);
+    case Token::labL:
+        return num(color.lab().l, p, 2);
+    case Token::labA:
+        return num(color.lab().a, p, 2);
+    case Token::labB:
+        return num(color.lab().b, p, 2);
+    case Token::lchL:
+        return num(color.lch().l, p, 2);
+    case Token::lchC:
+        return num(color.lch().c, p, 2);
+    case Token::lchH:
+        return num(color.lch().h, p, 1);
+    case Token::p3R:
+        return num(color.displayP3().r, p, 4);
+    case Token::p3G:
+        return num(color.displayP3().g, p, 4);
+    case Token::p3B:
+        return num(color.displayP3().b, p, 4);
+    case Token::p3hex:
+        return color.hexP3();
+    case Token::P3HEX:
+        return color.hexP3().toUpper();
+    case Token::c:
+        return num(color.cmyk().c * 100, p, 0);
+    case Token::m:
+        return num(color.cmyk().m * 100, p, 0);
+    case Token::y:
+        return num(color.cmyk().y * 100, p, 0);
+    case Token::k:
+        return num(color.cmyk().k * 100, p, 0);
+    case Token::lum:
+        return num(color.relativeLuminance(), p, 4);
+    case Token::name:
+        return NamedColors::nearest(color).name;
     }
     return std::nullopt;
 }
@@ -226,14 +307,19 @@ QString render(const QString& templateText, const ColorValue& color) {
 
     const QStringView text = templateText;
     const auto charAt = [&](qsizetype i) { return text.mid(starts[i], starts[i + 1] - starts[i]); };
-    const auto is = [&](qsizetype i, char16_t c) { return starts[i + 1] - starts[i] == 1 && text[starts[i]] == c; };
-    const auto span = [&](qsizetype from, qsizetype to) { return text.mid(starts[from], starts[to] - starts[from]); };
+    const auto is = [&](qsizetype i, char16_t c) {
+        return starts[i + 1] - starts[i] == 1 && text[starts[i]] == c;
+    };
+    const auto span = [&](qsizetype from, qsizetype to) {
+        return text.mid(starts[from], starts[to] - starts[from]);
+    };
 
     // The first "}" at or after each character, found in one backward pass so
     // that a template of many unclosed "{" stays linear.
     QVarLengthArray<qsizetype, 128> nextClose(count + 1);
     nextClose[count] = -1;
-    for (qsizetype i = count - 1; i >= 0; --i) nextClose[i] = is(i, u'}') ? i : nextClose[i + 1];
+    for (qsizetype i = count - 1; i >= 0; --i)
+        nextClose[i] = is(i, u'}') ? i : nextClose[i + 1];
 
     QString out;
     out.reserve(templateText.size() + 32);
@@ -252,11 +338,13 @@ QString render(const QString& templateText, const ColorValue& color) {
         }
         const qsizetype innerStart = i + 1;
         qsizetype tokenStart = innerStart;
-        while (tokenStart < close && is(tokenStart, u':')) ++tokenStart;
+        while (tokenStart < close && is(tokenStart, u':'))
+            ++tokenStart;
         std::optional<QString> replacement;
         if (tokenStart < close) {
             qsizetype tokenEnd = tokenStart;
-            while (tokenEnd < close && !is(tokenEnd, u':')) ++tokenEnd;
+            while (tokenEnd < close && !is(tokenEnd, u':'))
+                ++tokenEnd;
             std::optional<qint64> precision;
             if (tokenEnd + 1 < close) precision = parsePrecision(span(tokenEnd + 1, close));
             replacement = value(span(tokenStart, tokenEnd), color, precision);

@@ -66,7 +66,8 @@ std::optional<QString> SmartFormatRules::formatIDForBundleID(const std::optional
 
 QJsonObject SmartFormatRules::toJSON() const {
     QJsonObject map;
-    for (auto it = rules.constBegin(); it != rules.constEnd(); ++it) map.insert(it.key(), it.value());
+    for (auto it = rules.constBegin(); it != rules.constEnd(); ++it)
+        map.insert(it.key(), it.value());
     return QJsonObject{{"isEnabled", isEnabled}, {"rules", map}};
 }
 
@@ -86,7 +87,9 @@ std::optional<SmartFormatRules> SmartFormatRules::fromJSON(const QJsonValue& val
     return result;
 }
 
-QByteArray SmartFormatRules::toJSONData() const { return QJsonDocument(toJSON()).toJson(QJsonDocument::Compact); }
+QByteArray SmartFormatRules::toJSONData() const {
+    return QJsonDocument(toJSON()).toJson(QJsonDocument::Compact);
+}
 
 std::optional<SmartFormatRules> SmartFormatRules::fromJSONData(const QByteArray& data) {
     QJsonParseError error;

@@ -33,24 +33,21 @@ Curve::Curve(const std::vector<ColorValue>& colors) {
     sorted.reserve(colors.size());
     for (const ColorValue& c : colors)
         sorted.emplace_back(c.oklab().l, &c);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& [l, color] : sorted) {
-        if (!nodes.empty() && std::abs(nodes.back().l - l) <= kSameLightness)
-            continue;
+        if (!nodes.empty() && std::abs(nodes.back().l - l) <= kSameLightness) continue;
         nodes.push_back({l, *color, color->oklch()});
     }
 }
 
 ColorValue Curve::sample(double at, double alpha) const {
     for (const Node& n : nodes) {
-        if (std::abs(n.l - at) <= kSameLightness)
-            return n.color.withAlpha(alpha);
+        if (std::abs(n.l - at) <= kSameLightness) return n.color.withAlpha(alpha);
     }
     const auto upper = std::find_if(nodes.begin(), nodes.end(), [at](const Node& n) { return n.l > at; });
-    if (upper == nodes.end())
-        return nodes.back().color.withAlpha(alpha);
-    if (upper == nodes.begin())
-        return nodes.front().color.withAlpha(alpha);
+    if (upper == nodes.end()) return nodes.back().color.withAlpha(alpha);
+    if (upper == nodes.begin()) return nodes.front().color.withAlpha(alpha);
     const Node& lo = *(upper - 1);
     const Node& hi = *upper;
     const double f = (at - lo.ok.l) / (hi.ok.l - lo.ok.l);
@@ -73,35 +70,30 @@ ColorValue Curve::sample(double at, double alpha) const {
 }
 
 bool isScale(const std::vector<ColorValue>& colors) {
-    if (colors.size() < 3)
-        return false;
+    if (colors.size() < 3) return false;
     std::vector<double> lightness;
     lightness.reserve(colors.size());
     for (const ColorValue& c : colors)
         lightness.push_back(c.oklab().l);
     const auto [lo, hi] = std::minmax_element(lightness.begin(), lightness.end());
-    if (!(*hi - *lo > 0.1))
-        return false;
+    if (!(*hi - *lo > 0.1)) return false;
     int falling = 0, rising = 0;
     for (std::size_t i = 0; i + 1 < lightness.size(); ++i) {
         const double d = lightness[i + 1] - lightness[i];
-        if (!(std::abs(d) > 0.005))
-            continue;
+        if (!(std::abs(d) > 0.005)) continue;
         if (d < 0)
             ++falling;
         else
             ++rising;
     }
     const int kept = falling + rising;
-    if (kept <= 1)
-        return false;
+    if (kept <= 1) return false;
     return static_cast<double>(std::max(falling, rising)) / kept >= 0.8;
 }
 
 QList<Swatch> mirrored(const QList<Swatch>& swatches) {
     const std::vector<ColorValue> colors = colorsOf(swatches);
-    if (!isScale(colors))
-        return swatches;
+    if (!isScale(colors)) return swatches;
     const Curve curve(colors);
     const double lo = curve.nodes.front().l, hi = curve.nodes.back().l;
 

@@ -9,8 +9,8 @@
 #include <QSet>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,7 +22,9 @@ namespace tessik::DataFile {
 
 namespace {
 
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool lstatPath(const QString& path, struct stat& info) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
@@ -78,7 +80,8 @@ SaveMark markOf(const QString& path, bool ourFolder) {
     }
     // Locked: a save under way. Without locks at all only our own folder
     // goes on judging (no other instance saves there unlocked).
-    if (mark != SaveMark::foreign && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || !ourFolder))
+    if (mark != SaveMark::foreign && ::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+        (errno == EWOULDBLOCK || !ourFolder))
         mark = SaveMark::foreign;
     ::close(fd);
     return mark;
@@ -92,7 +95,8 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
 
 // The saved name of a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX"),
 // if `name` is one of a name `isSavedName` accepts.
-std::optional<QString> interruptedDeleteOf(const QString& name, const std::function<bool(QStringView)>& isSavedName) {
+std::optional<QString> interruptedDeleteOf(const QString& name,
+                                           const std::function<bool(QStringView)>& isSavedName) {
     const QLatin1String infix(deleteInfix);
     constexpr qsizetype random = 6;
     const qsizetype suffix = infix.size() + random;
@@ -114,7 +118,8 @@ Stamp Stamp::of(const struct stat& info) {
 
 std::optional<Stamp> stampOf(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
     return Stamp::of(info);
 }
 
@@ -231,10 +236,14 @@ std::optional<int> writeAll(int fd, const QByteArray& bytes) {
     return std::nullopt;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The file system (or the kernel) has no exchanging or non-replacing rename.
-bool noSuchRename(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+bool noSuchRename(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 } // namespace
 
@@ -244,7 +253,8 @@ namespace {
 // aside. What cannot be copied (a file system without attributes, a value
 // too large) is left out: the save itself matters more.
 void copyUserAttributes(const QString& from, int fd) {
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int source =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (source < 0) return;
     QByteArray names(4096, '\0');
     ssize_t length = ::flistxattr(source, names.data(), size_t(names.size()));
@@ -272,7 +282,8 @@ void copyUserAttributes(const QString& from, int fd) {
 
 } // namespace
 
-std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem) {
+std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes,
+                                              QString& problem) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     QString target = path;
     struct stat linkInfo {};
@@ -360,11 +371,13 @@ NewVersion::~NewVersion() {
     // place (or was swapped back out), which goes; another version that a
     // rename swapped out and nobody took back, which is kept.
     const QByteArray native = QFile::encodeName(m_temporary);
-    struct stat here {}, mine {};
+    struct stat here {
+    }, mine{};
     if (::lstat(native.constData(), &here) == 0) {
         // Without a descriptor (none was left to take) this version is told
         // by where it stands: at the temporary path unless swapped out.
-        const bool isMine = m_keeper >= 0 ? ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine) : !m_displacedHere;
+        const bool isMine =
+            m_keeper >= 0 ? ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine) : !m_displacedHere;
         if (isMine)
             ::unlink(native.constData());
         else
@@ -451,7 +464,8 @@ std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
         for (int i = 0; i < 6; ++i)
             aside += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
         const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return aside;
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
         int error = errno;
         if (noSuchRename(error)) {
             // No such rename here: the name is random and was free a moment ago.
@@ -473,7 +487,8 @@ std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
 
 bool putBackUnlessOccupied(const QString& from, const QString& path) {
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(path);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
     const int error = errno;
     if (!noSuchRename(error)) return false;
     return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
@@ -546,9 +561,12 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
             it.key(), [&names](QStringView name) { return names.contains(name.toString()); },
             [&](const QString& path, const QString& savedName) {
                 switch (markOf(path, false)) {
-                case SaveMark::own: return true;
-                case SaveMark::foreign: return false;
-                case SaveMark::none: break;
+                case SaveMark::own:
+                    return true;
+                case SaveMark::foreign:
+                    return false;
+                case SaveMark::none:
+                    break;
                 }
                 const Linked linked = names.value(savedName);
                 return unmarked && unmarked(path, targetFolder.filePath(linked.target), linked.ours);
@@ -557,8 +575,10 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
     return removed;
 }
 
-QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                      const LeftoverJudge& unmarked, const InterruptedDelete& interruptedDelete) {
+QStringList removeStaleTemporaryFiles(const QString& folder,
+                                      const std::function<bool(QStringView)>& isSavedName,
+                                      const LeftoverJudge& unmarked,
+                                      const InterruptedDelete& interruptedDelete) {
     // The names are ours by the folder's layout, but not every save in it is
     // this instance's: another data folder may link a file here and save
     // through that link now. Its temporary file is locked; a marked copy of
@@ -569,9 +589,12 @@ QStringList removeStaleTemporaryFiles(const QString& folder, const std::function
         if (!lstatPath(path, info)) return false;
         if (S_ISLNK(info.st_mode)) return true;
         switch (markOf(path, true)) {
-        case SaveMark::own: return true;
-        case SaveMark::foreign: return false;
-        case SaveMark::none: break;
+        case SaveMark::own:
+            return true;
+        case SaveMark::foreign:
+            return false;
+        case SaveMark::none:
+            break;
         }
         return !unmarked || unmarked(path, dir.filePath(savedName), savedName);
     };
@@ -596,7 +619,8 @@ QStringList removeTemporaryFiles(const QString& folder, const std::function<bool
         const qsizetype suffix = infix.size() + random;
         if (name.size() <= suffix || name.sliced(name.size() - suffix, infix.size()) != infix) return false;
         for (const QChar c : name.last(random))
-            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+                return false;
         return isSavedName(name.first(name.size() - suffix));
     };
     QStringList removed;

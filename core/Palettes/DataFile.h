@@ -147,7 +147,7 @@ private:
     QString m_target;
     QString m_temporary;
     QString m_problem;
-    int m_keeper = -1; // a descriptor of this version, holding its lock
+    int m_keeper = -1;          // a descriptor of this version, holding its lock
     int m_displacedKeeper = -1; // the file an exchange swaps out, locked meanwhile
     bool m_marked = false;
     bool m_displacedHere = false;
@@ -169,7 +169,8 @@ bool putBackUnlessOccupied(const QString& from, const QString& path);
 // target is back. The temporary file is gone whatever happens.
 // Nothing on success, else why it failed. `written`, when given, receives
 // the stamp of the file written, as it stands in place.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written = nullptr);
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes,
+                                       Stamp* written = nullptr);
 
 // The end of an atomic save: writes the bytes to the open temporary file
 // `fd`, flushes them to disk, closes it and renames it over `target`. On any
@@ -203,7 +204,8 @@ using InterruptedDelete =
 // With `interruptedDelete`, the same look at the folder hands it each
 // ".<name>.tessik-delete-XXXXXX" of a saved name: a delete stopped between
 // its move aside and its end (a crash, a kill).
-QStringList removeStaleTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
+QStringList removeStaleTemporaryFiles(const QString& folder,
+                                      const std::function<bool(QStringView)>& isSavedName,
                                       const LeftoverJudge& unmarked = {},
                                       const InterruptedDelete& interruptedDelete = {});
 

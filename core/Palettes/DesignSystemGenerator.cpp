@@ -32,24 +32,23 @@ std::vector<double> tentShape() {
 
 Fit computeFit() {
     // The built-in palette's neutrals would drag the chroma model towards grey.
-    static const QSet<QString> excluded{QStringLiteral("Charcoal"), QStringLiteral("Metal"), QStringLiteral("Haiti")};
+    static const QSet<QString> excluded{QStringLiteral("Charcoal"), QStringLiteral("Metal"),
+                                        QStringLiteral("Haiti")};
     Fit fit;
     std::array<double, kSteps> lightnessSum{}, shapeSum{};
     double peakSum = 0;
     int n = 0;
     for (const SevrantaPalette::Scale& scale : SevrantaPalette::scales) {
         const QString name = QString::fromUtf8(scale.name.data(), static_cast<qsizetype>(scale.name.size()));
-        if (excluded.contains(name))
-            continue;
+        if (excluded.contains(name)) continue;
         ++n;
         std::vector<OKLab> labs;
         for (std::string_view hex : scale.hexes) {
-            if (const auto color =
-                    CSSColorParser::parseHex(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))))
+            if (const auto color = CSSColorParser::parseHex(
+                    QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()))))
                 labs.push_back(color->oklab());
         }
-        if (labs.size() != static_cast<std::size_t>(kSteps))
-            continue;
+        if (labs.size() != static_cast<std::size_t>(kSteps)) continue;
         double peak = 0;
         for (const OKLab& lab : labs)
             peak = std::max(peak, std::hypot(lab.a, lab.b));
@@ -59,8 +58,7 @@ Fit computeFit() {
         }
         peakSum += peak;
     }
-    if (n == 0)
-        return fit;
+    if (n == 0) return fit;
     for (int k = 0; k < kSteps; ++k) {
         fit.lightness[k] = lightnessSum[k] / n;
         fit.chromaShape[k] = shapeSum[k] / n;
@@ -81,8 +79,7 @@ ColorValue intoGamut(const ColorValue& color, Gamut gamut) {
 QString capitalised(const QString& text) {
     QStringList words = text.split(QLatin1Char(' '));
     for (QString& word : words) {
-        if (word.isEmpty())
-            continue;
+        if (word.isEmpty()) continue;
         word = word.left(1).toUpper() + word.mid(1).toLower();
     }
     return words.join(QLatin1Char(' '));
@@ -94,9 +91,23 @@ struct HueEntry {
 };
 
 constexpr std::array<HueEntry, 17> kHueNames{{
-    {16, "Rose"},    {25, "Red"},     {47, "Orange"}, {70, "Amber"},   {86, "Yellow"},  {130, "Lime"},
-    {150, "Green"},  {163, "Emerald"}, {182, "Teal"},  {215, "Cyan"},   {237, "Sky"},    {260, "Blue"},
-    {277, "Indigo"}, {293, "Violet"}, {304, "Purple"}, {322, "Fuchsia"}, {354, "Pink"},
+    {16, "Rose"},
+    {25, "Red"},
+    {47, "Orange"},
+    {70, "Amber"},
+    {86, "Yellow"},
+    {130, "Lime"},
+    {150, "Green"},
+    {163, "Emerald"},
+    {182, "Teal"},
+    {215, "Cyan"},
+    {237, "Sky"},
+    {260, "Blue"},
+    {277, "Indigo"},
+    {293, "Violet"},
+    {304, "Purple"},
+    {322, "Fuchsia"},
+    {354, "Pink"},
 }};
 
 struct HueSlot {
@@ -152,8 +163,7 @@ QString hueName(double hue) {
 }
 
 int nearestStep(const ColorValue& color, const std::vector<double>& curve) {
-    if (curve.empty())
-        return 5;
+    if (curve.empty()) return 5;
     const double l = color.oklch().l;
     int best = 0;
     double bestDistance = std::abs(curve[0] - l);
@@ -169,10 +179,8 @@ int nearestStep(const ColorValue& color, const std::vector<double>& curve) {
 
 std::vector<double> lightnessCurve(const Spec& spec, const ColorValue& primary) {
     std::vector<double> curve = lightness(spec.curve);
-    if (spec.range != ScaleRange::around)
-        return remap(spec.range, curve, primary);
-    if (curve.empty() || curve.front() == curve.back())
-        return curve;
+    if (spec.range != ScaleRange::around) return remap(spec.range, curve, primary);
+    if (curve.empty() || curve.front() == curve.back()) return curve;
     // Half the curve's span, centred on the primary, pushed back inside the curve's own span.
     const double first = curve.front(), last = curve.back();
     const double span = (first - last) / 2;
@@ -192,8 +200,7 @@ double peakChroma(const ColorValue& seed, int step, const std::vector<double>& s
 }
 
 std::vector<Scale> generate(const Spec& spec) {
-    if (spec.seeds.empty())
-        return {};
+    if (spec.seeds.empty()) return {};
     const ColorValue& primary = spec.seeds.front();
     const std::vector<double> curve = lightnessCurve(spec, primary);
     const std::vector<double> shape = chromaShape(spec.curve);
@@ -203,8 +210,7 @@ std::vector<Scale> generate(const Spec& spec) {
     std::vector<HueSlot> hueSlots(static_cast<std::size_t>(hueCount));
     for (int k = 0; k < hueCount; ++k)
         hueSlots[k].hue = normalizeHue(h0 + k * 360.0 / hueCount);
-    if (!hueSlots.empty())
-        hueSlots.front().seed = primary;
+    if (!hueSlots.empty()) hueSlots.front().seed = primary;
 
     for (std::size_t s = 1; s < spec.seeds.size(); ++s) {
         const ColorValue& seed = spec.seeds[s];
@@ -212,16 +218,14 @@ std::vector<Scale> generate(const Spec& spec) {
         HueSlot* chosen = nullptr;
         double chosenDistance = 0;
         for (HueSlot& slot : hueSlots) {
-            if (slot.seed)
-                continue;
+            if (slot.seed) continue;
             const double d = circularDistance(slot.hue, seedHue);
             if (!chosen || d < chosenDistance) {
                 chosen = &slot;
                 chosenDistance = d;
             }
         }
-        if (!chosen)
-            break;
+        if (!chosen) break;
         chosen->hue = seedHue;
         chosen->seed = seed;
     }
@@ -244,9 +248,9 @@ std::vector<Scale> generate(const Spec& spec) {
         for (int i = 0; i < kSteps; ++i) {
             double chroma = peak * shape[static_cast<std::size_t>(i)];
             // Match the seed's chroma at its own step, easing back to the model three steps away.
-            if (slot.seed)
-                chroma *= ratio + (1 - ratio) * std::min(std::abs(i - h) / 3.0, 1.0);
-            scale.colors.push_back(intoGamut(fromOKLCH(curve[static_cast<std::size_t>(i)], chroma, slot.hue), spec.gamut));
+            if (slot.seed) chroma *= ratio + (1 - ratio) * std::min(std::abs(i - h) / 3.0, 1.0);
+            scale.colors.push_back(
+                intoGamut(fromOKLCH(curve[static_cast<std::size_t>(i)], chroma, slot.hue), spec.gamut));
         }
         if (slot.seed) {
             scale.colors[static_cast<std::size_t>(h)] = *slot.seed;
@@ -259,8 +263,7 @@ std::vector<Scale> generate(const Spec& spec) {
     for (Scale& scale : hueScales) {
         const ColorValue& probe = scale.colors[5];
         QString candidate = hueName(probe.oklch().h);
-        if (used.contains(candidate))
-            candidate = capitalised(NamedColors::nearest(probe).name);
+        if (used.contains(candidate)) candidate = capitalised(NamedColors::nearest(probe).name);
         QString chosen = candidate;
         for (int n = 2; used.contains(chosen); ++n)
             chosen = candidate + QLatin1Char(' ') + QString::number(n);
@@ -268,8 +271,7 @@ std::vector<Scale> generate(const Spec& spec) {
         scale.name = chosen;
     }
 
-    if (!spec.neutrals)
-        return hueScales;
+    if (!spec.neutrals) return hueScales;
 
     Scale gray{QStringLiteral("Gray"), {}, std::nullopt};
     Scale slate{QStringLiteral("Slate"), {}, std::nullopt};
@@ -297,14 +299,16 @@ Palette palette(const Spec& spec, const QString& name) {
     children.reserve(static_cast<qsizetype>(scales.size()));
     for (const Scale& scale : scales) {
         QList<Swatch> swatches;
-        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(scale.colors.size()), stepNames.size());
+        const qsizetype n =
+            std::min<qsizetype>(static_cast<qsizetype>(scale.colors.size()), stepNames.size());
         for (qsizetype i = 0; i < n; ++i)
-            swatches.push_back(Swatch(QUuid::createUuid(), scale.colors[static_cast<std::size_t>(i)], stepNames[i],
-                                      QString(), now));
+            swatches.push_back(Swatch(QUuid::createUuid(), scale.colors[static_cast<std::size_t>(i)],
+                                      stepNames[i], QString(), now));
         children.push_back(Palette(QUuid::createUuid(), scale.name, QString(), swatches, {}, now, now));
     }
-    const QString note = QString::number(spec.hueCount) +
-                         QStringLiteral(" hues \u00d7 10 shades on one shared lightness curve. Generated by Tessik.");
+    const QString note =
+        QString::number(spec.hueCount) +
+        QStringLiteral(" hues \u00d7 10 shades on one shared lightness curve. Generated by Tessik.");
     return Palette(QUuid::createUuid(), name, note, {}, children, now, now, std::nullopt, std::nullopt,
                    PaletteRecipe{spec});
 }

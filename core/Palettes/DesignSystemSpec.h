@@ -28,9 +28,9 @@ const std::vector<Curve>& allCurves();
 const std::vector<StepNaming>& allStepNamings();
 const std::vector<Gamut>& allGamuts();
 
-QStringList names(StepNaming naming);    // ten step labels
-QString displayName(StepNaming naming);  // "50 – 900"
-QString displayName(Gamut gamut);        // "sRGB", "Display P3"
+QStringList names(StepNaming naming);   // ten step labels
+QString displayName(StepNaming naming); // "50 – 900"
+QString displayName(Gamut gamut);       // "sRGB", "Display P3"
 
 struct Spec {
     std::vector<ColorValue> seeds;

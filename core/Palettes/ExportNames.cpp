@@ -21,34 +21,39 @@ bool startsWithNumber(const QString& s) {
 // prefix, as the slug list already does for the top-level swatches; when that
 // prefix begins with a digit too, under "color", the prefix of unnamed swatches.
 QString withLeadingLetter(const QString& slug, const QString& palettePrefix) {
-    if (!startsWithNumber(slug))
-        return slug;
-    if (!palettePrefix.isEmpty() && !startsWithNumber(palettePrefix))
-        return palettePrefix + u'-' + slug;
+    if (!startsWithNumber(slug)) return slug;
+    if (!palettePrefix.isEmpty() && !startsWithNumber(palettePrefix)) return palettePrefix + u'-' + slug;
     return QStringLiteral("color-") + slug;
 }
 
 QString upperFirst(const QString& piece) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
     const qsizetype end = finder.toNextBoundary();
-    if (end <= 0)
-        return piece;
+    if (end <= 0) return piece;
     return piece.left(end).toUpper() + piece.mid(end);
 }
 
-bool isLetter(uint c) { return QChar::isLetter(char32_t(c)); }
+bool isLetter(uint c) {
+    return QChar::isLetter(char32_t(c));
+}
 
 bool isMark(uint c) {
     switch (QChar::category(char32_t(c))) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return true;
-    default: return false;
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool isAsciiLetter(uint c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(uint c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(uint c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(uint c) {
+    return c >= '0' && c <= '9';
+}
 
 // --- Identifier characters of each language --------------------------------
 
@@ -68,12 +73,12 @@ constexpr std::array<std::pair<uint, uint>, 47> swiftHeadRanges = {{
 }};
 
 bool inRanges(uint c, const auto& ranges) {
-    return std::any_of(ranges.begin(), ranges.end(), [c](const auto& r) { return c >= r.first && c <= r.second; });
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [c](const auto& r) { return c >= r.first && c <= r.second; });
 }
 
 bool swiftHead(uint c) {
-    if (c < 0x80)
-        return isAsciiLetter(c) || c == '_';
+    if (c < 0x80) return isAsciiLetter(c) || c == '_';
     return inRanges(c, swiftHeadRanges) || (c >= 0xD0000 && c <= 0xDFFFD) || (c >= 0xE0000 && c <= 0xEFFFD);
 }
 
@@ -86,9 +91,13 @@ bool swiftPart(uint c) {
 // Kotlin, as its compiler reads names: a letter (Lu, Ll, Lt, Lm, Lo) or "_",
 // then also a decimal digit (Nd). Letter numbers such as "Ⅻ" are refused
 // outside backquotes, and so are combining marks.
-bool kotlinStart(uint c) { return c == '_' || isLetter(c); }
+bool kotlinStart(uint c) {
+    return c == '_' || isLetter(c);
+}
 
-bool kotlinPart(uint c) { return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit; }
+bool kotlinPart(uint c) {
+    return kotlinStart(c) || QChar::category(char32_t(c)) == QChar::Number_DecimalDigit;
+}
 
 // Java (the fields of R.color): Character.isJavaIdentifierStart / isJavaIdentifierPart,
 // less the characters Java ignores in a name (isIdentifierIgnorable: format
@@ -103,8 +112,10 @@ bool javaStart(uint c) {
     case QChar::Letter_Other:
     case QChar::Number_Letter:
     case QChar::Symbol_Currency:
-    case QChar::Punctuation_Connector: return true;
-    default: return false;
+    case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -112,8 +123,10 @@ bool javaPart(uint c) {
     switch (QChar::category(char32_t(c))) {
     case QChar::Number_DecimalDigit:
     case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining: return true;
-    default: return javaStart(c);
+    case QChar::Mark_SpacingCombining:
+        return true;
+    default:
+        return javaStart(c);
     }
 }
 
@@ -129,24 +142,32 @@ struct Rules {
 
 Rules rulesOf(Language language) {
     switch (language) {
-    case Language::swift: return {swiftHead, swiftPart, false, QChar::currentUnicodeVersion()};
+    case Language::swift:
+        return {swiftHead, swiftPart, false, QChar::currentUnicodeVersion()};
     // kotlinc 2.4 refuses the letters and digits of Unicode 13 (Yezidi, CJK
     // extension G) and later.
-    case Language::kotlin: return {kotlinStart, kotlinPart, true, QChar::Unicode_12_1};
+    case Language::kotlin:
+        return {kotlinStart, kotlinPart, true, QChar::Unicode_12_1};
     // javac 17 refuses those of Unicode 14 (Vithkuqi, Toto) and later.
-    default: return {javaStart, javaPart, false, QChar::Unicode_13_0};
+    default:
+        return {javaStart, javaPart, false, QChar::Unicode_13_0};
     }
 }
 
 // Unassigned code points have no version; they are no letter to Qt either.
-bool knownTo(const Rules& rules, uint c) { return QChar::unicodeVersion(char32_t(c)) <= rules.newest; }
-bool startsName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.start(c); }
-bool continuesName(const Rules& rules, uint c) { return knownTo(rules, c) && rules.part(c); }
+bool knownTo(const Rules& rules, uint c) {
+    return QChar::unicodeVersion(char32_t(c)) <= rules.newest;
+}
+bool startsName(const Rules& rules, uint c) {
+    return knownTo(rules, c) && rules.start(c);
+}
+bool continuesName(const Rules& rules, uint c) {
+    return knownTo(rules, c) && rules.part(c);
+}
 
 bool isLegal(const QList<uint>& cps, const Rules& rules, bool atStart) {
     for (qsizetype i = 0; i < cps.size(); ++i)
-        if (!((atStart && i == 0) ? startsName(rules, cps[i]) : continuesName(rules, cps[i])))
-            return false;
+        if (!((atStart && i == 0) ? startsName(rules, cps[i]) : continuesName(rules, cps[i]))) return false;
     return !cps.isEmpty();
 }
 
@@ -155,7 +176,9 @@ QString fromCodePoint(uint c) {
     return QString::fromUcs4(&scalar, 1);
 }
 
-QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustified(4, u'0'); }
+QString codePointName(uint c) {
+    return u'u' + QString::number(c, 16).rightJustified(4, u'0');
+}
 
 // Keeps what the language accepts and mends only the rest. Combining marks,
 // joiners and emoji modifiers never begin a slug's character, so they are
@@ -163,8 +186,7 @@ QString codePointName(uint c) { return u'u' + QString::number(c, 16).rightJustif
 // language refuses, or one newer than its compiler, becomes its compatibility
 // form ("²" -> "2") when that is accepted, else "u" and its code point.
 QString legalize(const QString& name, const Rules& rules, bool* quoted) {
-    if (isLegal(name.toUcs4(), rules, true))
-        return name;
+    if (isLegal(name.toUcs4(), rules, true)) return name;
     // Composed, a letter and its accents are usually one accepted letter.
     const QString text = rules.quotesMarks ? name.normalized(QString::NormalizationForm_C) : name;
     QString out;
@@ -194,8 +216,7 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
 constexpr qsizetype jvmNameBytes = 65535 - 255;
 
 int modifiedUtf8Bytes(char16_t unit) {
-    if (unit == 0)
-        return 2;
+    if (unit == 0) return 2;
     return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
 }
 
@@ -203,8 +224,7 @@ QString withinJvmLimit(const QString& name) {
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         bytes += modifiedUtf8Bytes(name[i].unicode());
-        if (bytes > jvmNameBytes)
-            return ValidUnicode::cut(name, i);
+        if (bytes > jvmNameBytes) return ValidUnicode::cut(name, i);
     }
     return name;
 }
@@ -243,7 +263,8 @@ const QSet<QString>& swiftKeywords() {
 }
 
 bool swiftNeedsSuffix(const QString& name) {
-    static const QSet<QString> words = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
+    static const QSet<QString> words = {"self",      "Self", "init",     "deinit",
+                                        "subscript", "Type", "Protocol", "_"};
     return words.contains(name);
 }
 
@@ -269,17 +290,14 @@ QString asciiSlug(const QString& slug) {
     QString out;
     for (uint c : slug.toUcs4()) {
         if (c < 0x80) {
-            if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-')
-                out += QChar(c).toLower();
+            if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-') out += QChar(c).toLower();
             continue;
         }
-        if (!QChar::isLetterOrNumber(char32_t(c)))
-            continue; // a mark or joiner of the letter before it
+        if (!QChar::isLetterOrNumber(char32_t(c))) continue; // a mark or joiner of the letter before it
         QString ascii;
         bool plain = true;
         for (uint d : fromCodePoint(c).normalized(QString::NormalizationForm_KD).toUcs4()) {
-            if (isMark(d))
-                continue;
+            if (isMark(d)) continue;
             plain = plain && d < 0x80 && (isAsciiLetter(d) || isAsciiDigit(d));
             ascii += QChar(d).toLower();
         }
@@ -357,8 +375,7 @@ bool isTailwindsOwn(const QString& key) {
 // again ("x" then "2" gives x-2), under "color", which no utility takes.
 QString tailwindKey(const QString& slug, const QString& palettePrefix) {
     const QString key = asciiSlug(slug);
-    if (!isTailwindsOwn(key))
-        return key;
+    if (!isTailwindsOwn(key)) return key;
     const QString prefixed = asciiSlug(palettePrefix) + u'-' + key;
     return isTailwindsOwn(prefixed) ? QStringLiteral("color-") + key : prefixed;
 }
@@ -367,8 +384,7 @@ QString tailwindKey(const QString& slug, const QString& palettePrefix) {
 
 QString camel(const QString& slug) {
     const QStringList pieces = slug.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return QStringLiteral("color");
+    if (pieces.isEmpty()) return QStringLiteral("color");
     QString result = pieces.first();
     for (qsizetype i = 1; i < pieces.size(); ++i)
         result += upperFirst(pieces[i]);
@@ -413,18 +429,23 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
     for (qsizetype i = 0; i < slugs.size(); ++i) {
         const QString& slug = slugs[i];
         switch (language) {
-        case Language::scss: bare.append(withLeadingLetter(slug, palettePrefix)); break;
-        case Language::tailwind: bare.append(tailwindKey(slug, palettePrefix)); break;
+        case Language::scss:
+            bare.append(withLeadingLetter(slug, palettePrefix));
+            break;
+        case Language::tailwind:
+            bare.append(tailwindKey(slug, palettePrefix));
+            break;
         case Language::swift:
-            bare.append(legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
+            bare.append(
+                legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
             break;
         case Language::kotlin:
             bare.append(withinJvmLimit(
                 legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i])));
             break;
         case Language::android:
-            bare.append(withinJvmLimit(
-                legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'), rulesOf(language), &quoted[i])));
+            bare.append(withinJvmLimit(legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'),
+                                                rulesOf(language), &quoted[i])));
             break;
         }
     }

@@ -27,8 +27,7 @@ QString pascal(const QString& slug);
 // Repeats get the separator and 2, 3, … in order; the counting goes on past
 // any name already in use, so no two come out the same. With `clashKey`, two
 // names clash when their keys are equal (as two JVM getters would).
-QStringList unique(const QStringList& names, QChar separator,
-                   QString (*clashKey)(const QString&) = nullptr);
+QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&) = nullptr);
 
 // The names of the entries of one file, in the order of `slugs`, as written
 // (a Swift keyword keeps its backticks, a Kotlin name with combining marks

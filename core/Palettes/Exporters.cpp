@@ -29,29 +29,36 @@ struct KindInfo {
 
 constexpr std::array<KindInfo, 11> kindTable = {{
     {Kind::cssVariables, "cssVariables", "CSS variables",
-     "Custom properties on :root. Sub-palettes are prefixed, so blue-500 stays unique.", "css", true, Group::code},
-    {Kind::scssVariables, "scssVariables", "SCSS variables", "One $variable per color.", "scss", true, Group::code},
-    {Kind::tailwindV4, "tailwindV4", "Tailwind @theme", "An @theme block for Tailwind v4, in OKLCH.", "css", false,
+     "Custom properties on :root. Sub-palettes are prefixed, so blue-500 stays unique.", "css", true,
      Group::code},
-    {Kind::swiftUI, "swiftUI", "SwiftUI extension", "A Color extension with one static let per color.", "swift",
+    {Kind::scssVariables, "scssVariables", "SCSS variables", "One $variable per color.", "scss", true,
+     Group::code},
+    {Kind::tailwindV4, "tailwindV4", "Tailwind @theme", "An @theme block for Tailwind v4, in OKLCH.", "css",
      false, Group::code},
-    {Kind::uiKit, "uiKit", "UIKit extension", "A UIColor extension with one static let per color.", "swift", false,
-     Group::code},
-    {Kind::androidXML, "androidXML", "Android colors.xml", "res/values/colors.xml with ARGB hex.", "xml", false,
-     Group::code},
-    {Kind::composeKotlin, "composeKotlin", "Jetpack Compose", "Top-level Color values for Jetpack Compose.", "kt",
+    {Kind::swiftUI, "swiftUI", "SwiftUI extension", "A Color extension with one static let per color.",
+     "swift", false, Group::code},
+    {Kind::uiKit, "uiKit", "UIKit extension", "A UIColor extension with one static let per color.", "swift",
      false, Group::code},
+    {Kind::androidXML, "androidXML", "Android colors.xml", "res/values/colors.xml with ARGB hex.", "xml",
+     false, Group::code},
+    {Kind::composeKotlin, "composeKotlin", "Jetpack Compose", "Top-level Color values for Jetpack Compose.",
+     "kt", false, Group::code},
     {Kind::figmaTokens, "figmaTokens", "Figma variables",
-     "W3C Design Tokens JSON. Import from Figma's variables panel or Tokens Studio; sub-palettes become groups.",
+     "W3C Design Tokens JSON. Import from Figma's variables panel or Tokens Studio; sub-palettes become "
+     "groups.",
      "json", false, Group::design},
-    {Kind::json, "json", "Tessik JSON", "Everything, including names, notes and groups. Import it back into Tessik.",
-     "json", false, Group::data},
-    {Kind::ase, "ase", "Adobe Swatch Exchange", ".ase swatch file for Photoshop, Illustrator, InDesign and Affinity.",
-     "ase", false, Group::design},
-    {Kind::plainText, "plainText", "Plain text", "One color per line, with its name.", "txt", true, Group::data},
+    {Kind::json, "json", "Tessik JSON",
+     "Everything, including names, notes and groups. Import it back into Tessik.", "json", false,
+     Group::data},
+    {Kind::ase, "ase", "Adobe Swatch Exchange",
+     ".ase swatch file for Photoshop, Illustrator, InDesign and Affinity.", "ase", false, Group::design},
+    {Kind::plainText, "plainText", "Plain text", "One color per line, with its name.", "txt", true,
+     Group::data},
 }};
 
-const KindInfo& info(Kind kind) { return kindTable[static_cast<std::size_t>(kind)]; }
+const KindInfo& info(Kind kind) {
+    return kindTable[static_cast<std::size_t>(kind)];
+}
 
 // --- Slugs -----------------------------------------------------------------
 
@@ -69,8 +76,7 @@ QStringList characters(const QString& text) {
 }
 
 char32_t firstScalar(QStringView s) {
-    if (s.isEmpty())
-        return 0;
+    if (s.isEmpty()) return 0;
     if (s.size() >= 2 && s[0].isHighSurrogate() && s[1].isLowSurrogate())
         return QChar::surrogateToUcs4(s[0], s[1]);
     return s[0].unicode();
@@ -81,7 +87,9 @@ bool isLetterOrNumber(QStringView character) {
     return QChar::isLetter(c) || QChar::isNumber(c);
 }
 
-bool startsWithNumber(const QString& s) { return !s.isEmpty() && QChar::isNumber(firstScalar(s)); }
+bool startsWithNumber(const QString& s) {
+    return !s.isEmpty() && QChar::isNumber(firstScalar(s));
+}
 
 QString slugify(const QString& text) {
     QString replaced;
@@ -91,7 +99,9 @@ QString slugify(const QString& text) {
     return slug.isEmpty() ? QStringLiteral("group") : slug;
 }
 
-QString baseText(const Swatch& swatch) { return swatch.name.isEmpty() ? swatch.color.hex() : swatch.name; }
+QString baseText(const Swatch& swatch) {
+    return swatch.name.isEmpty() ? swatch.color.hex() : swatch.name;
+}
 
 struct Entry {
     QString slug;
@@ -141,19 +151,18 @@ QList<Entry> flattenedSlugs(const Palette& palette) {
 QString fmt(double x) {
     char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 3);
-    if (ec != std::errc())
-        return QStringLiteral("0.0");
+    if (ec != std::errc()) return QStringLiteral("0.0");
     QString text = QString::fromLatin1(buffer, end - buffer);
-    if (!text.contains(u'.'))
-        return text; // "nan" or "inf": not produced from clamped components
+    if (!text.contains(u'.')) return text; // "nan" or "inf": not produced from clamped components
     while (text.endsWith(u'0'))
         text.chop(1);
-    if (text.endsWith(u'.'))
-        text += u'0';
+    if (text.endsWith(u'.')) text += u'0';
     return text;
 }
 
-QString argbHex(const ColorValue& color) { return color.argbHex().toUpper(); }
+QString argbHex(const ColorValue& color) {
+    return color.argbHex().toUpper();
+}
 
 // The slug list with the name each entry gets in a language's file.
 struct NamedEntry {
@@ -188,7 +197,9 @@ bool isLineBreak(QChar c) {
 // The C1 controls, U+0080 to U+009F: no text file means them as text, and a
 // terminal or an editor may take one (U+009B, the one-character CSI) for the
 // start of a command.
-bool isC1Control(QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9f; }
+bool isC1Control(QChar c) {
+    return c.unicode() >= 0x80 && c.unicode() <= 0x9f;
+}
 
 // Every text export writes the user's names through here. Line breaks become
 // spaces; the other control characters but the tab (NUL above all, where Sass
@@ -210,8 +221,7 @@ QString printableLine(QString text) {
 QString printableValue(const QString& text) {
     QString s = printableLine(text);
     for (QChar& c : s)
-        if (c.unicode() == 0x7f)
-            c = QChar(QChar::ReplacementCharacter);
+        if (c.unicode() == 0x7f) c = QChar(QChar::ReplacementCharacter);
     return s;
 }
 
@@ -223,8 +233,7 @@ QString xmlComment(const QString& text) {
     QString s = ValidUnicode::text(printableLine(text));
     // Characters XML does not allow anywhere, comments included.
     for (QChar& c : s)
-        if (c.unicode() == 0xfffe || c.unicode() == 0xffff)
-            c = QChar(QChar::ReplacementCharacter);
+        if (c.unicode() == 0xfffe || c.unicode() == 0xffff) c = QChar(QChar::ReplacementCharacter);
     while (s.contains(QLatin1String("--")))
         s.replace(QLatin1String("--"), QLatin1String("- -"));
     return s;
@@ -235,8 +244,7 @@ QString xmlComment(const QString& text) {
 QJsonObject token(const Swatch& swatch) {
     QJsonObject object{{QStringLiteral("$type"), QStringLiteral("color")},
                        {QStringLiteral("$value"), QStringLiteral("#") + swatch.color.hex()}};
-    if (!swatch.note.isEmpty())
-        object.insert(QStringLiteral("$description"), swatch.note);
+    if (!swatch.note.isEmpty()) object.insert(QStringLiteral("$description"), swatch.note);
     return object;
 }
 
@@ -259,8 +267,7 @@ QString groupName(const QString& name) {
     while (key.startsWith(u'$'))
         key.remove(0, 1);
     for (QChar& c : key)
-        if (c == u'.' || c == u'{' || c == u'}')
-            c = u'-';
+        if (c == u'.' || c == u'{' || c == u'}') c = u'-';
     return memberKey(key);
 }
 
@@ -290,8 +297,7 @@ QJsonObject group(const Palette& palette) {
 // control (C2 80 to C2 9F) only ever stand inside one; C2 is never a later
 // byte of another character.
 QByteArray escapingC1Controls(const QByteArray& json) {
-    if (!json.contains('\xc2'))
-        return json;
+    if (!json.contains('\xc2')) return json;
     QByteArray out;
     out.reserve(json.size());
     for (qsizetype i = 0; i < json.size(); ++i) {
@@ -333,21 +339,34 @@ const std::array<Kind, 11>& allKinds() {
     return kinds;
 }
 
-QString toRawValue(Kind kind) { return QString::fromLatin1(info(kind).raw); }
+QString toRawValue(Kind kind) {
+    return QString::fromLatin1(info(kind).raw);
+}
 
 std::optional<Kind> kindFromRawValue(const QString& raw) {
     for (const KindInfo& k : kindTable)
-        if (raw == QLatin1String(k.raw))
-            return k.kind;
+        if (raw == QLatin1String(k.raw)) return k.kind;
     return std::nullopt;
 }
 
-QString displayName(Kind kind) { return QString::fromUtf8(info(kind).displayName); }
-QString detail(Kind kind) { return QString::fromUtf8(info(kind).detail); }
-QString fileExtension(Kind kind) { return QString::fromLatin1(info(kind).fileExtension); }
-bool usesColorFormat(Kind kind) { return info(kind).usesColorFormat; }
-bool isBinary(Kind kind) { return kind == Kind::ase; }
-Group group(Kind kind) { return info(kind).group; }
+QString displayName(Kind kind) {
+    return QString::fromUtf8(info(kind).displayName);
+}
+QString detail(Kind kind) {
+    return QString::fromUtf8(info(kind).detail);
+}
+QString fileExtension(Kind kind) {
+    return QString::fromLatin1(info(kind).fileExtension);
+}
+bool usesColorFormat(Kind kind) {
+    return info(kind).usesColorFormat;
+}
+bool isBinary(Kind kind) {
+    return kind == Kind::ase;
+}
+Group group(Kind kind) {
+    return info(kind).group;
+}
 
 const std::array<Group, 3>& allGroups() {
     static const std::array<Group, 3> groups = {Group::code, Group::design, Group::data};
@@ -356,9 +375,12 @@ const std::array<Group, 3>& allGroups() {
 
 QString toRawValue(Group group) {
     switch (group) {
-    case Group::code: return QStringLiteral("Code");
-    case Group::design: return QStringLiteral("Design tools");
-    case Group::data: return QStringLiteral("Data");
+    case Group::code:
+        return QStringLiteral("Code");
+    case Group::design:
+        return QStringLiteral("Design tools");
+    case Group::data:
+        return QStringLiteral("Data");
     }
     return {};
 }
@@ -370,8 +392,7 @@ std::optional<Group> groupFromRawValue(const QString& raw) {
 QList<Kind> kinds(Group g) {
     QList<Kind> result;
     for (const KindInfo& k : kindTable)
-        if (k.group == g)
-            result.append(k.kind);
+        if (k.group == g) result.append(k.kind);
     return result;
 }
 
@@ -426,13 +447,14 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
                    QStringLiteral(";\n");
         return out;
     case Kind::tailwindV4: {
-        const ColorFormat oklch = ColorFormat::builtIn(QStringLiteral("css-oklch")).value_or(ColorFormat::hex());
+        const ColorFormat oklch =
+            ColorFormat::builtIn(QStringLiteral("css-oklch")).value_or(ColorFormat::hex());
         out = QStringLiteral("/* ") + blockComment(n) + QStringLiteral(" */\n@theme {\n");
         // A key that had to become ASCII keeps its slug in a comment.
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::tailwind)) {
-            out += QStringLiteral("  --color-") + e.name + QStringLiteral(": ") + oklch.render(e.swatch.color) + u';';
-            if (e.name != e.slug)
-                out += QStringLiteral(" /* ") + e.slug + QStringLiteral(" */");
+            out += QStringLiteral("  --color-") + e.name + QStringLiteral(": ") +
+                   oklch.render(e.swatch.color) + u';';
+            if (e.name != e.slug) out += QStringLiteral(" /* ") + e.slug + QStringLiteral(" */");
             out += u'\n';
         }
         out += QStringLiteral("}\n");
@@ -468,8 +490,8 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
         out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- ") + xmlComment(n) +
               QStringLiteral(" -->\n<resources>\n");
         for (const NamedEntry& e : namedEntries(palette, ExportNames::Language::android))
-            out += QStringLiteral("    <color name=\"") + e.name +
-                   QStringLiteral("\">#") + argbHex(e.swatch.color) + QStringLiteral("</color>\n");
+            out += QStringLiteral("    <color name=\"") + e.name + QStringLiteral("\">#") +
+                   argbHex(e.swatch.color) + QStringLiteral("</color>\n");
         out += QStringLiteral("</resources>\n");
         return out;
     case Kind::composeKotlin:
@@ -487,8 +509,7 @@ QString textOf(const Palette& palette, Kind as, const ColorFormat& format) {
         out = printableLine(n) + u'\n';
         for (const Entry& e : flattenedSlugs(palette)) {
             out += printableValue(format.render(e.swatch.color));
-            if (!e.swatch.name.isEmpty())
-                out += QStringLiteral("  ") + printableLine(e.swatch.name);
+            if (!e.swatch.name.isEmpty()) out += QStringLiteral("  ") + printableLine(e.swatch.name);
             out += u'\n';
         }
         return out;
@@ -504,14 +525,12 @@ QString text(const Palette& palette, Kind as, const ColorFormat& format) {
     // Dart Sass takes U+FFFD anywhere in a file for a sign of broken UTF-8
     // and refuses the file: in Sass files the replacement character, ours or
     // the user's, is written as the picture of the substitute control.
-    if (as == Kind::scssVariables)
-        out.replace(QChar(QChar::ReplacementCharacter), QChar(0x241A));
+    if (as == Kind::scssVariables) out.replace(QChar(QChar::ReplacementCharacter), QChar(0x241A));
     return out;
 }
 
 QByteArray export_(const Palette& palette, Kind as, const ColorFormat& format) {
-    if (as == Kind::ase)
-        return ASEWriter::data(palette);
+    if (as == Kind::ase) return ASEWriter::data(palette);
     return text(palette, as, format).toUtf8();
 }
 
@@ -534,7 +553,9 @@ void appendU32(QByteArray& out, quint32 v) {
     appendU16(out, quint16(v & 0xffff));
 }
 
-void appendFloat(QByteArray& out, float f) { appendU32(out, std::bit_cast<quint32>(f)); }
+void appendFloat(QByteArray& out, float f) {
+    appendU32(out, std::bit_cast<quint32>(f));
+}
 
 // The count, the UTF-16 big-endian units and the terminator. A name too long
 // for the count is cut between two characters.
@@ -556,13 +577,16 @@ void appendBlock(QByteArray& body, quint16 type, const QByteArray& content) {
     body.append(content);
 }
 
-float component(double value) { return float(clamped01(value)); }
+float component(double value) {
+    return float(clamped01(value));
+}
 
 void appendGroup(const Palette& palette, QByteArray& body, quint32& count) {
     appendBlock(body, 0xC001, name(palette.name));
     ++count;
     for (const Swatch& swatch : palette.swatches) {
-        QByteArray entry = name(swatch.name.isEmpty() ? QStringLiteral("#") + swatch.color.hex() : swatch.name);
+        QByteArray entry =
+            name(swatch.name.isEmpty() ? QStringLiteral("#") + swatch.color.hex() : swatch.name);
         entry.append("RGB ", 4);
         const RGB c = swatch.color.srgb();
         appendFloat(entry, component(c.r));

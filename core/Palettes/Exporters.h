@@ -36,7 +36,9 @@ enum class Group { code, design, data };
 
 const std::array<Kind, 11>& allKinds();
 QString toRawValue(Kind kind); // the case name, also the kind's id
-inline QString id(Kind kind) { return toRawValue(kind); }
+inline QString id(Kind kind) {
+    return toRawValue(kind);
+}
 std::optional<Kind> kindFromRawValue(const QString& raw);
 QString displayName(Kind kind);
 QString detail(Kind kind);

@@ -20,11 +20,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessik {
 
@@ -32,7 +32,9 @@ namespace {
 
 const QLatin1String jsonSuffix(".json");
 
-bool isReadableHistory(const QJsonValue& value) { return History::fromJSON(value).has_value(); }
+bool isReadableHistory(const QJsonValue& value) {
+    return History::fromJSON(value).has_value();
+}
 
 // What tells a file's bytes from other bytes, within this run. Every file a
 // launch reads is hashed: the standard library's hash takes about half the
@@ -51,7 +53,8 @@ bool isReadableFormatList(const QJsonValue& value) {
 } // namespace
 
 FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
-    : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)), m_maximumFileSize(DataFile::maximumSize) {
+    : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)),
+      m_maximumFileSize(DataFile::maximumSize) {
     // Each folder is attempted even when an earlier one failed; saves into a
     // missing folder fail later and say so.
     for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
@@ -59,13 +62,22 @@ FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + bundleID;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
+           bundleID;
 }
 
-QString FileStore::palettesFolder() const { return m_baseURL + QStringLiteral("/palettes"); }
-QString FileStore::tokensFolder() const { return m_baseURL + QStringLiteral("/tokens"); }
-QString FileStore::historyPath() const { return m_baseURL + QStringLiteral("/history.json"); }
-QString FileStore::formatsPath() const { return m_baseURL + QStringLiteral("/formats.json"); }
+QString FileStore::palettesFolder() const {
+    return m_baseURL + QStringLiteral("/palettes");
+}
+QString FileStore::tokensFolder() const {
+    return m_baseURL + QStringLiteral("/tokens");
+}
+QString FileStore::historyPath() const {
+    return m_baseURL + QStringLiteral("/history.json");
+}
+QString FileStore::formatsPath() const {
+    return m_baseURL + QStringLiteral("/formats.json");
+}
 
 QString FileStore::palettePath(const QUuid& id) const {
     return palettesFolder() + QLatin1Char('/') + JSONCoding::uuidText(id) + jsonSuffix;
@@ -89,13 +101,16 @@ QStringList FileStore::jsonFiles(const QString& folder) const {
     QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     // The extension must be exactly "json"; ".json" alone is a hidden name
     // without one.
-    names.removeIf([](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
+    names.removeIf(
+        [](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
     // File-name order, so every load sees the files in the same order.
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const { return readJSON(path, nullptr); }
+std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const {
+    return readJSON(path, nullptr);
+}
 
 std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem, Seen* seen) const {
     const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
@@ -110,13 +125,16 @@ std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* prob
 }
 
 namespace {
-QString because(const QString& problem) { return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')'; }
+QString because(const QString& problem) {
+    return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')';
+}
 } // namespace
 
 namespace {
 
 QString unreadableMessage(const QString& kind, const QString& path, const QString& problem) {
-    return QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path + because(problem);
+    return QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path +
+           because(problem);
 }
 
 // Reads a regular file of at most `limit` bytes into `bytes`, reusing their
@@ -212,8 +230,7 @@ void FileStore::readEach(const QString& folder, const QString& kind,
         const QString path = folder + QLatin1Char('/') + fileName;
         QString problem;
         const auto json = readJSON(path, &problem);
-        if (!json || !take(*json, fileName))
-            reportUnreadable(kind, path, problem);
+        if (!json || !take(*json, fileName)) reportUnreadable(kind, path, problem);
     }
 }
 
@@ -226,36 +243,37 @@ QList<Palette> FileStore::loadPalettes() const {
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
     std::vector<Decoded<Palette>> decoded =
-        decodeEach<Palette>(folder, names, [this](const QString& path, QString* problem, QByteArray& scratch,
-                                                  Seen& seen) -> std::optional<Palette> {
-            // The whole library is made here at once and kept: its chunks
-            // come from the bulk regions.
-            const SwatchHeap::BulkScope bulk;
-            // An ordinary file is read into the thread's scratch bytes; the
-            // quick reader takes it from there.
-            struct stat info {};
-            if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
-                seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
-                if (auto palette = PaletteFileReader::read(scratch)) return palette;
-            }
-            // Anything else is read, judged and reported as it always was.
-            const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
-            if (!read.bytes) {
-                *problem = read.problem;
-                return std::nullopt;
-            }
-            seen = Seen{read.stamp, hashOf(*read.bytes)};
-            // The quick reader builds the palette straight from the bytes; a
-            // file it is not sure of goes to the document reader, which
-            // decides (and words the problem) as it always has.
-            if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
-            const auto json = JSONCoding::decode(*read.bytes);
-            if (!json) {
-                *problem = QStringLiteral("not JSON");
-                return std::nullopt;
-            }
-            return Palette::fromJSON(*json);
-        });
+        decodeEach<Palette>(folder, names,
+                            [this](const QString& path, QString* problem, QByteArray& scratch,
+                                   Seen& seen) -> std::optional<Palette> {
+                                // The whole library is made here at once and kept: its chunks
+                                // come from the bulk regions.
+                                const SwatchHeap::BulkScope bulk;
+                                // An ordinary file is read into the thread's scratch bytes; the
+                                // quick reader takes it from there.
+                                struct stat info {};
+                                if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
+                                    seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
+                                    if (auto palette = PaletteFileReader::read(scratch)) return palette;
+                                }
+                                // Anything else is read, judged and reported as it always was.
+                                const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+                                if (!read.bytes) {
+                                    *problem = read.problem;
+                                    return std::nullopt;
+                                }
+                                seen = Seen{read.stamp, hashOf(*read.bytes)};
+                                // The quick reader builds the palette straight from the bytes; a
+                                // file it is not sure of goes to the document reader, which
+                                // decides (and words the problem) as it always has.
+                                if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
+                                const auto json = JSONCoding::decode(*read.bytes);
+                                if (!json) {
+                                    *problem = QStringLiteral("not JSON");
+                                    return std::nullopt;
+                                }
+                                return Palette::fromJSON(*json);
+                            });
 
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
@@ -264,7 +282,8 @@ QList<Palette> FileStore::loadPalettes() const {
         if (decoded[size_t(i)].value)
             loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen});
         else
-            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i], decoded[size_t(i)].problem);
+            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i],
+                             decoded[size_t(i)].problem);
     }
     decoded.clear();
 
@@ -288,9 +307,9 @@ QList<Palette> FileStore::loadPalettes() const {
             kept.insert(id, i);
         }
         drop[loser] = true;
-        report(QStringLiteral("Ignored the palette file ") + folder + QLatin1Char('/') + loaded[loser].fileName +
-               QStringLiteral(": palette ") + JSONCoding::uuidText(id) + QStringLiteral(" is already loaded from ") +
-               loaded[kept.value(id)].fileName);
+        report(QStringLiteral("Ignored the palette file ") + folder + QLatin1Char('/') +
+               loaded[loser].fileName + QStringLiteral(": palette ") + JSONCoding::uuidText(id) +
+               QStringLiteral(" is already loaded from ") + loaded[kept.value(id)].fileName);
     }
 
     QList<Palette> palettes;
@@ -341,7 +360,8 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem, quint64* namesCut) const {
+std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem,
+                                                                        quint64* namesCut) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
     Seen seen;
@@ -351,7 +371,8 @@ std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString*
     std::vector<ColorFormat> formats;
     for (const QJsonValue& element : json->toArray()) {
         formats.push_back(*ColorFormat::fromJSON(element));
-        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength) ++*namesCut;
+        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength)
+            ++*namesCut;
     }
     return formats;
 }
@@ -447,7 +468,8 @@ void FileStore::writeBytesLocked(const QByteArray& bytes, const QString& path,
                                  const std::function<bool(const QJsonValue&)>& keepsReadable) const {
     if (!fitsInAFile(bytes)) {
         // Written, it would be skipped as unreadable at the next launch; the old file stays.
-        const QString reason = QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
+        const QString reason =
+            QStringLiteral("Larger than the %1 bytes a data file may hold").arg(m_maximumFileSize);
         const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
         report(message);
         throw WriteError(message, reason);
@@ -491,8 +513,10 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
                 // Another version: back in its place at once (a reader in that
                 // moment may see ours; nothing of theirs is lost).
                 if (!version->swapBack())
-                    fail(QStringLiteral("it changed while it was saved, and the other version could not be put "
-                                        "back (") + version->problem() + QStringLiteral("); it is kept beside it"));
+                    fail(QStringLiteral(
+                             "it changed while it was saved, and the other version could not be put "
+                             "back (") +
+                         version->problem() + QStringLiteral("); it is kept beside it"));
                 return false;
             }
             version->dropDisplaced();
@@ -502,7 +526,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         if (placing == Placing::unsupported) {
             // No exchange on this file system: look again immediately before
             // the rename, which leaves the shortest window there is.
-            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(version->target())) return false;
+            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(version->target()))
+                return false;
             placing = version->placeOver();
         }
     }
@@ -560,11 +585,13 @@ void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QSt
 // MARK: Files someone else changed
 
 namespace {
-template <typename Record> QByteArray encodeOrReport(const FileStore& store, const Record& record, const QString& path) {
+template <typename Record>
+QByteArray encodeOrReport(const FileStore& store, const Record& record, const QString& path) {
     try {
         return JSONCoding::encode(record);
     } catch (const JSONEncodingError& error) {
-        store.report(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        store.report(QStringLiteral("Could not save ") + path + QStringLiteral(": ") +
+                     QString::fromUtf8(error.what()));
         throw;
     }
 }
@@ -630,13 +657,13 @@ std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path)
 
 void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
                                   const OtherVersion& asThisRecord) const {
-    if (takenIn(path) != takenInCount)
-        throw OutdatedSave("Outdated save of " + path.toStdString());
+    if (takenIn(path) != takenInCount) throw OutdatedSave("Outdated save of " + path.toStdString());
     const auto found = changedSinceSeen(path);
     if (!found) return;
     const auto json = JSONCoding::decode(found->bytes);
     if (auto other = json ? asThisRecord(*json, found->seen) : std::nullopt) {
-        report(QStringLiteral("Did not save ") + path + QStringLiteral(": it changed since it was read or written"));
+        report(QStringLiteral("Did not save ") + path +
+               QStringLiteral(": it changed since it was read or written"));
         throw *other;
     }
     // Not this record at all: what a link names now is the user's (a link
@@ -646,8 +673,8 @@ void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, con
         moveAsideUnread(path);
         return;
     }
-    const QString reason =
-        path + QStringLiteral(" links to ") + info.canonicalFilePath() + QStringLiteral(", which is not ") + what;
+    const QString reason = path + QStringLiteral(" links to ") + info.canonicalFilePath() +
+                           QStringLiteral(", which is not ") + what;
     const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
     report(message);
     throw WriteError(message, reason);
@@ -755,9 +782,13 @@ void FileStore::write(const QJsonArray& records, const QString& path) const {
     writeBytes(encodeOrReport(*this, records, path), path);
 }
 
-void FileStore::save(const Palette& palette) const { write(palette.toJSON(), palettePath(palette.id)); }
+void FileStore::save(const Palette& palette) const {
+    write(palette.toJSON(), palettePath(palette.id));
+}
 
-void FileStore::save(const TokenSet& set) const { write(set.toJSON(), tokenSetPath(set.id)); }
+void FileStore::save(const TokenSet& set) const {
+    write(set.toJSON(), tokenSetPath(set.id));
+}
 
 void FileStore::save(const History& history) const {
     const QString path = historyPath();
@@ -897,7 +928,8 @@ void removeFile(const FileStore& store, const QString& path) {
     QFile file(path);
     // A missing file is what a delete wants; anything else is worth reporting.
     if (!file.exists()) return;
-    if (!file.remove()) store.report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + file.errorString());
+    if (!file.remove())
+        store.report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + file.errorString());
 }
 } // namespace
 
@@ -909,7 +941,8 @@ void FileStore::deletePalette(const QUuid& id) const {
         // the file the link names is the user's and stays.
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
             const QString problem = QString::fromLocal8Bit(std::strerror(errno));
-            const QString message = QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
+            const QString message =
+                QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
             report(message);
             throw WriteError(message, problem);
         }
@@ -930,7 +963,8 @@ void FileStore::deletePalette(const QUuid& id) const {
     }
     for (const QString& other : others) {
         const auto json = readJSONFile(other);
-        if (json && json->isObject() && JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id &&
+        if (json && json->isObject() &&
+            JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id &&
             DataFile::occupied(other) && !QFileInfo(other).isSymLink()) {
             try {
                 removeChecked(other, id);
@@ -949,7 +983,8 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
         m_seen.remove(path);
         return std::nullopt;
     }
-    const auto asThisPalette = [&](const QByteArray& bytes, const Seen& seen) -> std::optional<ChangedOnDisk> {
+    const auto asThisPalette = [&](const QByteArray& bytes,
+                                   const Seen& seen) -> std::optional<ChangedOnDisk> {
         const auto json = JSONCoding::decode(bytes);
         return json ? changedPalette(path, seen, *json, id) : std::nullopt;
     };
@@ -960,7 +995,8 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
     }
     if (!seen) {
         // Never read or written here: not the program's to remove.
-        report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it was not read or written as this palette"));
+        report(QStringLiteral("Did not delete ") + path +
+               QStringLiteral(": it was not read or written as this palette"));
         const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
         return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
     }
@@ -984,11 +1020,14 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
     // Another version, from elsewhere: it stays where it was.
     const DataFile::ReadResult read = DataFile::read(*aside, m_maximumFileSize);
     if (!DataFile::putBackUnlessOccupied(*aside, path)) {
-        report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it changed since it was read or written; ") +
-               QStringLiteral("that version is kept at ") + *aside + QStringLiteral(" as another took its place"));
+        report(QStringLiteral("Did not delete ") + path +
+               QStringLiteral(": it changed since it was read or written; ") +
+               QStringLiteral("that version is kept at ") + *aside +
+               QStringLiteral(" as another took its place"));
         return std::nullopt;
     }
-    report(QStringLiteral("Did not delete ") + path + QStringLiteral(": it changed since it was read or written"));
+    report(QStringLiteral("Did not delete ") + path +
+           QStringLiteral(": it changed since it was read or written"));
     // The stamp read aside: the rename back moved the status-change time,
     // which sends the next look to the bytes, never past a change.
     return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
@@ -1006,29 +1045,33 @@ void FileStore::removeStaleTemporaryFiles() const {
                name == QLatin1String("recovery.json");
     };
     const auto isIDFile = [](QStringView name) {
-        return name.endsWith(jsonSuffix) && JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
+        return name.endsWith(jsonSuffix) &&
+               JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
     // A leftover without a save's mark may be the version another computer
     // wrote, swapped out by a save's exchange when a kill came: what it
     // holds decides whether it goes.
     const auto judge = [this](bool palettes, bool ourFolder) -> DataFile::LeftoverJudge {
-        return [this, palettes, ourFolder](const QString& leftover, const QString& beside, const QString& name) {
-            return settleLeftover(leftover, beside, name, palettes, ourFolder);
-        };
+        return
+            [this, palettes, ourFolder](const QString& leftover, const QString& beside, const QString& name) {
+                return settleLeftover(leftover, beside, name, palettes, ourFolder);
+            };
     };
     const DataFile::InterruptedDelete stoppedDelete = [this](const QString& hidden, const QString& beside,
                                                              const QString& name) {
         settleInterruptedDelete(hidden, beside, name);
     };
     QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile, judge(false, true));
-    removed += DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, judge(true, true), stoppedDelete);
+    removed +=
+        DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, judge(true, true), stoppedDelete);
     // Token sets are written over, never exchanged: what is left is a save's own.
     removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
     removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile, judge(false, false));
     removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile, judge(true, false));
     removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
     for (const QString& path : removed)
-        report(QStringLiteral("Removed the temporary file ") + path + QStringLiteral(" of an interrupted save"));
+        report(QStringLiteral("Removed the temporary file ") + path +
+               QStringLiteral(" of an interrupted save"));
 }
 
 bool FileStore::settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
@@ -1059,7 +1102,8 @@ bool FileStore::settleLeftover(const QString& leftover, const QString& beside, c
     return ourFolder;
 }
 
-void FileStore::settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName) const {
+void FileStore::settleInterruptedDelete(const QString& hidden, const QString& beside,
+                                        const QString& savedName) const {
     // Only a palette of the id its name gives is ours: a user's file that
     // merely looks like a moved-aside delete stays where it is, as it is.
     const DataFile::ReadResult read = DataFile::read(hidden, m_maximumFileSize);
@@ -1070,16 +1114,19 @@ void FileStore::settleInterruptedDelete(const QString& hidden, const QString& be
     // It may be the version another computer wrote: it comes back rather
     // than staying hidden (the palette deleted here comes back then too).
     if (DataFile::putBackUnlessOccupied(hidden, beside)) {
-        report(QStringLiteral("Put back ") + beside + QStringLiteral(", which an interrupted delete had moved aside"));
+        report(QStringLiteral("Put back ") + beside +
+               QStringLiteral(", which an interrupted delete had moved aside"));
         return;
     }
     // Its name was taken since: kept beside what holds it now, unless that is the same.
     const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
     const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
-    const bool same = there.bytes && (*there.bytes == *read.bytes || (inPlace && Palette::fromJSON(*inPlace) == palette));
+    const bool same =
+        there.bytes && (*there.bytes == *read.bytes || (inPlace && Palette::fromJSON(*inPlace) == palette));
     if (!same && !keepAsCopy(*palette, *read.bytes, hidden)) return;
     if (::unlink(QFile::encodeName(hidden).constData()) == 0)
-        report(QStringLiteral("Removed ") + hidden + QStringLiteral(", which an interrupted delete had moved aside") +
+        report(QStringLiteral("Removed ") + hidden +
+               QStringLiteral(", which an interrupted delete had moved aside") +
                (same ? QStringLiteral(": ") + beside + QStringLiteral(" holds the same") : QString()));
 }
 
@@ -1159,13 +1206,16 @@ bool FileStore::mergeFormatsLeftover(const QJsonArray& theirs, const QString& le
         } catch (const std::exception&) {
             return false;
         }
-        report(QStringLiteral("Merged the custom formats found at ") + leftover + QStringLiteral(" into ") + path);
+        report(QStringLiteral("Merged the custom formats found at ") + leftover + QStringLiteral(" into ") +
+               path);
     }
     const std::lock_guard lock(m_seenMutex);
     m_keptLeftovers += kept;
     return true;
 }
 
-void FileStore::deleteTokenSet(const QUuid& id) const { removeFile(*this, tokenSetPath(id)); }
+void FileStore::deleteTokenSet(const QUuid& id) const {
+    removeFile(*this, tokenSetPath(id));
+}
 
 } // namespace tessik

@@ -93,8 +93,9 @@ public:
 
     // Every readable palette file, by (sortIndex, createdAt), a missing index
     // last. The files are decoded in parallel on the shared thread pool; the
-    // result and the problems reported are those of a read one by one. Of two files holding one palette id only one loads: the file named
-    // by the id, else the first by file name; the other is reported and left alone.
+    // result and the problems reported are those of a read one by one. Of two files holding one palette id
+    // only one loads: the file named by the id, else the first by file name; the other is reported and left
+    // alone.
     QList<Palette> loadPalettes() const;
     void save(const Palette& palette) const;
     // Removes the palette's file, and any other file the palette was loaded
@@ -136,9 +137,9 @@ public:
     public:
         ChangedOnDisk(QString path, Seen seen, std::optional<Palette> palette, std::optional<History> history,
                       std::optional<std::vector<ColorFormat>> formats = std::nullopt)
-            : std::runtime_error(("Changed on disk: " + path).toStdString()),
-              file(std::move(path)), found(seen), foundPalette(std::move(palette)),
-              foundHistory(std::move(history)), foundFormats(std::move(formats)) {}
+            : std::runtime_error(("Changed on disk: " + path).toStdString()), file(std::move(path)),
+              found(seen), foundPalette(std::move(palette)), foundHistory(std::move(history)),
+              foundFormats(std::move(formats)) {}
         const QString& path() const { return file; }
         const Seen& seen() const { return found; }
         const std::optional<Palette>& palette() const { return foundPalette; }
@@ -197,7 +198,8 @@ public:
     // is over ColorFormat::maximumTemplateBytes is left out (and named in
     // `leftOut`, when given); it stays in the file, which saves keep. Why a
     // file that is there could not be read goes to `unreadable`, when given.
-    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr, QString* unreadable = nullptr) const;
+    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr,
+                                               QString* unreadable = nullptr) const;
     // What the user is told about formats left out for their template's
     // size: "Left out 2 custom formats (A, B) because …".
     static QString customFormatsTooLargeMessage(const QStringList& names);
@@ -269,7 +271,7 @@ public:
     Backup decodeBackup(const QByteArray& bytes) const;
     // What a backup import left out so that every file it wrote reads back.
     struct ImportNotes {
-        QStringList palettesLeftOut;       // names of palettes too large or too deep to store
+        QStringList palettesLeftOut;         // names of palettes too large or too deep to store
         qsizetype historyEntriesLeftOut = 0; // the oldest picks, beyond what a history file holds
         bool customFormatsLeftOut = false;
         bool tokenSetsLeftOut = false;
@@ -374,9 +376,10 @@ private:
     std::optional<ChangedOnDisk> removeChecked(const QString& path, const QUuid& id) const;
     // The start-up sweep's look at a leftover (see removeStaleTemporaryFiles):
     // true when it may go.
-    bool settleLeftover(const QString& leftover, const QString& beside, const QString& savedName, bool palettes,
-                        bool ourFolder) const;
-    void settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName) const;
+    bool settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
+                        bool palettes, bool ourFolder) const;
+    void settleInterruptedDelete(const QString& hidden, const QString& beside,
+                                 const QString& savedName) const;
     // Writes the version found as a palette of its own; false when it could not be written.
     bool keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover) const;
     bool mergeHistoryLeftover(const History& theirs, const QString& leftover) const;
@@ -384,7 +387,8 @@ private:
     // The records saveCustomFormats writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
-    void moveAsideIfUnreadable(const QString& path, const std::function<bool(const QJsonValue&)>& isReadable) const;
+    void moveAsideIfUnreadable(const QString& path,
+                               const std::function<bool(const QJsonValue&)>& isReadable) const;
     void moveAsideUnread(const QString& path) const;
     void noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const;
     void noteSeen(const QString& path, const Seen& seen) const;
@@ -398,13 +402,14 @@ private:
     // Checks the count and what is at the path before a save. `asThisRecord`
     // gives the changed file's JSON as another version of the record being
     // saved, which is then raised, or nothing when it is something else.
-    using OtherVersion = std::function<std::optional<ChangedOnDisk>(const QJsonValue& json, const Seen& seen)>;
+    using OtherVersion =
+        std::function<std::optional<ChangedOnDisk>(const QJsonValue& json, const Seen& seen)>;
     void checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
                            const OtherVersion& asThisRecord) const;
     // A checked save: the check before writing, the record's bytes, the
     // checked placing, again while another version lands as it goes in.
-    void saveChecked(const QString& path, quint64 takenInCount, const QString& what, const OtherVersion& asThisRecord,
-                     const std::function<QByteArray()>& bytes,
+    void saveChecked(const QString& path, quint64 takenInCount, const QString& what,
+                     const OtherVersion& asThisRecord, const std::function<QByteArray()>& bytes,
                      const std::function<bool(const QJsonValue&)>& keepsReadable) const;
 
     QString m_baseURL;

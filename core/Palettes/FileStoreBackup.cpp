@@ -28,15 +28,15 @@ FileStore::Backup FileStore::exportBackup() const {
     return backup;
 }
 
-QByteArray FileStore::encode(const Backup& backup) const { return JSONCoding::encode(backup.toJSON()); }
+QByteArray FileStore::encode(const Backup& backup) const {
+    return JSONCoding::encode(backup.toJSON());
+}
 
 FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes) const {
     const auto json = JSONCoding::decode(bytes);
-    if (!json)
-        throw BackupDecodingError();
+    if (!json) throw BackupDecodingError();
     auto backup = Backup::fromJSON(*json);
-    if (!backup)
-        throw BackupDecodingError();
+    if (!backup) throw BackupDecodingError();
     return *backup;
 }
 
@@ -80,8 +80,8 @@ QString FileStore::customFormatsTooLargeMessage(const QStringList& names) {
 }
 
 bool FileStore::ImportNotes::isEmpty() const {
-    return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut && !tokenSetsLeftOut &&
-           customFormatsTooLarge.isEmpty();
+    return palettesLeftOut.isEmpty() && historyEntriesLeftOut == 0 && !customFormatsLeftOut &&
+           !tokenSetsLeftOut && customFormatsTooLarge.isEmpty();
 }
 
 QString FileStore::ImportNotes::message() const {
@@ -101,7 +101,8 @@ QString FileStore::ImportNotes::unreadableMessage() const {
                      QStringLiteral(" (") + palettesLeftOut.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (historyEntriesLeftOut > 0)
         parts << QStringLiteral("the ") +
-                     counted(historyEntriesLeftOut, QStringLiteral("oldest pick"), QStringLiteral("oldest picks")) +
+                     counted(historyEntriesLeftOut, QStringLiteral("oldest pick"),
+                             QStringLiteral("oldest picks")) +
                      QStringLiteral(" of the history");
     if (customFormatsLeftOut) parts << QStringLiteral("the custom formats");
     if (tokenSetsLeftOut) parts << QStringLiteral("some token sets");
@@ -186,14 +187,12 @@ History FileStore::mergedHistory(const History& stored, const History& incoming,
         storedIDs.insert(entry.id);
     QList<Swatch> entries = stored.entries;
     for (const Swatch& entry : incoming.entries)
-        if (!storedIDs.contains(entry.id))
-            entries.append(entry);
+        if (!storedIDs.contains(entry.id)) entries.append(entry);
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
     History merged(entries, std::max({stored.limit, incoming.limit, int(entries.size())}));
     notes.historyEntriesLeftOut = cutToFit(merged, m_maximumFileSize);
-    if (notes.historyEntriesLeftOut > 0)
-        merged.limit = std::max(stored.limit, int(merged.entries.size()));
+    if (notes.historyEntriesLeftOut > 0) merged.limit = std::max(stored.limit, int(merged.entries.size()));
     return merged;
 }
 

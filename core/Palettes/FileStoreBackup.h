@@ -18,7 +18,8 @@ namespace tessik {
 // Raised by FileStore::decodeBackup for bytes that are not a whole backup.
 class BackupDecodingError : public std::runtime_error {
 public:
-    BackupDecodingError() : std::runtime_error("The data couldn't be read because it isn't in the correct format.") {}
+    BackupDecodingError()
+        : std::runtime_error("The data couldn't be read because it isn't in the correct format.") {}
 };
 
 } // namespace tessik

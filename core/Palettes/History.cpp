@@ -42,13 +42,15 @@ LinearSpan spanOf(int byte) {
 class MonthYearFormatter {
 public:
     explicit MonthYearFormatter(const QLocale& locale) {
-        const icu::Locale icuLocale = locale.language() == QLocale::C
-                                          ? icu::Locale("en_US_POSIX")
-                                          : icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), m_status);
+        const icu::Locale icuLocale =
+            locale.language() == QLocale::C
+                ? icu::Locale("en_US_POSIX")
+                : icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), m_status);
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(icuLocale, m_status));
         if (U_FAILURE(m_status)) return;
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMMyyyy"), m_status);
+        const icu::UnicodeString pattern =
+            generator->getBestPattern(icu::UnicodeString(u"MMMMyyyy"), m_status);
         if (U_FAILURE(m_status)) return;
         m_format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, m_status);
         if (U_FAILURE(m_status)) {
@@ -98,7 +100,8 @@ void History::add(const ColorValue& color) {
         return std::abs(c.alpha - color.alpha) < 0.001 && near[0].mayHold(c.lr) && near[1].mayHold(c.lg) &&
                near[2].mayHold(c.lb) && c.rgb8() == bytes;
     });
-    entries.prepend(Swatch(QUuid::createUuid(), color, QString(), QString(), QDateTime::currentDateTimeUtc()));
+    entries.prepend(
+        Swatch(QUuid::createUuid(), color, QString(), QString(), QDateTime::currentDateTimeUtc()));
     const qsizetype keep = limit < 0 ? defaultLimit : limit;
     if (entries.size() > keep) entries.resize(keep);
 }
@@ -111,9 +114,9 @@ QList<History::DateGroup> History::grouped(const QDateTime& now, const QTimeZone
                                            const QLocale& locale) const {
     const HistoryDays days(now, timeZone, locale);
     // The history is kept newest first; a stored one may not be.
-    const bool newestFirst = std::is_sorted(entries.cbegin(), entries.cend(), [](const Swatch& a, const Swatch& b) {
-        return a.createdAt > b.createdAt;
-    });
+    const bool newestFirst =
+        std::is_sorted(entries.cbegin(), entries.cend(),
+                       [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
     QList<Swatch> sorted = entries;
     if (!newestFirst)
         std::stable_sort(sorted.begin(), sorted.end(),
@@ -157,8 +160,9 @@ HistoryDays::Span HistoryDays::span(const QDateTime& created) const {
     const QDate first(day.year(), day.month(), 1);
     const QDateTime start = first.startOfDay(m_timeZone);
     const QDateTime end = std::min(first.addMonths(1).startOfDay(m_timeZone), m_starts[3]);
-    const QString title = day.year() == m_today.year() ? m_locale.standaloneMonthName(day.month(), QLocale::LongFormat)
-                                                       : monthYearFormatter(m_locale).title(day, m_locale);
+    const QString title = day.year() == m_today.year()
+                              ? m_locale.standaloneMonthName(day.month(), QLocale::LongFormat)
+                              : monthYearFormatter(m_locale).title(day, m_locale);
     return Span{title, start, end, false};
 }
 

@@ -8,8 +8,9 @@ HistoryGroups::Update HistoryGroups::regroup(const QList<Swatch>& entries, const
                                              const QTimeZone& timeZone, const QLocale& locale) {
     const HistoryDays days(now, timeZone, locale);
     m_days = days;
-    m_inDateOrder = std::is_sorted(entries.cbegin(), entries.cend(),
-                                   [](const Swatch& a, const Swatch& b) { return a.createdAt > b.createdAt; });
+    m_inDateOrder = std::is_sorted(entries.cbegin(), entries.cend(), [](const Swatch& a, const Swatch& b) {
+        return a.createdAt > b.createdAt;
+    });
     m_shown = entries;
     if (!m_inDateOrder)
         std::stable_sort(m_shown.begin(), m_shown.end(),
@@ -22,8 +23,7 @@ HistoryGroups::Update HistoryGroups::regroup(const QList<Swatch>& entries, const
         m_ids.insert(entry.id);
         if (m_runs.isEmpty() || !span.contains(entry.createdAt)) {
             span = days.span(entry.createdAt);
-            if (m_runs.isEmpty() || m_runs.last().title != span.title)
-                m_runs.append(Run{span.title, 0});
+            if (m_runs.isEmpty() || m_runs.last().title != span.title) m_runs.append(Run{span.title, 0});
         }
         ++m_runs.last().count;
     }
@@ -57,8 +57,7 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
 
     while (i < shown.size() || j < entries.size()) {
         if (i < shown.size() && j < entries.size() && shown[i].id == entries[j].id) {
-            if (checkOrder && !inOrder(entries[j].createdAt))
-                return regroup(entries, now, timeZone, locale);
+            if (checkOrder && !inOrder(entries[j].createdAt)) return regroup(entries, now, timeZone, locale);
             checkOrder = false;
             if (!(shown[i] == entries[j])) {
                 if (shown[i].createdAt != entries[j].createdAt)
@@ -74,13 +73,11 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
         if (j < entries.size() && (!m_ids.contains(entries[j].id) || removed.contains(entries[j].id))) {
             // An entry that was not shown before (or was taken from another place).
             const Swatch& entry = entries[j];
-            if (!inOrder(entry.createdAt))
-                return regroup(entries, now, timeZone, locale);
+            if (!inOrder(entry.createdAt)) return regroup(entries, now, timeZone, locale);
             const QString title = m_days->title(entry.createdAt);
             if (index > 0) {
                 // Between two entries of one group: dates in order keep it in that group.
-                if (runs[group].title != title)
-                    return regroup(entries, now, timeZone, locale);
+                if (runs[group].title != title) return regroup(entries, now, timeZone, locale);
                 edits.append(Edit{Edit::Kind::insertEntry, group, index, entry, {}});
                 ++runs[group].count;
                 ++index;
@@ -124,12 +121,10 @@ HistoryGroups::Update HistoryGroups::update(const QList<Swatch>& entries, const 
     }
     // Two neighbouring groups of one title would be one group on a fresh page.
     for (qsizetype g = 1; g < runs.size(); ++g)
-        if (runs[g].title == runs[g - 1].title)
-            return regroup(entries, now, timeZone, locale);
+        if (runs[g].title == runs[g - 1].title) return regroup(entries, now, timeZone, locale);
 
     for (const QUuid& id : std::as_const(removed))
-        if (!added.contains(id))
-            m_ids.remove(id);
+        if (!added.contains(id)) m_ids.remove(id);
     for (const QUuid& id : std::as_const(added))
         m_ids.insert(id);
     m_shown = entries;

@@ -18,7 +18,8 @@ void requireFinite(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Double:
         if (!std::isfinite(value.toDouble()))
-            throw JSONEncodingError("The record holds a number that is not finite and cannot be written as JSON.");
+            throw JSONEncodingError(
+                "The record holds a number that is not finite and cannot be written as JSON.");
         break;
     case QJsonValue::Array:
         for (const QJsonValue& element : value.toArray())
@@ -77,7 +78,9 @@ QString dateText(const QDateTime& date) {
     return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
-QJsonValue date(const QDateTime& date) { return dateText(date); }
+QJsonValue date(const QDateTime& date) {
+    return dateText(date);
+}
 
 // "yyyy-MM-ddTHH:mm:ss" then "Z" or "+HH:mm"/"-HH:mm", ASCII digits only. Read
 // by hand rather than by a regular expression: every swatch of the library
@@ -121,9 +124,13 @@ std::optional<QDateTime> readDate(const QJsonValue& value) {
     return dateFromText(value.toString());
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-QJsonValue uuid(const QUuid& id) { return uuidText(id); }
+QJsonValue uuid(const QUuid& id) {
+    return uuidText(id);
+}
 
 std::optional<QUuid> uuidFromText(QStringView text) {
     if (text.size() != 36) return std::nullopt;
@@ -154,14 +161,16 @@ std::optional<qint64> readInteger(const QJsonValue& value) {
 
 std::optional<int> readInt(const QJsonValue& value) {
     const auto i = readInteger(value);
-    if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max()) return std::nullopt;
+    if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max())
+        return std::nullopt;
     return static_cast<int>(*i);
 }
 
 std::optional<int> readSaturatedInt(const QJsonValue& value) {
     const auto i = readInteger(value);
     if (!i) return std::nullopt;
-    return static_cast<int>(std::clamp<qint64>(*i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(*i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace tessik::JSONCoding

@@ -53,8 +53,8 @@ private:
 
 // Walks depth first, a node's own swatches before its children, and records
 // one path per palette node rather than one per swatch.
-void collect(const Palette& palette, QStringList& path, const OKLab& target, const std::optional<QUuid>& excluding,
-             qsizetype& order, Best& best, QList<QStringList>& paths) {
+void collect(const Palette& palette, QStringList& path, const OKLab& target,
+             const std::optional<QUuid>& excluding, qsizetype& order, Best& best, QList<QStringList>& paths) {
     path.append(palette.name);
     if (!palette.swatches.isEmpty()) {
         const qsizetype pathIndex = paths.size();

@@ -14,7 +14,7 @@ namespace tessik {
 
 struct SwatchMatch {
     Swatch swatch;
-    QStringList path; // top-level palette first
+    QStringList path;  // top-level palette first
     double deltaE = 0; // OKLab distance from the searched colour
 
     bool isExact() const { return deltaE < 0.005; }

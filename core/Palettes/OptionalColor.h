@@ -25,8 +25,10 @@ public:
     }
     OptionalColor& operator=(OptionalColor&&) noexcept = default;
     OptionalColor& operator=(const ColorValue& color) {
-        if (m_color) *m_color = color;
-        else m_color = std::make_unique<ColorValue>(color);
+        if (m_color)
+            *m_color = color;
+        else
+            m_color = std::make_unique<ColorValue>(color);
         return *this;
     }
     OptionalColor& operator=(std::nullopt_t) noexcept {

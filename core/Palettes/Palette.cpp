@@ -22,7 +22,9 @@ OKLab Swatch::oklab() const {
 
 namespace {
 
-QDateTime now() { return QDateTime::currentDateTimeUtc(); }
+QDateTime now() {
+    return QDateTime::currentDateTimeUtc();
+}
 
 void appendCodePoint(QString& out, char32_t cp) {
     if (QChar::requiresSurrogates(cp)) {
@@ -82,8 +84,10 @@ QString Swatch::slug() const {
         out.replace(QLatin1String("--"), QLatin1String("-"));
     qsizetype begin = 0;
     qsizetype end = out.size();
-    while (begin < end && out[begin] == u'-') ++begin;
-    while (end > begin && out[end - 1] == u'-') --end;
+    while (begin < end && out[begin] == u'-')
+        ++begin;
+    while (end > begin && out[end - 1] == u'-')
+        --end;
     out = out.mid(begin, end - begin);
     if (out.isEmpty()) return QStringLiteral("color");
     if (QChar::isNumber(out.toUcs4().first())) out.prepend(QLatin1Char('c'));
@@ -197,7 +201,8 @@ std::optional<PaletteRecipe> PaletteRecipe::fromJSON(const QJsonValue& value) {
 
 QJsonObject PaletteRecipe::toJSON() const {
     if (const auto* scale = std::get_if<ScaleRecipe>(&value)) {
-        QJsonObject p{{QStringLiteral("base"), scale->base.toJSON()}, {QStringLiteral("steps"), scale->steps}};
+        QJsonObject p{{QStringLiteral("base"), scale->base.toJSON()},
+                      {QStringLiteral("steps"), scale->steps}};
         if (scale->range) p.insert(QStringLiteral("range"), toRawValue(*scale->range));
         return QJsonObject{{QStringLiteral("scale"), p}};
     }
@@ -349,7 +354,9 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
     return result;
 }
 
-std::optional<Palette> Palette::fromJSON(const QJsonValue& value) { return fromJSON(value, 1); }
+std::optional<Palette> Palette::fromJSON(const QJsonValue& value) {
+    return fromJSON(value, 1);
+}
 
 std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
     // A tree deeper than any writer makes is refused whole rather than cut,

@@ -74,7 +74,8 @@ struct Palette {
     Palette() = default;
     Palette(QUuid id, QString name, QString note, SwatchArray swatches, QList<Palette> children,
             QDateTime createdAt, QDateTime updatedAt, std::optional<QString> sourcePath = std::nullopt,
-            std::optional<qint64> sortIndex = std::nullopt, std::optional<PaletteRecipe> recipe = std::nullopt);
+            std::optional<qint64> sortIndex = std::nullopt,
+            std::optional<PaletteRecipe> recipe = std::nullopt);
 
     bool isLinked() const { return sourcePath.has_value(); }
     // The creation order of a palette made at `at`: later than every one

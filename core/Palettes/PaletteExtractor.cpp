@@ -6,17 +6,19 @@
 
 namespace tessik::PaletteExtractor {
 
-QString toRawValue(Mode mode) { return mode == Mode::vibrant ? QStringLiteral("vibrant") : QStringLiteral("dominant"); }
+QString toRawValue(Mode mode) {
+    return mode == Mode::vibrant ? QStringLiteral("vibrant") : QStringLiteral("dominant");
+}
 
 std::optional<Mode> modeFromRawValue(const QString& raw) {
-    if (raw == QLatin1String("dominant"))
-        return Mode::dominant;
-    if (raw == QLatin1String("vibrant"))
-        return Mode::vibrant;
+    if (raw == QLatin1String("dominant")) return Mode::dominant;
+    if (raw == QLatin1String("vibrant")) return Mode::vibrant;
     return std::nullopt;
 }
 
-QString displayName(Mode mode) { return mode == Mode::vibrant ? QStringLiteral("Vibrant") : QStringLiteral("Dominant"); }
+QString displayName(Mode mode) {
+    return mode == Mode::vibrant ? QStringLiteral("Vibrant") : QStringLiteral("Dominant");
+}
 
 const std::array<Mode, 2>& allModes() {
     static const std::array<Mode, 2> modes{Mode::dominant, Mode::vibrant};
@@ -24,15 +26,16 @@ const std::array<Mode, 2>& allModes() {
 }
 
 Options::Options(int count, Mode mode, bool ignoreBackground, double mergeDistance, int maxSamples)
-    : count(std::clamp(count, 1, 32)), mode(mode), ignoreBackground(ignoreBackground), mergeDistance(mergeDistance),
-      maxSamples(maxSamples) {}
+    : count(std::clamp(count, 1, 32)), mode(mode), ignoreBackground(ignoreBackground),
+      mergeDistance(mergeDistance), maxSamples(maxSamples) {}
 
 std::size_t qHash(const Extracted& value, std::size_t seed) noexcept {
     return hashCombine(tessik::qHash(value.color, seed), hashDouble(value.share));
 }
 
 std::size_t qHash(const Lab& value, std::size_t seed) noexcept {
-    return hashCombine(hashCombine(hashCombine(seed, hashDouble(value.l)), hashDouble(value.a)), hashDouble(value.b));
+    return hashCombine(hashCombine(hashCombine(seed, hashDouble(value.l)), hashDouble(value.a)),
+                       hashDouble(value.b));
 }
 
 namespace {
@@ -61,7 +64,9 @@ double distanceSquared(const Lab& x, const Lab& y) {
     return dl * dl + da * da + db * db;
 }
 
-double chroma(const Lab& lab) { return std::sqrt(lab.a * lab.a + lab.b * lab.b); }
+double chroma(const Lab& lab) {
+    return std::sqrt(lab.a * lab.a + lab.b * lab.b);
+}
 
 struct Samples {
     std::vector<Lab> labs;
@@ -72,12 +77,11 @@ Samples sample(const Pixels& pixels, int maxSamples) {
     Samples out;
     const std::int64_t width = pixels.width, height = pixels.height;
     const std::int64_t area = width * height;
-    if (width <= 0 || height <= 0 || area <= 0)
-        return out;
+    if (width <= 0 || height <= 0 || area <= 0) return out;
     // Callers always pass a positive limit; a non-positive one samples as 1 rather than dividing by zero.
     const double limit = std::max(maxSamples, 1);
-    const std::int64_t stride =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(area) / limit))));
+    const std::int64_t stride = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(area) / limit))));
     const std::int64_t bx = width >= 25 ? width / 25 : 1;
     const std::int64_t by = height >= 25 ? height / 25 : 1;
 
@@ -91,11 +95,9 @@ Samples sample(const Pixels& pixels, int maxSamples) {
     for (std::int64_t y = 0; y < height; y += stride) {
         for (std::int64_t x = 0; x < width; x += stride) {
             const std::int64_t offset = y * bytesPerRow + 4 * x;
-            if (offset < 0 || offset + 3 >= size)
-                continue;
+            if (offset < 0 || offset + 3 >= size) continue;
             const std::uint8_t* p = data + offset;
-            if (p[3] < 128)
-                continue;
+            if (p[3] < 128) continue;
             out.labs.push_back(toLab(p[0], p[1], p[2]));
             out.border.push_back(y < by || y >= height - by || x < bx || x >= width - bx);
         }
@@ -125,8 +127,7 @@ constexpr std::uint64_t kSeedState = 0x53455652414E5441ULL;
 std::vector<Lab> seed(const std::vector<Lab>& samples, const std::vector<double>& weights, std::size_t k) {
     std::vector<Lab> centres;
     const std::size_t n = samples.size();
-    if (n == 0 || k == 0)
-        return centres;
+    if (n == 0 || k == 0) return centres;
     centres.reserve(k);
     SplitMix64 rng(kSeedState);
     centres.push_back(samples[static_cast<std::size_t>(rng.next() % n)]);
@@ -138,8 +139,7 @@ std::vector<Lab> seed(const std::vector<Lab>& samples, const std::vector<double>
         for (std::size_t i = 0; i < n; ++i)
             sum += d2[i] * weights[i];
         const std::uint64_t draw = rng.next();
-        if (!(sum > 0))
-            break;
+        if (!(sum > 0)) break;
         double r = static_cast<double>(draw % 1000000ULL) / 1000000.0 * sum;
         std::size_t chosen = n - 1;
         for (std::size_t i = 0; i < n; ++i) {
@@ -197,10 +197,10 @@ std::vector<Cluster> cluster(const Samples& s, const std::vector<double>& weight
         }
         for (std::size_t c = 0; c < centres.size(); ++c) {
             if (weightSums[c] > 0)
-                centres[c] = {sums[c].l / weightSums[c], sums[c].a / weightSums[c], sums[c].b / weightSums[c]};
+                centres[c] = {sums[c].l / weightSums[c], sums[c].a / weightSums[c],
+                              sums[c].b / weightSums[c]};
         }
-        if (!changed)
-            break;
+        if (!changed) break;
     }
 
     std::vector<std::size_t> counts(centres.size(), 0), borderCounts(centres.size(), 0);
@@ -214,10 +214,10 @@ std::vector<Cluster> cluster(const Samples& s, const std::vector<double>& weight
     }
     std::vector<Cluster> clusters;
     for (std::size_t c = 0; c < centres.size(); ++c) {
-        if (counts[c] == 0)
-            continue;
-        clusters.push_back({centres[c], static_cast<double>(counts[c]) / static_cast<double>(n),
-                            allBorder > 0 ? static_cast<double>(borderCounts[c]) / static_cast<double>(allBorder) : 0.0});
+        if (counts[c] == 0) continue;
+        clusters.push_back(
+            {centres[c], static_cast<double>(counts[c]) / static_cast<double>(n),
+             allBorder > 0 ? static_cast<double>(borderCounts[c]) / static_cast<double>(allBorder) : 0.0});
     }
     return clusters;
 }
@@ -258,8 +258,7 @@ std::vector<Cluster> mergeAndPrune(std::vector<Cluster> clusters, const Options&
             const bool large = c.share > 0.4 || (c.border > 0.5 && c.share > 0.1);
             return grey && extreme && large;
         });
-        if (background != merged.end())
-            merged.erase(background);
+        if (background != merged.end()) merged.erase(background);
     }
 
     if (vibrant) {
@@ -276,8 +275,7 @@ std::vector<Cluster> mergeAndPrune(std::vector<Cluster> clusters, const Options&
 
 std::vector<Extracted> extract(const Pixels& pixels, const Options& options) {
     const Samples samples = sample(pixels, options.maxSamples);
-    if (samples.labs.empty())
-        return {};
+    if (samples.labs.empty()) return {};
 
     std::vector<double> weights(samples.labs.size(), 1.0);
     if (options.mode == Mode::vibrant) {
@@ -291,7 +289,8 @@ std::vector<Extracted> extract(const Pixels& pixels, const Options& options) {
     std::vector<Lab> centres = seed(samples.labs, weights, k);
     Options effective = options;
     effective.count = std::clamp(options.count, 1, 32);
-    const std::vector<Cluster> clusters = mergeAndPrune(cluster(samples, weights, std::move(centres)), effective);
+    const std::vector<Cluster> clusters =
+        mergeAndPrune(cluster(samples, weights, std::move(centres)), effective);
 
     std::vector<Extracted> result;
     result.reserve(clusters.size());

@@ -25,7 +25,9 @@ namespace {
 // file), so it costs nothing on the way through an ordinary file.
 struct Unsure {};
 
-[[noreturn]] void unsure() { throw Unsure{}; }
+[[noreturn]] void unsure() {
+    throw Unsure{};
+}
 
 // Far below the document reader's own limit (1,024 levels), far above what a
 // palette tree of maximumPaletteDepth levels needs.
@@ -65,7 +67,9 @@ constexpr std::array<signed char, 256> hexDigits = [] {
     return table;
 }();
 
-int hexValue(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
+int hexValue(char c) {
+    return hexDigits[static_cast<unsigned char>(c)];
+}
 
 // Eight bytes at `at` (known to be there) as one word, the first in the lowest byte.
 std::uint64_t word(const char* at) {
@@ -75,17 +79,23 @@ std::uint64_t word(const char* at) {
     return value;
 }
 
-constexpr std::uint64_t eachByte(unsigned char b) { return 0x0101010101010101ull * b; }
+constexpr std::uint64_t eachByte(unsigned char b) {
+    return 0x0101010101010101ull * b;
+}
 
 // The high bit of each byte of `w` below `n` (n at most 128). A byte above a
 // flagged one may be flagged falsely; the lowest flag is always a true one.
 constexpr std::uint64_t bytesBelow(std::uint64_t w, unsigned char n) {
     return (w - eachByte(n)) & ~w & eachByte(0x80);
 }
-constexpr std::uint64_t bytesEqual(std::uint64_t w, unsigned char b) { return bytesBelow(w ^ eachByte(b), 1); }
+constexpr std::uint64_t bytesEqual(std::uint64_t w, unsigned char b) {
+    return bytesBelow(w ^ eachByte(b), 1);
+}
 
 // The index of the lowest flagged byte of a mask that is not zero.
-int firstFlagged(std::uint64_t mask) { return std::countr_zero(mask) / 8; }
+int firstFlagged(std::uint64_t mask) {
+    return std::countr_zero(mask) / 8;
+}
 
 // Four hex digits at `at` (known to be there); -1 when any is not one.
 int hex4(const char* at) {
@@ -160,16 +170,28 @@ QString decode(const Text& text) {
         if (c > run) out += utf8Run(run, c, text.ascii);
         ++c;
         switch (*c) {
-        case 'b': out += QChar(u'\b'); break;
-        case 'f': out += QChar(u'\f'); break;
-        case 'n': out += QChar(u'\n'); break;
-        case 'r': out += QChar(u'\r'); break;
-        case 't': out += QChar(u'\t'); break;
+        case 'b':
+            out += QChar(u'\b');
+            break;
+        case 'f':
+            out += QChar(u'\f');
+            break;
+        case 'n':
+            out += QChar(u'\n');
+            break;
+        case 'r':
+            out += QChar(u'\r');
+            break;
+        case 't':
+            out += QChar(u'\t');
+            break;
         case 'u':
             out += QChar(char16_t(hex4(c + 1)));
             c += 4;
             break;
-        default: out += QChar(char16_t(*c)); break; // " \ /
+        default:
+            out += QChar(char16_t(*c));
+            break; // " \ /
         }
         ++c;
         run = c;
@@ -270,7 +292,14 @@ private:
                 text.escaped = true;
                 ++at;
                 switch (peek()) {
-                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
                     ++at;
                     break;
                 case 'u': {
@@ -357,11 +386,21 @@ private:
         case '[':
             elements([this] { skipValue(); });
             break;
-        case '"': string(); break;
-        case 't': literal("true", 4); break;
-        case 'f': literal("false", 5); break;
-        case 'n': literal("null", 4); break;
-        default: number(); break;
+        case '"':
+            string();
+            break;
+        case 't':
+            literal("true", 4);
+            break;
+        case 'f':
+            literal("false", 5);
+            break;
+        case 'n':
+            literal("null", 4);
+            break;
+        default:
+            number();
+            break;
         }
     }
 
@@ -498,10 +537,18 @@ private:
             if (next != '-' && (next < '0' || next > '9')) unsure();
             const double value = number().toDouble();
             switch (index) {
-            case lr: c.lr = value; break;
-            case lg: c.lg = value; break;
-            case lb: c.lb = value; break;
-            default: c.alpha = value; break;
+            case lr:
+                c.lr = value;
+                break;
+            case lg:
+                c.lg = value;
+                break;
+            case lb:
+                c.lb = value;
+                break;
+            default:
+                c.alpha = value;
+                break;
             }
         });
         if (seen != 0x1F) unsure();
@@ -534,10 +581,20 @@ private:
             }
             if (null()) return; // counts as missing
             switch (index) {
-            case idKey: s.id = uuid(); hasID = true; break;
-            case nameKey: s.name = boundedName(stringValue()); break;
-            case noteKey: s.note = stringValue(); break;
-            case createdAtKey: s.createdAt = date(); hasDate = true; break;
+            case idKey:
+                s.id = uuid();
+                hasID = true;
+                break;
+            case nameKey:
+                s.name = boundedName(stringValue());
+                break;
+            case noteKey:
+                s.note = stringValue();
+                break;
+            case createdAtKey:
+                s.createdAt = date();
+                hasDate = true;
+                break;
             default:
                 if (peek() != '{') unsure();
                 s.original = color();
@@ -561,15 +618,25 @@ private:
         const char* start = at;
         skipValue();
         QJsonParseError error{};
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray(start, at - start), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(start, at - start), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) unsure();
         return PaletteRecipe::fromJSON(QJsonValue(document.object()));
     }
 
     Palette readPalette(int level) {
-        enum { nameKey, idKey, noteKey, swatchesKey, childrenKey, createdAtKey, updatedAtKey,
-               sourcePathKey, sortIndexKey, recipeKey, createdOrderKey };
+        enum {
+            nameKey,
+            idKey,
+            noteKey,
+            swatchesKey,
+            childrenKey,
+            createdAtKey,
+            updatedAtKey,
+            sourcePathKey,
+            sortIndexKey,
+            recipeKey,
+            createdOrderKey
+        };
         // Deeper than any writer makes: unreadable, as the document reader finds.
         if (level > maximumPaletteDepth || peek() != '{') unsure();
         unsigned seen = 0;
@@ -578,8 +645,9 @@ private:
         bool hasUpdated = false;
         Palette p;
         members([&](const Text& key) {
-            const int index = keyIndex(key, {"name", "id", "note", "swatches", "children", "createdAt",
-                                             "updatedAt", "sourcePath", "sortIndex", "recipe", "createdOrder"});
+            const int index =
+                keyIndex(key, {"name", "id", "note", "swatches", "children", "createdAt", "updatedAt",
+                               "sourcePath", "sortIndex", "recipe", "createdOrder"});
             if (index < 0) return skipValue();
             once(seen, index);
             if (index == nameKey) {
@@ -588,16 +656,39 @@ private:
             }
             if (null()) return; // counts as missing
             switch (index) {
-            case idKey: p.id = uuid(); hasID = true; break;
-            case noteKey: p.note = stringValue(); break;
-            case swatchesKey: elements([&] { p.swatches.append(swatch()); }); break;
-            case childrenKey: elements([&] { p.children.append(readPalette(level + 1)); }); break;
-            case createdAtKey: p.createdAt = date(); hasCreated = true; break;
-            case updatedAtKey: p.updatedAt = date(); hasUpdated = true; break;
-            case sourcePathKey: p.sourcePath = stringValue(); break;
-            case sortIndexKey: p.sortIndex = integer(); break;
-            case createdOrderKey: p.createdOrder = integer(); break;
-            default: p.recipe = recipe(); break;
+            case idKey:
+                p.id = uuid();
+                hasID = true;
+                break;
+            case noteKey:
+                p.note = stringValue();
+                break;
+            case swatchesKey:
+                elements([&] { p.swatches.append(swatch()); });
+                break;
+            case childrenKey:
+                elements([&] { p.children.append(readPalette(level + 1)); });
+                break;
+            case createdAtKey:
+                p.createdAt = date();
+                hasCreated = true;
+                break;
+            case updatedAtKey:
+                p.updatedAt = date();
+                hasUpdated = true;
+                break;
+            case sourcePathKey:
+                p.sourcePath = stringValue();
+                break;
+            case sortIndexKey:
+                p.sortIndex = integer();
+                break;
+            case createdOrderKey:
+                p.createdOrder = integer();
+                break;
+            default:
+                p.recipe = recipe();
+                break;
             }
         });
         if (!(seen & (1u << nameKey))) unsure();

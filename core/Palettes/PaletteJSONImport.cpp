@@ -21,8 +21,10 @@ void refresh(Palette& palette) {
     palette.sourcePath.reset();
     palette.sortIndex.reset();
     palette.createdOrder.reset();
-    for (qsizetype i = 0; i < palette.swatches.size(); ++i) palette.swatches.mutableAt(i).id = QUuid::createUuid();
-    for (Palette& child : palette.children) refresh(child);
+    for (qsizetype i = 0; i < palette.swatches.size(); ++i)
+        palette.swatches.mutableAt(i).id = QUuid::createUuid();
+    for (Palette& child : palette.children)
+        refresh(child);
 }
 
 } // namespace

@@ -13,11 +13,12 @@ SaveQueue::~SaveQueue() {
     }
     wake.notify_all();
     // The thread takes every queued job before it sees `stopping`.
-    if (thread.joinable())
-        thread.join();
+    if (thread.joinable()) thread.join();
 }
 
-void SaveQueue::post(Write write, Failed failed) { post(QString(), std::move(write), std::move(failed)); }
+void SaveQueue::post(Write write, Failed failed) {
+    post(QString(), std::move(write), std::move(failed));
+}
 
 void SaveQueue::post(const QString& file, Write write, Failed failed, Written written) {
     Job dropped;
@@ -26,14 +27,13 @@ void SaveQueue::post(const QString& file, Write write, Failed failed, Written wr
         Job* queued = file.isEmpty() ? nullptr : waiting.value(file, nullptr);
         if (queued) {
             // Its snapshot is released below, outside the lock.
-            dropped = std::exchange(*queued, Job{file, std::move(write), std::move(failed), std::move(written)});
+            dropped =
+                std::exchange(*queued, Job{file, std::move(write), std::move(failed), std::move(written)});
         } else {
             jobs.push_back(Job{file, std::move(write), std::move(failed), std::move(written)});
-            if (!file.isEmpty())
-                waiting.insert(file, &jobs.back());
+            if (!file.isEmpty()) waiting.insert(file, &jobs.back());
         }
-        if (!thread.joinable())
-            thread = std::thread([this] { run(); });
+        if (!thread.joinable()) thread = std::thread([this] { run(); });
     }
     wake.notify_one();
 }
@@ -67,13 +67,11 @@ void SaveQueue::run() {
     std::unique_lock lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (jobs.empty())
-            return; // stopping, and nothing is left to write
+        if (jobs.empty()) return; // stopping, and nothing is left to write
         Job job = std::move(jobs.front());
         jobs.pop_front();
         // From here a newer write of the file queues behind this one.
-        if (!job.file.isEmpty())
-            waiting.remove(job.file);
+        if (!job.file.isEmpty()) waiting.remove(job.file);
         busy = true;
         lock.unlock();
 
@@ -98,8 +96,7 @@ void SaveQueue::run() {
         else if (!failed && job.written)
             outcomes.push_back(Outcome{{}, std::move(job.written), {}});
         const bool empty = jobs.empty();
-        if (empty)
-            idle.notify_all();
+        if (empty) idle.notify_all();
         if ((failed || empty) && settled) {
             lock.unlock();
             settled();

@@ -10,9 +10,12 @@ namespace tessik {
 
 QString toRawValue(ScaleRange range) {
     switch (range) {
-    case ScaleRange::full: return QStringLiteral("full");
-    case ScaleRange::soft: return QStringLiteral("soft");
-    case ScaleRange::around: return QStringLiteral("around");
+    case ScaleRange::full:
+        return QStringLiteral("full");
+    case ScaleRange::soft:
+        return QStringLiteral("soft");
+    case ScaleRange::around:
+        return QStringLiteral("around");
     }
     return {};
 }
@@ -28,9 +31,12 @@ const std::array<ScaleRange, 3>& allScaleRanges() {
 
 QString displayName(ScaleRange range) {
     switch (range) {
-    case ScaleRange::full: return QStringLiteral("Full");
-    case ScaleRange::soft: return QStringLiteral("No blacks");
-    case ScaleRange::around: return QStringLiteral("Around the color");
+    case ScaleRange::full:
+        return QStringLiteral("Full");
+    case ScaleRange::soft:
+        return QStringLiteral("No blacks");
+    case ScaleRange::around:
+        return QStringLiteral("Around the color");
     }
     return {};
 }
@@ -38,28 +44,36 @@ QString displayName(ScaleRange range) {
 QString detail(ScaleRange range) {
     switch (range) {
     case ScaleRange::full:
-        return QStringLiteral("White to near-black, the Tailwind convention. The darkest steps are text colors.");
+        return QStringLiteral(
+            "White to near-black, the Tailwind convention. The darkest steps are text colors.");
     case ScaleRange::soft:
         return QStringLiteral("White to a deep shade that still reads as the color. Nothing turns black.");
-    case ScaleRange::around: return QStringLiteral("Your color in the middle: a few tints up, a few shades down.");
+    case ScaleRange::around:
+        return QStringLiteral("Your color in the middle: a few tints up, a few shades down.");
     }
     return {};
 }
 
 double chromaFalloff(ScaleRange range) {
     switch (range) {
-    case ScaleRange::full: return 0.85;
-    case ScaleRange::soft: return 0.6;
-    case ScaleRange::around: return 0.1;
+    case ScaleRange::full:
+        return 0.85;
+    case ScaleRange::soft:
+        return 0.6;
+    case ScaleRange::around:
+        return 0.1;
     }
     return 0;
 }
 
 ScaleEndpoints endpoints(ScaleRange range, const ColorValue& seed) {
     switch (range) {
-    case ScaleRange::full: return {0.97, 0.18};
-    case ScaleRange::soft: return {0.97, 0.4};
-    case ScaleRange::around: break;
+    case ScaleRange::full:
+        return {0.97, 0.18};
+    case ScaleRange::soft:
+        return {0.97, 0.4};
+    case ScaleRange::around:
+        break;
     }
     const OKLCH o = seed.oklch();
     const double l = o.l;
@@ -86,7 +100,9 @@ std::vector<double> remap(ScaleRange range, const std::vector<double>& values, c
     return out;
 }
 
-std::size_t qHash(ScaleRange range, std::size_t seed) noexcept { return ::qHash(toRawValue(range), seed); }
+std::size_t qHash(ScaleRange range, std::size_t seed) noexcept {
+    return ::qHash(toRawValue(range), seed);
+}
 
 namespace ScaleRangeSearch {
 

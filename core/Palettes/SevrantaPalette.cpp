@@ -5,7 +5,9 @@
 namespace tessik::SevrantaPalette {
 
 namespace {
-QString text(std::string_view s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
 } // namespace
 
 Palette make() {
@@ -17,8 +19,7 @@ Palette make() {
         QList<Swatch> swatches;
         for (std::size_t i = 0; i < scale.hexes.size() && i < steps.size(); ++i) {
             const auto color = CSSColorParser::parseHex(text(scale.hexes[i]));
-            if (!color)
-                continue;
+            if (!color) continue;
             swatches.append(Swatch(QUuid::createUuid(), *color, text(steps[i]), QString(), now));
         }
         children.append(Palette(QUuid::createUuid(), text(scale.name), QString(), swatches, {}, now, now));

@@ -7,9 +7,9 @@ namespace tessik {
 // --- Iterator
 
 SwatchArray::const_iterator::const_iterator(const SwatchArray& array, qsizetype index)
-    : chunks(array.chunks.constData()), ends(array.ends.constData()), chunkCount(array.chunks.size()), index(index) {
-    if (chunkCount == 0)
-        return;
+    : chunks(array.chunks.constData()), ends(array.ends.constData()), chunkCount(array.chunks.size()),
+      index(index) {
+    if (chunkCount == 0) return;
     const Place place = locate(ends, chunkCount, index);
     if (place.chunk >= chunkCount || place.chunk < 0) {
         // The end: just past the last swatch of the last chunk.
@@ -33,8 +33,7 @@ void SwatchArray::const_iterator::enterChunk(qsizetype k) {
 }
 
 SwatchArray::const_iterator& SwatchArray::const_iterator::operator+=(difference_type n) {
-    if (n == 0)
-        return *this;
+    if (n == 0) return *this;
     const qsizetype total = chunkCount == 0 ? 0 : ends[chunkCount - 1];
     const qsizetype target = index + n;
     // Steps within the current chunk need no search.
@@ -48,8 +47,7 @@ SwatchArray::const_iterator& SwatchArray::const_iterator::operator+=(difference_
         }
     }
     index = target;
-    if (chunkCount == 0)
-        return *this;
+    if (chunkCount == 0) return *this;
     const Place place = locate(ends, chunkCount, target);
     if (place.chunk >= chunkCount || target < 0) {
         enterChunk(chunkCount);
@@ -65,8 +63,7 @@ SwatchArray::const_iterator& SwatchArray::const_iterator::operator+=(difference_
 SwatchArray::SwatchArray(std::initializer_list<Swatch> swatches) : SwatchArray(QList<Swatch>(swatches)) {}
 
 SwatchArray::SwatchArray(QList<Swatch> swatches) {
-    if (swatches.isEmpty())
-        return;
+    if (swatches.isEmpty()) return;
     chunks.reserve((swatches.size() + chunkSize - 1) / chunkSize);
     for (qsizetype at = 0; at < swatches.size(); at += chunkSize)
         chunks.append(SwatchChunk(swatches.constData() + at, std::min(chunkSize, swatches.size() - at)));
@@ -97,8 +94,7 @@ const Swatch& SwatchArray::at(qsizetype i) const {
 }
 
 Swatch SwatchArray::value(qsizetype i) const {
-    if (i < 0 || i >= size())
-        return Swatch();
+    if (i < 0 || i >= size()) return Swatch();
     return at(i);
 }
 
@@ -107,23 +103,19 @@ qsizetype SwatchArray::indexOf(const QUuid& id) const {
     for (const SwatchChunk& chunk : chunks) {
         const Swatch* data = chunk.constData();
         for (qsizetype j = 0; j < chunk.size(); ++j)
-            if (data[j].id == id)
-                return start + j;
+            if (data[j].id == id) return start + j;
         start += chunk.size();
     }
     return -1;
 }
 
 bool operator==(const SwatchArray& a, const SwatchArray& b) {
-    if (a.size() != b.size())
-        return false;
-    if (a.chunks.constData() == b.chunks.constData())
-        return true;
+    if (a.size() != b.size()) return false;
+    if (a.chunks.constData() == b.chunks.constData()) return true;
     if (a.ends == b.ends) {
         // Same chunk layout: a shared chunk compares without a look.
         for (qsizetype k = 0; k < a.chunks.size(); ++k)
-            if (a.chunks.at(k) != b.chunks.at(k))
-                return false;
+            if (a.chunks.at(k) != b.chunks.at(k)) return false;
         return true;
     }
     return std::equal(a.begin(), a.end(), b.begin());
@@ -137,7 +129,9 @@ Swatch& SwatchArray::mutableAt(qsizetype i) {
     return chunks[place.chunk].mutableAt(place.offset);
 }
 
-void SwatchArray::append(const Swatch& swatch) { append(Swatch(swatch)); }
+void SwatchArray::append(const Swatch& swatch) {
+    append(Swatch(swatch));
+}
 
 void SwatchArray::append(Swatch&& swatch) {
     if (chunks.isEmpty() || chunks.constLast().size() >= chunkSize) {
@@ -145,8 +139,7 @@ void SwatchArray::append(Swatch&& swatch) {
         // A list that has filled a chunk is a long one: its next chunk takes
         // its whole room at once rather than growing (and moving its
         // swatches) seven times and ending with room it never uses.
-        if (!chunks.isEmpty())
-            chunk.reserve(chunkSize);
+        if (!chunks.isEmpty()) chunk.reserve(chunkSize);
         chunk.append(std::move(swatch));
         chunks.append(std::move(chunk));
         ends.append(size() + 1);
@@ -183,7 +176,8 @@ void SwatchArray::removeAt(qsizetype i) {
         chunks.removeAt(place.chunk);
     } else if (chunk.size() < chunkSize / 2) {
         // Folded into a neighbour when the two fit in one chunk.
-        if (place.chunk + 1 < chunks.size() && chunk.size() + chunks.at(place.chunk + 1).size() <= chunkSize) {
+        if (place.chunk + 1 < chunks.size() &&
+            chunk.size() + chunks.at(place.chunk + 1).size() <= chunkSize) {
             chunk.append(chunks.at(place.chunk + 1));
             chunks.removeAt(place.chunk + 1);
         } else if (place.chunk > 0 && chunk.size() + chunks.at(place.chunk - 1).size() <= chunkSize) {
@@ -203,20 +197,19 @@ void SwatchArray::clear() {
 SwatchArray SwatchArray::mid(qsizetype position, qsizetype length) const {
     const qsizetype total = size();
     const qsizetype from = std::clamp<qsizetype>(position, 0, total);
-    const qsizetype to =
-        length < 0 || length >= total - position ? total : std::clamp<qsizetype>(position + length, from, total);
+    const qsizetype to = length < 0 || length >= total - position
+                             ? total
+                             : std::clamp<qsizetype>(position + length, from, total);
     SwatchArray result;
-    if (from >= to)
-        return result;
-    if (from == 0 && to == total)
-        return *this;
+    if (from >= to) return result;
+    if (from == 0 && to == total) return *this;
     for (Place place = locate(from); startOf(place.chunk) < to; place = {place.chunk + 1, 0}) {
         const SwatchChunk& chunk = chunks.at(place.chunk);
         const qsizetype start = startOf(place.chunk);
         const qsizetype take = std::min(chunk.size(), to - start) - place.offset;
-        result.chunks.append(place.offset == 0 && take == chunk.size() ? chunk : chunk.mid(place.offset, take));
-        if (place.chunk + 1 == chunks.size())
-            break;
+        result.chunks.append(place.offset == 0 && take == chunk.size() ? chunk
+                                                                       : chunk.mid(place.offset, take));
+        if (place.chunk + 1 == chunks.size()) break;
     }
     result.recountFrom(0);
     return result;

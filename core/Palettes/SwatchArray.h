@@ -53,8 +53,7 @@ public:
 
         const_iterator& operator++() {
             ++index;
-            if (++item == chunkEnd)
-                enterChunk(chunk + 1);
+            if (++item == chunkEnd) enterChunk(chunk + 1);
             return *this;
         }
         const_iterator operator++(int) {
@@ -76,7 +75,9 @@ public:
         friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
             return a.index - b.index;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index == b.index; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.index == b.index;
+        }
         friend std::strong_ordering operator<=>(const const_iterator& a, const const_iterator& b) {
             return a.index <=> b.index;
         }
@@ -137,8 +138,7 @@ public:
     // `i` in range.
     void removeAt(qsizetype i);
     // Removes every swatch the predicate holds for; the number removed.
-    template <class Predicate>
-    qsizetype removeIf(Predicate predicate);
+    template <class Predicate> qsizetype removeIf(Predicate predicate);
     void clear();
     void reserve(qsizetype) {}
     // As QList::mid: `length` -1 takes the rest; whole chunks inside the
@@ -174,8 +174,7 @@ private:
     QList<qsizetype> ends;
 };
 
-template <class Predicate>
-qsizetype SwatchArray::removeIf(Predicate predicate) {
+template <class Predicate> qsizetype SwatchArray::removeIf(Predicate predicate) {
     qsizetype removed = 0;
     for (qsizetype k = 0; k < chunks.size(); ++k) {
         // Read first: a chunk with nothing to remove stays shared.
@@ -183,17 +182,14 @@ qsizetype SwatchArray::removeIf(Predicate predicate) {
         qsizetype j = 0;
         while (j < chunk.size() && !predicate(chunk.at(j)))
             ++j;
-        if (j == chunk.size())
-            continue;
+        if (j == chunk.size()) continue;
         SwatchChunk kept = chunk.mid(0, j);
         for (++j; j < chunk.size(); ++j)
-            if (!predicate(chunk.at(j)))
-                kept.append(chunk.at(j));
+            if (!predicate(chunk.at(j))) kept.append(chunk.at(j));
         removed += chunk.size() - kept.size();
         chunks[k] = std::move(kept);
     }
-    if (removed == 0)
-        return 0;
+    if (removed == 0) return 0;
     chunks.removeIf([](const SwatchChunk& chunk) { return chunk.isEmpty(); });
     compact();
     recountFrom(0);

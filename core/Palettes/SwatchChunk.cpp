@@ -69,10 +69,16 @@ SwatchChunk& SwatchChunk::operator=(SwatchChunk&& other) noexcept {
     return *this;
 }
 
-SwatchChunk::~SwatchChunk() { release(d); }
+SwatchChunk::~SwatchChunk() {
+    release(d);
+}
 
-qsizetype SwatchChunk::size() const { return d ? d->size : 0; }
-const Swatch* SwatchChunk::constData() const { return d ? d->items() : nullptr; }
+qsizetype SwatchChunk::size() const {
+    return d ? d->size : 0;
+}
+const Swatch* SwatchChunk::constData() const {
+    return d ? d->items() : nullptr;
+}
 
 void SwatchChunk::prepare(qsizetype capacity) {
     const qsizetype count = size();
@@ -101,7 +107,9 @@ Swatch& SwatchChunk::mutableAt(qsizetype i) {
     return d->items()[i];
 }
 
-void SwatchChunk::reserve(qsizetype capacity) { prepare(capacity); }
+void SwatchChunk::reserve(qsizetype capacity) {
+    prepare(capacity);
+}
 
 void SwatchChunk::makeRoomForOne() {
     const qsizetype count = size();

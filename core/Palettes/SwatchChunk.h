@@ -51,7 +51,9 @@ public:
     // Keeps the first `count` swatches.
     void truncate(qsizetype count);
     // The `count` swatches from `position` (both in range), as a chunk of their own.
-    SwatchChunk mid(qsizetype position, qsizetype count) const { return SwatchChunk(constData() + position, count); }
+    SwatchChunk mid(qsizetype position, qsizetype count) const {
+        return SwatchChunk(constData() + position, count);
+    }
 
     friend bool operator==(const SwatchChunk& a, const SwatchChunk& b);
 

@@ -60,7 +60,8 @@ Region* mapRegion(std::size_t size) {
     // Mapped one huge page larger and trimmed, so the region starts on a
     // huge-page boundary and all of it can be backed by huge pages.
     const std::size_t span = size + hugePageSize;
-    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* raw =
+        ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + hugePageSize - 1) & ~(std::uintptr_t(hugePageSize) - 1);
@@ -136,10 +137,16 @@ void* fromRegions(std::size_t bytes, Region** region) {
 
 } // namespace
 
-BulkScope::BulkScope() { ++bulkDepth; }
-BulkScope::~BulkScope() { --bulkDepth; }
+BulkScope::BulkScope() {
+    ++bulkDepth;
+}
+BulkScope::~BulkScope() {
+    --bulkDepth;
+}
 
-bool inBulk() { return regionsInUse && bulkDepth > 0; }
+bool inBulk() {
+    return regionsInUse && bulkDepth > 0;
+}
 
 void* allocate(std::size_t bytes, Region** region) {
     *region = nullptr;
@@ -158,6 +165,8 @@ void release(void* memory, Region* region) {
     drop(region);
 }
 
-int regionCount() { return mapped.load(std::memory_order_relaxed); }
+int regionCount() {
+    return mapped.load(std::memory_order_relaxed);
+}
 
 } // namespace tessik::SwatchHeap

@@ -6,24 +6,20 @@
 namespace tessik::ValidUnicode {
 
 QString text(QString text) {
-    if (text.isValidUtf16())
-        return text;
+    if (text.isValidUtf16()) return text;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ++i;
             continue;
         }
-        if (text[i].isSurrogate())
-            text[i] = QChar(QChar::ReplacementCharacter);
+        if (text[i].isSurrogate()) text[i] = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }
 
 QString cut(const QString& text, qsizetype units) {
-    if (text.size() <= units)
-        return text;
-    if (units <= 0)
-        return QString();
+    if (text.size() <= units) return text;
+    if (units <= 0) return QString();
     // Whether a cluster starts at the cut depends on what comes before it and
     // on the one character after it, never on the rest of a long text.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).left(units + 2));
@@ -31,8 +27,7 @@ QString cut(const QString& text, qsizetype units) {
     qsizetype end = finder.isAtBoundary() ? units : finder.toPreviousBoundary();
     if (end <= 0) {
         end = units;
-        if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
-            --end;
+        if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) --end;
     }
     return text.left(end);
 }

@@ -55,8 +55,7 @@ bool isSelector(const QString& text, qsizetype matchEnd) {
     qsizetype i = matchEnd;
     while (i < text.size() && text[i] == QLatin1Char(' '))
         ++i;
-    if (i >= text.size())
-        return false;
+    if (i >= text.size()) return false;
     static const QString selectorFollowers = QStringLiteral("+,>[.:~{");
     return selectorFollowers.contains(text[i]);
 }
@@ -100,8 +99,7 @@ std::vector<Entry> census(const QString& input) {
     QHash<QString, Counted> resolved;
     QStringList resolvedOrder;
     for (const QString& name : declared) {
-        if (resolved.contains(name))
-            continue;
+        if (resolved.contains(name)) continue;
         QString value = values.value(name);
         if (value.startsWith(QLatin1String("var("))) {
             const QStringList pieces = value.mid(4).split(QLatin1Char(')'), Qt::SkipEmptyParts);
@@ -109,8 +107,7 @@ std::vector<Entry> census(const QString& input) {
                 const QString first = trimmedOfSpacesAndTabs(pieces.front());
                 if (first.startsWith(QLatin1String("--"))) {
                     const auto target = values.constFind(first.mid(2));
-                    if (target != values.constEnd())
-                        value = *target;
+                    if (target != values.constEnd()) value = *target;
                 }
             }
         }
@@ -123,8 +120,7 @@ std::vector<Entry> census(const QString& input) {
     QHash<QString, Tally> tallies;
     auto count = [&tallies](const Counted& counted) {
         Tally& t = tallies[counted.hex8];
-        if (t.count == 0)
-            t.firstSeen = tallies.size();
+        if (t.count == 0) t.firstSeen = tallies.size();
         ++t.count;
         t.color = counted.color;
     };
@@ -141,23 +137,19 @@ std::vector<Entry> census(const QString& input) {
                 counted = Counted{*color, color->hex8()};
             parsed = parsedLiterals.insert(literal, counted);
         }
-        if (!parsed->has_value())
-            continue;
-        if (literal.startsWith(QLatin1Char('#')) && isSelector(text, m.capturedEnd(0)))
-            continue;
+        if (!parsed->has_value()) continue;
+        if (literal.startsWith(QLatin1Char('#')) && isSelector(text, m.capturedEnd(0))) continue;
         count(**parsed);
     }
 
     for (auto it = re.use.globalMatch(text); it.hasNext();) {
         const auto found = resolved.constFind(it.next().captured(1));
-        if (found != resolved.constEnd())
-            count(*found);
+        if (found != resolved.constEnd()) count(*found);
     }
 
     for (const QString& name : resolvedOrder) {
         const auto tally = tallies.find(resolved.value(name).hex8);
-        if (tally != tallies.end())
-            tally->names.push_back(QStringLiteral("--") + name);
+        if (tally != tallies.end()) tally->names.push_back(QStringLiteral("--") + name);
     }
 
     struct Ordered {
@@ -174,10 +166,8 @@ std::vector<Entry> census(const QString& input) {
     }
     // Colours that differ only in alpha tie on both keys; first appearance settles them.
     std::sort(ordered.begin(), ordered.end(), [](const Ordered& x, const Ordered& y) {
-        if (x.entry.count != y.entry.count)
-            return x.entry.count > y.entry.count;
-        if (x.hex != y.hex)
-            return x.hex < y.hex;
+        if (x.entry.count != y.entry.count) return x.entry.count > y.entry.count;
+        if (x.hex != y.hex) return x.hex < y.hex;
         return x.firstSeen < y.firstSeen;
     });
     std::vector<Entry> entries;
@@ -187,8 +177,8 @@ std::vector<Entry> census(const QString& input) {
     return entries;
 }
 
-std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count, bool ignoreBackground,
-                                              bool vibrant) {
+std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,
+                                              bool ignoreBackground, bool vibrant) {
     struct Kept {
         ColorValue color;
         OKLab lab;
@@ -196,8 +186,7 @@ std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries,
     };
     std::vector<Kept> kept;
     for (const Entry& e : entries) {
-        if (e.color.alpha <= 0.5)
-            continue;
+        if (e.color.alpha <= 0.5) continue;
         const OKLab lab = e.color.oklab();
         auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
             const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
@@ -228,14 +217,16 @@ std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries,
             order[i] = i;
             score.push_back((kept[i].color.oklch().c + 0.15) * static_cast<double>(kept[i].count));
         }
-        std::stable_sort(order.begin(), order.end(), [&score](std::size_t x, std::size_t y) { return score[x] > score[y]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&score](std::size_t x, std::size_t y) { return score[x] > score[y]; });
         std::vector<Kept> sorted;
         sorted.reserve(kept.size());
         for (std::size_t i : order)
             sorted.push_back(kept[i]);
         kept = std::move(sorted);
     } else {
-        std::stable_sort(kept.begin(), kept.end(), [](const Kept& x, const Kept& y) { return x.count > y.count; });
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Kept& x, const Kept& y) { return x.count > y.count; });
     }
 
     const std::size_t take = count > 0 ? std::min(kept.size(), static_cast<std::size_t>(count)) : 0;

@@ -15,7 +15,7 @@
 namespace tessik::CSSColorCensus {
 
 struct Entry {
-    ColorValue color;  // as parsed at the last occurrence counted
+    ColorValue color; // as parsed at the last occurrence counted
     int count = 0;
     QStringList names; // custom properties ("--name") resolving to this colour, ascending
     bool operator==(const Entry&) const = default;
@@ -27,7 +27,7 @@ std::size_t qHash(const Entry& entry, std::size_t seed = 0) noexcept;
 std::vector<Entry> census(const QString& text);
 
 // At most `count` colours with their shares of the remaining counts.
-std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count, bool ignoreBackground,
-                                              bool vibrant);
+std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,
+                                              bool ignoreBackground, bool vibrant);
 
 } // namespace tessik::CSSColorCensus

@@ -18,7 +18,8 @@ std::optional<DesignToken> DesignToken::fromJSON(const QJsonValue& value) {
 }
 
 QJsonObject DesignToken::toJSON() const {
-    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("color"), color.toJSON()},
+    return QJsonObject{{QStringLiteral("name"), name},
+                       {QStringLiteral("color"), color.toJSON()},
                        {QStringLiteral("set"), set}};
 }
 

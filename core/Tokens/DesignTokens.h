@@ -17,7 +17,7 @@ namespace tessik {
 struct DesignToken {
     QString name; // "--primary", "color.brand.500", or a variable's own name
     ColorValue color;
-    QString set;  // the set (palette name) it was imported into
+    QString set; // the set (palette name) it was imported into
 
     DesignToken() = default;
     DesignToken(QString name, ColorValue color, QString set)

@@ -22,9 +22,12 @@ namespace tessik::TokenImporter {
 
 QString toRawValue(Kind kind) {
     switch (kind) {
-    case Kind::auto_: return QStringLiteral("auto");
-    case Kind::css: return QStringLiteral("css");
-    case Kind::tokensJSON: return QStringLiteral("tokensJSON");
+    case Kind::auto_:
+        return QStringLiteral("auto");
+    case Kind::css:
+        return QStringLiteral("css");
+    case Kind::tokensJSON:
+        return QStringLiteral("tokensJSON");
     }
     return {};
 }
@@ -58,22 +61,21 @@ namespace {
 // ASCII controls tab, line feed, vertical tab, form feed, carriage return.
 bool isPatternSpace(QChar c) {
     const char16_t u = c.unicode();
-    if (u == ' ' || (u >= 0x09 && u <= 0x0d))
-        return true;
-    if (u < 0x80)
-        return false;
+    if (u == ' ' || (u >= 0x09 && u <= 0x0d)) return true;
+    if (u < 0x80) return false;
     switch (c.category()) {
     case QChar::Separator_Space:
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph: return true;
-    default: return u == 0x85;
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return u == 0x85;
     }
 }
 
 bool isNameChar(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= 0x80)
-        return !isPatternSpace(c);
+    if (u >= 0x80) return !isPatternSpace(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
 }
 
@@ -82,15 +84,18 @@ bool isHexDigit(QChar c) {
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-bool isCSSNewline(QChar c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
-bool isCSSWhiteSpace(QChar c) { return c == u' ' || c == u'\t' || isCSSNewline(c); }
+bool isCSSNewline(QChar c) {
+    return c == u'\n' || c == u'\r' || c == u'\f';
+}
+bool isCSSWhiteSpace(QChar c) {
+    return c == u' ' || c == u'\t' || isCSSNewline(c);
+}
 
 // The end of the escape whose backslash is at i, or i when it is no escape
 // (a backslash before a line break or at the end of the text).
 qsizetype escapeEnd(const QString& text, qsizetype i) {
     const qsizetype n = text.size();
-    if (i + 1 >= n || isCSSNewline(text[i + 1]))
-        return i;
+    if (i + 1 >= n || isCSSNewline(text[i + 1])) return i;
     qsizetype j = i + 1;
     if (isHexDigit(text[j])) {
         while (j < n && j < i + 7 && isHexDigit(text[j]))
@@ -100,8 +105,7 @@ qsizetype escapeEnd(const QString& text, qsizetype i) {
             j += (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n') ? 2 : 1;
         return j;
     }
-    if (text[j].isHighSurrogate() && j + 1 < n && text[j + 1].isLowSurrogate())
-        return j + 2;
+    if (text[j].isHighSurrogate() && j + 1 < n && text[j + 1].isLowSurrogate()) return j + 2;
     return j + 1;
 }
 
@@ -124,8 +128,7 @@ std::vector<qsizetype> nameEnds(const QString& text) {
 
 // The name as CSS reads it: escapes replaced by what they stand for.
 QString unescapedName(QStringView raw) {
-    if (!raw.contains(u'\\'))
-        return raw.toString();
+    if (!raw.contains(u'\\')) return raw.toString();
     QString out;
     out.reserve(raw.size());
     const QString text = raw.toString();
@@ -145,8 +148,7 @@ QString unescapedName(QStringView raw) {
             while (j < e && isHexDigit(text[j]))
                 code = code * 16 + static_cast<char32_t>(QStringView(text).mid(j++, 1).toUInt(nullptr, 16));
             // CSS reads zero, surrogates and values past Unicode as the replacement character.
-            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-                code = 0xfffd;
+            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) code = 0xfffd;
             out += QString::fromUcs4(&code, 1);
         } else {
             out += QStringView(text).mid(i + 1, e - i - 1);
@@ -175,8 +177,7 @@ public:
         : m_text(text), m_pred(pred), m_findTrue(findTrue) {}
 
     qsizetype from(qsizetype q) {
-        if (q >= m_from && q <= m_at)
-            return m_at;
+        if (q >= m_from && q <= m_at) return m_at;
         const qsizetype n = m_text.size();
         qsizetype i = q;
         while (i < n && m_pred(m_text[i]) != m_findTrue)
@@ -197,8 +198,7 @@ private:
 std::vector<Declaration> declarations(const QString& text) {
     std::vector<Declaration> result;
     const qsizetype n = text.size();
-    if (!text.contains(QLatin1String("--")))
-        return result;
+    if (!text.contains(QLatin1String("--"))) return result;
     const std::vector<qsizetype> nameEnd = nameEnds(text);
     ForwardFind afterName(text, isPatternSpace, false);
     ForwardFind afterColon(text, isPatternSpace, false);
@@ -207,8 +207,7 @@ std::vector<Declaration> declarations(const QString& text) {
     qsizetype p = 0;
     while (p + 2 < n) {
         p = text.indexOf(QLatin1String("--"), p);
-        if (p < 0)
-            break;
+        if (p < 0) break;
         const qsizetype nameStart = p + 2;
         const qsizetype e = nameStart <= n ? nameEnd[static_cast<std::size_t>(nameStart)] : nameStart;
         if (e == nameStart) {
@@ -229,8 +228,7 @@ std::vector<Declaration> declarations(const QString& text) {
         // The leading \s* is greedy but gives back one character when the
         // value would otherwise be empty.
         qsizetype valueStart = afterColon.from(v0);
-        if (valueStart >= end)
-            valueStart = end - 1;
+        if (valueStart >= end) valueStart = end - 1;
         result.push_back({unescapedName(QStringView(text).mid(nameStart, e - nameStart)),
                           text.mid(valueStart, end - valueStart)});
         p = end + 1;
@@ -251,16 +249,14 @@ QStringView trimSpacesAndTabs(QStringView s) {
 // JSON.
 
 bool isColorObject(const QJsonValue& value) {
-    if (!value.isObject())
-        return false;
+    if (!value.isObject()) return false;
     const QJsonObject o = value.toObject();
     return o.value(QLatin1String("r")).isDouble() && o.value(QLatin1String("g")).isDouble() &&
            o.value(QLatin1String("b")).isDouble();
 }
 
 bool isAliasObject(const QJsonValue& value) {
-    if (!value.isObject())
-        return false;
+    if (!value.isObject()) return false;
     const QJsonObject o = value.toObject();
     return o.value(QLatin1String("name")).isString() && !o.contains(QLatin1String("r"));
 }
@@ -268,8 +264,7 @@ bool isAliasObject(const QJsonValue& value) {
 std::optional<ColorValue> colorObject(const QJsonObject& o) {
     const QJsonValue rv = o.value(QLatin1String("r")), gv = o.value(QLatin1String("g")),
                      bv = o.value(QLatin1String("b"));
-    if (!rv.isDouble() || !gv.isDouble() || !bv.isDouble())
-        return std::nullopt;
+    if (!rv.isDouble() || !gv.isDouble() || !bv.isDouble()) return std::nullopt;
     double r = rv.toDouble(), g = gv.toDouble(), b = bv.toDouble();
     if (std::max({r, g, b}) > 1) {
         r /= 255;
@@ -280,12 +275,11 @@ std::optional<ColorValue> colorObject(const QJsonObject& o) {
     const QJsonValue av = o.value(QLatin1String("a"));
     if (av.isDouble()) {
         alpha = av.toDouble();
-        if (alpha > 1)
-            alpha /= 255;
+        if (alpha > 1) alpha /= 255;
     }
     alpha = std::clamp(alpha, 0.0, 1.0);
-    const ColorValue color(Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b), alpha,
-                           ColorProfile::sRGB);
+    const ColorValue color(Transfer::srgbToLinear(r), Transfer::srgbToLinear(g), Transfer::srgbToLinear(b),
+                           alpha, ColorProfile::sRGB);
     // A huge component (1e300) turns infinite through the transfer curve; such
     // a colour could never be saved, so it is no colour.
     if (!std::isfinite(color.lr) || !std::isfinite(color.lg) || !std::isfinite(color.lb) || std::isnan(alpha))
@@ -377,7 +371,8 @@ public:
             if (!m_table.contains(entry.name)) m_table.insert(entry.name, entry.value);
             if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
             if (entry.variable) {
-                const QString key = collectionMember(m_collections[std::size_t(entry.collection)].label, entry.ownName);
+                const QString key =
+                    collectionMember(m_collections[std::size_t(entry.collection)].label, entry.ownName);
                 if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
             }
         }
@@ -399,7 +394,8 @@ public:
             out.append({c.shown, c.modeLabels(c.modesRead.names()), c.modeLabels(leftOut)});
         }
         if (withModes < 2)
-            for (Notes::Modes& m : out) m.collection.clear();
+            for (Notes::Modes& m : out)
+                m.collection.clear();
         return out;
     }
 
@@ -415,8 +411,7 @@ public:
         int repeated = 0;
         for (const Entry& entry : m_entries) {
             const QString& name = entry.name;
-            if (name.isEmpty())
-                continue;
+            if (name.isEmpty()) continue;
             m_miss = Miss::none;
             if (const auto first = produced.constFind(name); first != produced.constEnd()) {
                 const Entry& earlier = **first;
@@ -427,8 +422,7 @@ public:
             }
             const auto color = resolve(entry.value, 0);
             if (!color) {
-                if (m_miss != Miss::none && !missed.contains(name))
-                    missed.insert(name, m_miss);
+                if (m_miss != Miss::none && !missed.contains(name)) missed.insert(name, m_miss);
                 continue;
             }
             produced.insert(name, &entry);
@@ -475,20 +469,22 @@ private:
         NameList modesRead;
         NameList modesLeftOut;
         QHash<QString, QString> declaredModes; // id -> name, as the collection lists its modes
-        QHash<QString, QString> modeNames; // id -> name
-        QHash<QString, QString> modePlaces; // id -> how to tell it from a mode of the same name
+        QHash<QString, QString> modeNames;     // id -> name
+        QHash<QString, QString> modePlaces;    // id -> how to tell it from a mode of the same name
 
         // The modes' names; a name two modes share gets the id (or place) too.
         QStringList modeLabels(const QStringList& ids) const {
             QHash<QString, int> uses;
-            for (const QString& id : modesRead.names()) ++uses[modeNames.value(id, id)];
+            for (const QString& id : modesRead.names())
+                ++uses[modeNames.value(id, id)];
             for (const QString& id : modesLeftOut.names())
                 if (!modesRead.contains(id)) ++uses[modeNames.value(id, id)];
             QStringList out;
             for (const QString& id : ids) {
                 const QString name = modeNames.value(id, id);
-                out.append(uses.value(name) > 1 ? name + QStringLiteral(" (") + modePlaces.value(id, id) + u')'
-                                                : name);
+                out.append(uses.value(name) > 1
+                               ? name + QStringLiteral(" (") + modePlaces.value(id, id) + u')'
+                               : name);
             }
             return out;
         }
@@ -513,7 +509,8 @@ private:
             if (m_taken.contains(name)) {
                 qsizetype& n = m_next[name];
                 n = std::max<qsizetype>(n, 2);
-                while (m_taken.contains(name + u' ' + QString::number(n))) ++n;
+                while (m_taken.contains(name + u' ' + QString::number(n)))
+                    ++n;
                 made = name + u' ' + QString::number(n++);
             }
             m_taken.insert(made);
@@ -607,7 +604,8 @@ private:
 
     // The collection of that key, made on first use; the modes it lists are
     // added to those already known of it.
-    qsizetype collection(const QString& key, const QString& label, const QHash<QString, QString>& modes = {}) {
+    qsizetype collection(const QString& key, const QString& label,
+                         const QHash<QString, QString>& modes = {}) {
         auto found = m_collectionIndex.constFind(key);
         if (found == m_collectionIndex.constEnd()) {
             m_collections.push_back({label, {}, {}, {}, {}, {}, {}});
@@ -627,7 +625,8 @@ private:
             const QJsonObject o = mode.toObject();
             const QJsonValue id = o.value(QLatin1String("modeId"));
             const QJsonValue name = o.value(QLatin1String("name"));
-            if (id.isString() && name.isString() && !name.toString().isEmpty() && !names.contains(id.toString()))
+            if (id.isString() && name.isString() && !name.toString().isEmpty() &&
+                !names.contains(id.toString()))
                 names.insert(id.toString(), name.toString());
         }
         return names;
@@ -669,7 +668,8 @@ private:
     }
 
     static QJsonValue tokenType(const QJsonObject& o) {
-        return o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type")) : o.value(QLatin1String("type"));
+        return o.contains(QLatin1String("$type")) ? o.value(QLatin1String("$type"))
+                                                  : o.value(QLatin1String("type"));
     }
 
     static bool isLeaf(const QJsonValue& value) {
@@ -696,8 +696,7 @@ private:
         const bool hasDollarValue = o.contains(QLatin1String("$value"));
         const QLatin1String valueKey = hasDollarValue ? QLatin1String("$value") : QLatin1String("value");
         const bool colourSpace = isColourSpaceObject(o.value(valueKey));
-        if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty())
-            m_colourSpace.add(path.join(u'.'));
+        if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty()) m_colourSpace.add(path.join(u'.'));
 
         // The variables inside a collection take its default mode.
         const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
@@ -709,9 +708,9 @@ private:
             const QJsonValue name = o.value(QLatin1String("name"));
             const QString label = name.isString() ? name.toString() : QString();
             m_enclosingCollections.append(
-                id.isString() ? collection(QStringLiteral("id ") + id.toString(), label, modesListed(o))
-                              : collection(QStringLiteral("at %1").arg(m_collections.size()), label,
-                                           modesListed(o)));
+                id.isString()
+                    ? collection(QStringLiteral("id ") + id.toString(), label, modesListed(o))
+                    : collection(QStringLiteral("at %1").arg(m_collections.size()), label, modesListed(o)));
         }
 
         // A group. QJsonObject iterates its keys in ascending order; the
@@ -719,14 +718,15 @@ private:
         const auto variables = m_tracksWhere && m_where.endsWith(QLatin1String("/variables"))
                                    ? m_keyOrder.constFind(m_where)
                                    : m_keyOrder.constEnd();
-        const QStringList keys = variables != m_keyOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
+        const QStringList keys =
+            variables != m_keyOrder.constEnd() ? variablesInOrder(o, *variables) : o.keys();
         for (const QString& key : keys) {
-            if (key.startsWith(u'$') || (colourSpace && key == valueKey))
-                continue;
+            if (key.startsWith(u'$') || (colourSpace && key == valueKey)) continue;
             const QJsonValue member = o.value(key);
             const qsizetype mark = m_where.size();
             if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(key);
-            if (key == QLatin1String("modes") && member.isArray() && listsVariablesPerMode(member.toArray())) {
+            if (key == QLatin1String("modes") && member.isArray() &&
+                listsVariablesPerMode(member.toArray())) {
                 walkModes(member.toArray(), path);
             } else if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
                 walk(member, path);
@@ -792,7 +792,8 @@ private:
             const QJsonValue name = mode.value(QLatin1String("name"));
             if (in >= 0) {
                 Collection& c = m_collections[std::size_t(in)];
-                c.modeNames.insert(place, name.isString() && !name.toString().isEmpty() ? name.toString() : place);
+                c.modeNames.insert(place,
+                                   name.isString() && !name.toString().isEmpty() ? name.toString() : place);
                 c.modePlaces.insert(place, place);
                 (read ? c.modesLeftOut : c.modesRead).add(place);
             }
@@ -835,7 +836,8 @@ private:
         std::vector<qsizetype> order; // places, as the file writes the keys
         order.reserve(std::size_t(n));
         for (const QString& key : written)
-            if (const auto place = placeOfKey.constFind(key); place != placeOfKey.constEnd()) order.push_back(*place);
+            if (const auto place = placeOfKey.constFind(key); place != placeOfKey.constEnd())
+                order.push_back(*place);
         if (qsizetype(order.size()) != n) return keys;
         QHash<QString, qsizetype> placeOfId;
         placeOfId.reserve(n);
@@ -858,7 +860,8 @@ private:
                 collectionsPlaced.insert(collection);
                 for (const QString& id : listed->order) {
                     const auto j = placeOfId.constFind(id);
-                    if (j != placeOfId.constEnd() && !placed[std::size_t(*j)] && collections[*j] == collection)
+                    if (j != placeOfId.constEnd() && !placed[std::size_t(*j)] &&
+                        collections[*j] == collection)
                         place(*j);
                 }
             }
@@ -1006,8 +1009,7 @@ private:
         }
         if (value.isObject()) {
             const QJsonObject o = value.toObject();
-            if (isColorObject(value))
-                return colorObject(o);
+            if (isColorObject(value)) return colorObject(o);
             const bool alias = isVariableAlias(o);
             const QJsonValue name = o.value(QLatin1String("name"));
             // An alias by id leads to that very variable, whatever its name.
@@ -1022,7 +1024,8 @@ private:
             // {"collection": "Theme", "name": "bg"}: that collection's bg.
             const QJsonValue collection = o.value(QLatin1String("collection"));
             if (name.isString() && collection.isString()) {
-                const auto it = m_byCollection.constFind(collectionMember(collection.toString(), name.toString()));
+                const auto it =
+                    m_byCollection.constFind(collectionMember(collection.toString(), name.toString()));
                 if (it != m_byCollection.constEnd()) return resolve(*it, depth + 1);
             }
             if (name.isString())
@@ -1036,10 +1039,10 @@ private:
     }
 
     std::vector<Entry> m_entries;
-    QHash<QString, QJsonValue> m_table;    // the first entry of each name
-    QHash<QString, QJsonValue> m_ownNames; // the first entry of each variable's own name
+    QHash<QString, QJsonValue> m_table;        // the first entry of each name
+    QHash<QString, QJsonValue> m_ownNames;     // the first entry of each variable's own name
     QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
-    QHash<QString, qsizetype> m_ids;       // a design-tool variable's id -> its entry (-1: no colour)
+    QHash<QString, qsizetype> m_ids;           // a design-tool variable's id -> its entry (-1: no colour)
     bool m_cut = false;
     mutable Miss m_miss = Miss::none;
     NameList m_colourSpace; // tokens written as colour-space objects
@@ -1047,7 +1050,7 @@ private:
     std::vector<Collection> m_collections;
     QHash<QString, qsizetype> m_collectionIndex;
     QList<qsizetype> m_enclosingCollections;
-    QHash<QString, QString> m_collectionNames; // by collection id
+    QHash<QString, QString> m_collectionNames;                 // by collection id
     QHash<QString, QHash<QString, QString>> m_collectionModes; // by collection id: mode id -> name
 
     // Modes and variables: the keys of each "valuesByMode" and "variables"
@@ -1056,7 +1059,8 @@ private:
     // ("variableIds"), by collection id; collections' default modes by
     // collection id and around the walk; modes' names by id, the first of
     // each id in the file (for variables outside any collection).
-    bool m_tracksWhere = false; // only files with values per mode or variables by key keep track of where the walk is
+    bool m_tracksWhere =
+        false; // only files with values per mode or variables by key keep track of where the walk is
     QHash<QString, QStringList> m_keyOrder;
     struct ListedVariables {
         QStringList order;
@@ -1071,8 +1075,7 @@ private:
 
 bool looksLikeJSON(const QString& text) {
     for (QChar c : text) {
-        if (c.isSpace())
-            continue;
+        if (c.isSpace()) continue;
         return c == u'{' || c == u'[';
     }
     return false;
@@ -1103,13 +1106,11 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
             const QStringView inner = trimSpacesAndTabs(QStringView(value).mid(4, value.size() - 5));
             if (inner.startsWith(QLatin1String("--"))) {
                 const auto it = table.constFind(unescapedName(inner.mid(2)));
-                if (it != table.constEnd())
-                    value = *it;
+                if (it != table.constEnd()) value = *it;
             }
         }
         const auto color = CSSColorParser::parseStylesheetValue(value);
-        if (!color || produced.contains(found[i].name))
-            continue;
+        if (!color || produced.contains(found[i].name)) continue;
         produced.insert(found[i].name);
         tokens.append(DesignToken{QStringLiteral("--") + found[i].name, *color, set});
     }
@@ -1119,8 +1120,7 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
 QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray()))
-        return {};
+    if (error.error != QJsonParseError::NoError || (!document.isObject() && !document.isArray())) return {};
     const QJsonValue root =
         document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     JSONReader reader(text, root);
@@ -1152,8 +1152,8 @@ QString modes(const QStringList& names) {
 QString describe(const Notes& notes) {
     QStringList sentences;
     if (notes.leftOutDeeperThan)
-        sentences.append(
-            QStringLiteral("Groups nested deeper than %1 levels were left out.").arg(*notes.leftOutDeeperThan));
+        sentences.append(QStringLiteral("Groups nested deeper than %1 levels were left out.")
+                             .arg(*notes.leftOutDeeperThan));
     const int total = notes.colourSpaceObjects + notes.referencesToColourSpace + notes.unresolvedReferences +
                       notes.unknownAliases + notes.repeatedVariables;
     if (total > 0) {
@@ -1205,8 +1205,10 @@ QString describe(const Notes& notes) {
 
 QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes) {
     switch (kind) {
-    case Kind::css: return parseCSS(text, setName);
-    case Kind::tokensJSON: return parseTokensJSON(text, setName, notes);
+    case Kind::css:
+        return parseCSS(text, setName);
+    case Kind::tokensJSON:
+        return parseTokensJSON(text, setName, notes);
     case Kind::auto_:
         return looksLikeJSON(text) ? parseTokensJSON(text, setName, notes) : parseCSS(text, setName);
     }
@@ -1216,13 +1218,12 @@ QList<DesignToken> importTokens(const QString& text, const QString& setName, Kin
 std::optional<Palette> palette(const QString& text, const QString& name,
                                const std::optional<QString>& sourcePath, Kind kind, Notes* notes) {
     const QList<DesignToken> tokens = importTokens(text, name, kind, notes);
-    if (tokens.isEmpty())
-        return std::nullopt;
+    if (tokens.isEmpty()) return std::nullopt;
     return palette(tokens, name, sourcePath, QUuid::createUuid());
 }
 
-Palette palette(const QList<DesignToken>& tokens, const QString& name, const std::optional<QString>& sourcePath,
-                const QUuid& id) {
+Palette palette(const QList<DesignToken>& tokens, const QString& name,
+                const std::optional<QString>& sourcePath, const QUuid& id) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     QList<const DesignToken*> loose;
@@ -1236,16 +1237,14 @@ Palette palette(const QList<DesignToken>& tokens, const QString& name, const std
         QStringList pieces;
         for (const QString& dotted : token.name.split(u'.'))
             for (const QString& piece : dotted.split(u'/'))
-                if (!piece.isEmpty())
-                    pieces.append(piece);
+                if (!piece.isEmpty()) pieces.append(piece);
         if (pieces.size() < 2) {
             loose.append(&token);
             continue;
         }
         pieces.removeLast();
         const QString key = pieces.join(QLatin1String(" / "));
-        if (!groups.contains(key))
-            groupKeys.append(key);
+        if (!groups.contains(key)) groupKeys.append(key);
         groups[key].append(&token);
     }
 

@@ -61,7 +61,8 @@ struct Notes {
 QString describe(const Notes& notes);
 
 // Never fails; an empty list means no colour token was found.
-QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind, Notes* notes = nullptr);
+QList<DesignToken> importTokens(const QString& text, const QString& setName, Kind kind,
+                                Notes* notes = nullptr);
 
 // CSS custom properties, with one level of var() followed. A hexadecimal
 // colour needs its "#" here, as in CSS.

@@ -5,10 +5,14 @@ namespace tessik {
 
 QString toRawValue(TokenCopyStyle style) {
     switch (style) {
-    case TokenCopyStyle::name: return QStringLiteral("name");
-    case TokenCopyStyle::cssVar: return QStringLiteral("cssVar");
-    case TokenCopyStyle::scssVar: return QStringLiteral("scssVar");
-    case TokenCopyStyle::tailwind: return QStringLiteral("tailwind");
+    case TokenCopyStyle::name:
+        return QStringLiteral("name");
+    case TokenCopyStyle::cssVar:
+        return QStringLiteral("cssVar");
+    case TokenCopyStyle::scssVar:
+        return QStringLiteral("scssVar");
+    case TokenCopyStyle::tailwind:
+        return QStringLiteral("tailwind");
     }
     return {};
 }
@@ -25,25 +29,35 @@ const std::array<TokenCopyStyle, 4>& allTokenCopyStyles() {
 
 QString displayName(TokenCopyStyle style) {
     switch (style) {
-    case TokenCopyStyle::name: return QStringLiteral("Name");
-    case TokenCopyStyle::cssVar: return QStringLiteral("CSS variable");
-    case TokenCopyStyle::scssVar: return QStringLiteral("SCSS variable");
-    case TokenCopyStyle::tailwind: return QStringLiteral("Tailwind class");
+    case TokenCopyStyle::name:
+        return QStringLiteral("Name");
+    case TokenCopyStyle::cssVar:
+        return QStringLiteral("CSS variable");
+    case TokenCopyStyle::scssVar:
+        return QStringLiteral("SCSS variable");
+    case TokenCopyStyle::tailwind:
+        return QStringLiteral("Tailwind class");
     }
     return {};
 }
 
 QString render(TokenCopyStyle style, const QString& name) {
     switch (style) {
-    case TokenCopyStyle::name: return name;
-    case TokenCopyStyle::cssVar: return QStringLiteral("var(--") + name + QLatin1Char(')');
-    case TokenCopyStyle::scssVar: return QLatin1Char('$') + name;
-    case TokenCopyStyle::tailwind: return QStringLiteral("bg-") + name;
+    case TokenCopyStyle::name:
+        return name;
+    case TokenCopyStyle::cssVar:
+        return QStringLiteral("var(--") + name + QLatin1Char(')');
+    case TokenCopyStyle::scssVar:
+        return QLatin1Char('$') + name;
+    case TokenCopyStyle::tailwind:
+        return QStringLiteral("bg-") + name;
     }
     return name;
 }
 
-QString example(TokenCopyStyle style) { return render(style, QStringLiteral("blue-500")); }
+QString example(TokenCopyStyle style) {
+    return render(style, QStringLiteral("blue-500"));
+}
 
 namespace TokenName {
 
@@ -54,14 +68,18 @@ bool isASCIIAlphanumeric(char32_t cp) {
 }
 
 // White space other than line breaks: the space separators and the tab.
-bool isTrimmable(char32_t cp) { return cp == U'\t' || QChar::category(cp) == QChar::Separator_Space; }
+bool isTrimmable(char32_t cp) {
+    return cp == U'\t' || QChar::category(cp) == QChar::Separator_Space;
+}
 
 QString trimmed(const QString& text) {
     const QList<uint> cps = text.toUcs4();
     qsizetype begin = 0;
     qsizetype end = cps.size();
-    while (begin < end && isTrimmable(cps[begin])) ++begin;
-    while (end > begin && isTrimmable(cps[end - 1])) --end;
+    while (begin < end && isTrimmable(cps[begin]))
+        ++begin;
+    while (end > begin && isTrimmable(cps[end - 1]))
+        --end;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()) + begin, end - begin);
 }
 

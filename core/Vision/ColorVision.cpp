@@ -28,11 +28,15 @@ constexpr Mat3 kAchromatopsia{{kLuminance, kLuminance, kLuminance}};
 
 const Mat3& matrix(ColorVision vision) {
     switch (vision) {
-    case ColorVision::protanopia: return kProtanopia;
-    case ColorVision::deuteranopia: return kDeuteranopia;
-    case ColorVision::tritanopia: return kTritanopia;
+    case ColorVision::protanopia:
+        return kProtanopia;
+    case ColorVision::deuteranopia:
+        return kDeuteranopia;
+    case ColorVision::tritanopia:
+        return kTritanopia;
     case ColorVision::normal:
-    case ColorVision::achromatopsia: break;
+    case ColorVision::achromatopsia:
+        break;
     }
     return kAchromatopsia;
 }
@@ -40,11 +44,16 @@ const Mat3& matrix(ColorVision vision) {
 
 QString toRawValue(ColorVision vision) {
     switch (vision) {
-    case ColorVision::normal: return QStringLiteral("normal");
-    case ColorVision::protanopia: return QStringLiteral("protanopia");
-    case ColorVision::deuteranopia: return QStringLiteral("deuteranopia");
-    case ColorVision::tritanopia: return QStringLiteral("tritanopia");
-    case ColorVision::achromatopsia: return QStringLiteral("achromatopsia");
+    case ColorVision::normal:
+        return QStringLiteral("normal");
+    case ColorVision::protanopia:
+        return QStringLiteral("protanopia");
+    case ColorVision::deuteranopia:
+        return QStringLiteral("deuteranopia");
+    case ColorVision::tritanopia:
+        return QStringLiteral("tritanopia");
+    case ColorVision::achromatopsia:
+        return QStringLiteral("achromatopsia");
     }
     return {};
 }
@@ -62,22 +71,32 @@ const std::array<ColorVision, 5>& allColorVisions() {
 
 QString displayName(ColorVision vision) {
     switch (vision) {
-    case ColorVision::normal: return QStringLiteral("Normal vision");
-    case ColorVision::protanopia: return QStringLiteral("Protanopia");
-    case ColorVision::deuteranopia: return QStringLiteral("Deuteranopia");
-    case ColorVision::tritanopia: return QStringLiteral("Tritanopia");
-    case ColorVision::achromatopsia: return QStringLiteral("Achromatopsia");
+    case ColorVision::normal:
+        return QStringLiteral("Normal vision");
+    case ColorVision::protanopia:
+        return QStringLiteral("Protanopia");
+    case ColorVision::deuteranopia:
+        return QStringLiteral("Deuteranopia");
+    case ColorVision::tritanopia:
+        return QStringLiteral("Tritanopia");
+    case ColorVision::achromatopsia:
+        return QStringLiteral("Achromatopsia");
     }
     return {};
 }
 
 QString summary(ColorVision vision) {
     switch (vision) {
-    case ColorVision::normal: return QStringLiteral("Trichromatic vision");
-    case ColorVision::protanopia: return QStringLiteral("No red cones, ~1% of men");
-    case ColorVision::deuteranopia: return QStringLiteral("No green cones, ~1% of men");
-    case ColorVision::tritanopia: return QStringLiteral("No blue cones, very rare");
-    case ColorVision::achromatopsia: return QStringLiteral("No color perception");
+    case ColorVision::normal:
+        return QStringLiteral("Trichromatic vision");
+    case ColorVision::protanopia:
+        return QStringLiteral("No red cones, ~1% of men");
+    case ColorVision::deuteranopia:
+        return QStringLiteral("No green cones, ~1% of men");
+    case ColorVision::tritanopia:
+        return QStringLiteral("No blue cones, very rare");
+    case ColorVision::achromatopsia:
+        return QStringLiteral("No color perception");
     }
     return {};
 }

@@ -30,11 +30,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { m_pressedAt = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!m_data || !(event->buttons() & Qt::LeftButton)) return;
-        if ((event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) return;
+        if ((event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return;
         auto* drag = new QDrag(this);
         drag->setMimeData(m_data);
         m_data = nullptr;
-        const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        const Qt::DropAction result =
+            drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         const char* answer = result == Qt::CopyAction   ? "copy"
                              : result == Qt::MoveAction ? "move"
                              : result == Qt::LinkAction ? "link"
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     auto* data = new QMimeData;
     if (args.size() >= 2 && args.first() == QLatin1String("--files")) {
         QList<QUrl> urls;
-        for (const QString& path : args.mid(1)) urls.append(QUrl::fromLocalFile(path));
+        for (const QString& path : args.mid(1))
+            urls.append(QUrl::fromLocalFile(path));
         data->setUrls(urls);
     } else if (args.size() == 2 && args.first() == QLatin1String("--text")) {
         data->setText(args.at(1));

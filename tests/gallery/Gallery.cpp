@@ -36,13 +36,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,7 +87,8 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10) {
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    for (QWidget* widget : widgets) layout->addWidget(widget, 0, Qt::AlignVCenter);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return box;
 }
@@ -147,12 +148,13 @@ QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette
     column->addWidget(title);
 
     addSection(column, QStringLiteral("Icons at 16"), iconGrid(16, 16));
-    addSection(column, QStringLiteral("Icons at 9 and 24"),
-               row({new IconView(Icon::chevronDown, 9), new IconView(Icon::check, 9), new IconView(Icon::pick, 9),
-                    new IconView(Icon::copy, 9), new IconView(Icon::pick, 24), new IconView(Icon::palette, 24),
-                    new IconView(Icon::settings, 24), new IconView(Icon::shieldOK, 24),
-                    new IconLabel(QStringLiteral("Export"), Icon::export_, 16),
-                    new InfoTip(QStringLiteral("Copies use the default format, never the simulated colour."))}));
+    addSection(
+        column, QStringLiteral("Icons at 9 and 24"),
+        row({new IconView(Icon::chevronDown, 9), new IconView(Icon::check, 9), new IconView(Icon::pick, 9),
+             new IconView(Icon::copy, 9), new IconView(Icon::pick, 24), new IconView(Icon::palette, 24),
+             new IconView(Icon::settings, 24), new IconView(Icon::shieldOK, 24),
+             new IconLabel(QStringLiteral("Export"), Icon::export_, 16),
+             new InfoTip(QStringLiteral("Copies use the default format, never the simulated colour."))}));
 
     // Controls as the program's style draws them: edges that can be seen on
     // this ground, the chosen segment in the accent colour, a text too long
@@ -184,7 +186,8 @@ QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette
     field->setPlaceholderText(QStringLiteral("Untitled"));
     field->setFixedWidth(90);
     auto* combo = new QComboBox;
-    combo->addItem(QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates"));
+    combo->addItem(
+        QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates"));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
     setTextElideMode(combo, Qt::ElideMiddle);
@@ -241,15 +244,15 @@ QWidget* panel(AppState& state, AppSettings& simulating, const QPalette& palette
 
     auto* flow = new QWidget;
     auto* flowLayout = new FlowLayout(flow, 6);
-    for (const char* text : {"Steps 10", "Hue 210°", "Chroma 0.12", "Lightness curve", "Name", "Save as palette"})
+    for (const char* text :
+         {"Steps 10", "Hue 210°", "Chroma 0.12", "Lightness curve", "Name", "Save as palette"})
         flowLayout->addWidget(new QPushButton(QString::fromUtf8(text)));
     flow->setFixedWidth(330);
     flow->setFixedHeight(flowLayout->heightForWidth(330));
 
     auto* checker = new Checkerboard;
     checker->setFixedSize(40, 26);
-    addSection(column, QStringLiteral("Sidebar, flow layout, checkerboard"),
-               row({sidebar(), flow, checker}));
+    addSection(column, QStringLiteral("Sidebar, flow layout, checkerboard"), row({sidebar(), flow, checker}));
 
     auto* empty = new EmptyState(QStringLiteral("No color selected"),
                                  QStringLiteral("Select a swatch to see its formats, contrast and names."));
@@ -276,7 +279,8 @@ int main(int argc, char** argv) {
     auto* sides = new QHBoxLayout(&window);
     sides->setContentsMargins(0, 0, 0, 0);
     sides->setSpacing(0);
-    sides->addWidget(panel(state, services.simulating, QtAppearance::lightPalette(), QStringLiteral("Light")));
+    sides->addWidget(
+        panel(state, services.simulating, QtAppearance::lightPalette(), QStringLiteral("Light")));
     sides->addWidget(panel(state, services.simulating, QtAppearance::darkPalette(), QStringLiteral("Dark")));
 
     auto* sheet = new AllFormatsSheet(state, ColorValue::sRGB8(255, 127, 80), &window);
@@ -293,14 +297,17 @@ int main(int argc, char** argv) {
         if (!window.grab().save(testing::artifactPath(QStringLiteral("views-gallery.png")))) status = 1;
         sheet->show();
         QTimer::singleShot(200, [&] {
-            if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats.png")))) status = 1;
+            if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats.png"))))
+                status = 1;
             sheet->searchField()->setText(QStringLiteral("  RGB  "));
             QTimer::singleShot(100, [&] {
-                if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-search.png"))))
+                if (!sheet->grab().save(
+                        testing::artifactPath(QStringLiteral("views-all-formats-search.png"))))
                     status = 1;
                 sheet->searchField()->setText(QStringLiteral(" teal? "));
                 QTimer::singleShot(100, [&] {
-                    if (!sheet->grab().save(testing::artifactPath(QStringLiteral("views-all-formats-none.png"))))
+                    if (!sheet->grab().save(
+                            testing::artifactPath(QStringLiteral("views-all-formats-none.png"))))
                         status = 1;
                     sheet->close();
                     app.quit();

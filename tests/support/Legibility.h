@@ -34,7 +34,9 @@ inline void useLooks(ColorScheme scheme) {
 }
 
 // A list of findings, one a line, for a test's failure message.
-inline std::string lines(const QStringList& findings) { return findings.join(QLatin1Char('\n')).toStdString(); }
+inline std::string lines(const QStringList& findings) {
+    return findings.join(QLatin1Char('\n')).toStdString();
+}
 
 inline QString schemeName(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -87,8 +89,8 @@ inline QRect indicatorOf(const QAbstractButton* button) {
     QStyleOptionButton option;
     option.initFrom(button);
     const bool radio = qobject_cast<const QRadioButton*>(button);
-    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
-                                           &option, button);
+    return button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
 }
 
 // Every shown check box and radio button under `root` whose edge stands out
@@ -97,13 +99,16 @@ inline QStringList faintIndicators(QWidget* root, const QImage& image) {
     QStringList faint;
     auto buttons = root->findChildren<QCheckBox*>();
     QList<QAbstractButton*> all(buttons.begin(), buttons.end());
-    for (auto* radio : root->findChildren<QRadioButton*>()) all.append(radio);
+    for (auto* radio : root->findChildren<QRadioButton*>())
+        all.append(radio);
     for (QAbstractButton* button : all) {
         if (!button->isVisibleTo(root)) continue;
         const QRect box = rectIn(root, button, indicatorOf(button));
         const double ratio = edgeContrast(image, box, groundBeside(image, box));
         if (ratio < 3)
-            faint.append(QStringLiteral("%1 “%2”: %3:1").arg(button->metaObject()->className(), button->text()).arg(ratio, 0, 'f', 2));
+            faint.append(QStringLiteral("%1 “%2”: %3:1")
+                             .arg(button->metaObject()->className(), button->text())
+                             .arg(ratio, 0, 'f', 2));
     }
     return faint;
 }
@@ -111,7 +116,8 @@ inline QStringList faintIndicators(QWidget* root, const QImage& image) {
 // How far the chosen segment stands out from the others: the weakest
 // contrast between its ground and an unchosen segment's; 0 when an unchosen
 // segment is not in its window's button colour (left in another appearance).
-inline double chosenSegmentContrast(QWidget* root, const QImage& image, const QList<QAbstractButton*>& segments) {
+inline double chosenSegmentContrast(QWidget* root, const QImage& image,
+                                    const QList<QAbstractButton*>& segments) {
     const auto groundOf = [&](const QAbstractButton* segment) {
         // Inside the edge, before the caption starts.
         return pixel(image, rectIn(root, segment, QRect(4, segment->height() / 2, 1, 1)).topLeft());
@@ -125,7 +131,8 @@ inline double chosenSegmentContrast(QWidget* root, const QImage& image, const QL
         const QColor ground = groundOf(segment);
         const QColor button = segment->parentWidget()->palette().color(QPalette::Button);
         if (std::abs(ground.red() - button.red()) + std::abs(ground.green() - button.green()) +
-                std::abs(ground.blue() - button.blue()) > 12)
+                std::abs(ground.blue() - button.blue()) >
+            12)
             return 0;
         weakest = std::min(weakest, contrastRatio(chosen, ground));
     }
@@ -138,15 +145,20 @@ inline QStringList textsPastTheirWidget(QWidget* root) {
     QStringList past;
     const auto report = [&](const QWidget* widget, const QString& text, int needed, int room) {
         if (needed > room)
-            past.append(QStringLiteral("%1 “%2”: %3 > %4").arg(widget->metaObject()->className(), text).arg(needed).arg(room));
+            past.append(QStringLiteral("%1 “%2”: %3 > %4")
+                            .arg(widget->metaObject()->className(), text)
+                            .arg(needed)
+                            .arg(room));
     };
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(root) || widget->width() <= 0) continue;
         const QFontMetrics metrics = widget->fontMetrics();
         if (auto* elided = dynamic_cast<MiddleElidedLabel*>(widget)) {
-            report(widget, elided->text(), metrics.horizontalAdvance(elided->shownText()), elided->contentsRect().width());
+            report(widget, elided->text(), metrics.horizontalAdvance(elided->shownText()),
+                   elided->contentsRect().width());
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            if (label->text().isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+                Qt::mightBeRichText(label->text()))
                 continue;
             if (label->wordWrap()) {
                 // Wrapped text only runs past when one word is wider than the label.
@@ -158,24 +170,29 @@ inline QStringList textsPastTheirWidget(QWidget* root) {
                 int widest = 0;
                 for (const QString& line : label->text().split(QLatin1Char('\n')))
                     widest = std::max(widest, metrics.horizontalAdvance(line));
-                report(widget, label->text(), widest, label->contentsRect().width() - 2 * label->margin() - label->indent());
+                report(widget, label->text(), widest,
+                       label->contentsRect().width() - 2 * label->margin() - label->indent());
             }
         } else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.currentIcon = combo->itemIcon(combo->currentIndex());
             option.iconSize = combo->iconSize();
-            int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+            int room = combo->style()
+                           ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                           .width();
             if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
-            report(widget, combo->currentText(), metrics.horizontalAdvance(LegibleControlsStyle::shownText(combo)), room);
+            report(widget, combo->currentText(),
+                   metrics.horizontalAdvance(LegibleControlsStyle::shownText(combo)), room);
         } else if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty()) {
             QStyleOptionButton option;
             option.initFrom(button);
-            int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+            int room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
             if (!button->icon().isNull()) room -= button->iconSize().width() + 4;
             // A button under a style sheet draws its caption itself, uncut.
             QString shown = button->style() == QApplication::style() ? LegibleControlsStyle::shownText(button)
-                                                                      : button->text();
+                                                                     : button->text();
             shown.remove(QLatin1Char('&'));
             report(widget, button->text(), metrics.horizontalAdvance(shown), room);
         }

@@ -24,7 +24,8 @@ inline OKLab oklab(const ColorValue& c) {
 inline OKLCH oklch(const ColorValue& c) {
     const OKLab lab = oklab(c);
     const double chroma = std::sqrt(lab.a * lab.a + lab.b * lab.b);
-    const double h = chroma < 0.00001 ? 0.0 : normalizeHue(std::atan2(lab.b, lab.a) * 180.0 / std::numbers::pi);
+    const double h =
+        chroma < 0.00001 ? 0.0 : normalizeHue(std::atan2(lab.b, lab.a) * 180.0 / std::numbers::pi);
     return {lab.l, chroma, h};
 }
 
@@ -53,16 +54,21 @@ inline double deltaE2000(const Lab& c1, const Lab& c2) {
     double dhp = 0;
     if (cp1 * cp2 != 0) {
         dhp = hp2 - hp1;
-        if (dhp > 180) dhp -= 360;
-        else if (dhp < -180) dhp += 360;
+        if (dhp > 180)
+            dhp -= 360;
+        else if (dhp < -180)
+            dhp += 360;
     }
     const double dHp = 2 * std::sqrt(cp1 * cp2) * std::sin(dhp / 2 * rad);
     const double lm = (c1.l + c2.l) / 2, cm = (cp1 + cp2) / 2;
     double hm = hp1 + hp2;
     if (cp1 * cp2 != 0) {
-        if (std::fabs(hp1 - hp2) <= 180) hm /= 2;
-        else if (hm < 360) hm = (hm + 360) / 2;
-        else hm = (hm - 360) / 2;
+        if (std::fabs(hp1 - hp2) <= 180)
+            hm /= 2;
+        else if (hm < 360)
+            hm = (hm + 360) / 2;
+        else
+            hm = (hm - 360) / 2;
     }
     const double t = 1 - 0.17 * std::cos((hm - 30) * rad) + 0.24 * std::cos(2 * hm * rad) +
                      0.32 * std::cos((3 * hm + 6) * rad) - 0.20 * std::cos((4 * hm - 63) * rad);
@@ -79,8 +85,8 @@ inline double deltaE2000(const Lab& c1, const Lab& c2) {
 inline ColorValue gamutMappedToSRGB(const ColorValue& color) {
     auto clip = [](const ColorValue& c) {
         const RGB e = c.srgb().clipped();
-        return ColorValue(Transfer::srgbToLinear(e.r), Transfer::srgbToLinear(e.g), Transfer::srgbToLinear(e.b),
-                          c.alpha, c.source);
+        return ColorValue(Transfer::srgbToLinear(e.r), Transfer::srgbToLinear(e.g),
+                          Transfer::srgbToLinear(e.b), c.alpha, c.source);
     };
     auto distance = [](const ColorValue& a, const ColorValue& b) {
         const OKLab x = oklab(a), y = oklab(b);

@@ -74,7 +74,8 @@ private:
             if (end < 0) return;
             qsizetype length = 0;
             for (const QByteArray& line : buffer.left(end).split('\n'))
-                if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
             if (buffer.size() < end + 4 + length) return;
             const QByteArray request = buffer.left(end + 4 + length);
             buffer.remove(0, request.size());

@@ -11,7 +11,8 @@ namespace tessik::testing {
 // The menu's items in order, "-" for each separator.
 inline QStringList titles(const QMenu* menu) {
     QStringList list;
-    for (const QAction* action : menu->actions()) list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : menu->actions())
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return list;
 }
 

@@ -51,11 +51,12 @@ inline void runAgain() {
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
     if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         GTEST_SKIP() << "no network namespace of our own can be made here (unshare -rn): "
-                     << probe.readAllStandardError().trimmed().toStdString() << probe.errorString().toStdString();
+                     << probe.readAllStandardError().trimmed().toStdString()
+                     << probe.errorString().toStdString();
 
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') +
-                           QString::fromLatin1(test->name());
+    const QString filter =
+        QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The display's socket is out of reach from another network namespace;
@@ -64,8 +65,8 @@ inline void runAgain() {
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("unshare"),
-                {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"), QString::fromLatin1(setUp),
-                 QStringLiteral("sh"), QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QString::fromLatin1(setUp), QStringLiteral("sh"), QCoreApplication::applicationFilePath(),
                  QStringLiteral("--gtest_filter=") + filter});
     const bool ended = child.waitForFinished(110000);
     const std::string output = child.readAll().toStdString();
@@ -73,8 +74,10 @@ inline void runAgain() {
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == cannotSetUp)
         GTEST_SKIP() << "the namespace could not be given its addresses:\n" << output;
     EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-        << "the run in the namespace failed:\n" << output;
-    if (output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << "skipped in the namespace:\n" << output;
+        << "the run in the namespace failed:\n"
+        << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "skipped in the namespace:\n" << output;
 }
 
 } // namespace ownNetworkDetail

@@ -23,8 +23,7 @@ public:
     void start(int milliseconds, std::function<void()> action) override {
         inner.start(milliseconds, [this, action = std::move(action)] {
             action();
-            if (Library* owner = library())
-                owner->waitForWrites();
+            if (Library* owner = library()) owner->waitForWrites();
         });
     }
     void cancel() override { inner.cancel(); }
@@ -42,8 +41,7 @@ inline Library::Services settledServices(ManualClock& clock, const std::unique_p
     Library::Services services;
     services.clock = &clock;
     auto made = std::make_unique<SettledSaveTimer>(clock, [&library] { return library.get(); });
-    if (timer)
-        *timer = made.get();
+    if (timer) *timer = made.get();
     services.flushTimer = std::move(made);
     return services;
 }

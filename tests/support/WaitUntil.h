@@ -24,6 +24,8 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
 
 // Lets the event loop run once, as between two user actions: what one action
 // registers for undo then forms a step of its own.
-inline void nextEventLoopPass() { QCoreApplication::processEvents(); }
+inline void nextEventLoopPass() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace tessik::testing

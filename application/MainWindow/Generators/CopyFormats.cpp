@@ -32,8 +32,9 @@ void copy(AppState& state, const ColorFormat& format, const ColorValue& color) {
 void addCopyItems(QMenu& menu, AppState& state, const ColorValue& color) {
     AppState* s = &state;
     // The default format is looked up when the item is chosen, not when the menu opens.
-    menu.addAction(new MenuAction(QStringLiteral("Copy ") + defaultFormat(state).name,
-                                  [s, color] { copy(*s, defaultFormat(*s), color); }, &menu));
+    menu.addAction(new MenuAction(
+        QStringLiteral("Copy ") + defaultFormat(state).name,
+        [s, color] { copy(*s, defaultFormat(*s), color); }, &menu));
     QMenu* copyAs = menu.addMenu(QStringLiteral("Copy as…"));
     for (const ColorFormat& format : all(state))
         copyAs->addAction(new MenuAction(

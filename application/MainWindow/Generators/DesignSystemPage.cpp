@@ -7,25 +7,25 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/ContextMenu.h"
 #include "Views/DestructiveMenuStyle.h"
 #include "Views/IconView.h"
 #include "Views/InfoTip.h"
 #include "Views/MenuAction.h"
-#include "Views/SwatchTile.h"
 #include "Views/SegmentedControl.h"
+#include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
-#include "Views/ContextMenu.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,11 +36,14 @@ namespace {
 
 constexpr std::array<int, 3> hueChoices{8, 12, 16};
 
-QLabel* title(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* title(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
 
 } // namespace
 
-SeedChip::SeedChip(AppState& state, DesignSystemPageModel& page, int index, const ColorValue& color, QWidget* parent)
+SeedChip::SeedChip(AppState& state, DesignSystemPageModel& page, int index, const ColorValue& color,
+                   QWidget* parent)
     : QWidget(parent), m_state(state), m_page(page), m_index(index), m_color(color) {
     setFixedSize(22, 22);
     setToolTip(page.seedHelp(index));
@@ -64,11 +67,14 @@ void SeedChip::paintEvent(QPaintEvent*) {
 void SeedChip::fillMenu(QMenu& menu) {
     DesignSystemPageModel* page = &m_page;
     const int i = m_index;
-    menu.addAction(new MenuAction(QStringLiteral("Pick again…"), [page, i] { page->pickAgain(i); }, &menu));
+    menu.addAction(new MenuAction(
+        QStringLiteral("Pick again…"), [page, i] { page->pickAgain(i); }, &menu));
     if (i != 0)
-        menu.addAction(new MenuAction(QStringLiteral("Make brand color"), [page, i] { page->makeBrand(i); }, &menu));
+        menu.addAction(new MenuAction(
+            QStringLiteral("Make brand color"), [page, i] { page->makeBrand(i); }, &menu));
     menu.addSeparator();
-    auto* remove = new MenuAction(QStringLiteral("Remove"), [page, i] { page->removeSeed(i); }, &menu);
+    auto* remove = new MenuAction(
+        QStringLiteral("Remove"), [page, i] { page->removeSeed(i); }, &menu);
     remove->setObjectName(QStringLiteral("removeSeed"));
     remove->setEnabled(page->canRemoveSeeds());
     markDestructive(remove);
@@ -87,15 +93,17 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     m_page.navigate = navigateLater(model);
     const PageFrame frame = makePageFrame(this);
     QVBoxLayout* page = frame.page;
-    m_save = new SaveControl(QStringLiteral("Save the system as a palette with one sub-palette per hue"),
-                             [this] { m_page.save(); },
-                             [this] {
-                                 if (const auto source = m_page.sourcePalette()) m_page.update(*source);
-                                 refreshSource();
-                             },
-                             this);
-    endActionBar(frame, m_save, QStringLiteral("Export the system as CSS, Tailwind, Swift, Figma variables…"),
-                 [this] { m_page.exportSystem(); }, this);
+    m_save = new SaveControl(
+        QStringLiteral("Save the system as a palette with one sub-palette per hue"),
+        [this] { m_page.save(); },
+        [this] {
+            if (const auto source = m_page.sourcePalette()) m_page.update(*source);
+            refreshSource();
+        },
+        this);
+    endActionBar(
+        frame, m_save, QStringLiteral("Export the system as CSS, Tailwind, Swift, Figma variables…"),
+        [this] { m_page.exportSystem(); }, this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("systemScroll"));
@@ -121,14 +129,19 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     add->setIconSize(QSize(14, 14));
     add->setPopupMode(QToolButton::InstantPopup);
     add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    add->setToolTip(QStringLiteral("Add a seed. The first is the brand color; others take over the hue nearest to them."));
+    add->setToolTip(QStringLiteral(
+        "Add a seed. The first is the brand color; others take over the hue nearest to them."));
     m_addMenu = new QMenu(add);
-    m_addMenu->addAction(new MenuAction(QStringLiteral("Pick from screen…"), [this] { m_page.pickNewSeed(); }, m_addMenu));
-    m_addMenu->addAction(new MenuAction(QStringLiteral("Current color"), [this] { m_page.addCurrentColor(); }, m_addMenu));
-    m_addMenu->addAction(new MenuAction(QStringLiteral("Paste"), [this] { m_page.pasteSeed(); }, m_addMenu));
+    m_addMenu->addAction(new MenuAction(
+        QStringLiteral("Pick from screen…"), [this] { m_page.pickNewSeed(); }, m_addMenu));
+    m_addMenu->addAction(new MenuAction(
+        QStringLiteral("Current color"), [this] { m_page.addCurrentColor(); }, m_addMenu));
+    m_addMenu->addAction(new MenuAction(
+        QStringLiteral("Paste"), [this] { m_page.pasteSeed(); }, m_addMenu));
     add->setMenu(m_addMenu);
     m_name = makeNameField(model.systemName(), content);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setSystemName(text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model.setSystemName(text); });
     m_pasteErrorLabel = new QLabel(QStringLiteral("No color on the clipboard"), content);
     m_pasteErrorLabel->setObjectName(QStringLiteral("pasteError"));
     m_pasteErrorLabel->setFont(styledFont(TextStyle::caption));
@@ -157,17 +170,21 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     // Parameters.
     m_range = new QComboBox(content);
     m_range->setObjectName(QStringLiteral("rangePicker"));
-    for (ScaleRange range : allScaleRanges()) m_range->addItem(displayName(range));
+    for (ScaleRange range : allScaleRanges())
+        m_range->addItem(displayName(range));
     connect(m_range, &QComboBox::activated, this,
             [this](int i) { m_model.setSystemRange(allScaleRanges().at(std::size_t(i))); });
     m_shades = new QComboBox(content);
     m_shades->setObjectName(QStringLiteral("shadesPicker"));
-    for (auto naming : DesignSystemGenerator::allStepNamings()) m_shades->addItem(DesignSystemGenerator::displayName(naming));
-    connect(m_shades, &QComboBox::activated, this,
-            [this](int i) { m_model.setSystemSteps(DesignSystemGenerator::allStepNamings().at(std::size_t(i))); });
+    for (auto naming : DesignSystemGenerator::allStepNamings())
+        m_shades->addItem(DesignSystemGenerator::displayName(naming));
+    connect(m_shades, &QComboBox::activated, this, [this](int i) {
+        m_model.setSystemSteps(DesignSystemGenerator::allStepNamings().at(std::size_t(i)));
+    });
     m_gamut = new QComboBox(content);
     m_gamut->setObjectName(QStringLiteral("gamutPicker"));
-    for (auto gamut : DesignSystemGenerator::allGamuts()) m_gamut->addItem(DesignSystemGenerator::displayName(gamut));
+    for (auto gamut : DesignSystemGenerator::allGamuts())
+        m_gamut->addItem(DesignSystemGenerator::displayName(gamut));
     connect(m_gamut, &QComboBox::activated, this,
             [this](int i) { m_model.setSystemGamut(DesignSystemGenerator::allGamuts().at(std::size_t(i))); });
     m_neutrals = new QCheckBox(QStringLiteral("Neutrals"), content);
@@ -181,10 +198,11 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     const QList<QWidget*> parameters{
         controlGroup(content, 6, {title(QStringLiteral("Range"), content), m_range}),
         controlGroup(content, 6, {title(QStringLiteral("Shades"), content), m_shades}),
-        controlGroup(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}), m_neutrals, footnoteBox};
+        controlGroup(content, 6, {title(QStringLiteral("Gamut"), content), m_gamut}), m_neutrals,
+        footnoteBox};
 
-    m_controls = new TwoArrangements(QList<QWidget*>{seedsRow, hueBox} + parameters, {2, int(parameters.size())},
-                                     std::nullopt, 12, 10, content);
+    m_controls = new TwoArrangements(QList<QWidget*>{seedsRow, hueBox} + parameters,
+                                     {2, int(parameters.size())}, std::nullopt, 12, 10, content);
     m_controls->setObjectName(QStringLiteral("controlsRow"));
     column->addWidget(m_controls);
 
@@ -221,12 +239,16 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     refreshSource();
 }
 
-QList<SeedChip*> DesignSystemPage::chips() const { return m_chipBox->findChildren<SeedChip*>(); }
+QList<SeedChip*> DesignSystemPage::chips() const {
+    return m_chipBox->findChildren<SeedChip*>();
+}
 
 void DesignSystemPage::refreshSeeds() {
-    for (SeedChip* chip : chips()) delete chip;
+    for (SeedChip* chip : chips())
+        delete chip;
     const auto& seeds = m_model.systemSeeds();
-    for (int i = 0; i < int(seeds.size()); ++i) m_chipRow->addWidget(new SeedChip(m_state, m_page, i, seeds[i], m_chipBox));
+    for (int i = 0; i < int(seeds.size()); ++i)
+        m_chipRow->addWidget(new SeedChip(m_state, m_page, i, seeds[i], m_chipBox));
     m_chipBox->setVisible(!seeds.empty());
     if (m_name->text() != m_model.systemName()) m_name->setText(m_model.systemName());
     m_name->setPlaceholderText(m_page.systemName());
@@ -238,16 +260,20 @@ void DesignSystemPage::refreshSettings() {
         checked->setChecked(true);
     } else {
         m_hues->setExclusive(false);
-        for (QAbstractButton* button : m_hues->buttons()) button->setChecked(false);
+        for (QAbstractButton* button : m_hues->buttons())
+            button->setChecked(false);
         m_hues->setExclusive(true);
     }
     const auto& ranges = allScaleRanges();
-    m_range->setCurrentIndex(int(std::find(ranges.begin(), ranges.end(), m_model.systemRange()) - ranges.begin()));
+    m_range->setCurrentIndex(
+        int(std::find(ranges.begin(), ranges.end(), m_model.systemRange()) - ranges.begin()));
     m_range->setToolTip(detail(m_model.systemRange()));
     const auto& namings = DesignSystemGenerator::allStepNamings();
-    m_shades->setCurrentIndex(int(std::find(namings.begin(), namings.end(), m_model.systemSteps()) - namings.begin()));
+    m_shades->setCurrentIndex(
+        int(std::find(namings.begin(), namings.end(), m_model.systemSteps()) - namings.begin()));
     const auto& gamuts = DesignSystemGenerator::allGamuts();
-    m_gamut->setCurrentIndex(int(std::find(gamuts.begin(), gamuts.end(), m_model.systemGamut()) - gamuts.begin()));
+    m_gamut->setCurrentIndex(
+        int(std::find(gamuts.begin(), gamuts.end(), m_model.systemGamut()) - gamuts.begin()));
     m_neutrals->setChecked(m_model.systemNeutrals());
 }
 
@@ -267,16 +293,16 @@ void DesignSystemPage::refreshScales() {
         auto* name = new QLabel(block);
         name->setFont(styledFont(TextStyle::callout, QFont::Medium));
         layout->addWidget(name);
-        auto* strip = new ScaleStrip(m_state, {}, {}, std::nullopt, 132,
-                                     [this](QMenu& menu, const ColorValue& color) {
-                                         menu.addAction(new MenuAction(QStringLiteral("Use as brand color"),
-                                                                       [this, color] { m_page.useAsBrand(color); },
-                                                                       &menu));
-                                         menu.addAction(new MenuAction(QStringLiteral("Add as seed"),
-                                                                       [this, color] { m_page.addSeed(color); },
-                                                                       &menu));
-                                     },
-                                     block);
+        auto* strip = new ScaleStrip(
+            m_state, {}, {}, std::nullopt, 132,
+            [this](QMenu& menu, const ColorValue& color) {
+                menu.addAction(new MenuAction(
+                    QStringLiteral("Use as brand color"), [this, color] { m_page.useAsBrand(color); },
+                    &menu));
+                menu.addAction(new MenuAction(
+                    QStringLiteral("Add as seed"), [this, color] { m_page.addSeed(color); }, &menu));
+            },
+            block);
         layout->addWidget(strip);
         m_stripColumn->addWidget(block);
         m_blocks.append(block);

@@ -38,7 +38,9 @@ void DesignSystemPageModel::regenerate() {
     emit scalesChanged();
 }
 
-QStringList DesignSystemPageModel::labels() const { return DesignSystemGenerator::names(m_model.systemSteps()); }
+QStringList DesignSystemPageModel::labels() const {
+    return DesignSystemGenerator::names(m_model.systemSteps());
+}
 
 QString DesignSystemPageModel::systemName() const {
     return ScaleRules::systemName(m_model.systemName(), m_model.systemSeeds());
@@ -76,10 +78,13 @@ void DesignSystemPageModel::pasteSeed() {
         m_state.sound(Sounds::Event::error);
         return;
     }
-    for (const ColorValue& color : colors) addSeed(color);
+    for (const ColorValue& color : colors)
+        addSeed(color);
 }
 
-void DesignSystemPageModel::addCurrentColor() { addSeed(m_state.currentColor()); }
+void DesignSystemPageModel::addCurrentColor() {
+    addSeed(m_state.currentColor());
+}
 
 void DesignSystemPageModel::pickNewSeed() {
     QPointer<DesignSystemPageModel> self(this);
@@ -117,7 +122,9 @@ void DesignSystemPageModel::useAsBrand(const ColorValue& color) {
     m_model.setSystemSeeds(seeds);
 }
 
-bool DesignSystemPageModel::canRemoveSeeds() const { return m_model.systemSeeds().size() > 1; }
+bool DesignSystemPageModel::canRemoveSeeds() const {
+    return m_model.systemSeeds().size() > 1;
+}
 
 void DesignSystemPageModel::removeSeed(int index) {
     std::vector<ColorValue> seeds = m_model.systemSeeds();
@@ -129,7 +136,8 @@ void DesignSystemPageModel::removeSeed(int index) {
 QString DesignSystemPageModel::seedHelp(int index) const {
     const auto& seeds = m_model.systemSeeds();
     if (index < 0 || index >= int(seeds.size())) return {};
-    const QString rendered = FormatRenderer::render(CopyFormats::defaultFormat(m_state).templateText, seeds[index]);
+    const QString rendered =
+        FormatRenderer::render(CopyFormats::defaultFormat(m_state).templateText, seeds[index]);
     return index == 0 ? QStringLiteral("Brand color · ") + rendered : rendered;
 }
 
@@ -137,14 +145,16 @@ QString designSystemFootnote(const std::vector<DesignSystemGenerator::Scale>& sc
     const auto hues = std::count_if(scales.begin(), scales.end(), [](const auto& scale) {
         return scale.name != QLatin1String("Gray") && scale.name != QLatin1String("Slate");
     });
-    QString text = QString::number(hues) +
-                   QStringLiteral(" hues × 10 shades on one shared lightness curve, so 500 means the same thing in "
-                                  "every hue. ");
-    text += seedCount == 1
-                ? QStringLiteral("Your brand color sits exactly on its nearest shade (the dot); the rest of the "
-                                 "system is spaced evenly around it.")
-                : QStringLiteral("Each seed sits exactly on its nearest shade (the dots) and takes over the hue "
-                                 "closest to it.");
+    QString text =
+        QString::number(hues) +
+        QStringLiteral(" hues × 10 shades on one shared lightness curve, so 500 means the same thing in "
+                       "every hue. ");
+    text +=
+        seedCount == 1
+            ? QStringLiteral("Your brand color sits exactly on its nearest shade (the dot); the rest of the "
+                             "system is spaced evenly around it.")
+            : QStringLiteral("Each seed sits exactly on its nearest shade (the dots) and takes over the hue "
+                             "closest to it.");
     return text + QStringLiteral(" Click a shade to copy it.");
 }
 
@@ -197,6 +207,8 @@ void DesignSystemPageModel::startFresh() {
     m_model.setSystemName(QString());
 }
 
-void DesignSystemPageModel::exportSystem() { m_model.setExportPalette(generatedPalette()); }
+void DesignSystemPageModel::exportSystem() {
+    m_model.setExportPalette(generatedPalette());
+}
 
 } // namespace tessik

@@ -41,13 +41,16 @@ SaveControl::SaveControl(const QString& saveHelp, std::function<void()> save, st
     : QWidget(parent), m_saveHelp(saveHelp), m_save(std::move(save)), m_update(std::move(update)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_button = actionButton(QStringLiteral("saveButton"), QString(), Icon::save, QString(), [this] {
-        // Both the plain button and the update menu's main part land here.
-        if (m_button->menu())
-            m_update();
-        else
-            m_save();
-    }, this);
+    m_button = actionButton(
+        QStringLiteral("saveButton"), QString(), Icon::save, QString(),
+        [this] {
+            // Both the plain button and the update menu's main part land here.
+            if (m_button->menu())
+                m_update();
+            else
+                m_save();
+        },
+        this);
     m_menu = new QMenu(this);
     row->addWidget(m_button);
     setSource(std::nullopt);
@@ -64,9 +67,10 @@ void SaveControl::setSource(const std::optional<QString>& paletteName) {
     m_button->setText(QStringLiteral("Update palette"));
     m_button->setToolTip(QStringLiteral("Save the changes back into “") + *paletteName + QStringLiteral("”"));
     m_menu->clear();
-    m_menu->addAction(new MenuAction(QStringLiteral("Update “") + *paletteName + QStringLiteral("”"),
-                                     [this] { m_update(); }, m_menu));
-    m_menu->addAction(new MenuAction(QStringLiteral("Save as New Palette"), [this] { m_save(); }, m_menu));
+    m_menu->addAction(new MenuAction(
+        QStringLiteral("Update “") + *paletteName + QStringLiteral("”"), [this] { m_update(); }, m_menu));
+    m_menu->addAction(new MenuAction(
+        QStringLiteral("Save as New Palette"), [this] { m_save(); }, m_menu));
     m_button->setMenu(m_menu);
     m_button->setPopupMode(QToolButton::MenuButtonPopup);
 }

@@ -1,9 +1,9 @@
 #include "GeneratorParts.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "Palettes/NameBound.h"
 #include "Views/FlowLayout.h"
 #include "Views/ViewStyle.h"
-#include "Palettes/NameBound.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,7 +20,8 @@ QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignVCenter);
+    for (QWidget* item : items)
+        layout->addWidget(item, 0, Qt::AlignVCenter);
     return group;
 }
 
@@ -34,18 +35,20 @@ QLineEdit* makeNameField(const QString& name, QWidget* parent) {
     return field;
 }
 
-TwoArrangements::TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
-                                 int rowSpacing, int stackedSpacing, QWidget* parent)
+TwoArrangements::TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines,
+                                 std::optional<int> flexibleGap, int rowSpacing, int stackedSpacing,
+                                 QWidget* parent)
     : QWidget(parent), m_groups(std::move(groups)), m_narrowLines(std::move(narrowLines)), m_gap(flexibleGap),
-      m_rowSpacing(rowSpacing),
-      m_stackedSpacing(stackedSpacing) {
-    for (QWidget* group : m_groups) group->setParent(this);
+      m_rowSpacing(rowSpacing), m_stackedSpacing(stackedSpacing) {
+    for (QWidget* group : m_groups)
+        group->setParent(this);
     arrange(true);
 }
 
 int TwoArrangements::wideWidth() const {
     int width = 0;
-    for (QWidget* group : m_groups) width += group->sizeHint().width();
+    for (QWidget* group : m_groups)
+        width += group->sizeHint().width();
     width += m_rowSpacing * int(std::max<qsizetype>(m_groups.size() - 1, 0));
     if (m_gap) width += *m_gap - m_rowSpacing;
     return width;
@@ -54,7 +57,8 @@ int TwoArrangements::wideWidth() const {
 void TwoArrangements::arrange(bool wide) {
     m_wide = wide;
     // Take the groups back before the old lines go.
-    for (QWidget* group : m_groups) group->setParent(this);
+    for (QWidget* group : m_groups)
+        group->setParent(this);
     delete m_layout;
     qDeleteAll(m_lines);
     m_lines.clear();
@@ -92,7 +96,8 @@ void TwoArrangements::arrange(bool wide) {
         m_layout = column;
     }
     m_layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* group : m_groups) group->show();
+    for (QWidget* group : m_groups)
+        group->show();
     updateGeometry();
 }
 
@@ -124,6 +129,8 @@ QString EditingLine::textFor(const QString& paletteName) {
            QStringLiteral("”. Save writes the changes back into that palette.");
 }
 
-void EditingLine::setPaletteName(const QString& name) { m_text->setText(textFor(name)); }
+void EditingLine::setPaletteName(const QString& name) {
+    m_text->setText(textFor(name));
+}
 
 } // namespace tessik

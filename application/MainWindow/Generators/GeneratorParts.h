@@ -21,7 +21,6 @@ namespace tessik {
 class MainWindowModel;
 struct MainWindowRoute;
 
-
 // Controls that belong together (a title and its field, say): one line that
 // the controls line moves as a whole when it wraps.
 QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items);
@@ -37,8 +36,8 @@ QLineEdit* makeNameField(const QString& name, QWidget* parent);
 class TwoArrangements : public QWidget {
     Q_OBJECT
 public:
-    TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap, int rowSpacing,
-                    int stackedSpacing, QWidget* parent = nullptr);
+    TwoArrangements(QList<QWidget*> groups, QList<int> narrowLines, std::optional<int> flexibleGap,
+                    int rowSpacing, int stackedSpacing, QWidget* parent = nullptr);
     bool isWide() const { return m_wide; }
     // The width the one-row arrangement needs.
     int wideWidth() const;

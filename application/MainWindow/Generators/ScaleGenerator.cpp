@@ -24,8 +24,8 @@ CurrentScale ScaleGenerator::current() const {
 }
 
 PaletteRecipe ScaleGenerator::recipe() const {
-    return PaletteRecipe{
-        PaletteRecipe::ScaleRecipe{m_model.generatorBase(), m_model.generatorSteps(), m_model.generatorRange()}};
+    return PaletteRecipe{PaletteRecipe::ScaleRecipe{m_model.generatorBase(), m_model.generatorSteps(),
+                                                    m_model.generatorRange()}};
 }
 
 std::optional<Palette> ScaleGenerator::sourcePalette() const {
@@ -43,7 +43,8 @@ QUuid ScaleGenerator::save(const std::vector<ColorValue>& colors, const QStringL
         library.updatePalette(palette.id, QStringLiteral("Edit Palette"), std::nullopt,
                               [&](Palette& p) { p.recipe = made; });
         for (std::size_t i = 0; i < colors.size(); ++i)
-            library.addSwatch(colors[i], i < std::size_t(labels.size()) ? labels[int(i)] : QString(), palette.id);
+            library.addSwatch(colors[i], i < std::size_t(labels.size()) ? labels[int(i)] : QString(),
+                              palette.id);
         return palette.id;
     });
     m_model.setScaleSourceID(id);
@@ -68,7 +69,8 @@ bool ScaleGenerator::update(const Palette& source, const std::vector<ColorValue>
             p.swatches.clear();
         });
         for (std::size_t i = 0; i < colors.size(); ++i)
-            library.addSwatch(colors[i], i < std::size_t(labels.size()) ? labels[int(i)] : QString(), source.id);
+            library.addSwatch(colors[i], i < std::size_t(labels.size()) ? labels[int(i)] : QString(),
+                              source.id);
     });
     m_model.setSelectedSwatchIDs({});
     m_state.sound(Sounds::Event::success);
@@ -93,8 +95,12 @@ void ScaleGenerator::expandIntoSystem() {
     go(MainWindowRoute::system());
 }
 
-void ScaleGenerator::useAsBase(const ColorValue& color) { m_model.setGeneratorBase(color); }
+void ScaleGenerator::useAsBase(const ColorValue& color) {
+    m_model.setGeneratorBase(color);
+}
 
-void ScaleGenerator::useCurrentColor() { m_model.setGeneratorBase(m_state.currentColor()); }
+void ScaleGenerator::useCurrentColor() {
+    m_model.setGeneratorBase(m_state.currentColor());
+}
 
 } // namespace tessik

@@ -15,11 +15,11 @@
 #include "Views/SwatchTile.h"
 
 #include <QComboBox>
-#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -37,10 +37,11 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
         QStringLiteral("expandButton"), QStringLiteral("Expand into a design system"), Icon::system,
         QStringLiteral("Use this base as the brand color of a full design system"),
         [this] { m_generator.expandIntoSystem(); }, this));
-    m_save = new SaveControl(QStringLiteral("Save the scale as a new palette"), [this] { save(); },
-                             [this] { update(); }, this);
-    endActionBar(frame, m_save, QStringLiteral("Export the scale as CSS, Tailwind, Swift, Figma variables…"),
-                 [this] { m_generator.exportScale(); }, this);
+    m_save = new SaveControl(
+        QStringLiteral("Save the scale as a new palette"), [this] { save(); }, [this] { update(); }, this);
+    endActionBar(
+        frame, m_save, QStringLiteral("Export the scale as CSS, Tailwind, Swift, Figma variables…"),
+        [this] { m_generator.exportScale(); }, this);
 
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("controlsArea"));
@@ -56,7 +57,8 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     connect(m_baseField, &ColorInputField::colorCommitted, this,
             [this](const ColorValue& color) { m_model.setGeneratorBase(color); });
     m_name = makeNameField(model.generatorName(), area);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setGeneratorName(text); });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_model.setGeneratorName(text); });
     auto* current = new QPushButton(QStringLiteral("Current"), area);
     current->setObjectName(QStringLiteral("currentButton"));
     current->setToolTip(QStringLiteral("Use the last picked color as the base"));
@@ -75,13 +77,15 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     m_range = new QComboBox(area);
     m_range->setObjectName(QStringLiteral("rangePicker"));
     m_range->setAccessibleName(QStringLiteral("Range"));
-    for (ScaleRange range : allScaleRanges()) m_range->addItem(displayName(range));
+    for (ScaleRange range : allScaleRanges())
+        m_range->addItem(displayName(range));
     connect(m_range, &QComboBox::activated, this,
             [this](int index) { m_model.setGeneratorRange(allScaleRanges().at(std::size_t(index))); });
-    auto* info = new InfoTip(QStringLiteral("Lightness steps evenly in OKLCH and the hue never moves, so every step "
-                                            "reads as the same color. The dot marks the step closest to your base. "
-                                            "Click a step to copy it."),
-                             area);
+    auto* info =
+        new InfoTip(QStringLiteral("Lightness steps evenly in OKLCH and the hue never moves, so every step "
+                                   "reads as the same color. The dot marks the step closest to your base. "
+                                   "Click a step to copy it."),
+                    area);
     info->setToolTip(QStringLiteral("Number of steps in the scale, 3 to 12. 11 is Tailwind's 50…950."));
     auto* stepsGroup = controlGroup(area, 4, {stepsTitle, m_steps});
     auto* rangeTitle = new QLabel(QStringLiteral("Range"), area);
@@ -92,13 +96,13 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     m_controls->setObjectName(QStringLiteral("controlsRow"));
     column->addWidget(m_controls);
 
-    m_strip = new ScaleStrip(state, {}, {}, std::nullopt, 132,
-                             [this](QMenu& menu, const ColorValue& color) {
-                                 menu.addAction(new MenuAction(QStringLiteral("Use as base"),
-                                                               [this, color] { m_generator.useAsBase(color); },
-                                                               &menu));
-                             },
-                             area);
+    m_strip = new ScaleStrip(
+        state, {}, {}, std::nullopt, 132,
+        [this](QMenu& menu, const ColorValue& color) {
+            menu.addAction(new MenuAction(
+                QStringLiteral("Use as base"), [this, color] { m_generator.useAsBase(color); }, &menu));
+        },
+        area);
     m_strip->setObjectName(QStringLiteral("scaleStrip"));
     column->addWidget(m_strip);
 
@@ -106,7 +110,8 @@ ScaleGeneratorPage::ScaleGeneratorPage(AppState& state, MainWindowModel& model, 
     column->addWidget(m_editing);
     page->addWidget(area);
 
-    m_table = new StepTableView(state, [this](const ColorValue& color) { m_generator.useAsBase(color); }, this);
+    m_table = new StepTableView(
+        state, [this](const ColorValue& color) { m_generator.useAsBase(color); }, this);
     m_table->setObjectName(QStringLiteral("stepTable"));
     page->addWidget(m_table, 1);
 
@@ -127,7 +132,8 @@ void ScaleGeneratorPage::refresh() {
     m_name->setPlaceholderText(ScaleRules::scaleName(QString(), base));
     if (m_steps->value() != m_model.generatorSteps()) m_steps->setValue(m_model.generatorSteps());
     const auto& ranges = allScaleRanges();
-    const int rangeIndex = int(std::find(ranges.begin(), ranges.end(), m_model.generatorRange()) - ranges.begin());
+    const int rangeIndex =
+        int(std::find(ranges.begin(), ranges.end(), m_model.generatorRange()) - ranges.begin());
     m_range->setCurrentIndex(rangeIndex);
     m_range->setToolTip(detail(m_model.generatorRange()));
 
@@ -143,7 +149,9 @@ void ScaleGeneratorPage::refreshSource() {
     m_save->setSource(source ? std::optional<QString>(source->name) : std::nullopt);
 }
 
-void ScaleGeneratorPage::save() { m_generator.save(m_shown.colors, m_shown.labels); }
+void ScaleGeneratorPage::save() {
+    m_generator.save(m_shown.colors, m_shown.labels);
+}
 
 void ScaleGeneratorPage::update() {
     if (const auto source = m_generator.sourcePalette())

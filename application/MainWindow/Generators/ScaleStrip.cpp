@@ -5,8 +5,8 @@
 #include "Platform/ColorBridging.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
-#include "Views/ViewStyle.h"
 #include "Views/ContextMenu.h"
+#include "Views/ViewStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -32,15 +32,20 @@ ScaleStrip::ScaleStrip(AppState& state, std::vector<ColorValue> colors, QStringL
     installPaintedAccessibility();
 }
 
-void ScaleStrip::setScale(std::vector<ColorValue> colors, QStringList labels, std::optional<int> markedIndex) {
+void ScaleStrip::setScale(std::vector<ColorValue> colors, QStringList labels,
+                          std::optional<int> markedIndex) {
     m_colors = std::move(colors);
     m_labels = std::move(labels);
     m_marked = markedIndex;
     update();
 }
 
-QSize ScaleStrip::sizeHint() const { return {400, qRound(m_height)}; }
-QSize ScaleStrip::minimumSizeHint() const { return {40, qRound(m_height)}; }
+QSize ScaleStrip::sizeHint() const {
+    return {400, qRound(m_height)};
+}
+QSize ScaleStrip::minimumSizeHint() const {
+    return {40, qRound(m_height)};
+}
 
 QRectF ScaleStrip::tileRect(int index) const {
     const double w = tileWidth(width(), int(m_colors.size()));
@@ -107,9 +112,13 @@ bool ScaleStrip::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void ScaleStrip::mouseMoveEvent(QMouseEvent* event) { pointerAt(tileAt(event->position())); }
+void ScaleStrip::mouseMoveEvent(QMouseEvent* event) {
+    pointerAt(tileAt(event->position()));
+}
 
-void ScaleStrip::leaveEvent(QEvent*) { pointerAt(std::nullopt); }
+void ScaleStrip::leaveEvent(QEvent*) {
+    pointerAt(std::nullopt);
+}
 
 void ScaleStrip::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
@@ -132,7 +141,8 @@ void ScaleStrip::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     painter.save();
     painter.setClipPath(shape);
-    for (int i = 0; i < int(m_colors.size()); ++i) paintTile(painter, i, tileRect(i));
+    for (int i = 0; i < int(m_colors.size()); ++i)
+        paintTile(painter, i, tileRect(i));
     painter.restore();
     // A hairline drawn inside the rounded edge.
     painter.setPen(QPen(withOpacity(primaryInk(palette()), 0.08), 1));
@@ -186,7 +196,8 @@ void ScaleStrip::paintTile(QPainter& painter, int index, const QRectF& rect) {
             bottom -= copyMetrics.height() + 2;
         }
         painter.setFont(codeFont);
-        painter.drawText(QPointF(inner.left(), bottom - codeMetrics.descent()), codeLine(color, hovered, m_height));
+        painter.drawText(QPointF(inner.left(), bottom - codeMetrics.descent()),
+                         codeLine(color, hovered, m_height));
     }
     painter.restore();
 }

@@ -27,8 +27,8 @@ public:
     // Appends the caller's items for a tile's colour to that tile's menu.
     using ExtraMenu = std::function<void(QMenu&, const ColorValue&)>;
 
-    ScaleStrip(AppState& state, std::vector<ColorValue> colors, QStringList labels, std::optional<int> markedIndex,
-               double height, ExtraMenu extraMenu, QWidget* parent = nullptr);
+    ScaleStrip(AppState& state, std::vector<ColorValue> colors, QStringList labels,
+               std::optional<int> markedIndex, double height, ExtraMenu extraMenu, QWidget* parent = nullptr);
 
     // A regenerated scale; the hovered tile stays where it was.
     void setScale(std::vector<ColorValue> colors, QStringList labels, std::optional<int> markedIndex);

@@ -4,7 +4,9 @@
 
 namespace tessik::ScaleStripRules {
 
-double tileWidth(double width, int count) { return width / std::max(count, 1); }
+double tileWidth(double width, int count) {
+    return width / std::max(count, 1);
+}
 
 Tier tier(double tileWidth) {
     if (tileWidth >= codeMinWidth) return Tier::full;
@@ -12,9 +14,13 @@ Tier tier(double tileWidth) {
     return Tier::bare;
 }
 
-double padding(double tileWidth) { return tileWidth >= codeMinWidth ? 8 : 5; }
+double padding(double tileWidth) {
+    return tileWidth >= codeMinWidth ? 8 : 5;
+}
 
-bool inkIsBlack(const ColorValue& color) { return color.prefersDarkForeground(); }
+bool inkIsBlack(const ColorValue& color) {
+    return color.prefersDarkForeground();
+}
 
 double inkContrast(const ColorValue& color) {
     const double l1 = color.relativeLuminance();
@@ -31,12 +37,14 @@ QString codeLine(const ColorValue& color, bool hovered, double height) {
     return QLatin1Char('#') + color.hex().toUpper();
 }
 
-bool copyLineBelow(bool hovered, double height) { return hovered && height >= copyBelowMinHeight; }
+bool copyLineBelow(bool hovered, double height) {
+    return hovered && height >= copyBelowMinHeight;
+}
 
 QString tooltip(const QString& rendered, const ColorValue& color) {
     return rendered + QStringLiteral(" · ") + QString::asprintf("%.1f", inkContrast(color)) +
-           QStringLiteral(":1 with ") + (inkIsBlack(color) ? QStringLiteral("black") : QStringLiteral("white")) +
-           QStringLiteral(" text");
+           QStringLiteral(":1 with ") +
+           (inkIsBlack(color) ? QStringLiteral("black") : QStringLiteral("white")) + QStringLiteral(" text");
 }
 
 QString accessibleLabel(const QStringList& labels, int index, const ColorValue& color) {

@@ -5,7 +5,9 @@
 
 namespace tessik::StepTable {
 
-Columns columns(double tableWidth) { return {tableWidth >= lightnessMinWidth, tableWidth >= contrastMinWidth}; }
+Columns columns(double tableWidth) {
+    return {tableWidth >= lightnessMinWidth, tableWidth >= contrastMinWidth};
+}
 
 QString lightnessText(const ColorValue& color) {
     return QString::number(static_cast<long long>(std::round(color.oklch().l * 100)));
@@ -26,9 +28,15 @@ Contrast contrast(const ColorValue& text, const ColorValue& background) {
     result.ratioText = QString::asprintf("%.1f:1", result.ratio);
     result.level = levelFor(result.ratio);
     switch (result.level) {
-    case Level::aaa: result.levelText = QStringLiteral("AAA"); break;
-    case Level::aa: result.levelText = QStringLiteral("AA"); break;
-    case Level::aaLarge: result.levelText = QStringLiteral("AA Large"); break;
+    case Level::aaa:
+        result.levelText = QStringLiteral("AAA");
+        break;
+    case Level::aa:
+        result.levelText = QStringLiteral("AA");
+        break;
+    case Level::aaLarge:
+        result.levelText = QStringLiteral("AA Large");
+        break;
     case Level::fail:
         result.levelText = QStringLiteral("—");
         result.tertiary = true;
@@ -57,7 +65,8 @@ std::optional<int> Selection::click(int row, Modifiers modifiers, int count) {
         const int from = std::min(*m_rows.begin(), row);
         const int to = std::max(*m_rows.begin(), row);
         m_rows.clear();
-        for (int i = from; i <= to; ++i) m_rows.insert(i);
+        for (int i = from; i <= to; ++i)
+            m_rows.insert(i);
     } else {
         m_rows = {row};
     }

@@ -5,10 +5,10 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/ContextMenu.h"
 #include "Views/MenuAction.h"
 #include "Views/SwatchTile.h"
 #include "Views/ViewStyle.h"
-#include "Views/ContextMenu.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -48,7 +48,8 @@ ColumnRects layoutColumns(double width, double top, double height, StepTable::Co
 
 StepTable::Modifiers modifiersOf(Qt::KeyboardModifiers keys) {
     // Ctrl wins over Shift.
-    return {keys.testFlag(Qt::ControlModifier), !keys.testFlag(Qt::ControlModifier) && keys.testFlag(Qt::ShiftModifier)};
+    return {keys.testFlag(Qt::ControlModifier),
+            !keys.testFlag(Qt::ControlModifier) && keys.testFlag(Qt::ShiftModifier)};
 }
 
 } // namespace
@@ -67,7 +68,8 @@ protected:
     void resizeEvent(QResizeEvent*) override { m_table.update(); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
-        m_table.clickRow(int(event->position().y()) / StepTableView::rowHeight, modifiersOf(event->modifiers()));
+        m_table.clickRow(int(event->position().y()) / StepTableView::rowHeight,
+                         modifiersOf(event->modifiers()));
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -105,7 +107,8 @@ private:
     StepTableView& m_table;
 };
 
-StepTableView::StepTableView(AppState& state, std::function<void(const ColorValue&)> useAsBase, QWidget* parent)
+StepTableView::StepTableView(AppState& state, std::function<void(const ColorValue&)> useAsBase,
+                             QWidget* parent)
     : QWidget(parent), m_state(state), m_useAsBase(std::move(useAsBase)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, headerHeight() + 2, 0, 0);
@@ -120,30 +123,51 @@ StepTableView::StepTableView(AppState& state, std::function<void(const ColorValu
     m_rows->setObjectName(QStringLiteral("stepRows"));
     m_scroll->setWidget(m_rows);
     layout->addWidget(m_scroll, 1);
-    connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, [this] { update(); m_rows->update(); });
+    connect(&state.settings(), &AppSettings::defaultFormatIDChanged, this, [this] {
+        update();
+        m_rows->update();
+    });
     connect(&state.settings(), &AppSettings::visionSimulationChanged, this, [this] { m_rows->update(); });
-    connect(&state.library(), &Library::customFormatsChanged, this, [this] { update(); m_rows->update(); });
+    connect(&state.library(), &Library::customFormatsChanged, this, [this] {
+        update();
+        m_rows->update();
+    });
     setMinimumHeight(headerHeight() + 2 + rowHeight * 2);
 }
 
-StepTable::Columns StepTableView::columns() const { return StepTable::columns(m_rows->width()); }
+StepTable::Columns StepTableView::columns() const {
+    return StepTable::columns(m_rows->width());
+}
 
 QRectF StepTableView::columnRect(Column column, int row) const {
     const double left = m_rows->mapTo(this, QPoint(0, 0)).x();
-    const ColumnRects rects = row < 0 ? layoutColumns(m_rows->width(), 1, headerHeight(), columns())
-                                      : layoutColumns(m_rows->width(), rowRect(row).top(), rowHeight, columns());
+    const ColumnRects rects = row < 0
+                                  ? layoutColumns(m_rows->width(), 1, headerHeight(), columns())
+                                  : layoutColumns(m_rows->width(), rowRect(row).top(), rowHeight, columns());
     QRectF rect;
     switch (column) {
-    case Column::step: rect = rects.step; break;
-    case Column::value: rect = rects.value; break;
-    case Column::lightness: rect = rects.lightness; break;
-    case Column::blackText: rect = rects.black; break;
-    case Column::whiteText: rect = rects.white; break;
+    case Column::step:
+        rect = rects.step;
+        break;
+    case Column::value:
+        rect = rects.value;
+        break;
+    case Column::lightness:
+        rect = rects.lightness;
+        break;
+    case Column::blackText:
+        rect = rects.black;
+        break;
+    case Column::whiteText:
+        rect = rects.white;
+        break;
     }
     return rect.translated(left, 0);
 }
 
-int StepTableView::headerHeight() const { return 7 * 2 + QFontMetrics(styledFont(TextStyle::caption)).height(); }
+int StepTableView::headerHeight() const {
+    return 7 * 2 + QFontMetrics(styledFont(TextStyle::caption)).height();
+}
 
 void StepTableView::setScale(std::vector<ColorValue> colors, QStringList labels, int baseIndex) {
     m_colors = std::move(colors);
@@ -181,18 +205,21 @@ void StepTableView::fillMenu(QMenu& menu, int row) {
         const ColorValue color = m_colors[targets.front()];
         CopyFormats::addCopyItems(menu, m_state, color);
         menu.addSeparator();
-        menu.addAction(new MenuAction(QStringLiteral("Use as base"), [this, color] { m_useAsBase(color); }, &menu));
+        menu.addAction(new MenuAction(
+            QStringLiteral("Use as base"), [this, color] { m_useAsBase(color); }, &menu));
         return;
     }
     std::vector<ColorValue> colors;
-    for (int index : targets) colors.push_back(m_colors[index]);
+    for (int index : targets)
+        colors.push_back(m_colors[index]);
     AppState* state = &m_state;
     menu.addAction(new MenuAction(
         QStringLiteral("Copy ") + QString::number(targets.size()) + QStringLiteral(" values"),
         [state, colors] {
             const ColorFormat format = CopyFormats::defaultFormat(*state);
             QStringList texts;
-            for (const ColorValue& color : colors) texts.append(FormatRenderer::render(format.templateText, color));
+            for (const ColorValue& color : colors)
+                texts.append(FormatRenderer::render(format.templateText, color));
             state->copyText(texts.join(QLatin1Char('\n')), true, true);
         },
         &menu));
@@ -244,7 +271,8 @@ void StepTableView::paintRows(QPainter& painter, int width) {
         painter.setFont(body);
         painter.setPen(primary);
         const QString label = i < m_labels.size() ? m_labels[i] : QString();
-        const QRectF labelRect(tile.right() + 8, rowRect.top(), rects.step.right() - tile.right() - 8, rowHeight);
+        const QRectF labelRect(tile.right() + 8, rowRect.top(), rects.step.right() - tile.right() - 8,
+                               rowHeight);
         painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
         if (i == m_baseIndex) {
             const double x = labelRect.left() + QFontMetricsF(body).horizontalAdvance(label) + 8;
@@ -259,10 +287,12 @@ void StepTableView::paintRows(QPainter& painter, int width) {
                          QFontMetricsF(body).elidedText(value, Qt::ElideRight, rects.value.width()));
         if (shown.lightness) {
             painter.setPen(secondary);
-            painter.drawText(rects.lightness, Qt::AlignRight | Qt::AlignVCenter, StepTable::lightnessText(color));
+            painter.drawText(rects.lightness, Qt::AlignRight | Qt::AlignVCenter,
+                             StepTable::lightnessText(color));
         }
         if (shown.contrast) {
-            const ColorValue black = ColorValue::sRGB8(0, 0, 0, 1), white = ColorValue::sRGB8(255, 255, 255, 1);
+            const ColorValue black = ColorValue::sRGB8(0, 0, 0, 1),
+                             white = ColorValue::sRGB8(255, 255, 255, 1);
             for (const auto& [ink, cell] : {std::pair{black, rects.black}, std::pair{white, rects.white}}) {
                 const StepTable::Contrast c = StepTable::contrast(ink, color);
                 painter.setFont(body);

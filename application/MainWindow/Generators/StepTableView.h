@@ -24,7 +24,8 @@ class AppState;
 class StepTableView : public QWidget {
     Q_OBJECT
 public:
-    StepTableView(AppState& state, std::function<void(const ColorValue&)> useAsBase, QWidget* parent = nullptr);
+    StepTableView(AppState& state, std::function<void(const ColorValue&)> useAsBase,
+                  QWidget* parent = nullptr);
 
     void setScale(std::vector<ColorValue> colors, QStringList labels, int baseIndex);
     const std::vector<ColorValue>& colors() const { return m_colors; }

@@ -18,7 +18,8 @@ QString HistoryInspector::nameText(const ColorValue& color) {
     return ScaleRules::capitalized(NamedColors::nearest(color).name);
 }
 
-HistoryInspector::HistoryInspector(AppState& state, const ColorValue& color, QWidget* parent) : QWidget(parent) {
+HistoryInspector::HistoryInspector(AppState& state, const ColorValue& color, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("historyInspector"));
     m_stack = fillWithInspectorStack(this);
 

@@ -59,10 +59,11 @@ void copyAll(AppState& state) {
 bool clear(AppState& state) {
     const qsizetype count = state.library().history().entries.size();
     if (count == 0) return false;
-    if (!confirmDestructive(QStringLiteral("Clear recent picks?"),
-                            QStringLiteral("All ") + QString::number(count) +
-                                QStringLiteral(" recent picks will be removed. You can undo this with Ctrl+Z."),
-                            QStringLiteral("Clear")))
+    if (!confirmDestructive(
+            QStringLiteral("Clear recent picks?"),
+            QStringLiteral("All ") + QString::number(count) +
+                QStringLiteral(" recent picks will be removed. You can undo this with Ctrl+Z."),
+            QStringLiteral("Clear")))
         return false;
     state.library().clearHistory();
     state.sound(Sounds::Event::delete_);

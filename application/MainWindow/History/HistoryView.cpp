@@ -4,19 +4,19 @@
 #include "MainWindow/History/HistoryPageActions.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/PageHeader.h"
+#include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 #include "MainWindow/Swatches/SwatchGridSelection.h"
-#include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchSelectionMenu.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include "Views/ContextMenu.h"
 #include "Views/FlowLayout.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
-#include "Views/ContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -68,7 +68,9 @@ private:
 
 } // namespace
 
-int HistoryView::tileSide(double width, double zoom) { return int(SwatchGridRules::tileSize(width, zoom)); }
+int HistoryView::tileSide(double width, double zoom) {
+    return int(SwatchGridRules::tileSize(width, zoom));
+}
 
 HistoryView::HistoryView(AppState& state, MainWindowModel& model, QWidget* parent, const Clock* clock)
     : QWidget(parent), m_state(state), m_model(model), m_clock(clock ? *clock : SystemClock::shared()),
@@ -138,8 +140,12 @@ HistoryView::~HistoryView() {
     m_grid = nullptr;
 }
 
-bool HistoryView::showsEmptyState() const { return m_content->currentIndex() == 0; }
-bool HistoryView::showsList() const { return m_content->currentWidget() == m_list; }
+bool HistoryView::showsEmptyState() const {
+    return m_content->currentIndex() == 0;
+}
+bool HistoryView::showsList() const {
+    return m_content->currentWidget() == m_list;
+}
 
 QStringList HistoryView::groupTitles() const {
     QStringList out;
@@ -226,7 +232,8 @@ void HistoryView::rebuildMoreMenu() {
     QAction* clear = m_moreMenu->addAction(HistoryPage::clearTitle);
     clear->setObjectName(QStringLiteral("clear"));
     // Queued: the question runs after the menu has closed.
-    connect(clear, &QAction::triggered, this, [state] { HistoryPage::clear(*state); }, Qt::QueuedConnection);
+    connect(
+        clear, &QAction::triggered, this, [state] { HistoryPage::clear(*state); }, Qt::QueuedConnection);
 }
 
 } // namespace tessik

@@ -11,8 +11,8 @@
 #include "Palettes/Palette.h"
 
 #include <QList>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -41,7 +41,8 @@ public:
 
     // The day groups are worked out from `clock` (the system's by default)
     // each time the page is drawn; crossing midnight alone redraws nothing.
-    HistoryView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
+    HistoryView(AppState& state, MainWindowModel& model, QWidget* parent = nullptr,
+                const Clock* clock = nullptr);
     ~HistoryView() override;
 
     QLabel* titleLabel() const { return m_title; }

@@ -21,10 +21,14 @@ namespace tessik {
 
 QColor tintColor(AnalysisTexts::Tint tint, const QPalette& palette) {
     switch (tint) {
-    case AnalysisTexts::Tint::green: return QColor(0x28, 0xa7, 0x45);
-    case AnalysisTexts::Tint::orange: return QColor(0xf0, 0x8c, 0x00);
-    case AnalysisTexts::Tint::red: return QColor(0xe0, 0x3a, 0x30);
-    case AnalysisTexts::Tint::secondary: break;
+    case AnalysisTexts::Tint::green:
+        return QColor(0x28, 0xa7, 0x45);
+    case AnalysisTexts::Tint::orange:
+        return QColor(0xf0, 0x8c, 0x00);
+    case AnalysisTexts::Tint::red:
+        return QColor(0xe0, 0x3a, 0x30);
+    case AnalysisTexts::Tint::secondary:
+        break;
     }
     return secondaryInk(palette);
 }
@@ -116,8 +120,12 @@ void NearestRow::setMatch(const SwatchMatch& match) {
     refresh();
 }
 
-QString NearestRow::distanceText() const { return AnalysisTexts::distance(m_match.deltaE, *m_copied).text; }
-QString NearestRow::pathText() const { return AnalysisTexts::nearestPath(m_match.path); }
+QString NearestRow::distanceText() const {
+    return AnalysisTexts::distance(m_match.deltaE, *m_copied).text;
+}
+QString NearestRow::pathText() const {
+    return AnalysisTexts::nearestPath(m_match.path);
+}
 
 void NearestRow::copy() {
     const QString name = m_match.swatch.displayName();
@@ -136,7 +144,8 @@ void NearestRow::refresh() {
     m_distance->setText(distance.text);
     setInk(m_distance, tintColor(distance.tint, palette()));
     // The icon keeps its place while invisible.
-    setIconColorOverride(m_copyIcon, *m_hovering && !*m_copied ? secondaryInk(palette()) : QColor(Qt::transparent));
+    setIconColorOverride(m_copyIcon,
+                         *m_hovering && !*m_copied ? secondaryInk(palette()) : QColor(Qt::transparent));
     m_copyIcon->update();
     setToolTip(AnalysisTexts::copyNameHelp(name));
     setAccessibleName(name);
@@ -173,11 +182,21 @@ void ContrastPairRow::setPair(const AnalysisTexts::ContrastPair& pair) {
     refresh();
 }
 
-QString ContrastPairRow::ratioText() const { return m_ratio->text(); }
-QString ContrastPairRow::levelText() const { return m_badge ? m_badge->text() : QString(); }
-QString ContrastPairRow::lcText() const { return m_lc->text(); }
-QColor ContrastPairRow::sampleText() const { return static_cast<ContrastSample*>(m_sample)->text; }
-QColor ContrastPairRow::sampleFill() const { return static_cast<ContrastSample*>(m_sample)->fill; }
+QString ContrastPairRow::ratioText() const {
+    return m_ratio->text();
+}
+QString ContrastPairRow::levelText() const {
+    return m_badge ? m_badge->text() : QString();
+}
+QString ContrastPairRow::lcText() const {
+    return m_lc->text();
+}
+QColor ContrastPairRow::sampleText() const {
+    return static_cast<ContrastSample*>(m_sample)->text;
+}
+QColor ContrastPairRow::sampleFill() const {
+    return static_cast<ContrastSample*>(m_sample)->fill;
+}
 
 void ContrastPairRow::refresh() {
     const ContrastReport report(m_pair.fg, m_pair.bg);

@@ -30,17 +30,25 @@ QList<ContrastPair> contrastPairs(const ColorValue& color) {
 
 LevelBadge levelBadge(WCAG::Level level) {
     switch (level) {
-    case WCAG::Level::aaa: return {QStringLiteral("AAA"), Tint::green};
-    case WCAG::Level::aa: return {QStringLiteral("AA"), Tint::green};
-    case WCAG::Level::aaLarge: return {QStringLiteral("AA Large"), Tint::orange};
-    case WCAG::Level::fail: break;
+    case WCAG::Level::aaa:
+        return {QStringLiteral("AAA"), Tint::green};
+    case WCAG::Level::aa:
+        return {QStringLiteral("AA"), Tint::green};
+    case WCAG::Level::aaLarge:
+        return {QStringLiteral("AA Large"), Tint::orange};
+    case WCAG::Level::fail:
+        break;
     }
     return {QStringLiteral("Fail"), Tint::red};
 }
 
-QString ratioText(double ratio) { return QString::asprintf("%.2f", ratio); }
+QString ratioText(double ratio) {
+    return QString::asprintf("%.2f", ratio);
+}
 
-QString lcText(double lc) { return QString::asprintf("Lc %.0f", lc); }
+QString lcText(double lc) {
+    return QString::asprintf("Lc %.0f", lc);
+}
 
 Distance distance(double deltaE, bool copied) {
     if (copied) return {QStringLiteral("Copied"), Tint::secondary};
@@ -48,7 +56,9 @@ Distance distance(double deltaE, bool copied) {
     return {QString::asprintf("ΔE %.3f", deltaE), deltaE < 0.02 ? Tint::green : Tint::secondary};
 }
 
-QString nearestPath(const QStringList& topLevelFirst) { return topLevelFirst.join(separator); }
+QString nearestPath(const QStringList& topLevelFirst) {
+    return topLevelFirst.join(separator);
+}
 
 QString swatchPath(const QStringList& topLevelFirst) {
     QStringList names = topLevelFirst;

@@ -103,8 +103,9 @@ protected:
         // The knob stays drawn while pressed: hiding it leaves nothing under
         // the pointer to show what is being dragged.
         const bool pressed = *m_slider.m_pressed;
-        const double offset = m_glide->state() == QAbstractAnimation::Running ? m_glide->currentValue().toDouble()
-                                                                              : knobOffset();
+        const double offset = m_glide->state() == QAbstractAnimation::Running
+                                  ? m_glide->currentValue().toDouble()
+                                  : knobOffset();
         const QRectF knob(offset, (height - knobHeight) / 2, EditorChannels::knobWidth, knobHeight);
         const double s = scale();
         painter.translate(knob.center());
@@ -117,12 +118,14 @@ protected:
         for (int ring = 3; ring >= 1; --ring) {
             QPainterPath shadow;
             const double grow = ring * (pressed ? 1.0 : 0.5);
-            shadow.addRoundedRect(knob.adjusted(-grow, -grow + shadowDrop, grow, grow + shadowDrop), 8 + grow, 8 + grow);
+            shadow.addRoundedRect(knob.adjusted(-grow, -grow + shadowDrop, grow, grow + shadowDrop), 8 + grow,
+                                  8 + grow);
             painter.fillPath(shadow, QColor::fromRgbF(0, 0, 0, float(shadowAlpha / 3)));
         }
         QLinearGradient fill(knob.topLeft(), knob.bottomLeft());
         fill.setColorAt(0, Qt::white);
-        fill.setColorAt(1, pressed ? QColor::fromRgbF(0.9f, 0.9f, 0.9f) : QColor::fromRgbF(0.96f, 0.96f, 0.96f));
+        fill.setColorAt(1,
+                        pressed ? QColor::fromRgbF(0.9f, 0.9f, 0.9f) : QColor::fromRgbF(0.96f, 0.96f, 0.96f));
         painter.fillPath(knobShape, fill);
         painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, pressed ? 0.14f : 0.07f), 1));
         painter.drawPath(insetPath(knob, 8));
@@ -178,8 +181,14 @@ void ChannelSlider::setChannel(const EditorChannels::Channel& channel) {
     m_track->update();
 }
 
-QString ChannelSlider::readout() const { return m_readout->text(); }
-QWidget* ChannelSlider::track() const { return m_track; }
-double ChannelSlider::knobScale() const { return m_track->scale(); }
+QString ChannelSlider::readout() const {
+    return m_readout->text();
+}
+QWidget* ChannelSlider::track() const {
+    return m_track;
+}
+double ChannelSlider::knobScale() const {
+    return m_track->scale();
+}
 
 } // namespace tessik

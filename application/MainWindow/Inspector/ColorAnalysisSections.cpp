@@ -86,9 +86,11 @@ void ColorAnalysisSections::setColor(const ColorValue& color, const std::optiona
 }
 
 void ColorAnalysisSections::refreshFormats() {
-    const auto formats = AnalysisTexts::formatRows(m_state.readoutFormats(), m_state.settings().showP3Readout());
+    const auto formats =
+        AnalysisTexts::formatRows(m_state.readoutFormats(), m_state.settings().showP3Readout());
     QList<QString> ids;
-    for (const ColorFormat& format : formats) ids.append(format.id + QLatin1Char('\n') + format.templateText);
+    for (const ColorFormat& format : formats)
+        ids.append(format.id + QLatin1Char('\n') + format.templateText);
     if (ids == m_formatIDs && m_color == m_formatsColor) return;
     m_formatIDs = ids;
     m_formatsColor = m_color;
@@ -98,10 +100,11 @@ void ColorAnalysisSections::refreshFormats() {
     // The label column is as wide as the longest name in the font in use
     // (fonts differ from desktop to desktop), within reason.
     QStringList names;
-    for (const ColorFormat& format : formats) names.append(format.name);
-    const double labelWidth =
-        FormatRow::labelWidth(names, m_formatList->parentWidget() ? m_formatList->parentWidget()->font() : QFont(),
-                              formatLabelWidth, formatLabelWidth * 2);
+    for (const ColorFormat& format : formats)
+        names.append(format.name);
+    const double labelWidth = FormatRow::labelWidth(
+        names, m_formatList->parentWidget() ? m_formatList->parentWidget()->font() : QFont(),
+        formatLabelWidth, formatLabelWidth * 2);
     for (const ColorFormat& format : formats) {
         auto* row = new FormatRow(m_state, format, m_color, labelWidth);
         // A button keeps its full text width by default; the row cuts its value instead.
@@ -131,15 +134,19 @@ void ColorAnalysisSections::refreshNearest() {
     }
     qDeleteAll(m_nearestRows);
     m_nearestRows = rows;
-    for (NearestRow* row : std::as_const(rows)) m_nearestList->addWidget(row); // re-adding moves it to the end
+    for (NearestRow* row : std::as_const(rows))
+        m_nearestList->addWidget(row); // re-adding moves it to the end
 }
 
 void ColorAnalysisSections::refreshContrast() {
     const auto pairs = AnalysisTexts::contrastPairs(m_color);
-    for (qsizetype i = 0; i < pairs.size() && i < m_contrastRows.size(); ++i) m_contrastRows[i]->setPair(pairs[i]);
+    for (qsizetype i = 0; i < pairs.size() && i < m_contrastRows.size(); ++i)
+        m_contrastRows[i]->setPair(pairs[i]);
 }
 
-AllFormatsSheet* ColorAnalysisSections::allFormatsSheet() const { return m_sheet.data(); }
+AllFormatsSheet* ColorAnalysisSections::allFormatsSheet() const {
+    return m_sheet.data();
+}
 
 void ColorAnalysisSections::presentSheet() {
     if (!*m_showAllFormats) {

@@ -45,14 +45,15 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) clicked();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
+            clicked();
     }
 };
 
 } // namespace
 
-ColorEditor::ColorEditor(UserDefaults& defaults, const ColorValue& color, const std::optional<ColorValue>& original,
-                         bool hasReset, QWidget* parent)
+ColorEditor::ColorEditor(UserDefaults& defaults, const ColorValue& color,
+                         const std::optional<ColorValue>& original, bool hasReset, QWidget* parent)
     : QWidget(parent), m_defaults(defaults), m_color(color), m_original(original) {
     setObjectName(QStringLiteral("colorEditor"));
     auto* stack = new QVBoxLayout(this);
@@ -65,8 +66,9 @@ ColorEditor::ColorEditor(UserDefaults& defaults, const ColorValue& color, const 
     segments->setSpacing(0);
     m_modes = new QButtonGroup(this);
     m_modes->setExclusive(true);
-    const std::pair<Mode, QString> names[] = {
-        {Mode::oklch, QStringLiteral("OKLCH")}, {Mode::hsb, QStringLiteral("HSB")}, {Mode::rgb, QStringLiteral("RGB")}};
+    const std::pair<Mode, QString> names[] = {{Mode::oklch, QStringLiteral("OKLCH")},
+                                              {Mode::hsb, QStringLiteral("HSB")},
+                                              {Mode::rgb, QStringLiteral("RGB")}};
     for (const auto& [mode, title] : names) {
         auto* button = new QPushButton(title, this);
         button->setCheckable(true);
@@ -126,7 +128,9 @@ void ColorEditor::setMode(Mode mode) {
     refresh();
 }
 
-QAbstractButton* ColorEditor::modeButton(Mode mode) const { return m_modes->button(int(mode)); }
+QAbstractButton* ColorEditor::modeButton(Mode mode) const {
+    return m_modes->button(int(mode));
+}
 
 void ColorEditor::setColor(const ColorValue& color, const std::optional<ColorValue>& original) {
     m_color = color;
@@ -134,18 +138,22 @@ void ColorEditor::setColor(const ColorValue& color, const std::optional<ColorVal
     refresh();
 }
 
-void ColorEditor::edit(const ColorValue& color) { emit colorEdited(color); }
+void ColorEditor::edit(const ColorValue& color) {
+    emit colorEdited(color);
+}
 
 void ColorEditor::refresh() {
     const Mode current = mode();
-    if (auto* button = m_modes->button(int(current)); button && !button->isChecked()) button->setChecked(true);
+    if (auto* button = m_modes->button(int(current)); button && !button->isChecked())
+        button->setChecked(true);
     if (m_reset) {
         m_reset->setEnabled(m_original.has_value());
         m_reset->setToolTip(EditorChannels::resetHelp(m_original));
     }
     m_field->setColor(m_color);
     const auto channels = EditorChannels::channels(current, m_color);
-    for (qsizetype i = 0; i < m_sliders.size(); ++i) m_sliders[i]->setChannel(channels[std::size_t(i)]);
+    for (qsizetype i = 0; i < m_sliders.size(); ++i)
+        m_sliders[i]->setChannel(channels[std::size_t(i)]);
     m_alpha->setChannel(EditorChannels::alphaChannel(m_color));
     m_gamutRow->setVisible(current == Mode::oklch && EditorChannels::outsideSRGB(m_color));
 }

@@ -6,12 +6,18 @@ namespace tessik::EditorChannels {
 
 namespace {
 
-double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
+double clamp01(double value) {
+    return std::clamp(value, 0.0, 1.0);
+}
 
-QString percent(double value) { return QString::asprintf("%.0f%%", value * 100); }
+QString percent(double value) {
+    return QString::asprintf("%.0f%%", value * 100);
+}
 
 // Track colours are painted opaque and inside sRGB.
-ColorValue trackColor(const ColorValue& color) { return color.withAlpha(1).gamutMappedToSRGB(); }
+ColorValue trackColor(const ColorValue& color) {
+    return color.withAlpha(1).gamutMappedToSRGB();
+}
 
 struct SRGBReading {
     double r, g, b;
@@ -38,10 +44,19 @@ std::vector<Channel> oklchChannels(const ColorValue& color) {
 std::vector<Channel> hsbChannels(const ColorValue& color) {
     const HSB hsb = color.hsb();
     Channel h{QStringLiteral("H"), 0, 360, hsb.h, QString::asprintf("%.0f°", hsb.h), {}};
-    for (int i = 0; i <= 12; ++i) h.gradient.push_back(ColorValue::hsb({i * 30.0, 1, 1}));
-    Channel s{QStringLiteral("S"), 0, 1, hsb.s, percent(hsb.s),
+    for (int i = 0; i <= 12; ++i)
+        h.gradient.push_back(ColorValue::hsb({i * 30.0, 1, 1}));
+    Channel s{QStringLiteral("S"),
+              0,
+              1,
+              hsb.s,
+              percent(hsb.s),
               {ColorValue::hsb({hsb.h, 0, hsb.b}), ColorValue::hsb({hsb.h, 1, hsb.b})}};
-    Channel b{QStringLiteral("B"), 0, 1, hsb.b, percent(hsb.b),
+    Channel b{QStringLiteral("B"),
+              0,
+              1,
+              hsb.b,
+              percent(hsb.b),
               {ColorValue::black(), ColorValue::hsb({hsb.h, hsb.s, 1})}};
     return {h, s, b};
 }
@@ -66,24 +81,34 @@ Mode mode(const QString& stored) {
 
 QString rawValue(Mode mode) {
     switch (mode) {
-    case Mode::hsb: return QStringLiteral("hsb");
-    case Mode::rgb: return QStringLiteral("rgb");
-    case Mode::oklch: break;
+    case Mode::hsb:
+        return QStringLiteral("hsb");
+    case Mode::rgb:
+        return QStringLiteral("rgb");
+    case Mode::oklch:
+        break;
     }
     return QStringLiteral("oklch");
 }
 
 std::vector<Channel> channels(Mode mode, const ColorValue& color) {
     switch (mode) {
-    case Mode::hsb: return hsbChannels(color);
-    case Mode::rgb: return rgbChannels(color);
-    case Mode::oklch: break;
+    case Mode::hsb:
+        return hsbChannels(color);
+    case Mode::rgb:
+        return rgbChannels(color);
+    case Mode::oklch:
+        break;
     }
     return oklchChannels(color);
 }
 
 Channel alphaChannel(const ColorValue& color) {
-    return {QStringLiteral("Alpha"), 0, 1, color.alpha, percent(color.alpha),
+    return {QStringLiteral("Alpha"),
+            0,
+            1,
+            color.alpha,
+            percent(color.alpha),
             {color.withAlpha(0), color.withAlpha(1)}};
 }
 
@@ -108,7 +133,9 @@ ColorValue write(Mode mode, const ColorValue& color, int index, double value) {
     return color;
 }
 
-ColorValue writeAlpha(const ColorValue& color, double alpha) { return color.withAlpha(clamp01(alpha)); }
+ColorValue writeAlpha(const ColorValue& color, double alpha) {
+    return color.withAlpha(clamp01(alpha));
+}
 
 bool outsideSRGB(const ColorValue& color) {
     const RGB rgb = color.srgb();

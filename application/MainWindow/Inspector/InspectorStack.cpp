@@ -31,7 +31,9 @@ InspectorStack::InspectorStack(QWidget* parent) : QScrollArea(parent) {
     compensateScrollBar(this, m_scrolls);
 }
 
-void InspectorStack::addCard(QWidget* card) { m_cards->insertWidget(m_cards->count() - 1, card); }
+void InspectorStack::addCard(QWidget* card) {
+    m_cards->insertWidget(m_cards->count() - 1, card);
+}
 
 InspectorStack* fillWithInspectorStack(QWidget* inspector) {
     auto* layout = new QVBoxLayout(inspector);
@@ -78,7 +80,9 @@ InspectorCard::InspectorCard(const std::optional<QString>& title, QWidget* paren
     layout->addLayout(m_body);
 }
 
-void InspectorCard::widenBody() { m_body->setContentsMargins(0, 0, 0, 0); }
+void InspectorCard::widenBody() {
+    m_body->setContentsMargins(0, 0, 0, 0);
+}
 
 void InspectorCard::setTrailing(QWidget* trailing) {
     if (!m_titleRow || trailing == m_trailing) return;

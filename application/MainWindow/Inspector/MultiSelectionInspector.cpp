@@ -22,11 +22,12 @@ QString MultiSelectionInspector::countText(qsizetype count) {
 }
 
 QString MultiSelectionInspector::deleteText(const SwatchSource& source) {
-    return source.isHistory() ? QStringLiteral("Remove from recent picks…") : QStringLiteral("Delete from palette…");
+    return source.isHistory() ? QStringLiteral("Remove from recent picks…")
+                              : QStringLiteral("Delete from palette…");
 }
 
-MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowModel& model, QList<Swatch> swatches,
-                                                 SwatchSource source, QWidget* parent)
+MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowModel& model,
+                                                 QList<Swatch> swatches, SwatchSource source, QWidget* parent)
     : QWidget(parent), m_state(state), m_model(model), m_swatches(std::move(swatches)), m_source(source) {
     setObjectName(QStringLiteral("multiSelectionInspector"));
     m_stack = fillWithInspectorStack(this);
@@ -60,20 +61,24 @@ MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowMode
     };
     const Library& library = state.library();
 
-    m_copy = new QPushButton(
-        QStringLiteral("Copy all as ") + library.format(state.settings().defaultFormatID()).name, actionsCard);
+    m_copy = new QPushButton(QStringLiteral("Copy all as ") +
+                                 library.format(state.settings().defaultFormatID()).name,
+                             actionsCard);
     m_copy->setObjectName(QStringLiteral("copyAll"));
-    connect(m_copy, &QPushButton::clicked, this,
-            [this, actions] { actions().copy(m_state.library().format(m_state.settings().defaultFormatID())); });
+    connect(m_copy, &QPushButton::clicked, this, [this, actions] {
+        actions().copy(m_state.library().format(m_state.settings().defaultFormatID()));
+    });
     body->addWidget(m_copy);
 
-    m_add = new PaletteTargetPullDown(QStringLiteral("Add to palette…"), library, m_source,
-                                      [actions, later](const QUuid& id) { later([actions, id] { actions().add(id); }); }, actionsCard);
+    m_add = new PaletteTargetPullDown(
+        QStringLiteral("Add to palette…"), library, m_source,
+        [actions, later](const QUuid& id) { later([actions, id] { actions().add(id); }); }, actionsCard);
     m_add->setObjectName(QStringLiteral("addToPalette"));
     body->addWidget(m_add);
     if (!m_source.isHistory()) {
-        m_move = new PaletteTargetPullDown(QStringLiteral("Move to palette…"), library, m_source,
-                                           [actions, later](const QUuid& id) { later([actions, id] { actions().move(id); }); }, actionsCard);
+        m_move = new PaletteTargetPullDown(
+            QStringLiteral("Move to palette…"), library, m_source,
+            [actions, later](const QUuid& id) { later([actions, id] { actions().move(id); }); }, actionsCard);
         m_move->setObjectName(QStringLiteral("moveToPalette"));
         body->addWidget(m_move);
     }
@@ -82,7 +87,9 @@ MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowMode
     m_newPalette->setObjectName(QStringLiteral("newPalette"));
     connect(m_newPalette, &QPushButton::clicked, this, [this, actions, later] {
         Library* library = &m_state.library();
-        later([library, actions] { library->transaction(QStringLiteral("New Palette"), [&] { actions().newPalette(); }); });
+        later([library, actions] {
+            library->transaction(QStringLiteral("New Palette"), [&] { actions().newPalette(); });
+        });
     });
     body->addWidget(m_newPalette);
 
@@ -91,7 +98,8 @@ MultiSelectionInspector::MultiSelectionInspector(AppState& state, MainWindowMode
     QPalette red = m_delete->palette();
     red.setColor(QPalette::ButtonText, QColor(0xd7, 0x2c, 0x2c));
     m_delete->setPalette(red);
-    connect(m_delete, &QPushButton::clicked, this, [actions, later] { later([actions] { actions().delete_(); }); });
+    connect(m_delete, &QPushButton::clicked, this,
+            [actions, later] { later([actions] { actions().delete_(); }); });
     body->addWidget(m_delete);
     m_stack->addCard(actionsCard);
 }

@@ -28,8 +28,8 @@ public:
     static constexpr int tileSize = 28;
     static constexpr int tileSpacing = 6;
 
-    MultiSelectionInspector(AppState& state, MainWindowModel& model, QList<Swatch> swatches, SwatchSource source,
-                            QWidget* parent = nullptr);
+    MultiSelectionInspector(AppState& state, MainWindowModel& model, QList<Swatch> swatches,
+                            SwatchSource source, QWidget* parent = nullptr);
 
     // "3 colors selected": always the plural noun.
     static QString countText(qsizetype count);

@@ -5,19 +5,19 @@
 #include "MainWindow/Inspector/ColorAnalysisSections.h"
 #include "MainWindow/Inspector/ColorEditor.h"
 #include "MainWindow/Inspector/InspectorStack.h"
+#include "Palettes/NameBound.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/ViewStyle.h"
-#include "Palettes/NameBound.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <algorithm>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tessik {
 
@@ -38,8 +38,9 @@ void InlineField::setValue(const QString& text) {
 }
 
 void InlineField::restyle() {
-    const QString frame = showsFrame() ? QStringLiteral("background: palette(base); border: 1px solid palette(mid);")
-                                       : QStringLiteral("background: transparent; border: 1px solid transparent;");
+    const QString frame = showsFrame()
+                              ? QStringLiteral("background: palette(base); border: 1px solid palette(mid);")
+                              : QStringLiteral("background: transparent; border: 1px solid transparent;");
     setStyleSheet(QStringLiteral("QLineEdit { border-radius: 6px; padding: 3px 4px; %1 }").arg(frame));
 }
 
@@ -84,11 +85,13 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Grows with its text from 3 to 8 lines, then scrolls.
     const auto fit = [editor = m_editor] {
-        const int lines = std::clamp(int(editor->document()->documentLayout()->documentSize().height()), 3, 8);
+        const int lines =
+            std::clamp(int(editor->document()->documentLayout()->documentSize().height()), 3, 8);
         const int frame = 2 * (10 + editor->frameWidth()) + 2 * int(editor->document()->documentMargin());
         editor->setFixedHeight(lines * editor->fontMetrics().lineSpacing() + frame);
     };
-    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_editor, fit);
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            m_editor, fit);
     fit();
     box->addWidget(m_editor);
     auto* doneRow = new QHBoxLayout;
@@ -140,7 +143,8 @@ void NoteSection::refresh() {
     m_label->setVisible(!*m_editing && !m_note.isEmpty());
 }
 
-SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID, QWidget* parent)
+SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID,
+                                 QWidget* parent)
     : QWidget(parent), m_state(state), m_swatch(swatch), m_edits(state, swatch.id, paletteID) {
     setObjectName(QStringLiteral("swatchInspector"));
     m_stack = fillWithInspectorStack(this);
@@ -182,7 +186,8 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
     m_analysis = new ColorAnalysisSections(state, *m_stack, swatch.color, swatch.id);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_edits.rename(text); });
-    connect(m_editor, &ColorEditor::colorEdited, this, [this](const ColorValue& color) { m_edits.editColor(color); });
+    connect(m_editor, &ColorEditor::colorEdited, this,
+            [this](const ColorValue& color) { m_edits.editColor(color); });
     connect(m_editor, &ColorEditor::resetRequested, this, [this] { m_edits.reset(); });
     connect(m_note, &NoteSection::noteEdited, this, [this](const QString& note) { m_edits.editNote(note); });
     // The library's value comes back even when the owner does not pass it on.

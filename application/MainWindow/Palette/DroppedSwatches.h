@@ -26,7 +26,8 @@ namespace DroppedSwatches {
 
 // The entries not yet in the palette's tree, in drop order; two entries of
 // one drop with the same id both stay.
-QList<DroppedSwatch> fresh(const Library& library, const QUuid& paletteID, const QList<DroppedSwatch>& entries);
+QList<DroppedSwatch> fresh(const Library& library, const QUuid& paletteID,
+                           const QList<DroppedSwatch>& entries);
 // Appends the fresh entries in one step ("Add Color", "Add 3 Colors");
 // answers how many were added. Nothing fresh leaves no undo step.
 qsizetype copyInto(Library& library, const QUuid& paletteID, const QList<DroppedSwatch>& entries);

@@ -4,17 +4,17 @@
 #include "MainWindow/NavigateLater.h"
 #include "MainWindow/PageHeader.h"
 #include "MainWindow/Palette/DroppedSwatches.h"
-#include "MainWindow/Palette/PalettePageActions.h"
 #include "MainWindow/Palette/PaletteDropData.h"
+#include "MainWindow/Palette/PalettePageActions.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/PaletteDeletion.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindow/Swatches/SwatchGridLayout.h"
-#include "Views/DestructiveMenuStyle.h"
 #include "MainWindow/Swatches/SwatchGridSelection.h"
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "Views/IconView.h"
 #include "Views/TextElision.h"
 
@@ -134,7 +134,8 @@ EmptyPaletteView::EmptyPaletteView(AppState& state, QWidget* parent) : QWidget(p
     outer->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
     outer->addSpacing(6);
     m_textLabel = new QLabel(
-        QStringLiteral("Pick one from the screen, add the current color, or drop a hex value anywhere here."), this);
+        QStringLiteral("Pick one from the screen, add the current color, or drop a hex value anywhere here."),
+        this);
     m_textLabel->setWordWrap(true);
     m_textLabel->setAlignment(Qt::AlignCenter);
     m_textLabel->setFixedWidth(340);
@@ -199,7 +200,8 @@ PaletteView::PaletteView(AppState& state, MainWindowModel& model, const QUuid& p
     m_edit = pageButton(QString(), Icon::generator, QString(), header);
     m_more = makeMoreButton(header);
     m_moreMenu = m_more->menu();
-    for (QToolButton* button : {m_pick, m_export, m_edit, m_more}) row->addWidget(button);
+    for (QToolButton* button : {m_pick, m_export, m_edit, m_more})
+        row->addWidget(button);
     headerLayout->addLayout(row);
     const PageTitles pageTitles = makePageTitles(QString(), header);
     m_title = pageTitles.title;
@@ -256,14 +258,20 @@ PaletteView::~PaletteView() {
     m_grid = nullptr;
 }
 
-bool PaletteView::showsEmptyState() const { return m_content->currentWidget() == m_empty; }
+bool PaletteView::showsEmptyState() const {
+    return m_content->currentWidget() == m_empty;
+}
 
-bool PaletteView::showsList() const { return m_content->currentWidget() == m_list; }
+bool PaletteView::showsList() const {
+    return m_content->currentWidget() == m_list;
+}
 
 void PaletteView::pickIntoPalette() {
     Library* library = &m_state.library();
     const QUuid id = m_paletteID;
-    m_state.pickHandler = [library, id](const ColorValue& color) { library->addSwatch(color, QString(), id); };
+    m_state.pickHandler = [library, id](const ColorValue& color) {
+        library->addSwatch(color, QString(), id);
+    };
     m_state.startPicking(std::nullopt);
 }
 
@@ -280,9 +288,8 @@ void PaletteView::refresh() {
         constexpr double widestName = 240;
         const QString name = TextElision::elideName(parentPalette->name, widestName, m_back->font());
         m_back->setText(QStringLiteral("Back to ") + name);
-        m_back->setToolTip(
-            QStringLiteral("Back to ") +
-            TextElision::bounded(parentPalette->name, m_back->font()));
+        m_back->setToolTip(QStringLiteral("Back to ") +
+                           TextElision::bounded(parentPalette->name, m_back->font()));
     }
     m_export->setEnabled(palette.totalCount() > 0);
     m_edit->setVisible(palette.recipe.has_value());
@@ -290,7 +297,8 @@ void PaletteView::refresh() {
         const QString tool = palette.recipe->toolName();
         m_edit->setText(QStringLiteral("Edit in ") + tool);
         m_edit->setIcon(makeIcon(palette.recipe->isScale() ? Icon::generator : Icon::system));
-        m_edit->setToolTip(QStringLiteral("Reopen this palette in ") + tool + QStringLiteral(" and save changes back"));
+        m_edit->setToolTip(QStringLiteral("Reopen this palette in ") + tool +
+                           QStringLiteral(" and save changes back"));
     }
     m_listFilled = m_gridFilled = false;
     if (palette.totalCount() == 0) {
@@ -327,13 +335,15 @@ void PaletteView::rebuildMoreMenu() {
     // Queued: the prompts and alerts run after the menu has closed.
     const auto add = [this](const QString& title, std::function<void()> run) {
         QAction* action = m_moreMenu->addAction(title);
-        connect(action, &QAction::triggered, this, [run] { run(); }, Qt::QueuedConnection);
+        connect(
+            action, &QAction::triggered, this, [run] { run(); }, Qt::QueuedConnection);
         return action;
     };
     add(QStringLiteral("Rename…"), [library, id] { PalettePage::rename(*library, id); });
     add(QStringLiteral("Edit description…"), [library, id] { PalettePage::editDescription(*library, id); });
     m_moreMenu->addSeparator();
-    QAction* sub = add(QStringLiteral("New sub-palette"), [library, id] { PalettePage::newSubPalette(*library, id); });
+    QAction* sub =
+        add(QStringLiteral("New sub-palette"), [library, id] { PalettePage::newSubPalette(*library, id); });
     add(QStringLiteral("Add current color"), [s, id] { PalettePage::addCurrentColor(*s, id); });
     QAction* scale = add(QStringLiteral("Add scale of current color"),
                          [s, library, id] { PalettePage::addScale(*library, id, s->currentColor()); });
@@ -377,19 +387,25 @@ bool PaletteView::takesDrop(const QMimeData& data) const {
 }
 
 void PaletteView::dragEnterEvent(QDragEnterEvent* event) {
-    if (PaletteDropData::canRead(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (PaletteDropData::canRead(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PaletteView::dragMoveEvent(QDragMoveEvent* event) {
-    if (takesDrop(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (takesDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PaletteView::dropEvent(QDropEvent* event) {
     const QList<DroppedSwatch> entries = PaletteDropData::entries(*event->mimeData());
-    if (PalettePage::dropOnPage(m_state.library(), m_paletteID, entries)) event->acceptProposedAction();
-    else event->ignore();
+    if (PalettePage::dropOnPage(m_state.library(), m_paletteID, entries))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 } // namespace tessik

@@ -3,12 +3,12 @@
 #include "Color/NamedColors.h"
 #include "Formats/FormatRenderer.h"
 #include "MainWindow/Palette/DroppedSwatches.h"
+#include "Palettes/NameBound.h"
 #include "Platform/Dialogs.h"
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
-#include "Palettes/NameBound.h"
 #include "Views/TextElision.h"
 
 #include <QDialog>
@@ -88,7 +88,8 @@ QString subtitle(const Library& library, const QUuid& id) {
         }
     }
     parts.append(QString::number(palette.totalCount()) + QStringLiteral(" colors"));
-    if (!palette.children.isEmpty()) parts.append(QString::number(palette.children.size()) + QStringLiteral(" sub-palettes"));
+    if (!palette.children.isEmpty())
+        parts.append(QString::number(palette.children.size()) + QStringLiteral(" sub-palettes"));
     if (palette.sourcePath) parts.append(QStringLiteral("from ") + QFileInfo(*palette.sourcePath).fileName());
     if (palette.recipe) parts.append(QStringLiteral("made with ") + palette.recipe->toolName());
     if (!palette.note.isEmpty()) parts.append(palette.note);
@@ -103,8 +104,10 @@ Prompter& prompter() {
 QString trimmedBlanks(const QString& text) {
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype start = 0, end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -116,17 +119,20 @@ void rename(Library& library, const QUuid& id) {
     if (!text) return;
     const QString name = trimmedBlanks(*text);
     if (name.isEmpty()) return;
-    library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt, [&](Palette& p) { p.name = name; });
+    library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt,
+                          [&](Palette& p) { p.name = name; });
 }
 
 void editDescription(Library& library, const QUuid& id) {
     const auto palette = library.palette(id);
     if (!palette) return;
-    const auto text = prompter()({QStringLiteral("Palette Description"), QStringLiteral("Shown under the palette name."),
-                                  QStringLiteral("Save"), QStringLiteral("Description or usage note"), palette->note});
+    const auto text =
+        prompter()({QStringLiteral("Palette Description"), QStringLiteral("Shown under the palette name."),
+                    QStringLiteral("Save"), QStringLiteral("Description or usage note"), palette->note});
     if (!text) return;
     const QString note = trimmedBlanks(*text);
-    library.updatePalette(id, QStringLiteral("Edit Description"), std::nullopt, [&](Palette& p) { p.note = note; });
+    library.updatePalette(id, QStringLiteral("Edit Description"), std::nullopt,
+                          [&](Palette& p) { p.note = note; });
 }
 
 void newSubPalette(Library& library, const QUuid& id) {
@@ -140,7 +146,8 @@ void addCurrentColor(AppState& state, const QUuid& id) {
 void addScale(Library& library, const QUuid& id, const ColorValue& color) {
     if (!library.canAddSubPalette(id)) return;
     library.transaction(QStringLiteral("Add Scale"), [&] {
-        const QString name = ScaleRules::capitalized(NamedColors::nearest(color).name) + QStringLiteral(" scale");
+        const QString name =
+            ScaleRules::capitalized(NamedColors::nearest(color).name) + QStringLiteral(" scale");
         const Palette sub = library.addPalette(name, id);
         const auto colors = color.scale(11, 0.97, 0.18, 0.85);
         const QStringList& labels = ScaleSteps::names();
@@ -150,7 +157,8 @@ void addScale(Library& library, const QUuid& id, const ColorValue& color) {
 }
 
 void sortByHue(Library& library, const QUuid& id) {
-    sortSwatches(library, id, QStringLiteral("Sort by Hue"), [](const OKLCH& a, const OKLCH& b) { return a.h < b.h; });
+    sortSwatches(library, id, QStringLiteral("Sort by Hue"),
+                 [](const OKLCH& a, const OKLCH& b) { return a.h < b.h; });
 }
 
 void sortByLightness(Library& library, const QUuid& id) {
@@ -162,7 +170,8 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
     const auto palette = library.palette(id);
     if (!palette) return 0;
     QSet<QString> distinct;
-    for (const Swatch& swatch : palette->swatches) distinct.insert(swatch.color.hex());
+    for (const Swatch& swatch : palette->swatches)
+        distinct.insert(swatch.color.hex());
     const qsizetype duplicates = palette->swatches.size() - distinct.size();
     if (duplicates < 1) {
         Alert alert;
@@ -170,7 +179,8 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
         // An alert wraps its whole text, drawing every emoji of a name at
         // each pass: a long name is told by its two ends.
         constexpr qsizetype namedEnds = 128;
-        alert.informativeText = QStringLiteral("Every color in “") + TextElision::bounded(palette->name, namedEnds) +
+        alert.informativeText = QStringLiteral("Every color in “") +
+                                TextElision::bounded(palette->name, namedEnds) +
                                 QStringLiteral("” is unique.");
         Dialogs::shared().runAlert(alert);
         return 0;

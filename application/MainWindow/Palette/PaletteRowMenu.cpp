@@ -5,10 +5,10 @@
 #include "Platform/Dialogs.h"
 #include "Platform/FileManager.h"
 #include "Settings/AppSettings.h"
-#include "Views/DestructiveMenuStyle.h"
-#include "Views/MenuAction.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/DestructiveMenuStyle.h"
+#include "Views/MenuAction.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -39,7 +39,8 @@ QList<Entry> entries(const Palette& palette) {
     return list;
 }
 
-QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, const Hooks& hooks, QWidget* parent) {
+QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, const Hooks& hooks,
+             QWidget* parent) {
     auto* menu = new QMenu(parent);
     const QUuid id = palette.id;
     AppState* s = &state;
@@ -52,10 +53,14 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
         std::function<void()> run;
         switch (entry.item) {
         case Item::rename:
-            run = [hooks, id] { if (hooks.rename) hooks.rename(id); };
+            run = [hooks, id] {
+                if (hooks.rename) hooks.rename(id);
+            };
             break;
         case Item::newSubPalette:
-            run = [hooks, id] { if (hooks.newSubPalette) hooks.newSubPalette(id); };
+            run = [hooks, id] {
+                if (hooks.newSubPalette) hooks.newSubPalette(id);
+            };
             break;
         case Item::addCurrentColor:
             run = [s, id] { addCurrentColor(id, *s); };
@@ -86,7 +91,8 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
             break;
         case Item::deletePalette:
             run = [s, m, id] {
-                if (const auto current = s->library().palette(id)) deletePaletteWithConfirmation(*current, *s, *m);
+                if (const auto current = s->library().palette(id))
+                    deletePaletteWithConfirmation(*current, *s, *m);
             };
             break;
         case Item::divider:

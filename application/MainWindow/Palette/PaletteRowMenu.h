@@ -53,7 +53,8 @@ struct Hooks {
 };
 
 // The menu for this palette; its actions carry the item as their data.
-QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, const Hooks& hooks, QWidget* parent);
+QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, const Hooks& hooks,
+             QWidget* parent);
 
 // --- The actions that are not plain library calls
 

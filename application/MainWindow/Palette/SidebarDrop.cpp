@@ -41,7 +41,8 @@ bool paletteFromTexts(const QStringList& texts, AppState& state, MainWindowModel
     Library& library = state.library();
     const QUuid id = library.transaction(QStringLiteral("New Palette"), [&] {
         const Palette palette = library.addPalette(droppedPaletteName, std::nullopt);
-        for (const ColorValue& color : colors) library.addSwatch(color, QString(), palette.id);
+        for (const ColorValue& color : colors)
+            library.addSwatch(color, QString(), palette.id);
         return palette.id;
     });
     model.setRoute(MainWindowRoute::palette(id));

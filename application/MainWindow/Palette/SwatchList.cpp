@@ -9,17 +9,17 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
+#include "Views/ContextMenu.h"
 #include "Views/ElisionCache.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
-#include "Views/ContextMenu.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHash>
-#include <QKeyEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -31,14 +31,17 @@ std::optional<QList<SwatchTableGroup>> SwatchTableGroup::palette(const Palette& 
     if (palette.children.isEmpty()) return std::nullopt;
     QList<SwatchTableGroup> groups;
     const auto uuidText = [](const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); };
-    if (!palette.swatches.isEmpty()) groups.append({uuidText(palette.id), std::nullopt, palette.swatches.toList()});
-    for (const Palette& child : palette.children) groups.append({uuidText(child.id), child.name, child.swatches.toList()});
+    if (!palette.swatches.isEmpty())
+        groups.append({uuidText(palette.id), std::nullopt, palette.swatches.toList()});
+    for (const Palette& child : palette.children)
+        groups.append({uuidText(child.id), child.name, child.swatches.toList()});
     return groups;
 }
 
 QList<SwatchTableGroup> SwatchTableGroup::dates(const QList<History::DateGroup>& groups) {
     QList<SwatchTableGroup> list;
-    for (const auto& group : groups) list.append({group.title, group.title, group.entries});
+    for (const auto& group : groups)
+        list.append({group.title, group.title, group.entries});
     return list;
 }
 
@@ -58,7 +61,8 @@ QString shownName(const SwatchRowText& text, const QFont& font) {
 
 class RowDelegate final : public QStyledItemDelegate {
 public:
-    RowDelegate(SwatchList& list, AppState& state) : QStyledItemDelegate(&list), m_list(list), m_state(state) {}
+    RowDelegate(SwatchList& list, AppState& state)
+        : QStyledItemDelegate(&list), m_list(list), m_state(state) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int line = option.fontMetrics.height();
@@ -66,7 +70,8 @@ public:
         return {0, std::max(tileSize, line) + 2 * rowPadding + 4};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         if (index.data(SwatchList::headerRole).toBool()) {
@@ -113,7 +118,8 @@ public:
         const QRect nameRect(x, r.top(), nameWidth, r.height());
         // A name with colour emoji is drawn from its kept line: laid out
         // afresh at each paint it would decode every emoji picture again.
-        if (ElisionCache::holdsPictures(name) && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r')))
+        if (ElisionCache::holdsPictures(name) && !name.contains(QLatin1Char('\n')) &&
+            !name.contains(QLatin1Char('\r')))
             ElisionCache::drawKeptLine(*painter, nameRect, name, painter->font());
         else
             painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -124,7 +130,8 @@ public:
         const int room = valueRight - x - (text->outsideSRGB ? warningSize + spacing : 0);
         painter->setPen(secondary);
         const QString value = fm.elidedText(text->value, Qt::ElideRight, std::max(0, room));
-        painter->drawText(QRect(x, r.top(), std::max(0, room), r.height()), Qt::AlignLeft | Qt::AlignVCenter, value);
+        painter->drawText(QRect(x, r.top(), std::max(0, room), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          value);
         if (text->outsideSRGB) {
             const int wx = x + std::min(valueWidth, std::max(0, room)) + spacing;
             const QIcon icon = makeIcon(Icon::warning, orange);
@@ -140,9 +147,7 @@ public:
         const int nameLeft = option.rect.left() + 8 + tileSize + spacing;
         if (event->type() == QEvent::ToolTip && text && event->pos().x() >= nameLeft &&
             event->pos().x() < nameLeft + nameWidth && shownName(*text, option.font) != text->name) {
-            QToolTip::showText(event->globalPos(),
-                               TextElision::bounded(text->name, option.font),
-                               view);
+            QToolTip::showText(event->globalPos(), TextElision::bounded(text->name, option.font), view);
             return true;
         }
         if (event->type() == QEvent::ToolTip && text && text->outsideSRGB) {
@@ -193,7 +198,8 @@ SwatchList::SwatchList(AppState& state, MainWindowModel& model, QWidget* parent)
 }
 
 void SwatchList::setContent(const QList<Swatch>& swatches, bool showsNames,
-                            const std::optional<QList<SwatchTableGroup>>& groups, const SwatchSource& source) {
+                            const std::optional<QList<SwatchTableGroup>>& groups,
+                            const SwatchSource& source) {
     m_swatches = swatches;
     m_source = source;
     m_selection.setSwatches(swatches, source);
@@ -236,26 +242,38 @@ int SwatchList::rowOf(const QUuid& id) const {
 QList<Swatch> SwatchList::menuTargets(int row) const {
     if (!rowTextAt(row)) return {};
     QSet<QUuid> ids;
-    if (item(row)->isSelected()) ids = m_model.selectedSwatchIDs();
-    else ids.insert(item(row)->data(swatchIDRole).toUuid());
+    if (item(row)->isSelected())
+        ids = m_model.selectedSwatchIDs();
+    else
+        ids.insert(item(row)->data(swatchIDRole).toUuid());
     QList<Swatch> targets;
     for (const Swatch& swatch : m_swatches)
         if (ids.contains(swatch.id)) targets.append(swatch);
     return targets;
 }
 
-void SwatchList::copy() { m_selection.copySelection(); }
-
-void SwatchList::selectAll() { m_selection.selectAll(); }
-
-void SwatchList::dragEnterEvent(QDragEnterEvent* event) {
-    if (SwatchDrag::canRead(*event->mimeData())) event->accept();
-    else event->ignore();
+void SwatchList::copy() {
+    m_selection.copySelection();
 }
 
-void SwatchList::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+void SwatchList::selectAll() {
+    m_selection.selectAll();
+}
 
-void SwatchList::dropEvent(QDropEvent* event) { event->ignore(); }
+void SwatchList::dragEnterEvent(QDragEnterEvent* event) {
+    if (SwatchDrag::canRead(*event->mimeData()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void SwatchList::dragMoveEvent(QDragMoveEvent* event) {
+    event->ignore();
+}
+
+void SwatchList::dropEvent(QDropEvent* event) {
+    event->ignore();
+}
 
 void SwatchList::keyPressEvent(QKeyEvent* event) {
     // The list moves through its rows itself; the selection's other keys
@@ -290,21 +308,22 @@ void SwatchList::rebuild() {
     QHash<QUuid, qsizetype> places;
     places.reserve(m_swatches.size());
     for (qsizetype i = 0; i < m_swatches.size(); ++i)
-        if (!places.contains(m_swatches[i].id)) places.insert(m_swatches[i].id, i); // the first, as a search finds
+        if (!places.contains(m_swatches[i].id))
+            places.insert(m_swatches[i].id, i); // the first, as a search finds
     const auto addRow = [&](const Swatch& swatch) {
         auto* row = new QListWidgetItem(this);
         row->setData(swatchIDRole, swatch.id);
         const SwatchRowText text = rowText(swatch);
         // What a screen reader and the type-ahead read: a long name by its ends.
-        row->setText(TextElision::bounded(text.name, font()) +
-                     QLatin1Char(' ') + text.value);
+        row->setText(TextElision::bounded(text.name, font()) + QLatin1Char(' ') + text.value);
         if (text.outsideSRGB) row->setToolTip(gamutHelp);
         row->setData(Qt::UserRole + 3, QColor(Qt::black)); // marks a swatch row for the delegate
         row->setData(Qt::UserRole + 4, int(places.value(swatch.id, m_swatches.size())));
         m_rows.append(text);
     };
     if (!m_groups) {
-        for (const Swatch& swatch : m_swatches) addRow(swatch);
+        for (const Swatch& swatch : m_swatches)
+            addRow(swatch);
     } else {
         for (const SwatchTableGroup& group : *m_groups) {
             if (group.title) {
@@ -313,7 +332,8 @@ void SwatchList::rebuild() {
                 header->setFlags(Qt::ItemIsEnabled);
                 m_rows.append(std::nullopt);
             }
-            for (const Swatch& swatch : group.entries) addRow(swatch);
+            for (const Swatch& swatch : group.entries)
+                addRow(swatch);
         }
     }
     QStringList names;

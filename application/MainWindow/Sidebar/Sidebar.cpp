@@ -4,31 +4,31 @@
 #include "State/AppState.h"
 #include "State/ExtractRequest.h"
 #include "State/Library.h"
-#include "Views/MiddleElidedLabel.h"
 #include "Views/Icon.h"
 #include "Views/IconView.h"
+#include "Views/MiddleElidedLabel.h"
 #include "Views/SidebarRow.h"
 #include "Views/UIState.h"
 #include "Views/ViewStyle.h"
 
-#include <QCursor>
-#include <QDrag>
-#include <QDropEvent>
-#include <QMimeData>
 #include "MainWindow/Palette/PaletteDropData.h"
 #include "MainWindow/Palette/PaletteRowMenu.h"
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
-#include "Views/ContextMenu.h"
 #include "Palettes/NameBound.h"
+#include "Views/ContextMenu.h"
+#include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -48,7 +48,9 @@ constexpr int indentPerLevel = 16;
 // Palette rows start where the shared row look puts a route row's icon.
 constexpr int rowLeading = SidebarRowStyle::fillInset + 6;
 
-QVariant routeValue(const MainWindowRoute& route) { return int(route.kind); }
+QVariant routeValue(const MainWindowRoute& route) {
+    return int(route.kind);
+}
 
 QFont headerFont(const QFont& base) {
     QFont font = base;
@@ -81,11 +83,20 @@ void SidebarList::keyPressEvent(QKeyEvent* event) {
     if ((held == Qt::NoModifier || (sign && held == Qt::ShiftModifier)) && onDisclosureKey && currentItem()) {
         std::optional<SidebarTree::DisclosureKey> key;
         switch (event->key()) {
-        case Qt::Key_Right: key = SidebarTree::DisclosureKey::right; break;
-        case Qt::Key_Left: key = SidebarTree::DisclosureKey::left; break;
-        case Qt::Key_Plus: key = SidebarTree::DisclosureKey::plus; break;
-        case Qt::Key_Minus: key = SidebarTree::DisclosureKey::minus; break;
-        default: break;
+        case Qt::Key_Right:
+            key = SidebarTree::DisclosureKey::right;
+            break;
+        case Qt::Key_Left:
+            key = SidebarTree::DisclosureKey::left;
+            break;
+        case Qt::Key_Plus:
+            key = SidebarTree::DisclosureKey::plus;
+            break;
+        case Qt::Key_Minus:
+            key = SidebarTree::DisclosureKey::minus;
+            break;
+        default:
+            break;
         }
         if (key && onDisclosureKey(currentItem(), *key)) {
             event->accept();
@@ -113,8 +124,10 @@ void SidebarList::dragMoveEvent(QDragMoveEvent* event) {
 
 void SidebarList::dropEvent(QDropEvent* event) {
     if (event->source() != this && onExternalDrop) {
-        if (onExternalDrop(*event)) event->acceptProposedAction();
-        else event->ignore();
+        if (onExternalDrop(*event))
+            event->acceptProposedAction();
+        else
+            event->ignore();
         return;
     }
     // Rows never move themselves: the library reorders and the list follows it.
@@ -205,8 +218,8 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
                            !item->data(paletteRole).toString().isEmpty();
         // Files always go to the import, wherever they land.
         if (onRow && WindowImport::localFiles(data).isEmpty())
-            return SidebarDrop::dropOnRow(QUuid(item->data(paletteRole).toString()), PaletteDropData::entries(data),
-                                          m_state);
+            return SidebarDrop::dropOnRow(QUuid(item->data(paletteRole).toString()),
+                                          PaletteDropData::entries(data), m_state);
         return SidebarDrop::dropOnList(data, m_state, m_model);
     };
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -366,7 +379,8 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     if (palette.hasChildren) {
         open = new UIState<bool>(shown.expanded, row);
         const QUuid id = palette.id;
-        connect(open, &UIStateBase::changed, this, [this, open, id] { m_tree.setExpanded(id, open->value()); });
+        connect(open, &UIStateBase::changed, this,
+                [this, open, id] { m_tree.setExpanded(id, open->value()); });
     }
     shown.open = open;
     auto* disclosure = new SidebarDisclosure(open, row);
@@ -385,7 +399,8 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
         field->setFont(title);
         field->installEventFilter(this);
         const QUuid id = palette.id;
-        connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_tree.setRenameText(text); });
+        connect(field, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_tree.setRenameText(text); });
         // Return and losing the focus both store the name.
         // A field whose row was replaced (the list deletes it later) must not
         // end a rename that has moved on.
@@ -581,7 +596,8 @@ TextElision::Apart Sidebar::nameApart(const QUuid& id) const {
             }
         }
         // Only what could show on the widest screen is compared.
-        const QList<TextElision::Apart> aparts = TextElision::apart(names, TextElision::mostShownOnScreen(font()));
+        const QList<TextElision::Apart> aparts =
+            TextElision::apart(names, TextElision::mostShownOnScreen(font()));
         m_namesApart.emplace();
         m_namesApart->reserve(m_shown.size());
         for (qsizetype i = 0; i < m_shown.size(); ++i)
@@ -607,9 +623,10 @@ void Sidebar::finishSync(int scroll) {
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
     const QListWidgetItem* current = m_list->currentItem();
-    const bool selectionHolds =
-        route && current && current->isSelected() && current->data(routeRole).toInt() == int(route->kind) &&
-        (route->kind != MainWindowRoute::Kind::palette || QUuid(current->data(paletteRole).toString()) == route->paletteID);
+    const bool selectionHolds = route && current && current->isSelected() &&
+                                current->data(routeRole).toInt() == int(route->kind) &&
+                                (route->kind != MainWindowRoute::Kind::palette ||
+                                 QUuid(current->data(paletteRole).toString()) == route->paletteID);
     if (!selectionHolds) {
         selectRoute();
         if (m_list->verticalScrollBar()) m_list->verticalScrollBar()->setValue(scroll);
@@ -631,7 +648,8 @@ void Sidebar::realizeRowsInView() {
     };
     qsizetype first = paletteIndexAt(view.topLeft(), 0);
     // Past the list's end (or before its first layout) the rows that would fit count.
-    qsizetype last = paletteIndexAt(view.bottomLeft(), first + view.height() / SidebarRowStyle::minimumHeight + 1);
+    qsizetype last =
+        paletteIndexAt(view.bottomLeft(), first + view.height() / SidebarRowStyle::minimumHeight + 1);
     // Above the palette rows the section rows show: the range starts at the first.
     first = std::clamp<qsizetype>(first - spare, 0, m_shown.size() - 1);
     last = std::clamp<qsizetype>(last + spare, first, m_shown.size() - 1);
@@ -666,7 +684,8 @@ void Sidebar::realizeRowsInView() {
 int Sidebar::rowOf(const MainWindowRoute& route) const {
     for (int i = 0; i < m_list->count(); ++i) {
         const QListWidgetItem* item = m_list->item(i);
-        if (!(item->flags() & Qt::ItemIsSelectable) || item->data(routeRole).toInt() != int(route.kind)) continue;
+        if (!(item->flags() & Qt::ItemIsSelectable) || item->data(routeRole).toInt() != int(route.kind))
+            continue;
         if (route.kind != MainWindowRoute::Kind::palette ||
             QUuid(item->data(paletteRole).toString()) == route.paletteID)
             return i;
@@ -688,7 +707,9 @@ void Sidebar::selectRoute() {
     m_syncing = false;
 }
 
-void Sidebar::newPalette(const std::optional<QUuid>& parent) { m_tree.newPalette(parent); }
+void Sidebar::newPalette(const std::optional<QUuid>& parent) {
+    m_tree.newPalette(parent);
+}
 
 bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched != m_list->viewport()) {

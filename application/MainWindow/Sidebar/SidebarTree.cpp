@@ -15,8 +15,8 @@ void walk(const Palette& palette, int depth, const std::optional<QUuid>& parent,
         walk(child, depth + 1, palette.id, expanded, rows);
 }
 
-void walkRows(const Palette& palette, int depth, const std::optional<QUuid>& parent, const QSet<QUuid>& expanded,
-              QList<SidebarTree::VisibleRow>& rows) {
+void walkRows(const Palette& palette, int depth, const std::optional<QUuid>& parent,
+              const QSet<QUuid>& expanded, QList<SidebarTree::VisibleRow>& rows) {
     rows.append({palette.id, parent, depth, palette.name, palette.totalCount(), !palette.children.isEmpty(),
                  palette.sourcePath});
     if (!expanded.contains(palette.id)) return;
@@ -27,8 +27,10 @@ void walkRows(const Palette& palette, int depth, const std::optional<QUuid>& par
 QString trimmedSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -60,13 +62,15 @@ QList<SidebarTree::VisibleRow> SidebarTree::visibleRows() const {
 void SidebarTree::setExpanded(const QUuid& id, bool open) {
     const bool changed = open ? !m_expanded.contains(id) : m_expanded.contains(id);
     if (!changed) return;
-    if (open) m_expanded.insert(id);
-    else m_expanded.remove(id);
+    if (open)
+        m_expanded.insert(id);
+    else
+        m_expanded.remove(id);
     emit expandedChanged();
 }
 
-SidebarTree::DisclosureStep SidebarTree::disclosureStep(const VisibleRow& row, bool open, const VisibleRow* next,
-                                                        DisclosureKey key) {
+SidebarTree::DisclosureStep SidebarTree::disclosureStep(const VisibleRow& row, bool open,
+                                                        const VisibleRow* next, DisclosureKey key) {
     using Kind = DisclosureStep::Kind;
     const bool opens = row.hasChildren && !open;
     const bool closes = row.hasChildren && open;
@@ -175,8 +179,8 @@ QString accessibleLabel(const Palette& palette) {
 }
 
 QString accessibleLabel(const QString& name, qsizetype count, bool linked) {
-    QString label = TextElision::bounded(name, TextElision::spokenMost) + QStringLiteral(", ") + QString::number(count) +
-                    QStringLiteral(" color");
+    QString label = TextElision::bounded(name, TextElision::spokenMost) + QStringLiteral(", ") +
+                    QString::number(count) + QStringLiteral(" color");
     if (count != 1) label += QLatin1Char('s');
     if (linked) label += QStringLiteral(", linked to a file");
     return label;

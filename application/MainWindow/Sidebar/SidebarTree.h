@@ -69,11 +69,13 @@ public:
     };
     // What the key does on `row`, open or not; `next` is the row shown below
     // it (none at the end), which is its first sub-palette when it is open.
-    static DisclosureStep disclosureStep(const VisibleRow& row, bool open, const VisibleRow* next, DisclosureKey key);
+    static DisclosureStep disclosureStep(const VisibleRow& row, bool open, const VisibleRow* next,
+                                         DisclosureKey key);
 
     // Moves the first source row among its siblings only, as one "Move
     // Palette" step; `destination` is a position in `visible` (0...count).
-    void moveVisible(const QList<VisiblePalette>& visible, const QList<qsizetype>& source, qsizetype destination);
+    void moveVisible(const QList<VisiblePalette>& visible, const QList<qsizetype>& source,
+                     qsizetype destination);
 
     // A new palette ("New palette", or "Sub-palette" under `parent`), routed
     // to and being renamed.

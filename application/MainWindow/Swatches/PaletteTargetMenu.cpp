@@ -18,8 +18,8 @@ QMenu* addPaletteTargetMenu(QMenu& parent, const QString& title, const Library& 
     return menu;
 }
 
-PaletteTargetPullDown::PaletteTargetPullDown(const QString& title, const Library& library, SwatchSource source,
-                                             PaletteTargetAction action, QWidget* parent)
+PaletteTargetPullDown::PaletteTargetPullDown(const QString& title, const Library& library,
+                                             SwatchSource source, PaletteTargetAction action, QWidget* parent)
     : QPushButton(title, parent), m_library(library), m_source(source), m_action(std::move(action)) {
     // Stretches to the width its row offers.
     setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());

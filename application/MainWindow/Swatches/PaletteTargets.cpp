@@ -27,7 +27,12 @@ namespace {
 
 void addChoice(QMenu& menu, const QString& title, const QUuid& id,
                const std::function<void(const QUuid&)>& action) {
-    auto* item = new MenuAction(title, [action, id] { if (action) action(id); }, &menu);
+    auto* item = new MenuAction(
+        title,
+        [action, id] {
+            if (action) action(id);
+        },
+        &menu);
     item->setData(QVariant::fromValue(id));
     menu.addAction(item);
 }

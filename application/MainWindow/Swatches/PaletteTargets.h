@@ -27,9 +27,9 @@ struct Target {
 };
 
 struct Group {
-    QUuid id;             // the top-level palette
+    QUuid id; // the top-level palette
     QString name;
-    bool selfIsTarget;    // false when it is the source palette
+    bool selfIsTarget; // false when it is the source palette
     QList<Target> children;
     bool operator==(const Group&) const = default;
 };

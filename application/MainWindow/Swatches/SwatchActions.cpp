@@ -12,7 +12,8 @@
 
 namespace tessik {
 
-SwatchActions::SwatchActions(AppState& state, MainWindowModel& model, QList<Swatch> swatches, SwatchSource source)
+SwatchActions::SwatchActions(AppState& state, MainWindowModel& model, QList<Swatch> swatches,
+                             SwatchSource source)
     : m_state(state), m_model(model), m_swatches(std::move(swatches)), m_source(source) {}
 
 QList<ColorValue> SwatchActions::colors() const {
@@ -28,13 +29,16 @@ QString SwatchActions::addName(qsizetype count) {
 }
 
 QString SwatchActions::moveName(qsizetype count) {
-    return Library::stepName(QStringLiteral("Move"), count, QStringLiteral("Color"), QStringLiteral("Colors"));
+    return Library::stepName(QStringLiteral("Move"), count, QStringLiteral("Color"),
+                             QStringLiteral("Colors"));
 }
 
 QString SwatchActions::deleteName(const SwatchSource& source, qsizetype count) {
     if (source.isHistory())
-        return Library::stepName(QStringLiteral("Remove"), count, QStringLiteral("Pick"), QStringLiteral("Picks"));
-    return Library::stepName(QStringLiteral("Delete"), count, QStringLiteral("Color"), QStringLiteral("Colors"));
+        return Library::stepName(QStringLiteral("Remove"), count, QStringLiteral("Pick"),
+                                 QStringLiteral("Picks"));
+    return Library::stepName(QStringLiteral("Delete"), count, QStringLiteral("Color"),
+                             QStringLiteral("Colors"));
 }
 
 void SwatchActions::copy(const ColorFormat& format) {
@@ -42,7 +46,8 @@ void SwatchActions::copy(const ColorFormat& format) {
     if (m_swatches.isEmpty()) return;
     if (m_swatches.size() == 1) {
         const Swatch& swatch = m_swatches.first();
-        m_state.copyColor(FormatRenderer::render(format.templateText, swatch.color), swatch.color, std::nullopt);
+        m_state.copyColor(FormatRenderer::render(format.templateText, swatch.color), swatch.color,
+                          std::nullopt);
         m_state.sound(Sounds::Event::copy);
         return;
     }
@@ -109,7 +114,8 @@ void SwatchActions::generateScale(MainWindowModel& model, const Swatch& swatch) 
     model.setRoute(MainWindowRoute::scale());
 }
 
-std::optional<QUuid> SwatchActions::owner(const AppState& state, const SwatchSource& source, const QUuid& swatch) {
+std::optional<QUuid> SwatchActions::owner(const AppState& state, const SwatchSource& source,
+                                          const QUuid& swatch) {
     if (source.isHistory()) return std::nullopt;
     const std::optional<Palette> palette = state.library().palette(source.paletteID);
     return palette ? palette->owner(swatch) : std::nullopt;
@@ -120,14 +126,16 @@ void SwatchActions::duplicate(AppState& state, const QUuid& owner, const QUuid& 
     const std::optional<Palette> palette = state.library().palette(owner);
     if (!palette || !palette->owner(swatch)) return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    state.library().updatePalette(owner, QStringLiteral("Duplicate Color"), std::nullopt, [&](Palette& palette) {
-        for (qsizetype i = 0; i < palette.swatches.size(); ++i) {
-            if (palette.swatches[i].id != swatch) continue;
-            const Swatch& original = palette.swatches[i];
-            palette.swatches.insert(i + 1, Swatch(QUuid::createUuid(), original.color, original.name, original.note, now));
-            return;
-        }
-    });
+    state.library().updatePalette(
+        owner, QStringLiteral("Duplicate Color"), std::nullopt, [&](Palette& palette) {
+            for (qsizetype i = 0; i < palette.swatches.size(); ++i) {
+                if (palette.swatches[i].id != swatch) continue;
+                const Swatch& original = palette.swatches[i];
+                palette.swatches.insert(
+                    i + 1, Swatch(QUuid::createUuid(), original.color, original.name, original.note, now));
+                return;
+            }
+        });
 }
 
 } // namespace tessik

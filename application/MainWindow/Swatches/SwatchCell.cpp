@@ -35,7 +35,8 @@ void SwatchCell::paint(QPainter& painter, const QRectF& tile, const QRectF& capt
     if (outOfGamut(swatch.color))
         IconCache::shared()
             .image(Icon::warning, badgeIcon)
-            .paint(painter, badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
+            .paint(painter,
+                   badgeRect(tile).adjusted(badgePadding, badgePadding, -badgePadding, -badgePadding),
                    QColor(255, 149, 0));
 
     const CaptionLayout shownCaption = layOutCaption(caption(swatch), captionRect.width(), apart);
@@ -65,7 +66,8 @@ double SwatchCell::captionWidthBound(const Swatch& swatch) {
         return ElisionCache::measure(captionFont())(TextElision::bounded(swatch.name, captionMostShown()));
     static const double hex = [] {
         double digit = 0;
-        for (const QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, metrics.horizontalAdvance(c));
+        for (const QChar c : QStringLiteral("0123456789ABCDEF"))
+            digit = std::max(digit, metrics.horizontalAdvance(c));
         return metrics.horizontalAdvance(QLatin1Char('#')) + 6 * digit + 1;
     }();
     return hex;
@@ -83,7 +85,8 @@ SwatchCell::CaptionLayout SwatchCell::layOutCaption(const QString& text, double 
 bool SwatchCell::captionFits(const QString& text, double width) {
     const QFont& base = captionFont();
     static const double narrowest = TextElision::narrowestGlyph(base);
-    return text.size() <= 2 * TextElision::mostShown(width, narrowest) + 1 && ElisionCache::measure(base)(text) <= width;
+    return text.size() <= 2 * TextElision::mostShown(width, narrowest) + 1 &&
+           ElisionCache::measure(base)(text) <= width;
 }
 
 } // namespace tessik

@@ -37,7 +37,8 @@ struct SwatchCell {
         QFont font;
         QString text;
     };
-    static CaptionLayout layOutCaption(const QString& text, double width, const TextElision::Apart& apart = {});
+    static CaptionLayout layOutCaption(const QString& text, double width,
+                                       const TextElision::Apart& apart = {});
     // Whether a caption shows whole in a width, as `layOutCaption` draws it.
     static bool captionFits(const QString& text, double width);
     // At least the width of the swatch's caption at the caption size (for

@@ -66,7 +66,8 @@ std::optional<SwatchDrag> SwatchDrag::fromText(const QString& text) {
     }
     static const QRegularExpression separators(QStringLiteral("[\\n,;]"));
     for (const QString& piece : text.split(separators, Qt::SkipEmptyParts))
-        if (const auto color = CSSColorParser::parse(piece)) drag.entries.append({std::nullopt, *color, QString()});
+        if (const auto color = CSSColorParser::parse(piece))
+            drag.entries.append({std::nullopt, *color, QString()});
     if (drag.entries.isEmpty()) return std::nullopt;
     return drag;
 }
@@ -107,7 +108,8 @@ QMimeData* SwatchDrag::toMimeData() const {
 }
 
 std::optional<SwatchDrag> SwatchDrag::fromMimeData(const QMimeData& data) {
-    if (data.hasFormat(QString::fromLatin1(mimeType))) return fromJSON(data.data(QString::fromLatin1(mimeType)));
+    if (data.hasFormat(QString::fromLatin1(mimeType)))
+        return fromJSON(data.data(QString::fromLatin1(mimeType)));
     if (data.hasText()) return fromText(data.text());
     return std::nullopt;
 }

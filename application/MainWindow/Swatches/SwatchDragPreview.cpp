@@ -13,7 +13,9 @@ namespace tessik {
 
 namespace {
 
-QFont badgeFont() { return styledFont(TextStyle::caption2, QFont::DemiBold); }
+QFont badgeFont() {
+    return styledFont(TextStyle::caption2, QFont::DemiBold);
+}
 
 QSizeF badgeSize(const QString& text) {
     const QFontMetricsF metrics(badgeFont());
@@ -32,13 +34,14 @@ SwatchDragPreview::Layout SwatchDragPreview::layout(qsizetype count) {
     layout.size = QSizeF(rowWidth + 2 * padding, tileSize + 2 * padding);
     if (count <= 0) return layout;
     for (qsizetype i = 0; i < shown; ++i)
-        layout.tiles.append({QRectF(padding + double(i) * step, padding, tileSize, tileSize), double(i - 1) * 4});
+        layout.tiles.append(
+            {QRectF(padding + double(i) * step, padding, tileSize, tileSize), double(i - 1) * 4});
     if (count >= 2) layout.badge = QString::number(count);
     return layout;
 }
 
-QPixmap SwatchDragPreview::render(const AppState& state, const QList<ColorValue>& colors, const QPalette& palette,
-                                  qreal devicePixelRatio) {
+QPixmap SwatchDragPreview::render(const AppState& state, const QList<ColorValue>& colors,
+                                  const QPalette& palette, qreal devicePixelRatio) {
     const Layout plan = layout(colors.size());
     QPixmap pixmap((plan.size * devicePixelRatio).toSize());
     pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -55,7 +58,8 @@ QPixmap SwatchDragPreview::render(const AppState& state, const QList<ColorValue>
         // The border separates the leaning tiles from one another.
         painter.setPen(QPen(palette.color(QPalette::Window), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(local.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75, cornerRadius - 0.75);
+        painter.drawRoundedRect(local.adjusted(0.75, 0.75, -0.75, -0.75), cornerRadius - 0.75,
+                                cornerRadius - 0.75);
         painter.restore();
     }
     if (plan.badge) {

@@ -10,7 +10,8 @@ namespace {
 
 class DesktopDragStarter final : public SwatchDragStarter {
 public:
-    void start(QWidget* source, const SwatchDrag& drag, const QPixmap& preview, const QPoint& hotSpot) override {
+    void start(QWidget* source, const SwatchDrag& drag, const QPixmap& preview,
+               const QPoint& hotSpot) override {
         auto* qdrag = new QDrag(source);
         qdrag->setMimeData(drag.toMimeData());
         qdrag->setPixmap(preview);

@@ -16,7 +16,8 @@ namespace tessik {
 class SwatchDragStarter {
 public:
     virtual ~SwatchDragStarter() = default;
-    virtual void start(QWidget* source, const SwatchDrag& drag, const QPixmap& preview, const QPoint& hotSpot) = 0;
+    virtual void start(QWidget* source, const SwatchDrag& drag, const QPixmap& preview,
+                       const QPoint& hotSpot) = 0;
 
     // The desktop drag (copy or move), blocking until it is dropped or cancelled.
     static SwatchDragStarter& desktop();

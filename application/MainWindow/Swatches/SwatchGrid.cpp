@@ -36,7 +36,8 @@
 
 namespace tessik {
 
-SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent)
+SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection,
+                       QWidget* parent)
     : QAbstractScrollArea(parent), m_state(state), m_model(model), m_selection(selection),
       m_tiles(std::make_unique<SwatchGridTiles>()) {
     setFrameShape(QFrame::NoFrame);
@@ -58,7 +59,8 @@ SwatchGrid::SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelect
     });
     connect(&model, &MainWindowModel::selectionAnchorChanged, this, &SwatchGrid::scrollToAnchor);
     connect(&model, &MainWindowModel::gridZoomChanged, this, &SwatchGrid::relayout);
-    connect(&state.settings(), &AppSettings::visionSimulationChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&state.settings(), &AppSettings::visionSimulationChanged, viewport(),
+            qOverload<>(&QWidget::update));
     installPaintedAccessibility();
 }
 
@@ -77,14 +79,16 @@ QList<PaintedElement> SwatchGrid::accessibleElements() const {
         if (section.title && section.header.intersects(area)) {
             PaintedElement header;
             if (m_opensSections) {
-                header.label = QStringLiteral("Open ") + TextElision::bounded(*section.title, TextElision::spokenMost);
+                header.label =
+                    QStringLiteral("Open ") + TextElision::bounded(*section.title, TextElision::spokenMost);
                 header.rect = toWidget(SwatchGridLayout::openButton(section.header));
                 const QUuid id = section.paletteID;
                 MainWindowModel* model = &m_model;
                 header.press = [model, id] { navigateLater(*model, MainWindowRoute::palette(id)); };
             } else {
                 const QString& detail = m_sections.value(s).detail;
-                header.label = detail.isEmpty() ? *section.title : *section.title + QStringLiteral(", ") + detail;
+                header.label =
+                    detail.isEmpty() ? *section.title : *section.title + QStringLiteral(", ") + detail;
                 header.role = QAccessible::Heading;
                 header.rect = toWidget(section.header);
             }
@@ -111,14 +115,16 @@ QList<PaintedElement> SwatchGrid::accessibleElements() const {
 
 void SwatchGrid::setPalette(const Palette& palette) {
     QList<Section> sections{{palette.id, std::nullopt, palette.swatches}};
-    for (const Palette& child : palette.children) sections.append({child.id, child.name, child.swatches});
+    for (const Palette& child : palette.children)
+        sections.append({child.id, child.name, child.swatches});
     setSections(palette.id, sections, palette.allSwatches());
 }
 
 void SwatchGrid::setSections(const QUuid& rootID, const QList<Section>& sections, const QList<Swatch>& all) {
     m_rootID = rootID;
     m_sections = sections;
-    for (Section& section : m_sections) section.swatchesMayHaveChanged();
+    for (Section& section : m_sections)
+        section.swatchesMayHaveChanged();
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
     relayout();
@@ -133,10 +139,12 @@ void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, 
     const QRectF area(0, offset, viewport()->width(), viewport()->height());
     const SwatchGridScreen before = swatchGridScreen(m_layout, m_sections, area);
     edit(m_sections);
-    for (Section& section : m_sections) section.swatchesMayHaveChanged();
+    for (Section& section : m_sections)
+        section.swatchesMayHaveChanged();
     m_all = all;
     m_selection.setSwatches(m_all, m_rootID);
-    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
+    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(),
+                                SwatchGridLayout::fontMetrics());
     m_framesStale = true;
     updateScrollBars();
     // A scroll (the content got shorter) or a marquee repaints it all.
@@ -154,10 +162,13 @@ void SwatchGrid::editSections(const std::function<void(QList<Section>&)>& edit, 
     if (changed.isNull()) return;
     // A caption's or ring's anti-aliasing may reach a little past its cell, never past half the gap.
     const double margin = SwatchGridLayout::gap / 2;
-    viewport()->update(changed.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    viewport()->update(
+        changed.translated(0, -offset).adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
-void SwatchGrid::setDragStarter(SwatchDragStarter* starter) { m_dragStarter = starter; }
+void SwatchGrid::setDragStarter(SwatchDragStarter* starter) {
+    m_dragStarter = starter;
+}
 
 void SwatchGrid::setTakesDrops(bool takes) {
     setAcceptDrops(takes);
@@ -166,7 +177,8 @@ void SwatchGrid::setTakesDrops(bool takes) {
 
 void SwatchGrid::relayout() {
     // Measured against the viewport: the scroll bar's room is already taken off.
-    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(), SwatchGridLayout::fontMetrics());
+    m_layout = SwatchGridLayout(m_sections, viewport()->width(), m_model.gridZoom(),
+                                SwatchGridLayout::fontMetrics());
     m_framesStale = true;
     updateScrollBars();
     viewport()->update();
@@ -235,13 +247,14 @@ void SwatchGrid::paintEvent(QPaintEvent* event) {
     if (ratio != std::round(ratio)) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        for (const QRect& rect : background) painter.fillRect(rect, colors.brush(QPalette::Window));
+        for (const QRect& rect : background)
+            painter.fillRect(rect, colors.brush(QPalette::Window));
         painter.restore();
     }
     m_lastPainted = paintSwatchGrid(
         painter, m_layout, m_sections, area, m_model.selectedSwatchIDs(),
-        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections, m_tiles.get(),
-        ratio == std::round(ratio) ? &background : nullptr);
+        [this](const ColorValue& color) { return m_state.shown(color); }, colors, m_opensSections,
+        m_tiles.get(), ratio == std::round(ratio) ? &background : nullptr);
 
     if (const auto marquee = m_selection.marquee()) {
         const QColor primary = primaryInk(colors);
@@ -258,7 +271,9 @@ void SwatchGrid::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
-void SwatchGrid::scrollContentsBy(int, int) { viewport()->update(); }
+void SwatchGrid::scrollContentsBy(int, int) {
+    viewport()->update();
+}
 
 void SwatchGrid::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
@@ -273,7 +288,8 @@ void SwatchGrid::mousePressEvent(QMouseEvent* event) {
     if (const auto cell = m_layout.cellAt(at)) {
         if (const Swatch* swatch = swatchOf(*cell)) press.swatch = *swatch;
     } else if (const auto header = m_layout.headerAt(at);
-               header && m_opensSections && SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
+               header && m_opensSections &&
+               SwatchGridLayout::openButton(m_layout.sections()[*header].header).contains(at)) {
         press.header = header;
     } else {
         updateFrames();
@@ -287,7 +303,8 @@ void SwatchGrid::mouseMoveEvent(QMouseEvent* event) {
     if (!m_press || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
     const QPoint pos = event->position().toPoint();
     if (m_press->swatch) {
-        if (!m_press->dragging && (pos - m_press->at).manhattanLength() >= QApplication::startDragDistance()) {
+        if (!m_press->dragging &&
+            (pos - m_press->at).manhattanLength() >= QApplication::startDragDistance()) {
             m_press->dragging = true;
             const Swatch swatch = *m_press->swatch;
             startDrag(swatch);
@@ -327,7 +344,8 @@ void SwatchGrid::startDrag(const Swatch& swatch) {
     const SwatchDrag drag = SwatchDrag::fromSwatches(
         targets, from, m_state.library().format(m_state.settings().defaultFormatID()));
     QList<ColorValue> colors;
-    for (const Swatch& s : targets) colors.append(s.color);
+    for (const Swatch& s : targets)
+        colors.append(s.color);
     const QPixmap preview = SwatchDragPreview::render(m_state, colors, palette(), devicePixelRatioF());
     // The pointer holds the first tile by its middle.
     const int middle = int(SwatchDragPreview::padding + SwatchDragPreview::tileSize / 2);
@@ -335,7 +353,9 @@ void SwatchGrid::startDrag(const Swatch& swatch) {
     (m_dragStarter ? *m_dragStarter : SwatchDragStarter::desktop()).start(viewport(), drag, preview, hotSpot);
 }
 
-void SwatchGrid::copy() { m_selection.copySelection(); }
+void SwatchGrid::copy() {
+    m_selection.copySelection();
+}
 
 void SwatchGrid::selectAll() {
     m_selection.selectAll();
@@ -366,8 +386,10 @@ void SwatchGrid::contextMenuEvent(QContextMenuEvent* event) {
 
 void SwatchGrid::dragEnterEvent(QDragEnterEvent* event) {
     // Files are left to pass up to the window's import.
-    if (SwatchDrag::canRead(*event->mimeData())) event->acceptProposedAction();
-    else event->ignore();
+    if (SwatchDrag::canRead(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void SwatchGrid::dragMoveEvent(QDragMoveEvent* event) {
@@ -375,9 +397,11 @@ void SwatchGrid::dragMoveEvent(QDragMoveEvent* event) {
     // grid draws no highlight while one hovers.
     const QMimeData& data = *event->mimeData();
     const bool taken = swatchAt(event->position().toPoint()) ? SwatchDrag::canRead(data)
-                                                               : (pageDrop && pageDrop(data, false));
-    if (taken) event->acceptProposedAction();
-    else event->ignore();
+                                                             : (pageDrop && pageDrop(data, false));
+    if (taken)
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void SwatchGrid::dropEvent(QDropEvent* event) {
@@ -422,19 +446,20 @@ bool SwatchGrid::viewportEvent(QEvent* event) {
                 // A shortened caption is told whole over its tile and caption.
                 const QString caption = SwatchCell::caption(*swatch);
                 const double width = m_layout.captionRect(cell->section, cell->index).width();
-                if (SwatchCell::layOutCaption(caption, width, m_sections[cell->section].captionApart(cell->index, width)).text !=
-                    caption)
+                if (SwatchCell::layOutCaption(caption, width,
+                                              m_sections[cell->section].captionApart(cell->index, width))
+                        .text != caption)
                     text = caption;
             }
         } else if (const auto header = m_layout.headerAt(at); header && m_opensSections) {
             const auto& section = m_layout.sections()[*header];
-            if (SwatchGridLayout::openButton(section.header).contains(at)) text = QStringLiteral("Open ") + *section.title;
+            if (SwatchGridLayout::openButton(section.header).contains(at))
+                text = QStringLiteral("Open ") + *section.title;
         }
-        if (text.isEmpty()) QToolTip::hideText();
+        if (text.isEmpty())
+            QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(),
-                               TextElision::bounded(text, font()),
-                               viewport());
+            QToolTip::showText(help->globalPos(), TextElision::bounded(text, font()), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
@@ -447,9 +472,11 @@ void SwatchGrid::scrollToAnchor() {
     if (frame == m_frames.cend()) return;
     const double top = verticalScrollBar()->value();
     const double bottom = top + viewport()->height();
-    if (frame->top() < top) verticalScrollBar()->setValue(int(std::floor(frame->top() - SwatchGridLayout::gap)));
+    if (frame->top() < top)
+        verticalScrollBar()->setValue(int(std::floor(frame->top() - SwatchGridLayout::gap)));
     else if (frame->bottom() > bottom)
-        verticalScrollBar()->setValue(int(std::ceil(frame->bottom() + SwatchGridLayout::gap - viewport()->height())));
+        verticalScrollBar()->setValue(
+            int(std::ceil(frame->bottom() + SwatchGridLayout::gap - viewport()->height())));
 }
 
 } // namespace tessik

@@ -35,7 +35,8 @@ class SwatchGrid : public QAbstractScrollArea, public PaintedElementSource {
 public:
     using Section = SwatchGridSection;
 
-    SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection, QWidget* parent = nullptr);
+    SwatchGrid(AppState& state, MainWindowModel& model, SwatchGridSelection& selection,
+               QWidget* parent = nullptr);
     ~SwatchGrid() override;
 
     // The page palette's own section and one per direct sub-palette;
@@ -50,7 +51,10 @@ public:
     void setDragStarter(SwatchDragStarter* starter); // null: the desktop's drag
     // Sections of sub-palettes carry an "open" button; the recent picks'
     // days do not, and their tiles take no drops.
-    void setOpensSections(bool opens) { m_opensSections = opens; viewport()->update(); }
+    void setOpensSections(bool opens) {
+        m_opensSections = opens;
+        viewport()->update();
+    }
     void setTakesDrops(bool takes);
     const QList<Section>& sections() const { return m_sections; }
     // Replaces the tile's context menu (the swatch actions menu), for the swatches it acts on.

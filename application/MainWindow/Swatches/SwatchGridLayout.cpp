@@ -108,13 +108,14 @@ QList<SwatchGridLayout::SectionInput> inputsOf(const QList<SwatchGridSection>& s
 
 } // namespace
 
-SwatchGridLayout::SwatchGridLayout(const QList<SwatchGridSection>& sections, double viewportWidth, double zoom,
-                                   Metrics metrics)
+SwatchGridLayout::SwatchGridLayout(const QList<SwatchGridSection>& sections, double viewportWidth,
+                                   double zoom, Metrics metrics)
     : SwatchGridLayout(inputsOf(sections), viewportWidth, zoom, metrics) {}
 
 SwatchGridLayout::Metrics SwatchGridLayout::fontMetrics() {
     Metrics metrics;
-    metrics.headerHeight = std::ceil(std::max(openIconSize, QFontMetricsF(styledFont(TextStyle::headline)).height()));
+    metrics.headerHeight =
+        std::ceil(std::max(openIconSize, QFontMetricsF(styledFont(TextStyle::headline)).height()));
     metrics.captionHeight = std::ceil(QFontMetricsF(styledFont(TextStyle::caption)).height());
     return metrics;
 }
@@ -128,8 +129,8 @@ QRectF SwatchGridLayout::cellRect(qsizetype section, qsizetype index) const {
     const Section& s = m_sections[section];
     const qsizetype row = index / s.columns;
     const qsizetype column = index % s.columns;
-    return QRectF(s.grid.left() + double(column) * (s.tile + gap), s.grid.top() + double(row) * (cellHeight(s) + gap),
-                  s.tile, cellHeight(s));
+    return QRectF(s.grid.left() + double(column) * (s.tile + gap),
+                  s.grid.top() + double(row) * (cellHeight(s) + gap), s.tile, cellHeight(s));
 }
 
 QRectF SwatchGridLayout::tileRect(qsizetype section, qsizetype index) const {
@@ -139,7 +140,8 @@ QRectF SwatchGridLayout::tileRect(qsizetype section, qsizetype index) const {
 
 QRectF SwatchGridLayout::captionRect(qsizetype section, qsizetype index) const {
     const QRectF cell = cellRect(section, index);
-    return QRectF(cell.left(), cell.top() + cell.width() + captionSpacing, cell.width(), m_metrics.captionHeight);
+    return QRectF(cell.left(), cell.top() + cell.width() + captionSpacing, cell.width(),
+                  m_metrics.captionHeight);
 }
 
 std::optional<SwatchGridLayout::Cell> SwatchGridLayout::cellAt(const QPointF& point) const {
@@ -168,7 +170,8 @@ QList<SwatchGridLayout::Range> SwatchGridLayout::visible(const QRectF& area) con
         if (s.count == 0 || area.bottom() < s.grid.top() || area.top() > s.grid.bottom()) continue;
         const double pitch = cellHeight(s) + gap;
         const qsizetype firstRow = qsizetype(std::max(0.0, std::floor((area.top() - s.grid.top()) / pitch)));
-        const qsizetype lastRow = qsizetype(std::max(0.0, std::floor((area.bottom() - s.grid.top()) / pitch)));
+        const qsizetype lastRow =
+            qsizetype(std::max(0.0, std::floor((area.bottom() - s.grid.top()) / pitch)));
         const qsizetype begin = std::min(s.count, firstRow * s.columns);
         const qsizetype end = std::min(s.count, (lastRow + 1) * s.columns);
         if (begin < end) ranges.append({i, begin, end});

@@ -110,13 +110,16 @@ public:
     // `viewportWidth` is the scroll area's visible width; 0 or less lays the
     // tiles out at the unmeasured size.
     SwatchGridLayout(const QList<SectionInput>& sections, double viewportWidth, double zoom, Metrics metrics);
-    SwatchGridLayout(const QList<SwatchGridSection>& sections, double viewportWidth, double zoom, Metrics metrics);
+    SwatchGridLayout(const QList<SwatchGridSection>& sections, double viewportWidth, double zoom,
+                     Metrics metrics);
     // Header and caption heights from the application's fonts.
     static Metrics fontMetrics();
 
     const QList<Section>& sections() const { return m_sections; }
     QSizeF contentSize() const { return m_size; }
-    double cellHeight(const Section& section) const { return section.tile + captionSpacing + m_metrics.captionHeight; }
+    double cellHeight(const Section& section) const {
+        return section.tile + captionSpacing + m_metrics.captionHeight;
+    }
 
     QRectF cellRect(qsizetype section, qsizetype index) const; // tile and caption: the hit area
     QRectF tileRect(qsizetype section, qsizetype index) const;

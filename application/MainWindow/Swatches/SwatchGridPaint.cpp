@@ -14,8 +14,9 @@
 
 namespace tessik {
 
-qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
-                          const QRectF& area, const QSet<QUuid>& selected,
+qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout,
+                          const QList<SwatchGridSection>& sections, const QRectF& area,
+                          const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
                           bool openButtons, SwatchGridTiles* tiles, const QRegion* background) {
     if (tiles) tiles->beginPaint();
@@ -50,7 +51,8 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
         const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QBrush& window = palette.brush(QPalette::Window);
-        for (const QRect& rect : *background - kept) painter.fillRect(rect, window);
+        for (const QRect& rect : *background - kept)
+            painter.fillRect(rect, window);
         painter.setRenderHint(QPainter::Antialiasing, antialiased);
     }
 
@@ -64,13 +66,15 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             const QFontMetricsF metrics(headline);
             painter.setPen(secondaryInk(palette));
             const double titleWidth = metrics.horizontalAdvance(*section.title);
-            painter.drawText(section.header, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *section.title);
+            painter.drawText(section.header, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             *section.title);
             double x = section.header.left() + titleWidth + 5;
             const QString& detail = sections.value(s).detail;
             if (!detail.isEmpty()) {
                 painter.setPen(withOpacity(secondaryInk(palette), 0.6));
-                painter.drawText(QRectF(x, section.header.top(), section.header.right() - x, section.header.height()),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+                painter.drawText(
+                    QRectF(x, section.header.top(), section.header.right() - x, section.header.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
                 x += metrics.horizontalAdvance(detail) + 8;
             }
             if (x < section.header.right()) {
@@ -102,7 +106,8 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
                                   sections[place.section].captionApart(
                                       place.index, layout.captionRect(place.section, place.index).width()));
         }
-        for (const auto& range : layout.visible(area)) painted += range.end - range.begin;
+        for (const auto& range : layout.visible(area))
+            painted += range.end - range.begin;
         tiles->endPaint();
         return painted;
     }
@@ -113,8 +118,12 @@ qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, con
             const QRectF tile = layout.tileRect(range.section, i);
             const QRectF caption = layout.captionRect(range.section, i);
             const TextElision::Apart apart = sections[range.section].captionApart(i, caption.width());
-            if (tiles) tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
-            else SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color), selected.contains(swatch.id), palette, apart);
+            if (tiles)
+                tiles->paintCell(painter, tile, caption, swatch, shown(swatch.color),
+                                 selected.contains(swatch.id), palette, apart);
+            else
+                SwatchCell::paint(painter, tile, caption, swatch, shown(swatch.color),
+                                  selected.contains(swatch.id), palette, apart);
             ++painted;
         }
     }
@@ -132,14 +141,16 @@ SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<Sw
     }
     const QList<SwatchGridLayout::Range> ranges = layout.visible(area);
     qsizetype count = 0;
-    for (const auto& range : ranges) count += range.end - range.begin;
+    for (const auto& range : ranges)
+        count += range.end - range.begin;
     screen.cells.reserve(count);
     for (const auto& range : ranges) {
         const SwatchGridSection& section = sections[range.section];
         auto swatch = section.swatches.cbegin() + range.begin;
         for (qsizetype i = range.begin; i < range.end; ++i, ++swatch)
             screen.cells.append({layout.cellRect(range.section, i), range.section, swatch->id, swatch->color,
-                                 swatch->name, section.captionApart(i, layout.captionRect(range.section, i).width())});
+                                 swatch->name,
+                                 section.captionApart(i, layout.captionRect(range.section, i).width())});
     }
     return screen;
 }
@@ -165,8 +176,9 @@ QList<QRectF> changedGridArea(const SwatchGridScreen& was, const SwatchGridScree
     QList<QRectF> changed;
     const auto headers = [&](const SwatchGridScreen& from, const SwatchGridScreen& to) {
         for (const auto& header : from.headers)
-            if (std::none_of(to.headers.cbegin(), to.headers.cend(),
-                             [&](const SwatchGridScreen::Header& other) { return drawnAlike(header, other); }))
+            if (std::none_of(
+                    to.headers.cbegin(), to.headers.cend(),
+                    [&](const SwatchGridScreen::Header& other) { return drawnAlike(header, other); }))
                 changed.append(header.rect);
     };
     headers(was, is);
@@ -195,14 +207,17 @@ QList<QRectF> changedGridArea(const SwatchGridScreen& was, const SwatchGridScree
             ++j;
         }
     }
-    for (const QRectF& box : std::as_const(boxes)) changed.append(box);
+    for (const QRectF& box : std::as_const(boxes))
+        changed.append(box);
     return changed;
 }
 
-QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections) {
+QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout,
+                                      const QList<SwatchGridSection>& sections) {
     QHash<QUuid, QRectF> frames;
     qsizetype total = 0;
-    for (const auto& section : sections) total += section.swatches.size();
+    for (const auto& section : sections)
+        total += section.swatches.size();
     frames.reserve(total);
     for (qsizetype s = 0; s < sections.size(); ++s)
         for (qsizetype i = 0; i < sections[s].swatches.size(); ++i)

@@ -6,8 +6,8 @@
 
 #include "MainWindow/Swatches/SwatchGridLayout.h"
 
-#include <QPalette>
 #include <QList>
+#include <QPalette>
 #include <QRectF>
 #include <QRegion>
 #include <QSet>
@@ -30,8 +30,9 @@ class SwatchGridTiles;
 // on whole device pixels): the grid fills it with the window colour itself,
 // but for the cells drawn from kept pictures, which cover their rectangle.
 // Returns how many cells were drawn.
-qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections,
-                          const QRectF& area, const QSet<QUuid>& selected,
+qsizetype paintSwatchGrid(QPainter& painter, const SwatchGridLayout& layout,
+                          const QList<SwatchGridSection>& sections, const QRectF& area,
+                          const QSet<QUuid>& selected,
                           const std::function<ColorValue(const ColorValue&)>& shown, const QPalette& palette,
                           bool openButtons = true, SwatchGridTiles* tiles = nullptr,
                           const QRegion* background = nullptr);
@@ -67,6 +68,7 @@ SwatchGridScreen swatchGridScreen(const SwatchGridLayout& layout, const QList<Sw
 QList<QRectF> changedGridArea(const SwatchGridScreen& before, const SwatchGridScreen& after);
 
 // The tiles' frames for the selection logic: every cell, by swatch id.
-QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout, const QList<SwatchGridSection>& sections);
+QHash<QUuid, QRectF> swatchGridFrames(const SwatchGridLayout& layout,
+                                      const QList<SwatchGridSection>& sections);
 
 } // namespace tessik

@@ -15,9 +15,13 @@ public:
         m_selection.setSwatches(all, m_history ? SwatchSource::history() : SwatchSource::palette(rootID));
     }
     void setFrames(const QHash<QUuid, QRectF>& frames) override { m_selection.setFrames(frames); }
-    void clickTile(const QUuid& id, Qt::KeyboardModifiers modifiers) override { m_selection.clickTile(id, modifiers); }
+    void clickTile(const QUuid& id, Qt::KeyboardModifiers modifiers) override {
+        m_selection.clickTile(id, modifiers);
+    }
     void press(const QPointF& at) override { m_selection.press(at); }
-    void dragTo(const QPointF& at, Qt::KeyboardModifiers modifiers) override { m_selection.dragTo(at, modifiers); }
+    void dragTo(const QPointF& at, Qt::KeyboardModifiers modifiers) override {
+        m_selection.dragTo(at, modifiers);
+    }
     void release() override { m_selection.release(); }
     std::optional<QRectF> marquee() const override { return m_selection.marquee(); }
     bool keyPress(const QKeyEvent& event) override { return m_selection.keyPress(event); }
@@ -39,7 +43,8 @@ std::unique_ptr<SwatchGridSelection> gridSelection(SwatchSelection& selection, c
     return std::make_unique<PageSelection>(selection, model, false);
 }
 
-std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection, const MainWindowModel& model) {
+std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection,
+                                                          const MainWindowModel& model) {
     return std::make_unique<PageSelection>(selection, model, true);
 }
 

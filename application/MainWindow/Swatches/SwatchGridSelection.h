@@ -47,6 +47,7 @@ public:
 // selection source is its own palette.
 std::unique_ptr<SwatchGridSelection> gridSelection(SwatchSelection& selection, const MainWindowModel& model);
 // The same for the recent picks, whose source is the history.
-std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection, const MainWindowModel& model);
+std::unique_ptr<SwatchGridSelection> historyGridSelection(SwatchSelection& selection,
+                                                          const MainWindowModel& model);
 
 } // namespace tessik

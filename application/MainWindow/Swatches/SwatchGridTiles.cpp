@@ -21,13 +21,15 @@ constexpr double ringDepth = 4;
 // Captions kept: a few screens' worth; past it the cache starts over.
 constexpr qsizetype captionLimit = 4096;
 
-bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
+bool whole(double value) {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
 
 } // namespace
 
-void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect, const Swatch& swatch,
-                                const ColorValue& shown, bool selected, const QPalette& palette,
-                                const TextElision::Apart& apart) {
+void SwatchGridTiles::paintCell(QPainter& painter, const QRectF& tile, const QRectF& captionRect,
+                                const Swatch& swatch, const ColorValue& shown, bool selected,
+                                const QPalette& palette, const TextElision::Apart& apart) {
     if (!paintKeptCell(painter, tile, captionRect, swatch, shown, selected, palette, apart))
         paintCellParts(painter, tile, captionRect, swatch, shown, selected, palette, apart);
 }
@@ -41,19 +43,21 @@ void SwatchGridTiles::paintCellParts(QPainter& painter, const QRectF& tile, cons
         const double inset = SwatchCell::badgePadding;
         IconCache::shared()
             .image(Icon::warning, SwatchCell::badgeIcon)
-            .paint(painter, SwatchCell::badgeRect(tile).adjusted(inset, inset, -inset, -inset), QColor(255, 149, 0));
+            .paint(painter, SwatchCell::badgeRect(tile).adjusted(inset, inset, -inset, -inset),
+                   QColor(255, 149, 0));
     }
 
     drawCaption(painter, captionRect, caption({SwatchCell::caption(swatch), apart}, captionRect.width()),
                 secondaryInk(palette));
 }
 
-void SwatchGridTiles::drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown, const QColor& ink) {
+void SwatchGridTiles::drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown,
+                                  const QColor& ink) {
     if (painter.font() != shown.font) painter.setFont(shown.font);
     painter.setPen(ink);
-    painter.drawStaticText(
-        QPointF(captionRect.left(), captionRect.top() + shown.baselineShift + (captionRect.height() - shown.lineHeight) / 2),
-        shown.text);
+    painter.drawStaticText(QPointF(captionRect.left(), captionRect.top() + shown.baselineShift +
+                                                           (captionRect.height() - shown.lineHeight) / 2),
+                           shown.text);
 }
 
 namespace {
@@ -78,11 +82,14 @@ bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const
     // The picture replaces the cell's rectangle whole: it must sit on whole
     // device pixels over the solid window colour, the caption right under the tile.
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0)) return false;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0))
+        return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return false;
     const QBrush& window = palette.brush(QPalette::Window);
     if (window.style() != Qt::SolidPattern || window.color().alpha() != 255) return false;
-    if (captionRect.left() != tile.left() || captionRect.width() != tile.width() || captionRect.top() < tile.bottom())
+    if (captionRect.left() != tile.left() || captionRect.width() != tile.width() ||
+        captionRect.top() < tile.bottom())
         return false;
     const QRectF cell(tile.topLeft(), QPointF(tile.right(), captionRect.bottom()));
     const QRectF pixels = device.mapRect(cell);
@@ -109,8 +116,8 @@ bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const
         return false;
     }
     KeptCell& kept = *found;
-    if (!(kept.color == swatch.color && kept.shown == shown && kept.name == swatch.name && kept.apart == apart &&
-          kept.selected == selected)) {
+    if (!(kept.color == swatch.color && kept.shown == shown && kept.name == swatch.name &&
+          kept.apart == apart && kept.selected == selected)) {
         m_cellBytes -= kept.picture.sizeInBytes();
         kept = KeptCell{swatch.color, shown, swatch.name, apart, selected, {}, m_paint};
         return false;
@@ -132,7 +139,8 @@ bool SwatchGridTiles::paintKeptCell(QPainter& painter, const QRectF& tile, const
     return true;
 }
 
-bool SwatchGridTiles::captionInside(const CaptionKey& key, const QRectF& captionRect, const QPaintDevice* device) {
+bool SwatchGridTiles::captionInside(const CaptionKey& key, const QRectF& captionRect,
+                                    const QPaintDevice* device) {
     caption(key, captionRect.width());
     const auto found = m_captions.find(key);
     if (found->inside && found->insideStyle == m_cellStyle) return *found->inside;
@@ -149,8 +157,8 @@ bool SwatchGridTiles::captionInside(const CaptionKey& key, const QRectF& caption
         QPainter painter(&probe);
         painter.setRenderHint(QPainter::Antialiasing);
         // The caption's place in the cell: below the tile, at the cell's bottom.
-        const QRectF at(room / ratio, (room + m_cellStyle.height) / ratio - captionRect.height(), captionRect.width(),
-                        captionRect.height());
+        const QRectF at(room / ratio, (room + m_cellStyle.height) / ratio - captionRect.height(),
+                        captionRect.width(), captionRect.height());
         drawCaption(painter, at, *found, Qt::black);
     }
     bool inside = true;
@@ -186,20 +194,24 @@ void SwatchGridTiles::endPaint() {
 
 qsizetype SwatchGridTiles::cellPictures() const {
     qsizetype count = 0;
-    for (const KeptCell& cell : m_cells) count += cell.picture.isNull() ? 0 : 1;
+    for (const KeptCell& cell : m_cells)
+        count += cell.picture.isNull() ? 0 : 1;
     return count;
 }
 
 bool SwatchGridTiles::paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color,
                                     const ColorValue& shown, bool selected, const QPalette& palette) {
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0)) return false;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || !(device.m11() > 0))
+        return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return false;
     const QBrush& window = palette.brush(QPalette::Window);
     if (window.style() != Qt::SolidPattern || window.color().alpha() != 255) return false;
     const double ratio = device.m11();
     const QRectF pixels = device.mapRect(tile);
-    if (!whole(pixels.left()) || !whole(pixels.top()) || !whole(pixels.width()) || pixels.width() != pixels.height())
+    if (!whole(pixels.left()) || !whole(pixels.top()) || !whole(pixels.width()) ||
+        pixels.width() != pixels.height())
         return false;
     const int side = int(std::round(pixels.width()));
     const int corner = int(std::ceil(SwatchCell::cornerRadius * ratio));
@@ -218,7 +230,8 @@ bool SwatchGridTiles::paintTileFast(QPainter& painter, const QRectF& tile, const
                       palette.color(QPalette::WindowText).rgba(),
                       palette.color(QPalette::Base).rgba(),
                       selected};
-    for (const EdgePiece& piece : edgePieces(key)) painter.drawImage(tile.topLeft() + piece.at, piece.image);
+    for (const EdgePiece& piece : edgePieces(key))
+        painter.drawImage(tile.topLeft() + piece.at, piece.image);
     return true;
 }
 
@@ -254,10 +267,14 @@ const QList<SwatchGridTiles::EdgePiece>& SwatchGridTiles::edgePieces(const EdgeK
     const int band = std::min(corner, int(std::ceil(ringDepth * ratio)));
     const int middle = side - 2 * corner;
     const QRect pieces[] = {
-        {0, 0, corner, corner},           {side - corner, 0, corner, corner},
-        {0, side - corner, corner, corner}, {side - corner, side - corner, corner, corner},
-        {corner, 0, middle, band},        {corner, side - band, middle, band},
-        {0, corner, band, middle},        {side - band, corner, band, middle},
+        {0, 0, corner, corner},
+        {side - corner, 0, corner, corner},
+        {0, side - corner, corner, corner},
+        {side - corner, side - corner, corner, corner},
+        {corner, 0, middle, band},
+        {corner, side - band, middle, band},
+        {0, corner, band, middle},
+        {side - band, corner, band, middle},
     };
     QList<EdgePiece> out;
     for (const QRect& piece : pieces) {

@@ -74,11 +74,11 @@ public:
 
 private:
     struct EdgeKey {
-        int side = 0;         // the tile's side in device pixels
-        double ratio = 1;     // device pixels per point
-        QRgb window = 0;      // painted over the corners
-        QRgb ink = 0;         // the hairline's and rings' base colour
-        QRgb base = 0;        // the inner selection ring's colour
+        int side = 0;     // the tile's side in device pixels
+        double ratio = 1; // device pixels per point
+        QRgb window = 0;  // painted over the corners
+        QRgb ink = 0;     // the hairline's and rings' base colour
+        QRgb base = 0;    // the inner selection ring's colour
         bool selected = false;
         bool operator==(const EdgeKey&) const = default;
     };
@@ -135,11 +135,12 @@ private:
     // Whether the caption's ink stays inside a cell of the current style.
     bool captionInside(const CaptionKey& key, const QRectF& caption, const QPaintDevice* device);
 
-    bool paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color, const ColorValue& shown,
-                       bool selected, const QPalette& palette);
+    bool paintTileFast(QPainter& painter, const QRectF& tile, const ColorValue& color,
+                       const ColorValue& shown, bool selected, const QPalette& palette);
     const QList<EdgePiece>& edgePieces(const EdgeKey& key);
     const Caption& caption(const CaptionKey& key, double width);
-    static void drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown, const QColor& ink);
+    static void drawCaption(QPainter& painter, const QRectF& captionRect, const Caption& shown,
+                            const QColor& ink);
 
     QHash<EdgeKey, QList<EdgePiece>> m_edges;
     QHash<CaptionKey, Caption> m_captions; // for one width

@@ -44,7 +44,8 @@ QList<Swatch> SwatchSelection::menuTargets(const MainWindowModel& model, const S
 }
 
 std::optional<QUuid> SwatchSelection::moveTarget(Direction direction, const QList<QUuid>& ids,
-                                                 const QSet<QUuid>& selected, const std::optional<QUuid>& anchor,
+                                                 const QSet<QUuid>& selected,
+                                                 const std::optional<QUuid>& anchor,
                                                  const SwatchFrames& frames) {
     if (ids.isEmpty()) return std::nullopt;
     std::optional<QUuid> current;
@@ -76,7 +77,8 @@ std::optional<QUuid> SwatchSelection::moveTarget(Direction direction, const QLis
         const auto frame = frames.constFind(id);
         if (id == *current || frame == frames.cend()) continue;
         const QPointF centre = frame->center();
-        const bool qualifies = direction == Direction::up ? centre.y() < from.y() - 1 : centre.y() > from.y() + 1;
+        const bool qualifies =
+            direction == Direction::up ? centre.y() < from.y() - 1 : centre.y() > from.y() + 1;
         if (!qualifies) continue;
         const qreal dy = std::abs(centre.y() - from.y());
         const qreal dx = std::abs(centre.x() - from.x());
@@ -136,8 +138,9 @@ void SwatchSelection::dragTo(const QPointF& at, Qt::KeyboardModifiers modifiers)
     if (!m_marquee) {
         const QPointF moved = at - *m_pressedAt;
         if (std::hypot(moved.x(), moved.y()) < marqueeMinimumDistance) return;
-        m_baseSelection = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) ? m_model.selectedSwatchIDs()
-                                                                                     : QSet<QUuid>();
+        m_baseSelection = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+                              ? m_model.selectedSwatchIDs()
+                              : QSet<QUuid>();
     }
     m_marquee = QRectF(*m_pressedAt, at).normalized();
     QSet<QUuid> selection = m_baseSelection;
@@ -180,7 +183,9 @@ void SwatchSelection::selectAll() {
     m_model.setSelectedSwatchIDs(QSet<QUuid>(all.cbegin(), all.cend()));
 }
 
-void SwatchSelection::clear() { m_model.setSelectedSwatchIDs({}); }
+void SwatchSelection::clear() {
+    m_model.setSelectedSwatchIDs({});
+}
 
 bool SwatchSelection::copySelection() {
     const QList<Swatch> swatches = selected();

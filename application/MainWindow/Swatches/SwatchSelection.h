@@ -50,8 +50,9 @@ public:
     // selected, else the first selected in display order); none when it
     // would leave the page. Left and right follow the order without wrapping;
     // up and down take the nearest row, then the horizontally closest tile.
-    static std::optional<QUuid> moveTarget(Direction direction, const QList<QUuid>& ids, const QSet<QUuid>& selected,
-                                           const std::optional<QUuid>& anchor, const SwatchFrames& frames);
+    static std::optional<QUuid> moveTarget(Direction direction, const QList<QUuid>& ids,
+                                           const QSet<QUuid>& selected, const std::optional<QUuid>& anchor,
+                                           const SwatchFrames& frames);
     // Rectangles that share an area, or a flat marquee that crosses a tile.
     static bool intersects(const QRectF& a, const QRectF& b);
 

@@ -29,7 +29,9 @@ void build(QMenu& menu, AppState& state, MainWindowModel& model, const QList<Swa
     const QString count = QString::number(n);
     // Each item makes its own actions value when chosen, so it acts on the
     // library as it is then.
-    const auto actions = [&state, &model, swatches, source] { return SwatchActions(state, model, swatches, source); };
+    const auto actions = [&state, &model, swatches, source] {
+        return SwatchActions(state, model, swatches, source);
+    };
     const auto item = [&menu](const QString& title, std::function<void()> handler) {
         auto* action = new MenuAction(title, std::move(handler), &menu);
         menu.addAction(action);
@@ -54,7 +56,8 @@ void build(QMenu& menu, AppState& state, MainWindowModel& model, const QList<Swa
 
     if (n == 1) {
         const Swatch swatch = swatches.first();
-        item(QStringLiteral("Generate scale"), [&model, swatch] { SwatchActions::generateScale(model, swatch); });
+        item(QStringLiteral("Generate scale"),
+             [&model, swatch] { SwatchActions::generateScale(model, swatch); });
         if (const auto owner = SwatchActions::owner(state, source, swatch.id))
             item(QStringLiteral("Duplicate"),
                  [&state, owner = *owner, id = swatch.id] { SwatchActions::duplicate(state, owner, id); });

@@ -11,7 +11,8 @@ namespace {
 
 QList<QUuid> swatchIDs(const Palette& palette) {
     QList<QUuid> ids;
-    for (const Swatch& swatch : palette.swatches) ids.append(swatch.id);
+    for (const Swatch& swatch : palette.swatches)
+        ids.append(swatch.id);
     return ids;
 }
 
@@ -19,10 +20,12 @@ QList<QUuid> swatchIDs(const Palette& palette) {
 QList<QUuid> movedBefore(const QList<QUuid>& order, const QList<QUuid>& moving, const QUuid& target) {
     const QSet<QUuid> set(moving.cbegin(), moving.cend());
     QList<QUuid> taken, staying;
-    for (const QUuid& id : order) (set.contains(id) ? taken : staying).append(id);
+    for (const QUuid& id : order)
+        (set.contains(id) ? taken : staying).append(id);
     qsizetype at = staying.indexOf(target);
     if (at < 0) at = staying.size();
-    for (const QUuid& id : taken) staying.insert(at++, id);
+    for (const QUuid& id : taken)
+        staying.insert(at++, id);
     return staying;
 }
 
@@ -60,7 +63,8 @@ bool dropOnSwatch(Library& library, const QUuid& paletteID, const QUuid& target,
             for (qsizetype i = 0; i < palette.swatches.size(); ++i)
                 if (palette.swatches[i].id == target) at = i;
             for (const SwatchDrag::Entry& entry : added)
-                palette.swatches.insert(at++, Swatch(QUuid::createUuid(), entry.color, entry.name, QString(), now));
+                palette.swatches.insert(at++,
+                                        Swatch(QUuid::createUuid(), entry.color, entry.name, QString(), now));
         });
         changed = true;
     }

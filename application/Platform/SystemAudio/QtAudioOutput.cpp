@@ -10,8 +10,8 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QIODevice>
+#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -21,21 +21,31 @@ namespace {
 
 std::optional<AudioMixer::SampleFormat> mixerFormat(QAudioFormat::SampleFormat format) {
     switch (format) {
-    case QAudioFormat::UInt8: return AudioMixer::SampleFormat::UInt8;
-    case QAudioFormat::Int16: return AudioMixer::SampleFormat::Int16;
-    case QAudioFormat::Int32: return AudioMixer::SampleFormat::Int32;
-    case QAudioFormat::Float: return AudioMixer::SampleFormat::Float;
-    default: return std::nullopt;
+    case QAudioFormat::UInt8:
+        return AudioMixer::SampleFormat::UInt8;
+    case QAudioFormat::Int16:
+        return AudioMixer::SampleFormat::Int16;
+    case QAudioFormat::Int32:
+        return AudioMixer::SampleFormat::Int32;
+    case QAudioFormat::Float:
+        return AudioMixer::SampleFormat::Float;
+    default:
+        return std::nullopt;
     }
 }
 
 QString describe(QAudio::Error error) {
     switch (error) {
-    case QAudio::NoError: return QStringLiteral("no error");
-    case QAudio::OpenError: return QStringLiteral("the audio device could not be opened");
-    case QAudio::IOError: return QStringLiteral("the audio device could not be written");
-    case QAudio::UnderrunError: return QStringLiteral("the audio device ran out of data");
-    case QAudio::FatalError: return QStringLiteral("the audio device is unusable");
+    case QAudio::NoError:
+        return QStringLiteral("no error");
+    case QAudio::OpenError:
+        return QStringLiteral("the audio device could not be opened");
+    case QAudio::IOError:
+        return QStringLiteral("the audio device could not be written");
+    case QAudio::UnderrunError:
+        return QStringLiteral("the audio device ran out of data");
+    case QAudio::FatalError:
+        return QStringLiteral("the audio device is unusable");
     }
     return QStringLiteral("unknown audio error");
 }
@@ -64,7 +74,8 @@ public:
     QtAudioOutput() : m_devices((QuietAudioServerWarnings(), new QMediaDevices)) {
         m_thread.setObjectName(QStringLiteral("tessik-audio"));
         m_context.moveToThread(&m_thread);
-        QObject::connect(m_devices, &QMediaDevices::audioOutputsChanged, m_devices, [this] { configurationChanged(); });
+        QObject::connect(m_devices, &QMediaDevices::audioOutputsChanged, m_devices,
+                         [this] { configurationChanged(); });
         // Not every backend reports plugged and unplugged devices: while set
         // up, look at the device list now and then as well.
         m_watch.setInterval(watchMilliseconds);
@@ -107,8 +118,8 @@ public:
         }
         if (!m_thread.isRunning()) m_thread.start();
         QAudio::Error result = QAudio::NoError;
-        QMetaObject::invokeMethod(&m_context, [this, &result] { result = startOnMixerThread(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this, &result] { result = startOnMixerThread(); }, Qt::BlockingQueuedConnection);
         if (result != QAudio::NoError) {
             error = describe(result);
             return false;
@@ -122,7 +133,8 @@ public:
 
     void tearDown() override {
         if (m_thread.isRunning()) {
-            QMetaObject::invokeMethod(&m_context, [this] { stopOnMixerThread(); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_context, [this] { stopOnMixerThread(); }, Qt::BlockingQueuedConnection);
             m_thread.quit();
             m_thread.wait();
         }
@@ -148,7 +160,8 @@ private:
     // The outputs and the default one, as far as a change of them matters here.
     QByteArray deviceSignature() const {
         QByteArray signature = QMediaDevices::defaultAudioOutput().id();
-        for (const QAudioDevice& device : QMediaDevices::audioOutputs()) signature += '\n' + device.id();
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            signature += '\n' + device.id();
         return signature;
     }
 
@@ -163,7 +176,8 @@ private:
             });
             m_timer = new QTimer(&m_context);
             m_timer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(m_timer, &QTimer::timeout, &m_context, [this, sampleFormat] { feed(*sampleFormat); });
+            QObject::connect(m_timer, &QTimer::timeout, &m_context,
+                             [this, sampleFormat] { feed(*sampleFormat); });
         }
         m_target = m_sink->start();
         const QAudio::Error error = m_sink->error();

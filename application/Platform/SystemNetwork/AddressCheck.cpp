@@ -61,8 +61,8 @@ bool reachesLoopback(const QHostAddress& given) {
 bool isLocal(const QHostAddress& given) {
     const QHostAddress address = plain(given);
     if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal() ||
-        address.isUniqueLocalUnicast() || address.isMulticast() || address.isBroadcast() || !address.isGlobal() ||
-        isOwn(address))
+        address.isUniqueLocalUnicast() || address.isMulticast() || address.isBroadcast() ||
+        !address.isGlobal() || isOwn(address))
         return true;
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
         const quint32 a = address.toIPv4Address();
@@ -78,7 +78,8 @@ QString check(const HTTPClient::Request& request, const QUrl& url, const Hop* pr
         return QStringLiteral("Only web addresses (http and https) are fetched");
     if (url.host().isEmpty()) return QStringLiteral("The address has no host");
     hop->https = scheme == QLatin1String("https");
-    if (previous && previous->https && !hop->https) return QStringLiteral("The site redirected from https to http");
+    if (previous && previous->https && !hop->https)
+        return QStringLiteral("The site redirected from https to http");
 
     using Local = HTTPClient::Request::LocalAddresses;
     const bool classify = request.localAddresses != Local::allowed || request.refusedLoopbackPort != 0;

@@ -17,8 +17,8 @@
 #include <QHash>
 #include <QSocketNotifier>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 using namespace tessik;
@@ -76,7 +76,8 @@ private:
             QString error;
             const auto size = FetchFraming::frameSize(m_buffer, &error);
             if (!size) return fail(QStringLiteral("malformed request: ") + error);
-            if (*size > FetchFraming::maximumRequestFrame + 4) return fail(QStringLiteral("the request is too large"));
+            if (*size > FetchFraming::maximumRequestFrame + 4)
+                return fail(QStringLiteral("the request is too large"));
             if (m_buffer.size() < *size) return;
             const QByteArray frame = m_buffer.left(*size);
             m_buffer.remove(0, *size);

@@ -42,7 +42,9 @@ bool nothingCame(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // How much of an answer Qt's network thread holds ahead of our reading.
 // Without a bound it reads on at the line's pace whatever we have taken, so a
@@ -60,11 +62,13 @@ QString refusalText(const QString& refused, const QUrl& url, const AddressCheck:
     if (!previous) return sentence(refused);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return QStringLiteral("The site redirected to an address that is not a web address, which is not allowed.");
+        return QStringLiteral(
+            "The site redirected to an address that is not a web address, which is not allowed.");
     if (url.host().isEmpty()) return QStringLiteral("The site redirected to an address without a host.");
     if (previous->https && scheme == QLatin1String("http"))
-        return QStringLiteral("The site redirected from a secure (https) address to an insecure (http) one, which "
-                              "is not allowed.");
+        return QStringLiteral(
+            "The site redirected from a secure (https) address to an insecure (http) one, which "
+            "is not allowed.");
     return QStringLiteral("The site redirected to a local or private address, which is not allowed.");
 }
 
@@ -84,8 +88,8 @@ struct QtHTTPClient::Exchange {
     // The answer's encoding, read with its first bytes; no inflater: as it came.
     bool encodingKnown = false;
     std::unique_ptr<Inflater> inflater;
-    qint64 compressedBytes = 0; // of the body as it came, when it has a coding
-    bool unreadable = false; // its compressed content could not be inflated
+    qint64 compressedBytes = 0;  // of the body as it came, when it has a coding
+    bool unreadable = false;     // its compressed content could not be inflated
     bool unreadableHead = false; // its head is one a browser reads otherwise
 };
 
@@ -139,11 +143,14 @@ void QtHTTPClient::finish(const std::shared_ptr<Exchange>& exchange, Answer answ
         if (m_closing) return;
         if (Completion done = std::move(exchange->done)) done(answer);
     };
-    if (later) QMetaObject::invokeMethod(manager(), std::move(deliver), Qt::QueuedConnection);
-    else deliver();
+    if (later)
+        QMetaObject::invokeMethod(manager(), std::move(deliver), Qt::QueuedConnection);
+    else
+        deliver();
 }
 
-void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& url, const AddressCheck::Hop* previous) {
+void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& url,
+                       const AddressCheck::Hop* previous) {
     const Request& request = exchange->request;
     const QString refused = AddressCheck::check(request, url, previous, &exchange->last);
     if (!refused.isEmpty()) {
@@ -164,7 +171,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     // safety bound, reports only that it failed: the size limits below then
     // hold for the inflated body as for a plain one.
     outgoing.setRawHeader("Accept-Encoding", "gzip, deflate");
-    for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
     if (request.timeoutMilliseconds > 0) outgoing.setTransferTimeout(request.timeoutMilliseconds);
     // Certificate verification stays at Qt's default (on).
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -177,12 +185,18 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
     QNetworkAccessManager* network = manager();
     QNetworkReply* reply = nullptr;
     const QByteArray& method = request.method;
-    if (method == "GET") reply = network->get(outgoing);
-    else if (method == "POST") reply = network->post(outgoing, request.body);
-    else if (method == "PUT") reply = network->put(outgoing, request.body);
-    else if (method == "DELETE") reply = network->deleteResource(outgoing);
-    else if (method == "HEAD") reply = network->head(outgoing);
-    else reply = network->sendCustomRequest(outgoing, method, request.body);
+    if (method == "GET")
+        reply = network->get(outgoing);
+    else if (method == "POST")
+        reply = network->post(outgoing, request.body);
+    else if (method == "PUT")
+        reply = network->put(outgoing, request.body);
+    else if (method == "DELETE")
+        reply = network->deleteResource(outgoing);
+    else if (method == "HEAD")
+        reply = network->head(outgoing);
+    else
+        reply = network->sendCustomRequest(outgoing, method, request.body);
 
     exchange->body.clear();
     exchange->encodingKnown = false;
@@ -210,7 +224,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         }
         const qint64 limit = exchange->request.maximumAnswerSize;
         // Never more than one byte past the limit is kept.
-        const qint64 room = limit > 0 ? limit - exchange->body.size() + 1 : std::numeric_limits<qint64>::max();
+        const qint64 room =
+            limit > 0 ? limit - exchange->body.size() + 1 : std::numeric_limits<qint64>::max();
         if (exchange->inflater) {
             // What waits is bounded by the read-ahead.
             const QByteArray compressed = from->readAll();
@@ -255,7 +270,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
         const QByteArray location = reply->rawHeader("Location");
         if (!exchange->tooLarge && !exchange->truncated && !exchange->unreadableHead &&
             reply->error() == QNetworkReply::NoError && isRedirect(answer.status) && !location.isEmpty()) {
-            const int maximum = request.maximumRedirects >= 0 ? request.maximumRedirects : defaultMaximumRedirects;
+            const int maximum =
+                request.maximumRedirects >= 0 ? request.maximumRedirects : defaultMaximumRedirects;
             if (++exchange->redirects > maximum) {
                 answer = Answer();
                 answer.failure = Failure::error;
@@ -271,7 +287,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
                 return finish(exchange, answer, false);
             }
             // Like a browser: after 303, and after 301 and 302 of a POST, the next hop is a GET.
-            if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
+            if (answer.status == 303 ||
+                ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
                 exchange->request.method = "GET";
                 exchange->request.body.clear();
             }
@@ -299,7 +316,8 @@ void QtHTTPClient::hop(const std::shared_ptr<Exchange>& exchange, const QUrl& ur
             answer.failure = Failure::error;
             answer.error = reply->errorString();
             answer.statusError = answer.status >= 400 && fromStatus(reply->error());
-            if (!status.isValid() && nothingCame(reply->error())) answer.unanswered = Answer::Unanswered::noAnswer;
+            if (!status.isValid() && nothingCame(reply->error()))
+                answer.unanswered = Answer::Unanswered::noAnswer;
         }
         answer.contentType = reply->rawHeader("Content-Type");
         answer.body = exchange->body;

@@ -8,8 +8,7 @@ namespace tessik {
 namespace {
 
 // A copy runs, so a receiver may drop the object (and with it the callback) from inside.
-template <typename Callback, typename... Args>
-void call(const Callback& callback, Args&&... args) {
+template <typename Callback, typename... Args> void call(const Callback& callback, Args&&... args) {
     if (!callback) return;
     const Callback copy = callback;
     copy(std::forward<Args>(args)...);
@@ -35,17 +34,29 @@ QtLoopbackConnection::~QtLoopbackConnection() {
     m_socket->deleteLater();
 }
 
-void QtLoopbackConnection::setReadBufferSize(qint64 bytes) { m_socket->setReadBufferSize(bytes); }
+void QtLoopbackConnection::setReadBufferSize(qint64 bytes) {
+    m_socket->setReadBufferSize(bytes);
+}
 
-qint64 QtLoopbackConnection::bytesAvailable() const { return m_socket->bytesAvailable(); }
+qint64 QtLoopbackConnection::bytesAvailable() const {
+    return m_socket->bytesAvailable();
+}
 
-QByteArray QtLoopbackConnection::read(qint64 maximum) { return m_socket->read(maximum); }
+QByteArray QtLoopbackConnection::read(qint64 maximum) {
+    return m_socket->read(maximum);
+}
 
-void QtLoopbackConnection::write(const QByteArray& bytes) { m_socket->write(bytes); }
+void QtLoopbackConnection::write(const QByteArray& bytes) {
+    m_socket->write(bytes);
+}
 
-void QtLoopbackConnection::close() { m_socket->disconnectFromHost(); }
+void QtLoopbackConnection::close() {
+    m_socket->disconnectFromHost();
+}
 
-void QtLoopbackConnection::abort() { m_socket->abort(); }
+void QtLoopbackConnection::abort() {
+    m_socket->abort();
+}
 
 QString QtLoopbackConnection::peer() const {
     const QHostAddress address = m_socket->peerAddress();
@@ -75,14 +86,20 @@ LoopbackListener::ListenResult QtLoopbackListener::listen(Address address, quint
     if (m_server->listen(host, port)) return ListenResult::listening;
     switch (m_server->serverError()) {
     case QAbstractSocket::SocketAddressNotAvailableError:
-    case QAbstractSocket::UnsupportedSocketOperationError: return ListenResult::addressUnavailable;
-    default: return ListenResult::failed;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return ListenResult::addressUnavailable;
+    default:
+        return ListenResult::failed;
     }
 }
 
-quint16 QtLoopbackListener::port() const { return m_server->isListening() ? m_server->serverPort() : 0; }
+quint16 QtLoopbackListener::port() const {
+    return m_server->isListening() ? m_server->serverPort() : 0;
+}
 
-QString QtLoopbackListener::errorString() const { return m_server->errorString(); }
+QString QtLoopbackListener::errorString() const {
+    return m_server->errorString();
+}
 
 void QtLoopbackListener::acceptPending() {
     const std::shared_ptr<bool> alive = m_alive;

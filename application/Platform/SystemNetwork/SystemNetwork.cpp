@@ -21,14 +21,16 @@ public:
         return std::make_unique<QtLoopbackListener>();
     }
 
-    bool verifyEd25519(const QByteArray& message, const QByteArray& signature, const QByteArray& publicKey) override {
+    bool verifyEd25519(const QByteArray& message, const QByteArray& signature,
+                       const QByteArray& publicKey) override {
         static const bool ready = sodium_init() >= 0;
         if (!ready || signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
             return false;
         return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
                                            reinterpret_cast<const unsigned char*>(message.constData()),
                                            static_cast<unsigned long long>(message.size()),
-                                           reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+                                           reinterpret_cast<const unsigned char*>(publicKey.constData())) ==
+               0;
     }
 };
 

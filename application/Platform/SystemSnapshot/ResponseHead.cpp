@@ -75,12 +75,14 @@ QList<QByteArray> ResponseHead::lines() const {
 QByteArray ResponseHead::written(const QByteArray& framing) const {
     const bool switching = status == 101;
     // Fields of this connection alone, and those it names, stay here.
-    QSet<QByteArray> dropped{"connection", "keep-alive", "proxy-connection", "transfer-encoding",
-                             "content-length", "te", "trailer"};
+    QSet<QByteArray> dropped{"connection",     "keep-alive", "proxy-connection", "transfer-encoding",
+                             "content-length", "te",         "trailer"};
     for (const QByteArray& name : tokensOf(values("connection")))
         dropped.insert(name);
-    if (switching) dropped.remove("upgrade");
-    else dropped.insert("upgrade");
+    if (switching)
+        dropped.remove("upgrade");
+    else
+        dropped.insert("upgrade");
     QByteArray out = (http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(status);
     if (!reason.isEmpty()) out += ' ' + reason;
     out += "\r\n";
@@ -239,8 +241,8 @@ qsizetype ResponseBody::takeChunked(QByteArrayView bytes, QByteArray& data) {
         if (line.endsWith('\r')) line.chop(1);
         if (line.contains('\r')) return -1;
         if (m_state == State::size) {
-            const QByteArrayView digits = trimmedSpace(QByteArrayView(line).first(
-                line.contains(';') ? line.indexOf(';') : line.size()));
+            const QByteArrayView digits = trimmedSpace(
+                QByteArrayView(line).first(line.contains(';') ? line.indexOf(';') : line.size()));
             if (digits.isEmpty() || digits.size() > 15) return -1;
             for (char d : digits)
                 if (!std::isxdigit(static_cast<unsigned char>(d))) return -1;

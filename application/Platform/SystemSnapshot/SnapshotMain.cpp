@@ -72,9 +72,9 @@ constexpr int routeProofMilliseconds = 5000;
 
 // The proxy lives on the main thread; the engine may ask from another.
 void rejudgeTunnels(SnapshotProxy& proxy) {
-    QMetaObject::invokeMethod(&proxy, [&proxy] { proxy.rejudge(); },
-                              QThread::currentThread() == proxy.thread() ? Qt::DirectConnection
-                                                                         : Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &proxy, [&proxy] { proxy.rejudge(); },
+        QThread::currentThread() == proxy.thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
 }
 
 // An address only the guarding proxy answers: a name that resolves nowhere,
@@ -221,7 +221,9 @@ public:
         connect(this, &QWebEnginePage::authenticationRequired, this,
                 [](const QUrl&, QAuthenticator* authenticator) { *authenticator = QAuthenticator(); });
         connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-                [](const QUrl&, QAuthenticator* authenticator, const QString&) { *authenticator = QAuthenticator(); });
+                [](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                    *authenticator = QAuthenticator();
+                });
     }
 
 protected:
@@ -287,7 +289,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     QByteArrayList arguments;
-    for (int i = 0; i < argc; ++i) arguments << argv[i];
+    for (int i = 0; i < argc; ++i)
+        arguments << argv[i];
     // As root the engine's sandbox cannot start and the engine exits at once
     // with a bare status. The sandbox stays on: the user learns why instead.
     if (::geteuid() == 0 && !sandboxTurnedOff(arguments))
@@ -301,9 +304,12 @@ int main(int argc, char** argv) {
     arguments = {program};
     for (const QString& argument : EngineSwitches::passedOn(given))
         arguments << argument.toLocal8Bit();
-    arguments << "--disable-gpu" << "--disable-gpu-compositing" << "--mute-audio";
+    arguments << "--disable-gpu"
+              << "--disable-gpu-compositing"
+              << "--mute-audio";
     std::vector<char*> pointers;
-    for (QByteArray& argument : arguments) pointers.push_back(argument.data());
+    for (QByteArray& argument : arguments)
+        pointers.push_back(argument.data());
     pointers.push_back(nullptr);
     int count = int(arguments.size());
     QApplication app(count, pointers.data());

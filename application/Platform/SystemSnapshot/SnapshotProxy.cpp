@@ -125,7 +125,8 @@ private:
                     bool ok = !value.isEmpty();
                     for (char c : value)
                         ok = ok && c >= '0' && c <= '9';
-                    if (!ok || value.size() > 18 || (m_requestLeft > 0 && m_requestLeft != value.toLongLong()))
+                    if (!ok || value.size() > 18 ||
+                        (m_requestLeft > 0 && m_requestLeft != value.toLongLong()))
                         return refuse("400 Bad Request");
                     m_requestLeft = value.toLongLong();
                 }
@@ -153,8 +154,10 @@ private:
             bytes.truncate(qsizetype(qMin<qint64>(bytes.size(), m_requestLeft)));
             m_requestLeft -= bytes.size();
         }
-        if (m_connected) m_upstream.write(bytes);
-        else m_pending += bytes;
+        if (m_connected)
+            m_upstream.write(bytes);
+        else
+            m_pending += bytes;
     }
 
     // Only to an address the judge allowed: the host is never resolved again.

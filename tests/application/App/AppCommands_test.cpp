@@ -22,7 +22,9 @@ struct ZoomCase {
     double to;
 };
 
-void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.from << " by " << c.steps; }
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.from << " by " << c.steps;
+}
 
 class ZoomSteps : public ::testing::TestWithParam<ZoomCase> {};
 
@@ -32,11 +34,13 @@ TEST_P(ZoomSteps, MovesAlongTheFixedSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
-                         ::testing::Values(ZoomCase{0.6, 0, 1.0}, ZoomCase{1.5, 0, 1.0}, ZoomCase{3.0, 0, 1.0},
-                                           ZoomCase{1.0, 1, 1.25}, ZoomCase{1.5, 1, 1.5}, ZoomCase{0.6, -1, 0.6},
+                         ::testing::Values(ZoomCase{0.6, 0, 1.0}, ZoomCase{1.5, 0, 1.0},
+                                           ZoomCase{3.0, 0, 1.0}, ZoomCase{1.0, 1, 1.25},
+                                           ZoomCase{1.5, 1, 1.5}, ZoomCase{0.6, -1, 0.6},
                                            // Between steps: the first step not below the zoom less 0.001.
-                                           ZoomCase{0.9, 1, 1.25}, ZoomCase{1.2, 1, 1.5}, ZoomCase{1.7, -1, 1.25},
-                                           ZoomCase{0.8, 3, 1.5}, ZoomCase{1.25, -10, 0.6},
+                                           ZoomCase{0.9, 1, 1.25}, ZoomCase{1.2, 1, 1.5},
+                                           ZoomCase{1.7, -1, 1.25}, ZoomCase{0.8, 3, 1.5},
+                                           ZoomCase{1.25, -10, 0.6},
                                            // Within the tolerance a zoom counts as that step.
                                            ZoomCase{1.0009, 1, 1.25}, ZoomCase{0.1, -1, 0.6},
                                            ZoomCase{0.6, 1000000, 1.5}, ZoomCase{1.0, -2147483647, 0.6}));
@@ -99,10 +103,12 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     // The dock follows its preference on the next turn of the event loop.
     EXPECT_TRUE(waitUntil([&] { return delegate->dock()->isShown() == !dock; }));
     ASSERT_EQ(Sounds::shared().played.size(), 1);
-    EXPECT_EQ(Sounds::shared().played.last().first, dock ? Sounds::Event::toggleOff : Sounds::Event::toggleOn);
+    EXPECT_EQ(Sounds::shared().played.last().first,
+              dock ? Sounds::Event::toggleOff : Sounds::Event::toggleOn);
     state().toggleDock();
     EXPECT_EQ(settings().dockEnabled(), dock);
-    EXPECT_EQ(Sounds::shared().played.last().first, dock ? Sounds::Event::toggleOn : Sounds::Event::toggleOff);
+    EXPECT_EQ(Sounds::shared().played.last().first,
+              dock ? Sounds::Event::toggleOn : Sounds::Event::toggleOff);
 }
 
 TEST_F(AppCommands, ExportCurrentNeedsAPalettePage) {

@@ -11,8 +11,8 @@
 #include "MainWindow/LibraryWindow.h"
 #include "MainWindow/MainWindowController.h"
 #include "MenuBar/StatusItemController.h"
-#include "Platform/LoopbackListener.h"
 #include "Palettes/FileStore.h"
+#include "Platform/LoopbackListener.h"
 #include "Platform/SingleInstance.h"
 #include "Settings/HotKeyCenter.h"
 
@@ -90,7 +90,8 @@ TEST_F(AppDelegateLaunch, LaterRunOpensNoWindowAndUsesTheDataDirectory) {
 
 TEST_F(AppDelegateLaunch, LaterRunWithoutATrayHostOpensTheLibraryWindowAfterAWait) {
     TESSIK_RUN_ISOLATED(notFirstRun);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "no desktop to show it on";
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "no desktop to show it on";
     trayHost.running = false;
     launch();
     EXPECT_FALSE(mainWindowShown());
@@ -187,7 +188,8 @@ TEST_F(HeldLibraryLaunch, TheLaunchGoesOnAndWhatComesBeforeTheLibraryIsNotLost) 
     EXPECT_GE(pasteboard.writes, 1);
     ASSERT_FALSE(library().history().entries.isEmpty());
     EXPECT_EQ(library().history().entries[0].color, ColorValue::sRGB8(1, 2, 3));
-    EXPECT_EQ(state().currentColor().hex(), QStringLiteral("ff8800")); // the command ran once the library was in
+    EXPECT_EQ(state().currentColor().hex(),
+              QStringLiteral("ff8800")); // the command ran once the library was in
 }
 
 // A later launch that sends a command while the library is being taken in
@@ -208,7 +210,8 @@ TEST_F(HeldLibraryLaunch, ACommandSentDuringTheAdoptionIsAnsweredAtOnceAndRunsOn
     bool adoptingWhenAnswered = false;
     QObject::connect(&library(), &Library::palettesChanged, delegate.get(), [&] {
         if (answer) return;
-        answer = SingleInstance(socket).forward(QStringLiteral("tessik://color/%23ff8800?palette=") + id, 60000);
+        answer =
+            SingleInstance(socket).forward(QStringLiteral("tessik://color/%23ff8800?palette=") + id, 60000);
         adoptingWhenAnswered = library().isAdopting();
     });
     release.set_value();
@@ -266,7 +269,9 @@ TEST_F(HeldLibraryLaunch, QuittingBeforeTheLibraryIsInWritesWhatWasMadeMeanwhile
     EXPECT_FALSE(library().hasPendingSaves());
     QFile file(paletteFile(stored));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("swatches")).toArray().size(), 1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("swatches")).toArray().size(),
+        1);
 }
 
 TEST_F(AppDelegateLaunch, TextThatIsNoURLIsDroppedBeforeAndAfterLaunch) {
@@ -298,7 +303,11 @@ TEST_F(AppDelegateLaunch, TerminationWritesAnEditAtOnce) {
     const auto swatchCount = [&] {
         QFile file(paletteFile(id));
         if (!file.open(QIODevice::ReadOnly)) return qsizetype(-1);
-        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("swatches")).toArray().size();
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value(QStringLiteral("swatches"))
+            .toArray()
+            .size();
     };
     const qsizetype before = swatchCount();
     ASSERT_GE(before, 0);
@@ -393,7 +402,8 @@ TEST_F(AppDelegateLaunch, HotKeysFollowTheirPreferences) {
 
     // Only the dock shortcut changes: the pick key keeps its registration.
     settings().setDockHotKey(KeyCombo{3, KeyCombo::option | KeyCombo::command});
-    EXPECT_TRUE(waitUntil([&] { return bool(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID); }, 2000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return bool(delegate->dockHotKeyID() && *delegate->dockHotKeyID() > *pickID); }, 2000));
     EXPECT_EQ(delegate->pickHotKeyID(), pickID);
     EXPECT_TRUE(center.isRegistered(*pickID));
 

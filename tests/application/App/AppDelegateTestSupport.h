@@ -7,11 +7,8 @@
 // data and runtime folders lie in a fresh temporary folder: the parent only
 // starts the child and checks that the test passed there.
 
-#include "support/WaitUntil.h"
 #include "App/AppDelegate.h"
-#include "State/AppState.h"
 #include "Picker/HUDPanel.h"
-#include "State/Library.h"
 #include "Picker/Sounds.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Pasteboard.h"
@@ -21,20 +18,23 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QThread>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace tessik::apptest {
@@ -43,10 +43,14 @@ using tessik::testing::waitUntil;
 
 inline const char* const childMarker = "TESSIK_ISOLATED_TEST_ROOT";
 
-inline bool isIsolatedChild() { return qEnvironmentVariableIsSet(childMarker); }
+inline bool isIsolatedChild() {
+    return qEnvironmentVariableIsSet(childMarker);
+}
 
 // The temporary folder of this child: home/, config/, data/, run/.
-inline QString isolatedRoot() { return qEnvironmentVariable(childMarker); }
+inline QString isolatedRoot() {
+    return qEnvironmentVariable(childMarker);
+}
 
 // Runs the current test in a child process with its own folders. `prepare`
 // may put files into the folder before the child starts (e.g. a preference file).
@@ -55,7 +59,8 @@ inline void runCurrentTestInChild(const std::function<void(const QString& root)>
     ASSERT_TRUE(root.isValid());
     for (const char* sub : {"home", "config", "data", "run"})
         ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(sub)));
-    QFile::setPermissions(root.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (prepare) prepare(root.path());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,8 +72,9 @@ inline void runCurrentTestInChild(const std::function<void(const QString& root)>
     env.insert(QStringLiteral("TESSIK_INSTALL_PING_URL"), QStringLiteral("http://127.0.0.1:9/installed"));
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                               .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2")
+            .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -87,12 +93,12 @@ inline void runCurrentTestInChild(const std::function<void(const QString& root)>
 
 // First statement of every isolated test: in the parent, runs the test in a
 // child and returns; in the child, goes on with the test body.
-#define TESSIK_RUN_ISOLATED(...)                                                                                    \
-    do {                                                                                                            \
-        if (!::tessik::apptest::isIsolatedChild()) {                                                                \
-            ::tessik::apptest::runCurrentTestInChild(__VA_ARGS__);                                                  \
-            return;                                                                                                 \
-        }                                                                                                           \
+#define TESSIK_RUN_ISOLATED(...)                                                                             \
+    do {                                                                                                     \
+        if (!::tessik::apptest::isIsolatedChild()) {                                                         \
+            ::tessik::apptest::runCurrentTestInChild(__VA_ARGS__);                                           \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (0)
 
 // Writes a preference file for the child before it starts (kind-tagged JSON,
@@ -104,7 +110,9 @@ inline void writePreferences(const QString& root, const QJsonObject& values) {
     file.write(QJsonDocument(values).toJson());
 }
 
-inline QJsonObject boolean(bool value) { return QJsonObject{{QStringLiteral("boolean"), value}}; }
+inline QJsonObject boolean(bool value) {
+    return QJsonObject{{QStringLiteral("boolean"), value}};
+}
 
 // A later launch: the first-run step and the install notification stay quiet.
 inline void notFirstRun(const QString& root) {

@@ -114,7 +114,8 @@ TEST_F(AppDelegateURL, ColorAddsToAPaletteNamedByAUUID) {
     delegate->handle(QStringLiteral("tessik://color/%23000080?palette=") + text.toLower());
     // Not a UUID, or a UUID that names no palette: nothing is added.
     delegate->handle(QStringLiteral("tessik://color/red?palette={") + text + QStringLiteral("}"));
-    delegate->handle(QStringLiteral("tessik://color/red?palette=") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    delegate->handle(QStringLiteral("tessik://color/red?palette=") +
+                     QUuid::createUuid().toString(QUuid::WithoutBraces));
     const auto palette = library().palette(id);
     ASSERT_TRUE(palette);
     ASSERT_EQ(palette->swatches.size(), 2);

@@ -20,7 +20,8 @@ TEST(CommandLine, ReadsHelpVersionUrlAndUnknownOptions) {
         {{url, QStringLiteral("--version")}, CommandLine::Action::version, {}},
         {{QStringLiteral("--bogus")}, CommandLine::Action::error, {}},
         // Qt's own single-dash options are left for QApplication.
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, CommandLine::Action::run,
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen")},
+         CommandLine::Action::run,
          QStringLiteral("offscreen")},
     };
     for (const Case& c : cases) {
@@ -28,7 +29,8 @@ TEST(CommandLine, ReadsHelpVersionUrlAndUnknownOptions) {
         EXPECT_EQ(parsed.action, c.action) << c.arguments.join(' ').toStdString();
         if (c.action == CommandLine::Action::run) EXPECT_EQ(parsed.url, c.url);
     }
-    EXPECT_EQ(CommandLine::parse({QStringLiteral("--bogus")}).error, QStringLiteral("unknown option: --bogus"));
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("--bogus")}).error,
+              QStringLiteral("unknown option: --bogus"));
 }
 
 } // namespace

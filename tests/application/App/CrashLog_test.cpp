@@ -30,13 +30,14 @@ TEST(CrashLogText, FirstLineThenAtMostTwelveSymbols) {
               QStringLiteral("[Tessik] uncaught exception Boom: it broke\n0 frame0\n1 frame1\n2 frame2\n"));
 
     const QString forty = CrashLog::text(QStringLiteral("Boom"), QStringLiteral("r"), symbols(40));
-    EXPECT_EQ(forty, QStringLiteral("[Tessik] uncaught exception Boom: r\n") + symbols(12).join(QLatin1Char('\n')) +
-                         QLatin1Char('\n'));
+    EXPECT_EQ(forty, QStringLiteral("[Tessik] uncaught exception Boom: r\n") +
+                         symbols(12).join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 TEST(CrashLogText, NoReasonAndNoSymbols) {
     // Nothing after the colon and blank; no symbols leave an empty second line.
-    EXPECT_EQ(CrashLog::text(QStringLiteral("Boom"), QString(), {}), QStringLiteral("[Tessik] uncaught exception Boom: \n\n"));
+    EXPECT_EQ(CrashLog::text(QStringLiteral("Boom"), QString(), {}),
+              QStringLiteral("[Tessik] uncaught exception Boom: \n\n"));
 }
 
 TEST(CrashLogFile, EachWriteReplacesTheLastCrash) {
@@ -84,7 +85,8 @@ ChildRun runThrowingChild(const QString& home) {
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=CrashLogChild.DISABLED_ThrowUncaught"),
-                 QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_catch_exceptions=0")});
+                 QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_catch_exceptions=0")});
     child.waitForFinished(60000);
     return {child.exitStatus(), QString::fromUtf8(child.readAllStandardError())};
 }
@@ -96,7 +98,8 @@ TEST(CrashLogHandler, UncaughtExceptionIsLoggedToStandardErrorAndTheFile) {
 
     // The handler leaves the ending to the runtime: the process still dies.
     EXPECT_EQ(run.status, QProcess::CrashExit);
-    const QString firstLine = QStringLiteral("[Tessik] uncaught exception std::runtime_error: boom at the \u00e9dge\n");
+    const QString firstLine =
+        QStringLiteral("[Tessik] uncaught exception std::runtime_error: boom at the \u00e9dge\n");
     EXPECT_TRUE(run.standardError.contains(firstLine)) << run.standardError.toStdString();
 
     const QString logged = QString::fromUtf8(readAll(CrashLog::logPath(home.path())));
@@ -112,7 +115,8 @@ TEST(CrashLogHandler, UncaughtExceptionIsLoggedToStandardErrorAndTheFile) {
 TEST(CrashLogHandler, WithoutTheFolderOnlyStandardErrorGetsTheText) {
     QTemporaryDir home;
     const ChildRun run = runThrowingChild(home.path());
-    EXPECT_TRUE(run.standardError.contains(QStringLiteral("[Tessik] uncaught exception std::runtime_error: ")))
+    EXPECT_TRUE(
+        run.standardError.contains(QStringLiteral("[Tessik] uncaught exception std::runtime_error: ")))
         << run.standardError.toStdString();
     EXPECT_FALSE(QDir(home.path() + QStringLiteral("/.local")).exists());
 }

@@ -112,7 +112,8 @@ TEST_F(InstallPingTest, RequestIsACompactJSONPostOfVersionAndOS) {
     ASSERT_EQ(server.requests.size(), 1);
     const QByteArray request = server.requests.first();
     EXPECT_TRUE(request.startsWith("POST /installed HTTP/1.1\r\n")) << request.toStdString();
-    EXPECT_TRUE(request.toLower().contains("\r\ncontent-type: application/json\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.toLower().contains("\r\ncontent-type: application/json\r\n"))
+        << request.toStdString();
 
     const QByteArray body = server.lastBody();
     EXPECT_FALSE(body.contains(' '));
@@ -120,7 +121,8 @@ TEST_F(InstallPingTest, RequestIsACompactJSONPostOfVersionAndOS) {
     const QJsonObject json = QJsonDocument::fromJson(body).object();
     EXPECT_EQ(json.size(), 2);
     EXPECT_EQ(json.value(QStringLiteral("version")).toString(), QStringLiteral(TESSIK_VERSION));
-    EXPECT_EQ(json.value(QStringLiteral("os")).toString(), InstallPing::majorMinor(QSysInfo::productVersion()));
+    EXPECT_EQ(json.value(QStringLiteral("os")).toString(),
+              InstallPing::majorMinor(QSysInfo::productVersion()));
 }
 
 TEST_F(InstallPingTest, WithoutTheNetworkModuleItStaysOwedSilently) {
@@ -137,7 +139,8 @@ TEST_F(InstallPingTest, WithoutTheNetworkModuleItStaysOwedSilently) {
 }
 
 TEST(InstallPingBody, MembersAndOSVersion) {
-    EXPECT_EQ(InstallPing::body(QString(), QStringLiteral("15.0")), QByteArray(R"({"os":"15.0","version":""})"));
+    EXPECT_EQ(InstallPing::body(QString(), QStringLiteral("15.0")),
+              QByteArray(R"({"os":"15.0","version":""})"));
     EXPECT_EQ(InstallPing::majorMinor(QStringLiteral("15.0.1")), QStringLiteral("15.0"));
     EXPECT_EQ(InstallPing::majorMinor(QStringLiteral("14.7")), QStringLiteral("14.7"));
     EXPECT_EQ(InstallPing::majorMinor(QStringLiteral("12")), QStringLiteral("12.0"));
@@ -150,8 +153,10 @@ TEST(InstallPingEndpoint, IsTheBuildSettingUnlessTheEnvironmentNamesAnother) {
     EXPECT_EQ(InstallPing::url().path(), QStringLiteral("/installed"));
     qputenv("TESSIK_INSTALL_PING_URL", "http://127.0.0.1:9/installed");
     EXPECT_EQ(InstallPing::url(), QUrl(QStringLiteral("http://127.0.0.1:9/installed")));
-    if (saved.isNull()) qunsetenv("TESSIK_INSTALL_PING_URL");
-    else qputenv("TESSIK_INSTALL_PING_URL", saved);
+    if (saved.isNull())
+        qunsetenv("TESSIK_INSTALL_PING_URL");
+    else
+        qputenv("TESSIK_INSTALL_PING_URL", saved);
 }
 
 } // namespace

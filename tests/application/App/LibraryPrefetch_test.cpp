@@ -7,10 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
-#include <future>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -43,9 +43,11 @@ protected:
                   "\"lr\": 1, \"source\": \"sRGB\"}, \"name\": \"Red\"}]}");
         // Saved back whole, so two reads give equal palettes (no ids or dates made up while reading).
         const FileStore store(folder);
-        for (const Palette& palette : store.loadPalettes()) store.save(palette);
+        for (const Palette& palette : store.loadPalettes())
+            store.save(palette);
         write(folder + QStringLiteral("/palettes/broken.json"), "{\"id\": ");
-        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd"), "half");
+        write(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd"),
+              "half");
         write(folder + QStringLiteral("/history.json"), "{\"entries\": [], \"limit\": 50}");
     }
 };
@@ -54,13 +56,17 @@ TEST_F(LibraryPrefetchTest, HandsOverWhatTheLaunchWouldReadWithTheSameProblems) 
     LibraryPrefetch::start(folder);
     const std::optional<FileStore::Contents> read = LibraryPrefetch::take(folder, collect);
     ASSERT_TRUE(read.has_value());
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID +
+                               QStringLiteral(".json.tessik-save-Ab12Cd")));
     ASSERT_EQ(reported.size(), 2);
-    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Removed the temporary file "))) << reported[0].toStdString();
-    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Skipped the unreadable palette file "))) << reported[1].toStdString();
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("Removed the temporary file ")))
+        << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Skipped the unreadable palette file ")))
+        << reported[1].toStdString();
 
     QStringList again;
-    const FileStore::Contents direct = FileStore(folder, [&](const QString& m) { again << m; }).loadContents();
+    const FileStore::Contents direct =
+        FileStore(folder, [&](const QString& m) { again << m; }).loadContents();
     ASSERT_EQ(read->palettes.size(), 1);
     EXPECT_EQ(read->palettes, direct.palettes);
     EXPECT_EQ(read->history, direct.history);

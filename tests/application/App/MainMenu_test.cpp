@@ -1,9 +1,6 @@
 // The shared menus: their titles, order and key equivalents, and what the
 // items do through the central state's command functions.
 
-#include "support/WaitUntil.h"
-#include "State/AppState.h"
-#include "State/Library.h"
 #include "App/MainMenu.h"
 #include "Palettes/FileStore.h"
 #include "Platform/Dialogs.h"
@@ -11,7 +8,10 @@
 #include "Platform/UserDefaultsMemory.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
 #include "Updates/UpdaterController.h"
+#include "support/WaitUntil.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -56,11 +56,9 @@ protected:
 
     QAction* item(const QString& menuTitle, const QString& title) const {
         QMenu* m = menu->menu(menuTitle);
-        if (!m)
-            return nullptr;
+        if (!m) return nullptr;
         for (QAction* a : m->actions())
-            if (a->text() == title)
-                return a;
+            if (a->text() == title) return a;
         return nullptr;
     }
     void fire(const QString& menuTitle, const QString& title) const {
@@ -75,8 +73,9 @@ protected:
 QStringList layout(const QMenu* m) {
     QStringList rows;
     for (const QAction* a : m->actions())
-        rows << (a->isSeparator() ? QStringLiteral("-")
-                                  : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
+        rows << (a->isSeparator()
+                     ? QStringLiteral("-")
+                     : a->text() + QLatin1Char('|') + a->shortcut().toString(QKeySequence::PortableText));
     return rows;
 }
 
@@ -90,17 +89,18 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
         const char* menu;
         QStringList rows;
     } expected[] = {
-        {"Tessik", {"About Tessik|", "Check for Updates…|", "-", "Settings…|Ctrl+,", "-", "Quit Tessik|Ctrl+Q"}},
+        {"Tessik",
+         {"About Tessik|", "Check for Updates…|", "-", "Settings…|Ctrl+,", "-", "Quit Tessik|Ctrl+Q"}},
         {"File",
-         {"Pick Color|Ctrl+Shift+P", "New Palette|Ctrl+N", "New Palette from Image, Camera or Website…|Ctrl+Shift+N",
-          "-", "Import Palette…|Ctrl+Shift+I", "Export Palette…|Ctrl+Shift+E", "-",
-          "Delete Palette…|Ctrl+Backspace", "-", "Close Window|Ctrl+W"}},
+         {"Pick Color|Ctrl+Shift+P", "New Palette|Ctrl+N",
+          "New Palette from Image, Camera or Website…|Ctrl+Shift+N", "-", "Import Palette…|Ctrl+Shift+I",
+          "Export Palette…|Ctrl+Shift+E", "-", "Delete Palette…|Ctrl+Backspace", "-", "Close Window|Ctrl+W"}},
         {"Edit",
          {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V",
           "Select All|Ctrl+A"}},
         {"View",
-         {"Library|Ctrl+1", "Scale|Ctrl+2", "Design System|Ctrl+3", "-", "Toggle Color Dock|Ctrl+Shift+D", "-",
-          "Zoom In|Ctrl++", "Zoom Out|Ctrl+-", "Actual Size|Ctrl+0", "-", "View As|"}},
+         {"Library|Ctrl+1", "Scale|Ctrl+2", "Design System|Ctrl+3", "-", "Toggle Color Dock|Ctrl+Shift+D",
+          "-", "Zoom In|Ctrl++", "Zoom Out|Ctrl+-", "Actual Size|Ctrl+0", "-", "View As|"}},
         {"Window", {"Minimize|Ctrl+M", "Zoom|", "Enter Full Screen|Meta+Ctrl+F", "-", "Bring All to Front|"}},
         {"Help",
          {"Tessik Help|Ctrl+?", "Report a Problem…|", "-", "Keyboard Shortcuts|",
@@ -109,7 +109,8 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     for (const auto& e : expected) {
         const QMenu* m = menu->menu(QString::fromUtf8(e.menu));
         ASSERT_NE(m, nullptr) << e.menu;
-        EXPECT_EQ(layout(m).join(QLatin1Char('\n')).toStdString(), e.rows.join(QLatin1Char('\n')).toStdString())
+        EXPECT_EQ(layout(m).join(QLatin1Char('\n')).toStdString(),
+                  e.rows.join(QLatin1Char('\n')).toStdString())
             << e.menu;
     }
 
@@ -136,9 +137,14 @@ TEST_F(MainMenuTest, EveryTitledWindowGetsTheSameMenus) {
 
 TEST_F(MainMenuTest, ItemsReadTheCommandWhenTheyFire) {
     // Unset commands make their items do nothing.
-    for (const auto& [m, t] : {std::pair{"Tessik", "About Tessik"}, {"Tessik", "Settings…"}, {"File", "Export Palette…"},
-                               {"File", "Delete Palette…"}, {"View", "Scale"}, {"View", "Zoom In"},
-                               {"View", "Toggle Color Dock"}, {"Help", "Keyboard Shortcuts"}})
+    for (const auto& [m, t] : {std::pair{"Tessik", "About Tessik"},
+                               {"Tessik", "Settings…"},
+                               {"File", "Export Palette…"},
+                               {"File", "Delete Palette…"},
+                               {"View", "Scale"},
+                               {"View", "Zoom In"},
+                               {"View", "Toggle Color Dock"},
+                               {"Help", "Keyboard Shortcuts"}})
         fire(QString::fromUtf8(m), QString::fromUtf8(t));
 
     // Commands set after the menu was built are the ones that run.
@@ -158,13 +164,14 @@ TEST_F(MainMenuTest, ItemsReadTheCommandWhenTheyFire) {
     fire("Tessik", "About Tessik");
     fire("Tessik", "Settings…");
     fire("Help", "Keyboard Shortcuts");
-    EXPECT_EQ(panes, (QList<std::optional<SettingsTab>>{SettingsTab::about, std::nullopt, SettingsTab::shortcuts}));
+    EXPECT_EQ(panes,
+              (QList<std::optional<SettingsTab>>{SettingsTab::about, std::nullopt, SettingsTab::shortcuts}));
 
     fire("View", "Library");
     fire("View", "Scale");
     fire("View", "Design System");
-    EXPECT_EQ(routes, (QList<std::optional<MainWindowRoute>>{MainWindowRoute::history(), MainWindowRoute::scale(),
-                                                             MainWindowRoute::system()}));
+    EXPECT_EQ(routes, (QList<std::optional<MainWindowRoute>>{
+                          MainWindowRoute::history(), MainWindowRoute::scale(), MainWindowRoute::system()}));
     fire("View", "Zoom In");
     fire("View", "Zoom Out");
     fire("View", "Actual Size");
@@ -216,8 +223,7 @@ TEST_F(MainMenuTest, ViewAsChecksTheCurrentVisionOnly) {
     emit menu->viewAsMenu()->aboutToShow();
     QStringList checked;
     for (const QAction* a : menu->viewAsMenu()->actions())
-        if (a->isChecked())
-            checked << a->text();
+        if (a->isChecked()) checked << a->text();
     EXPECT_EQ(checked, QStringList{"Deuteranopia"});
 
     menu->viewAsMenu()->actions()[0]->trigger();

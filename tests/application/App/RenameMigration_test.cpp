@@ -5,11 +5,11 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
 
+#include "Platform/SingleInstance.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "Platform/SingleInstance.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -33,8 +33,7 @@ protected:
         QDir().mkpath(folders.support);
     }
     UserDefaults& prefs() {
-        if (!defaults)
-            defaults = std::make_unique<UserDefaults>(storage, current);
+        if (!defaults) defaults = std::make_unique<UserDefaults>(storage, current);
         return *defaults;
     }
     QString folderOf(const QString& id) const { return QDir(folders.support).filePath(id); }
@@ -66,14 +65,14 @@ TEST_F(RenameMigrationTest, MovesTheLegacyFolderIntoAMissingOrEmptyNewFolder) {
         QDir(folders.current).removeRecursively();
         defaults.reset();
         storage = std::make_shared<MemoryDefaultsStorage>();
-        if (newFolderExists)
-            QDir().mkpath(folders.current);
+        if (newFolderExists) QDir().mkpath(folders.current);
         makeLibrary(folderOf(first));
 
         const std::string log = run();
         EXPECT_FALSE(QFileInfo::exists(folderOf(first)));
         EXPECT_TRUE(QFileInfo::exists(QDir(folders.current).filePath("history.json")));
-        EXPECT_NE(log.find("[Tessik] migrated library from " + first.toStdString() + "\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("[Tessik] migrated library from " + first.toStdString() + "\n"), std::string::npos)
+            << log;
         EXPECT_TRUE(prefs().boolValue("migratedBundleID"));
     }
 }
@@ -109,14 +108,14 @@ TEST_F(RenameMigrationTest, NewFolderWithDataIsLeftAloneButPreferencesAreCopied)
 // A new folder the migration cannot list may hold the user's library: it is
 // neither removed nor replaced.
 TEST_F(RenameMigrationTest, UnreadableNewFolderCountsAsHoldingData) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     makeLibrary(folders.current, QStringLiteral("mine.json"));
     makeLibrary(folderOf(first));
     QFile::setPermissions(folders.current, QFileDevice::WriteOwner);
 
     run();
-    QFile::setPermissions(folders.current, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folders.current,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(QFileInfo::exists(QDir(folders.current).filePath("mine.json")));
     EXPECT_TRUE(QFileInfo::exists(QDir(folderOf(first)).filePath("history.json")));
 }
@@ -142,7 +141,8 @@ TEST_F(RenameMigrationTest, CopiesOnlyMissingPreferencesAndNeverTheFormerProduct
     EXPECT_EQ(prefs().object("copyOnPick").typeId(), QMetaType::Bool);
     EXPECT_EQ(prefs().integer("loupeZoom"), 4);
     EXPECT_FALSE(prefs().contains("migratedFromSevranta"));
-    EXPECT_NE(log.find("[Tessik] migrated 1 preferences from " + first.toStdString() + "\n"), std::string::npos)
+    EXPECT_NE(log.find("[Tessik] migrated 1 preferences from " + first.toStdString() + "\n"),
+              std::string::npos)
         << log;
     // The legacy domain keeps everything.
     EXPECT_EQ(prefs().suite(first)->dictionaryRepresentation().size(), 3);

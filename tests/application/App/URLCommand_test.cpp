@@ -14,7 +14,9 @@ struct ParseCase {
     QMap<QString, QString> options;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.url; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.url;
+}
 
 class URLCommandParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -32,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, URLCommandParse,
     ::testing::Values(
         // The first path word is percent-decoded.
-        ParseCase{"tessik://color/%23ff8800?copy=1&format=css-rgb", "color", {"#ff8800"},
+        ParseCase{"tessik://color/%23ff8800?copy=1&format=css-rgb",
+                  "color",
+                  {"#ff8800"},
                   Opts{{"copy", "1"}, {"format", "css-rgb"}}},
         // The host keeps its case: "Color" is no command.
         ParseCase{"tessik://Color/ff8800", "Color", {"ff8800"}, {}},
@@ -48,17 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Names and values are percent-decoded, UTF-8 included.
         ParseCase{"tessik://pick?co%70y=%E2%9C%93", "pick", {}, Opts{{"copy", "\u2713"}}},
         // A web address with its own query survives as an encoded value.
-        ParseCase{"tessik://extract?url=https%3A%2F%2Fexample.com%2Fa%3Fb%3Dc%26d", "extract", {},
+        ParseCase{"tessik://extract?url=https%3A%2F%2Fexample.com%2Fa%3Fb%3Dc%26d",
+                  "extract",
+                  {},
                   Opts{{"url", "https://example.com/a?b=c&d"}}},
         // The fragment is not part of the options.
         ParseCase{"tessik://pick?format=hex#top", "pick", {}, Opts{{"format", "hex"}}},
         // No host: the empty command.
         ParseCase{"tessik:color/ff8800", "", {"color", "ff8800"}, {}},
-        ParseCase{"tessik:///ff8800", "", {"ff8800"}, {}},
-        ParseCase{"tessik://", "", {}, {}}));
+        ParseCase{"tessik:///ff8800", "", {"ff8800"}, {}}, ParseCase{"tessik://", "", {}, {}}));
 
 TEST(URLCommand, FirstPathWordAndOptionLookups) {
-    const URLCommand parsed = URLCommand::parse(QStringLiteral("tessik://palette/0CA71C74-CC31-4332-9D63-B4DC7E741BB6/x?open=1"));
+    const URLCommand parsed =
+        URLCommand::parse(QStringLiteral("tessik://palette/0CA71C74-CC31-4332-9D63-B4DC7E741BB6/x?open=1"));
     EXPECT_EQ(parsed.firstPathWord(), QStringLiteral("0CA71C74-CC31-4332-9D63-B4DC7E741BB6"));
     EXPECT_EQ(parsed.option(QStringLiteral("open")), QStringLiteral("1"));
     EXPECT_EQ(parsed.option(QStringLiteral("copy")), std::nullopt);

@@ -34,12 +34,14 @@ TEST_F(BridgeTest, GeneratorAndExportOptionLists) {
     ASSERT_EQ(steps.size(), 4);
     EXPECT_EQ(steps.at(0).toObject(), (QJsonObject{{"id", "tailwind"}, {"name", "50 \u2013 900"}}));
     EXPECT_EQ(steps.at(3).toObject(), (QJsonObject{{"id", "numeric"}, {"name", "1 \u2013 10"}}));
-    EXPECT_EQ(options.value("gamuts").toArray().at(1).toObject(), (QJsonObject{{"id", "displayP3"}, {"name", "Display P3"}}));
+    EXPECT_EQ(options.value("gamuts").toArray().at(1).toObject(),
+              (QJsonObject{{"id", "displayP3"}, {"name", "Display P3"}}));
     EXPECT_EQ(options.value("hueCount").toArray(), (QJsonArray{8, 12, 16}));
     EXPECT_EQ(options.value("ranges").toArray().at(1).toObject(),
-              (QJsonObject{{"id", "soft"},
-                           {"name", "No blacks"},
-                           {"detail", "White to a deep shade that still reads as the color. Nothing turns black."}}));
+              (QJsonObject{
+                  {"id", "soft"},
+                  {"name", "No blacks"},
+                  {"detail", "White to a deep shade that still reads as the color. Nothing turns black."}}));
     EXPECT_EQ(options.value("defaults").toObject(),
               (QJsonObject{{"hueCount", 12}, {"steps", "tailwind"}, {"neutrals", true}, {"gamut", "sRGB"}}));
     EXPECT_FALSE(options.contains("curves"));
@@ -87,7 +89,8 @@ TEST_F(BridgeTest, GenerateReadsSeedsAndClampsOptions) {
 
     // Unnamed: after the first seed's hue. The seed entry holds the generated colour at its step.
     const ColorValue tomato = *CSSColorParser::parse("tomato");
-    const Response named = call("POST", "/generate", QJsonObject{{"seeds", QJsonArray{"tomato"}}, {"name", " \t"}});
+    const Response named =
+        call("POST", "/generate", QJsonObject{{"seeds", QJsonArray{"tomato"}}, {"name", " \t"}});
     const QJsonObject palette = named.object().value("palette").toObject();
     EXPECT_EQ(palette.value("name"), DesignSystemGenerator::hueName(tomato.oklch().h) + " system");
     const QJsonArray seeds = named.object().value("seeds").toArray();
@@ -99,7 +102,8 @@ TEST_F(BridgeTest, GenerateReadsSeedsAndClampsOptions) {
     for (const QJsonValue& child : palette.value("children").toArray())
         if (child.toObject().value("name") == seed.value("scale"))
             for (const QJsonValue& s : child.toObject().value("swatches").toArray())
-                found |= s.toObject().value("name") == seed.value("step") && s.toObject().value("hex") == seed.value("hex");
+                found |= s.toObject().value("name") == seed.value("step") &&
+                         s.toObject().value("hex") == seed.value("hex");
     EXPECT_TRUE(found);
 }
 
@@ -107,7 +111,8 @@ TEST_F(BridgeTest, GenerateReadsSeedsAndClampsOptions) {
 // echoes more of it than the library would keep.
 TEST_F(BridgeTest, AnswersNeverEchoAnOverlongName) {
     QString huge;
-    while (huge.size() < 3 * NameBound::maximumLength) huge += QString::fromUtf8("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ");
+    while (huge.size() < 3 * NameBound::maximumLength)
+        huge += QString::fromUtf8("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ");
     const QString kept = NameBound::cut(huge.trimmed());
     ASSERT_LT(kept.size(), huge.size());
     const QJsonObject palette = swatchesPalette(huge, {"#112233"});
@@ -129,7 +134,8 @@ TEST_F(BridgeTest, AnswersNeverEchoAnOverlongName) {
         EXPECT_EQ(shown.value("name").toString(), kept) << c.path;
     }
     // Renames on saving are cut too.
-    const Response first = call("POST", "/generate", QJsonObject{{"seeds", QJsonArray{"#3366ff"}}, {"hueCount", 2}});
+    const Response first =
+        call("POST", "/generate", QJsonObject{{"seeds", QJsonArray{"#3366ff"}}, {"hueCount", 2}});
     const QString child = childNames(first.object().value("palette").toObject()).first();
     const Response saved = call("POST", "/generate",
                                 QJsonObject{{"seeds", QJsonArray{"#3366ff"}},
@@ -141,9 +147,14 @@ TEST_F(BridgeTest, AnswersNeverEchoAnOverlongName) {
 }
 
 TEST_F(BridgeTest, GenerateSavesWithFallbacksAndRenames) {
-    QJsonObject body{{"seeds", QJsonArray{"#3366ff"}}, {"name", "DS"},     {"hueCount", 2},
-                     {"curve", "bogus"},              {"steps", "Tens"}, {"gamut", "displayp3"},
-                     {"range", "wide"},               {"save", true}};
+    QJsonObject body{{"seeds", QJsonArray{"#3366ff"}},
+                     {"name", "DS"},
+                     {"hueCount", 2},
+                     {"curve", "bogus"},
+                     {"steps", "Tens"},
+                     {"gamut", "displayp3"},
+                     {"range", "wide"},
+                     {"save", true}};
     const Response first = call("POST", "/generate", body);
     ASSERT_EQ(first.status, 200);
     const QJsonObject saved = first.object().value("saved").toObject();
@@ -170,7 +181,8 @@ TEST_F(BridgeTest, GenerateSavesWithFallbacksAndRenames) {
 
     // A renames object with a value that is no text renames nothing; without save nothing at all.
     body.insert("renames", QJsonObject{{someChild, "Other"}, {"x", 1}});
-    EXPECT_EQ(childNames(call("POST", "/generate", body).object().value("palette").toObject()).first(), someChild);
+    EXPECT_EQ(childNames(call("POST", "/generate", body).object().value("palette").toObject()).first(),
+              someChild);
     body.insert("renames", QJsonObject{{someChild, "Other"}});
     body.remove("save");
     const Response unsaved = call("POST", "/generate", body);
@@ -180,7 +192,8 @@ TEST_F(BridgeTest, GenerateSavesWithFallbacksAndRenames) {
 }
 
 TEST_F(BridgeTest, ScaleOfOneBase) {
-    const Response r = call("POST", "/scale", QJsonObject{{"bases", QJsonArray{"#3366ff", "nope"}}, {"base", "red"}});
+    const Response r =
+        call("POST", "/scale", QJsonObject{{"bases", QJsonArray{"#3366ff", "nope"}}, {"base", "red"}});
     ASSERT_EQ(r.status, 200);
     const QJsonObject answer = r.object();
     EXPECT_EQ(answer.value("stepRange").toArray(), (QJsonArray{3, 12}));
@@ -200,12 +213,13 @@ TEST_F(BridgeTest, ScaleOfOneBase) {
         int count;
     } cases[] = {{2, 3}, {20, 12}, {"5", 11}, {7.0, 7}};
     for (const Case& c : cases) {
-        const Response s = call("POST", "/scale", QJsonObject{{"base", "teal"}, {"steps", c.steps}, {"range", "soft"}});
+        const Response s =
+            call("POST", "/scale", QJsonObject{{"base", "teal"}, {"steps", c.steps}, {"range", "soft"}});
         EXPECT_EQ(s.object().value("palette").toObject().value("swatches").toArray().size(), c.count);
     }
 
-    for (const QJsonObject& body : {QJsonObject{{"bases", QJsonArray{}}, {"base", "red"}}, QJsonObject{{"base", 5}},
-                                    QJsonObject{{"bases", QJsonArray{"nope"}}}}) {
+    for (const QJsonObject& body : {QJsonObject{{"bases", QJsonArray{}}, {"base", "red"}},
+                                    QJsonObject{{"base", 5}}, QJsonObject{{"bases", QJsonArray{"nope"}}}}) {
         const Response bad = call("POST", "/scale", body);
         EXPECT_EQ(bad.status, 400);
         EXPECT_EQ(bad.error(), "expected { base: \"#rrggbb\" } or { bases: [\"#rrggbb\", \u2026] }");
@@ -218,7 +232,8 @@ TEST_F(BridgeTest, ScaleOfSeveralBases) {
     const QJsonArray blues{"#0000ff", "#0000fe", "#0101ff"};
     for (const QJsonValue& b : blues)
         ASSERT_EQ(NamedColors::nearest(*CSSColorParser::parse(b.toString())).name, "blue");
-    const Response three = call("POST", "/scale", QJsonObject{{"bases", blues}, {"steps", 5}, {"save", true}});
+    const Response three =
+        call("POST", "/scale", QJsonObject{{"bases", blues}, {"steps", 5}, {"save", true}});
     const QJsonObject palette = three.object().value("palette").toObject();
     EXPECT_EQ(childNames(palette), (QStringList{"Blue", "Blue 2", "Blue 3"}));
     EXPECT_EQ(palette.value("name"), "3 scales");
@@ -229,7 +244,8 @@ TEST_F(BridgeTest, ScaleOfSeveralBases) {
     EXPECT_EQ(seeds.at(1).toObject().value("hex"), "#0000fe");
     EXPECT_TRUE(ScaleRules::labels(5).contains(seeds.at(1).toObject().value("step").toString()));
     EXPECT_FALSE(three.object().contains("baseIndex"));
-    const auto saved = library->palette(*JSONCoding::uuidFromText(three.object().value("saved").toObject().value("id").toString()));
+    const auto saved = library->palette(
+        *JSONCoding::uuidFromText(three.object().value("saved").toObject().value("id").toString()));
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->recipe);
     ASSERT_TRUE(saved->children[2].recipe && saved->children[2].recipe->isScale());
@@ -245,7 +261,8 @@ TEST_F(BridgeTest, ScaleOfSeveralBases) {
 }
 
 TEST_F(BridgeTest, DarkVariantIsNotStored) {
-    const QJsonObject request = swatchesPalette(" Greys ", {"#f8f8f8", "#cccccc", "#888888", "#444444", "#111111"});
+    const QJsonObject request =
+        swatchesPalette(" Greys ", {"#f8f8f8", "#cccccc", "#888888", "#444444", "#111111"});
     const Response r = call("POST", "/dark", request);
     ASSERT_EQ(r.status, 200);
     const QJsonObject dark = r.object();
@@ -275,7 +292,9 @@ TEST_F(BridgeTest, ExportByIdOrPalette) {
     EXPECT_EQ(dark.object().value("filename"), "A-B Dark.txt");
     const QString darkText = dark.object().value("text").toString();
     const QString lightText = call("POST", "/export", QJsonObject{{"kind", "plainText"}, {"palette", greys}})
-                                  .object().value("text").toString();
+                                  .object()
+                                  .value("text")
+                                  .toString();
     EXPECT_NE(darkText, lightText);
     // The counterpart's colours, in its order.
     const Palette counterpart = DarkMode::counterpart(*BridgePaletteJSON::palette(greys));
@@ -289,23 +308,29 @@ TEST_F(BridgeTest, ExportByIdOrPalette) {
     const Response ase = call("POST", "/export", QJsonObject{{"kind", "ase"}, {"palette", ab}});
     EXPECT_FALSE(ase.object().contains("text"));
     EXPECT_EQ(ase.object().value("filename"), "A-B.ase");
-    EXPECT_TRUE(QByteArray::fromBase64(ase.object().value("base64").toString().toLatin1()).startsWith("ASEF"));
+    EXPECT_TRUE(
+        QByteArray::fromBase64(ase.object().value("base64").toString().toLatin1()).startsWith("ASEF"));
 
     // By library id, anywhere in the tree; an unknown valid id wins over a usable palette.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Palette child(QUuid::createUuid(), "Child", {}, {Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "x", {}, now)},
-                        {}, now, now);
+    const Palette child(QUuid::createUuid(), "Child", {},
+                        {Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "x", {}, now)}, {}, now,
+                        now);
     library->insert(Palette(QUuid::createUuid(), "Parent", {}, {}, {child}, now, now), "Test");
-    const Response byID = call("POST", "/export", QJsonObject{{"kind", "json"}, {"id", JSONCoding::uuidText(child.id).toLower()}});
+    const Response byID = call(
+        "POST", "/export", QJsonObject{{"kind", "json"}, {"id", JSONCoding::uuidText(child.id).toLower()}});
     EXPECT_EQ(byID.object().value("filename"), "Child.json");
-    const Response unknown =
-        call("POST", "/export", QJsonObject{{"kind", "json"}, {"id", JSONCoding::uuidText(QUuid::createUuid())}, {"palette", ab}});
+    const Response unknown = call(
+        "POST", "/export",
+        QJsonObject{{"kind", "json"}, {"id", JSONCoding::uuidText(QUuid::createUuid())}, {"palette", ab}});
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.error(), "no colors to export");
     // An id that is no UUID falls back to the palette.
-    EXPECT_EQ(call("POST", "/export", QJsonObject{{"kind", "json"}, {"id", "nope"}, {"palette", ab}}).status, 200);
+    EXPECT_EQ(call("POST", "/export", QJsonObject{{"kind", "json"}, {"id", "nope"}, {"palette", ab}}).status,
+              200);
 
-    for (const QJsonObject& body : {QJsonObject{{"kind", "CSSVariables"}, {"palette", ab}}, QJsonObject{{"palette", ab}}}) {
+    for (const QJsonObject& body :
+         {QJsonObject{{"kind", "CSSVariables"}, {"palette", ab}}, QJsonObject{{"palette", ab}}}) {
         const Response bad = call("POST", "/export", body);
         EXPECT_EQ(bad.status, 400);
         EXPECT_EQ(bad.error(), "expected { kind, palette } or { kind, id }");

@@ -17,18 +17,22 @@ using namespace BridgePaletteJSON;
 Swatch swatch(const ColorValue& color, const QString& name = QString()) {
     return Swatch(QUuid::createUuid(), color, name, QString(), QDateTime::currentDateTimeUtc());
 }
-Swatch grey(int level) { return swatch(ColorValue::sRGB8(level, level, level)); }
+Swatch grey(int level) {
+    return swatch(ColorValue::sRGB8(level, level, level));
+}
 
 Palette tree(const QString& name, QList<Swatch> swatches = {}, QList<Palette> children = {}) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     return Palette(QUuid::createUuid(), name, QString(), swatches, children, now, now);
 }
 
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 TEST(BridgePaletteJSON, PaletteAndSwatchObjects) {
     Palette p = tree("Brand", {swatch(ColorValue::sRGB8(255, 136, 0, 0.5), "Orange"), grey(0)},
-                        {tree("Child", {grey(255)})});
+                     {tree("Child", {grey(255)})});
     const QJsonObject o = json(p);
     EXPECT_EQ(o.value("id"), JSONCoding::uuidText(p.id));
     EXPECT_EQ(o.value("id").toString(), o.value("id").toString().toUpper());
@@ -90,7 +94,8 @@ TEST(BridgePaletteJSON, ListEntryPreview) {
 }
 
 TEST(BridgePaletteJSON, RequestPaletteIsLenient) {
-    const auto brand = palette(object(R"({"name":" Brand\t","swatches":[{"hex":"tomato","name":" T "},{"hex":"nope"}]})"));
+    const auto brand =
+        palette(object(R"({"name":" Brand\t","swatches":[{"hex":"tomato","name":" T "},{"hex":"nope"}]})"));
     ASSERT_TRUE(brand);
     EXPECT_EQ(brand->name, "Brand");
     ASSERT_EQ(brand->swatches.size(), 1);
@@ -98,13 +103,15 @@ TEST(BridgePaletteJSON, RequestPaletteIsLenient) {
     EXPECT_EQ(brand->swatches[0].name, "T");
     EXPECT_FALSE(brand->id.isNull());
 
-    for (const char* invalid : {R"({"name":"A","swatches":[]})", R"({"name":"","swatches":[{"hex":"#000"}]})",
-                                R"({"name":"A","swatches":[{"hex":"#000"}, 1]})", // mixed array: absent
-                                R"({"name":"A","groups":[{"name":"B"}]})", R"({"name":7,"swatches":[{"hex":"#000"}]})",
-                                R"({"name":"A","swatches":[{"hex":12}]})"})
+    for (const char* invalid :
+         {R"({"name":"A","swatches":[]})", R"({"name":"","swatches":[{"hex":"#000"}]})",
+          R"({"name":"A","swatches":[{"hex":"#000"}, 1]})", // mixed array: absent
+          R"({"name":"A","groups":[{"name":"B"}]})", R"({"name":7,"swatches":[{"hex":"#000"}]})",
+          R"({"name":"A","swatches":[{"hex":12}]})"})
         EXPECT_FALSE(palette(object(invalid))) << invalid;
 
-    const auto grouped = palette(object(R"({"name":"A","groups":[{"name":"B","swatches":[{"hex":"black","alpha":2}]}]})"));
+    const auto grouped =
+        palette(object(R"({"name":"A","groups":[{"name":"B","swatches":[{"hex":"black","alpha":2}]}]})"));
     ASSERT_TRUE(grouped);
     EXPECT_TRUE(grouped->swatches.isEmpty());
     ASSERT_EQ(grouped->children.size(), 1);

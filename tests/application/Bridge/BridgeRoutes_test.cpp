@@ -29,7 +29,10 @@ TEST_F(BridgeTest, DispatchPingAndUnknownRoutes) {
     const Response ping = call("GET", "/ping/anything");
     EXPECT_EQ(ping.status, 200);
     EXPECT_EQ(ping.object(), (QJsonObject{{"app", "Tessik"}, {"version", TESSIK_VERSION}, {"bridge", 1}}));
-    for (auto [method, path] : {std::pair{"GET", "/"}, {"GET", "/colors"}, {"PUT", "/palettes"}, {"POST", "/current"},
+    for (auto [method, path] : {std::pair{"GET", "/"},
+                                {"GET", "/colors"},
+                                {"PUT", "/palettes"},
+                                {"POST", "/current"},
                                 {"PATCH", "/ping"}}) {
         const Response r = call(method, path);
         EXPECT_EQ(r.status, 404) << method << ' ' << path;
@@ -57,8 +60,9 @@ TEST_F(BridgeTest, ListAndReadPalettes) {
     const Response inner = call("GET", idPath(nested.id).toLower());
     EXPECT_EQ(inner.status, 200);
     EXPECT_EQ(inner.object().value("id"), JSONCoding::uuidText(nested.id));
-    for (const QByteArray& path : {QByteArray("/palettes/not-a-uuid"), idPath(QUuid::createUuid()),
-                                   "/palettes/" + nested.id.toString().toLatin1()}) { // braces are no UUID text
+    for (const QByteArray& path :
+         {QByteArray("/palettes/not-a-uuid"), idPath(QUuid::createUuid()),
+          "/palettes/" + nested.id.toString().toLatin1()}) { // braces are no UUID text
         const Response r = call("GET", path);
         EXPECT_EQ(r.status, 404) << path.toStdString();
         EXPECT_EQ(r.error(), "no such palette");
@@ -106,7 +110,8 @@ TEST_F(BridgeTest, ADeleteTheDiskRefusesAnswersAnErrorAndKeepsThePalette) {
         refused = call("DELETE", idPath(kept.id));
     }
     EXPECT_EQ(refused.status, 500);
-    EXPECT_TRUE(refused.error().startsWith("could not delete the palette: ")) << refused.error().toStdString();
+    EXPECT_TRUE(refused.error().startsWith("could not delete the palette: "))
+        << refused.error().toStdString();
     EXPECT_TRUE(library->palette(kept.id));
     EXPECT_TRUE(call("GET", "/palettes").body.contains("\"Kept\""));
     EXPECT_TRUE(QFileInfo::exists(library->store().palettePath(kept.id)));
@@ -136,7 +141,8 @@ TEST_F(BridgeTest, DeleteIsOneUndoStep) {
 
 TEST_F(BridgeTest, ColorsAndCurrent) {
     const Response before = call("GET", "/current");
-    EXPECT_EQ(call("POST", "/colors", QJsonObject{{"hex", "rebeccapurple"}}).object(), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(call("POST", "/colors", QJsonObject{{"hex", "rebeccapurple"}}).object(),
+              (QJsonObject{{"ok", true}}));
     EXPECT_EQ(call("POST", "/colors", QJsonObject{{"hex", "#00ff00"}, {"name", ""}}).status, 200);
     EXPECT_EQ(call("POST", "/colors", QJsonObject{{"hex", "#0000ff"}, {"name", " Brand "}}).status, 200);
     ASSERT_EQ(colorsSent.size(), 3);
@@ -145,8 +151,9 @@ TEST_F(BridgeTest, ColorsAndCurrent) {
     EXPECT_FALSE(colorsSent[1].second);
     EXPECT_EQ(colorsSent[2].second, " Brand "); // not trimmed
 
-    for (const QJsonValue& body : {QJsonValue(QJsonObject{{"hex", "nope"}}), QJsonValue(QJsonObject{{"hex", 255}}),
-                                   QJsonValue(QJsonArray{"#fff"}), QJsonValue(QJsonValue::Undefined)}) {
+    for (const QJsonValue& body :
+         {QJsonValue(QJsonObject{{"hex", "nope"}}), QJsonValue(QJsonObject{{"hex", 255}}),
+          QJsonValue(QJsonArray{"#fff"}), QJsonValue(QJsonValue::Undefined)}) {
         const Response r = call("POST", "/colors", body);
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.error(), "expected { hex: \"#rrggbb\", name?: string }");
@@ -203,15 +210,19 @@ TEST_F(BridgeTest, HiddenPalettes) {
         ASSERT_EQ(r.status, 200);
         EXPECT_TRUE(r.object().value("ids").toArray().contains(id));
     }
-    EXPECT_EQ(call("PUT", "/figma-hidden", QJsonObject{{"id", top}, {"hidden", true}}).object().value("ids").toArray().size(),
+    EXPECT_EQ(call("PUT", "/figma-hidden", QJsonObject{{"id", top}, {"hidden", true}})
+                  .object()
+                  .value("ids")
+                  .toArray()
+                  .size(),
               3);
     EXPECT_EQ(call("GET", "/figma-hidden").object(), (QJsonObject{{"ids", QJsonArray{top}}}));
     EXPECT_EQ(defaults.stringArray("figmaHiddenPalettes")->size(), 3);
 
     const qsizetype writes = storage->writes.size();
-    for (const QJsonObject& body : {QJsonObject{{"id", top}}, QJsonObject{{"id", "not-a-uuid"}, {"hidden", true}},
-                                    QJsonObject{{"id", "{" + top + "}"}, {"hidden", false}},
-                                    QJsonObject{{"id", top}, {"hidden", 0}}}) {
+    for (const QJsonObject& body :
+         {QJsonObject{{"id", top}}, QJsonObject{{"id", "not-a-uuid"}, {"hidden", true}},
+          QJsonObject{{"id", "{" + top + "}"}, {"hidden", false}}, QJsonObject{{"id", top}, {"hidden", 0}}}) {
         const Response r = call("PUT", "/figma-hidden", body);
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.error(), "expected { id, hidden }");
@@ -253,9 +264,9 @@ TEST_F(BridgeTest, ADeepPaletteIsRefusedAndTheLibraryStillLoads) {
                 body = R"({"name":"n","groups":[)" + body + "]}";
         }
         for (const char* route : {"/palettes", "/dark", "/export"}) {
-            const Response r = callRaw("POST", route, route == QByteArray("/export")
-                                                          ? R"({"kind":"json","palette":)" + body + "}"
-                                                          : body);
+            const Response r =
+                callRaw("POST", route,
+                        route == QByteArray("/export") ? R"({"kind":"json","palette":)" + body + "}" : body);
             // /export reads a palette only from a body that parses; 1000 levels do not.
             const bool exportOfParsedBody = route == QByteArray("/export") && levels < 1000;
             EXPECT_EQ(r.status, exportOfParsedBody ? 404 : 400) << route << ' ' << levels;

@@ -43,8 +43,9 @@ TEST_F(BridgeTest, AClientThatShutsDownItsSendingSideStillGetsItsAnswer) {
 TEST_F(BridgeTest, ConnectionsClosedWithoutAnAnswer) {
     // A single word, a head never finished, a body never finished: the
     // client's end of sending closes the connection silently.
-    for (const QByteArray& bytes : {QByteArray("GET\r\n\r\n"), QByteArray("GET /ping HTTP/1.1\r\nHost: x\r\n"),
-                                    requestBytes("POST", "/colors", host(), "{}").chopped(1)}) {
+    for (const QByteArray& bytes :
+         {QByteArray("GET\r\n\r\n"), QByteArray("GET /ping HTTP/1.1\r\nHost: x\r\n"),
+          requestBytes("POST", "/colors", host(), "{}").chopped(1)}) {
         RawClient client(port());
         ASSERT_TRUE(client.send(bytes));
         client.shutdownWrite();
@@ -115,7 +116,8 @@ TEST_F(BridgeTest, TrustThroughTheSocket) {
         {"Host: localhost:" + portText + "\r\nOrigin:   \r\n", 403},
     };
     for (const Case& c : cases) {
-        const Response response = Response::from(exchange("GET /ping HTTP/1.1\r\n" + c.headers + "\r\n").bytes);
+        const Response response =
+            Response::from(exchange("GET /ping HTTP/1.1\r\n" + c.headers + "\r\n").bytes);
         EXPECT_EQ(response.status, c.status) << c.headers.toStdString();
         for (const QByteArray& name : fixedHeaders)
             EXPECT_TRUE(response.headers.contains(name)) << name.toStdString();
@@ -128,8 +130,8 @@ TEST_F(BridgeTest, TrustThroughTheSocket) {
 }
 
 TEST_F(BridgeTest, OptionsIsNoContentAndIPv6LoopbackIsServed) {
-    const auto outcome = exchange("OPTIONS /anything/at/all HTTP/1.1\r\nHost: localhost:" +
-                                  QByteArray::number(port()) + "\r\n\r\n");
+    const auto outcome = exchange(
+        "OPTIONS /anything/at/all HTTP/1.1\r\nHost: localhost:" + QByteArray::number(port()) + "\r\n\r\n");
     const Response response = Response::from(outcome.bytes);
     EXPECT_TRUE(response.head.startsWith("HTTP/1.1 204 No Content\r\n"));
     EXPECT_EQ(response.headers.value("content-length"), "0");
@@ -167,7 +169,8 @@ TEST_F(BridgeTest, APortInUseIsReportedAndStopKeepsTheError) {
     EXPECT_FALSE(second.listener);
     ASSERT_TRUE(second.lastError);
     EXPECT_FALSE(second.lastError->isEmpty());
-    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " + second.lastError->toUtf8())) << log.toStdString();
+    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " + second.lastError->toUtf8()))
+        << log.toStdString();
 
     squatter.close();
     second.stop();
@@ -208,7 +211,8 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
     RawClient list(port());
     ASSERT_TRUE(list.send(requestBytes("GET", "/palettes", host())));
     RawClient post(port());
-    ASSERT_TRUE(post.send(requestBytes("POST", "/palettes", host(), R"({"name": "Posted", "swatches": [{"hex": "#ff0000"}]})")));
+    ASSERT_TRUE(post.send(requestBytes("POST", "/palettes", host(),
+                                       R"({"name": "Posted", "swatches": [{"hex": "#ff0000"}]})")));
     // Answered at once, after the server has read the two requests before it.
     EXPECT_EQ(call("GET", "/ping").status, 200);
     EXPECT_EQ(call("GET", "/current").status, 200);
@@ -236,7 +240,8 @@ TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
     EXPECT_FALSE(bridge.listener);
     EXPECT_EQ(bridge.serverPort(), 0);
     EXPECT_EQ(bridge.lastError, NetworkServices::unavailableError());
-    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " + NetworkServices::unavailableError().toUtf8()))
+    EXPECT_TRUE(log.contains("[Tessik] ERROR bridge could not start: " +
+                             NetworkServices::unavailableError().toUtf8()))
         << log.toStdString();
 }
 

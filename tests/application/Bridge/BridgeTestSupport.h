@@ -4,7 +4,6 @@
 // a plain socket client that can do what real clients do: write in pieces,
 // shut down its sending side, and tell an answer from a silent close.
 
-#include "support/WaitUntil.h"
 #include "Bridge/BridgeServer.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
@@ -13,6 +12,7 @@
 #include "Platform/UserDefaultsMemory.h"
 #include "State/Library.h"
 #include "support/SettledSaveTimer.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,20 +104,22 @@ public:
     // Reads until the server closes, or the time runs out (closed stays false).
     Outcome readToEnd(int milliseconds = 5000) {
         Outcome outcome;
-        waitUntil([&] {
-            char chunk[65536];
-            for (;;) {
-                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n > 0) {
-                    outcome.bytes.append(chunk, n);
-                    continue;
+        waitUntil(
+            [&] {
+                char chunk[65536];
+                for (;;) {
+                    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                    if (n > 0) {
+                        outcome.bytes.append(chunk, n);
+                        continue;
+                    }
+                    if (n == 0) return outcome.closed = true;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+                    outcome.reset = true;
+                    return outcome.closed = true;
                 }
-                if (n == 0) return outcome.closed = true;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
-                outcome.reset = true;
-                return outcome.closed = true;
-            }
-        }, milliseconds);
+            },
+            milliseconds);
         return outcome;
     }
     // True when the server has closed the connection within the time.
@@ -145,7 +147,8 @@ struct Response {
         r.status = statusWords.value(1).toInt();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) r.headers.insert(lines[i].left(colon).toLower(), lines[i].mid(colon + 1).trimmed());
+            if (colon > 0)
+                r.headers.insert(lines[i].left(colon).toLower(), lines[i].mid(colon + 1).trimmed());
         }
         const QJsonDocument document = QJsonDocument::fromJson(r.body);
         r.json = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
@@ -213,10 +216,13 @@ protected:
                "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     }
 
-    Response call(const QByteArray& method, const QByteArray& path, const QJsonValue& body = QJsonValue::Undefined) {
+    Response call(const QByteArray& method, const QByteArray& path,
+                  const QJsonValue& body = QJsonValue::Undefined) {
         QByteArray bytes;
-        if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-        else if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+        if (body.isObject())
+            bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+        else if (body.isArray())
+            bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
         return Response::from(exchange(requestBytes(method, path, host(), bytes)).bytes);
     }
     Response callRaw(const QByteArray& method, const QByteArray& path, const QByteArray& body) {

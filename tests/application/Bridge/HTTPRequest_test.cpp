@@ -8,14 +8,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace tessik {
 namespace {
 
-std::optional<HTTPRequest> parse(const char* text) { return HTTPRequest::parse(QByteArray(text)); }
+std::optional<HTTPRequest> parse(const char* text) {
+    return HTTPRequest::parse(QByteArray(text));
+}
 
 TEST(HTTPRequestParse, RequestLineMethodAndPath) {
     struct Case {
@@ -25,12 +27,12 @@ TEST(HTTPRequestParse, RequestLineMethodAndPath) {
     } cases[] = {
         {"GET /palettes?x=1 HTTP/1.1\r\n\r\n", "GET", "/palettes"},
         {"post /colors HTTP/1.1\r\n\r\n", "POST", "/colors"},
-        {"GET   /ping\r\n\r\n", "GET", "/ping"},       // repeated spaces, no version
+        {"GET   /ping\r\n\r\n", "GET", "/ping"}, // repeated spaces, no version
         {"GET ?only=query HTTP/1.1\r\n\r\n", "GET", "only=query"},
         {"GET ?? HTTP/1.1\r\n\r\n", "GET", "/"},
-        {"GET\r\n\r\n", std::nullopt, ""},              // the single word GET
+        {"GET\r\n\r\n", std::nullopt, ""}, // the single word GET
         {"\r\n\r\n", std::nullopt, ""},
-        {"GET /ping HTTP/1.1\r\n", std::nullopt, ""},   // head not finished
+        {"GET /ping HTTP/1.1\r\n", std::nullopt, ""}, // head not finished
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -45,13 +47,13 @@ TEST(HTTPRequestParse, RequestLineMethodAndPath) {
 TEST(HTTPRequestParse, HeaderLines) {
     const auto request = parse("GET / HTTP/1.1\r\n"
                                "  Host :\t localhost:48123 \r\n"
-                               "::X-Colons:a:b\r\n"   // leading colons skipped, later ones kept in the value
-                               "Empty:\r\n"           // nothing after the colon: ignored
+                               "::X-Colons:a:b\r\n" // leading colons skipped, later ones kept in the value
+                               "Empty:\r\n"         // nothing after the colon: ignored
                                "no colon here\r\n"
                                ":\r\n"
                                "X-Twice: 1\r\n"
                                "x-twice: 2\r\n"
-                               "Origin:   \r\n"       // only spaces: the origin ""
+                               "Origin:   \r\n" // only spaces: the origin ""
                                "\r\n");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->headers.value("host"), "localhost:48123");
@@ -68,19 +70,27 @@ TEST(HTTPRequestParse, ContentLengthRule) {
         const char* value;
         qint64 length;
     } cases[] = {
-        {"12", 12}, {"+3", 3}, {"abc", 0}, {"-5", 0}, {"", 0}, {"1 2", 0}, {"0x10", 0}, {"+", 0},
+        {"12", 12},
+        {"+3", 3},
+        {"abc", 0},
+        {"-5", 0},
+        {"", 0},
+        {"1 2", 0},
+        {"0x10", 0},
+        {"+", 0},
         {"9223372036854775807", std::numeric_limits<qint64>::max()},
         {"9223372036854775808", 0}, // one past the largest: unreadable, never wrapped
         {"99999999999999999999999", 0},
-        {"\xd9\xa3", 0},            // a non-ASCII digit
+        {"\xd9\xa3", 0}, // a non-ASCII digit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(HTTPRequest::contentLength(QString::fromUtf8(c.value)), c.length);
     }
     // abc, -5 and a missing header all give an empty body; bytes beyond the body are ignored.
-    for (const char* bytes : {"POST /x HTTP/1.1\r\nContent-Length: abc\r\n\r\n{}",
-                              "POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n{}", "POST /x HTTP/1.1\r\n\r\n{}"}) {
+    for (const char* bytes :
+         {"POST /x HTTP/1.1\r\nContent-Length: abc\r\n\r\n{}",
+          "POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n{}", "POST /x HTTP/1.1\r\n\r\n{}"}) {
         const auto request = parse(bytes);
         ASSERT_TRUE(request);
         EXPECT_TRUE(request->body.isEmpty());
@@ -190,18 +200,21 @@ TEST(BridgeAnswer, HeadAndCompactSortedBody) {
     EXPECT_EQ(BridgeAnswer({204, std::nullopt}).bytes(),
               "HTTP/1.1 204 No Content\r\n" + fixed + "Content-Length: 0\r\n\r\n");
 
-    const BridgeAnswer answer{200, QJsonObject{{"zeta", 1}, {"alpha", QJsonArray{"a/b", 0.5}}, {"mid", true}}};
+    const BridgeAnswer answer{200,
+                              QJsonObject{{"zeta", 1}, {"alpha", QJsonArray{"a/b", 0.5}}, {"mid", true}}};
     const QByteArray body = R"({"alpha":["a/b",0.5],"mid":true,"zeta":1})";
-    EXPECT_EQ(answer.bytes(), "HTTP/1.1 200 OK\r\n" + fixed + "Content-Type: application/json; charset=utf-8\r\n" +
+    EXPECT_EQ(answer.bytes(), "HTTP/1.1 200 OK\r\n" + fixed +
+                                  "Content-Type: application/json; charset=utf-8\r\n" +
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
 
-    for (auto [status, phrase] : {std::pair{400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"}, {500, "Error"}})
+    for (auto [status, phrase] :
+         {std::pair{400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"}, {500, "Error"}})
         EXPECT_EQ(BridgeAnswer::reasonPhrase(status), phrase);
 
     // A number JSON cannot carry empties the body but keeps the Content-Type line.
-    const QByteArray unwritable =
-        BridgeAnswer{200, QJsonObject{{"x", QJsonArray{std::nan("")}}}}.bytes();
-    EXPECT_TRUE(unwritable.endsWith("Content-Type: application/json; charset=utf-8\r\nContent-Length: 0\r\n\r\n"));
+    const QByteArray unwritable = BridgeAnswer{200, QJsonObject{{"x", QJsonArray{std::nan("")}}}}.bytes();
+    EXPECT_TRUE(
+        unwritable.endsWith("Content-Type: application/json; charset=utf-8\r\nContent-Length: 0\r\n\r\n"));
 }
 
 } // namespace

@@ -9,9 +9,9 @@
 #include "support/MenuTitles.h"
 #include "support/WaitUntil.h"
 
-#include <QFontMetricsF>
 #include <QAccessible>
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -54,10 +54,12 @@ protected:
     DockView& view() { return *dock->view(); }
     QRect visibleFrame() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
     void picks(int count) {
-        for (int i = 0; i < count; ++i) library->recordPick(srgb8(20 * i % 256, 120, 200 - i));
+        for (int i = 0; i < count; ++i)
+            library->recordPick(srgb8(20 * i % 256, 120, 200 - i));
     }
     void hover(const QPointF& at) {
-        QMouseEvent move(QEvent::MouseMove, at, view().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, view().mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&view(), &move);
     }
     void click(const QPointF& at, Qt::MouseButton button = Qt::LeftButton) {
@@ -186,7 +188,8 @@ TEST_F(DockTest, DragFromAGapMovesTheDockAndARestartRestoresIt) {
 
     // Dragging far beyond the screen keeps the dock inside the visible frame.
     QTest::mousePress(&view(), Qt::LeftButton, {}, gap);
-    QMouseEvent far(QEvent::MouseMove, QPointF(gap), QPointF(-5000, -5000), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent far(QEvent::MouseMove, QPointF(gap), QPointF(-5000, -5000), Qt::NoButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(&view(), &far);
     EXPECT_EQ(dock->panel()->pos(), visibleFrame().topLeft());
     QTest::mouseRelease(&view(), Qt::LeftButton, {}, gap);
@@ -234,7 +237,8 @@ TEST_F(DockTest, ARefreshClosesTheCard) {
 
 TEST_F(DockTest, WheelScrollsOverflowingSwatches) {
     const Palette big = library->addPalette(QStringLiteral("Big"));
-    for (int i = 0; i < 60; ++i) library->addSwatch(srgb8(i * 4, 10, 10), QString(), big.id);
+    for (int i = 0; i < 60; ++i)
+        library->addSwatch(srgb8(i * 4, 10, 10), QString(), big.id);
     settings.setDockPaletteIDs({big.id});
     open();
     ASSERT_EQ(view().geometryModel().length, view().maxLength());
@@ -243,8 +247,8 @@ TEST_F(DockTest, WheelScrollsOverflowingSwatches) {
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&view(), &notch);
     EXPECT_EQ(view().geometryModel().scrollOffset, 10);
-    QWheelEvent trackpad(at, view().mapToGlobal(at), QPoint(-3, 0), QPoint(-3, 0), Qt::NoButton, Qt::NoModifier,
-                         Qt::ScrollUpdate, false);
+    QWheelEvent trackpad(at, view().mapToGlobal(at), QPoint(-3, 0), QPoint(-3, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::ScrollUpdate, false);
     QCoreApplication::sendEvent(&view(), &trackpad);
     EXPECT_EQ(view().geometryModel().scrollOffset, 13);
     QWheelEvent back(at, view().mapToGlobal(at), QPoint(), QPoint(0, 12000), Qt::NoButton, Qt::NoModifier,
@@ -283,14 +287,16 @@ TEST_F(DockTest, MenusCarryTheirTitlesAndMarks) {
     settings.setDockPaletteIDs({red.id});
 
     std::unique_ptr<QMenu> main(DockMenus::mainMenu(*state));
-    EXPECT_EQ(titles(main.get()), (QStringList{"Pick Color", "-", "Palettes", "Orientation", "-", "Open Library",
-                                               "Color Dock Settings…", "-", "Hide Color Dock"}));
+    EXPECT_EQ(titles(main.get()),
+              (QStringList{"Pick Color", "-", "Palettes", "Orientation", "-", "Open Library",
+                           "Color Dock Settings…", "-", "Hide Color Dock"}));
     QMenu* palettes = main->actions()[2]->menu();
     EXPECT_EQ(titles(palettes), (QStringList{"Brand", "-", "Hide All"}));
     QAction* brandItem = palettes->actions()[0];
     EXPECT_EQ(DockMenus::mark(brandItem), QStringLiteral("mixed"));
     QMenu* brandMenu = brandItem->menu();
-    EXPECT_EQ(titles(brandMenu), (QStringList{"Brand (own colors)", "-", "Blue", "Red", "-", "Show All", "Hide All"}));
+    EXPECT_EQ(titles(brandMenu),
+              (QStringList{"Brand (own colors)", "-", "Blue", "Red", "-", "Show All", "Hide All"}));
     EXPECT_TRUE(brandMenu->actions()[5]->isEnabled());
     brandMenu->actions()[5]->trigger(); // Show All keeps Red first and appends Blue
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{red.id, blue.id}));
@@ -306,7 +312,8 @@ TEST_F(DockTest, MenusCarryTheirTitlesAndMarks) {
     EXPECT_EQ(settings.dockOrientation(), DockOrientation::vertical);
 
     std::unique_ptr<QMenu> swatch(DockMenus::swatchMenu(srgb8(255, 136, 0), *state));
-    EXPECT_EQ(titles(swatch.get()), (QStringList{"Copy #FF8800", "Copy as", "-", "Use as Current Color", "Add to Palette"}));
+    EXPECT_EQ(titles(swatch.get()),
+              (QStringList{"Copy #FF8800", "Copy as", "-", "Use as Current Color", "Add to Palette"}));
     QMenu* add = swatch->actions()[4]->menu();
     EXPECT_EQ(titles(add->actions()[0]->menu()), (QStringList{"Brand", "-", "Blue", "Red"}));
     add->actions()[0]->menu()->actions()[2]->trigger();
@@ -331,14 +338,15 @@ protected:
 
 // Grey of one screen pixel (global coordinates).
 int greyAt(const QPoint& point) {
-    return qGray(QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0));
+    return qGray(
+        QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixel(0, 0));
 }
 
 // A click as the X server delivers it, to whichever window takes it there.
 bool realClick(const QPoint& at) {
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                         QString::number(at.y()), QStringLiteral("click"),
-                                                         QStringLiteral("1")}) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
 TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
@@ -358,7 +366,8 @@ TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
     EXPECT_EQ(dock->panel()->geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()));
     EXPECT_FALSE(dock->panel()->mask().isEmpty());
     const QRect plainBar = view().barRectOnScreen().toRect();
-    EXPECT_TRUE(waitUntil([&] { return greyAt(plainBar.bottomLeft() + QPoint(plainBar.width() / 2, 4)) > 245; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return greyAt(plainBar.bottomLeft() + QPoint(plainBar.width() / 2, 4)) > 245; }));
     dock.reset();
 
     QProcess compositor;
@@ -368,7 +377,8 @@ TEST_F(DockTest, CastsAShadowThatLetsClicksThroughOnlyWhereACompositorRuns) {
     DockPanel& panel = *dock->panel();
     const int m = DockPanel::shadowMargin;
     EXPECT_EQ(panel.margin(), m);
-    EXPECT_EQ(panel.geometry(), QRect(view().mapToGlobal(QPoint(0, 0)), view().size()).adjusted(-m, -m, m, m));
+    EXPECT_EQ(panel.geometry(),
+              QRect(view().mapToGlobal(QPoint(0, 0)), view().size()).adjusted(-m, -m, m, m));
     EXPECT_TRUE(panel.mask().isEmpty());
     // The bar stays where it was; a soft shadow shows just below it, none beyond the margin.
     const QRect bar = view().barRectOnScreen().toRect();

@@ -13,7 +13,8 @@ using testing::rgb;
 QList<Swatch> swatches(int count) {
     QList<Swatch> list;
     for (int i = 0; i < count; ++i)
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90), QString(), QString(), {}));
+        list.append(
+            Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90), QString(), QString(), {}));
     return list;
 }
 
@@ -42,7 +43,8 @@ TEST(DockGeometry, GroupsTouchInsideAndKeepTheirGap) {
     EXPECT_EQ(g.contentLength, 192);
     EXPECT_EQ(g.length, 230);
 
-    const DockGeometry two = geometry({{QStringLiteral("a"), swatches(2)}, {QStringLiteral("b"), swatches(1)}});
+    const DockGeometry two =
+        geometry({{QStringLiteral("a"), swatches(2)}, {QStringLiteral("b"), swatches(1)}});
     EXPECT_EQ(two.contentLength, 16 * 3 + 8);
     ASSERT_EQ(two.groupRuns.size(), 2);
     EXPECT_EQ(two.groupRuns[0], std::make_pair(7.0, 39.0));
@@ -90,11 +92,11 @@ TEST(DockGeometry, PartlyCoveredSwatchIsNoHitButTheMoreButtonIs) {
         if (g.items[i].u0 < e && g.items[i].u1 > e) straddling = i;
     ASSERT_GE(straddling, 0);
     EXPECT_EQ(g.hit(QPointF(e - 1, 15)), straddling);
-    EXPECT_EQ(g.hit(QPointF(e + 2, 15)), std::nullopt);     // the visible end, in the gap
+    EXPECT_EQ(g.hit(QPointF(e + 2, 15)), std::nullopt);               // the visible end, in the gap
     EXPECT_EQ(g.hit(QPointF(g.length - 10, 15)), g.items.size() - 1); // the more button
-    EXPECT_EQ(g.hit(QPointF(3, 15)), std::nullopt);         // leading margin, under a scrolled swatch
-    EXPECT_EQ(g.hit(QPointF(50, 4)), std::nullopt);         // across margin
-    EXPECT_EQ(g.hit(QPointF(50, 23)), std::nullopt);        // c + 7 is outside
+    EXPECT_EQ(g.hit(QPointF(3, 15)), std::nullopt);  // leading margin, under a scrolled swatch
+    EXPECT_EQ(g.hit(QPointF(50, 4)), std::nullopt);  // across margin
+    EXPECT_EQ(g.hit(QPointF(50, 23)), std::nullopt); // c + 7 is outside
 }
 
 TEST(DockGeometry, CardSideFollowsTheRoomOnScreen) {
@@ -182,7 +184,8 @@ TEST(DockGeometry, MaxLengthLeavesRoomAtTheEnds) {
         {QRectF(0, 0, 1440, 700), true, 620},
         {std::nullopt, false, 600},
     };
-    for (const Case& c : cases) EXPECT_EQ(dockMaxLength(c.frame, c.vertical), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(dockMaxLength(c.frame, c.vertical), c.expected);
 }
 
 TEST(DockGeometry, BarFrameDefaultsToBottomCentreAndStaysInside) {
@@ -198,9 +201,11 @@ class DockGroupsTest : public LibraryTest {};
 
 TEST_F(DockGroupsTest, RecentPicksThenChosenPalettesWithOwnColours) {
     Library& lib = open();
-    for (int i = 0; i < 15; ++i) lib.recordPick(rgb(i, 0, 0));
+    for (int i = 0; i < 15; ++i)
+        lib.recordPick(rgb(i, 0, 0));
     const Palette big = lib.addPalette(QStringLiteral("Big"));
-    for (int i = 0; i < 100; ++i) lib.addSwatch(rgb(0, i, 0), QString(), big.id);
+    for (int i = 0; i < 100; ++i)
+        lib.addSwatch(rgb(0, i, 0), QString(), big.id);
     const Palette parent = lib.addPalette(QStringLiteral("Only children"));
     const Palette child = lib.addPalette(QStringLiteral("Child"), parent.id);
     lib.addSwatch(rgb(1, 1, 1), QString(), child.id);

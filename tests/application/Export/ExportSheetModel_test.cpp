@@ -11,9 +11,9 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QTimer>
-#include <QTextBoundaryFinder>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -47,7 +47,8 @@ Palette large(qsizetype count) {
     for (qsizetype g = 0; g * 100 < count; ++g) {
         QList<Swatch> swatches;
         for (qsizetype i = g * 100; i < std::min(count, (g + 1) * 100); ++i)
-            swatches.append(swatch(hues[i % 4] + QString::number(i), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7)));
+            swatches.append(
+                swatch(hues[i % 4] + QString::number(i), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7)));
         groups.append(palette("Group " + QString::number(g), swatches));
     }
     return palette("Large", {}, groups);
@@ -242,11 +243,13 @@ TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
 // limit with the extension, cut between grapheme clusters, and what is
 // proposed saves under that name (the dialog's name is the path).
 TEST_F(ExportSheetModelTest, ALongNameIsProposedAsMuchAsFitsAndSaves) {
-    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
     const auto repeated = [](const QString& unit, qsizetype units) {
         QString text;
-        while (text.size() < units) text += unit;
+        while (text.size() < units)
+            text += unit;
         return text;
     };
     const struct {
@@ -293,9 +296,10 @@ TEST_F(ExportSheetModelTest, APreviewOfABigPaletteIsItsStartAndCopyTakesAll) {
     QList<Swatch> many;
     many.reserve(150'000);
     for (int i = 0; i < 150'000; ++i)
-        many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7), QString(), QString(),
-                           QDateTime::currentDateTimeUtc()));
-    ExportSheetModel model(*state, palette("Big", many.mid(0, 149'000), {palette("Tail", many.mid(149'000))}));
+        many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 7), QString(),
+                           QString(), QDateTime::currentDateTimeUtc()));
+    ExportSheetModel model(*state,
+                           palette("Big", many.mid(0, 149'000), {palette("Tail", many.mid(149'000))}));
     for (const Kind kind : PaletteExporter::allKinds()) {
         const ExportChoice choice = ExportChoice::of(kind);
         if (choice.isBinary()) continue;
@@ -334,9 +338,11 @@ TEST_F(ExportSheetModelTest, LargePalettesAndLongNamesAreMadeOffTheMainThread) {
     } cases[] = {
         {"three colours", sample(), false},
         {"999 colours and the palette", palette("P", colours.mid(0, 999)), false},
-        {"999 colours named with 40 characters in all", palette(QString(40, u'a'), colours.mid(0, 999)), true},
+        {"999 colours named with 40 characters in all", palette(QString(40, u'a'), colours.mid(0, 999)),
+         true},
         {"1,000 colours and the palette", palette("P", colours), true},
-        {"in sub-palettes", palette("P", {}, {palette("A", colours.mid(0, 600)), palette("B", colours.mid(600))}), true},
+        {"in sub-palettes",
+         palette("P", {}, {palette("A", colours.mid(0, 600)), palette("B", colours.mid(600))}), true},
         {"a name of 40,000 characters", palette(QString(40'000, u'a'), colours.mid(0, 2)), true},
         {"a note of 40,000 characters", palette("P", {noted}), true},
     };
@@ -354,7 +360,8 @@ TEST_F(ExportSheetModelTest, ACopyOfALargePaletteLeavesTheLoopTurningAndCopiesAl
     QSignalSpy work(&model, &ExportSheetModel::workChanged);
     int turns = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { turns += model.work() == ExportSheetModel::Work::copying; });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { turns += model.work() == ExportSheetModel::Work::copying; });
     ticker.start(0);
     model.copy();
     EXPECT_EQ(model.work(), ExportSheetModel::Work::copying);
@@ -419,7 +426,8 @@ TEST_F(ExportSheetModelTest, ASaveOfALargePaletteWritesTheSameFileOrTellsWhyNot)
         EXPECT_FALSE(model.save());
         EXPECT_EQ(model.work(), ExportSheetModel::Work::saving);
         const qsizetype before = saved.size();
-        ASSERT_TRUE(testing::waitUntil([&] { return saved.size() > before; }, 120'000)) << choice.id().toStdString();
+        ASSERT_TRUE(testing::waitUntil([&] { return saved.size() > before; }, 120'000))
+            << choice.id().toStdString();
         EXPECT_EQ(model.work(), ExportSheetModel::Work::none);
         EXPECT_EQ(readAll(dialogs.nextSavePath), model.fileData()) << choice.id().toStdString();
         EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::success});
@@ -449,19 +457,21 @@ TEST_F(ExportSheetModelTest, TheSampleKeepsTheFirstColoursAndSubPalettes) {
             list.append(swatch(QString::number(from + i), ColorValue::sRGB8(from + i, 0, 0)));
         return list;
     };
-    const Palette tree = palette("Top", swatches(3, 0), {palette("A", swatches(2, 10), {palette("A1", swatches(2, 20))}),
-                                                         palette("B", swatches(2, 30))});
+    const Palette tree = palette(
+        "Top", swatches(3, 0),
+        {palette("A", swatches(2, 10), {palette("A1", swatches(2, 20))}), palette("B", swatches(2, 30))});
     EXPECT_FALSE(ExportSheetModel::sample(tree, 3)); // 9 colours and 3 sub-palettes: 12 of 4 × 3
     const auto names = [](const Palette& p) {
         QStringList out{p.name};
-        for (const LocatedSwatch& s : p.locatedSwatches({})) out << s.swatch.name;
+        for (const LocatedSwatch& s : p.locatedSwatches({}))
+            out << s.swatch.name;
         return out;
     };
     const struct {
         qsizetype most;
         QStringList kept;
     } cases[] = {
-        {1, {"Top", "0", "10"}},                       // 4 in all: one colour, A and one, A1
+        {1, {"Top", "0", "10"}},                        // 4 in all: one colour, A and one, A1
         {2, {"Top", "0", "1", "10", "11", "20", "21"}}, // 8 in all: B does not fit
     };
     for (const auto& c : cases) {
@@ -509,7 +519,8 @@ TEST_F(ExportSheetModelTest, APreviewShowsWholeLinesWithinItsBounds) {
         {"short", "a\nb", "a\nb"},
         {"at the line bound", manyLines.first(manyLines.indexOf("line 500")),
          manyLines.first(manyLines.indexOf("line 500"))},
-        {"past the line bound", manyLines, manyLines.first(manyLines.indexOf("line 500")) + "\u2026 1,000 lines in all"},
+        {"past the line bound", manyLines,
+         manyLines.first(manyLines.indexOf("line 500")) + "\u2026 1,000 lines in all"},
         {"past the character bound", wideLines, QString(most / 2, u'a') + "\n\u2026 3 lines in all"},
         {"one long line", QString(most + 10, u'x'), QString(most, u'x') + "\n\u2026 1 line in all"},
     };
@@ -611,10 +622,10 @@ TEST_F(ExportSheetModelTest, SavePanelStartsInTheLastExportFolderElseDocumentsEl
     struct Case {
         QString remembered, documents, expected;
     };
-    for (const Case& c : {Case{dir.path(), documents, dir.path()}, Case{gone, documents, documents},
-                          Case{{}, documents, documents}, Case{file, documents, documents},
-                          Case{"relative/folder", documents, documents}, Case{{}, gone, home},
-                          Case{gone, {}, home}})
+    for (const Case& c :
+         {Case{dir.path(), documents, dir.path()}, Case{gone, documents, documents},
+          Case{{}, documents, documents}, Case{file, documents, documents},
+          Case{"relative/folder", documents, documents}, Case{{}, gone, home}, Case{gone, {}, home}})
         EXPECT_EQ(ExportFolder::startFolder(c.remembered, c.documents, home), c.expected)
             << c.remembered.toStdString() << " | " << c.documents.toStdString();
 

@@ -11,8 +11,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -93,7 +93,8 @@ TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
     ASSERT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
     for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
         EXPECT_EQ(block.textDirection(), Qt::LeftToRight) << block.text().toStdString();
-    EXPECT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("--\u2068\u0633\u0645\u0627\u0621\u2069:")));
+    EXPECT_TRUE(sheet->previewText()->toPlainText().contains(
+        QStringLiteral("--\u2068\u0633\u0645\u0627\u0621\u2069:")));
     shot(sheet, "export_sheet_arabic.png");
     // A copy of the text shown is the code itself.
     sheet->previewText()->selectAll();
@@ -162,7 +163,8 @@ TEST_F(ExportSheetWindowTest, EveryControlIsATabStopWithItsFocusMark) {
     ASSERT_TRUE(QApplication::focusWidget());
     const auto stops = testing::walkTabStops(sheet, QStringLiteral("focus-export"));
     QStringList names;
-    for (const auto& stop : stops) names << stop.name;
+    for (const auto& stop : stops)
+        names << stop.name;
     EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet))), "")
         << "stops: " << testing::lines(names);
 }

@@ -165,11 +165,13 @@ TEST_F(ExtractModelTest, StylesheetsLeftOutAreNamedWithWhyUntilTheNextFetch) {
     } reasons[] = {
         {Why::unreadable, "The stylesheet https://example.com/site.css could not be read."},
         {Why::timedOut, "The stylesheet https://example.com/site.css took too long to answer."},
-        {Why::cutOff, "The stylesheet https://example.com/site.css was cut off; the colors that arrived are counted."},
+        {Why::cutOff,
+         "The stylesheet https://example.com/site.css was cut off; the colors that arrived are counted."},
         {Why::noAnswer, "The stylesheet https://example.com/site.css did not answer."},
         {Why::tooManyRedirects, "The stylesheet https://example.com/site.css redirected too many times."},
         {Why::tooLarge, "The stylesheet https://example.com/site.css is too large to read."},
-        {Why::notAllowed, "The stylesheet https://example.com/site.css is at an address this page may not lead to."},
+        {Why::notAllowed,
+         "The stylesheet https://example.com/site.css is at an address this page may not lead to."},
         {Why::notWeb, "The stylesheet https://example.com/site.css is not at a web address."},
         {Why::failed, "The stylesheet https://example.com/site.css could not be fetched."},
     };
@@ -189,8 +191,9 @@ TEST_F(ExtractModelTest, StylesheetsLeftOutAreNamedWithWhyUntilTheNextFetch) {
         QStringLiteral("/assets/") + QString(100, QLatin1Char('a')) + QStringLiteral("/theme.css");
     result.leftOutSheets = {{QUrl(QStringLiteral("https://example.com") + longPath), Why::unreadable}};
     for (int i = 0; i < 4; ++i)
-        result.leftOutSheets << WebsiteColors::LeftOutSheet{QUrl(QStringLiteral("https://example.com/%1.css").arg(i)),
-                                                           i == 0 ? Why::timedOut : Why::noAnswer};
+        result.leftOutSheets << WebsiteColors::LeftOutSheet{
+            QUrl(QStringLiteral("https://example.com/%1.css").arg(i)),
+            i == 0 ? Why::timedOut : Why::noAnswer};
     fetcher.answer(result);
     EXPECT_EQ(model->leftOutSheetsText(),
               QStringLiteral("The stylesheet https://example.com/assets/aaaaaaa\u2026"
@@ -201,7 +204,8 @@ TEST_F(ExtractModelTest, StylesheetsLeftOutAreNamedWithWhyUntilTheNextFetch) {
     model->fetchWebsite();
     result.leftOutSheets.removeLast();
     fetcher.answer(result);
-    EXPECT_TRUE(model->leftOutSheetsText().endsWith(QLatin1String("\n1 more stylesheet was not read whole.")));
+    EXPECT_TRUE(
+        model->leftOutSheetsText().endsWith(QLatin1String("\n1 more stylesheet was not read whole.")));
 }
 
 TEST_F(ExtractModelTest, CreateSavesTheKeptColoursInOneUndoStep) {
@@ -404,7 +408,8 @@ TEST_F(ExtractModelTest, ChosenDroppedAndPastedImagesBecomeThePicture) {
 TEST_F(ExtractModelTest, PicturesAreDecodedOffTheMainThread) {
     // The request carries only the file: the sheet shows it is working and
     // the picture arrives later from a pool thread.
-    const QString path = saveTemporaryImage(QStringLiteral("big.png"), extracttest::bands({Qt::red, Qt::blue}));
+    const QString path =
+        saveTemporaryImage(QStringLiteral("big.png"), extracttest::bands({Qt::red, Qt::blue}));
     auto model = sheet({.source = Source::image, .imageFile = path, .imageName = QStringLiteral("big.png")});
     EXPECT_TRUE(model->working());
     EXPECT_FALSE(model->image());
@@ -416,7 +421,8 @@ TEST_F(ExtractModelTest, PicturesAreDecodedOffTheMainThread) {
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     ASSERT_TRUE(extracttest::bands({Qt::green, Qt::white}).save(&png, "PNG"));
-    auto pasted = sheet({.source = Source::image, .imageBytes = png.data(), .imageName = QStringLiteral("Pasted image")});
+    auto pasted = sheet(
+        {.source = Source::image, .imageBytes = png.data(), .imageName = QStringLiteral("Pasted image")});
     EXPECT_TRUE(pasted->working());
     ASSERT_TRUE(testing::waitUntil([&] { return settled(*pasted); }));
     EXPECT_EQ(pasted->image()->pixelColor(0, 0).rgb(), QColor(Qt::green).rgb());
@@ -436,7 +442,8 @@ TEST_F(ExtractModelTest, PNGsTaggedWithSRGBsGammaGiveTheirExactColours) {
         for (const auto& colour : model->extracted())
             hexes.append(colour.color.hex().toUpper());
         hexes.sort();
-        EXPECT_EQ(hexes, (QStringList{QStringLiteral("3366FF"), QStringLiteral("4080C0"), QStringLiteral("FF4080")}));
+        EXPECT_EQ(hexes, (QStringList{QStringLiteral("3366FF"), QStringLiteral("4080C0"),
+                                      QStringLiteral("FF4080")}));
     }
 }
 
@@ -457,8 +464,10 @@ TEST(ImagePixels, OnlyAGammaOfSRGBsShapeIsReadAsSRGB) {
     };
     const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", QByteArray(13, '\1'));
     const QByteArray gamma = chunk("gAMA", be({45455}));
-    const QByteArray sRGBPrimaries = chunk("cHRM", be({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}));
-    const QByteArray widePrimaries = chunk("cHRM", be({31270, 32900, 68000, 32000, 26500, 69000, 15000, 6000}));
+    const QByteArray sRGBPrimaries =
+        chunk("cHRM", be({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}));
+    const QByteArray widePrimaries =
+        chunk("cHRM", be({31270, 32900, 68000, 32000, 26500, 69000, 15000, 6000}));
     const QByteArray data = chunk("IDAT", QByteArray(4, 'x'));
     struct Case {
         const char* name;

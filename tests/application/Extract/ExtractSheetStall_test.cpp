@@ -21,9 +21,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -72,8 +72,8 @@ public:
     bool stalled() const { return worstBusy() > stallMilliseconds || longestGap() > anyCauseMilliseconds; }
     std::string report() const {
         return "main thread busy up to " + std::to_string(worstBusy()) + " ms between ticks; longest gap " +
-               std::to_string(longestGap()) + " ms; " + std::to_string(m_ticks) + " ticks, the busiest gap before tick " +
-               std::to_string(m_worstAt + 1);
+               std::to_string(longestGap()) + " ms; " + std::to_string(m_ticks) +
+               " ticks, the busiest gap before tick " + std::to_string(m_worstAt + 1);
     }
 
     void tick() {
@@ -112,9 +112,9 @@ protected:
     static void SetUpTestSuite() {
         hugeDir = std::make_unique<QTemporaryDir>();
         hugePath = hugeDir->filePath(QStringLiteral("huge.png"));
-        QImage image = extracttest::bands({QColor(200, 40, 40), QColor(40, 160, 60), QColor(30, 80, 200),
-                                           QColor(240, 200, 40)},
-                                          side, side);
+        QImage image = extracttest::bands(
+            {QColor(200, 40, 40), QColor(40, 160, 60), QColor(30, 80, 200), QColor(240, 200, 40)}, side,
+            side);
         // Low compression: quick to write, and decoding still inflates every row.
         ASSERT_TRUE(image.save(hugePath, "PNG", 80));
         std::cout << "[ probe    ] " << QFileInfo(hugePath).size() << " bytes of PNG" << std::endl;
@@ -132,7 +132,8 @@ protected:
     }
 
     ExtractSheet& open(ExtractRequest request = {.source = Source::image}) {
-        sheet = std::make_unique<ExtractSheet>(*state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr);
+        sheet = std::make_unique<ExtractSheet>(
+            *state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr);
         sheet->show();
         // The first showing of a window costs what it costs: the probe looks at the picture only.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
@@ -162,7 +163,8 @@ protected:
         // the extracted colours afterwards costs the same for any picture.
         StallProbe probe;
         give();
-        ASSERT_TRUE(waitFor(&ExtractSheetStallTest::pictureIn)) << "the picture never arrived; " << probe.report();
+        ASSERT_TRUE(waitFor(&ExtractSheetStallTest::pictureIn))
+            << "the picture never arrived; " << probe.report();
         probe.tick();
         EXPECT_FALSE(probe.stalled()) << probe.report();
         EXPECT_TRUE(waitFor(&ExtractSheetStallTest::extracted));
@@ -205,7 +207,8 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureKeepsTheSheetTurning) {
     // A copied file.
     open();
     QApplication::clipboard()->setMimeData(fileData());
-    expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); }, QStringLiteral("huge.png"));
+    expectNoStall([&] { QTest::keyClick(sheet.get(), Qt::Key_V, Qt::ControlModifier); },
+                  QStringLiteral("huge.png"));
 
     // A picture this process already holds decoded.
     open();
@@ -244,7 +247,8 @@ TEST_F(ExtractSheetStallTest, PastingAHugePictureFromAnotherProgramKeepsTheSheet
     ASSERT_TRUE(owner.waitForStarted());
     const auto offered = [] {
         const QMimeData* data = QApplication::clipboard()->mimeData();
-        return !QApplication::clipboard()->ownsClipboard() && data && data->hasFormat(QStringLiteral("image/png"));
+        return !QApplication::clipboard()->ownsClipboard() && data &&
+               data->hasFormat(QStringLiteral("image/png"));
     };
     ASSERT_TRUE(testing::waitUntil(offered, 10000));
     open();
@@ -290,7 +294,8 @@ TEST_F(ExtractSheetStallTest, ARequestWithAHugePictureKeepsTheSheetTurning) {
         {.source = Source::image, .imageBytes = file.readAll(), .imageName = QStringLiteral("Pasted image")},
     };
     for (const ExtractRequest& request : requests) {
-        sheet = std::make_unique<ExtractSheet>(*state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr);
+        sheet = std::make_unique<ExtractSheet>(
+            *state, fetcher.fetcher(), request, [](const Palette&) {}, nullptr);
         sheet->ensurePolished();
         sheet->adjustSize();
         expectNoStall([&] { sheet->show(); }, *request.imageName);

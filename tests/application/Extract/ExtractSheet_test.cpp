@@ -10,8 +10,8 @@
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/Legibility.h"
-#include "support/TabWalk.h"
 #include "support/LocalHTTPServer.h"
+#include "support/TabWalk.h"
 #include "support/WaitUntil.h"
 
 #include <QAbstractButton>
@@ -170,7 +170,9 @@ TEST_F(ExtractSheetTest, EscapeCancelsAndAbandonsTheFetch) {
 
 TEST_F(ExtractSheetTest, EachSourcePanelTakesItsOwnHeight) {
     // A picture shown in the image panel, as after a drop.
-    open({.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue}), .imageName = QStringLiteral("a.png")});
+    open({.source = Source::image,
+          .image = extracttest::bands({Qt::red, Qt::blue}),
+          .imageName = QStringLiteral("a.png")});
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
     auto* area = find<QWidget>(QStringLiteral("sourceArea"));
     ASSERT_TRUE(testing::waitUntil([&] { return area->height() == 200; }));
@@ -313,7 +315,8 @@ TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
             EXPECT_EQ(testing::lines(testing::faintIndicators(sheet.get(), image)), "") << view.toStdString();
             EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet.get())), "") << view.toStdString();
             QList<QAbstractButton*> sources;
-            for (int i = 0; i < 3; ++i) sources.append(find<QAbstractButton>(QStringLiteral("source%1").arg(i)));
+            for (int i = 0; i < 3; ++i)
+                sources.append(find<QAbstractButton>(QStringLiteral("source%1").arg(i)));
             EXPECT_GE(testing::chosenSegmentContrast(sheet.get(), image, sources), 2.0) << view.toStdString();
             return std::pair(sheet->width(), sources[0]->mapTo(sheet.get(), QPoint(0, 0)).x());
         };
@@ -352,16 +355,21 @@ TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
         ExtractRequest request;
         bool fetched;
     } cases[] = {
-        {"image", {.source = Source::image, .image = extracttest::bands({Qt::red, Qt::blue}),
-                   .imageName = QStringLiteral("a.png")}, false},
-        {"website", {.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))}, true},
+        {"image",
+         {.source = Source::image,
+          .image = extracttest::bands({Qt::red, Qt::blue}),
+          .imageName = QStringLiteral("a.png")},
+         false},
+        {"website",
+         {.source = Source::website, .url = QUrl(QStringLiteral("https://www.example.com/"))},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.request);
         if (c.fetched)
-            fetcher.answer(WebsiteColors::Result{extracttest::entries(6),
-                                                 extracttest::bands({Qt::white, QColor(0, 120, 215)}, 1280, 800)});
+            fetcher.answer(WebsiteColors::Result{
+                extracttest::entries(6), extracttest::bands({Qt::white, QColor(0, 120, 215)}, 1280, 800)});
         ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible() && settled(); }));
         sheet->activateWindow();
         ASSERT_TRUE(testing::waitUntil([&] { return sheet->isActiveWindow(); }));
@@ -370,7 +378,8 @@ TEST_F(ExtractSheetTest, EveryControlIsATabStopWithItsFocusMark) {
         const auto stops =
             testing::walkTabStops(sheet.get(), QStringLiteral("focus-extract-%1").arg(QLatin1String(c.name)));
         QStringList names;
-        for (const auto& stop : stops) names << stop.name;
+        for (const auto& stop : stops)
+            names << stop.name;
         EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet.get()))), "")
             << "stops: " << testing::lines(names);
         // In reading order: the result tiles before the name field and "Create Palette".
@@ -457,13 +466,18 @@ TEST_F(ExtractSheetWithHelperTest, TheHelpersReasonReachesTheRenderedTab) {
     const char* variable = root ? "QTWEBENGINE_DISABLE_SANDBOX" : "QTWEBENGINEPROCESS_PATH";
     const bool wasSet = qEnvironmentVariableIsSet(variable);
     const QByteArray before = qgetenv(variable);
-    if (root) qunsetenv(variable);
-    else qputenv(variable, "/nonexistent/QtWebEngineProcess");
+    if (root)
+        qunsetenv(variable);
+    else
+        qputenv(variable, "/nonexistent/QtWebEngineProcess");
     const bool ended = fetched(site.url("/page"));
-    if (wasSet) qputenv(variable, before);
-    else qunsetenv(variable);
+    if (wasSet)
+        qputenv(variable, before);
+    else
+        qunsetenv(variable);
     ASSERT_TRUE(ended);
-    ASSERT_FALSE(sheet->model().webColors().empty()) << sheet->model().error().value_or(QString()).toStdString();
+    ASSERT_FALSE(sheet->model().webColors().empty())
+        << sheet->model().error().value_or(QString()).toStdString();
     EXPECT_FALSE(sheet->model().webSnapshot());
     find<QAbstractButton>(QStringLiteral("webTab1"))->click();
     EXPECT_EQ(text(QStringLiteral("webNoSnapshot")),
@@ -521,8 +535,8 @@ template <class T> bool deletedAfterwards(const QPointer<T>& watched) {
 TEST_F(ExtractSheetTest, SheetClosedWhileChooseIsOpenGoesOnlyAfterThePanel) {
     const QString path = dir.filePath(QStringLiteral("leaves.png"));
     ASSERT_TRUE(extracttest::bands({QColor(200, 120, 20), QColor(90, 40, 10)}).save(path, "PNG"));
-    auto* closing = new ExtractSheet(*state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {},
-                                     nullptr);
+    auto* closing = new ExtractSheet(
+        *state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {}, nullptr);
     closing->show();
     QPointer<ExtractSheet> watched(closing);
     dialogs.nextFiles = {QUrl::fromLocalFile(path)};
@@ -542,7 +556,8 @@ TEST_F(ExtractSheetTest, SheetClosedWhileChooseIsOpenGoesOnlyAfterThePanel) {
     EXPECT_TRUE(deletedAfterwards(watched));
 
     // Deleted outright while the panel is open: nothing runs on it afterwards.
-    closing = new ExtractSheet(*state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {}, nullptr);
+    closing = new ExtractSheet(
+        *state, fetcher.fetcher(), {.source = Source::image}, [](const Palette&) {}, nullptr);
     closing->show();
     watched = closing;
     dialogs.whileOpen = [&] { delete watched.data(); };

@@ -42,17 +42,20 @@ public:
     }
 
     void page(const QByteArray& at, const QByteArray& body, const QByteArray& type = "text/html") {
-        answers[at] = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        answers[at] = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body;
     }
     void redirect(const QByteArray& at, const QByteArray& to) {
-        answers[at] = "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        answers[at] =
+            "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
     QByteArray base() const { return url(QString()).toEncoded(); }
     // The paths asked for, in order.
     QList<QByteArray> paths() const {
         QList<QByteArray> out;
-        for (const QByteArray& request : requests) out << path(request);
+        for (const QByteArray& request : requests)
+            out << path(request);
         return out;
     }
 };
@@ -71,7 +74,8 @@ public:
                     socket->setProperty("started", true);
                     const bool steady = request.startsWith("GET /steady ");
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" +
-                                  QByteArray(steady ? "Content-Length: 60\r\nConnection: close\r\n" : "") + "\r\n");
+                                  QByteArray(steady ? "Content-Length: 60\r\nConnection: close\r\n" : "") +
+                                  "\r\n");
                     auto* tick = new QTimer(socket);
                     connect(tick, &QTimer::timeout, socket, [socket, tick, steady, sent = 0]() mutable {
                         socket->write("a");
@@ -86,7 +90,8 @@ public:
         });
     }
     QUrl url(const char* path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
     }
     QTcpServer server;
 };
@@ -138,17 +143,19 @@ struct Crawl {
 
     Crawl(const QUrl& page, WebsiteColors::Limits limits = {},
           std::function<bool(const HTTPClient::Answer&)> pageIsLocal = {}) {
-        crawl = std::make_unique<StylesheetCrawl>(http, limits, std::move(pageIsLocal),
-                                                  [this](StylesheetCrawl::Outcome result) { outcome = result; });
+        crawl =
+            std::make_unique<StylesheetCrawl>(http, limits, std::move(pageIsLocal),
+                                              [this](StylesheetCrawl::Outcome result) { outcome = result; });
         crawl->start(page);
         EXPECT_FALSE(outcome) << "answered within start";
         EXPECT_TRUE(waitUntil([this] { return outcome.has_value(); }, 60000));
     }
     StylesheetCrawl::Gathered gathered() const {
         if (!outcome || !std::holds_alternative<StylesheetCrawl::Gathered>(*outcome)) {
-            ADD_FAILURE() << "no CSS: "
-                          << (outcome ? std::get<WebsiteColors::FetchError>(*outcome).errorDescription.toStdString()
-                                      : "no outcome");
+            ADD_FAILURE()
+                << "no CSS: "
+                << (outcome ? std::get<WebsiteColors::FetchError>(*outcome).errorDescription.toStdString()
+                            : "no outcome");
             return {};
         }
         return std::get<StylesheetCrawl::Gathered>(*outcome);
@@ -164,7 +171,9 @@ struct Crawl {
     }
 };
 
-QByteArray link(const QByteArray& href) { return "<link rel=\"stylesheet\" href=\"" + href + "\">"; }
+QByteArray link(const QByteArray& href) {
+    return "<link rel=\"stylesheet\" href=\"" + href + "\">";
+}
 
 // The whole order: style blocks, style attributes, then the sheets as
 // requested (links in document order, then imports breadth first), each
@@ -176,7 +185,8 @@ TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
     site.redirect("/start", "/a/b.html");
     site.page("/a/b.html", "<style>@import \"/never.css\"; p{color:#111}</style>"
                            "<div style=\"color:#222\"></div>" +
-                               link("css/one.css") + link("/two.css") + link("css/one.css") + link("/moved.css"));
+                               link("css/one.css") + link("/two.css") + link("css/one.css") +
+                               link("/moved.css"));
     site.page("/a/css/one.css", "@import url(\"three.css\");\none{color:#333}");
     site.page("/two.css", "@IMPORT \"/upper.css\";\n@import '/a/css/one.css';\ntwo{color:#444}");
     site.page("/a/css/three.css", "@import \"../css/one.css\";\nthree{color:#555}");
@@ -194,8 +204,8 @@ TEST(StylesheetCrawlTest, TheCSSTextInItsOrder) {
               "@import \"four.css\";\nmoved{color:#666}\n"
               "@import \"../css/one.css\";\nthree{color:#555}\n"
               "four{color:#777}\n");
-    EXPECT_EQ(crawl.requested,
-              (QList<QByteArray>{"/start", "/a/css/one.css", "/two.css", "/moved.css", "/a/css/three.css", "/four.css"}));
+    EXPECT_EQ(crawl.requested, (QList<QByteArray>{"/start", "/a/css/one.css", "/two.css", "/moved.css",
+                                                  "/a/css/three.css", "/four.css"}));
     EXPECT_EQ(sorted(site.paths()), sorted({"/start", "/a/b.html", "/a/css/one.css", "/two.css", "/moved.css",
                                             "/elsewhere/moved.css", "/a/css/three.css", "/four.css"}));
     // Every request carries the two headers.
@@ -223,7 +233,8 @@ TEST(StylesheetCrawlTest, PagesWithoutCSSAndInOtherEncodingsAndSheetsThatFail) {
 
     EXPECT_TRUE(Crawl(site.url("/plain")).css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/plain"});
-    EXPECT_EQ(Crawl(site.url("/latin1")).css(), QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
+    EXPECT_EQ(Crawl(site.url("/latin1")).css(),
+              QStringLiteral("p{content:'\u00e9';color:#abc}\nq{color:#def}\n"));
     // A byte that is not UTF-8 reads as U+FFFD, as in a browser; a sheet
     // holding a NUL is left out and named; an error page that reads is
     // taken as it is.
@@ -249,7 +260,8 @@ TEST(StylesheetCrawlTest, APageThatFails) {
                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
     QUrl withCredentials = site.url("/auth");
     withCredentials.setUserInfo(QStringLiteral("user:secret"));
-    for (int i = 0; i < 11; ++i) site.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
+    for (int i = 0; i < 11; ++i)
+        site.redirect("/loop" + QByteArray::number(i), "/loop" + QByteArray::number(i + 1));
     site.page("/loop11", "<p>end</p>");
     quint16 closedPort = 0;
     {
@@ -264,7 +276,8 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         {site.url("/gone"), "The site answered with HTTP 404."},
         {site.url("/odd"), "The site answered with HTTP 12345."},
         {QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), "refused"},
-        {site.url("/to-file"), "The site redirected to an address that is not a web address, which is not allowed."},
+        {site.url("/to-file"),
+         "The site redirected to an address that is not a web address, which is not allowed."},
         // Neither the credentials in the address nor any others answer the request for them.
         {withCredentials, "The site answered with HTTP 401."},
         {site.url("/loop0"), "Too many redirects"},
@@ -274,29 +287,34 @@ TEST(StylesheetCrawlTest, APageThatFails) {
         const QString error = Crawl(c.url).error();
         EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
     }
-    for (const QByteArray& request : site.requests) EXPECT_FALSE(request.toLower().contains("authorization"));
+    for (const QByteArray& request : site.requests)
+        EXPECT_FALSE(request.toLower().contains("authorization"));
 
     // What a user reads when the page is compressed in a way that cannot be
     // inflated, or redirects onto the bridge's port on this computer.
     const QByteArray garbled = QByteArray("\x1f\x8b\x08\x00", 4) + "not really compressed";
-    site.answers["/garbled"] = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                               QByteArray::number(garbled.size()) + "\r\nConnection: close\r\n\r\n" + garbled;
-    EXPECT_EQ(Crawl(site.url("/garbled")).error(), QStringLiteral("The site's compressed content could not be read."));
+    site.answers["/garbled"] =
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(garbled.size()) +
+        "\r\nConnection: close\r\n\r\n" + garbled;
+    EXPECT_EQ(Crawl(site.url("/garbled")).error(),
+              QStringLiteral("The site's compressed content could not be read."));
     // A coding after a bare carriage return, which a browser reads as a
     // header line of its own: the page is refused rather than read as its
     // compressed bytes, and so is a sheet, while the others still count.
     const QByteArray hidden = gzipped("<style>hidden{color:#d92e1e}</style>" + QByteArray(100000, ' '));
-    site.answers["/hidden"] = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-A: a\rContent-Encoding: gzip\r\n"
-                              "Content-Length: " + QByteArray::number(hidden.size()) + "\r\nConnection: close\r\n\r\n" +
-                              hidden;
+    site.answers["/hidden"] =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-A: a\rContent-Encoding: gzip\r\n"
+        "Content-Length: " +
+        QByteArray::number(hidden.size()) + "\r\nConnection: close\r\n\r\n" + hidden;
     EXPECT_EQ(Crawl(site.url("/hidden")).error(), QStringLiteral("The site's answer could not be read."));
     site.answers["/hidden.css"] = site.answers["/hidden"];
     site.page("/plain.css", "plain{color:#1e6fd9}", "text/css");
     site.page("/with-hidden", link("/hidden.css") + link("/plain.css"));
     const Crawl withHidden(site.url("/with-hidden"));
     EXPECT_EQ(withHidden.css().simplified(), QStringLiteral("plain{color:#1e6fd9}"));
-    EXPECT_EQ(withHidden.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
-                                        {site.url("/hidden.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
+    EXPECT_EQ(withHidden.leftOut(),
+              (QList<WebsiteColors::LeftOutSheet>{
+                  {site.url("/hidden.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
     Site bridge;
     site.redirect("/to-bridge", bridge.url(QStringLiteral("/")).toEncoded());
     WebsiteColors::Limits limits;
@@ -324,8 +342,10 @@ TEST(StylesheetCrawlTest, TheCrawlIsBounded) {
     Crawl crawl(site.url("/many"));
     const QString css = crawl.css();
     QList<QByteArray> expected{"/many"};
-    for (int i = 0; i < 25; ++i) expected << "/s" + QByteArray::number(i) + ".css";
-    for (int i = 0; i < 5; ++i) expected << "/i" + QByteArray::number(i) + ".css";
+    for (int i = 0; i < 25; ++i)
+        expected << "/s" + QByteArray::number(i) + ".css";
+    for (int i = 0; i < 5; ++i)
+        expected << "/i" + QByteArray::number(i) + ".css";
     EXPECT_EQ(crawl.requested, expected);
     EXPECT_EQ(sorted(site.paths()), sorted(expected));
     // The crawl's helper went with its end, while the crawl itself is still there.
@@ -353,8 +373,9 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
     site.redirect("/to-file.css", fileURL);
     site.page("/ok.css", "ok{color:#123456}");
     site.page("/self.css", "self{color:#654321}");
-    site.page("/public", link("/self.css") + link("http://localhost:" +
-                                                   QByteArray::number(site.url(QString()).port()) + "/self.css"));
+    site.page("/public",
+              link("/self.css") +
+                  link("http://localhost:" + QByteArray::number(site.url(QString()).port()) + "/self.css"));
 
     WebsiteColors::Limits limits;
     limits.bridgePort = quint16(bridge.url(QString()).port());
@@ -375,7 +396,8 @@ TEST(StylesheetCrawlTest, WhereStylesheetsMayNotLead) {
     EXPECT_TRUE(publicPage.css().isEmpty());
     EXPECT_EQ(site.paths(), QList<QByteArray>{"/public"});
     ASSERT_EQ(publicPage.leftOut().size(), 2);
-    for (const WebsiteColors::LeftOutSheet& sheet : publicPage.leftOut()) EXPECT_EQ(sheet.why, Why::notAllowed);
+    for (const WebsiteColors::LeftOutSheet& sheet : publicPage.leftOut())
+        EXPECT_EQ(sheet.why, Why::notAllowed);
 }
 
 // An address of this machine's own interface is this computer, whatever its
@@ -403,12 +425,14 @@ TEST(StylesheetCrawlTest, TheMachinesOwnAddressesAreThisComputer) {
     limits.bridgePort = bridge.port();
 
     // Taken for a site on the internet.
-    EXPECT_TRUE(Crawl(site.url("/page"), limits, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
+    EXPECT_TRUE(
+        Crawl(site.url("/page"), limits, [](const HTTPClient::Answer&) { return false; }).css().isEmpty());
     EXPECT_TRUE(service.requests.isEmpty()) << service.requests.join("\n").toStdString();
 
     // On this computer: the service answers on each own address, the bridge never.
     QString expected;
-    for (qsizetype i = 0; i < own.size(); ++i) expected += QStringLiteral("own{color:#0a0b0c}\n");
+    for (qsizetype i = 0; i < own.size(); ++i)
+        expected += QStringLiteral("own{color:#0a0b0c}\n");
     EXPECT_EQ(Crawl(site.url("/page"), limits).css(), expected);
     EXPECT_EQ(service.requests.size(), own.size());
     EXPECT_TRUE(bridge.requests.isEmpty()) << bridge.requests.join("\n").toStdString();
@@ -418,8 +442,8 @@ TEST(StylesheetCrawlTest, TheMachinesOwnAddressesAreThisComputer) {
 TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     DrippingServer drip;
     Site site;
-    site.page("/dripping-sheet", "<style>p{color:#111}</style>" + link(drip.url("/drip.css").toEncoded()) +
-                                     link("/after.css"));
+    site.page("/dripping-sheet",
+              "<style>p{color:#111}</style>" + link(drip.url("/drip.css").toEncoded()) + link("/after.css"));
     site.page("/after.css", "after{color:#222}");
     WebsiteColors::Limits limits;
     limits.deadlineMilliseconds = 1500;
@@ -457,10 +481,11 @@ TEST(StylesheetCrawlTest, DeadlinesAndSizes) {
     WebsiteColors::Limits budget;
     budget.maximumCSSBytes = 1500;
     const Crawl budgeted(site.url("/budget"), budget);
-    EXPECT_EQ(budgeted.css(),
-              QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) + QStringLiteral("\nc{color:#333}\n"));
-    EXPECT_EQ(budgeted.leftOut(), (QList<WebsiteColors::LeftOutSheet>{
-                                      {site.url("/second.css"), WebsiteColors::LeftOutSheet::Why::tooLarge}}));
+    EXPECT_EQ(budgeted.css(), QStringLiteral("a{color:#111}") + QString(987, QLatin1Char(' ')) +
+                                  QStringLiteral("\nc{color:#333}\n"));
+    EXPECT_EQ(budgeted.leftOut(),
+              (QList<WebsiteColors::LeftOutSheet>{
+                  {site.url("/second.css"), WebsiteColors::LeftOutSheet::Why::tooLarge}}));
 }
 
 // `body` as gzip writes it.
@@ -604,12 +629,12 @@ TEST(StylesheetCrawlTest, SheetsABrowserWouldReadOtherwiseAreNamed) {
     EXPECT_EQ(crawl.css().toStdString(), "plain{color:#1e6fd9}\n");
     QStringList named;
     for (const WebsiteColors::LeftOutSheet& sheet : crawl.leftOut())
-        named << sheet.url.toString() +
-                     (sheet.why == WebsiteColors::LeftOutSheet::Why::unreadable ? QStringLiteral(" unreadable")
-                                                                                 : QStringLiteral(" other"));
-    EXPECT_EQ(named.join(QLatin1Char('\n')).toStdString(), addresses(odd + QList<QUrl>{site.url("/nul.css")}));
+        named << sheet.url.toString() + (sheet.why == WebsiteColors::LeftOutSheet::Why::unreadable
+                                             ? QStringLiteral(" unreadable")
+                                             : QStringLiteral(" other"));
+    EXPECT_EQ(named.join(QLatin1Char('\n')).toStdString(),
+              addresses(odd + QList<QUrl>{site.url("/nul.css")}));
 }
-
 
 // A sheet is read in its own encoding, as a browser reads it: by its byte
 // order mark, its Content-Type's charset, its @charset rule, else the
@@ -622,23 +647,28 @@ TEST(StylesheetCrawlTest, EveryStylesheetIsReadInItsOwnEncoding) {
         QByteArray bytes;
         for (const QChar c : text) {
             const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
-            bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+            bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                               : QByteArray{&low, 1} + QByteArray{&high, 1};
         }
         return bytes;
     };
-    site.page("/page", link("/plain.css") + link("/latin1.css") + link("/charset.css") + link("/header.css") +
-                           link("/bom16.css") + link("/header16.css") + link("/bad-byte.css") + link("/koi8.css"),
+    site.page("/page",
+              link("/plain.css") + link("/latin1.css") + link("/charset.css") + link("/header.css") +
+                  link("/bom16.css") + link("/header16.css") + link("/bad-byte.css") + link("/koi8.css"),
               "text/html; charset=utf-8");
     site.page("/plain.css", "plain{color:#e63946}", "text/css");
     site.page("/latin1.css", "/* caf\xe9 \xa9 2009 */ latin1{color:#1d3557}", "text/css");
     site.page("/charset.css", "@charset \"ISO-8859-1\";\n/* caf\xe9 */ charset{color:#a8dadc}", "text/css");
-    site.page("/header.css", "header{content:'\x93\x80\x94';color:#457b9d}", "text/css; charset=windows-1252");
-    site.page("/bom16.css", "\xff\xfe" + utf16(QStringLiteral("bom16{content:'\u00e9';color:#2a9d8f}"), false),
-              "text/css");
-    site.page("/header16.css", utf16(QStringLiteral("header16{color:#f4a261}"), true), "text/css; charset=utf-16be");
+    site.page("/header.css", "header{content:'\x93\x80\x94';color:#457b9d}",
+              "text/css; charset=windows-1252");
+    site.page("/bom16.css",
+              "\xff\xfe" + utf16(QStringLiteral("bom16{content:'\u00e9';color:#2a9d8f}"), false), "text/css");
+    site.page("/header16.css", utf16(QStringLiteral("header16{color:#f4a261}"), true),
+              "text/css; charset=utf-16be");
     site.page("/bad-byte.css", "bad{color:#e76f51}\xff after{color:#264653}", "text/css");
     // Its import says nothing of its own encoding: it is the importing sheet's.
-    site.page("/koi8.css", "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\xc1';color:#8ab17d}",
+    site.page("/koi8.css",
+              "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\xc1';color:#8ab17d}",
               "text/css");
     site.page("/koi8-import.css", "imported{content:'\xc1';color:#babb74}", "text/css");
     // A page in windows-1252 by its header: its sheets without a word of their own are too.
@@ -647,15 +677,16 @@ TEST(StylesheetCrawlTest, EveryStylesheetIsReadInItsOwnEncoding) {
 
     const Crawl crawl(site.url("/page"));
     EXPECT_EQ(crawl.css().toStdString(),
-              QStringLiteral("plain{color:#e63946}\n"
-                             "/* caf\ufffd \ufffd 2009 */ latin1{color:#1d3557}\n"
-                             "@charset \"ISO-8859-1\";\n/* caf\u00e9 */ charset{color:#a8dadc}\n"
-                             "header{content:'\u201c\u20ac\u201d';color:#457b9d}\n"
-                             "bom16{content:'\u00e9';color:#2a9d8f}\n"
-                             "header16{color:#f4a261}\n"
-                             "bad{color:#e76f51}\ufffd after{color:#264653}\n"
-                             "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\u0430';color:#8ab17d}\n"
-                             "imported{content:'\u0430';color:#babb74}\n")
+              QStringLiteral(
+                  "plain{color:#e63946}\n"
+                  "/* caf\ufffd \ufffd 2009 */ latin1{color:#1d3557}\n"
+                  "@charset \"ISO-8859-1\";\n/* caf\u00e9 */ charset{color:#a8dadc}\n"
+                  "header{content:'\u201c\u20ac\u201d';color:#457b9d}\n"
+                  "bom16{content:'\u00e9';color:#2a9d8f}\n"
+                  "header16{color:#f4a261}\n"
+                  "bad{color:#e76f51}\ufffd after{color:#264653}\n"
+                  "@charset \"koi8-r\";\n@import \"koi8-import.css\";\nkoi8{content:'\u0430';color:#8ab17d}\n"
+                  "imported{content:'\u0430';color:#babb74}\n")
                   .toStdString());
     EXPECT_TRUE(crawl.leftOut().isEmpty());
     EXPECT_EQ(Crawl(site.url("/legacy")).css(), QStringLiteral("legacy{content:'\u20ac';color:#cb8427}\n"));
@@ -689,7 +720,8 @@ public:
                         socket->waitForBytesWritten(5000);
                         // No lingering: the close resets the connection.
                         const linger abrupt{1, 0};
-                        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt,
+                                     sizeof abrupt);
                         socket->abort();
                     }
                 });
@@ -721,11 +753,13 @@ TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
     // end in a bare line feed (Qt waits for a carriage return), and chunks
     // under HTTP/1.0 (a browser reads to the close; Qt takes the first line
     // for a size, reads none and ends with nothing).
-    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chunked =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: chunked\r\n\r\n";
     stopping.answers["/bare-line-feeds.css"] = {chunked + "15\nbarelf{color:#e63946}\n0\n\n",
                                                 StoppingServer::Then::close};
     stopping.answers["/http10-chunked.css"] = {
-        "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: chunked\r\n\r\nhttp10{color:#1d3557}\r\n\r\n",
+        "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nTransfer-Encoding: "
+        "chunked\r\n\r\nhttp10{color:#1d3557}\r\n\r\n",
         StoppingServer::Then::close};
     quint16 closedPort = 0;
     {
@@ -735,25 +769,32 @@ TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
     }
     const QByteArray nowhere = "http://127.0.0.1:" + QByteArray::number(closedPort) + "/nowhere.css";
     Site site;
-    for (int i = 0; i < 12; ++i) site.redirect("/loop" + QByteArray::number(i) + ".css", "/loop" + QByteArray::number(i + 1) + ".css");
+    for (int i = 0; i < 12; ++i)
+        site.redirect("/loop" + QByteArray::number(i) + ".css", "/loop" + QByteArray::number(i + 1) + ".css");
     site.page("/fine.css", "fine{color:#2a9d8f}", "text/css");
     const QList<std::pair<QByteArray, Why>> sheets = {
-        {stopping.url("/head-stalls.css"), Why::timedOut}, {stopping.url("/body-stalls.css"), Why::cutOff},
-        {stopping.url("/body-closes.css"), Why::cutOff},   {stopping.url("/body-resets.css"), Why::cutOff},
-        {stopping.url("/silent.css"), Why::timedOut},      {stopping.url("/closes.css"), Why::noAnswer},
-        {nowhere, Why::noAnswer},                          {site.url("/loop0.css").toEncoded(), Why::tooManyRedirects},
+        {stopping.url("/head-stalls.css"), Why::timedOut},
+        {stopping.url("/body-stalls.css"), Why::cutOff},
+        {stopping.url("/body-closes.css"), Why::cutOff},
+        {stopping.url("/body-resets.css"), Why::cutOff},
+        {stopping.url("/silent.css"), Why::timedOut},
+        {stopping.url("/closes.css"), Why::noAnswer},
+        {nowhere, Why::noAnswer},
+        {site.url("/loop0.css").toEncoded(), Why::tooManyRedirects},
     };
     // Qt's reader gives up on the odd framings its own way: which of the
     // close or the idle time ends them first depends on the machine's pace,
     // so they must be named, with whatever reason that was.
-    const QList<QByteArray> oddFramings = {stopping.url("/bare-line-feeds.css"), stopping.url("/http10-chunked.css")};
+    const QList<QByteArray> oddFramings = {stopping.url("/bare-line-feeds.css"),
+                                           stopping.url("/http10-chunked.css")};
     QByteArray page;
     QList<WebsiteColors::LeftOutSheet> expected;
     for (const auto& [address, why] : sheets) {
         page += link(address);
         expected << WebsiteColors::LeftOutSheet{QUrl::fromEncoded(address), why};
     }
-    for (const QByteArray& address : oddFramings) page += link(address);
+    for (const QByteArray& address : oddFramings)
+        page += link(address);
     site.page("/page", page + link("/fine.css"));
     WebsiteColors::Limits limits;
     // Long enough for an answer on a loaded machine, short for the stops.
@@ -761,7 +802,8 @@ TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
     limits.deadlineMilliseconds = 50000;
     const Crawl crawl(site.url("/page"), limits);
     const QString css = crawl.css().simplified();
-    for (const char* rule : {"stalled{color:#e63946}", "closed{color:#1d3557}", "reset{color:#a8dadc}", "fine{color:#2a9d8f}"})
+    for (const char* rule :
+         {"stalled{color:#e63946}", "closed{color:#1d3557}", "reset{color:#a8dadc}", "fine{color:#2a9d8f}"})
         EXPECT_TRUE(css.contains(QLatin1String(rule))) << rule << " is missing from: " << css.toStdString();
     QStringList got, want;
     QList<QUrl> oddNamed;
@@ -773,8 +815,10 @@ TEST(StylesheetCrawlTest, SheetsThatStopAreNamedWithWhy) {
         got << sheet.url.toString() + QLatin1Char(' ') + QString::number(int(sheet.why));
     }
     EXPECT_EQ(oddNamed.size(), oddFramings.size()) << "an odd framing left out with nothing said";
-    for (const WebsiteColors::LeftOutSheet& sheet : expected) want << sheet.url.toString() + QLatin1Char(' ') + QString::number(int(sheet.why));
-    // Each ended by its own idle time, none by the crawl's deadline (which names a sheet still coming as timed out).
+    for (const WebsiteColors::LeftOutSheet& sheet : expected)
+        want << sheet.url.toString() + QLatin1Char(' ') + QString::number(int(sheet.why));
+    // Each ended by its own idle time, none by the crawl's deadline (which names a sheet still coming as
+    // timed out).
     EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
 }
 

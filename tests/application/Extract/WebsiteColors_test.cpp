@@ -30,8 +30,9 @@ struct Rig {
     LocalHTTPServer site{[](const QByteArray& request) {
         const QByteArray path = LocalHTTPServer::path(request);
         if (path == "/page")
-            return LocalHTTPServer::response(200, "OK", "<style>a{color:#ff0000}</style><b style='color:#ff0000'>"
-                                                        "<link rel=stylesheet href='/site.css'>");
+            return LocalHTTPServer::response(200, "OK",
+                                             "<style>a{color:#ff0000}</style><b style='color:#ff0000'>"
+                                             "<link rel=stylesheet href='/site.css'>");
         if (path == "/site.css") return LocalHTTPServer::response(200, "OK", "c{color:#0000ff}");
         if (path == "/plain") return LocalHTTPServer::response(200, "OK", "<p>no colours</p>");
         if (path == "/mixed")
@@ -63,7 +64,9 @@ struct Rig {
             services, limits);
         EXPECT_FALSE(outcome) << "completed within fetch";
     }
-    bool finished() { return waitUntil([this] { return outcome.has_value(); }, 30000); }
+    bool finished() {
+        return waitUntil([this] { return outcome.has_value(); }, 30000);
+    }
 };
 
 TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
@@ -114,7 +117,8 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     ASSERT_EQ(result->entries.size(), 1u);
     EXPECT_EQ(result->entries[0].color.hex().toLower(), QStringLiteral("0000ff"));
     EXPECT_EQ(result->leftOutSheets,
-              (QList<WebsiteColors::LeftOutSheet>{{mixed.site.url("/binary.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
+              (QList<WebsiteColors::LeftOutSheet>{
+                  {mixed.site.url("/binary.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
 }
 
 TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {
@@ -125,7 +129,8 @@ TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {
         bool snapshot;
     } cases[] = {
         {"error status", QUrl(), "The site answered with HTTP 404.", true},
-        {"another scheme", QUrl(QStringLiteral("file:///etc/passwd")), "That doesn't look like a web address.", false},
+        {"another scheme", QUrl(QStringLiteral("file:///etc/passwd")),
+         "That doesn't look like a web address.", false},
         {"no host", QUrl(QStringLiteral("http:///page")), "That doesn't look like a web address.", false},
     };
     for (const auto& c : cases) {
@@ -162,24 +167,25 @@ TEST(WebsiteColorsTest, DroppingTheHandleCancelsEverything) {
 // With the real snapshot helper: a page request that fails ends the
 // snapshot's process before the error is handed on.
 TEST(WebsiteColorsTest, AFailedPageEndsTheSnapshotHelperFirst) {
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
+    const QString helper =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-snapshot"));
     if (!QFile::exists(helper)) GTEST_SKIP() << "built without Qt WebEngine";
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // CI runs as root; only the tests turn the sandbox off
     // The crawl's request fails; the browser's never finishes.
     LocalHTTPServer site([](const QByteArray& request) {
-        return request.contains("Intel Mac OS X 14_0") ? LocalHTTPServer::response(500, "Oops", "") : QByteArray();
+        return request.contains("Intel Mac OS X 14_0") ? LocalHTTPServer::response(500, "Oops", "")
+                                                       : QByteArray();
     });
     PageSnapshotProcess snapshots(helper);
     WebsiteColors::Services services{&NetworkServices::shared().http(), &snapshots, {}};
     std::optional<WebsiteFetchOutcome> outcome;
     int helpersAtTheEnd = -1;
-    auto handle = WebsiteColors::fetchWith(
-        site.url("/page"),
-        [&](const WebsiteFetchOutcome& result) {
-            outcome = result;
-            helpersAtTheEnd = children("tessik-snapshot");
-        },
-        services, {});
+    auto handle = WebsiteColors::fetchWith(site.url("/page"),
+                                           [&](const WebsiteFetchOutcome& result) {
+                                               outcome = result;
+                                               helpersAtTheEnd = children("tessik-snapshot");
+                                           },
+                                           services, {});
     EXPECT_EQ(children("tessik-snapshot"), 1);
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 30000));
     ASSERT_TRUE(std::holds_alternative<WebsiteColors::FetchError>(*outcome));
@@ -196,7 +202,8 @@ namespace {
 // its address is written, and handed to the page's snapshot, which keeps
 // the page from it.
 TEST(WebsiteColorsTest, TheBridgePortIsKeptFromTheCrawlAndTheSnapshot) {
-    LocalHTTPServer bridge([](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "b{color:#010203}"); });
+    LocalHTTPServer bridge(
+        [](const QByteArray&) { return LocalHTTPServer::response(200, "OK", "b{color:#010203}"); });
     const QByteArray port = QByteArray::number(bridge.url(QString()).port());
     QByteArray links;
     for (const char* host : {"127.0.0.1", "localhost", "bridge.localhost", "0.0.0.0", "127.1", "2130706433",

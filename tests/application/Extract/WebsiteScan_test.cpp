@@ -12,7 +12,8 @@ const QUrl base(QStringLiteral("https://example.test/a/b.html"));
 
 QStringList texts(const QList<QUrl>& urls) {
     QStringList out;
-    for (const QUrl& url : urls) out << url.toString();
+    for (const QUrl& url : urls)
+        out << url.toString();
     return out;
 }
 
@@ -22,14 +23,13 @@ TEST(WebsiteScanTest, StyleBlocksThenStyleAttributesAsRules) {
         "<body><div style='color: red'>x</div><p style=''>y</p><q style='font-family:\"A\"'>z</q>"
         "<!-- <span style=\"color:#123\"></span> --><i data-style='a:b'></i>"
         "<script>x = '<style>b{color:green}</style>'</script></body></html>");
-    EXPECT_EQ(WebsiteScan::pageCSS(page).toStdString(),
-              "p{color:red}\n  a{color:blue}\n"
-              "b{color:green}\n"
-              "x{color: red;}\n"
-              "x{;}\n"
-              "x{font-family:;}\n"
-              "x{color:#123;}\n"
-              "x{a:b;}\n");
+    EXPECT_EQ(WebsiteScan::pageCSS(page).toStdString(), "p{color:red}\n  a{color:blue}\n"
+                                                        "b{color:green}\n"
+                                                        "x{color: red;}\n"
+                                                        "x{;}\n"
+                                                        "x{font-family:;}\n"
+                                                        "x{color:#123;}\n"
+                                                        "x{a:b;}\n");
     EXPECT_TRUE(WebsiteScan::pageCSS(QStringLiteral("<p>plain</p>")).isEmpty());
 }
 
@@ -47,7 +47,8 @@ TEST(WebsiteScanTest, WhichLinkTagsAreStylesheets) {
         {R"(<LINK REL=STYLESHEET HREF="/UPPER.CSS">)", "https://example.test/UPPER.CSS"},
         {R"(<link rel="stylesheet">)", nullptr},
         {R"(<link rel="stylesheet" href="css/site.css">)", "https://example.test/a/css/site.css"},
-        {R"(<link rel="stylesheet" href="//cdn.test/x.css?a=1&amp;b=2">)", "https://cdn.test/x.css?a=1&amp;b=2"},
+        {R"(<link rel="stylesheet" href="//cdn.test/x.css?a=1&amp;b=2">)",
+         "https://cdn.test/x.css?a=1&amp;b=2"},
         {R"(<link rel="icon" href="/stylesheet.png">)", nullptr},
     };
     for (const auto& c : cases) {
@@ -64,7 +65,8 @@ TEST(WebsiteScanTest, WhichLinkTagsAreStylesheets) {
                   QStringLiteral("<link rel=stylesheet href='/1.css'><link rel=stylesheet href='/2.css'>"
                                  "<link rel=stylesheet href='/1.css'>"),
                   base)),
-              (QStringList{"https://example.test/1.css", "https://example.test/2.css", "https://example.test/1.css"}));
+              (QStringList{"https://example.test/1.css", "https://example.test/2.css",
+                           "https://example.test/1.css"}));
 }
 
 TEST(WebsiteScanTest, ImportsOfAStylesheet) {
@@ -83,7 +85,8 @@ TEST(WebsiteScanTest, DecodingPagesAndStylesheets) {
     EXPECT_EQ(WebsiteScan::decodePage(latin1).text, QStringLiteral("<style>p{content:'\u00e9'}</style>"));
     EXPECT_EQ(WebsiteScan::decodePage("caf\xc3\xa9").text, QStringLiteral("caf\u00e9"));
     // A sheet with nothing to say of its encoding is UTF-8, its bad bytes U+FFFD.
-    EXPECT_EQ(WebsiteScan::decodeStylesheet(latin1)->text, QStringLiteral("<style>p{content:'\ufffd'}</style>"));
+    EXPECT_EQ(WebsiteScan::decodeStylesheet(latin1)->text,
+              QStringLiteral("<style>p{content:'\ufffd'}</style>"));
     EXPECT_EQ(WebsiteScan::decodeStylesheet("a{color:red}")->text, QStringLiteral("a{color:red}"));
 }
 
@@ -95,7 +98,8 @@ QByteArray utf16(const QString& text, bool bigEndian) {
     QByteArray bytes;
     for (const QChar c : text) {
         const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
-        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                           : QByteArray{&low, 1} + QByteArray{&high, 1};
     }
     return bytes;
 }
@@ -115,46 +119,51 @@ TEST(WebsiteScanTest, AStylesheetIsDecodedAsABrowserDecodesIt) {
         const char16_t* text; // nullptr: not read
         const char* encoding;
     } cases[] = {
-        {"UTF-8 mark over the header", "\xEF\xBB\xBF" + sheet.toUtf8(), "text/css; charset=iso-8859-1", "windows-1252",
-         u"a{content:'\u00e9';color:#e63946}", "UTF-8"},
+        {"UTF-8 mark over the header", "\xEF\xBB\xBF" + sheet.toUtf8(), "text/css; charset=iso-8859-1",
+         "windows-1252", u"a{content:'\u00e9';color:#e63946}", "UTF-8"},
         {"UTF-16LE mark", "\xFF\xFE" + utf16(sheet, false), "text/css; charset=utf-8", "",
          u"a{content:'\u00e9';color:#e63946}", "UTF-16LE"},
-        {"UTF-16BE mark", "\xFE\xFF" + utf16(sheet, true), "", "", u"a{content:'\u00e9';color:#e63946}", "UTF-16BE"},
-        {"only the first mark goes", "\xEF\xBB\xBF\xEF\xBB\xBF" "a{}", "", "", u"\ufeffa{}", "UTF-8"},
-        {"UTF-16 by header", utf16(sheet, false), "text/css; charset=utf-16", "", u"a{content:'\u00e9';color:#e63946}",
-         "UTF-16LE"},
+        {"UTF-16BE mark", "\xFE\xFF" + utf16(sheet, true), "", "", u"a{content:'\u00e9';color:#e63946}",
+         "UTF-16BE"},
+        {"only the first mark goes",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a{}",
+         "", "", u"\ufeffa{}", "UTF-8"},
+        {"UTF-16 by header", utf16(sheet, false), "text/css; charset=utf-16", "",
+         u"a{content:'\u00e9';color:#e63946}", "UTF-16LE"},
         {"windows-1252 by header", "q{content:'\x93\x80\x94 caf\xe9'}", "text/css; charset=windows-1252", "",
          u"q{content:'\u201c\u20ac\u201d caf\u00e9'}", "windows-1252"},
         {"Latin-1 is windows-1252", "q{content:'\x80\x81'}", "text/css;CHARSET=\"Latin1\"", "",
          u"q{content:'\u20ac\u0081'}", "windows-1252"},
-        {"header over @charset", "@charset \"iso-8859-1\";q{content:'\xc3\xa9'}", "text/css; charset=utf-8", "",
-         u"@charset \"iso-8859-1\";q{content:'\u00e9'}", "UTF-8"},
+        {"header over @charset", "@charset \"iso-8859-1\";q{content:'\xc3\xa9'}", "text/css; charset=utf-8",
+         "", u"@charset \"iso-8859-1\";q{content:'\u00e9'}", "UTF-8"},
         {"@charset", "@charset \"ISO-8859-1\";\n/* caf\xe9 \xa9 2009 */ a{color:#e63946}", "text/css", "",
          u"@charset \"ISO-8859-1\";\n/* caf\u00e9 \u00a9 2009 */ a{color:#e63946}", "windows-1252"},
-        {"@charset naming UTF-16 means UTF-8", "@charset \"utf-16\";q{content:'\xc3\xa9'}", "", "windows-1252",
-         u"@charset \"utf-16\";q{content:'\u00e9'}", "UTF-8"},
+        {"@charset naming UTF-16 means UTF-8", "@charset \"utf-16\";q{content:'\xc3\xa9'}", "",
+         "windows-1252", u"@charset \"utf-16\";q{content:'\u00e9'}", "UTF-8"},
         {"an @charset in other words is no rule", "@CHARSET \"latin1\";q{content:'\xe9'}", "", "",
          u"@CHARSET \"latin1\";q{content:'\ufffd'}", "UTF-8"},
-        {"single quotes neither", "@charset 'latin1';q{content:'\xe9'}", "", "", u"@charset 'latin1';q{content:'\ufffd'}",
-         "UTF-8"},
+        {"single quotes neither", "@charset 'latin1';q{content:'\xe9'}", "", "",
+         u"@charset 'latin1';q{content:'\ufffd'}", "UTF-8"},
         {"@charset over the referrer", "@charset \"koi8-r\";q{content:'\xc1'}", "", "windows-1252",
          u"@charset \"koi8-r\";q{content:'\u0430'}", "KOI8-R"},
-        {"the referrer's", "/* caf\xe9 */a{color:#e63946}", "text/css", "windows-1252", u"/* caf\u00e9 */a{color:#e63946}",
-         "windows-1252"},
+        {"the referrer's", "/* caf\xe9 */a{color:#e63946}", "text/css", "windows-1252",
+         u"/* caf\u00e9 */a{color:#e63946}", "windows-1252"},
         {"UTF-8 by default, a bad byte as U+FFFD", "a{color:#e63946}/*\xff*/b{color:#1d3557}\xc3", "", "",
          u"a{color:#e63946}/*\ufffd*/b{color:#1d3557}\ufffd", "UTF-8"},
         {"an unknown header label passes to @charset", "@charset \"latin1\";q{content:'\xe9'}",
          "text/css; charset=klingon", "", u"@charset \"latin1\";q{content:'\u00e9'}", "windows-1252"},
-        {"an unknown @charset passes to the referrer", "@charset \"klingon\";q{content:'\xe9'}", "", "windows-1252",
-         u"@charset \"klingon\";q{content:'\u00e9'}", "windows-1252"},
+        {"an unknown @charset passes to the referrer", "@charset \"klingon\";q{content:'\xe9'}", "",
+         "windows-1252", u"@charset \"klingon\";q{content:'\u00e9'}", "windows-1252"},
         {"a multi-byte legacy encoding", "q{content:\"\x95\x5c\"}", "text/css; charset=shift_jis", "",
          u"q{content:\"\u8868\"}", "Shift_JIS"},
         {"a NUL in UTF-8", QByteArray("a{color:#e63946}\0", 17), "", "", nullptr, ""},
-        {"a NUL in windows-1252", QByteArray("a{color:#e63946}\0", 17), "text/css; charset=windows-1252", "", nullptr,
+        {"a NUL in windows-1252", QByteArray("a{color:#e63946}\0", 17), "text/css; charset=windows-1252", "",
+         nullptr, ""},
+        {"compressed bytes", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd", 13), "", "",
+         nullptr, ""},
+        {"an encoding no browser decodes", "a{color:#e63946}", "text/css; charset=iso-2022-kr", "", nullptr,
          ""},
-        {"compressed bytes", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd", 13), "", "", nullptr,
-         ""},
-        {"an encoding no browser decodes", "a{color:#e63946}", "text/css; charset=iso-2022-kr", "", nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,15 +189,15 @@ TEST(WebsiteScanTest, APageIsDecodedAsABrowserDecodesIt) {
         const char16_t* text;
         const char* encoding;
     } cases[] = {
-        {"UTF-16LE mark", "\xFF\xFE" + utf16(QStringLiteral("<p>\u00e9</p>"), false), "text/html; charset=utf-8",
-         u"<p>\u00e9</p>", "UTF-16LE"},
+        {"UTF-16LE mark", "\xFF\xFE" + utf16(QStringLiteral("<p>\u00e9</p>"), false),
+         "text/html; charset=utf-8", u"<p>\u00e9</p>", "UTF-16LE"},
         {"header", "<p>\xe9</p>", "text/html; charset=ISO-8859-1", u"<p>\u00e9</p>", "windows-1252"},
-        {"meta charset", "<meta charset=\"windows-1252\"><p>\x80</p>", "text/html", u"<meta charset=\"windows-1252\"><p>\u20ac</p>",
-         "windows-1252"},
+        {"meta charset", "<meta charset=\"windows-1252\"><p>\x80</p>", "text/html",
+         u"<meta charset=\"windows-1252\"><p>\u20ac</p>", "windows-1252"},
         {"meta http-equiv", "<META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=koi8-r'>\xc1", "",
          u"<META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=koi8-r'>\u0430", "KOI8-R"},
-        {"meta naming UTF-16 means UTF-8", "<meta charset=utf-16><p>\xc3\xa9</p>", "", u"<meta charset=utf-16><p>\u00e9</p>",
-         "UTF-8"},
+        {"meta naming UTF-16 means UTF-8", "<meta charset=utf-16><p>\xc3\xa9</p>", "",
+         u"<meta charset=utf-16><p>\u00e9</p>", "UTF-8"},
         {"UTF-8 that reads", "<p>\xc3\xa9</p>", "", u"<p>\u00e9</p>", "UTF-8"},
         {"else windows-1252", "<p>\xe9\x80</p>", "text/html", u"<p>\u00e9\u20ac</p>", "windows-1252"},
     };

@@ -31,7 +31,9 @@ mode_t modeOf(const QString& path) {
     return info.st_mode & 07777;
 }
 
-QStringList filesIn(const QTemporaryDir& dir) { return QDir(dir.path()).entryList(QDir::Files | QDir::System); }
+QStringList filesIn(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::System);
+}
 
 TEST(UserFileWrite, WritesNewFilesWithTheUsersRightsAndReplacedOnesKeepTheirs) {
     QTemporaryDir dir;
@@ -106,7 +108,8 @@ TEST(UserFileWrite, RefusesWhatIsNoRegularFile) {
 }
 
 TEST(UserFileWrite, AFolderThatTakesNoFilesGivesTheSystemsReason) {
-    EXPECT_EQ(writeUserFile("/nonexistent-folder/palette.css", "x"), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(writeUserFile("/nonexistent-folder/palette.css", "x"),
+              QStringLiteral("No such file or directory"));
 }
 
 } // namespace

@@ -102,14 +102,16 @@ protected:
     UserDefaults defaults{std::make_shared<MemoryDefaultsStorage>(), QStringLiteral("app.tessik")};
     QList<ColorValue> written;
 
-    std::unique_ptr<ColorEditor> make(const ColorValue& color, const std::optional<ColorValue>& original = {}) {
+    std::unique_ptr<ColorEditor> make(const ColorValue& color,
+                                      const std::optional<ColorValue>& original = {}) {
         auto editor = std::make_unique<ColorEditor>(defaults, color, original, true);
         editor->resize(300, editor->sizeHint().height());
         // The owner stores each edit and shows it back, as the inspector does.
-        QObject::connect(editor.get(), &ColorEditor::colorEdited, editor.get(), [this, e = editor.get()](const ColorValue& c) {
-            written.append(c);
-            e->setColor(c, std::nullopt);
-        });
+        QObject::connect(editor.get(), &ColorEditor::colorEdited, editor.get(),
+                         [this, e = editor.get()](const ColorValue& c) {
+                             written.append(c);
+                             e->setColor(c, std::nullopt);
+                         });
         return editor;
     }
 };
@@ -120,7 +122,8 @@ TEST_F(ColorEditorTest, GamutRowAppearsJustOutsideSRGBAndMapsIn) {
     EXPECT_TRUE(editor->gamutRow()->isHidden());
     editor->setColor(ColorValue::sRGB(1.000002, 0.5, 0.5), std::nullopt);
     ASSERT_FALSE(editor->gamutRow()->isHidden());
-    QTest::mouseClick(editor->gamutRow(), Qt::LeftButton, Qt::NoModifier, editor->gamutRow()->rect().center());
+    QTest::mouseClick(editor->gamutRow(), Qt::LeftButton, Qt::NoModifier,
+                      editor->gamutRow()->rect().center());
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0], ColorValue::sRGB(1.000002, 0.5, 0.5).gamutMappedToSRGB());
     EXPECT_TRUE(editor->gamutRow()->isHidden());

@@ -35,7 +35,8 @@ TEST_F(ColorPreviewTest, ClickingCopiesTheStoredColourNotTheSimulatedOne) {
         EXPECT_EQ(state->lastCopied(), QStringLiteral("#FF0000"));
         EXPECT_EQ(state->lastCopiedColor(), red);
         EXPECT_EQ(hudShows(), c.hud ? 1 : 0);
-        EXPECT_EQ(soundsPlayed(), c.sound ? QList<Sounds::Event>{Sounds::Event::copy} : QList<Sounds::Event>{});
+        EXPECT_EQ(soundsPlayed(),
+                  c.sound ? QList<Sounds::Event>{Sounds::Event::copy} : QList<Sounds::Event>{});
     }
     settings.setVisionSimulation(ColorVision::normal);
 }

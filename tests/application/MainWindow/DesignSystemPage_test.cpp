@@ -2,13 +2,13 @@
 // the footnote, generating once per change, save and update with their undo
 // steps, and the page drawn in the window.
 
-#include "Views/DestructiveMenuStyle.h"
 #include "MainWindow/Generators/DesignSystemPage.h"
 #include "MainWindow/Generators/DesignSystemPageModel.h"
 #include "MainWindow/Generators/GeneratorActions.h"
 #include "MainWindow/Generators/GeneratorParts.h"
 #include "MainWindow/Generators/ScaleStrip.h"
 #include "MainWindow/MainWindowModel.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "application/MainWindow/MainWindowSupport.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
@@ -100,7 +100,8 @@ TEST_F(DesignSystemTest, SeedRules) {
     // No more seeds than hues; lowering the count keeps the seeds there are.
     model->setSystemHueCount(16);
     std::vector<ColorValue> ten;
-    for (int i = 0; i < 10; ++i) ten.push_back(srgb8(20 * i, 100, 50));
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(srgb8(20 * i, 100, 50));
     model->setSystemSeeds(ten);
     model->setSystemHueCount(8);
     EXPECT_EQ(seeds().size(), 10u);
@@ -159,13 +160,14 @@ TEST_F(DesignSystemTest, FootnoteCountsHuesAndFollowsTheSeeds) {
 
 TEST_F(DesignSystemTest, GeneratesOncePerChangeNotPerRead) {
     const int before = page->generations();
-    for (int i = 0; i < 5; ++i) (void)page->scales();
+    for (int i = 0; i < 5; ++i)
+        (void)page->scales();
     (void)page->footnote();
     EXPECT_EQ(page->generations(), before);
     model->setSystemGamut(DesignSystemGenerator::Gamut::displayP3);
     EXPECT_EQ(page->generations(), before + 1);
     model->setSystemGamut(DesignSystemGenerator::Gamut::displayP3); // unchanged
-    model->setSystemName(QStringLiteral("Named")); // no input of the generator
+    model->setSystemName(QStringLiteral("Named"));                  // no input of the generator
     EXPECT_EQ(page->generations(), before + 1);
 }
 
@@ -263,7 +265,8 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(1040, 760))));
     model().setSystemSeeds({srgb8(13, 117, 238), srgb8(220, 38, 38)});
     DesignSystemPage* page = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
     EXPECT_EQ(page->chips().size(), 2);
     EXPECT_EQ(page->strips().size(), qsizetype(page->pageModel().scales().size()));
     EXPECT_TRUE(page->hues()->button(12)->isChecked());
@@ -297,8 +300,10 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     QMenu menu;
     page->chips().first()->fillMenu(menu);
     QStringList titles;
-    for (QAction* action : menu.actions()) titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Pick again…"), QStringLiteral("-"), QStringLiteral("Remove")}));
+    for (QAction* action : menu.actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Pick again…"), QStringLiteral("-"), QStringLiteral("Remove")}));
     EXPECT_FALSE(menu.actions().last()->isEnabled());
     EXPECT_TRUE(isDestructive(menu.actions().last()));
 
@@ -308,7 +313,8 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
     ASSERT_TRUE(testing::waitUntil([&] { return window().findChild<DesignSystemPage*>() == nullptr; }));
     model().setRoute(MainWindowRoute::system());
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
     EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Update palette"));
     EXPECT_TRUE(page->editingLine()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-editing-1040.png"));

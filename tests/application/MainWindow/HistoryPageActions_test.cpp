@@ -18,7 +18,8 @@ protected:
     QList<Swatch> pickedAgo(const QList<std::pair<ColorValue, qint64>>& colorsAndMinutes) {
         QList<Swatch> entries;
         for (const auto& [color, minutes] : colorsAndMinutes)
-            entries.append(Swatch(QUuid::createUuid(), color, QString(), QString(), clock.now().addSecs(-60 * minutes)));
+            entries.append(
+                Swatch(QUuid::createUuid(), color, QString(), QString(), clock.now().addSecs(-60 * minutes)));
         library->flush();
         store->save(History(entries, 200));
         library->reloadFromStore();
@@ -31,22 +32,26 @@ TEST_F(HistoryPageActionsTest, EmptyStateNamesTheHotKeyOrThePickButton) {
     EXPECT_EQ(HistoryPage::emptyDescription(std::nullopt),
               "Press the Pick button to grab a color from anywhere on screen.");
     const KeyCombo optionCommandC{8, KeyCombo::option | KeyCombo::command};
-    EXPECT_EQ(HistoryPage::emptyDescription(optionCommandC), "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
+    EXPECT_EQ(HistoryPage::emptyDescription(optionCommandC),
+              "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
     EXPECT_EQ(HistoryPage::subtitle(0), "0 colors");
     EXPECT_EQ(HistoryPage::subtitle(1), "1 colors");
 }
 
 TEST_F(HistoryPageActionsTest, GroupsByDayThenMonth) {
     clock.advance(33LL * 24 * 3600 * 1000); // 5 March 2025, 09:30 UTC
-    const auto picks = pickedAgo({{srgb8(1, 2, 3), 5}, {srgb8(4, 5, 6), 24 * 60}, {srgb8(7, 8, 9), 33 * 24 * 60}});
+    const auto picks =
+        pickedAgo({{srgb8(1, 2, 3), 5}, {srgb8(4, 5, 6), 24 * 60}, {srgb8(7, 8, 9), 33 * 24 * 60}});
     const auto groups = HistoryPage::groups(*library, clock.now());
     QStringList titles;
-    for (const auto& group : groups) titles << group.title;
+    for (const auto& group : groups)
+        titles << group.title;
     ASSERT_EQ(titles.size(), 3);
     EXPECT_EQ(titles[0], "Today");
     EXPECT_EQ(titles[1], "Yesterday");
     // Localised month and year; the core tests pin the wording.
-    EXPECT_TRUE(titles[2].contains(QLocale().monthName(1)) || titles[2].contains(QLocale().standaloneMonthName(1)))
+    EXPECT_TRUE(titles[2].contains(QLocale().monthName(1)) ||
+                titles[2].contains(QLocale().standaloneMonthName(1)))
         << titles[2].toStdString();
     EXPECT_EQ(groups[0].entries, QList{picks[0]});
     EXPECT_EQ(groups[2].entries, QList{picks[2]});
@@ -94,7 +99,8 @@ TEST_F(HistoryPageActionsTest, CopyAllIsNewestFirstWithoutTrailingLineFeed) {
     const auto newestFirst = picks({srgb8(10, 0, 0), srgb8(0, 10, 0)});
     EXPECT_EQ(HistoryPage::copyAllTitle(*state), "Copy all as " + ColorFormat::hex().name);
     HistoryPage::copyAll(*state);
-    const QString expected = FormatRenderer::render(ColorFormat::hex().templateText, newestFirst[0].color) + "\n" +
+    const QString expected = FormatRenderer::render(ColorFormat::hex().templateText, newestFirst[0].color) +
+                             "\n" +
                              FormatRenderer::render(ColorFormat::hex().templateText, newestFirst[1].color);
     EXPECT_EQ(pasteboard.text(), expected);
     ASSERT_TRUE(hud());
@@ -112,7 +118,8 @@ TEST_F(HistoryPageActionsTest, ClearAsksFirstAndUndoBringsThePicksBack) {
     EXPECT_FALSE(HistoryPage::clear(*state));
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, "Clear recent picks?");
-    EXPECT_EQ(dialogs.alerts[0].informativeText, "All 2 recent picks will be removed. You can undo this with Ctrl+Z.");
+    EXPECT_EQ(dialogs.alerts[0].informativeText,
+              "All 2 recent picks will be removed. You can undo this with Ctrl+Z.");
     EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Clear", "Cancel"}));
     EXPECT_EQ(library->history().entries, newestFirst);
     EXPECT_EQ(undoName(), stepBefore);

@@ -8,17 +8,17 @@
 #include "MainWindow/Inspector/MultiSelectionInspector.h"
 #include "MainWindow/InspectorPane.h"
 #include "MainWindow/Palette/SwatchList.h"
-#include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
+#include "MainWindow/Swatches/SwatchGrid.h"
 #include "Views/SwatchTile.h"
 #include "application/MainWindow/SwatchTestSupport.h"
 #include "support/Artifacts.h"
 
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -73,9 +73,11 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     EXPECT_EQ(view->groupTitles()[1], "Yesterday");
     EXPECT_EQ(view->groupTitles()[2], library->history().grouped(clock.now())[2].title);
     QList<Swatch> shown;
-    for (const SwatchGridSection& section : view->grid()->sections()) shown += section.swatches.toList();
+    for (const SwatchGridSection& section : view->grid()->sections())
+        shown += section.swatches.toList();
     ASSERT_EQ(shown.size(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i].color, picks[i].color);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shown[i].color, picks[i].color);
     EXPECT_EQ(view->subtitleLabel()->text(), "4 colors");
     EXPECT_TRUE(view->saveButton()->isEnabled());
 
@@ -207,15 +209,16 @@ TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
     EXPECT_TRUE(testing::waitUntil([&] { return !pasteboard.text().isEmpty(); }));
     // A click on the empty space right of the last tile clears.
     const QRectF last = *grid->tileInViewport(picks[3].id);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(grid->viewport()->width() - 4, int(last.center().y())));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(grid->viewport()->width() - 4, int(last.center().y())));
     EXPECT_TRUE(model->selectedSwatchIDs().isEmpty());
 
     // The marquee over the first day's tiles.
     const QRectF first = *grid->tileInViewport(picks[0].id);
     const QRectF second = *grid->tileInViewport(picks[1].id);
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, (first.topLeft() - QPointF(6, 6)).toPoint());
-    QMouseEvent move(QEvent::MouseMove, second.center(), grid->viewport()->mapToGlobal(second.center()), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, second.center(), grid->viewport()->mapToGlobal(second.center()),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(grid->viewport(), &move);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, second.center().toPoint());
     EXPECT_EQ(model->selectedSwatchIDs(), (QSet{picks[0].id, picks[1].id}));
@@ -231,7 +234,8 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
         QStringList out;
         for (const SwatchGridSection& section : page.grid()->sections()) {
             QStringList ids;
-            for (const Swatch& swatch : section.swatches) ids << swatch.id.toString() + swatch.name;
+            for (const Swatch& swatch : section.swatches)
+                ids << swatch.id.toString() + swatch.name;
             out << section.title.value_or(QString()) + " (" + section.detail + "): " + ids.join(' ');
         }
         return out;
@@ -291,8 +295,11 @@ struct PaintSpy : QObject {
 // What the window shows of a widget: the display's own pixels, not a fresh paint.
 QImage onScreen(QWidget& widget) {
     const QPoint at = widget.mapTo(widget.window(), QPoint());
-    return widget.window()->screen()->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(),
-                                                 widget.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    return widget.window()
+        ->screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // A pick repaints the day it went into, not the days below that kept their
@@ -304,8 +311,8 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     for (int i = 0; i < 40; ++i) {
         // Five today, then a few a day back over two weeks.
         const qint64 minutes = i < 5 ? i + 1 : 24 * 60 * (1 + (i - 5) / 3) + i;
-        entries.append(Swatch(QUuid::createUuid(), srgb8((i * 53) % 256, (i * 29) % 256, 140), QString(), QString(),
-                              now.addSecs(-60 * minutes)));
+        entries.append(Swatch(QUuid::createUuid(), srgb8((i * 53) % 256, (i * 29) % 256, 140), QString(),
+                              QString(), now.addSecs(-60 * minutes)));
     }
     library->flush();
     store->save(History(entries, 200));

@@ -25,10 +25,10 @@ TEST(InspectorTexts, ContrastLevelsMeetTheirThresholdsExactly) {
         const char* text;
         Tint tint;
     };
-    for (const Case& c : {Case{21, "AAA", Tint::green}, Case{7, "AAA", Tint::green}, Case{6.999, "AA", Tint::green},
-                          Case{4.5, "AA", Tint::green}, Case{4.499, "AA Large", Tint::orange},
-                          Case{3, "AA Large", Tint::orange}, Case{2.999, "Fail", Tint::red},
-                          Case{1, "Fail", Tint::red}}) {
+    for (const Case& c :
+         {Case{21, "AAA", Tint::green}, Case{7, "AAA", Tint::green}, Case{6.999, "AA", Tint::green},
+          Case{4.5, "AA", Tint::green}, Case{4.499, "AA Large", Tint::orange},
+          Case{3, "AA Large", Tint::orange}, Case{2.999, "Fail", Tint::red}, Case{1, "Fail", Tint::red}}) {
         const auto badge = AnalysisTexts::levelBadge(WCAG::level(c.ratio));
         EXPECT_EQ(badge.text, QString::fromUtf8(c.text)) << c.ratio;
         EXPECT_EQ(badge.tint, c.tint) << c.ratio;
@@ -42,11 +42,11 @@ TEST(InspectorTexts, DistanceTexts) {
         const char* text;
         Tint tint;
     };
-    for (const Case& c : {Case{0, false, "exact", Tint::green}, Case{0.0049, false, "exact", Tint::green},
-                          Case{0.005, false, "ΔE 0.005", Tint::green}, Case{0.0199, false, "ΔE 0.020", Tint::green},
-                          Case{0.02, false, "ΔE 0.020", Tint::secondary},
-                          Case{0.1234, false, "ΔE 0.123", Tint::secondary},
-                          Case{0, true, "Copied", Tint::secondary}}) {
+    for (const Case& c :
+         {Case{0, false, "exact", Tint::green}, Case{0.0049, false, "exact", Tint::green},
+          Case{0.005, false, "ΔE 0.005", Tint::green}, Case{0.0199, false, "ΔE 0.020", Tint::green},
+          Case{0.02, false, "ΔE 0.020", Tint::secondary}, Case{0.1234, false, "ΔE 0.123", Tint::secondary},
+          Case{0, true, "Copied", Tint::secondary}}) {
         const auto distance = AnalysisTexts::distance(c.deltaE, c.copied);
         EXPECT_EQ(distance.text, QString::fromUtf8(c.text)) << c.deltaE;
         EXPECT_EQ(distance.tint, c.tint) << c.deltaE;
@@ -68,7 +68,8 @@ TEST(InspectorTexts, FormatRowsPutNameFirstOnceAndP3Last) {
     const auto rgb = *ColorFormat::builtIn(QStringLiteral("css-rgb"));
     const auto ids = [](const QList<ColorFormat>& formats) {
         QStringList out;
-        for (const auto& f : formats) out.append(f.id);
+        for (const auto& f : formats)
+            out.append(f.id);
         return out;
     };
     EXPECT_EQ(ids(AnalysisTexts::formatRows({hex, name, rgb}, false)),
@@ -84,11 +85,13 @@ protected:
         return Swatch(QUuid::createUuid(), color, name, QString(), at);
     }
     Palette palette(const QString& name, QList<Swatch> swatches, QList<Palette> children = {}) {
-        return Palette(QUuid::createUuid(), name, QString(), std::move(swatches), std::move(children), at, at);
+        return Palette(QUuid::createUuid(), name, QString(), std::move(swatches), std::move(children), at,
+                       at);
     }
     static QStringList names(const ColorAnalysisSections& sections) {
         QStringList out;
-        for (NearestRow* row : sections.nearestRows()) out.append(row->match().swatch.displayName());
+        for (NearestRow* row : sections.nearestRows())
+            out.append(row->match().swatch.displayName());
         return out;
     }
 };
@@ -97,11 +100,13 @@ TEST_F(InspectorAnalysisTest, NearestLeavesOutTheInspectedSwatchOnly) {
     const ColorValue blue = ColorValue::sRGB8(20, 90, 200);
     const Swatch inspected = swatch(blue, QStringLiteral("Blue"));
     const Swatch twin = swatch(blue, QStringLiteral("Twin"));
-    Palette brand = palette(QStringLiteral("Brand"), {inspected},
-                            {palette(QStringLiteral("Blues"), {twin, swatch(ColorValue::sRGB8(22, 90, 200), QStringLiteral("Near"))})});
+    Palette brand =
+        palette(QStringLiteral("Brand"), {inspected},
+                {palette(QStringLiteral("Blues"),
+                         {twin, swatch(ColorValue::sRGB8(22, 90, 200), QStringLiteral("Near"))})});
     library->insert(brand, QStringLiteral("Add"));
     library->insert(palette(QStringLiteral("Other"), {swatch(ColorValue::black(), QStringLiteral("Ink")),
-                                                       swatch(ColorValue::white(), QStringLiteral("Paper"))}),
+                                                      swatch(ColorValue::white(), QStringLiteral("Paper"))}),
                     QStringLiteral("Add"));
     makeState();
     InspectorStack stack;
@@ -130,14 +135,15 @@ TEST_F(InspectorAnalysisTest, NearestCardFollowsTheLibrary) {
     EXPECT_FALSE(sections.nearestCard()->isHidden());
     EXPECT_TRUE(sections.nearestRows().isEmpty());
     library->insert(palette(QStringLiteral("Two"), {swatch(ColorValue::black(), QStringLiteral("Ink")),
-                                                     swatch(ColorValue::white(), QString())}),
+                                                    swatch(ColorValue::white(), QString())}),
                     QStringLiteral("Add"));
     EXPECT_EQ(names(sections), (QStringList{QStringLiteral("#ffffff"), QStringLiteral("Ink")}));
 }
 
 TEST_F(InspectorAnalysisTest, NearestRowCopiesTheNameAndMarksItForOneSecond) {
     const ColorValue red = ColorValue::sRGB8(230, 30, 30);
-    library->insert(palette(QStringLiteral("Brand"), {swatch(red, QStringLiteral("Signal"))}), QStringLiteral("Add"));
+    library->insert(palette(QStringLiteral("Brand"), {swatch(red, QStringLiteral("Signal"))}),
+                    QStringLiteral("Add"));
     makeState();
     settings.setPlaySound(true);
     InspectorStack stack;

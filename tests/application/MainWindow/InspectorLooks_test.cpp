@@ -34,13 +34,13 @@ protected:
         const QDateTime at = clock.now();
         // An unnamed swatch (its name field shows the placeholder) in a
         // palette whose long name the path under the field must shorten.
-        library->insert(Palette(paletteID,
-                                QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
-                                               "templates, second version"),
-                                QString(),
-                                {Swatch(swatchID, ColorValue::sRGB8(40, 120, 200), QString(), QString(), at)}, {}, at,
-                                at),
-                        QStringLiteral("Add"));
+        library->insert(
+            Palette(paletteID,
+                    QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                                   "templates, second version"),
+                    QString(), {Swatch(swatchID, ColorValue::sRGB8(40, 120, 200), QString(), QString(), at)},
+                    {}, at, at),
+            QStringLiteral("Add"));
         makeState();
     }
     void TearDown() override {
@@ -55,10 +55,12 @@ TEST_P(InspectorLooks, PlaceholderAndChosenEditModeStandOut) {
     window = std::make_unique<QWidget>();
     window->setAutoFillBackground(true);
     window->resize(300, 700);
-    auto* inspector = new SwatchInspector(*state, library->palette(paletteID)->swatches[0], paletteID, window.get());
+    auto* inspector =
+        new SwatchInspector(*state, library->palette(paletteID)->swatches[0], paletteID, window.get());
     inspector->resize(window->size());
     window->show();
-    ASSERT_TRUE(testing::waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     inspector->editor()->setMode(EditorChannels::Mode::hsb);
     testing::nextEventLoopPass();
     QtAppearance().apply(GetParam());
@@ -72,9 +74,9 @@ TEST_P(InspectorLooks, PlaceholderAndChosenEditModeStandOut) {
     const QRect field = testing::rectIn(window.get(), name, name->rect());
     // The ground inside the field, left of where the text starts.
     const QColor ground = testing::pixel(image, QPoint(field.left() + 2, field.center().y()));
-    const QRect text = testing::rectIn(window.get(), name,
-                                       QRect(4, 2, name->fontMetrics().horizontalAdvance(name->placeholderText()) + 8,
-                                             name->height() - 4));
+    const QRect text = testing::rectIn(
+        window.get(), name,
+        QRect(4, 2, name->fontMetrics().horizontalAdvance(name->placeholderText()) + 8, name->height() - 4));
     EXPECT_GE(testing::inkContrast(image, text, ground), 3.0);
 
     auto* modes = inspector->editor()->findChild<QButtonGroup*>();
@@ -85,10 +87,12 @@ TEST_P(InspectorLooks, PlaceholderAndChosenEditModeStandOut) {
     EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(inspector)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, InspectorLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
+INSTANTIATE_TEST_SUITE_P(Appearances, InspectorLooks,
+                         ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
 
-class DesignSystemLooks : public mainwindowtest::WindowTest, public ::testing::WithParamInterface<ColorScheme> {
+class DesignSystemLooks : public mainwindowtest::WindowTest,
+                          public ::testing::WithParamInterface<ColorScheme> {
 protected:
     void SetUp() override {
         testing::useLooks(GetParam());
@@ -107,7 +111,8 @@ TEST_P(DesignSystemLooks, ChosenHueCountStandsOut) {
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(1040, 760))));
     model().setSystemSeeds({appstatetest::srgb8(13, 117, 238), appstatetest::srgb8(220, 38, 38)});
     DesignSystemPage* page = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) && page->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (page = window().findChild<DesignSystemPage*>()) && page->isVisible(); }));
     testing::nextEventLoopPass();
     const QImage image = window().grab().toImage();
     image.save(artifact(QStringLiteral("design-system"), GetParam()));
@@ -118,21 +123,24 @@ TEST_P(DesignSystemLooks, ChosenHueCountStandsOut) {
     EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(page)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, DesignSystemLooks, ::testing::Values(ColorScheme::light, ColorScheme::dark),
+INSTANTIATE_TEST_SUITE_P(Appearances, DesignSystemLooks,
+                         ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
 
 // Long palette and swatch names on the palette page, in the sidebar and the
 // toolbar: each is shortened or wrapped, none runs past its widget.
 TEST_P(DesignSystemLooks, LongNamesStayInsideTheirWidgets) {
-    const QString longName = QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
-                                            "templates, second version");
+    const QString longName =
+        QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                       "templates, second version");
     const QDateTime at = clock.now();
     const QUuid id = QUuid::createUuid();
-    library->insert(Palette(id, longName, longName,
-                            {Swatch(QUuid::createUuid(), appstatetest::srgb8(13, 117, 238), longName, longName, at),
-                             Swatch(QUuid::createUuid(), appstatetest::srgb8(220, 38, 38), QString(), QString(), at)},
-                            {}, at, at),
-                    QStringLiteral("Add"));
+    library->insert(
+        Palette(id, longName, longName,
+                {Swatch(QUuid::createUuid(), appstatetest::srgb8(13, 117, 238), longName, longName, at),
+                 Swatch(QUuid::createUuid(), appstatetest::srgb8(220, 38, 38), QString(), QString(), at)},
+                {}, at, at),
+        QStringLiteral("Add"));
     open().show(MainWindowRoute::palette(id));
     ASSERT_TRUE(shownAndExposed());
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(1040, 760))));

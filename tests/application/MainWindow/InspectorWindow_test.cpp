@@ -16,7 +16,8 @@ TEST_F(WindowTest, SelectingOneSwatchShowsItsInspectorAndRenamingKeepsIt) {
     const QDateTime at = clock.now();
     const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"),
                        QStringLiteral("Buttons and links"), at);
-    const Swatch ink(QUuid::createUuid(), ColorValue::sRGB8(30, 30, 60), QStringLiteral("Ink"), QString(), at);
+    const Swatch ink(QUuid::createUuid(), ColorValue::sRGB8(30, 30, 60), QStringLiteral("Ink"), QString(),
+                     at);
     const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral, ink}, {}, at, at);
     library->insert(brand, QStringLiteral("Add"));
     open().show();
@@ -52,8 +53,10 @@ TEST_F(WindowTest, SelectingOneSwatchShowsItsInspectorAndRenamingKeepsIt) {
 // With two selected it does nothing.
 TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
     const QDateTime at = clock.now();
-    const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"), QString(), at);
-    const Swatch ink(QUuid::createUuid(), ColorValue::sRGB8(30, 30, 60), QStringLiteral("Ink"), QString(), at);
+    const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"),
+                       QString(), at);
+    const Swatch ink(QUuid::createUuid(), ColorValue::sRGB8(30, 30, 60), QStringLiteral("Ink"), QString(),
+                     at);
     const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral, ink}, {}, at, at);
     library->insert(brand, QStringLiteral("Add"));
     open().show();
@@ -68,8 +71,9 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
         model().setSwatchLayout(c.layout);
         QWidget* swatches = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
-            swatches = c.layout == SwatchLayout::grid ? static_cast<QWidget*>(window().findChild<SwatchGrid*>())
-                                                      : window().findChild<SwatchList*>();
+            swatches = c.layout == SwatchLayout::grid
+                           ? static_cast<QWidget*>(window().findChild<SwatchGrid*>())
+                           : window().findChild<SwatchList*>();
             return swatches && swatches->isVisible();
         }));
         model().setSelectedSwatchIDs({coral.id, ink.id});
@@ -101,7 +105,8 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
 // the inspector does, not only its last letters.
 TEST_F(WindowTest, ALongSwatchNameReadsFromItsStart) {
     const QDateTime at = clock.now();
-    const QString longName = QStringLiteral("color.secondary-emphasis-on-surface-variant-for-dark-backgrounds");
+    const QString longName =
+        QStringLiteral("color.secondary-emphasis-on-surface-variant-for-dark-backgrounds");
     const Swatch swatch(QUuid::createUuid(), ColorValue::sRGB8(40, 90, 200), longName, QString(), at);
     const Palette tokens(QUuid::createUuid(), QStringLiteral("Tokens"), QString(), {swatch}, {}, at, at);
     library->insert(tokens, QStringLiteral("Add"));

@@ -27,8 +27,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -100,11 +100,13 @@ TEST_F(LibraryWindowMenus, ItemsThatReplaceThePageRunAfterItsMenuHasClosed) {
     model().setRoute(MainWindowRoute::system());
     model().setSystemSeeds({ColorValue::sRGB8(13, 117, 238), ColorValue::sRGB8(220, 38, 38)});
     DesignSystemPage* system = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (system = window().findChild<DesignSystemPage*>()) && system->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (system = window().findChild<DesignSystemPage*>()) && system->isVisible(); }));
     SeedChip* second = system->chips().at(1);
     testing::chooseWhenOpen({QStringLiteral("Make brand color")});
     contextMenuOn(second, QPoint(5, 5));
-    EXPECT_TRUE(testing::waitUntil([&] { return model().systemSeeds().front() == ColorValue::sRGB8(220, 38, 38); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return model().systemSeeds().front() == ColorValue::sRGB8(220, 38, 38); }));
     ASSERT_TRUE(testing::waitUntil([&] { return system->chips().size() == 2; }));
     testing::chooseWhenOpen({QStringLiteral("Remove")});
     contextMenuOn(system->chips().at(1), QPoint(5, 5));
@@ -131,7 +133,8 @@ TEST_F(LibraryWindowMenus, EverySidebarRowMenuItemDoesItsJob) {
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Brand 2"));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(root.id)->name == QStringLiteral("Brand 2"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(root.id)->name == QStringLiteral("Brand 2"); }));
 
     state->setCurrentColor(ColorValue::sRGB8(1, 2, 3));
     rowMenu(QStringLiteral("Add current color"));
@@ -146,7 +149,8 @@ TEST_F(LibraryWindowMenus, EverySidebarRowMenuItemDoesItsJob) {
     EXPECT_TRUE(settings.dockEnabled());
 
     rowMenu(QStringLiteral("Export…"));
-    EXPECT_TRUE(testing::waitUntil([&] { return model().exportPalette() && model().exportPalette()->id == root.id; }));
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return model().exportPalette() && model().exportPalette()->id == root.id; }));
     model().setExportPalette(std::nullopt);
 
     dialogs.nextButton = 0; // "Delete"
@@ -161,13 +165,15 @@ TEST_F(LibraryWindowMenus, ANewPaletteFromTheSelectionLeavesNoStaleMultiSelectio
     ASSERT_TRUE(testing::waitUntil([&] { return (multi = window().findChild<MultiSelectionInspector*>()); }));
     multi->findChild<QPushButton*>(QStringLiteral("newPalette"))->click();
     ASSERT_TRUE(testing::waitUntil([&] { return library->palettes().size() == 2; }));
-    ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(library->palettes().last().id); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return model().route() == MainWindowRoute::palette(library->palettes().last().id); }));
     // The old ids are still selected, but none is on the page shown now.
     EXPECT_TRUE(testing::waitUntil([&] { return !window().findChild<MultiSelectionInspector*>(); }));
 
     // Copying nothing leaves the clipboard as it was and says nothing.
     pasteboard.setText(QStringLiteral("kept"));
-    SwatchActions(*state, model(), {}, SwatchSource::palette(root.id)).copy(library->format(settings.defaultFormatID()));
+    SwatchActions(*state, model(), {}, SwatchSource::palette(root.id))
+        .copy(library->format(settings.defaultFormatID()));
     EXPECT_EQ(pasteboard.text(), QStringLiteral("kept"));
 }
 
@@ -177,7 +183,8 @@ TEST_F(LibraryWindowMenus, RenamingInTheListKeepsTheFieldInUse) {
     const Swatch navy = swatches()[2];
     model().setSelectedSwatchIDs({navy.id});
     SwatchInspector* inspector = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (inspector = window().findChild<SwatchInspector*>()) && inspector->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return (inspector = window().findChild<SwatchInspector*>()) && inspector->isVisible(); }));
     QLineEdit* name = inspector->nameField();
     name->setFocus();
     name->selectAll();
@@ -194,8 +201,9 @@ TEST_F(LibraryWindowMenus, EditMenuCopyAndSelectAllReachTheGridAndTheList) {
     // The Edit menu finds these slots on the focused widget.
     ASSERT_GE(grid->metaObject()->indexOfMethod("copy()"), 0);
     QMetaObject::invokeMethod(grid, "copy");
-    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.text().contains(all[2].color.hex(), Qt::CaseInsensitive); }))
-        << pasteboard.text().toStdString();
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return pasteboard.text().contains(all[2].color.hex(), Qt::CaseInsensitive);
+    })) << pasteboard.text().toStdString();
     QMetaObject::invokeMethod(grid, "selectAll");
     EXPECT_EQ(model().selectedSwatchIDs().size(), 4); // with the sub-palette's swatch
 
@@ -204,7 +212,8 @@ TEST_F(LibraryWindowMenus, EditMenuCopyAndSelectAllReachTheGridAndTheList) {
     model().setSelectedSwatchIDs({all[0].id});
     pasteboard.setText(QString());
     QMetaObject::invokeMethod(page()->list(), "copy");
-    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.text().contains(all[0].color.hex(), Qt::CaseInsensitive); }));
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return pasteboard.text().contains(all[0].color.hex(), Qt::CaseInsensitive); }));
     QMetaObject::invokeMethod(page()->list(), "selectAll");
     EXPECT_EQ(model().selectedSwatchIDs().size(), 4);
 }
@@ -236,8 +245,10 @@ TEST_F(LibraryWindowMenus, DropsOnEmptyGridSpaceAreThePagesAndFilesPassUp) {
     QMimeData words;
     words.setText(QStringLiteral("hello there"));
     QMimeData own;
-    own.setData(QString::fromLatin1(SwatchDrag::mimeType),
-                SwatchDrag::fromSwatches({swatches()[1]}, root.id, library->format(settings.defaultFormatID())).toJSON());
+    own.setData(
+        QString::fromLatin1(SwatchDrag::mimeType),
+        SwatchDrag::fromSwatches({swatches()[1]}, root.id, library->format(settings.defaultFormatID()))
+            .toJSON());
     for (const QMimeData* data : {&words, &own}) {
         EXPECT_FALSE(offer(viewport, *data, empty)) << data->formats().join(',').toStdString();
         EXPECT_FALSE(offer(page(), *data, QPoint(300, 20))) << data->formats().join(',').toStdString();
@@ -257,7 +268,8 @@ TEST_F(LibraryWindowMenus, DropsOnEmptyGridSpaceAreThePagesAndFilesPassUp) {
     EXPECT_FALSE(SwatchDrag::canRead(file));
     const qsizetype palettes = library->palettes().size();
     EXPECT_TRUE(offer(viewport, file, tileCentre(swatches()[0].id)));
-    QDropEvent fileDrop(QPointF(tileCentre(swatches()[0].id)), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent fileDrop(QPointF(tileCentre(swatches()[0].id)), Qt::CopyAction, &file, Qt::LeftButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &fileDrop);
     EXPECT_TRUE(fileDrop.isAccepted());
     EXPECT_TRUE(testing::waitUntil([&] { return library->palettes().size() == palettes + 1; }));

@@ -12,9 +12,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
-#include <QLineEdit>
 #include <QToolBar>
 #include <QWindow>
 
@@ -81,7 +81,8 @@ TEST_F(WindowTest, ShowingAMinimisedWindowRestoresAndRaisesIt) {
     window().showMinimized();
     ASSERT_TRUE(testing::waitUntil([this] { return window().isMinimized(); }));
     controller->show(std::nullopt);
-    EXPECT_TRUE(testing::waitUntil([this] { return !window().isMinimized() && window().windowHandle()->isExposed(); }));
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return !window().isMinimized() && window().windowHandle()->isExposed(); }));
 
     // Hidden (closed) comes back too, on the page asked for.
     window().close();
@@ -153,9 +154,8 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
     ASSERT_NE(sidebar, nullptr);
     EXPECT_EQ(sidebar->tree().renamingID(), palette.id);
     EXPECT_FALSE(windowController.model().renameRequest());
-    EXPECT_TRUE(testing::waitUntil([&] {
-        return sidebar->renameField() && QApplication::focusWidget() == sidebar->renameField();
-    }));
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return sidebar->renameField() && QApplication::focusWidget() == sidebar->renameField(); }));
     // It keeps the focus once the window has settled.
     testing::nextEventLoopPass();
     EXPECT_EQ(QApplication::focusWidget(), sidebar->renameField());
@@ -202,7 +202,8 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     EXPECT_TRUE(controller->view()->isVisible());
     EXPECT_TRUE(controller->toolbar()->bar()->isVisible());
     ASSERT_TRUE(shownAndExposed());
-    EXPECT_TRUE(testing::waitUntil([this] { return controller->view()->detail()->inspector()->contentBuilt(); }));
+    EXPECT_TRUE(
+        testing::waitUntil([this] { return controller->view()->detail()->inspector()->contentBuilt(); }));
     EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
     screenshot(QStringLiteral("library-window-early-first-frame.png"));
 
@@ -257,7 +258,8 @@ TEST_F(WindowTest, ADroppedImageAsksForExtractionAndOtherFilesAreImported) {
     controller->extractSheet()->reject();
     EXPECT_FALSE(model().extractRequest());
 
-    const QString css = writeFile(dir, QStringLiteral("brand.css"), ":root { --brand: #ff5500; --ink: #112233; }");
+    const QString css =
+        writeFile(dir, QStringLiteral("brand.css"), ":root { --brand: #ff5500; --ink: #112233; }");
     EXPECT_TRUE(dropFiles(window(), {QUrl::fromLocalFile(css)}));
     ASSERT_TRUE(testing::waitUntil([this] { return library->palettes().size() == 1; }));
     EXPECT_EQ(model().route(), MainWindowRoute::palette(library->palettes().first().id));
@@ -286,7 +288,8 @@ TEST_F(WindowTest, PastedImagesAskForExtractionButPaletteFilesDoNot) {
     };
 
     auto* css = new QMimeData;
-    css->setUrls({QUrl::fromLocalFile(writeFile(dir, QStringLiteral("brand.css"), ":root { --a: #ff0000; }"))});
+    css->setUrls(
+        {QUrl::fromLocalFile(writeFile(dir, QStringLiteral("brand.css"), ":root { --a: #ff0000; }"))});
     paste(css);
     EXPECT_FALSE(model().extractRequest());
     EXPECT_TRUE(library->palettes().isEmpty());
@@ -358,13 +361,14 @@ TEST_F(WindowTest, EveryRouteHasItsPage) {
         QString title;
         QString file;
     };
-    for (const Case& c : {Case{MainWindowRoute::history(), "page.history", "Tessik", "route-history.png"},
-                          Case{std::nullopt, "page.history", "Tessik", "route-none.png"},
-                          Case{MainWindowRoute::palette(palette.id), "page.palette", "Tessik", "route-palette.png"},
-                          Case{MainWindowRoute::palette(QUuid::createUuid()), "page.paletteNotFound", "Tessik",
-                               "route-palette-not-found.png"},
-                          Case{MainWindowRoute::scale(), "page.scale", "Scale", "route-scale.png"},
-                          Case{MainWindowRoute::system(), "page.system", "Design System", "route-system.png"}}) {
+    for (const Case& c :
+         {Case{MainWindowRoute::history(), "page.history", "Tessik", "route-history.png"},
+          Case{std::nullopt, "page.history", "Tessik", "route-none.png"},
+          Case{MainWindowRoute::palette(palette.id), "page.palette", "Tessik", "route-palette.png"},
+          Case{MainWindowRoute::palette(QUuid::createUuid()), "page.paletteNotFound", "Tessik",
+               "route-palette-not-found.png"},
+          Case{MainWindowRoute::scale(), "page.scale", "Scale", "route-scale.png"},
+          Case{MainWindowRoute::system(), "page.system", "Design System", "route-system.png"}}) {
         model().setRoute(c.route);
         EXPECT_EQ(controller->view()->detail()->page()->objectName(), c.page);
         EXPECT_EQ(window().windowTitle(), c.title);
@@ -386,7 +390,8 @@ TEST_F(WindowTest, ShowingLeavesNoFieldInEditingAndTheExtractSheetOpensWhatItMad
     MainWindowController& windowController = open();
     std::function<void(const Palette&)> created;
     MainWindowController::Sheets sheets;
-    sheets.extract = [&](const ExtractRequest&, std::function<void(const Palette&)> onCreate, QWidget* parent) {
+    sheets.extract = [&](const ExtractRequest&, std::function<void(const Palette&)> onCreate,
+                         QWidget* parent) {
         created = std::move(onCreate);
         auto* dialog = new QDialog(parent);
         dialog->setObjectName(QStringLiteral("fakeExtractSheet"));
@@ -426,7 +431,8 @@ TEST_F(WindowTest, ThePickButtonOnTheScalePageSetsTheBaseColour) {
     const ColorValue picked = ColorValue::sRGB8(12, 200, 90);
     sampler.next = picked;
     model().setRoute(MainWindowRoute::scale());
-    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(), QStringLiteral("Pick the base color from the screen"));
+    EXPECT_EQ(controller->toolbar()->pickButton()->toolTip(),
+              QStringLiteral("Pick the base color from the screen"));
     controller->toolbar()->pickButton()->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return model().generatorBase() == picked; }));
     EXPECT_FALSE(pasteboard.contents.contains(QStringLiteral("0CC85A"), Qt::CaseInsensitive));

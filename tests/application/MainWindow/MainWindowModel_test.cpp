@@ -92,10 +92,10 @@ TEST_F(ModelTest, StoredValuesThatCannotBeUsedReadAsTheDefaults) {
         defaults.set(QStringLiteral("gridZoom"), c.zoom);
         EXPECT_EQ(MainWindowModel(defaults).gridZoom(), c.expected) << c.zoom.toString().toStdString();
     }
-    for (const auto& [stored, expected] :
-         {std::pair{QVariant(QStringLiteral("list")), SwatchLayout::list},
-          std::pair{QVariant(QStringLiteral("grid")), SwatchLayout::grid},
-          std::pair{QVariant(QStringLiteral("List")), SwatchLayout::grid}, std::pair{QVariant(qint64(1)), SwatchLayout::grid}}) {
+    for (const auto& [stored, expected] : {std::pair{QVariant(QStringLiteral("list")), SwatchLayout::list},
+                                           std::pair{QVariant(QStringLiteral("grid")), SwatchLayout::grid},
+                                           std::pair{QVariant(QStringLiteral("List")), SwatchLayout::grid},
+                                           std::pair{QVariant(qint64(1)), SwatchLayout::grid}}) {
         defaults.set(QStringLiteral("swatchLayout"), stored);
         EXPECT_EQ(MainWindowModel(defaults).swatchLayout(), expected);
     }
@@ -104,7 +104,8 @@ TEST_F(ModelTest, StoredValuesThatCannotBeUsedReadAsTheDefaults) {
 TEST_F(ModelTest, StepsAreClampedAndEqualValuesNotifyNobody) {
     MainWindowModel model(defaults);
     QSignalSpy spy(&model, &MainWindowModel::generatorStepsChanged);
-    for (const auto& [assigned, stored] : {std::pair{2, 3}, std::pair{12, 12}, std::pair{40, 12}, std::pair{-5, 3}, std::pair{7, 7}}) {
+    for (const auto& [assigned, stored] :
+         {std::pair{2, 3}, std::pair{12, 12}, std::pair{40, 12}, std::pair{-5, 3}, std::pair{7, 7}}) {
         model.setGeneratorSteps(assigned);
         EXPECT_EQ(model.generatorSteps(), stored) << assigned;
     }
@@ -161,8 +162,8 @@ TEST_F(ModelTest, EditReopensAPaletteInTheGeneratorThatMadeIt) {
     Palette system = plain;
     system.id = QUuid::createUuid();
     system.name = QStringLiteral("Brand");
-    DesignSystemGenerator::Spec spec({ColorValue::sRGB8(200, 10, 10)}, 5, Curve::linear, StepNaming::tens, false,
-                                     Gamut::displayP3, ScaleRange::around);
+    DesignSystemGenerator::Spec spec({ColorValue::sRGB8(200, 10, 10)}, 5, Curve::linear, StepNaming::tens,
+                                     false, Gamut::displayP3, ScaleRange::around);
     system.recipe = PaletteRecipe{spec};
     model.edit(system);
     EXPECT_EQ(model.route(), MainWindowRoute::system());

@@ -42,9 +42,10 @@ protected:
     LibraryWindow& window() { return *controller->libraryWindow(); }
     MainWindowModel& model() { return controller->model(); }
     bool shownAndExposed() {
-        return testing::waitUntil([this] { return window().isVisible() && window().windowHandle() &&
-                                                  window().windowHandle()->isExposed() &&
-                                                  !window().framePending(); });
+        return testing::waitUntil([this] {
+            return window().isVisible() && window().windowHandle() && window().windowHandle()->isExposed() &&
+                   !window().framePending();
+        });
     }
     // Places the window and waits until the window manager has settled on it.
     bool place(const QRect& geometry) {
@@ -62,7 +63,8 @@ protected:
                std::abs(a.width() - b.width()) <= slack && std::abs(a.height() - b.height()) <= slack;
     }
     void screenshot(const QString& name) {
-        testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50); // the inspector settles
+        testing::waitUntil([] { return false; },
+                           DetailColumn::slideMilliseconds + 50); // the inspector settles
         window().grab().save(testing::artifactPath(name));
     }
 };

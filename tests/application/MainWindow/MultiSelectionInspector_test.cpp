@@ -22,7 +22,8 @@ protected:
     std::unique_ptr<MultiSelectionInspector> inspector(const QList<Swatch>& swatches, SwatchSource source) {
         model->setSelectedSwatchIDs([&] {
             QSet<QUuid> ids;
-            for (const Swatch& s : swatches) ids.insert(s.id);
+            for (const Swatch& s : swatches)
+                ids.insert(s.id);
             return ids;
         }());
         return std::make_unique<MultiSelectionInspector>(*state, *model, swatches, source);

@@ -29,7 +29,8 @@ protected:
         const Swatch swatch(QUuid::createUuid(), ColorValue::sRGB8(9, 9, 9), "Ink", {}, at);
         grandchild = Palette(QUuid::createUuid(), "Deep", {}, {swatch}, {}, at, at);
         child = Palette(QUuid::createUuid(), "Child", {}, {}, {grandchild}, at, at);
-        root = Palette(QUuid::createUuid(), "Brand", {}, {Swatch(QUuid::createUuid(), swatch.color, "A", {}, at)}, {child}, at, at);
+        root = Palette(QUuid::createUuid(), "Brand", {},
+                       {Swatch(QUuid::createUuid(), swatch.color, "A", {}, at)}, {child}, at, at);
         other = Palette(QUuid::createUuid(), "Other", {}, {}, {}, at, at);
         library->insert(root, QStringLiteral("Add"));
         library->insert(other, QStringLiteral("Add"));
@@ -67,8 +68,9 @@ TEST_F(DeletionTest, ConfirmedDeletionIsOneStepWithTheSoundAndLeavesThePage) {
         EXPECT_EQ(soundsPlayed(), QList<Sounds::Event>{Sounds::Event::delete_});
         ASSERT_EQ(dialogs.alerts.size(), 1);
         EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Delete “Brand”?"));
-        EXPECT_EQ(dialogs.alerts[0].informativeText,
-                  QStringLiteral("This palette and its 2 colors will be deleted. You can undo this with Ctrl+Z."));
+        EXPECT_EQ(
+            dialogs.alerts[0].informativeText,
+            QStringLiteral("This palette and its 2 colors will be deleted. You can undo this with Ctrl+Z."));
         EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Delete", "Cancel"}));
         testing::waitUntil([] { return false; }, 20);
         EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Delete Palette"));
@@ -90,8 +92,9 @@ TEST_F(DeletionTest, CancelledOrAlreadyGoneChangesNothing) {
     deletePaletteWithConfirmation(other, *state, *model);
     EXPECT_TRUE(soundsPlayed().isEmpty());
     EXPECT_EQ(model->route(), MainWindowRoute::palette(other.id));
-    EXPECT_EQ(dialogs.alerts.last().informativeText,
-              QStringLiteral("This palette and its 0 colors will be deleted. You can undo this with Ctrl+Z."));
+    EXPECT_EQ(
+        dialogs.alerts.last().informativeText,
+        QStringLiteral("This palette and its 0 colors will be deleted. You can undo this with Ctrl+Z."));
 
     // With sounds off the deletion happens all the same, silently.
     settings.setPlaySound(false);
@@ -110,7 +113,8 @@ TEST(ConfirmDestructive, EscapeAndClosingAnswerNo) {
             testing::waitUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); });
             if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key(key));
         });
-        return confirmDestructive(QStringLiteral("Delete “X”?"), QStringLiteral("Gone for good."), QStringLiteral("Delete"));
+        return confirmDestructive(QStringLiteral("Delete “X”?"), QStringLiteral("Gone for good."),
+                                  QStringLiteral("Delete"));
     };
     EXPECT_FALSE(answer(Qt::Key_Escape));
     EXPECT_TRUE(answer(Qt::Key_Return)); // the destructive button is the default

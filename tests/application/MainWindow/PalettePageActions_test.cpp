@@ -41,7 +41,8 @@ protected:
     QStringList names(const QUuid& id) const {
         QStringList list;
         const auto palette = library->palette(id); // kept: the loop reads its swatches
-        for (const Swatch& swatch : palette->swatches) list.append(swatch.name);
+        for (const Swatch& swatch : palette->swatches)
+            list.append(swatch.name);
         return list;
     }
 };
@@ -64,8 +65,9 @@ TEST_F(PageActionsTest, SubtitleParts) {
         p.recipe = PaletteRecipe{DesignSystemGenerator::Spec{}};
         p.note = QStringLiteral("Web only");
     });
-    EXPECT_EQ(PalettePage::subtitle(*library, root.id),
-              QStringLiteral("1 colors · 1 sub-palettes · from brand.css · made with Design System · Web only"));
+    EXPECT_EQ(
+        PalettePage::subtitle(*library, root.id),
+        QStringLiteral("1 colors · 1 sub-palettes · from brand.css · made with Design System · Web only"));
     EXPECT_EQ(PalettePage::subtitle(*library, QUuid::createUuid()), QStringLiteral("0 colors"));
 }
 
@@ -151,8 +153,10 @@ TEST_F(PageActionsTest, AddScaleIsOneSubPaletteUndoneInOneStep) {
     ASSERT_EQ(after->children.size(), 1);
     EXPECT_EQ(after->children[0].name, QStringLiteral("Red scale"));
     QStringList steps;
-    for (const Swatch& swatch : after->children[0].swatches) steps.append(swatch.name);
-    EXPECT_EQ(steps, (QStringList{"50", "100", "200", "300", "400", "500", "600", "700", "800", "900", "950"}));
+    for (const Swatch& swatch : after->children[0].swatches)
+        steps.append(swatch.name);
+    EXPECT_EQ(steps,
+              (QStringList{"50", "100", "200", "300", "400", "500", "600", "700", "800", "900", "950"}));
     EXPECT_EQ(lastStep(), QStringLiteral("Add Scale"));
     library->undoManager().undo();
     EXPECT_TRUE(library->palette(palette.id)->children.isEmpty());
@@ -188,7 +192,8 @@ TEST_F(PageActionsTest, PageDropAddsOnlyWhatIsNotYetInTheTree) {
 TEST_F(PageActionsTest, SampleTilesOfTheEmptyPage) {
     const std::vector<std::pair<double, PalettePage::SampleTiles>> cases{
         {40, {3, 32}}, {200, {3, 32}}, {379, {3, 56}}, {380, {5, 40}}, {1000, {5, 56}}};
-    for (const auto& [width, tiles] : cases) EXPECT_EQ(PalettePage::sampleTiles(width), tiles) << width;
+    for (const auto& [width, tiles] : cases)
+        EXPECT_EQ(PalettePage::sampleTiles(width), tiles) << width;
 }
 
 } // namespace

@@ -81,11 +81,13 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
 }
 
 TEST_F(PalettePageTest, ALongSubtitleEndsInAnEllipsisWithinThePage) {
-    const QString note = QStringLiteral("Shades picked for the marketing site and the app, steps kept apart so the "
-                                        "same shade number means the same lightness in every hue of the system");
+    const QString note =
+        QStringLiteral("Shades picked for the marketing site and the app, steps kept apart so the "
+                       "same shade number means the same lightness in every hue of the system");
     library->updatePalette(root.id, QStringLiteral("Edit"), std::nullopt, [&](Palette& p) { p.note = note; });
     window().resize(1280, 640);
-    ASSERT_TRUE(testing::waitUntil([this] { return page() && page()->subtitleLabel()->text().endsWith(QStringLiteral("system")); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [this] { return page() && page()->subtitleLabel()->text().endsWith(QStringLiteral("system")); }));
     QLabel* subtitle = page()->subtitleLabel();
     ASSERT_TRUE(testing::waitUntil([&] { return subtitle->width() > 0; }));
     const QRect shown(subtitle->mapTo(page(), QPoint(0, 0)), subtitle->size());
@@ -99,10 +101,12 @@ TEST_F(PalettePageTest, ALongSubtitleEndsInAnEllipsisWithinThePage) {
 TEST_F(PalettePageTest, MoreMenuItemsAndPickIntoPalette) {
     ASSERT_TRUE(page());
     QStringList titles;
-    for (QAction* action : page()->moreMenu()->actions()) titles.append(action->isSeparator() ? "—" : action->text());
-    EXPECT_EQ(titles, (QStringList{"Rename…", "Edit description…", "—", "New sub-palette", "Add current color",
-                                   "Add scale of current color", "—", "Sort by hue", "Sort by lightness",
-                                   "Remove duplicates", "—", "Export…", "Copy all as Hex", "—", "Delete palette…"}));
+    for (QAction* action : page()->moreMenu()->actions())
+        titles.append(action->isSeparator() ? "—" : action->text());
+    EXPECT_EQ(titles,
+              (QStringList{"Rename…", "Edit description…", "—", "New sub-palette", "Add current color",
+                           "Add scale of current color", "—", "Sort by hue", "Sort by lightness",
+                           "Remove duplicates", "—", "Export…", "Copy all as Hex", "—", "Delete palette…"}));
 
     const auto trigger = [&](const QString& title) {
         for (QAction* action : page()->moreMenu()->actions())
@@ -164,7 +168,8 @@ TEST_F(PalettePageTest, AWidthThatCrossesBetweenListAndGridShowsThePaletteAsItIs
     ASSERT_TRUE(testing::waitUntil([&] { return !page()->showsList(); }));
     EXPECT_TRUE(page()->grid()->frames().contains(added.id));
 
-    library->updateSwatch(added.id, root.id, QStringLiteral("Rename"), [](Swatch& s) { s.name = QStringLiteral("Renamed"); });
+    library->updateSwatch(added.id, root.id, QStringLiteral("Rename"),
+                          [](Swatch& s) { s.name = QStringLiteral("Renamed"); });
     window().resize(640, 640);
     ASSERT_TRUE(testing::waitUntil([&] { return page()->showsList(); }));
     QStringList names;
@@ -212,7 +217,8 @@ TEST_F(PalettePageTest, SidebarTakesFilesOnceAndShowsTheRowMenu) {
     ASSERT_TRUE(menu);
     ASSERT_TRUE(testing::waitUntil([&] { return menu->isVisible(); }));
     QStringList titles;
-    for (QAction* action : menu->actions()) if (!action->isSeparator()) titles.append(action->text());
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) titles.append(action->text());
     EXPECT_TRUE(titles.contains(QStringLiteral("Show in File Manager")));
     testing::waitUntil([] { return false; }, 100);
     window().grab().save(testing::artifactPath(QStringLiteral("sidebar-row-menu-window.png")));

@@ -61,9 +61,9 @@ TEST_F(RowMenuTest, ItemsForPlainLinkedAndGeneratedPalettes) {
     EXPECT_EQ(titles(plain), (QStringList{"Rename", "New sub-palette", "Add current color", "—", "Export…",
                                           "Show in Color Dock", "—", "Delete…"}));
 
-    EXPECT_EQ(titles(linked()),
-              (QStringList{"Rename", "New sub-palette", "Add current color", "—", "Reload from File",
-                           "Show in File Manager", "Unlink", "—", "Export…", "Show in Color Dock", "—", "Delete…"}));
+    EXPECT_EQ(titles(linked()), (QStringList{"Rename", "New sub-palette", "Add current color", "—",
+                                             "Reload from File", "Show in File Manager", "Unlink", "—",
+                                             "Export…", "Show in Color Dock", "—", "Delete…"}));
 
     Palette generated = plain;
     generated.recipe = PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::sRGB8(10, 20, 200), 11, {}}};
@@ -101,13 +101,17 @@ TEST_F(RowMenuTest, ReloadAlertsSayWhetherTheFileLostItsColoursOrIsGone) {
     };
     const std::vector<Case> cases{
         {"body { margin: 0; }\n", "No colors were found in brand.css. The palette was left as it was."},
-        {{}, "The file is no longer at " + path + ". Move it back, or unlink the palette to keep the colors as they are."},
+        {{},
+         "The file is no longer at " + path +
+             ". Move it back, or unlink the palette to keep the colors as they are."},
     };
     for (const Case& c : cases) {
         Sounds::shared().played.clear();
         dialogs.alerts.clear();
-        if (c.contents.isEmpty()) QFile::remove(path);
-        else writeCss(QStringLiteral("brand.css"), c.contents);
+        if (c.contents.isEmpty())
+            QFile::remove(path);
+        else
+            writeCss(QStringLiteral("brand.css"), c.contents);
         const auto before = library->palette(palette.id);
         EXPECT_FALSE(PaletteRowMenu::reload(palette.id, *state));
         EXPECT_EQ(library->palette(palette.id), before);
@@ -136,7 +140,8 @@ TEST_F(RowMenuTest, NewSubPaletteIsDisabledWithTheReasonAtTheDeepestLevel) {
     for (int level = 2; level <= maximumPaletteDepth; ++level)
         deepest = library->addPalette(QString::number(level), deepest).id;
     const auto subItem = [&](const QUuid& id) {
-        std::unique_ptr<QMenu> menu(PaletteRowMenu::build(*library->palette(id), *state, *model, {}, nullptr));
+        std::unique_ptr<QMenu> menu(
+            PaletteRowMenu::build(*library->palette(id), *state, *model, {}, nullptr));
         for (QAction* action : menu->actions())
             if (!action->isSeparator() && action->data().toInt() == int(Item::newSubPalette))
                 return std::pair{action->isEnabled(), action->toolTip()};
@@ -158,7 +163,8 @@ TEST_F(RowMenuTest, MenuActionsReachTheirTargets) {
     PaletteRowMenu::Hooks hooks;
     hooks.rename = [&](const QUuid& id) { renamed = id; };
     hooks.newSubPalette = [&](const QUuid& id) { subParent = id; };
-    std::unique_ptr<QMenu> menu(PaletteRowMenu::build(*library->palette(palette.id), *state, *model, hooks, nullptr));
+    std::unique_ptr<QMenu> menu(
+        PaletteRowMenu::build(*library->palette(palette.id), *state, *model, hooks, nullptr));
     const auto trigger = [&](Item item) {
         for (QAction* action : menu->actions())
             if (!action->isSeparator() && action->data().toInt() == int(item)) action->trigger();

@@ -25,15 +25,20 @@ TEST_F(PaletteTargetsTest, GroupsForEverySourceShape) {
         QList<Group> expected;
     };
     const std::vector<Case> cases{
-        {"recent picks: every top-level palette with its direct sub-palettes", SwatchSource::history(),
+        {"recent picks: every top-level palette with its direct sub-palettes",
+         SwatchSource::history(),
          {{brand.id, "Brand", true, {lightT, darkT}}, otherG, soloG}},
-        {"top level with sub-palettes: only its sub-palettes", SwatchSource::palette(brand.id),
+        {"top level with sub-palettes: only its sub-palettes",
+         SwatchSource::palette(brand.id),
          {{brand.id, "Brand", false, {lightT, darkT}}, otherG, soloG}},
-        {"sub-palette: its parent and its siblings", SwatchSource::palette(light.id),
+        {"sub-palette: its parent and its siblings",
+         SwatchSource::palette(light.id),
          {{brand.id, "Brand", true, {darkT}}, otherG, soloG}},
-        {"top level without sub-palettes: left out", SwatchSource::palette(other.id),
+        {"top level without sub-palettes: left out",
+         SwatchSource::palette(other.id),
          {{brand.id, "Brand", true, {lightT, darkT}}, soloG}},
-        {"a deeper palette is never listed, so nothing is left out", SwatchSource::palette(deep.id),
+        {"a deeper palette is never listed, so nothing is left out",
+         SwatchSource::palette(deep.id),
          {{brand.id, "Brand", true, {lightT, darkT}}, otherG, soloG}},
     };
     for (const Case& c : cases)

@@ -36,8 +36,8 @@ TEST(StepTable, ColumnsAppearByWidth) {
         double width;
         bool lightness, contrast;
     };
-    for (const Case& c : {Case{399, false, false}, Case{400, true, false}, Case{639, true, false},
-                          Case{640, true, true}}) {
+    for (const Case& c :
+         {Case{399, false, false}, Case{400, true, false}, Case{639, true, false}, Case{640, true, true}}) {
         EXPECT_EQ(StepTable::columns(c.width), (StepTable::Columns{c.lightness, c.contrast})) << c.width;
     }
 }
@@ -56,8 +56,8 @@ TEST(StepTable, ContrastCells) {
         double ratio;
         Level level;
     };
-    for (const Case& c : {Case{7, Level::aaa}, Case{6.99, Level::aa}, Case{4.5, Level::aa}, Case{4.49, Level::aaLarge},
-                          Case{3, Level::aaLarge}, Case{2.99, Level::fail}}) {
+    for (const Case& c : {Case{7, Level::aaa}, Case{6.99, Level::aa}, Case{4.5, Level::aa},
+                          Case{4.49, Level::aaLarge}, Case{3, Level::aaLarge}, Case{2.99, Level::fail}}) {
         EXPECT_EQ(StepTable::levelFor(c.ratio), c.level) << c.ratio;
     }
     EXPECT_EQ(StepTable::lightnessText(ColorValue::white()), QStringLiteral("100"));
@@ -140,7 +140,8 @@ TEST_F(ScaleGeneratorTest, SaveMakesAPaletteWithTheRecipeAsOneStep) {
     EXPECT_EQ(palette->name, ScaleRules::scaleName(QString(), srgb8(13, 117, 238)));
     ASSERT_EQ(palette->swatches.size(), 11);
     QStringList names;
-    for (const Swatch& swatch : palette->swatches) names.append(swatch.name);
+    for (const Swatch& swatch : palette->swatches)
+        names.append(swatch.name);
     EXPECT_EQ(names, ScaleSteps::names());
     EXPECT_EQ(palette->swatches.front().name, QStringLiteral("50"));
     EXPECT_EQ(palette->swatches.back().name, QStringLiteral("950"));
@@ -259,7 +260,8 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     ASSERT_TRUE(shownAndExposed());
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(1040, 720))));
     ScaleGeneratorPage* page = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
     EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Save as palette"));
     EXPECT_FALSE(page->editingLine()->isVisible());
     EXPECT_EQ(page->strip()->colors().size(), 11u);
@@ -271,12 +273,14 @@ TEST_F(ScaleGeneratorWindow, SavingTurnsTheToolbarIntoUpdate) {
     ASSERT_TRUE(testing::waitUntil([&] { return model().route() == MainWindowRoute::palette(*id); }));
     ASSERT_TRUE(testing::waitUntil([&] { return window().findChild<ScaleGeneratorPage*>() == nullptr; }));
     model().setRoute(MainWindowRoute::scale());
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
     EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Update palette"));
     ASSERT_TRUE(page->saveControl()->button()->menu());
     const auto items = page->saveControl()->button()->menu()->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Update “") + library->palette(*id)->name + QStringLiteral("”"));
+    EXPECT_EQ(items[0]->text(),
+              QStringLiteral("Update “") + library->palette(*id)->name + QStringLiteral("”"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Save as New Palette"));
     EXPECT_TRUE(page->editingLine()->isVisibleTo(page));
     // The rows of a page made again span the table.
@@ -293,7 +297,8 @@ TEST_F(ScaleGeneratorWindow, TheTableActsOnlyOnExistingSteps) {
     open().show(MainWindowRoute::scale());
     ASSERT_TRUE(shownAndExposed());
     ScaleGeneratorPage* page = nullptr;
-    ASSERT_TRUE(testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return (page = window().findChild<ScaleGeneratorPage*>()) != nullptr; }));
     StepTableView* table = page->table();
     table->clickRow(9, {});
     EXPECT_EQ(state->currentColor(), table->colors()[9]);
@@ -335,7 +340,8 @@ TEST_F(ScaleGeneratorWindow, TheHeaderStaysOverItsColumnsWhenTheRowsScroll) {
     ASSERT_TRUE(testing::waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     using Column = StepTableView::Column;
-    for (Column column : {Column::step, Column::value, Column::lightness, Column::blackText, Column::whiteText}) {
+    for (Column column :
+         {Column::step, Column::value, Column::lightness, Column::blackText, Column::whiteText}) {
         const QRectF header = table.columnRect(column, -1), cell = table.columnRect(column, 19);
         EXPECT_EQ(header.left(), cell.left()) << int(column);
         EXPECT_EQ(header.width(), cell.width()) << int(column);

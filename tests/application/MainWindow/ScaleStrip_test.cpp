@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -33,8 +33,9 @@ TEST(ScaleStripRules, TileWidthAndTextTiers) {
         Tier tier;
         double padding;
     };
-    for (const Case& c : {Case{29.9, Tier::bare, 5}, Case{30, Tier::labelOnly, 5}, Case{59.9, Tier::labelOnly, 5},
-                          Case{60, Tier::full, 8}, Case{300, Tier::full, 8}}) {
+    for (const Case& c :
+         {Case{29.9, Tier::bare, 5}, Case{30, Tier::labelOnly, 5}, Case{59.9, Tier::labelOnly, 5},
+          Case{60, Tier::full, 8}, Case{300, Tier::full, 8}}) {
         EXPECT_EQ(tier(c.width), c.tier) << c.width;
         EXPECT_EQ(padding(c.width), c.padding) << c.width;
     }
@@ -52,12 +53,16 @@ TEST(ScaleStripRules, InkTurnsBlackOnlyAboveTheThreshold) {
 }
 
 TEST(ScaleStripRules, TooltipNamesTheContrastWithTheInk) {
-    EXPECT_EQ(tooltip(QStringLiteral("#FFFFFF"), ColorValue::white()), QStringLiteral("#FFFFFF · 21.0:1 with black text"));
-    EXPECT_EQ(tooltip(QStringLiteral("#000000"), ColorValue::black()), QStringLiteral("#000000 · 21.0:1 with white text"));
+    EXPECT_EQ(tooltip(QStringLiteral("#FFFFFF"), ColorValue::white()),
+              QStringLiteral("#FFFFFF · 21.0:1 with black text"));
+    EXPECT_EQ(tooltip(QStringLiteral("#000000"), ColorValue::black()),
+              QStringLiteral("#000000 · 21.0:1 with white text"));
     // Mid grey (luminance 0.2159) takes black ink: (0.2159 + 0.05) / 0.05.
-    EXPECT_EQ(tooltip(QStringLiteral("x"), srgb8(128, 128, 128)), QStringLiteral("x · 5.3:1 with black text"));
+    EXPECT_EQ(tooltip(QStringLiteral("x"), srgb8(128, 128, 128)),
+              QStringLiteral("x · 5.3:1 with black text"));
     // Darker grey (0.1329) takes white ink: 1.05 / (0.1329 + 0.05).
-    EXPECT_EQ(tooltip(QStringLiteral("x"), srgb8(102, 102, 102)), QStringLiteral("x · 5.7:1 with white text"));
+    EXPECT_EQ(tooltip(QStringLiteral("x"), srgb8(102, 102, 102)),
+              QStringLiteral("x · 5.7:1 with white text"));
 }
 
 TEST(ScaleStripRules, CodeLineAndCopyLineFollowHoverAndHeight) {
@@ -96,11 +101,11 @@ protected:
 
     std::unique_ptr<ScaleStrip> makeStrip(double height = 132) {
         makeState();
-        auto strip = std::make_unique<ScaleStrip>(
-            *state, colors, ScaleRules::labels(11), 5, height, [this](QMenu& menu, const ColorValue& color) {
-                menu.addAction(QStringLiteral("Use as base"));
-                extraSeen.append(color.hex());
-            });
+        auto strip = std::make_unique<ScaleStrip>(*state, colors, ScaleRules::labels(11), 5, height,
+                                                  [this](QMenu& menu, const ColorValue& color) {
+                                                      menu.addAction(QStringLiteral("Use as base"));
+                                                      extraSeen.append(color.hex());
+                                                  });
         strip->resize(660, int(height));
         return strip;
     }
@@ -156,7 +161,8 @@ TEST_F(ScaleStripWidget, ScreenshotsAtTheThreeTiers) {
     QWidget frame;
     auto* column = new QVBoxLayout(&frame);
     for (const auto& [count, height] : {std::pair{11, 132.0}, std::pair{12, 80.0}, std::pair{20, 60.0}}) {
-        column->addWidget(new ScaleStrip(*state, ScaleRules::scaleColors(srgb8(200, 60, 90), count, ScaleRange::full),
+        column->addWidget(new ScaleStrip(*state,
+                                         ScaleRules::scaleColors(srgb8(200, 60, 90), count, ScaleRange::full),
                                          ScaleRules::labels(count), 4, height, {}, &frame));
     }
     column->addWidget(new ScaleStrip(*state, {}, {}, std::nullopt, 40, {}, &frame));
@@ -167,8 +173,9 @@ TEST_F(ScaleStripWidget, ScreenshotsAtTheThreeTiers) {
 }
 
 bool movePointerTo(const QPoint& global) {
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                         QString::number(global.y())}) == 0;
+    return QProcess::execute(
+               QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())}) == 0;
 }
 
 // The hover follows the real pointer on the X display; a click copies.
@@ -178,15 +185,19 @@ TEST_F(ScaleStripWidget, ThePointerHoversAndClicksTiles) {
         GTEST_SKIP() << "needs an X display and xdotool";
     auto strip = makeStrip(132);
     strip->show();
-    ASSERT_TRUE(testing::waitUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
-    const auto centre = [&](int tile) { return strip->mapToGlobal(strip->tileRect(tile).center().toPoint()); };
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return strip->windowHandle() && strip->windowHandle()->isExposed(); }));
+    const auto centre = [&](int tile) {
+        return strip->mapToGlobal(strip->tileRect(tile).center().toPoint());
+    };
     ASSERT_TRUE(movePointerTo(centre(3)));
     EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 3; }));
     strip->grab().save(testing::artifactPath(QStringLiteral("scale-strip-hover.png")));
     ASSERT_TRUE(movePointerTo(centre(4)));
     EXPECT_TRUE(testing::waitUntil([&] { return strip->hovered() == 4; }));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(testing::waitUntil([&] { return pasteboard.contents == QLatin1Char('#') + colors[4].hex().toUpper(); }));
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return pasteboard.contents == QLatin1Char('#') + colors[4].hex().toUpper(); }));
     movePointerTo({0, 0});
     EXPECT_TRUE(testing::waitUntil([&] { return !strip->hovered(); }));
 }

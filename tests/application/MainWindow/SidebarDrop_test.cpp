@@ -51,7 +51,8 @@ TEST_F(SidebarDropTest, EachFileIsImportedOnceAndTextBesideThemIsIgnored) {
     data.setText(QStringLiteral("#00ff00"));
     ASSERT_TRUE(SidebarDrop::dropOnList(data, *state, *model));
     EXPECT_TRUE(library->palettes().isEmpty()); // nothing runs inside the drop itself
-    ASSERT_TRUE(testing::waitUntil([&] { return library->palettes().size() == 2 && dialogs.alerts.size() == 1; }));
+    ASSERT_TRUE(
+        testing::waitUntil([&] { return library->palettes().size() == 2 && dialogs.alerts.size() == 1; }));
     testing::waitUntil([] { return false; }, 30);
 
     EXPECT_TRUE(named(QStringLiteral("one")));
@@ -66,9 +67,9 @@ TEST_F(SidebarDropTest, EachFileIsImportedOnceAndTextBesideThemIsIgnored) {
 TEST_F(SidebarDropTest, ColourTextsBecomeOnePaletteUndoneInOneStep) {
     library->addPalette(SidebarDrop::droppedPaletteName);
     testing::nextEventLoopPass();
-    ASSERT_TRUE(SidebarDrop::paletteFromTexts({QStringLiteral("#ff0000"), QStringLiteral("no colour"),
-                                               QStringLiteral("rgb(0 0 255)")},
-                                              *state, *model));
+    ASSERT_TRUE(SidebarDrop::paletteFromTexts(
+        {QStringLiteral("#ff0000"), QStringLiteral("no colour"), QStringLiteral("rgb(0 0 255)")}, *state,
+        *model));
     const auto made = named(QStringLiteral("Dropped colors 2"));
     ASSERT_TRUE(made);
     ASSERT_EQ(made->swatches.size(), 2);
@@ -109,8 +110,8 @@ TEST_F(SidebarDropTest, RowDropCopiesOnlySwatchesNotYetInTheTree) {
     model->setRoute(MainWindowRoute::palette(source.id));
     Sounds::shared().played.clear();
 
-    const QList<DroppedSwatch> drop{{a.id, a.color, a.name}, {inChild.id, inChild.color, inChild.name},
-                                    {b.id, b.color, b.name}};
+    const QList<DroppedSwatch> drop{
+        {a.id, a.color, a.name}, {inChild.id, inChild.color, inChild.name}, {b.id, b.color, b.name}};
     EXPECT_TRUE(SidebarDrop::dropOnRow(target.id, drop, *state));
     const auto after = library->palette(target.id);
     ASSERT_EQ(after->swatches.size(), 2); // appended to the palette itself, not the child

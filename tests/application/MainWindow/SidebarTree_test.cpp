@@ -56,10 +56,13 @@ protected:
     }
     QStringList topLevel() const {
         QStringList names;
-        for (const Palette& p : library->palettes()) names.append(p.name);
+        for (const Palette& p : library->palettes())
+            names.append(p.name);
         return names;
     }
-    void settle() { testing::waitUntil([] { return false; }, 20); } // lets the undo grouping close
+    void settle() {
+        testing::waitUntil([] { return false; }, 20);
+    } // lets the undo grouping close
 };
 
 TEST_F(SidebarTreeTest, ClosedAncestorsHideOpenDescendantsAndBringThemBack) {

@@ -3,26 +3,26 @@
 // by keyboard and reordering; library changes update the rows in place.
 
 #include "MainWindow/Sidebar/Sidebar.h"
+#include "MainWindowSupport.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SidebarRow.h"
-#include "MainWindowSupport.h"
 #include "support/Artifacts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QTest>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QHelpEvent>
-#include <QToolButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 namespace tessik::mainwindowtest {
@@ -46,7 +46,8 @@ protected:
         webDark = Palette(QUuid::createUuid(), "Web dark", {}, swatches(2), {}, at, at);
         web = Palette(QUuid::createUuid(), "Web", {}, swatches(3), {webDark}, at, at);
         brand = Palette(QUuid::createUuid(), "Brand", {}, swatches(1), {web}, at, at);
-        print = Palette(QUuid::createUuid(), "Print", {}, {}, {Palette(QUuid::createUuid(), "Paper", {}, swatches(4), {}, at, at)}, at, at);
+        print = Palette(QUuid::createUuid(), "Print", {}, {},
+                        {Palette(QUuid::createUuid(), "Paper", {}, swatches(4), {}, at, at)}, at, at);
         tokens = Palette(QUuid::createUuid(), "Design tokens", {}, swatches(5), {}, at, at);
         tokens.sourcePath = QStringLiteral("/home/me/site/tokens.json");
         for (const Palette& p : {brand, print, tokens})
@@ -63,9 +64,12 @@ protected:
         for (int i = 0; i < sidebar->list()->count(); ++i) {
             QListWidgetItem* item = sidebar->list()->item(i);
             if (QWidget* row = sidebar->list()->itemWidget(item)) {
-                if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName"))) names.append(name->text());
-                else if (row->findChild<QLineEdit*>()) names.append(QStringLiteral("[editing]"));
-                else names.append(row->findChild<QLabel*>()->text()); // a section header
+                if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName")))
+                    names.append(name->text());
+                else if (row->findChild<QLineEdit*>())
+                    names.append(QStringLiteral("[editing]"));
+                else
+                    names.append(row->findChild<QLabel*>()->text()); // a section header
             } else {
                 names.append(item->text());
             }
@@ -87,14 +91,15 @@ protected:
                 continue;
             }
             const auto* chevron = row->findChild<SidebarDisclosure*>(QStringLiteral("disclosure"));
-            rows.append(QStringLiteral("%1 %2 (%3) [%4] %5%6")
-                            .arg((row->layout()->contentsMargins().left() - leafMargin()) / 16)
-                            .arg(name->text(), row->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
-                                 chevron->isEnabled() ? chevron->accessibleName() : QString(),
-                                 item->data(Qt::AccessibleTextRole).toString() == row->accessibleName()
-                                     ? row->accessibleName()
-                                     : QStringLiteral("accessible texts differ"),
-                                 i == list->currentRow() && item->isSelected() ? QStringLiteral(" *") : QString()));
+            rows.append(
+                QStringLiteral("%1 %2 (%3) [%4] %5%6")
+                    .arg((row->layout()->contentsMargins().left() - leafMargin()) / 16)
+                    .arg(name->text(), row->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
+                         chevron->isEnabled() ? chevron->accessibleName() : QString(),
+                         item->data(Qt::AccessibleTextRole).toString() == row->accessibleName()
+                             ? row->accessibleName()
+                             : QStringLiteral("accessible texts differ"),
+                         i == list->currentRow() && item->isSelected() ? QStringLiteral(" *") : QString()));
         }
         return rows;
     }
@@ -104,9 +109,10 @@ protected:
     QStringList expectedRows() const {
         QStringList rows{"Library", "Recent picks", "Palettes"};
         const auto route = controller->model().route();
-        for (const auto& visible : SidebarTree::visiblePalettes(library->palettes(), sidebar->tree().expanded())) {
+        for (const auto& visible :
+             SidebarTree::visiblePalettes(library->palettes(), sidebar->tree().expanded())) {
             const Palette& p = visible.palette;
-            const QString chevron = p.children.isEmpty() ? QString()
+            const QString chevron = p.children.isEmpty()               ? QString()
                                     : sidebar->tree().isExpanded(p.id) ? QStringLiteral("Collapse")
                                                                        : QStringLiteral("Expand");
             const bool selected = route && route->paletteID == p.id;
@@ -122,7 +128,9 @@ protected:
         QListWidget* list = sidebar->list();
         int n = 0;
         for (int i = 0; i < list->count(); ++i)
-            if (list->itemWidget(list->item(i)) && list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount")) ++n;
+            if (list->itemWidget(list->item(i)) &&
+                list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount"))
+                ++n;
         return n;
     }
     QWidget* rowWidget(const QUuid& id) const {
@@ -142,8 +150,8 @@ protected:
 };
 
 TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
-    EXPECT_EQ(shownRows(), (QStringList{"Library", "Recent picks", "Palettes", "Brand", "Print", "Design tokens",
-                                        "Tools", "Scale", "Design System"}));
+    EXPECT_EQ(shownRows(), (QStringList{"Library", "Recent picks", "Palettes", "Brand", "Print",
+                                        "Design tokens", "Tools", "Scale", "Design System"}));
     // Routing to a palette two levels down opens its ancestors and selects it.
     model().setRoute(MainWindowRoute::palette(webDark.id));
     EXPECT_EQ(shownRows().mid(3, 5), (QStringList{"Brand", "Web", "Web dark", "Print", "Design tokens"}));
@@ -153,9 +161,11 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
               16);
     QWidget* linked = rowWidget(tokens.id);
     ASSERT_NE(linked->findChild<QWidget*>(QStringLiteral("linkIcon")), nullptr);
-    EXPECT_EQ(linked->findChild<QWidget*>(QStringLiteral("linkIcon"))->toolTip(), QStringLiteral("Linked to tokens.json"));
+    EXPECT_EQ(linked->findChild<QWidget*>(QStringLiteral("linkIcon"))->toolTip(),
+              QStringLiteral("Linked to tokens.json"));
     EXPECT_EQ(linked->accessibleName(), QStringLiteral("Design tokens, 5 colors, linked to a file"));
-    EXPECT_EQ(rowWidget(brand.id)->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("6"));
+    EXPECT_EQ(rowWidget(brand.id)->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
+              QStringLiteral("6"));
     screenshot(QStringLiteral("sidebar-sections.png"));
 
     // Closing Brand hides Web dark too; opening it brings it back.
@@ -176,7 +186,8 @@ TEST_F(SidebarTest, ThreeSectionsWithNestedLinkedAndClosedPalettes) {
 TEST_F(SidebarTest, TheGroundFollowsAChangeOfAppearance) {
     const QPalette before = QApplication::palette();
     QPalette dark = before;
-    for (const auto role : {QPalette::Window, QPalette::Base}) dark.setColor(role, QColor(0x1e, 0x1e, 0x1e));
+    for (const auto role : {QPalette::Window, QPalette::Base})
+        dark.setColor(role, QColor(0x1e, 0x1e, 0x1e));
     dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
     QApplication::setPalette(dark);
     const bool followed = testing::waitUntil(
@@ -223,7 +234,8 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
     library->insert(second, QStringLiteral("Import Palette"));
     const Palette twelve(QUuid::createUuid(), QStringLiteral("Palette 12") + catalogue, {}, {}, {}, at, at);
     const Palette thirteen(QUuid::createUuid(), QStringLiteral("Palette 13") + catalogue, {}, {}, {}, at, at);
-    for (const Palette& palette : {twelve, thirteen}) library->insert(palette, QStringLiteral("Add"));
+    for (const Palette& palette : {twelve, thirteen})
+        library->insert(palette, QStringLiteral("Add"));
     controller->model().setRoute(MainWindowRoute::palette(second.id));
     window().resize(640, 720);
     ASSERT_TRUE(testing::waitUntil([this] { return sidebar->list()->viewport()->width() < 300; }));
@@ -267,7 +279,8 @@ TEST_F(SidebarTest, LongNamesShownTogetherAreToldApartAndWholeOnHover) {
         // The rows follow a change of the sidebar's width a turn later.
         const auto countInside = [&] {
             QWidget* shownRow = rowWidget(palette->id);
-            const auto* count = shownRow ? shownRow->findChild<QLabel*>(QStringLiteral("paletteCount")) : nullptr;
+            const auto* count =
+                shownRow ? shownRow->findChild<QLabel*>(QStringLiteral("paletteCount")) : nullptr;
             return count && count->mapTo(sidebar->list()->viewport(), QPoint(0, 0)).x() +
                                     count->fontMetrics().horizontalAdvance(count->text()) <=
                                 sidebar->list()->viewport()->width() - SidebarRowStyle::fillInset;
@@ -298,7 +311,9 @@ TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
     testing::nextEventLoopPass();
     const auto onScreen = [&] {
         const QPoint origin = name->mapTo(&window(), QPoint(0, 0));
-        return window().screen()->grabWindow(window().winId(), origin.x(), origin.y(), name->width(), name->height())
+        return window()
+            .screen()
+            ->grabWindow(window().winId(), origin.x(), origin.y(), name->width(), name->height())
             .toImage();
     };
     const QString alone = name->shownText();
@@ -314,7 +329,8 @@ TEST_F(SidebarTest, AShortenedNameFollowsTheNamesAddedBesideIt) {
     library->insert(copy, QStringLiteral("Import Palette"));
     // Asked right after the change, before any later layout could move it.
     EXPECT_TRUE(name->shownText().contains(QStringLiteral("templates"))) << name->shownText().toStdString();
-    EXPECT_TRUE(testing::waitUntil([&] { return onScreen() != drawnAlone; })) << "the row was not drawn again";
+    EXPECT_TRUE(testing::waitUntil([&] { return onScreen() != drawnAlone; }))
+        << "the row was not drawn again";
 }
 
 // Names arrive from synced files and the bridge at any length: a palette
@@ -441,7 +457,8 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
     ASSERT_TRUE(editorFocused());
     EXPECT_EQ(sidebar->renameField()->text(), QStringLiteral("  Posters "));
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
     EXPECT_FALSE(sidebar->tree().renamingID());
 
     // Escape keeps the name.
@@ -459,7 +476,8 @@ TEST_F(SidebarTest, RenamingByKeyboard) {
     sidebar->renameField()->selectAll();
     QTest::keyClick(sidebar->renameField(), Qt::Key_Backspace);
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Untitled"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Untitled"); }));
 }
 
 // F2 on the selected palette row renames it, as file managers do; on a row
@@ -479,7 +497,8 @@ TEST_F(SidebarTest, F2AndARenameRequestOpenTheNameField) {
     EXPECT_EQ(sidebar->tree().renamingID(), print.id);
     QTest::keyClicks(sidebar->renameField(), QStringLiteral("Posters"));
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(print.id)->name == QStringLiteral("Posters"); }));
     // Return hands the keyboard back to the list, on the row: F2 goes on from there.
     EXPECT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == list; }));
     QTest::keyClick(list, Qt::Key_F2);
@@ -510,8 +529,8 @@ TEST_F(SidebarTest, TreeKeysOpenCloseAndWalkThePaletteRows) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        QString rows;       // the palette rows shown after the key
-        QUuid route;        // the palette selected after it
+        QString rows; // the palette rows shown after the key
+        QUuid route;  // the palette selected after it
     } steps[] = {
         {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Print|Design tokens", brand.id},
         {Qt::Key_Right, Qt::NoModifier, "Brand|Web|Print|Design tokens", web.id},
@@ -576,10 +595,12 @@ TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
     };
     const QPoint from = centre(tokens.id);
     const QPoint onto = centre(brand.id) - QPoint(0, 6); // the upper half of "Brand"
-    const auto at = [](const QPoint& p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+    const auto at = [](const QPoint& p) {
+        return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+    };
     QStringList script = at(from) + QStringList{"mousedown", "1", "sleep", "0.1"} + at(from - QPoint(0, 12)) +
-                         QStringList{"sleep", "0.1"} + at(onto + QPoint(0, 2)) + QStringList{"sleep", "0.2"} + at(onto) +
-                         QStringList{"sleep", "0.2", "mouseup", "1"};
+                         QStringList{"sleep", "0.1"} + at(onto + QPoint(0, 2)) + QStringList{"sleep", "0.2"} +
+                         at(onto) + QStringList{"sleep", "0.2", "mouseup", "1"};
     ASSERT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"), script));
     EXPECT_TRUE(testing::waitUntil([&] { return library->palettes().first().id == tokens.id; }, 5000));
     EXPECT_EQ(shownRows().mid(3, 3), (QStringList{"Design tokens", "Brand", "Print"}));
@@ -591,7 +612,9 @@ TEST_F(SidebarTest, ARowDraggedWithTheMouseMovesAboveTheRowItIsDroppedOn) {
 TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldShowThem) {
     model().setRoute(MainWindowRoute::palette(webDark.id)); // opens Brand and Web
     ASSERT_EQ(describedRows(), expectedRows());
-    const auto nextStep = [] { QCoreApplication::processEvents(); }; // an undo step closes when the loop turns
+    const auto nextStep = [] {
+        QCoreApplication::processEvents();
+    }; // an undo step closes when the loop turns
     struct Change {
         const char* what;
         std::function<void()> make;
@@ -600,14 +623,28 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
     const QList<Change> changes{
         {"add", [&] { library->addPalette(QStringLiteral("Added")); }, {}},
         {"remove", [&] { library->deletePalette(print.id); }, {}},
-        {"rename", [&] { library->updatePalette(tokens.id, QStringLiteral("Rename Palette"), std::nullopt,
-                                                [](Palette& p) { p.name = QStringLiteral("Tokens"); }); }, {}},
-        {"move", [&] { library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({2}, 0); }); }, {}},
-        {"move a sub-palette", [&] { library->addPalette(QStringLiteral("Web light"), brand.id);
-                                     nextStep();
-                                     library->moveChildren(brand.id, {1}, 0); }, {}},
+        {"rename",
+         [&] {
+             library->updatePalette(tokens.id, QStringLiteral("Rename Palette"), std::nullopt,
+                                    [](Palette& p) { p.name = QStringLiteral("Tokens"); });
+         },
+         {}},
+        {"move",
+         [&] {
+             library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({2}, 0); });
+         },
+         {}},
+        {"move a sub-palette",
+         [&] {
+             library->addPalette(QStringLiteral("Web light"), brand.id);
+             nextStep();
+             library->moveChildren(brand.id, {1}, 0);
+         },
+         {}},
         {"nest under a leaf", [&] { library->addPalette(QStringLiteral("Sub"), tokens.id); }, {tokens.id}},
-        {"count", [&] { library->addSwatch(ColorValue::sRGB8(9, 9, 9), QStringLiteral("x"), webDark.id); }, {}},
+        {"count",
+         [&] { library->addSwatch(ColorValue::sRGB8(9, 9, 9), QStringLiteral("x"), webDark.id); },
+         {}},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -621,7 +658,8 @@ TEST_F(SidebarTest, EachLibraryChangeAndItsUndoLeaveTheRowsAsAFreshSidebarWouldS
         EXPECT_EQ(model().route(), MainWindowRoute::palette(webDark.id));
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (change.rebuiltRows.contains(it.key()) || !library->palette(it.key())) continue;
-            EXPECT_TRUE(it.value() && rowWidget(it.key()) == it.value()) << library->palette(it.key())->name.toStdString();
+            EXPECT_TRUE(it.value() && rowWidget(it.key()) == it.value())
+                << library->palette(it.key())->name.toStdString();
         }
         while (library->undoManager().undoCount() > steps) {
             library->undoManager().undo();
@@ -652,7 +690,8 @@ TEST_F(SidebarTest, ARenameStartedWhileAnotherIsOpenTakesOver) {
     sidebar->renameField()->selectAll();
     QTest::keyClicks(sidebar->renameField(), QStringLiteral("Renamed"));
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(brand.id)->name == QStringLiteral("Renamed"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(brand.id)->name == QStringLiteral("Renamed"); }));
     EXPECT_EQ(library->palette(print.id)->name, QStringLiteral("Print"));
 }
 
@@ -664,14 +703,16 @@ TEST_F(SidebarTest, ARenameSurvivesRowsMovingAroundIt) {
     // The renamed row moves to the top and a new palette lands above it: the
     // same field keeps its focus and text.
     library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({2}, 0); });
-    library->insert(Palette(QUuid::createUuid(), QStringLiteral("From plug-in"), {}, {}, {}, clock.now(), clock.now()),
-                    QStringLiteral("Add Palette"));
+    library->insert(
+        Palette(QUuid::createUuid(), QStringLiteral("From plug-in"), {}, {}, {}, clock.now(), clock.now()),
+        QStringLiteral("Add Palette"));
     library->transaction(QStringLiteral("Move Palette"), [&] { library->movePalettes({3}, 0); });
     EXPECT_EQ(sidebar->renameField(), field.data());
     ASSERT_TRUE(editorFocused());
     EXPECT_EQ(shownRows().mid(3, 5), (QStringList{"From plug-in", "[editing]", "Brand", "Print", "Tools"}));
     QTest::keyClick(sidebar->renameField(), Qt::Key_Return);
-    EXPECT_TRUE(testing::waitUntil([&] { return library->palette(tokens.id)->name == QStringLiteral("Tok"); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return library->palette(tokens.id)->name == QStringLiteral("Tok"); }));
     EXPECT_TRUE(testing::waitUntil([&] { return !sidebar->renameField(); }));
     EXPECT_EQ(describedRows(), expectedRows());
 }
@@ -695,8 +736,10 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     library->addSwatch(ColorValue::sRGB8(1, 2, 3), QStringLiteral("x"), ids.last());
     list->scrollToBottom();
     ASSERT_NE(rowWidget(ids.last()), nullptr);
-    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteName"))->text(), QStringLiteral("Last one"));
-    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteName"))->text(),
+              QStringLiteral("Last one"));
+    EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
+              QStringLiteral("1"));
     EXPECT_EQ(rowWidget(ids.last())->accessibleName(), QStringLiteral("Last one, 1 color"));
     // A row made once is kept, so scrolling back to it makes nothing again.
     EXPECT_NE(rowWidget(brand.id), nullptr);
@@ -704,7 +747,8 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     // Every row in the viewport has its widget, placed over its item.
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
-        if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled)) continue;
+        if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled))
+            continue;
         QWidget* row = list->itemWidget(list->item(i));
         ASSERT_NE(row, nullptr) << i;
         EXPECT_EQ(row->geometry().top(), rect.top());
@@ -728,14 +772,16 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
 TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
     const qsizetype total = Sidebar::keptRows + 300;
     library->transaction(QStringLiteral("Add"), [&] {
-        for (qsizetype i = 0; i < total; ++i) library->addPalette(QStringLiteral("Bulk %1").arg(i));
+        for (qsizetype i = 0; i < total; ++i)
+            library->addPalette(QStringLiteral("Bulk %1").arg(i));
     });
     QCoreApplication::processEvents();
     QListWidget* list = sidebar->list();
     const auto made = [&] { return qsizetype(rowsMade()); };
     // Down the whole list a page at a time, as a user reading it would.
     QScrollBar* bar = list->verticalScrollBar();
-    for (int value = 0; value < bar->maximum(); value += bar->pageStep()) bar->setValue(value);
+    for (int value = 0; value < bar->maximum(); value += bar->pageStep())
+        bar->setValue(value);
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     const int inView = list->viewport()->height() / 16 + 20;

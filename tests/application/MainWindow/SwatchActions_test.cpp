@@ -26,7 +26,8 @@ protected:
     }
     static QList<QUuid> idsOf(const QList<Swatch>& swatches) {
         QList<QUuid> out;
-        for (const Swatch& s : swatches) out.append(s.id);
+        for (const Swatch& s : swatches)
+            out.append(s.id);
         return out;
     }
 };
@@ -62,7 +63,8 @@ TEST_F(SwatchActionsTest, CopyOneOrSeveralWithAndWithoutPanelAndSound) {
             EXPECT_EQ(hud()->text, joined);
             EXPECT_EQ(hud()->color, std::nullopt);
         }
-        EXPECT_EQ(soundsPlayed(), (on ? QList{Sounds::Event::copy, Sounds::Event::copy} : QList<Sounds::Event>{}));
+        EXPECT_EQ(soundsPlayed(),
+                  (on ? QList{Sounds::Event::copy, Sounds::Event::copy} : QList<Sounds::Event>{}));
     }
 }
 
@@ -115,8 +117,8 @@ TEST_F(SwatchActionsTest, MoveToAVanishedPaletteLosesNothing) {
 
 TEST_F(SwatchActionsTest, DeleteAndRemoveAreNamedByCountAndSource) {
     settings.setPlaySound(true);
-    const QList<Swatch> history = picks({ColorValue::sRGB8(1, 2, 3), ColorValue::sRGB8(4, 5, 6),
-                                         ColorValue::sRGB8(7, 8, 9)});
+    const QList<Swatch> history =
+        picks({ColorValue::sRGB8(1, 2, 3), ColorValue::sRGB8(4, 5, 6), ColorValue::sRGB8(7, 8, 9)});
     struct Case {
         QList<Swatch> swatches;
         SwatchSource source;
@@ -136,8 +138,10 @@ TEST_F(SwatchActionsTest, DeleteAndRemoveAreNamedByCountAndSource) {
 
         actions(c.swatches, c.source).delete_();
         for (const Swatch& gone : c.swatches) {
-            for (const Palette& top : library->palettes()) EXPECT_FALSE(top.owner(gone.id)) << c.name.toStdString();
-            for (const Swatch& entry : library->history().entries) EXPECT_NE(entry.id, gone.id) << c.name.toStdString();
+            for (const Palette& top : library->palettes())
+                EXPECT_FALSE(top.owner(gone.id)) << c.name.toStdString();
+            for (const Swatch& entry : library->history().entries)
+                EXPECT_NE(entry.id, gone.id) << c.name.toStdString();
         }
         EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{o1.id}) << c.name.toStdString();
         EXPECT_EQ(soundsPlayed(), QList{Sounds::Event::delete_}) << c.name.toStdString();
@@ -193,7 +197,9 @@ TEST_F(SwatchActionsTest, DuplicateNewPaletteAndGenerateScale) {
 
     library->addPalette("New palette");
     testing::nextEventLoopPass();
-    library->transaction("New Palette", [&] { actions({b3, l1}, SwatchSource::palette(brand.id)).newPalette(); });
+    library->transaction("New Palette", [&] {
+        actions({b3, l1}, SwatchSource::palette(brand.id)).newPalette();
+    });
     const Palette made = library->palettes().last();
     EXPECT_EQ(made.name, "New palette 2");
     EXPECT_EQ(made.swatches.size(), 2);
@@ -222,20 +228,25 @@ TEST_F(SwatchActionsTest, MenuItemsForEachShapeOfTargets) {
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {{b1}, SwatchSource::palette(brand.id),
+        {{b1},
+         SwatchSource::palette(brand.id),
          {"Copy " + format, "Copy as… >", "-", "Generate scale", "Duplicate", "-", "Add to palette >",
           "Move to palette >", "New palette from color", "-", "Delete…"}},
-        {{history[0]}, SwatchSource::history(),
+        {{history[0]},
+         SwatchSource::history(),
          {"Copy " + format, "Copy as… >", "-", "Generate scale", "-", "Add to palette >",
           "New palette from color", "-", "Remove…"}},
-        {{b1, b2, l1, d1}, SwatchSource::palette(brand.id),
+        {{b1, b2, l1, d1},
+         SwatchSource::palette(brand.id),
          {"Copy 4 colors as " + format, "Copy as… >", "-", "Add 4 colors to palette >",
           "Move 4 colors to palette >", "New palette from 4 colors", "-", "Delete 4…"}},
-        {{b1, b2}, SwatchSource::history(), // several picks
+        {{b1, b2},
+         SwatchSource::history(), // several picks
          {"Copy 2 colors as " + format, "Copy as… >", "-", "Add 2 colors to palette >",
           "New palette from 2 colors", "-", "Remove 2…"}},
         // a swatch no longer in the page's palette cannot be duplicated
-        {{o1}, SwatchSource::palette(brand.id),
+        {{o1},
+         SwatchSource::palette(brand.id),
          {"Copy " + format, "Copy as… >", "-", "Generate scale", "-", "Add to palette >", "Move to palette >",
           "New palette from color", "-", "Delete…"}},
     };
@@ -252,13 +263,14 @@ TEST_F(SwatchActionsTest, MenuCopyAsListsBuiltInsThenCustomAndItemsAct) {
     SwatchSelectionMenu::build(menu, *state, *model, {b1, b2}, SwatchSource::palette(brand.id));
 
     QStringList expected;
-    for (const ColorFormat& f : ColorFormat::builtIn()) expected.append(f.name);
+    for (const ColorFormat& f : ColorFormat::builtIn())
+        expected.append(f.name);
     expected.append("Mine");
     const QMenu* copyAs = item(menu, "Copy as…")->menu();
     EXPECT_EQ(lines(*copyAs), expected);
     copyAs->actions().last()->trigger();
-    EXPECT_EQ(pasteboard.text(), FormatRenderer::render("{hex}!", b1.color) + "\n" +
-                                     FormatRenderer::render("{hex}!", b2.color));
+    EXPECT_EQ(pasteboard.text(),
+              FormatRenderer::render("{hex}!", b1.color) + "\n" + FormatRenderer::render("{hex}!", b2.color));
 
     QMenu* move = item(menu, "Move 2 colors to palette")->menu();
     item(*item(*move, "Brand")->menu(), "Dark")->trigger();
@@ -288,8 +300,8 @@ TEST_F(SwatchActionsTest, ContextMenuOnScreen) {
     ASSERT_TRUE(testing::waitUntil([&] { return brandMenu->isVisible(); }));
     testing::waitUntil([] { return false; }, 150);
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-        0, menu.x() - 10, menu.y() - 10,
-        brandMenu->geometry().right() - menu.x() + 20, std::max(menu.height(), brandMenu->height()) + 20);
+        0, menu.x() - 10, menu.y() - 10, brandMenu->geometry().right() - menu.x() + 20,
+        std::max(menu.height(), brandMenu->height()) + 20);
     EXPECT_TRUE(shot.save(testing::artifactPath("swatch-context-menu.png")));
     brandMenu->close();
     move->close();

@@ -41,7 +41,8 @@ TEST(SwatchDragTest, SwatchesRoundTripThroughCompactJSONWithTheirTextInTheDefaul
 }
 
 TEST(SwatchDragTest, OptionalIdsAreLeftOutAndReadBackAsAbsent) {
-    const SwatchDrag picks = SwatchDrag::fromSwatches({swatch("A", 1, 2, 3)}, std::nullopt, ColorFormat::hex());
+    const SwatchDrag picks =
+        SwatchDrag::fromSwatches({swatch("A", 1, 2, 3)}, std::nullopt, ColorFormat::hex());
     EXPECT_FALSE(picks.toJSON().contains("sourcePaletteID"));
     EXPECT_EQ(SwatchDrag::fromSwatches({}, std::nullopt, ColorFormat::hex()).text, "");
 
@@ -91,9 +92,11 @@ TEST(SwatchDragTest, PayloadsFromOutsideAreReadStrictly) {
         {"malformed entry id", doc(QStringLiteral(R"({"id":"1234","color":%1,"name":"n"})").arg(color))},
         {"entry id a number", doc(QStringLiteral(R"({"id":12,"color":%1,"name":"n"})").arg(color))},
         {"braced source id",
-         doc(QString(), QStringLiteral(R"("text":"t","sourcePaletteID":"{0E1D2C3B-4A59-6877-8695-A4B3C2D1E0F0}")"))},
+         doc(QString(),
+             QStringLiteral(R"("text":"t","sourcePaletteID":"{0E1D2C3B-4A59-6877-8695-A4B3C2D1E0F0}")"))},
     };
-    for (const auto& c : cases) EXPECT_FALSE(SwatchDrag::fromJSON(c.json)) << c.why;
+    for (const auto& c : cases)
+        EXPECT_FALSE(SwatchDrag::fromJSON(c.json)) << c.why;
 
     // A broken JSON form is not rescued by the text beside it.
     QMimeData data;
@@ -126,7 +129,8 @@ TEST(SwatchDragTest, DroppedTextBecomesEveryColourThatParses) {
         EXPECT_EQ(drag->entries.size(), c.count) << c.text;
         EXPECT_EQ(drag->text, QString::fromUtf8(c.text));
         EXPECT_FALSE(drag->sourcePaletteID);
-        for (const auto& entry : drag->entries) EXPECT_TRUE(!entry.id && entry.name.isEmpty());
+        for (const auto& entry : drag->entries)
+            EXPECT_TRUE(!entry.id && entry.name.isEmpty());
     }
     const auto legacy = SwatchDrag::fromText(QStringLiteral("rgb(10, 20, 30)"));
     EXPECT_EQ(legacy->entries[0].color.hex(), "0a141e");
@@ -150,7 +154,8 @@ TEST_F(SwatchDragPreviewTest, OneColourLeansAloneAndNineShowFourTilesAndTheFullC
     const auto nine = SwatchDragPreview::layout(9);
     ASSERT_EQ(nine.tiles.size(), 4);
     EXPECT_EQ(nine.tiles[3].angle, 8);
-    EXPECT_EQ(nine.tiles[1].rect.left() - nine.tiles[0].rect.left(), 18) << "each tile overlaps the last by 22";
+    EXPECT_EQ(nine.tiles[1].rect.left() - nine.tiles[0].rect.left(), 18)
+        << "each tile overlaps the last by 22";
     EXPECT_EQ(nine.badge, "9");
     EXPECT_EQ(nine.size, QSizeF(40 + 3 * 18 + 16, 56));
 
@@ -163,7 +168,8 @@ TEST_F(SwatchDragPreviewTest, OneColourLeansAloneAndNineShowFourTilesAndTheFullC
     EXPECT_EQ(single.pixelColor(1, 1).alpha(), 0);
 
     QList<ColorValue> colors;
-    for (int i = 0; i < 9; ++i) colors.append(ColorValue::sRGB8(0, 200, 0));
+    for (int i = 0; i < 9; ++i)
+        colors.append(ColorValue::sRGB8(0, 200, 0));
     const QPixmap many = SwatchDragPreview::render(*state, colors, palette, 2);
     EXPECT_EQ(many.size(), QSize(220, 112));
     const QImage image = many.toImage();

@@ -11,11 +11,11 @@ TEST(SwatchGridRulesTest, TileSizeFollowsWidthAndZoomWithinItsClamps) {
         double zoom;
         double tile;
     } cases[] = {
-        {0, 1, 72},     {-3, 1.5, 72},  // not measured yet
-        {300, 1, 44},   {557, 1, 44},   {558, 1, 45},   {700, 1, 59},  {900, 1, 79}, {2108, 1, 200},
-        {5000, 1, 200}, {900, 0.6, 47}, {900, 1.5, 118}, {500, 0.6, 32}, // floor 26 raised to the minimum
-        {3000, 1.5, 240},                                                // 300 lowered to the maximum
-        {2108, 0.1, 32}, {2108, 9, 240}, {900, 1.25, 99},
+        {0, 1, 72},       {-3, 1.5, 72}, // not measured yet
+        {300, 1, 44},     {557, 1, 44},   {558, 1, 45},    {700, 1, 59},   {900, 1, 79}, {2108, 1, 200},
+        {5000, 1, 200},   {900, 0.6, 47}, {900, 1.5, 118}, {500, 0.6, 32}, // floor 26 raised to the minimum
+        {3000, 1.5, 240},                                                  // 300 lowered to the maximum
+        {2108, 0.1, 32},  {2108, 9, 240}, {900, 1.25, 99},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SwatchGridRules::tileSize(c.width, c.zoom), c.tile) << c.width << " at " << c.zoom;

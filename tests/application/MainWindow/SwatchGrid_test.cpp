@@ -1,5 +1,6 @@
 #include "MainWindow/Swatches/SwatchGrid.h"
 
+#include "Formats/ColorFormat.h"
 #include "MainWindow/MainWindowModel.h"
 #include "MainWindow/Swatches/SwatchCell.h"
 #include "MainWindow/Swatches/SwatchDrag.h"
@@ -9,7 +10,6 @@
 #include "MainWindow/Swatches/SwatchGridTiles.h"
 #include "MainWindow/Swatches/SwatchSelection.h"
 #include "MainWindow/Swatches/SwatchTileDrop.h"
-#include "Formats/ColorFormat.h"
 #include "Views/ElisionCache.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
@@ -19,16 +19,16 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QSet>
-#include <QToolTip>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
-#include <cstdio>
+#include <QToolTip>
 #include <QWindow>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -54,7 +54,8 @@ TEST(SwatchCellTest, UnnamedSwatchesShowTheirHexAndTheBadgeAllowsRoundingSlack) 
     const struct {
         double r;
         bool outside;
-    } cases[] = {{1.0000005, false}, {1.0000011, true}, {-0.0000009, false}, {-0.0000011, true}, {0.5, false}};
+    } cases[] = {
+        {1.0000005, false}, {1.0000011, true}, {-0.0000009, false}, {-0.0000011, true}, {0.5, false}};
     for (const auto& c : cases)
         EXPECT_EQ(SwatchCell::outOfGamut(ColorValue::sRGB(c.r, 0.5, 0.5)), c.outside) << c.r;
     EXPECT_TRUE(SwatchCell::outOfGamut(ColorValue::displayP3(0, 1, 0)));
@@ -83,17 +84,21 @@ protected:
         QList<Swatch> swatches;
         const QStringList names{"Ink", "Sky", "", "Leaf", "Sun", "Rose"};
         for (int i = 0; i < 6; ++i)
-            swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(40 * i, 120, 255 - 40 * i), names[i], {}, at));
+            swatches.append(
+                Swatch(QUuid::createUuid(), ColorValue::sRGB8(40 * i, 120, 255 - 40 * i), names[i], {}, at));
         // An unnamed Display P3 green lies outside sRGB: captioned by its hex, with the badge.
         swatches[2].color = ColorValue::displayP3(0.1, 0.9, 0.2);
         QList<Swatch> inner;
         for (int i = 0; i < 3; ++i)
-            inner.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(250, 60 * i, 80), QStringLiteral("Warm %1").arg(i + 1), {}, at));
+            inner.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(250, 60 * i, 80),
+                                QStringLiteral("Warm %1").arg(i + 1), {}, at));
         const Palette sub(QUuid::createUuid(), QStringLiteral("Warm"), {}, inner, {}, at, at);
         root = Palette(QUuid::createUuid(), QStringLiteral("Brand"), {}, swatches, {sub}, at, at);
         library->insert(root, QStringLiteral("Add"));
-        for (const Swatch& s : swatches) own.append(s.id);
-        for (const Swatch& s : inner) child.append(s.id);
+        for (const Swatch& s : swatches)
+            own.append(s.id);
+        for (const Swatch& s : inner)
+            child.append(s.id);
         testing::nextEventLoopPass();
 
         grid = std::make_unique<SwatchGrid>(*state, *model, *selection);
@@ -102,7 +107,8 @@ protected:
         reload();
         grid->resize(740, 460);
         grid->show();
-        ASSERT_TRUE(testing::waitUntil([this] { return grid->windowHandle() && grid->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(
+            testing::waitUntil([this] { return grid->windowHandle() && grid->windowHandle()->isExposed(); }));
         // Focus follows the active window; another test's window may still hold it.
         grid->activateWindow();
         testing::waitUntil([this] { return grid->isActiveWindow(); });
@@ -139,7 +145,8 @@ protected:
     QList<QUuid> ownOrder() const {
         QList<QUuid> ids;
         const auto palette = library->palette(root.id);
-        for (const Swatch& s : palette->swatches) ids.append(s.id);
+        for (const Swatch& s : palette->swatches)
+            ids.append(s.id);
         return ids;
     }
     QString undoName() { return library->undoManager().undoActionName(); }
@@ -149,10 +156,11 @@ protected:
 // captions keep where they differ in sight, and a tile tells its whole name
 // on hover (its caption, being short, needs none).
 TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
-    const QStringList names{"--color-cyan-500", "--color-cyan-600", "--color-coral-500", "--color-slate-950",
-                            "--color-sky-100", "Sun"};
+    const QStringList names{"--color-cyan-500",  "--color-cyan-600", "--color-coral-500",
+                            "--color-slate-950", "--color-sky-100",  "Sun"};
     library->updatePalette(root.id, QStringLiteral("Rename"), std::nullopt, [&](Palette& palette) {
-        for (qsizetype i = 0; i < palette.swatches.size(); ++i) palette.swatches.mutableAt(i).name = names[i];
+        for (qsizetype i = 0; i < palette.swatches.size(); ++i)
+            palette.swatches.mutableAt(i).name = names[i];
     });
     testing::nextEventLoopPass();
     const SwatchGridSection& section = grid->sections().first();
@@ -160,7 +168,9 @@ TEST_F(SwatchGridTest, CaptionsThatStartAlikeAreToldApartAndWholeOnHover) {
     for (qsizetype i = 0; i < section.swatches.size(); ++i) {
         const Swatch& swatch = section.swatches[i];
         const QRectF caption = grid->gridLayout().captionRect(0, i);
-        const QString text = SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i, caption.width())).text;
+        const QString text =
+            SwatchCell::layOutCaption(swatch.name, caption.width(), section.captionApart(i, caption.width()))
+                .text;
         shown.insert(text);
         if (swatch.name.startsWith(QStringLiteral("--"))) {
             EXPECT_NE(text, swatch.name) << "room for the whole of " << swatch.name.toStdString();
@@ -191,7 +201,8 @@ TEST_F(SwatchGridTest, ACaptionFoundToFitIsLookedAtAgainWhenItsNameChanges) {
     SwatchGridSection section{QUuid(), std::nullopt, SwatchArray{first, second}, QString()};
     // Under the bound of an unknown hex, wide enough for this one.
     const double width = QFontMetricsF(SwatchCell::layOutCaption(QStringLiteral("#111111"), 1000).font)
-                             .horizontalAdvance(QStringLiteral("#111111")) + 1;
+                             .horizontalAdvance(QStringLiteral("#111111")) +
+                         1;
     ASSERT_LT(width, SwatchCell::captionWidthBound(first));
     EXPECT_TRUE(section.captionApart(0, width).alone());
 
@@ -203,8 +214,9 @@ TEST_F(SwatchGridTest, ACaptionFoundToFitIsLookedAtAgainWhenItsNameChanges) {
     section.swatchesMayHaveChanged();
     const TextElision::Apart apart = section.captionApart(0, width);
     EXPECT_FALSE(apart.alone());
-    EXPECT_NE(SwatchCell::layOutCaption(section.swatches[0].name, width, apart).text,
-              SwatchCell::layOutCaption(section.swatches[1].name, width, section.captionApart(1, width)).text);
+    EXPECT_NE(
+        SwatchCell::layOutCaption(section.swatches[0].name, width, apart).text,
+        SwatchCell::layOutCaption(section.swatches[1].name, width, section.captionApart(1, width)).text);
 }
 
 TEST_F(SwatchGridTest, ClicksWithCtrlAndShiftGoThroughTheSelectionRules) {
@@ -386,7 +398,8 @@ TEST_F(SwatchGridTest, DropsMoveWithinTheSectionAndCopyEverythingElse) {
     // Through the desktop's drop event: plain text is read as colours, and the answer follows the change.
     const auto drop = [&](const QUuid& onto, QMimeData& data) {
         // The drop goes to the widget the drag entered last.
-        QDragEnterEvent enter(center(onto), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(center(onto), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QCoreApplication::sendEvent(grid->viewport(), &enter);
         QDropEvent event(QPointF(center(onto)), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                          Qt::NoModifier);
@@ -406,7 +419,8 @@ TEST_F(SwatchGridTest, DropsMoveWithinTheSectionAndCopyEverythingElse) {
     EXPECT_FALSE(drop(child[1], broken));
 
     // A palette that has gone takes nothing and says so.
-    EXPECT_FALSE(dropOnSwatch(*library, QUuid::createUuid(), own[0], *SwatchDrag::fromText(QStringLiteral("red"))));
+    EXPECT_FALSE(
+        dropOnSwatch(*library, QUuid::createUuid(), own[0], *SwatchDrag::fromText(QStringLiteral("red"))));
 }
 
 TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
@@ -424,7 +438,8 @@ TEST_F(SwatchGridTest, ScreenshotsAtTwoZoomsAndOnlyVisibleTilesArePainted) {
     const QDateTime at = clock.now();
     QList<Swatch> many;
     for (int i = 0; i < 10000; ++i)
-        many.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 128), {}, {}, at));
+        many.append(
+            Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, (i / 256) % 256, 128), {}, {}, at));
     const Palette big(QUuid::createUuid(), QStringLiteral("Big"), {}, many, {}, at, at);
     grid->setPalette(big);
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
@@ -449,8 +464,9 @@ struct PictureFixture {
 
     PictureFixture() {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-        const QStringList names{"Ink", "", "Midnight Ocean Blue", "A rather long swatch name that will not fit",
-                                "<b>bold</b>", "", "Sun", "Line\nbreak"};
+        const QStringList names{
+            "Ink", "",    "Midnight Ocean Blue", "A rather long swatch name that will not fit", "<b>bold</b>",
+            "",    "Sun", "Line\nbreak"};
         QList<Swatch> own;
         for (int i = 0; i < 24; ++i) {
             ColorValue color = ColorValue::sRGB8((i * 37) % 256, (i * 91) % 256, (i * 53) % 256);
@@ -464,7 +480,8 @@ struct PictureFixture {
             inner.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(250, 50 * i, 80),
                                 QStringLiteral("Warm %1").arg(i + 1), {}, at));
         selected.insert(inner[2].id);
-        sections = {{QUuid::createUuid(), std::nullopt, own}, {QUuid::createUuid(), QStringLiteral("Warm"), inner}};
+        sections = {{QUuid::createUuid(), std::nullopt, own},
+                    {QUuid::createUuid(), QStringLiteral("Warm"), inner}};
     }
 };
 
@@ -509,9 +526,14 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         double zoom;
         bool dark;
         double shift; // a fractional scroll: the kept pictures cannot apply, the plain cells are painted
-    } cases[] = {{"ratio-1", 1, 1, false, 0},      {"ratio-2", 2, 1, false, 0},  {"zoom-0.6-ratio-2", 2, 0.6, false, 0},
-                 {"zoom-0.6-ratio-1", 1, 0.6, false, 0}, {"dark-ratio-2", 2, 1, true, 0}, {"ratio-1.5", 1.5, 1, false, 0},
-                 {"half-point-ratio-1", 1, 1, false, 0.5}, {"scrolled-ratio-2", 2, 1, false, -37}};
+    } cases[] = {{"ratio-1", 1, 1, false, 0},
+                 {"ratio-2", 2, 1, false, 0},
+                 {"zoom-0.6-ratio-2", 2, 0.6, false, 0},
+                 {"zoom-0.6-ratio-1", 1, 0.6, false, 0},
+                 {"dark-ratio-2", 2, 1, true, 0},
+                 {"ratio-1.5", 1.5, 1, false, 0},
+                 {"half-point-ratio-1", 1, 1, false, 0.5},
+                 {"scrolled-ratio-2", 2, 1, false, -37}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QPalette palette = c.dark ? darkPalette() : QApplication::palette();
@@ -526,7 +548,8 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.translate(0, c.shift);
-            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true, kept);
+            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true,
+                            kept);
             return image;
         };
         const QImage plain = render(nullptr);
@@ -537,8 +560,10 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         EXPECT_GT(tiles.captions(), 0);
         // From the second paint on a cell is one kept picture, tile and
         // caption; it must be exactly what the cell painted in parts was.
-        if (whole) EXPECT_GT(tiles.cellPictures(), 0);
-        else EXPECT_EQ(tiles.cellPictures(), 0);
+        if (whole)
+            EXPECT_GT(tiles.cellPictures(), 0);
+        else
+            EXPECT_EQ(tiles.cellPictures(), 0);
         const QImage whole3 = render(&tiles);
         QImage wholeMap;
         const Difference wholeDifference = compare(kept, whole3, 0, &wholeMap);
@@ -553,8 +578,8 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.translate(0, c.shift);
             const QRegion background(QRect(QPoint(0, int(-c.shift)), size));
-            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true, &tiles,
-                            &background);
+            paintSwatchGrid(painter, layout, fixture.sections, area, fixture.selected, same, palette, true,
+                            &tiles, &background);
             painter.end();
             const Difference filled = compare(kept, stale, 0, &wholeMap);
             EXPECT_EQ(filled.beyond, 0) << "largest difference " << filled.largest;
@@ -591,8 +616,8 @@ TEST(SwatchGridPictureTest, AWidthComeBackToLaysOutNoCaptionAgain) {
         image.fill(QApplication::palette().color(QPalette::Window));
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintSwatchGrid(painter, layout, fixture.sections, QRectF(QPointF(0, 0), QSizeF(size)), fixture.selected, same,
-                        QApplication::palette(), true, &tiles);
+        paintSwatchGrid(painter, layout, fixture.sections, QRectF(QPointF(0, 0), QSizeF(size)),
+                        fixture.selected, same, QApplication::palette(), true, &tiles);
         return image;
     };
     ElisionCache::clear();
@@ -618,12 +643,14 @@ TEST(SwatchGridChangedAreaTest, OnlyWhatMovedOrChangedOnScreen) {
     const auto picks = [&](int count, int seed) {
         QList<Swatch> out;
         for (int i = 0; i < count; ++i)
-            out.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8((seed * 50 + i * 9) % 256, 80, 120), {}, {}, at));
+            out.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8((seed * 50 + i * 9) % 256, 80, 120), {},
+                              {}, at));
         return out;
     };
-    const QList<SwatchGridSection> days{{QUuid(), QStringLiteral("Today"), picks(3, 1), QStringLiteral("3")},
-                                        {QUuid(), QStringLiteral("Yesterday"), picks(20, 2), QStringLiteral("20")},
-                                        {QUuid(), QStringLiteral("March"), picks(30, 3), QStringLiteral("30")}};
+    const QList<SwatchGridSection> days{
+        {QUuid(), QStringLiteral("Today"), picks(3, 1), QStringLiteral("3")},
+        {QUuid(), QStringLiteral("Yesterday"), picks(20, 2), QStringLiteral("20")},
+        {QUuid(), QStringLiteral("March"), picks(30, 3), QStringLiteral("30")}};
     const auto metrics = SwatchGridLayout::fontMetrics();
     const double width = 620;
     const SwatchGridLayout layout(days, width, 1, metrics);
@@ -635,7 +662,8 @@ TEST(SwatchGridChangedAreaTest, OnlyWhatMovedOrChangedOnScreen) {
         const QList<QRectF> rects =
             changedGridArea(swatchGridScreen(layout, days, area), swatchGridScreen(after, edited, area));
         QRectF box;
-        for (const QRectF& rect : rects) box = box.isNull() ? rect : box.united(rect);
+        for (const QRectF& rect : rects)
+            box = box.isNull() ? rect : box.united(rect);
         return std::pair{rects, box};
     };
     const Swatch fresh(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), {}, {}, at);
@@ -659,7 +687,8 @@ TEST(SwatchGridChangedAreaTest, OnlyWhatMovedOrChangedOnScreen) {
     const QList<QRectF> moved = changedGridArea(swatchGridScreen(fullLayout, full, screen),
                                                 swatchGridScreen(overflowLayout, overflow, screen));
     QRectF movedBox;
-    for (const QRectF& rect : moved) movedBox = movedBox.isNull() ? rect : movedBox.united(rect);
+    for (const QRectF& rect : moved)
+        movedBox = movedBox.isNull() ? rect : movedBox.united(rect);
     EXPECT_GE(movedBox.bottom(), overflowLayout.sections()[1].grid.top());
 
     // A rename shows in its own cell; one off screen, and an unchanged page, change nothing.

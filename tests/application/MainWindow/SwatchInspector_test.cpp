@@ -67,7 +67,8 @@ protected:
     SwatchInspector& open(const QUuid& id = {}) {
         window = std::make_unique<QWidget>();
         window->resize(340, 900);
-        auto* inspector = new SwatchInspector(*state, stored(id.isNull() ? swatchID : id), bluesID, window.get());
+        auto* inspector =
+            new SwatchInspector(*state, stored(id.isNull() ? swatchID : id), bluesID, window.get());
         inspector->resize(window->size());
         return *inspector;
     }
@@ -87,7 +88,8 @@ TEST_F(SwatchInspectorTest, HeaderShowsTheNameAndThePathInnermostFirst) {
     EXPECT_EQ(inspector.noteSection()->noteLabel()->text(), QStringLiteral("Hover fills"));
     EXPECT_EQ(inspector.noteSection()->trailingButton()->text(), QStringLiteral("Edit"));
     // The analysis leaves the inspected swatch out.
-    for (auto* row : inspector.analysis()->nearestRows()) EXPECT_NE(row->match().swatch.id, otherID);
+    for (auto* row : inspector.analysis()->nearestRows())
+        EXPECT_NE(row->match().swatch.id, otherID);
 }
 
 TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
@@ -204,7 +206,8 @@ TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlon
     ColorInputField* field = inspector.editor()->field();
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
     ASSERT_TRUE(testing::waitUntil([&] { return field->hasFocus(); }));
-    QTest::mouseClick(inspector.nameField(), Qt::LeftButton, Qt::NoModifier, inspector.nameField()->rect().center());
+    QTest::mouseClick(inspector.nameField(), Qt::LeftButton, Qt::NoModifier,
+                      inspector.nameField()->rect().center());
     ASSERT_TRUE(testing::waitUntil([&] { return !field->hasFocus(); }));
     testing::nextEventLoopPass();
     EXPECT_EQ(stored(otherID), before);
@@ -225,7 +228,8 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     EXPECT_EQ(stored(swatchID).note, QStringLiteral("Links"));
     EXPECT_EQ(library->undoManager().undoActionName(), QStringLiteral("Edit Note"));
     EXPECT_TRUE(note->editor()->hasFocus()); // the editor was not rebuilt under the typing
-    for (int i = 0; i < 12; ++i) QTest::keyClick(note->editor(), Qt::Key_Return);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(note->editor(), Qt::Key_Return);
     EXPECT_GT(note->editor()->height(), threeLines);
     const int eightLines = note->editor()->height();
     QTest::keyClick(note->editor(), Qt::Key_Return);
@@ -260,7 +264,9 @@ TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatch
     EXPECT_EQ(inspector->swatch().id, otherID);
 }
 
-bool xdotool(const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0; }
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
 bool movePointerTo(const QPoint& global) {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
@@ -287,7 +293,8 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
     ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScale() > 1.29; }));
     inspector.editor()->grab().save(testing::artifactPath(QStringLiteral("color-editor-dragging.png")));
     const QImage image = track->grab().toImage();
-    const int knobCentre = int(EditorChannels::knobOffset(chroma->channel().value, track->width(), 0, 0.4)) + 10;
+    const int knobCentre =
+        int(EditorChannels::knobOffset(chroma->channel().value, track->width(), 0, 0.4)) + 10;
     EXPECT_GT(qGray(image.pixel(knobCentre, y)), 200); // the knob, not the track under it
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     ASSERT_TRUE(testing::waitUntil([&] { return !*chroma->pressed(); }));
@@ -300,7 +307,8 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
 
 TEST_F(SwatchInspectorTest, Screenshot) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
-    library->updateSwatch(otherID, bluesID, QStringLiteral("Edit"), [](Swatch& s) { s.edit(ColorValue::displayP3(1, 0.1, 0.2)); });
+    library->updateSwatch(otherID, bluesID, QStringLiteral("Edit"),
+                          [](Swatch& s) { s.edit(ColorValue::displayP3(1, 0.1, 0.2)); });
     SwatchInspector& inspector = open(otherID);
     window->resize(340, 1250);
     inspector.resize(window->size());

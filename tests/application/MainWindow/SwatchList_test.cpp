@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -46,16 +46,21 @@ protected:
     QStringList rows() const {
         QStringList out;
         for (int row = 0; row < list->count(); ++row) {
-            if (const auto* text = list->rowTextAt(row)) out.append(text->name);
-            else out.append("# " + list->item(row)->text());
+            if (const auto* text = list->rowTextAt(row))
+                out.append(text->name);
+            else
+                out.append("# " + list->item(row)->text());
         }
         return out;
     }
-    void show(const Palette& p) { list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id)); }
+    void show(const Palette& p) {
+        list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id));
+    }
 };
 
 TEST_F(SwatchListTest, GroupsFollowTheDirectSubPalettes) {
-    const Palette flat = palette("Flat", {swatch("A", ColorValue::sRGB8(1, 1, 1)), swatch("B", ColorValue::sRGB8(2, 2, 2))});
+    const Palette flat =
+        palette("Flat", {swatch("A", ColorValue::sRGB8(1, 1, 1)), swatch("B", ColorValue::sRGB8(2, 2, 2))});
     EXPECT_FALSE(SwatchTableGroup::palette(flat));
     show(flat);
     EXPECT_EQ(rows(), (QStringList{"A", "B"}));
@@ -89,7 +94,8 @@ TEST_F(SwatchListTest, RowTexts) {
     EXPECT_TRUE(list->rowTextAt(1)->outsideSRGB);
     EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("Outside the sRGB gamut"));
 
-    list->setContent({untitled}, false, std::nullopt, SwatchSource::history()); // the recent picks: nearest CSS names
+    list->setContent({untitled}, false, std::nullopt,
+                     SwatchSource::history()); // the recent picks: nearest CSS names
     EXPECT_EQ(list->rowTextAt(0)->name, QStringLiteral("Red"));
     EXPECT_FALSE(list->rowTextAt(0)->placeholder);
 }
@@ -98,14 +104,21 @@ TEST_F(SwatchListTest, RowTexts) {
 // differ in sight; a shortened one is told whole over its column.
 TEST_F(SwatchListTest, LongNamesShownTogetherAreToldApart) {
     const QString catalogue = QStringLiteral(" with a long name for the spring catalogue");
-    const QStringList names{"Palette 12" + catalogue, "Palette 13" + catalogue, "--color-background-subtle-hover",
-                            "--color-background-subtle-active", "Untitled", "Untitled"};
+    const QStringList names{"Palette 12" + catalogue,
+                            "Palette 13" + catalogue,
+                            "--color-background-subtle-hover",
+                            "--color-background-subtle-active",
+                            "Untitled",
+                            "Untitled"};
     QList<Swatch> swatches;
-    for (const QString& name : names) swatches.append(swatch(name == "Untitled" ? QString() : name, ColorValue::sRGB8(9, 9, 9)));
+    for (const QString& name : names)
+        swatches.append(swatch(name == "Untitled" ? QString() : name, ColorValue::sRGB8(9, 9, 9)));
     list->setContent(swatches, true, std::nullopt, SwatchSource::history());
     QStringList shown;
-    for (int row = 0; row < list->count(); ++row) shown.append(list->shownNameAt(row));
-    for (int row = 0; row < 4; ++row) EXPECT_NE(shown[row], names[row]) << "room for the whole of " << names[row].toStdString();
+    for (int row = 0; row < list->count(); ++row)
+        shown.append(list->shownNameAt(row));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_NE(shown[row], names[row]) << "room for the whole of " << names[row].toStdString();
     EXPECT_TRUE(shown[0].contains("12") && shown[1].contains("13")) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown[2].contains("hover") && shown[3].contains("active")) << shown.join(" | ").toStdString();
     EXPECT_EQ(shown[4], shown[5]); // the same name reads the same
@@ -128,7 +141,8 @@ TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
     const Swatch a = swatch("A", ColorValue::sRGB8(200, 10, 10));
     const Swatch b = swatch("B", ColorValue::sRGB8(10, 200, 10));
     const Swatch hidden = swatch("Hidden", ColorValue::sRGB8(10, 10, 200));
-    list->setContent({a, b, hidden}, true, QList<SwatchTableGroup>{{"g", std::nullopt, {a, b}}}, SwatchSource::history());
+    list->setContent({a, b, hidden}, true, QList<SwatchTableGroup>{{"g", std::nullopt, {a, b}}},
+                     SwatchSource::history());
     list->resize(420, 200);
     list->show();
     ASSERT_TRUE(testing::waitUntil([&] { return list->isVisible(); }));
@@ -138,7 +152,8 @@ TEST_F(SwatchListTest, SelectionFollowsTheModelBothWays) {
     EXPECT_EQ(state->currentColor(), a.color);
     EXPECT_FALSE(model->selectionAnchor()); // the list never sets the anchor
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(model->selectedSwatchIDs(), (QSet<QUuid>{a.id, b.id}));
     EXPECT_EQ(state->currentColor(), a.color); // two selected: the colour stays
 

@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         SwatchTest::SetUp();
         for (int i = 0; i < 10; ++i) {
-            tiles.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i * 20, 100, 200), QString::number(i), {},
-                                clock.now()));
+            tiles.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i * 20, 100, 200), QString::number(i),
+                                {}, clock.now()));
             ids.append(tiles.last().id);
             frames.insert(ids.last(), QRectF(20 + (i % 4) * 60, 20 + (i / 4) * 60, 50, 50));
         }
@@ -46,7 +46,8 @@ protected:
 
     QSet<QUuid> at(QList<int> positions) const {
         QSet<QUuid> out;
-        for (int p : positions) out.insert(ids[p]);
+        for (int p : positions)
+            out.insert(ids[p]);
         return out;
     }
     void select(QList<int> positions, std::optional<int> anchor) {
@@ -112,7 +113,8 @@ TEST_F(SelectionTest, MenuTargetsFollowTheSelection) {
     select({7, 2, 5}, 7);
     const auto idsOf = [](const QList<Swatch>& list) {
         QList<QUuid> out;
-        for (const Swatch& s : list) out.append(s.id);
+        for (const Swatch& s : list)
+            out.append(s.id);
         return out;
     };
     EXPECT_EQ(idsOf(SwatchSelection::menuTargets(*model, tiles[5], tiles)), (QList{ids[2], ids[5], ids[7]}));
@@ -207,9 +209,10 @@ TEST_F(SelectionTest, ArrowTargets) {
     };
     for (const Case& c : cases) {
         QSet<QUuid> selected;
-        for (int p : c.selected) selected.insert(ids[p]);
-        const auto target = SwatchSelection::moveTarget(c.direction, ids, selected,
-                                                        c.anchor ? std::optional(ids[*c.anchor]) : std::nullopt, frames);
+        for (int p : c.selected)
+            selected.insert(ids[p]);
+        const auto target = SwatchSelection::moveTarget(
+            c.direction, ids, selected, c.anchor ? std::optional(ids[*c.anchor]) : std::nullopt, frames);
         EXPECT_EQ(target ? std::optional(int(ids.indexOf(*target))) : std::nullopt, c.target) << c.what;
     }
 
@@ -264,8 +267,8 @@ TEST_F(SelectionTest, Keys) {
     select({4, 2}, 4);
     const QString format = library->format(settings.defaultFormatID()).templateText;
     EXPECT_TRUE(press(Qt::Key_Return));
-    EXPECT_EQ(pasteboard.text(),
-              FormatRenderer::render(format, tiles[2].color) + "\n" + FormatRenderer::render(format, tiles[4].color));
+    EXPECT_EQ(pasteboard.text(), FormatRenderer::render(format, tiles[2].color) + "\n" +
+                                     FormatRenderer::render(format, tiles[4].color));
     pasteboard.setText("before");
     EXPECT_TRUE(press(Qt::Key_C, ctrl));
     EXPECT_NE(pasteboard.text(), "before");

@@ -82,10 +82,14 @@ protected:
 inline QStringList lines(const QMenu& menu) {
     QStringList out;
     for (const QAction* action : menu.actions()) {
-        if (action->isSeparator()) out.append(QStringLiteral("-"));
-        else if (action->menu()) out.append(action->text() + QStringLiteral(" >"));
-        else if (!action->isEnabled()) out.append(QLatin1Char('(') + action->text() + QLatin1Char(')'));
-        else out.append(action->text());
+        if (action->isSeparator())
+            out.append(QStringLiteral("-"));
+        else if (action->menu())
+            out.append(action->text() + QStringLiteral(" >"));
+        else if (!action->isEnabled())
+            out.append(QLatin1Char('(') + action->text() + QLatin1Char(')'));
+        else
+            out.append(action->text());
     }
     return out;
 }

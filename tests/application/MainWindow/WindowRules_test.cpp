@@ -53,7 +53,8 @@ protected:
 };
 
 TEST_F(InspectorContent, PalettePagesLookIntoDirectSubPalettesOnly) {
-    const Swatch own = swatch("own"), childSwatch = swatch("child"), other = swatch("child 2"), deep = swatch("deep");
+    const Swatch own = swatch("own"), childSwatch = swatch("child"), other = swatch("child 2"),
+                 deep = swatch("deep");
     const QDateTime at = clock.now();
     Palette grandchild(QUuid::createUuid(), "Deep", {}, {deep}, {}, at, at);
     Palette child(QUuid::createUuid(), "Child", {}, {childSwatch, other}, {grandchild}, at, at);
@@ -79,8 +80,10 @@ TEST_F(InspectorContent, PalettePagesLookIntoDirectSubPalettesOnly) {
     EXPECT_EQ(shown.swatches[2].id, deep.id);
 
     // A palette that is gone shows the empty state of a palette page.
-    EXPECT_EQ(InspectorRules::content(MainWindowRoute::palette(QUuid::createUuid()), {own.id, other.id}, *library).kind,
-              Kind::noPaletteSelection);
+    EXPECT_EQ(
+        InspectorRules::content(MainWindowRoute::palette(QUuid::createUuid()), {own.id, other.id}, *library)
+            .kind,
+        Kind::noPaletteSelection);
     EXPECT_EQ(InspectorRules::content(MainWindowRoute::scale(), {own.id}, *library).kind, Kind::generator);
 }
 
@@ -97,7 +100,8 @@ TEST_F(InspectorContent, RecentPicksShowTheSelectedPicks) {
         shown = InspectorRules::content(route, {entries[1].id}, *library);
         EXPECT_EQ(shown.kind, Kind::historyEntry);
         EXPECT_EQ(shown.swatches.value(0), entries[1]);
-        EXPECT_EQ(InspectorRules::content(route, {QUuid::createUuid()}, *library).kind, Kind::noHistorySelection);
+        EXPECT_EQ(InspectorRules::content(route, {QUuid::createUuid()}, *library).kind,
+                  Kind::noHistorySelection);
     }
 }
 

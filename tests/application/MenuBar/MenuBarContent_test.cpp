@@ -1,8 +1,8 @@
 #include "MenuBar/MenuBarContent.h"
 #include "MenuBar/MenuBarPanel.h"
 
-#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
+#include "support/MenuTitles.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -39,7 +39,8 @@ TEST(MenuBarPanelPlacement, CentredUnderTheIconAndKeptOnScreen) {
     };
     for (const Case& c : cases) {
         const QRect screen = c.expected.x() < 0 ? QRect(0, 30, 200, 770) : visible;
-        EXPECT_EQ(MenuBarPanel::origin(c.anchor, c.size, screen), c.expected) << c.anchor.x() << "," << c.anchor.y();
+        EXPECT_EQ(MenuBarPanel::origin(c.anchor, c.size, screen), c.expected)
+            << c.anchor.x() << "," << c.anchor.y();
     }
 }
 
@@ -48,8 +49,8 @@ TEST(MenuBarContent, OutsideSRGBHasAToleranceOfAMillionth) {
         double r;
         bool outside;
     };
-    for (const Case& c : {Case{1.0000005, false}, Case{1.00001, true}, Case{-0.0000005, false}, Case{-0.00001, true},
-                          Case{0.5, false}})
+    for (const Case& c : {Case{1.0000005, false}, Case{1.00001, true}, Case{-0.0000005, false},
+                          Case{-0.00001, true}, Case{0.5, false}})
         EXPECT_EQ(MenuBarContent::isOutsideSRGB(ColorValue::sRGB(c.r, 0.5, 0.5)), c.outside) << c.r;
 }
 
@@ -58,7 +59,8 @@ TEST(MenuBarContent, TokenLabelMarksApproximateMatches) {
               QStringLiteral("blue-500 · Brand"));
     EXPECT_EQ(MenuBarContent::tokenLabel({QStringLiteral("blue-500"), QStringLiteral("Brand"), 0.006}),
               QStringLiteral("≈ blue-500 · Brand"));
-    EXPECT_EQ(MenuBarContent::tokenLabel({QStringLiteral("blue-500"), QString(), 0.006}), QStringLiteral("≈ blue-500"));
+    EXPECT_EQ(MenuBarContent::tokenLabel({QStringLiteral("blue-500"), QString(), 0.006}),
+              QStringLiteral("≈ blue-500"));
     EXPECT_EQ(MenuBarContent::colorName(srgb8(255, 0, 0)), QStringLiteral("Red"));
 }
 
@@ -67,11 +69,13 @@ TEST(MenuBarContent, GroupedFormatsFollowTheFixedOrderThenTitles) {
         return ColorFormat(QString::fromLatin1(id), QString::fromLatin1(id), QStringLiteral("{hex}"),
                            QString::fromLatin1(group), false);
     };
-    const std::vector<ColorFormat> formats = {format("s1", "Swift"), format("z1", "Zeta"), format("w1", "Web"),
-                                              format("c1", "Custom"), format("a1", "Alpha"), format("w2", "Web")};
+    const std::vector<ColorFormat> formats = {format("s1", "Swift"), format("z1", "Zeta"),
+                                              format("w1", "Web"),   format("c1", "Custom"),
+                                              format("a1", "Alpha"), format("w2", "Web")};
     const auto groups = MenuBarContent::groupedFormats(formats);
     QStringList order;
-    for (const auto& [title, members] : groups) order << title;
+    for (const auto& [title, members] : groups)
+        order << title;
     EXPECT_EQ(order, (QStringList{"Web", "Swift", "Custom", "Alpha", "Zeta"}));
     ASSERT_EQ(groups[0].second.size(), 2u);
     EXPECT_EQ(groups[0].second[1].id, QStringLiteral("w2"));
@@ -83,7 +87,8 @@ TEST(HistoryReadout, CopiedLastsFromTheLastClickAndHoverSurvivesALateLeave) {
     HistoryReadout readout;
     const auto render = [](const ColorValue& color) { return color.hex(); };
     const ColorValue a = srgb8(255, 0, 0), b = srgb8(0, 0, 255);
-    const Swatch chipA(QUuid::createUuid(), a, {}, {}, QDateTime()), chipB(QUuid::createUuid(), b, {}, {}, QDateTime());
+    const Swatch chipA(QUuid::createUuid(), a, {}, {}, QDateTime()),
+        chipB(QUuid::createUuid(), b, {}, {}, QDateTime());
     readout.enter(chipA);
     readout.enter(chipB);
     readout.leave(chipA); // A's leave arrives after B's enter
@@ -121,7 +126,8 @@ protected:
 };
 
 TEST_F(MenuBarContentState, HistoryChipsAreTheNewest24) {
-    for (int i = 0; i < 30; ++i) library->recordPick(srgb8(i, 0, 0));
+    for (int i = 0; i < 30; ++i)
+        library->recordPick(srgb8(i, 0, 0));
     const QList<Swatch> chips = MenuBarContent::historyChips(library->history());
     ASSERT_EQ(chips.size(), 24);
     EXPECT_EQ(chips.first().color, srgb8(29, 0, 0));

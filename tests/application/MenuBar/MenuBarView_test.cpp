@@ -1,10 +1,10 @@
-#include "Views/DestructiveMenuStyle.h"
+#include "Formats/FormatRenderer.h"
 #include "MenuBar/HistoryStrip.h"
 #include "MenuBar/MenuBarPanel.h"
-#include "Platform/Appearance.h"
 #include "MenuBar/MenuBarView.h"
+#include "Platform/Appearance.h"
+#include "Views/DestructiveMenuStyle.h"
 #include "Views/ScrollingMenuList.h"
-#include "Formats/FormatRenderer.h"
 
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
@@ -13,16 +13,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QWindow>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QWidgetAction>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -61,7 +61,8 @@ TEST_F(MenuBarViewTest, AChipsMenuRemovesThePickInRed) {
 }
 
 TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
-    for (int i = 0; i < 30; ++i) library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
+    for (int i = 0; i < 30; ++i)
+        library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
     state->setCurrentColor(library->history().entries[0].color);
     MenuBarView view(*state);
     const QList<HistoryChip*> chips = view.chips();
@@ -91,17 +92,20 @@ TEST_F(MenuBarViewTest, ShowsTheNewest24PicksAndCopiesOnAClick) {
 // A pick, a re-pick of a colour already in the strip and a removal keep the
 // chips of the picks still shown; the strip then looks as one built afresh.
 TEST_F(MenuBarViewTest, HistoryChangesKeepTheChipsOfPicksStillShown) {
-    for (int i = 0; i < 30; ++i) library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
+    for (int i = 0; i < 30; ++i)
+        library->recordPick(srgb8(8 * i, 100, 255 - 8 * i));
     MenuBarView view(*state);
     view.show();
     auto entriesOf = [](const QList<HistoryChip*>& chips) {
         QList<QUuid> ids;
-        for (HistoryChip* chip : chips) ids.append(chip->entry().id);
+        for (HistoryChip* chip : chips)
+            ids.append(chip->entry().id);
         return ids;
     };
     auto historyIDs = [&] {
         QList<QUuid> ids;
-        for (const Swatch& entry : library->history().entries.mid(0, 24)) ids.append(entry.id);
+        for (const Swatch& entry : library->history().entries.mid(0, 24))
+            ids.append(entry.id);
         return ids;
     };
 
@@ -311,7 +315,8 @@ struct XPointer {
 // Hover a chip, remove it through its own menu, move away: the readout
 // no longer names the removed pick.
 TEST_F(MenuBarViewTest, TheReadoutForgetsAChipRemovedThroughItsMenu) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the pointer of an X display";
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the pointer of an X display";
     library->recordPick(srgb8(10, 20, 30));
     library->recordPick(srgb8(0x20, 0x60, 0xC0));
     library->recordPick(srgb8(0xFF, 0x40, 0x80));

@@ -53,9 +53,12 @@ TEST(PopoverDismissal, RemembersTheApplicationInFrontUnlessItIsThisOne) {
 TEST(PopoverDismissal, HandsBackOnlyWhenNothingElseClaimedTheFocus) {
     using Closing = PopoverDismissal::Closing;
     EXPECT_TRUE(PopoverDismissal::handsBack(Closing{true, true, false, false}));
-    EXPECT_FALSE(PopoverDismissal::handsBack(Closing{false, true, false, false})); // opened while we were in front
-    EXPECT_FALSE(PopoverDismissal::handsBack(Closing{true, false, false, false})); // another application took it
-    EXPECT_FALSE(PopoverDismissal::handsBack(Closing{true, true, true, false}));   // the library window takes it
+    EXPECT_FALSE(
+        PopoverDismissal::handsBack(Closing{false, true, false, false})); // opened while we were in front
+    EXPECT_FALSE(
+        PopoverDismissal::handsBack(Closing{true, false, false, false})); // another application took it
+    EXPECT_FALSE(
+        PopoverDismissal::handsBack(Closing{true, true, true, false})); // the library window takes it
     // Escape and at once a click on the icon: the new popover keeps the focus.
     EXPECT_FALSE(PopoverDismissal::handsBack(Closing{true, true, false, true}));
 }
@@ -78,7 +81,8 @@ TEST(PopoverAnchor, HangsFromTheIconOnlyWhereTheIconIs) {
         {QRect(), std::nullopt, QRect()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PopoverAnchor::forClick(c.frame, c.pressedAt), c.anchor) << c.frame.x() << "," << c.frame.y();
+        EXPECT_EQ(PopoverAnchor::forClick(c.frame, c.pressedAt), c.anchor)
+            << c.frame.x() << "," << c.frame.y();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "support/Artifacts.h"
 
 #include <QPainter>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace tessik {
@@ -21,7 +21,9 @@ StatusGlyph::Style monochrome(bool badge = false) {
     return style;
 }
 
-int alphaAt(const QImage& image, double x, double y) { return qAlpha(image.pixel(int(x), int(y))); }
+int alphaAt(const QImage& image, double x, double y) {
+    return qAlpha(image.pixel(int(x), int(y)));
+}
 
 // How far the glyph stands out from a panel of one colour: the largest
 // difference in grey between the panel and any pixel of the glyph over it.
@@ -36,7 +38,8 @@ int contrastOn(const QImage& glyph, const QColor& panel) {
     const QImage over = onPanel(glyph, panel);
     int most = 0;
     for (int y = 0; y < over.height(); ++y)
-        for (int x = 0; x < over.width(); ++x) most = std::max(most, std::abs(qGray(over.pixel(x, y)) - qGray(panel.rgb())));
+        for (int x = 0; x < over.width(); ++x)
+            most = std::max(most, std::abs(qGray(over.pixel(x, y)) - qGray(panel.rgb())));
     return most;
 }
 
@@ -62,11 +65,14 @@ TEST(StatusGlyph, AnEdgedGlyphReadsOnLightAndDarkPanels) {
                 for (const QColor& panel : {QColor(0xec, 0xec, 0xec), QColor(0x20, 0x20, 0x20)})
                     onPanel(glyph, panel)
                         .scaled(88, 88)
-                        .save(artifactPath(
-                            QStringLiteral("glyph-edged-%1-on-%2.png").arg(c.ink.lightness()).arg(panel.lightness())));
+                        .save(artifactPath(QStringLiteral("glyph-edged-%1-on-%2.png")
+                                               .arg(c.ink.lightness())
+                                               .arg(panel.lightness())));
             }
-            EXPECT_EQ(contrastOn(glyph, QColor(0xec, 0xec, 0xec)) > 100, c.readsOnLight) << c.name << " at " << size;
-            EXPECT_EQ(contrastOn(glyph, QColor(0x20, 0x20, 0x20)) > 100, c.readsOnDark) << c.name << " at " << size;
+            EXPECT_EQ(contrastOn(glyph, QColor(0xec, 0xec, 0xec)) > 100, c.readsOnLight)
+                << c.name << " at " << size;
+            EXPECT_EQ(contrastOn(glyph, QColor(0x20, 0x20, 0x20)) > 100, c.readsOnDark)
+                << c.name << " at " << size;
         }
     }
 }
@@ -75,8 +81,10 @@ TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
     const QImage glyph = StatusGlyph::image(131, monochrome());
     glyph.save(artifactPath(QStringLiteral("glyph-131.png")));
     // gap 1.6, petal squares 64.7, second row and column at 66.3, hole inset 18.75.
-    for (int y = 0; y < 131; ++y) EXPECT_EQ(alphaAt(glyph, 65, y), 0) << "row " << y; // the gap
-    for (int x = 0; x < 131; ++x) EXPECT_EQ(alphaAt(glyph, x, 65), 0) << "column " << x;
+    for (int y = 0; y < 131; ++y)
+        EXPECT_EQ(alphaAt(glyph, 65, y), 0) << "row " << y; // the gap
+    for (int x = 0; x < 131; ++x)
+        EXPECT_EQ(alphaAt(glyph, x, 65), 0) << "column " << x;
     struct Probe {
         double x, y;
         bool ink;
@@ -89,7 +97,8 @@ TEST(StatusGlyph, PetalsAreRingsWhoseCornersMeetAcrossTheGapAt131) {
         {98, 4, true},   {98, 32, false}, {128, 128, false}, {69, 69, true}, // the other petals
         {4, 98, true},   {32, 98, false},
     };
-    for (const Probe& p : probes) EXPECT_EQ(alphaAt(glyph, p.x, p.y) > 200, p.ink) << p.x << "," << p.y;
+    for (const Probe& p : probes)
+        EXPECT_EQ(alphaAt(glyph, p.x, p.y) > 200, p.ink) << p.x << "," << p.y;
 }
 
 TEST(StatusGlyph, TheBadgeSitsTopRightInsideAClearedRing) {

@@ -1,8 +1,8 @@
 #include "MenuBar/StatusItemController.h"
 
 #include "Platform/StatusItemDouble.h"
-#include "support/MenuTitles.h"
 #include "application/State/AppStateTestSupport.h"
+#include "support/MenuTitles.h"
 #include "support/WaitUntil.h"
 
 #include <QAction>
@@ -44,12 +44,12 @@ protected:
 };
 
 TEST_F(StatusItemTest, MenuIsRebuiltWithItsTitlesEachTimeItOpens) {
-    EXPECT_EQ(menuAsShown(), (QStringList{"Pick Color", "Open Tessik", "Show Color Dock", "-", "Settings…", "-",
-                                          "Quit Tessik"}));
+    EXPECT_EQ(menuAsShown(), (QStringList{"Pick Color", "Open Tessik", "Show Color Dock", "-", "Settings…",
+                                          "-", "Quit Tessik"}));
     settings.setDockEnabled(true);
     state->setAvailableUpdate(QStringLiteral("2.1"));
-    EXPECT_EQ(menuAsShown(), (QStringList{"Update to Tessik 2.1…", "-", "Pick Color", "Open Tessik", "Hide Color Dock",
-                                          "-", "Settings…", "-", "Quit Tessik"}));
+    EXPECT_EQ(menuAsShown(), (QStringList{"Update to Tessik 2.1…", "-", "Pick Color", "Open Tessik",
+                                          "Hide Color Dock", "-", "Settings…", "-", "Quit Tessik"}));
     EXPECT_EQ(status->menu()->actions()[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
     int toggles = 0, checks = 0;

@@ -37,7 +37,8 @@ TEST(HUDLayout, PanelHangsUnderTheAnchorKeptOnItsScreen) {
 
 TEST(HUDLayout, FallbackIsTheTopCentreOfTheScreenUnderTheMouse) {
     // No anchor, or one whose centre is on no screen (below the second one).
-    for (const std::optional<QRectF>& anchor : {std::optional<QRectF>(), std::optional<QRectF>(QRectF(1500, 790, 20, 20))}) {
+    for (const std::optional<QRectF>& anchor :
+         {std::optional<QRectF>(), std::optional<QRectF>(QRectF(1500, 790, 20, 20))}) {
         EXPECT_EQ(panelOrigin(size, anchor, screens, QPointF(1500, 300)), QPointF(1280 + 512 - 100, 0 + 24));
         EXPECT_EQ(panelOrigin(size, anchor, screens, QPointF(10, 10)), QPointF(640 - 100, 30 + 24));
         // A mouse off every screen: the primary.
@@ -47,7 +48,8 @@ TEST(HUDLayout, FallbackIsTheTopCentreOfTheScreenUnderTheMouse) {
 }
 
 TEST(HUDLayout, CardIndentsTheDetailOnlyUnderAChip) {
-    CardMetrics metrics{.textWidth = 60, .copiedWidth = 40, .rowHeight = 15, .detailWidth = 50, .detailHeight = 13};
+    CardMetrics metrics{
+        .textWidth = 60, .copiedWidth = 40, .rowHeight = 15, .detailWidth = 50, .detailHeight = 13};
     const CardLayout plain = layoutCard(metrics);
     EXPECT_FALSE(plain.chip);
     EXPECT_DOUBLE_EQ(plain.text.left(), margin + paddingX);

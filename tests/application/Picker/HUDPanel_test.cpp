@@ -87,11 +87,13 @@ TEST(HUDPanel, TransientCardThatTakesNoFocusNorClicks) {
     QThread::msleep(200); // past the fade-in, where there is one
     QCoreApplication::processEvents();
     const QImage shot =
-        screen->grabWindow(0, panel->x() - 40, panel->y() - 20, panel->width() + 80, panel->height() + 40).toImage();
+        screen->grabWindow(0, panel->x() - 40, panel->y() - 20, panel->width() + 80, panel->height() + 40)
+            .toImage();
     shot.save(artifactPath("hud.png"));
     // Above the overlay: the card's middle is not the overlay's snapshot.
     const QPoint centre = panel->geometry().center();
-    EXPECT_NE(shot.pixelColor(centre - panel->pos() + QPoint(40, 20)).rgb(), snapshot.pixelColor(centre).rgb());
+    EXPECT_NE(shot.pixelColor(centre - panel->pos() + QPoint(40, 20)).rgb(),
+              snapshot.pixelColor(centre).rgb());
 
     // A click on the card lands on the window below it.
     run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
@@ -115,7 +117,9 @@ TEST(HUDPanel, HangsUnderTheAnchor) {
     const QRect frame = screen->geometry();
     HUDPanel& hud = HUDPanel::shared();
     const auto savedAnchor = hud.anchorFrame;
-    hud.anchorFrame = [frame] { return std::optional<QRect>(QRect(frame.right() - 30, frame.top(), 24, 24)); };
+    hud.anchorFrame = [frame] {
+        return std::optional<QRect>(QRect(frame.right() - 30, frame.top(), 24, 24));
+    };
     hud.show("a text without a colour", std::nullopt, QString("no indent"));
     QWidget* panel = hud.window();
     ASSERT_TRUE(waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }));

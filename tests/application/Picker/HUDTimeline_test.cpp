@@ -46,7 +46,8 @@ struct HUDTimelineTest : ::testing::Test {
 TEST_F(HUDTimelineTest, FadesInStaysThenFadesOutAndHides) {
     timeline.show();
     clock.advance(2000);
-    EXPECT_EQ(window.log, QStringList({"0 alpha 0/0", "0 front", "0 alpha 1/150", "1300 alpha 0/250", "1550 out"}));
+    EXPECT_EQ(window.log,
+              QStringList({"0 alpha 0/0", "0 front", "0 alpha 1/150", "1300 alpha 0/250", "1550 out"}));
     EXPECT_EQ(timeline.phase(), HUDTimeline::Phase::hidden);
     EXPECT_EQ(excluded, (QList<std::pair<quint32, bool>>{{42, true}, {42, false}}));
 }
@@ -69,7 +70,8 @@ TEST_F(HUDTimelineTest, ShowDuringTheFadeOutIsNotOrderedOutByIt) {
     timeline.show();
     clock.advance(1400); // fading out since 1300, ends at 1550
     timeline.show();
-    EXPECT_EQ(window.log.mid(window.log.size() - 3), QStringList({"1400 alpha 0/0", "1400 front", "1400 alpha 1/150"}));
+    EXPECT_EQ(window.log.mid(window.log.size() - 3),
+              QStringList({"1400 alpha 0/0", "1400 front", "1400 alpha 1/150"}));
     clock.advance(200); // past the earlier fade's end
     EXPECT_EQ(window.outs, 0);
     EXPECT_EQ(timeline.phase(), HUDTimeline::Phase::shown);

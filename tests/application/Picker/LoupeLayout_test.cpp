@@ -15,13 +15,14 @@ TEST(LoupeLayout, BandWidthFollowsScaleWithinItsLimits) {
         double width;
     };
     const Case cases[] = {
-        {0.6, true, 1.5}, {0.75, true, 1.5}, {1, true, 2}, {1.7, true, 3.4},
+        {0.6, true, 1.5}, {0.75, true, 1.5}, {1, true, 2},    {1.7, true, 3.4},
         {2, true, 4},     {2.6, true, 4},    {2.6, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         EXPECT_DOUBLE_EQ(bandWidth(c.scale, c.band), c.width);
-        EXPECT_EQ(plateRect(c.scale, c.width), lensRect(c.scale).adjusted(-c.width, -c.width, c.width, c.width));
+        EXPECT_EQ(plateRect(c.scale, c.width),
+                  lensRect(c.scale).adjusted(-c.width, -c.width, c.width, c.width));
     }
 }
 

@@ -35,7 +35,8 @@ QImage desktop(QSize size) {
     QFont font = p.font();
     font.setPixelSize(14);
     p.setFont(font);
-    for (int y = 20; y < size.height(); y += 60) p.drawText(10, y, "The quick brown fox jumps over the lazy dog 0123456789");
+    for (int y = 20; y < size.height(); y += 60)
+        p.drawText(10, y, "The quick brown fox jumps over the lazy dog 0123456789");
     return image;
 }
 

@@ -33,8 +33,8 @@ TEST(StretchedShadow, MatchesTheShadowBlurredAfreshAtEveryWidth) {
     struct Case {
         double width, blur, ratio;
     };
-    const Case cases[] = {{300, 7.8, 2}, {180, 7.8, 2}, {96, 7.8, 2}, {40, 7.8, 2}, {171, 3, 1}, {250.25, 3, 2},
-                          {200, 4.5, 1.5}, {300, 7.8, 2}};
+    const Case cases[] = {{300, 7.8, 2}, {180, 7.8, 2},  {96, 7.8, 2},    {40, 7.8, 2},
+                          {171, 3, 1},   {250.25, 3, 2}, {200, 4.5, 1.5}, {300, 7.8, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         const QImage stretched = shadows.shadow(QSizeF(c.width, 20), 5, c.blur, colour, c.ratio);
@@ -58,12 +58,16 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
         double radius, blur, ratio;
         int tolerance = 0;
     };
-    const Case cases[] = {{{60, 40}, 5, 6, 2},          {{97.3, 35.1}, 8.6, 7.5, 1.5}, {{20, 20}, 3, 1, 1},
-                          {{90.3, 60.7}, 12.4, 30, 2, 3}, {{70, 70}, 20, 27.3, 1.5, 3}};
+    const Case cases[] = {{{60, 40}, 5, 6, 2},
+                          {{97.3, 35.1}, 8.6, 7.5, 1.5},
+                          {{20, 20}, 3, 1, 1},
+                          {{90.3, 60.7}, 12.4, 30, 2, 3},
+                          {{70, 70}, 20, 27.3, 1.5, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
         const double k = c.ratio;
-        const QSize pixels(int(std::ceil((c.size.width() + 2 * c.blur) * k)), int(std::ceil((c.size.height() + 2 * c.blur) * k)));
+        const QSize pixels(int(std::ceil((c.size.width() + 2 * c.blur) * k)),
+                           int(std::ceil((c.size.height() + 2 * c.blur) * k)));
         QImage filled(pixels, QImage::Format_Alpha8);
         filled.fill(0);
         {
@@ -77,7 +81,8 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
         const int r = std::max(0, int(std::lround(c.blur / 2 * k - 0.5)));
         std::vector<int> v(size_t(pixels.width() * pixels.height()));
         for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x) v[size_t(y * pixels.width() + x)] = filled.constScanLine(y)[x];
+            for (int x = 0; x < pixels.width(); ++x)
+                v[size_t(y * pixels.width() + x)] = filled.constScanLine(y)[x];
         const auto at = [&](int x, int y) { return v[size_t(y * pixels.width() + x)]; };
         for (int pass = 0; pass < 6 && r > 0; ++pass) {
             std::vector<int> next(v.size());
@@ -87,7 +92,8 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
                     for (int d = -r; d <= r; ++d) {
                         const int sx = pass % 2 ? x : x + d;
                         const int sy = pass % 2 ? y + d : y;
-                        if (sx >= 0 && sx < pixels.width() && sy >= 0 && sy < pixels.height()) sum += at(sx, sy);
+                        if (sx >= 0 && sx < pixels.width() && sy >= 0 && sy < pixels.height())
+                            sum += at(sx, sy);
                     }
                     next[size_t(y * pixels.width() + x)] = sum / (2 * r + 1);
                 }
@@ -97,7 +103,8 @@ TEST(RoundedShadowMask, IsThePlainBoxBlurOfTheFilledRectangle) {
         ASSERT_EQ(mask.size(), pixels);
         int off = 0;
         for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x) off = std::max(off, std::abs(mask.constScanLine(y)[x] - at(x, y)));
+            for (int x = 0; x < pixels.width(); ++x)
+                off = std::max(off, std::abs(mask.constScanLine(y)[x] - at(x, y)));
         EXPECT_LE(off, c.tolerance);
     }
 }
@@ -109,8 +116,11 @@ TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
         QSizeF size;
         double radius, blur, ratio;
     };
-    const Case cases[] = {{{476, 476}, 24.8, 46.8, 2}, {{184, 184}, 10, 18, 1}, {{250.2, 250.2}, 14, 24.7, 1.5},
-                          {{111, 111}, 5.3, 10.8, 2}, {{300, 120}, 8, 18, 2}};
+    const Case cases[] = {{{476, 476}, 24.8, 46.8, 2},
+                          {{184, 184}, 10, 18, 1},
+                          {{250.2, 250.2}, 14, 24.7, 1.5},
+                          {{111, 111}, 5.3, 10.8, 2},
+                          {{300, 120}, 8, 18, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size.width());
         const QImage stretched = stretchedRoundedShadow(c.size, c.radius, c.blur, colour, c.ratio);
@@ -128,7 +138,8 @@ TEST(StretchedShadow, StretchedBothWaysMatchesTheShadowBlurredWhole) {
         expected.fill(0);
         for (int y = 0; y < whole.height(); ++y)
             for (int x = 0; x < whole.width(); ++x)
-                if (expected.rect().contains(x + at.x(), y + at.y())) expected.setPixel(x + at.x(), y + at.y(), whole.pixel(x, y));
+                if (expected.rect().contains(x + at.x(), y + at.y()))
+                    expected.setPixel(x + at.x(), y + at.y(), whole.pixel(x, y));
         expected.setDevicePixelRatio(target.devicePixelRatio());
         EXPECT_LE(largestDifference(target, expected), 1);
     }

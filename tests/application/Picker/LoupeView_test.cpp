@@ -15,8 +15,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <string>
 #include <numbers>
+#include <string>
 
 namespace tessik {
 namespace {
@@ -124,13 +124,15 @@ TEST_F(LoupeViewTest, GridAppearsFromTwoAndAHalfPointsWithItsAlphaFactor) {
         view.zoom = c.zoom;
         const Painted p = paint(view, 2);
         int darkest = 255;
-        for (int x = 2 * 45; x < 2 * 200; ++x) darkest = std::min(darkest, p.image.pixelColor(x, 2 * 60).red());
+        for (int x = 2 * 45; x < 2 * 200; ++x)
+            darkest = std::min(darkest, p.image.pixelColor(x, 2 * 60).red());
         EXPECT_NEAR(darkest, 255 * (1 - c.alpha), 1.5);
     }
     view.showGrid = false;
     view.zoom = 8;
     const Painted off = paint(view, 2);
-    for (int x = 2 * 45; x < 2 * 200; ++x) ASSERT_EQ(off.image.pixelColor(x, 2 * 60).red(), 255) << x;
+    for (int x = 2 * 45; x < 2 * 200; ++x)
+        ASSERT_EQ(off.image.pixelColor(x, 2 * 60).red(), 255) << x;
 }
 
 TEST_F(LoupeViewTest, ApertureBoxOutlinesTheSampledPixels) {
@@ -167,9 +169,11 @@ TEST_F(LoupeViewTest, SixNewestPickedChipsShowNewestOnTheRightUnlessFrozen) {
     // Empty readout, no current colour: content 74, pill 90 wide from x 77;
     // chip i is centred at (155 − 12 i, 198).
     const Painted p = paint(view);
-    for (int i = 0; i < 6; ++i) expectNear(p.at(155 - 12 * i, 198), colours[7 - i]);
+    for (int i = 0; i < 6; ++i)
+        expectNear(p.at(155 - 12 * i, 198), colours[7 - i]);
     const QColor pill = p.at(155 - 12 * 6, 198);
-    for (const QColor& c : colours) EXPECT_GT(std::abs(pill.hue() - c.hue()) + std::abs(pill.saturation() - c.saturation()), 40);
+    for (const QColor& c : colours)
+        EXPECT_GT(std::abs(pill.hue() - c.hue()) + std::abs(pill.saturation() - c.saturation()), 40);
     p.image.save(artifactPath("loupe-chips.png"));
 
     view.isFrozen = true;
@@ -179,12 +183,15 @@ TEST_F(LoupeViewTest, SixNewestPickedChipsShowNewestOnTheRightUnlessFrozen) {
     font.setWeight(QFont::Medium);
     const QFontMetricsF metrics(font);
     const QRectF lens = loupe::lensRect(1);
-    const QRectF pillRect = loupe::pillRect(lens, 1, loupe::pillContentWidth(false, 0, metrics.horizontalAdvance("Frozen"), 0), false);
-    const QRectF capsule = loupe::frozenCapsuleRect(pillRect, {metrics.horizontalAdvance("Frozen"), metrics.height()});
+    const QRectF pillRect = loupe::pillRect(
+        lens, 1, loupe::pillContentWidth(false, 0, metrics.horizontalAdvance("Frozen"), 0), false);
+    const QRectF capsule =
+        loupe::frozenCapsuleRect(pillRect, {metrics.horizontalAdvance("Frozen"), metrics.height()});
     expectNear(frozen.at(capsule.right() - 3, capsule.center().y()), QColor(255, 149, 0), 3);
     for (int i = 0; i < 6; ++i) {
         const QColor c = frozen.at(155 - 12 * i, 198);
-        EXPECT_FALSE(std::abs(c.red() - colours[7 - i].red()) < 3 && std::abs(c.green() - colours[7 - i].green()) < 3 &&
+        EXPECT_FALSE(std::abs(c.red() - colours[7 - i].red()) < 3 &&
+                     std::abs(c.green() - colours[7 - i].green()) < 3 &&
                      std::abs(c.blue() - colours[7 - i].blue()) < 3)
             << i;
     }
@@ -273,7 +280,8 @@ TEST_F(LoupeViewTest, ChromeBandWidthFollowsTheScale) {
 // layers must reproduce.
 Painted paintPlainly(const LoupeView& view, double ratio) {
     const double side = loupe::viewSide(view.scale);
-    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))), QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -283,8 +291,8 @@ Painted paintPlainly(const LoupeView& view, double ratio) {
 }
 
 int channelDistance(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                     std::abs(qAlpha(a) - qAlpha(b))});
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 // Pixels of `actual` more than 2 levels off `expected`. Two differences are
@@ -299,7 +307,8 @@ int differences(const Painted& actual, const Painted& expected, const LoupeView&
     const auto onOutline = [&](int x, int y) {
         const double qx = std::abs(x + 0.5 - lens.center().x()) - (lens.width() / 2 - radius);
         const double qy = std::abs(y + 0.5 - lens.center().y()) - (lens.height() / 2 - radius);
-        const double distance = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+        const double distance =
+            std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
         return std::abs(distance) <= 1.5;
     };
     const QImage& a = actual.image;
@@ -313,9 +322,11 @@ int differences(const Painted& actual, const Painted& expected, const LoupeView&
             bool shifted = false;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    shifted = shifted || (e.rect().contains(x + dx, y + dy) && channelDistance(got, e.pixel(x + dx, y + dy)) <= 2);
+                    shifted = shifted || (e.rect().contains(x + dx, y + dy) &&
+                                          channelDistance(got, e.pixel(x + dx, y + dy)) <= 2);
             if (shifted) continue;
-            if (count < 5) ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got << " vs " << e.pixel(x, y);
+            if (count < 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got << " vs " << e.pixel(x, y);
             ++count;
         }
     }
@@ -333,10 +344,12 @@ TEST(LoupeViewLayers, PaintWhatThePainterDrawsAndFollowEveryChange) {
     view->region = regionOf(QColor(30, 140, 200), {13, 13}, Qt::red);
     QImage noise(27, 27, QImage::Format_RGB32);
     for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 27; ++x) noise.setPixelColor(x, y, QColor::fromHsv((x * 37 + y * 11) % 360, 200, 60 + (x * y) % 190));
+        for (int x = 0; x < 27; ++x)
+            noise.setPixelColor(x, y, QColor::fromHsv((x * 37 + y * 11) % 360, 200, 60 + (x * y) % 190));
     view->readout = "oklch(0.5512 0.0871 243.12)";
     view->currentColor = ColorValue::sRGB(0.3, 0.5, 0.7);
-    for (int i = 0; i < 8; ++i) view->pickedColors.append(ColorValue::sRGB(i / 8.0, 0.4, 0.6));
+    for (int i = 0; i < 8; ++i)
+        view->pickedColors.append(ColorValue::sRGB(i / 8.0, 0.4, 0.6));
 
     struct Step {
         const char* name;
@@ -344,19 +357,54 @@ TEST(LoupeViewLayers, PaintWhatThePainterDrawsAndFollowEveryChange) {
     };
     const Step steps[] = {
         {"first", [](LoupeView&) {}},
-        {"scale 2.6, aperture 5", [](LoupeView& v) { v.scale = 2.6; v.aperture = 5; v.layoutBand(); }},
+        {"scale 2.6, aperture 5",
+         [](LoupeView& v) {
+             v.scale = 2.6;
+             v.aperture = 5;
+             v.layoutBand();
+         }},
         {"moved, sheen turned", [](LoupeView& v) { v.move(140, 60); }},
         {"dark", [](LoupeView& v) { v.setPalette(appearance(true)); }},
         // Where two captured pixels differ a device pixel may land on either
         // side, blended with a grid line over it: compared without the grid.
-        {"captured pixels, no grid", [&](LoupeView& v) { v.region->image = noise; v.showGrid = false; }},
-        {"frozen, pill at the top", [](LoupeView& v) { v.isFrozen = true; v.readoutAtTop = true; }},
-        {"new readout, zoom 5", [](LoupeView& v) { v.readout = "#1E8CC8"; v.zoom = 5; }},
-        {"odd scale", [](LoupeView& v) { v.scale = 1.37; v.layoutBand(); }},
+        {"captured pixels, no grid",
+         [&](LoupeView& v) {
+             v.region->image = noise;
+             v.showGrid = false;
+         }},
+        {"frozen, pill at the top",
+         [](LoupeView& v) {
+             v.isFrozen = true;
+             v.readoutAtTop = true;
+         }},
+        {"new readout, zoom 5",
+         [](LoupeView& v) {
+             v.readout = "#1E8CC8";
+             v.zoom = 5;
+         }},
+        {"odd scale",
+         [](LoupeView& v) {
+             v.scale = 1.37;
+             v.layoutBand();
+         }},
         // Half-point grid lines at fractions of a device pixel.
-        {"fine grid", [](LoupeView& v) { v.zoom = 2; v.showGrid = true; }},
-        {"no band", [](LoupeView& v) { v.chromeBand = false; v.layoutBand(); }},
-        {"no capture", [](LoupeView& v) { v.region.reset(); v.chromeBand = true; v.scale = 0.6; v.layoutBand(); }},
+        {"fine grid",
+         [](LoupeView& v) {
+             v.zoom = 2;
+             v.showGrid = true;
+         }},
+        {"no band",
+         [](LoupeView& v) {
+             v.chromeBand = false;
+             v.layoutBand();
+         }},
+        {"no capture",
+         [](LoupeView& v) {
+             v.region.reset();
+             v.chromeBand = true;
+             v.scale = 0.6;
+             v.layoutBand();
+         }},
     };
     for (const Step& step : steps) {
         step.change(*view);
@@ -395,10 +443,14 @@ TEST(LoupeViewSheen, TheBandStaysSquareToTheLensWhereverTheLoupeIs) {
         const QPointF mid = lens.center();
         // Left, right, top and bottom edges: (inside the band, inside the lens, outside the plate).
         const std::array<std::array<QPointF, 3>, 4> edges{{
-            {QPointF(lens.left() - 1, mid.y()), QPointF(lens.left() + 2, mid.y()), QPointF(lens.left() - band - 2, mid.y())},
-            {QPointF(lens.right() + 0.5, mid.y()), QPointF(lens.right() - 3, mid.y()), QPointF(lens.right() + band + 2, mid.y())},
-            {QPointF(mid.x(), lens.top() - 1), QPointF(mid.x(), lens.top() + 2), QPointF(mid.x(), lens.top() - band - 2)},
-            {QPointF(mid.x(), lens.bottom() + 0.5), QPointF(mid.x(), lens.bottom() - 3), QPointF(mid.x(), lens.bottom() + band + 2)},
+            {QPointF(lens.left() - 1, mid.y()), QPointF(lens.left() + 2, mid.y()),
+             QPointF(lens.left() - band - 2, mid.y())},
+            {QPointF(lens.right() + 0.5, mid.y()), QPointF(lens.right() - 3, mid.y()),
+             QPointF(lens.right() + band + 2, mid.y())},
+            {QPointF(mid.x(), lens.top() - 1), QPointF(mid.x(), lens.top() + 2),
+             QPointF(mid.x(), lens.top() - band - 2)},
+            {QPointF(mid.x(), lens.bottom() + 0.5), QPointF(mid.x(), lens.bottom() - 3),
+             QPointF(mid.x(), lens.bottom() + band + 2)},
         }};
         for (const auto& [band, inside, outside] : edges) {
             EXPECT_EQ(p.at(band.x(), band.y()).alpha(), 255) << band.x() << "," << band.y();

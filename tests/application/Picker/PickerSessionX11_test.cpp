@@ -73,10 +73,10 @@ bool inputIsFree() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
-    const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    const bool pointer =
-        XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
-        GrabSuccess;
+    const bool keyboard =
+        XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                      None, None, CurrentTime) == GrabSuccess;
     XUngrabKeyboard(display, CurrentTime);
     XUngrabPointer(display, CurrentTime);
     XCloseDisplay(display);
@@ -91,8 +91,10 @@ protected:
         hotKeys = std::make_unique<HotKeyCenter>(std::make_unique<HotKeyBackendDouble>());
         HUDPanel::shared().anchorFrame = nullptr;
         HUDPanel::shared().exclusion = [](quint32 window, bool shown) {
-            if (shown) ScreenSampler::excludedWindowIDs().insert(window);
-            else ScreenSampler::excludedWindowIDs().remove(window);
+            if (shown)
+                ScreenSampler::excludedWindowIDs().insert(window);
+            else
+                ScreenSampler::excludedWindowIDs().remove(window);
         };
     }
     void TearDown() override {
@@ -102,7 +104,8 @@ protected:
     }
 
     PickerSession& startSession(bool grab) {
-        session = std::make_unique<PickerSession>(PickerSession::Environment{nullptr, &desktop, hotKeys.get(), nullptr, grab});
+        session = std::make_unique<PickerSession>(
+            PickerSession::Environment{nullptr, &desktop, hotKeys.get(), nullptr, grab});
         session->onEnd = [this] { ++ends; };
         session->start();
         return *session;
@@ -112,7 +115,8 @@ protected:
     static std::optional<QPoint> showCard(QColor under) {
         HUDPanel& hud = HUDPanel::shared();
         hud.show(QStringLiteral("#FF0000"), ColorValue::sRGB8(30, 30, 200, 1));
-        if (!waitUntil([&] { return hud.isVisible() && hud.window()->windowHandle()->isExposed(); })) return {};
+        if (!waitUntil([&] { return hud.isVisible() && hud.window()->windowHandle()->isExposed(); }))
+            return {};
         const QPoint centre = hud.window()->geometry().center();
         if (!waitUntil([&] { return onScreen(centre) != under; })) return {};
         return centre;
@@ -131,7 +135,8 @@ TEST_F(PickerSessionX11Test, ACopysCardStaysOutOfThePicksSnapshot) {
     // A pick started at once after a copy, over the card.
     const std::optional<QPoint> card = showCard(Qt::red);
     ASSERT_TRUE(card) << "the card did not show";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(testing::artifactPath(QStringLiteral("pick-card-before.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        testing::artifactPath(QStringLiteral("pick-card-before.png")));
     desktop.cursor = QPointF(*card) + QPointF(0.5, 0.5);
     PickerSession& pick = startSession(false);
     ASSERT_TRUE(pick.isActive());
@@ -148,12 +153,14 @@ TEST_F(PickerSessionX11Test, ACopysCardStaysOutOfThePicksSnapshot) {
     EXPECT_TRUE(pick.handle(&scroll, overlay->contentView()));
     ASSERT_TRUE(pick.isScrollingThrough());
     backdrop.setColour(Qt::green);
-    ASSERT_TRUE(waitUntil([&] { return onScreen(backdrop.geometry().topLeft() + QPoint(5, 5)) == QColor(Qt::green); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return onScreen(backdrop.geometry().topLeft() + QPoint(5, 5)) == QColor(Qt::green); }));
     pick.endScrollPassThrough();
     EXPECT_TRUE(overlay->isVisible());
     pick.sample(desktop.cursor, false);
     ASSERT_TRUE(pick.currentColor());
-    EXPECT_EQ(pick.currentColor()->hex(), QStringLiteral("00ff00")) << "the snapshot after the pass-through is stale";
+    EXPECT_EQ(pick.currentColor()->hex(), QStringLiteral("00ff00"))
+        << "the snapshot after the pass-through is stale";
     pick.end();
 }
 
@@ -162,9 +169,7 @@ TEST_F(PickerSessionX11Test, TheGrabIsFreedByEveryWayOut) {
     Backdrop backdrop(Qt::blue);
     ASSERT_TRUE(waitUntil([&] { return onScreen(backdrop.geometry().center()) == QColor(Qt::blue); }));
     desktop.cursor = QPointF(200.5, 200.5);
-    const auto held = [&] {
-        return waitUntil([&] { return !inputIsFree(); });
-    };
+    const auto held = [&] { return waitUntil([&] { return !inputIsFree(); }); };
     struct Way {
         const char* name;
         std::function<void(PickerSession&)> act;
@@ -173,8 +178,8 @@ TEST_F(PickerSessionX11Test, TheGrabIsFreedByEveryWayOut) {
         {"Escape", [](PickerSession& s) { s.handleKey(53, 0); }},
         {"a right click",
          [](PickerSession& s) {
-             QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
-                               Qt::NoModifier);
+             QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                               Qt::RightButton, Qt::NoModifier);
              s.handle(&right, s.overlays().front()->contentView());
          }},
         {"a pick", [](PickerSession& s) { s.handleKey(36, 0); }},

@@ -40,8 +40,8 @@ protected:
     void SetUp() override {
         ScreenSampler::excludedWindowIDs().clear();
         for (QScreen* screen : QGuiApplication::screens())
-            capture.displays.push_back(ScreenCaptureDouble::display(screenID(screen), screen->geometry(),
-                                                                    screen->devicePixelRatio(), QColor(255, 0, 0)));
+            capture.displays.push_back(ScreenCaptureDouble::display(
+                screenID(screen), screen->geometry(), screen->devicePixelRatio(), QColor(255, 0, 0)));
         capture.nativeSpace = CaptureColorSpace::sRGB;
         capture.knowsExcludedWindows = true;
         auto backend = std::make_unique<HotKeyBackendDouble>();
@@ -75,7 +75,9 @@ protected:
         return made;
     }
 
-    void key(std::uint16_t code, std::uint64_t modifiers = 0) { EXPECT_TRUE(session->handleKey(code, modifiers)); }
+    void key(std::uint16_t code, std::uint64_t modifiers = 0) {
+        EXPECT_TRUE(session->handleKey(code, modifiers));
+    }
 
     std::shared_ptr<MemoryDefaultsStorage> storage = std::make_shared<MemoryDefaultsStorage>();
     UserDefaults defaults{storage, QStringLiteral("app.tessik")};
@@ -143,11 +145,13 @@ TEST_F(PickerSessionTest, StartCoversEveryScreenAndEndLetsGoOfEverything) {
 TEST_F(PickerSessionTest, DestroyingARunningSessionLetsGoWithoutCallingBack) {
     session->start();
     QList<QPointer<OverlayWindow>> overlays;
-    for (OverlayWindow* o : session->overlays()) overlays.append(o);
+    for (OverlayWindow* o : session->overlays())
+        overlays.append(o);
     session.reset();
     EXPECT_TRUE(hotKeyBackend->grabbed.isEmpty());
     EXPECT_TRUE(ScreenSampler::excludedWindowIDs().isEmpty());
-    for (const auto& o : overlays) EXPECT_TRUE(!o || !o->isVisible());
+    for (const auto& o : overlays)
+        EXPECT_TRUE(!o || !o->isVisible());
     EXPECT_EQ(ends, 0);
 }
 
@@ -157,7 +161,10 @@ TEST_F(PickerSessionTest, PickKeysDeliverAndEndOrKeepPicking) {
         std::uint16_t code;
         std::uint64_t modifiers;
         bool keep, token;
-    } cases[] = {{36, shift, true, false}, {76, shift, true, false}, {8, command, true, false}, {36, option, false, true}};
+    } cases[] = {{36, shift, true, false},
+                 {76, shift, true, false},
+                 {8, command, true, false},
+                 {36, option, false, true}};
     for (const Case& c : cases) {
         const size_t before = picks.size();
         key(c.code, c.modifiers);
@@ -168,7 +175,8 @@ TEST_F(PickerSessionTest, PickKeysDeliverAndEndOrKeepPicking) {
     }
     EXPECT_EQ(session->loupe()->pickedColors.size(), 3);
     // The last pick ended the session after onPick ran, overlays gone before onEnd.
-    EXPECT_EQ(events, QStringList({"pick(active)", "pick(active)", "pick(active)", "pick(active)", "end overlays=0"}));
+    EXPECT_EQ(events, QStringList({"pick(active)", "pick(active)", "pick(active)", "pick(active)",
+                                   "end overlays=0"}));
     EXPECT_FALSE(session->handleKey(8, 0)); // C without Ctrl
 }
 
@@ -220,7 +228,8 @@ TEST_F(PickerSessionTest, FrozenKeepsItsColourWhileTheLoupeFollows) {
     key(49);
     EXPECT_TRUE(session->loupe()->isFrozen);
     // The screen turns blue under the frozen loupe.
-    for (CaptureDisplay& d : capture.displays) d = ScreenCaptureDouble::display(d.id, d.frame, d.scale, Qt::blue);
+    for (CaptureDisplay& d : capture.displays)
+        d = ScreenCaptureDouble::display(d.id, d.frame, d.scale, Qt::blue);
     ASSERT_FALSE(session->sampler().refreshContent());
     const QPoint before = session->loupe()->pos();
     desktop.cursor += QPointF(40, 30);
@@ -235,8 +244,9 @@ TEST_F(PickerSessionTest, AStillCursorAsksForExactCaptures) {
     capture.nativeSpace = CaptureColorSpace::displayP3; // a wide-gamut screen
     session->start();
     const auto exactCaptures = [&] {
-        return std::count_if(capture.captures.begin(), capture.captures.end(),
-                             [](const ScreenCaptureDouble::Call& c) { return c.space == CaptureColorSpace::sRGB; });
+        return std::count_if(
+            capture.captures.begin(), capture.captures.end(),
+            [](const ScreenCaptureDouble::Call& c) { return c.space == CaptureColorSpace::sRGB; });
     };
     EXPECT_EQ(exactCaptures(), 0); // the first tick has nothing to compare with
     ASSERT_TRUE(waitUntil([&] { return exactCaptures() >= 2; }));
@@ -274,7 +284,8 @@ TEST_F(PickerSessionTest, WheelZoomsResizesOrPassesScrollingThrough) {
     LoupeView* loupe = session->loupe();
     OverlayWindow* first = session->overlays().front();
     const auto wheel = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers mods) {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), pixels, angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), pixels, angle, Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
         return session->handle(&event, first->contentView());
     };
     loupe->zoom = 8;
@@ -322,7 +333,8 @@ TEST_F(PickerSessionTest, DuringThePassThroughCtrlAndAltStepsActOnTheLoupe) {
     EXPECT_FALSE(desktop.scrollPassed);
     EXPECT_TRUE(plainScroll());
     ASSERT_TRUE(session->isScrollingThrough());
-    ASSERT_TRUE(desktop.scrollPassed && desktop.scrollTaken) << "the wheel is not watched during the pass-through";
+    ASSERT_TRUE(desktop.scrollPassed && desktop.scrollTaken)
+        << "the wheel is not watched during the pass-through";
     desktop.passScroll();
     EXPECT_TRUE(session->isScrollingThrough());
 
@@ -355,13 +367,16 @@ TEST_F(PickerSessionTest, EventsFromTheOverlays) {
     EXPECT_NE(session->loupe()->showGrid, grid);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier);
     EXPECT_FALSE(session->handle(&other, content));
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::ShiftModifier);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(session->handle(&click, content));
     ASSERT_TRUE(waitUntil([&] { return !picks.empty(); }));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("pick via mouseDown OverlayWindow pinned=false keep=true token=false"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "pick via mouseDown OverlayWindow pinned=false keep=true token=false"),
               std::string::npos);
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     EXPECT_TRUE(session->handle(&right, content));
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(picks.size() == 1);
@@ -382,7 +397,8 @@ TEST_F(PickerSessionTest, TheScreenshotInterfacePinsAndItsEndEnds) {
     desktop.screenshotUI = true;
     ASSERT_TRUE(waitUntil([&] { return session->isPinned(); }, 1000));
     EXPECT_TRUE(session->sessionHotKeys().empty());
-    for (OverlayWindow* overlay : session->overlays()) EXPECT_TRUE(overlay->ignoresMouseEvents());
+    for (OverlayWindow* overlay : session->overlays())
+        EXPECT_TRUE(overlay->ignoresMouseEvents());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(session->handle(&esc, session->overlays().front())); // passed on while pinned
     desktop.screenshotUI = false;
@@ -413,8 +429,9 @@ TEST_F(PickerSessionTest, StoredApertureAndScaleAreReadAsTheNearestOffered) {
         qint64 stored;
         int aperture;
     };
-    for (const Case& c : {Case{-2, 1}, Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{6, 5},
-                          Case{7, 7}, Case{8, 7}, Case{100000, 7}, Case{std::numeric_limits<qint64>::max(), 7}})
+    for (const Case& c :
+         {Case{-2, 1}, Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{6, 5}, Case{7, 7},
+          Case{8, 7}, Case{100000, 7}, Case{std::numeric_limits<qint64>::max(), 7}})
         EXPECT_EQ(PickerSession::offeredAperture(c.stored), c.aperture) << c.stored;
     for (const auto& [stored, scale] : std::vector<std::pair<double, double>>{
              {0.1, 0.6}, {1.3, 1.3}, {20, 2.6}, {1e7, 2.6}, {std::nan(""), 1.0}, {-INFINITY, 1.0}})
@@ -433,8 +450,8 @@ TEST_F(PickerSessionTest, MagnifyStopsAtTheLargestScaleAndWritesNothingThere) {
     session->start();
     OverlayWindow* first = session->overlays().front();
     const auto magnify = [&](double value) {
-        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(10, 10),
-                                  QPointF(10, 10), QPointF(10, 10), value, QPointF());
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                                  QPointF(10, 10), QPointF(10, 10), QPointF(10, 10), value, QPointF());
         return session->handle(&event, first->contentView());
     };
     EXPECT_TRUE(magnify(0.5));
@@ -501,7 +518,8 @@ TEST_F(PickerSessionTest, TheLoupeMovesAcrossMonitors) {
     desktop.cursor = right->geometry().center() + QPointF(0.25, 0.75);
     ASSERT_TRUE(waitUntil([&] {
         QWidget* parent = session->loupe()->parentWidget();
-        return parent && parent->window() && static_cast<OverlayWindow*>(parent->window())->targetScreen() == right;
+        return parent && parent->window() &&
+               static_cast<OverlayWindow*>(parent->window())->targetScreen() == right;
     }));
     LoupeView* loupe = session->loupe();
     const double h = (180 * loupe->scale + 64) / 2;
@@ -510,7 +528,8 @@ TEST_F(PickerSessionTest, TheLoupeMovesAcrossMonitors) {
                                    int(std::lround(std::floor(local.y()) + 0.5 - h))));
     EXPECT_FALSE(loupe->readoutAtTop);
     // Within 90 × scale + 8 of the bottom the pill moves to the top.
-    desktop.cursor = QPointF(right->geometry().center().x(), right->geometry().bottom() - 90 * loupe->scale - 4);
+    desktop.cursor =
+        QPointF(right->geometry().center().x(), right->geometry().bottom() - 90 * loupe->scale - 4);
     ASSERT_TRUE(waitUntil([&] { return loupe->readoutAtTop; }));
     session->end();
 }

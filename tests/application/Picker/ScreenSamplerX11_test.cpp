@@ -9,7 +9,6 @@
 #include "support/WaitUntil.h"
 
 #include <QDir>
-#include <cmath>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -17,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ ColorValue expectedMean(const QImage& root, QPoint center, int aperture, const Q
 
 TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) GTEST_SKIP() << "needs ImageMagick";
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "needs ImageMagick";
     TwoMonitors monitors;
     if (!monitors.active) GTEST_SKIP() << "cannot split the display into two monitors";
     QScreen* left = TwoMonitors::screen("tessik-left");
@@ -94,7 +95,8 @@ TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
     ASSERT_TRUE(left && right);
 
     const QPoint onLeft = left->geometry().topLeft() + QPoint(200, 300);
-    const QPoint onRight = right->geometry().topLeft() + QPoint(left->geometry().width() > 400 ? 300 : 100, 500);
+    const QPoint onRight =
+        right->geometry().topLeft() + QPoint(left->geometry().width() > 400 ? 300 : 100, 500);
     // One patch right at the left monitor's right edge, so the square is pushed inside it.
     const QPoint atEdge = QPoint(left->geometry().right() - 1, 100);
     // One window per monitor: each maps its own device-independent pixels.
@@ -130,7 +132,8 @@ TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
         QPoint at;
         const char* screen;
         QScreen* monitor;
-    } points[] = {{onLeft, "tessik-left", left}, {onRight, "tessik-right", right}, {atEdge, "tessik-left", left}};
+    } points[] = {
+        {onLeft, "tessik-left", left}, {onRight, "tessik-right", right}, {atEdge, "tessik-left", left}};
     for (Point& p : points) {
         // The device pixel under the point: Qt keeps a screen's corner in
         // device pixels and scales the rest.
@@ -156,7 +159,8 @@ TEST(X11ScreenCapture, CentreColoursOnTwoMonitorsMatchAnOutsideReader) {
         }
     }
     // The Display P3 profile reads the same colours through P3 components.
-    const ScreenSampler::Capture p3 = sampler.capture(QPointF(onLeft) + QPointF(0.5, 0.5), 13, ProfileOverride::displayP3, true);
+    const ScreenSampler::Capture p3 =
+        sampler.capture(QPointF(onLeft) + QPointF(0.5, 0.5), 13, ProfileOverride::displayP3, true);
     ASSERT_TRUE(p3.region);
     EXPECT_EQ(p3.region->centerColor(1)->source, ColorProfile::displayP3);
     EXPECT_NEAR(p3.region->centerColor(1)->srgb().r, 1.0, 0.01);

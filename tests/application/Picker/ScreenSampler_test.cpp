@@ -16,7 +16,8 @@ TEST(CaptureGeometry, SquareSideFollowsRadiusAndScale) {
         double scale;
         int radius;
         int side;
-    } cases[] = {{2, 13, 28}, {1, 13, 27}, {1.5, 13, 28}, {1.25, 13, 27}, {3, 13, 27}, {2, 46, 94}, {1, 1, 3}};
+    } cases[] = {{2, 13, 28}, {1, 13, 27}, {1.5, 13, 28}, {1.25, 13, 27},
+                 {3, 13, 27}, {2, 46, 94}, {1, 1, 3}};
     for (const Case& c : cases) {
         const QRect frame(0, 0, 800, 600);
         const CaptureGeometry g = captureGeometry(QPointF(400, 300), frame, c.scale, c.radius);
@@ -59,7 +60,10 @@ TEST(PixelReader, ByteOrderTable) {
     struct Case {
         bool littleEndian, alphaFirst;
         int r, g, b;
-    } cases[] = {{false, true, 20, 30, 40}, {true, true, 30, 20, 10}, {false, false, 10, 20, 30}, {true, false, 40, 30, 20}};
+    } cases[] = {{false, true, 20, 30, 40},
+                 {true, true, 30, 20, 10},
+                 {false, false, 10, 20, 30},
+                 {true, false, 40, 30, 20}};
     for (const Case& c : cases) {
         const PixelReader::Layout layout{8, 32, c.littleEndian, c.alphaFirst};
         const auto rgb = PixelReader::rgb(bytes, 4, 1, 1, 4, layout, 0, 0);
@@ -69,9 +73,9 @@ TEST(PixelReader, ByteOrderTable) {
         EXPECT_DOUBLE_EQ((*rgb)[2], c.b / 255.0);
     }
     const PixelReader::Layout ok{8, 32, true, true};
-    EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, ok, 1, 0));                      // outside
-    EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, ok, 0, -1));                     // outside
-    EXPECT_FALSE(PixelReader::rgb(bytes, 3, 1, 1, 4, ok, 0, 0));                      // data too short
+    EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, ok, 1, 0));                          // outside
+    EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, ok, 0, -1));                         // outside
+    EXPECT_FALSE(PixelReader::rgb(bytes, 3, 1, 1, 4, ok, 0, 0));                          // data too short
     EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, PixelReader::Layout{16, 32}, 0, 0)); // 16-bit components
     EXPECT_FALSE(PixelReader::rgb(bytes, 4, 1, 1, 4, PixelReader::Layout{8, 24}, 0, 0));  // 24 bits per pixel
 }
@@ -101,7 +105,8 @@ SampledRegion regionOf(const QImage& image, QPoint center, ColorProfile space = 
 TEST(SampledRegion, MeanIsTakenInLinearLight) {
     QImage image(3, 3, QImage::Format_RGB32);
     image.fill(Qt::black);
-    for (QPoint p : {QPoint(0, 0), QPoint(2, 0), QPoint(1, 1), QPoint(0, 2)}) image.setPixel(p, qRgb(255, 255, 255));
+    for (QPoint p : {QPoint(0, 0), QPoint(2, 0), QPoint(1, 1), QPoint(0, 2)})
+        image.setPixel(p, qRgb(255, 255, 255));
     const auto color = regionOf(image, {1, 1}).centerColor(3);
     ASSERT_TRUE(color);
     EXPECT_NEAR(color->lr, 4.0 / 9.0, 1e-12);
@@ -119,10 +124,12 @@ TEST(SampledRegion, ApertureAtEdgesAndOddValues) {
     // Column x holds grey level x * 10, so the mean shows which pixels counted.
     QImage image(10, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) image.setPixel(x, y, qRgb(x * 10, x * 10, x * 10));
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(x, y, qRgb(x * 10, x * 10, x * 10));
     const auto meanOf = [](std::initializer_list<int> columns) {
         double sum = 0;
-        for (int c : columns) sum += ColorValue::sRGB(c * 10 / 255.0, 0, 0).lr;
+        for (int c : columns)
+            sum += ColorValue::sRGB(c * 10 / 255.0, 0, 0).lr;
         return sum / double(columns.size());
     };
     // Aperture 7 in the middle: 49 pixels, columns 2…8.
@@ -130,7 +137,8 @@ TEST(SampledRegion, ApertureAtEdgesAndOddValues) {
     // At the left edge only columns 0…3 exist.
     EXPECT_NEAR(regionOf(image, {0, 5}).centerColor(7)->lr, meanOf({0, 1, 2, 3}), 1e-12);
     // Aperture 0 or below (an edited preference) reads the centre pixel.
-    for (int aperture : {0, -3}) EXPECT_NEAR(regionOf(image, {4, 4}).centerColor(aperture)->lr, meanOf({4}), 1e-12);
+    for (int aperture : {0, -3})
+        EXPECT_NEAR(regionOf(image, {4, 4}).centerColor(aperture)->lr, meanOf({4}), 1e-12);
     // No readable pixel: nothing.
     EXPECT_FALSE(regionOf(image, {40, 40}).centerColor(3));
     EXPECT_FALSE(regionOf(image.convertToFormat(QImage::Format_RGB888), {4, 4}).centerColor(3));
@@ -181,8 +189,9 @@ TEST(SampledRegion, DisplayICCReadsComponentsAsSRGB) {
 class SamplerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        capture.displays = {ScreenCaptureDouble::display("left", QRect(0, 0, 100, 80), 2, QColor(255, 0, 0)),
-                            ScreenCaptureDouble::display("right", QRect(100, 0, 100, 80), 1, QColor(0, 0, 255))};
+        capture.displays = {
+            ScreenCaptureDouble::display("left", QRect(0, 0, 100, 80), 2, QColor(255, 0, 0)),
+            ScreenCaptureDouble::display("right", QRect(100, 0, 100, 80), 1, QColor(0, 0, 255))};
         sampler.screenAt = [this](const QPointF& p) -> std::optional<SamplerScreen> {
             for (const CaptureDisplay& d : capture.displays)
                 if (d.frame.contains(p.toPoint())) return SamplerScreen{d.id, d.frame, d.scale};
@@ -207,14 +216,18 @@ TEST_F(SamplerFixture, ProfilesChooseCaptures) {
         {ProfileOverride::sRGB, true, {CaptureColorSpace::sRGB}, ColorProfile::sRGB},
         {ProfileOverride::displayP3, true, {CaptureColorSpace::displayP3}, ColorProfile::displayP3},
         {ProfileOverride::display, false, {CaptureColorSpace::displayP3}, ColorProfile::displayP3},
-        {ProfileOverride::display, true, {CaptureColorSpace::displayP3, CaptureColorSpace::sRGB}, ColorProfile::sRGB},
+        {ProfileOverride::display,
+         true,
+         {CaptureColorSpace::displayP3, CaptureColorSpace::sRGB},
+         ColorProfile::sRGB},
     };
     for (const Case& c : cases) {
         capture.captures.clear();
         const ScreenSampler::Capture result = sampler.capture(QPointF(50, 40), 13, c.profile, c.exact);
         ASSERT_TRUE(result.region);
         ASSERT_EQ(capture.captures.size(), c.spaces.size());
-        for (size_t i = 0; i < c.spaces.size(); ++i) EXPECT_EQ(capture.captures[i].space, c.spaces[i]);
+        for (size_t i = 0; i < c.spaces.size(); ++i)
+            EXPECT_EQ(capture.captures[i].space, c.spaces[i]);
         const ColorValue color = *result.region->centerColor(5);
         EXPECT_EQ(color.source, c.source);
         // sRGB red read every way; byte-exact where the sRGB bytes are used.
@@ -233,7 +246,8 @@ TEST_F(SamplerFixture, ProfilesChooseCaptures) {
 }
 
 TEST_F(SamplerFixture, CapturesTheDisplayUnderThePoint) {
-    const ScreenSampler::Capture left = sampler.capture(QPointF(10.25, 10.75), 13, ProfileOverride::sRGB, false);
+    const ScreenSampler::Capture left =
+        sampler.capture(QPointF(10.25, 10.75), 13, ProfileOverride::sRGB, false);
     ASSERT_TRUE(left.region);
     EXPECT_EQ(left.region->screen, "left");
     EXPECT_EQ(left.region->scale, 2);

@@ -11,22 +11,30 @@ using namespace tessik;
 
 namespace {
 
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject object(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
-std::optional<Sound::Layer> layer(const char* json) { return Sound::Layer::fromJSON(object(json)); }
+std::optional<Sound::Layer> layer(const char* json) {
+    return Sound::Layer::fromJSON(object(json));
+}
 
-SoundPack pack(const QString& id, const QString& name) { return SoundPack{id, name, {}, {}}; }
+SoundPack pack(const QString& id, const QString& name) {
+    return SoundPack{id, name, {}, {}};
+}
 
 QStringList ids(const QList<SoundPack>& packs) {
     QStringList result;
-    for (const SoundPack& p : packs) result.append(p.id);
+    for (const SoundPack& p : packs)
+        result.append(p.id);
     return result;
 }
 
 } // namespace
 
 TEST(SoundPackTest, SmallestPackTakesEveryDefault) {
-    const auto p = SoundPack::read("soft pastel", R"({"sounds": {"select": {"source": {"type": "sine", "frequency": 440}}}})");
+    const auto p = SoundPack::read(
+        "soft pastel", R"({"sounds": {"select": {"source": {"type": "sine", "frequency": 440}}}})");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->name, "Soft Pastel");
     EXPECT_EQ(p->description, "");
@@ -49,8 +57,9 @@ TEST(SoundPackTest, SmallestPackTakesEveryDefault) {
 }
 
 TEST(SoundPackTest, FilesThatAreNotPacks) {
-    for (const char* bytes : {R"([{"sounds": {}}])", R"({"sounds": []})", R"({"name": "No sounds"})", "{not json",
-                              R"({"sounds": {"select": {"source": {"type": "sine", "frequency": 440}}}} trailing)"})
+    for (const char* bytes :
+         {R"([{"sounds": {}}])", R"({"sounds": []})", R"({"name": "No sounds"})", "{not json",
+          R"({"sounds": {"select": {"source": {"type": "sine", "frequency": 440}}}} trailing)"})
         EXPECT_FALSE(SoundPack::read("x", bytes)) << bytes;
     // Present but with nothing valid in it is still a pack, with no sounds.
     const auto empty = SoundPack::read("x", R"({"name": 3, "description": false, "sounds": {"select": 1}})");
@@ -93,7 +102,8 @@ TEST(SoundPackTest, LayerReadingRules) {
         {R"({"source": {"type": "noise", "frequency": {"start": 880}}})", true},
         {R"({"source": {"type": "sawtooth", "frequency": 3}})", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(layer(c.json).has_value(), c.valid) << c.json;
+    for (const Case& c : cases)
+        EXPECT_EQ(layer(c.json).has_value(), c.valid) << c.json;
 
     EXPECT_EQ(layer(R"({"source": {"type": "noise", "frequency": {"start": 880}}})")->frequency, 0);
     const auto glide = layer(R"({"source": {"type": "sine", "frequency": {"start": 880, "end": 440}}})");
@@ -104,12 +114,14 @@ TEST(SoundPackTest, LayerReadingRules) {
     EXPECT_EQ(layer(R"({"source": {"type": "noise", "color": "pink"}})")->noiseColor, Color::pink);
     EXPECT_EQ(layer(R"({"source": {"type": "noise", "color": "brown"}})")->noiseColor, Color::brown);
     EXPECT_EQ(layer(R"({"source": {"type": "noise", "color": "Pink"}})")->noiseColor, Color::white);
-    EXPECT_EQ(layer(R"({"source": {"type": "sine", "frequency": 1, "color": "pink"}})")->noiseColor, Color::white);
+    EXPECT_EQ(layer(R"({"source": {"type": "sine", "frequency": 1, "color": "pink"}})")->noiseColor,
+              Color::white);
 
     const auto fmHalf = layer(R"({"source": {"type": "sine", "frequency": 1, "fm": {"ratio": 2}}})");
     EXPECT_FALSE(fmHalf->fmRatio);
     EXPECT_EQ(fmHalf->fmDepth, 0);
-    const auto fm = layer(R"({"source": {"type": "sine", "frequency": 1, "fm": {"ratio": 2, "depth": 30}, "detune": -12}})");
+    const auto fm = layer(
+        R"({"source": {"type": "sine", "frequency": 1, "fm": {"ratio": 2, "depth": 30}, "detune": -12}})");
     EXPECT_EQ(fm->fmRatio, 2);
     EXPECT_EQ(fm->fmDepth, 30);
     EXPECT_EQ(fm->detune, -12);
@@ -143,7 +155,8 @@ TEST(SoundPackTest, FilterReadingRules) {
     EXPECT_EQ(l->filters[3], (Sound::Filter{Sound::Filter::Kind::notch, 300, 1, 0, 0.1, 900.0, 0.2}));
 
     // "filter" is read only when "filters" is not an array of objects.
-    const auto single = layer(R"({"source": {"type": "sine", "frequency": 1}, "filters": [{"type": "notch", "frequency": 1}, 2],
+    const auto single = layer(
+        R"({"source": {"type": "sine", "frequency": 1}, "filters": [{"type": "notch", "frequency": 1}, 2],
                                   "filter": {"type": "lowshelf", "frequency": 100}})");
     ASSERT_EQ(single->filters.size(), 1);
     EXPECT_EQ(single->filters[0].kind, Sound::Filter::Kind::lowshelf);
@@ -153,18 +166,22 @@ TEST(SoundPackTest, FilterReadingRules) {
 }
 
 TEST(SoundPackTest, DisplayOrder) {
-    QList<SoundPack> packs = {pack("zeta", "Zeta"), pack("core", "Aardvark"), pack("alpha", "Beta"),
-                              pack("mechanical", "Zzz"), pack("omega", "Alpha"), pack("soft", "Soft")};
+    QList<SoundPack> packs = {pack("zeta", "Zeta"),      pack("core", "Aardvark"), pack("alpha", "Beta"),
+                              pack("mechanical", "Zzz"), pack("omega", "Alpha"),   pack("soft", "Soft")};
     SoundPack::sortForDisplay(packs);
     EXPECT_EQ(ids(packs), (QStringList{"mechanical", "soft", "core", "omega", "alpha", "zeta"}));
 }
 
 TEST(SoundPackTest, CapitalisedIDs) {
     const std::pair<QString, QString> cases[] = {
-        {"mechanical", "Mechanical"}, {"soft pastel", "Soft Pastel"}, {"LOUD-ones", "Loud-Ones"},
-        {"retro_8bit", "Retro_8bit"}, {"", ""},
+        {"mechanical", "Mechanical"},
+        {"soft pastel", "Soft Pastel"},
+        {"LOUD-ones", "Loud-Ones"},
+        {"retro_8bit", "Retro_8bit"},
+        {"", ""},
     };
-    for (const auto& [id, name] : cases) EXPECT_EQ(SoundPack::capitalised(id), name) << id.toStdString();
+    for (const auto& [id, name] : cases)
+        EXPECT_EQ(SoundPack::capitalised(id), name) << id.toStdString();
 }
 
 TEST(SoundPackTest, FolderSkipsWhatIsNotAPack) {
@@ -187,10 +204,12 @@ TEST(SoundPackTest, FolderSkipsWhatIsNotAPack) {
 // The packs we ship: all eight, every event, each one short, audible and unclipped.
 TEST(SoundPackTest, ShippedPacksAreCompleteAndClean) {
     const QList<SoundPack> packs = Sounds::loadPacks();
-    EXPECT_EQ(ids(packs), (QStringList{"mechanical", "minimal", "soft", "crisp", "retro", "organic", "playful", "core"}));
+    EXPECT_EQ(ids(packs),
+              (QStringList{"mechanical", "minimal", "soft", "crisp", "retro", "organic", "playful", "core"}));
     for (const SoundPack& p : packs) {
         EXPECT_FALSE(p.description.isEmpty()) << p.id.toStdString();
-        EXPECT_EQ(p.sounds.keys(), (QStringList{"delete", "error", "select", "success", "toggle-off", "toggle-on"}))
+        EXPECT_EQ(p.sounds.keys(),
+                  (QStringList{"delete", "error", "select", "success", "toggle-off", "toggle-on"}))
             << p.id.toStdString();
         for (auto it = p.sounds.begin(); it != p.sounds.end(); ++it) {
             const std::string where = (p.id + "/" + it.key()).toStdString();
@@ -198,7 +217,8 @@ TEST(SoundPackTest, ShippedPacksAreCompleteAndClean) {
             ASSERT_TRUE(samples) << where;
             EXPECT_LE(samples->size(), 48000u) << where;
             float peak = 0;
-            for (float s : *samples) peak = std::max(peak, std::abs(s));
+            for (float s : *samples)
+                peak = std::max(peak, std::abs(s));
             EXPECT_GT(peak, 0.1f) << where;
             EXPECT_LT(peak, 0.8f) << where;
         }

@@ -59,7 +59,8 @@ TEST(SoundRendererTest, BufferLastsForTheLatestLayerPlusATenthAndDelaysLayers) {
 
     const std::vector<float> alone = render({late});
     // Nothing before the delay; the attack starts at 0 from there.
-    for (size_t j = 0; j <= 4800; ++j) EXPECT_EQ(alone[j], 0.0f) << j;
+    for (size_t j = 0; j <= 4800; ++j)
+        EXPECT_EQ(alone[j], 0.0f) << j;
     EXPECT_NEAR(alone[4800 + 1200], 0.3 * 1200 / 2400, 1e-6);
 }
 
@@ -74,7 +75,8 @@ TEST(SoundRendererTest, TheLastEightMillisecondsOfEachLayerFadeLinearly) {
     const std::vector<float> samples = render({held});
     ASSERT_EQ(samples.size(), n);
     EXPECT_FLOAT_EQ(samples[n - fade], 0.5f);
-    for (size_t j = n - fade + 1; j < n; ++j) EXPECT_NEAR(samples[j], 0.5 * double(n - j) / fade, 1e-6) << j;
+    for (size_t j = n - fade + 1; j < n; ++j)
+        EXPECT_NEAR(samples[j], 0.5 * double(n - j) / fade, 1e-6) << j;
 
     // The second layer fades inside the buffer, at its own end.
     const std::vector<float> mixed = render({held, shorter});
@@ -103,11 +105,14 @@ TEST(SoundRendererTest, EnvelopeLevels) {
         {"attack 0 starts at full gain", 0, 0.3, 0, 0, 0.3, 0, 0.3},
         {"linear attack", 0.1, 0.3, 0, 0, 0.3, 0.05, 0.15},
         {"plain decay", 0, 0.3, 0, 0, 0.3, 0.2, (0.3 - 0.0001) * std::exp(-0.2 / tau) + 0.0001},
-        {"plain decay has no release", 0, 0.3, 0, 0.2, 0.3, 0.4, (0.3 - 0.0001) * std::exp(-0.4 / tau) + 0.0001},
-        {"short decay floors its time constant", 0, 0, 0, 0, 0.3, 0.000125, (0.3 - 0.0001) * std::exp(-1.25) + 0.0001},
+        {"plain decay has no release", 0, 0.3, 0, 0.2, 0.3, 0.4,
+         (0.3 - 0.0001) * std::exp(-0.4 / tau) + 0.0001},
+        {"short decay floors its time constant", 0, 0, 0, 0, 0.3, 0.000125,
+         (0.3 - 0.0001) * std::exp(-1.25) + 0.0001},
         {"decay towards the sustain level", 0, 0.3, 0.5, 0.2, 0.3, 0.2, L + (0.3 - L) * std::exp(-0.2 / tau)},
         {"at the end of the decay", 0, 0.3, 0.5, 0.2, 0.3, 0.3, L + (0.3 - L) * std::exp(-3.0)},
-        {"release from the level then", 0, 0.3, 0.5, 0.2, 0.3, 0.35, std::exp(-0.05 / (0.2 / 3)) * R + 0.0001},
+        {"release from the level then", 0, 0.3, 0.5, 0.2, 0.3, 0.35,
+         std::exp(-0.05 / (0.2 / 3)) * R + 0.0001},
         {"release after an attack", 0.1, 0.3, 0.5, 0.2, 0.3, 0.45, std::exp(-0.05 / (0.2 / 3)) * R + 0.0001},
     };
     for (const Case& c : cases) {
@@ -209,15 +214,18 @@ TEST(SoundRendererTest, FilterEnvelopeSweepsTheCutoff) {
     auto energy = [](const std::vector<std::vector<float>>& all, size_t from, size_t to) {
         double sum = 0;
         for (const std::vector<float>& s : all)
-            for (size_t j = from; j < to; ++j) sum += double(s[j]) * s[j];
+            for (size_t j = from; j < to; ++j)
+                sum += double(s[j]) * s[j];
         return sum;
     };
     std::vector<std::vector<float>> fixed, swept;
-    for (int i = 0; i < renders; ++i) fixed.push_back(render({layer}));
+    for (int i = 0; i < renders; ++i)
+        fixed.push_back(render({layer}));
     layer.filters[0].envelopePeak = 12000;
     layer.filters[0].envelopeAttack = 0.05;
     layer.filters[0].envelopeDecay = 0.1;
-    for (int i = 0; i < renders; ++i) swept.push_back(render({layer}));
+    for (int i = 0; i < renders; ++i)
+        swept.push_back(render({layer}));
     EXPECT_GT(energy(swept, 1200, 4800), 10 * energy(fixed, 1200, 4800));
     // After the envelope the cutoff is back at its base.
     EXPECT_LT(energy(swept, 9600, 14000), 2 * energy(fixed, 9600, 14000));
@@ -267,12 +275,18 @@ TEST(SoundRendererTest, FrequencyResponseMatchesAnIndependentComputation) {
         double frequency, q, gainDB, sampleRate;
     };
     const Case cases[] = {
-        {Kind::lowpass, "lowpass", 1000, 0, 0, 48000},     {Kind::lowpass, "lowpass", 3000, 12, 0, 44100},
-        {Kind::highpass, "highpass", 500, 1, 0, 48000},    {Kind::highpass, "highpass", 8000, -3, 0, 96000},
-        {Kind::bandpass, "bandpass", 2000, 4, 0, 48000},   {Kind::notch, "notch", 1200, 0.7, 0, 48000},
-        {Kind::peaking, "peaking", 800, 2, 9, 48000},      {Kind::peaking, "peaking", 5000, 0.5, -12, 44100},
-        {Kind::lowshelf, "lowshelf", 300, 1, 6, 48000},    {Kind::lowshelf, "lowshelf", 300, 0.4, -10, 48000},
-        {Kind::highshelf, "highshelf", 4000, 1, -6, 48000}, {Kind::highshelf, "highshelf", 4000, 2, 3, 44100},
+        {Kind::lowpass, "lowpass", 1000, 0, 0, 48000},
+        {Kind::lowpass, "lowpass", 3000, 12, 0, 44100},
+        {Kind::highpass, "highpass", 500, 1, 0, 48000},
+        {Kind::highpass, "highpass", 8000, -3, 0, 96000},
+        {Kind::bandpass, "bandpass", 2000, 4, 0, 48000},
+        {Kind::notch, "notch", 1200, 0.7, 0, 48000},
+        {Kind::peaking, "peaking", 800, 2, 9, 48000},
+        {Kind::peaking, "peaking", 5000, 0.5, -12, 44100},
+        {Kind::lowshelf, "lowshelf", 300, 1, 6, 48000},
+        {Kind::lowshelf, "lowshelf", 300, 0.4, -10, 48000},
+        {Kind::highshelf, "highshelf", 4000, 1, -6, 48000},
+        {Kind::highshelf, "highshelf", 4000, 2, 3, 44100},
         {Kind::bandpass, "bandpass", 15000, 0.3, 0, 32000},
     };
     QJsonArray filters;
@@ -284,7 +298,8 @@ TEST(SoundRendererTest, FrequencyResponseMatchesAnIndependentComputation) {
         filter.gainDB = c.gainDB;
         Biquad section(filter, c.sampleRate);
         QJsonArray impulse;
-        for (int j = 0; j < 8192; ++j) impulse.append(section.process(j == 0 ? 1.0 : 0.0));
+        for (int j = 0; j < 8192; ++j)
+            impulse.append(section.process(j == 0 ? 1.0 : 0.0));
         filters.append(QJsonObject{{"type", c.name},
                                    {"frequency", c.frequency},
                                    {"q", c.q},
@@ -299,9 +314,11 @@ TEST(SoundRendererTest, FrequencyResponseMatchesAnIndependentComputation) {
     file.close();
 
     QProcess process;
-    process.start(python, {QStringLiteral(TESSIK_SOURCE_DIR "/tests/application/Picker/biquad_reference.py"), file.fileName()});
+    process.start(python, {QStringLiteral(TESSIK_SOURCE_DIR "/tests/application/Picker/biquad_reference.py"),
+                           file.fileName()});
     ASSERT_TRUE(process.waitForFinished(60000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     if (process.exitCode() == 77) GTEST_SKIP() << output.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
 }

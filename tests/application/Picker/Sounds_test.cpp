@@ -29,7 +29,8 @@ protected:
 
     QList<int> voicesUsed() const {
         QList<int> voices;
-        for (const auto& s : output.scheduled) voices.append(s.voice);
+        for (const auto& s : output.scheduled)
+            voices.append(s.voice);
         return voices;
     }
 };
@@ -52,7 +53,8 @@ TEST_F(SoundsTest, SetsUpOnTheFirstPlayAndRendersAtTheOutputRate) {
 
 TEST_F(SoundsTest, FivePlaysGoRoundTheFourVoicesAndTheFifthInterruptsTheFirst) {
     const Event events[] = {Event::pick, Event::delete_, Event::copy, Event::delete_, Event::success};
-    for (Event event : events) sounds.play(event, "first");
+    for (Event event : events)
+        sounds.play(event, "first");
     // "success" is not in the first pack: nothing played for it.
     EXPECT_EQ(voicesUsed(), (QList<int>{0, 1, 2, 3}));
     sounds.play(Event::success, "second");

@@ -16,9 +16,11 @@ TEST(QtAppearance, SystemLeavesNoApplicationPaletteSet) {
 
     appearance.apply(ColorScheme::dark);
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QtAppearance::darkPalette().color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              QtAppearance::darkPalette().color(QPalette::Window));
     appearance.apply(ColorScheme::light);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QtAppearance::lightPalette().color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              QtAppearance::lightPalette().color(QPalette::Window));
 
     appearance.apply(ColorScheme::system);
     EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_SetPalette));

@@ -1,5 +1,5 @@
-#include "Platform/ApplicationDirectory.h"
 #include "Palettes/NameBound.h"
+#include "Platform/ApplicationDirectory.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +11,9 @@ namespace {
 
 TEST(XdgApplicationDirectory, ReadsNameAndIconOfTheMainGroup) {
     const auto app = XdgApplicationDirectory::readEntry(
-        "org.example.Editor", "# comment\n[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
-                              "Icon=accessories-text-editor\n[Desktop Action new]\nName=New Window\n");
+        "org.example.Editor",
+        "# comment\n[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
+        "Icon=accessories-text-editor\n[Desktop Action new]\nName=New Window\n");
     ASSERT_TRUE(app);
     EXPECT_EQ(app->name, QStringLiteral("Editor"));
     EXPECT_EQ(app->iconName, QStringLiteral("accessories-text-editor"));

@@ -8,7 +8,9 @@ using namespace tessik;
 
 namespace {
 
-AudioBuffer buffer(std::vector<float> samples) { return std::make_shared<const std::vector<float>>(std::move(samples)); }
+AudioBuffer buffer(std::vector<float> samples) {
+    return std::make_shared<const std::vector<float>>(std::move(samples));
+}
 
 std::vector<float> mix(AudioMixer& mixer, qsizetype frames) {
     std::vector<float> out(size_t(frames), 99.0f);
@@ -59,7 +61,8 @@ TEST(AudioMixerTest, TakesBuffersFromAnotherThreadInOrder) {
     AudioMixer mixer(1);
     std::thread producer([&] {
         for (int i = 1; i <= 1000; ++i)
-            while (!mixer.post(0, buffer({float(i) / 1000}))) std::this_thread::yield();
+            while (!mixer.post(0, buffer({float(i) / 1000})))
+                std::this_thread::yield();
     });
     float last = 0;
     int seen = 0;

@@ -8,7 +8,9 @@
 using namespace tessik;
 
 // The program finds its sound module (built beside it) and takes the output from it.
-TEST(AudioOutputTest, TheSystemOutputComesFromTheSoundModule) { EXPECT_TRUE(AudioOutput::hasSystemOutput()); }
+TEST(AudioOutputTest, TheSystemOutputComesFromTheSoundModule) {
+    EXPECT_TRUE(AudioOutput::hasSystemOutput());
+}
 
 // The system output on a real device. Machines without a sound server (CI,
 // containers) skip it; there the engine's fake output stands in.
@@ -23,9 +25,11 @@ TEST(AudioOutputTest, SystemOutputPlaysInterruptsAndTearsDown) {
     ASSERT_TRUE(tessik::testing::waitUntil([&] { return output.isRunning(); }));
 
     std::vector<float> tone(size_t(rate / 5));
-    for (size_t j = 0; j < tone.size(); ++j) tone[j] = float(0.2 * std::sin(2 * M_PI * 440 * double(j) / rate));
+    for (size_t j = 0; j < tone.size(); ++j)
+        tone[j] = float(0.2 * std::sin(2 * M_PI * 440 * double(j) / rate));
     const auto buffer = std::make_shared<const std::vector<float>>(std::move(tone));
-    for (int i = 0; i < 6; ++i) output.schedule(i % 4, buffer);
+    for (int i = 0; i < 6; ++i)
+        output.schedule(i % 4, buffer);
     // The main thread is busy for a while: the output keeps running on its own.
     QElapsedTimer busy;
     busy.start();

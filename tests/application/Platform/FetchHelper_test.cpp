@@ -29,7 +29,9 @@ using tessik::testing::LocalHTTPServer;
 namespace {
 
 // The program's client on the helper at `path`.
-std::unique_ptr<HTTPClient> clientOn(const QString& path) { return std::make_unique<FetchProcessClient>(path); }
+std::unique_ptr<HTTPClient> clientOn(const QString& path) {
+    return std::make_unique<FetchProcessClient>(path);
+}
 
 // A stand-in helper: a shell script that takes the request and then does `then`.
 QString fakeHelper(const QTemporaryDir& dir, const char* name, const QByteArray& then) {
@@ -59,15 +61,15 @@ TEST(FetchHelperTest, AHelperThatFailsEndsTheExchangeWithAReason) {
     } cases[] = {
         {"not installed", QString(), 0, 0, HTTPClient::Failure::error, "The network module is not installed"},
         {"cannot start", notExecutable.fileName(), 0, 0, HTTPClient::Failure::error, "could not be started"},
-        {"malformed answer", fakeHelper(dir, "garbage", "printf 'not a frame'"), 0, 0, HTTPClient::Failure::error,
-         "no readable answer: the frame has no valid header"},
+        {"malformed answer", fakeHelper(dir, "garbage", "printf 'not a frame'"), 0, 0,
+         HTTPClient::Failure::error, "no readable answer: the frame has no valid header"},
         // A header that promises 64 bytes of answer and ends.
         {"short answer", fakeHelper(dir, "short", R"(printf 'TKFX\000\002A\000\000\000\100')"), 0, 0,
          HTTPClient::Failure::error, "no readable answer: the frame is cut short"},
-        {"dies mid-answer", fakeHelper(dir, "dies", "printf 'TKFX'; kill -KILL $$"), 0, 0, HTTPClient::Failure::error,
-         "stopped before answering"},
-        {"silent past the time-out", fakeHelper(dir, "hangs", "exec sleep 30"), 200, 0, HTTPClient::Failure::timedOut,
-         "No answer within 200 ms"},
+        {"dies mid-answer", fakeHelper(dir, "dies", "printf 'TKFX'; kill -KILL $$"), 0, 0,
+         HTTPClient::Failure::error, "stopped before answering"},
+        {"silent past the time-out", fakeHelper(dir, "hangs", "exec sleep 30"), 200, 0,
+         HTTPClient::Failure::timedOut, "No answer within 200 ms"},
         {"more output than the limit", fakeHelper(dir, "floods", "exec head -c 100000 /dev/zero"), 0, 1000,
          HTTPClient::Failure::tooLarge, "larger than 1000 bytes"},
     };
@@ -94,7 +96,8 @@ TEST(FetchHelperTest, ShuttingDownKillsRunningHelpers) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    auto client = clientOn(fakeHelper(dir, "hangs", "echo $$ >'" + QFile::encodeName(pidFile) + "'; exec sleep 30"));
+    auto client =
+        clientOn(fakeHelper(dir, "hangs", "echo $$ >'" + QFile::encodeName(pidFile) + "'; exec sleep 30"));
     ASSERT_TRUE(client);
     bool answered = false;
     HTTPClient::Request request;
@@ -113,7 +116,8 @@ TEST(FetchHelperTest, ShuttingDownKillsRunningHelpers) {
 // Malformed or oversized input is refused before anything goes out: a
 // message on standard error, nothing on standard output, exit status 2.
 TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
-    const QString helper = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch"));
+    const QString helper =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch"));
     ASSERT_TRUE(QFile::exists(helper));
     const QByteArray header = QByteArray("TKFX\0\2Q", 7);
     const struct {
@@ -128,7 +132,8 @@ TEST(FetchHelperTest, TheHelperRefusesAMalformedRequest) {
         {"payload shorter than its length", header + QByteArray("\0\0\0\x10", 4) + "abc", "cut short"},
         {"bytes after the end", header + QByteArray("\0\0\0\0", 4) + "x", "after its end"},
         // The method's length claims far more than the payload holds.
-        {"field longer than the frame", header + QByteArray("\0\0\0\4\xff\xff\xff\xff", 8), "fields are malformed"},
+        {"field longer than the frame", header + QByteArray("\0\0\0\4\xff\xff\xff\xff", 8),
+         "fields are malformed"},
         {"oversized", QByteArray(17 * 1024 * 1024, 'x'), "too large"},
     };
     for (const auto& c : cases) {
@@ -178,7 +183,9 @@ TEST(FetchHelperTest, ASessionHelperRefusesMalformedFrames) {
     }
 }
 
-QString realHelper() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch")); }
+QString realHelper() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessik-fetch"));
+}
 
 // A server that answers every request with a body far larger than any limit,
 // written only as fast as the client takes it: in chunks, without a length
@@ -210,7 +217,8 @@ public:
         });
     }
     QUrl url(const char* path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)));
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path)));
     }
 
 private:
@@ -219,8 +227,10 @@ private:
         if (!socket->property("kind").isNull()) return;
         const QByteArray path = LocalHTTPServer::path(request);
         socket->setProperty("kind", path);
-        if (path == "/chunked") socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-        else if (path == "/until-close") socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        if (path == "/chunked")
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        else if (path == "/until-close")
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
         else
             socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
                           QByteArray::number(m_deflated.size()) + "\r\nConnection: close\r\n\r\n");
@@ -237,7 +247,8 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        QByteArray block = kind == "/deflated" ? m_deflated.mid(offset, 64 * 1024) : QByteArray(64 * 1024, 'a');
+        QByteArray block =
+            kind == "/deflated" ? m_deflated.mid(offset, 64 * 1024) : QByteArray(64 * 1024, 'a');
         socket->setProperty("offset", offset + block.size());
         sent += block.size();
         if (kind == "/chunked") block = QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n";
@@ -306,7 +317,9 @@ TEST(FetchHelperTest, TheHelperStopsReadingAtTheLimitAsBytesArrive) {
             EXPECT_TRUE(answer->error.contains(QLatin1String("larger than"))) << answer->error.toStdString();
         }
         // The server stopped soon after the limit: the request was abandoned, not read to its end.
-        EXPECT_LT(server.sent, (c.path == std::string("/deflated") ? server.deflatedBytes() : FloodingServer::floodBytes) / 2);
+        EXPECT_LT(server.sent,
+                  (c.path == std::string("/deflated") ? server.deflatedBytes() : FloodingServer::floodBytes) /
+                      2);
         EXPECT_GT(peak, 0);
 #if !defined(__SANITIZE_ADDRESS__)
         // The address checker's own memory in the helper passes this alone.
@@ -338,7 +351,8 @@ TEST(FetchHelperTest, ASessionRunsItsExchangesInOneHelper) {
     for (int i = 0; i < 6; ++i) {
         HTTPClient::Request request;
         request.url = server.url(QStringLiteral("/%1").arg(i));
-        pending.push_back(session->start(request, [&answers, i](const HTTPClient::Answer& answer) { answers[i] = answer; }));
+        pending.push_back(session->start(
+            request, [&answers, i](const HTTPClient::Answer& answer) { answers[i] = answer; }));
     }
     ASSERT_TRUE(tessik::testing::waitUntil([&] { return answers.size() == 6; }, 20000));
     EXPECT_EQ(helpers(), 1);
@@ -370,18 +384,21 @@ TEST(FetchHelperTest, ASessionOutlivesItsHelper) {
         int exchanges; // each in a new helper
     } cases[] = {
         {"dies", "kill -KILL $$", HTTPClient::Failure::error, "stopped before answering", 2},
-        {"not a frame", "printf 'not a frame at all'; exec sleep 30", HTTPClient::Failure::error, "no valid header", 2},
+        {"not a frame", "printf 'not a frame at all'; exec sleep 30", HTTPClient::Failure::error,
+         "no valid header", 2},
         // An answer to the session's first request (number 1) that claims 2 GiB.
         {"past the limit", R"(printf 'TKFX\000\002a\177\377\377\377\000\000\000\001'; exec sleep 30)",
          HTTPClient::Failure::tooLarge, "larger than 1000 bytes", 1},
         {"answers no request", R"(printf 'TKFX\000\002a\000\000\000\004\000\000\000\143'; exec sleep 30)",
          HTTPClient::Failure::error, "answered no request", 2},
-        {"silent past the time-out", "exec sleep 30", HTTPClient::Failure::timedOut, "No answer within 200 ms", 1},
+        {"silent past the time-out", "exec sleep 30", HTTPClient::Failure::timedOut,
+         "No answer within 200 ms", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Acts on the first byte of its first request.
-        const QString path = dir.filePath(QLatin1String(c.name).toString().replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString path =
+            dir.filePath(QLatin1String(c.name).toString().replace(QLatin1Char(' '), QLatin1Char('-')));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\nhead -c 1 >/dev/null\n" + c.then + "\n");

@@ -67,12 +67,18 @@ TEST(KeyCombo, JsonRoundTripsAndWritesBothMembersOnly) {
 
 TEST(KeyCombo, JsonDecodingIsStrict) {
     const char* invalid[] = {
-        R"({"keyCode":70000,"modifiers":0})",  R"({"keyCode":8,"modifiers":-1})",
-        R"({"keyCode":8})",                    R"({"modifiers":0})",
-        R"({"keyCode":-1,"modifiers":0})",     R"({"keyCode":"8","modifiers":0})",
-        R"({"keyCode":8.5,"modifiers":0})",    R"({"keyCode":true,"modifiers":0})",
-        R"({"keyCode":8,"modifiers":null})",   R"([8,0])",
-        "",                                    "not json",
+        R"({"keyCode":70000,"modifiers":0})",
+        R"({"keyCode":8,"modifiers":-1})",
+        R"({"keyCode":8})",
+        R"({"modifiers":0})",
+        R"({"keyCode":-1,"modifiers":0})",
+        R"({"keyCode":"8","modifiers":0})",
+        R"({"keyCode":8.5,"modifiers":0})",
+        R"({"keyCode":true,"modifiers":0})",
+        R"({"keyCode":8,"modifiers":null})",
+        R"([8,0])",
+        "",
+        "not json",
     };
     for (const char* json : invalid)
         EXPECT_FALSE(KeyCombo::fromJson(json).has_value()) << json;

@@ -31,7 +31,8 @@ TEST(XdgLoginItem, ExecutablePathIsQuotedSoItStaysOneArgument) {
     const QString entry = XdgLoginItem::desktopEntry(R"(/opt/My Apps/te"ss$ik\100%)");
     // Inside quotes " $ \ get a backslash, % doubles; then every backslash
     // doubles for the desktop file's string escaping.
-    EXPECT_TRUE(entry.contains(QStringLiteral(R"(Exec="/opt/My Apps/te\\"ss\\$ik\\\\100%%")"))) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral(R"(Exec="/opt/My Apps/te\\"ss\\$ik\\\\100%%")")))
+        << entry.toStdString();
 }
 
 TEST(XdgLoginItem, PathsThatWouldBreakTheEntryAreRefused) {

@@ -85,7 +85,8 @@ TEST(NetworkTest, HTTPExchangesAndHowTheyFail) {
         {"over the size limit", server.url("/big"), 1000, 0, HTTPClient::Failure::tooLarge, 200},
         {"within the size limit", server.url("/big"), 100'000, 0, HTTPClient::Failure::none, 200},
         {"no answer in time", server.url("/silent"), 0, 300, HTTPClient::Failure::timedOut, 0},
-        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), 0, 0, HTTPClient::Failure::error, 0},
+        {"refused", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)), 0, 0,
+         HTTPClient::Failure::error, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +98,8 @@ TEST(NetworkTest, HTTPExchangesAndHowTheyFail) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->failure, c.failure);
         EXPECT_EQ(answer->status, c.status);
-        EXPECT_EQ(answer->error.isEmpty(), c.failure == HTTPClient::Failure::none) << answer->error.toStdString();
+        EXPECT_EQ(answer->error.isEmpty(), c.failure == HTTPClient::Failure::none)
+            << answer->error.toStdString();
         if (c.failure == HTTPClient::Failure::none) {
             EXPECT_EQ(answer->body.size(), 100'000);
         }
@@ -136,7 +138,8 @@ TEST(NetworkTest, ExchangesRunInTheFetchHelper) {
     const auto helpers = [] {
         QList<qint64> pids;
         for (const qint64 pid : children())
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith("/tessik-fetch")) pids << pid;
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith("/tessik-fetch"))
+                pids << pid;
         return pids;
     };
     ASSERT_TRUE(waitUntil([&] { return helpers().size() == 2; }));
@@ -165,18 +168,22 @@ struct Client {
 
 TEST(NetworkTest, AcceptedConnectionsTalkAndOutliveTheirListener) {
     auto listener = NetworkServices::shared().makeLoopbackListener();
-    ASSERT_EQ(listener->listen(LoopbackListener::Address::ipv4, 0), LoopbackListener::ListenResult::listening);
+    ASSERT_EQ(listener->listen(LoopbackListener::Address::ipv4, 0),
+              LoopbackListener::ListenResult::listening);
     const quint16 port = listener->port();
     ASSERT_NE(port, 0);
     std::unique_ptr<LoopbackConnection> accepted;
-    listener->onConnection = [&](std::unique_ptr<LoopbackConnection> connection) { accepted = std::move(connection); };
+    listener->onConnection = [&](std::unique_ptr<LoopbackConnection> connection) {
+        accepted = std::move(connection);
+    };
 
     Client client(port);
     ASSERT_TRUE(waitUntil([&] { return accepted != nullptr; }));
     EXPECT_TRUE(accepted->peer().startsWith(QStringLiteral("127.0.0.1:"))) << accepted->peer().toStdString();
     QByteArray read;
     accepted->onReadable = [&] {
-        while (accepted->bytesAvailable() > 0) read += accepted->read(3);
+        while (accepted->bytesAvailable() > 0)
+            read += accepted->read(3);
     };
     client.socket.write("hello");
     ASSERT_TRUE(waitUntil([&] { return read == "hello"; }));
@@ -194,7 +201,8 @@ TEST(NetworkTest, AcceptedConnectionsTalkAndOutliveTheirListener) {
 
 TEST(NetworkTest, APeerClosingAndAnAbortAreReported) {
     auto listener = NetworkServices::shared().makeLoopbackListener();
-    ASSERT_EQ(listener->listen(LoopbackListener::Address::ipv4, 0), LoopbackListener::ListenResult::listening);
+    ASSERT_EQ(listener->listen(LoopbackListener::Address::ipv4, 0),
+              LoopbackListener::ListenResult::listening);
     std::vector<std::unique_ptr<LoopbackConnection>> accepted;
     listener->onConnection = [&](std::unique_ptr<LoopbackConnection> connection) {
         accepted.push_back(std::move(connection));
@@ -225,7 +233,8 @@ TEST(NetworkTest, AListenerOnATakenPortFailsWithAReason) {
     auto first = NetworkServices::shared().makeLoopbackListener();
     ASSERT_EQ(first->listen(LoopbackListener::Address::ipv4, 0), LoopbackListener::ListenResult::listening);
     auto second = NetworkServices::shared().makeLoopbackListener();
-    EXPECT_EQ(second->listen(LoopbackListener::Address::ipv4, first->port()), LoopbackListener::ListenResult::failed);
+    EXPECT_EQ(second->listen(LoopbackListener::Address::ipv4, first->port()),
+              LoopbackListener::ListenResult::failed);
     EXPECT_FALSE(second->errorString().isEmpty());
     EXPECT_EQ(second->port(), 0);
 }

@@ -197,8 +197,8 @@ TEST_F(PageSnapshotBoundsTest, SheetsBehindHeadsReadTwoWaysKeepTheHelpersMemoryN
     const QList<std::pair<QByteArray, QByteArray>> spellings = {
         {"folded", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Encoding:\r\n gzip\r\n" + length +
                        "\r\n" + bomb},
-        {"barecr", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\rContent-Encoding: gzip\r\n" + length +
-                       "\r\n" + bomb},
+        {"barecr", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\rContent-Encoding: gzip\r\n" +
+                       length + "\r\n" + bomb},
         {"twospaces", "HTTP/1.1  100 Continue\r\n\r\n" + compressed},
         {"gluedreason", "HTTP/1.1 100Continue\r\n\r\n" + compressed},
         {"signed", "HTTP/1.1 +100 Continue\r\n\r\n" + compressed},
@@ -237,15 +237,16 @@ TEST_F(PageSnapshotBoundsTest, SheetsBehindHeadsReadTwoWaysKeepTheHelpersMemoryN
     const qint64 plain = peakWhileLoading(*plainSite, sheets, [](const QByteArray&) { return "load"; });
 
     auto hostileSite = siteServing(true);
-    const qint64 hostile = peakWhileLoading(*hostileSite, sheets,
-                                            [](const QByteArray& name) { return name == "kept" ? "load" : "error"; });
+    const qint64 hostile = peakWhileLoading(
+        *hostileSite, sheets, [](const QByteArray& name) { return name == "kept" ? "load" : "error"; });
     // Each request came on a connection of its own.
     QList<int> connections = hostileSite->connectionOf;
     std::sort(connections.begin(), connections.end());
     EXPECT_EQ(std::adjacent_find(connections.begin(), connections.end()), connections.end());
 
-    std::printf("peak memory of the helper's processes: plain page %lld KiB, sheets behind odd heads %lld KiB\n",
-                static_cast<long long>(plain), static_cast<long long>(hostile));
+    std::printf(
+        "peak memory of the helper's processes: plain page %lld KiB, sheets behind odd heads %lld KiB\n",
+        static_cast<long long>(plain), static_cast<long long>(hostile));
     ASSERT_GT(plain, 0);
     // Read as the engine reads them, the eight compressed sheets inflate to 800 MiB.
     EXPECT_LT(hostile, plain + 300 * 1024) << "plain " << plain << " KiB, odd heads " << hostile << " KiB";

@@ -238,10 +238,13 @@ protected:
     // A snapshot of `url` under way in its own helper process; `result`
     // holds the outcome once it comes.
     struct Run {
-        Run(const QString& helper, const QUrl& url, const PageSnapshot::Options& options) : snapshots(helper) {
+        Run(const QString& helper, const QUrl& url, const PageSnapshot::Options& options)
+            : snapshots(helper) {
             pending = snapshots.take(url, options, [this](const PageSnapshot::Outcome& o) { result = o; });
         }
-        bool ended() { return waitUntil([this] { return result.has_value(); }, 90000); }
+        bool ended() {
+            return waitUntil([this] { return result.has_value(); }, 90000);
+        }
 
         PageSnapshotProcess snapshots;
         std::optional<PageSnapshot::Outcome> result;
@@ -389,7 +392,8 @@ TEST_F(PageSnapshotGuardTest, ThisMachinesOwnAddressesAreThisComputer) {
 
     auto server = site(page(bases));
     // This server stands for a site on the internet.
-    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS", "127.0.0.1:" + QByteArray::number(server->url("/").port()));
+    qputenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS",
+            "127.0.0.1:" + QByteArray::number(server->url("/").port()));
     const QImage image =
         snapshot(*server, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-public-page.png"));
     ASSERT_FALSE(image.isNull()) << "no image";
@@ -402,7 +406,8 @@ TEST_F(PageSnapshotGuardTest, ThisMachinesOwnAddressesAreThisComputer) {
     qunsetenv("TESSIK_SNAPSHOT_TEST_PUBLIC_ENDPOINTS");
     auto local = site(page(bases));
     ASSERT_FALSE(
-        snapshot(*local, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-local-page.png")).isNull());
+        snapshot(*local, expectedFor(labels), QStringLiteral("snapshot-guard-own-address-local-page.png"))
+            .isNull());
     EXPECT_EQ(bridge.connections, 0) << bridge.all().toStdString();
     const QByteArray reached = other.all();
     for (const QHostAddress& address : tessik::testing::ownAddresses())
@@ -703,7 +708,8 @@ first.src = 'SERVICE/first';
 </script>)")
                                      .replace("SERVICE", serviceBase)
                                      .replace("PUBLIC", publicBase);
-    LocalHTTPServer localSite([&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
+    LocalHTTPServer localSite(
+        [&](const QByteArray&) { return LocalHTTPServer::response(200, "OK", localPage); });
 
     const auto snapshot = [&](bool servicePublic) {
         service.requests.clear();

@@ -17,8 +17,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tessik;
 using tessik::testing::LocalHTTPServer;
@@ -48,7 +48,8 @@ protected:
             200, "OK",
             "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:#1e6fd9}"
             ".bar{position:absolute;left:0;top:0;width:1280px;height:100px;background:#f2a900}"
-            ".corner{position:absolute;right:0;bottom:0;width:200px;height:200px;background:#d92e1e}</style></head>"
+            ".corner{position:absolute;right:0;bottom:0;width:200px;height:200px;background:#d92e1e}</"
+            "style></head>"
             "<body><div class=bar></div><div class=corner></div></body></html>");
     }};
 };
@@ -56,7 +57,8 @@ protected:
 TEST_F(PageSnapshotTest, ALoadedPageGivesItsImage) {
     PageSnapshotProcess snapshots(helper);
     std::optional<std::optional<QImage>> result;
-    auto pending = snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
+    auto pending = snapshots.take(site.url("/page"), {},
+                                  [&](const PageSnapshot::Outcome& outcome) { result = outcome.image; });
     EXPECT_FALSE(result);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
     ASSERT_TRUE(*result) << "no image";
@@ -111,7 +113,8 @@ TEST_F(PageSnapshotTest, NoImageWithoutAFinishedPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
         std::optional<PageSnapshot::Outcome> result;
-        auto pending = snapshots.take(c.url, shortRace, [&](const PageSnapshot::Outcome& outcome) { result = outcome; });
+        auto pending =
+            snapshots.take(c.url, shortRace, [&](const PageSnapshot::Outcome& outcome) { result = outcome; });
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60000));
         EXPECT_FALSE(result->image);
         EXPECT_EQ(result->failure, c.failure);
@@ -122,7 +125,8 @@ TEST_F(PageSnapshotTest, NoImageWithoutAFinishedPage) {
 TEST_F(PageSnapshotTest, DroppingASnapshotEndsItsHelper) {
     PageSnapshotProcess snapshots(helper);
     bool answered = false;
-    auto pending = snapshots.take(site.url("/never"), {}, [&](const PageSnapshot::Outcome&) { answered = true; });
+    auto pending =
+        snapshots.take(site.url("/never"), {}, [&](const PageSnapshot::Outcome&) { answered = true; });
     ASSERT_TRUE(waitUntil([&] { return site.requests.size() == 1; }, 60000));
     EXPECT_EQ(snapshotHelpers(), 1);
     pending.reset();
@@ -147,13 +151,18 @@ TEST_F(PageSnapshotTest, AnEngineThatCannotStartIsNamed) {
         SCOPED_TRACE(c.name);
         const QByteArray before = qgetenv(c.name);
         const bool wasSet = qEnvironmentVariableIsSet(c.name);
-        if (c.value) qputenv(c.name, c.value);
-        else qunsetenv(c.name);
+        if (c.value)
+            qputenv(c.name, c.value);
+        else
+            qunsetenv(c.name);
         std::optional<PageSnapshot::Outcome> result;
-        auto pending = snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& o) { result = o; });
+        auto pending =
+            snapshots.take(site.url("/page"), {}, [&](const PageSnapshot::Outcome& o) { result = o; });
         const bool answered = waitUntil([&] { return result.has_value(); }, 60000);
-        if (wasSet) qputenv(c.name, before);
-        else qunsetenv(c.name);
+        if (wasSet)
+            qputenv(c.name, before);
+        else
+            qunsetenv(c.name);
         ASSERT_TRUE(answered);
         EXPECT_FALSE(result->image);
         EXPECT_EQ(result->failure, c.failure);

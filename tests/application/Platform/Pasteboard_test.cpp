@@ -25,8 +25,9 @@ protected:
     static QString readByAnotherProgram() {
         QProcess xclip;
         QSignalSpy finished(&xclip, &QProcess::finished);
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-t"), QStringLiteral("UTF8_STRING"), QStringLiteral("-o")});
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QStringLiteral("UTF8_STRING"), QStringLiteral("-o")});
         if (!finished.wait(5000)) {
             xclip.kill();
             xclip.waitForFinished();

@@ -1,5 +1,5 @@
-#include "support/WaitUntil.h"
 #include "Platform/SingleInstance.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +19,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace tessik;
@@ -47,7 +47,8 @@ sockaddr_un addressOf(const QString& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray native = QFile::encodeName(path);
-    std::memcpy(address.sun_path, native.constData(), std::min(sizeof address.sun_path - 1, size_t(native.size())));
+    std::memcpy(address.sun_path, native.constData(),
+                std::min(sizeof address.sun_path - 1, size_t(native.size())));
     return address;
 }
 
@@ -99,7 +100,8 @@ TEST_F(SingleInstanceTest, CommandsAreAnsweredWhileTheMainThreadIsBusy) {
     std::thread launches([&] {
         std::vector<Delivery> results;
         for (int i = 0; i < 3; ++i)
-            results.push_back(SingleInstance(path()).forward(QStringLiteral("tessik://color/%1").arg(i), 60000).delivery);
+            results.push_back(
+                SingleInstance(path()).forward(QStringLiteral("tessik://color/%1").arg(i), 60000).delivery);
         results.push_back(SingleInstance(path()).forward(QString(), 60000).delivery);
         answers.set_value(results);
     });
@@ -162,7 +164,8 @@ TEST_F(SingleInstanceTest, AURLOverTheLimitIsRefusedWhole) {
             sent += n;
         }
         char buffer[256];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, n);
         ::close(fd);
     });
     EXPECT_TRUE(answer.startsWith("error ")) << answer.constData();
@@ -184,7 +187,8 @@ TEST_F(SingleInstanceTest, ABurstOfLaunchesIsDeliveredInFull) {
                     SingleInstance::Role::forwarded)
                     ++delivered;
             });
-        for (std::thread& t : senders) t.join();
+        for (std::thread& t : senders)
+            t.join();
     });
     EXPECT_EQ(delivered.load(), launches);
     EXPECT_EQ(urls.size(), launches);
@@ -205,7 +209,8 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     // While the first is still starting, a second launch gives up in the end
     // but never listens itself.
     SingleInstance::Outcome early;
-    besideTheEventLoop([&] { early = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 300); });
+    besideTheEventLoop(
+        [&] { early = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 300); });
     EXPECT_EQ(early.role, SingleInstance::Role::failed);
     EXPECT_FALSE(early.problem.isEmpty());
     SingleInstance intruder(path(), lock());
@@ -215,7 +220,9 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     QSignalSpy urls(&first, &SingleInstance::urlReceived);
     QTimer::singleShot(300, &first, [&] { ASSERT_TRUE(first.listen()); });
     SingleInstance::Outcome later;
-    besideTheEventLoop([&] { later = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 10000); });
+    besideTheEventLoop([&] {
+        later = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 10000);
+    });
     EXPECT_EQ(later.role, SingleInstance::Role::forwarded) << later.problem.toStdString();
     EXPECT_EQ(urls.size(), 1);
 }
@@ -294,10 +301,13 @@ TEST(SingleInstanceURL, OnlyURLsOfOurSchemeAreCommands) {
 
 class EnvironmentGuard {
 public:
-    explicit EnvironmentGuard(const char* name) : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    explicit EnvironmentGuard(const char* name)
+        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
     ~EnvironmentGuard() {
-        if (m_set) qputenv(m_name, m_value);
-        else qunsetenv(m_name);
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
     }
 
 private:
@@ -387,7 +397,9 @@ TEST(SingleInstancePath, WithoutARuntimeFolderAPrivateOneOfOursIsUsed) {
 // child; only root can do that.
 constexpr uid_t otherUser = 65534;
 
-bool canActAsAnotherUser() { return ::geteuid() == 0; }
+bool canActAsAnotherUser() {
+    return ::geteuid() == 0;
+}
 
 TEST_F(SingleInstanceTest, ASocketSquattedByAnotherUserGetsNothing) {
     if (!canActAsAnotherUser()) GTEST_SKIP() << "needs root to run a listener as another user";
@@ -402,12 +414,15 @@ TEST_F(SingleInstanceTest, ASocketSquattedByAnotherUserGetsNothing) {
         if (::setgid(otherUser) != 0 || ::setuid(otherUser) != 0) ::_exit(2);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un address = addressOf(path());
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) ::_exit(3);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 4) != 0)
+            ::_exit(3);
         ::chmod(native.constData(), 0777);
         const int peer = ::accept(fd, nullptr, nullptr);
         char buffer[256];
         ssize_t total = 0;
-        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;) total += n;
+        for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;)
+            total += n;
         const char received = total > 0 ? 'y' : 'n';
         (void)::write(report[1], &received, 1);
         ::_exit(0);
@@ -415,7 +430,8 @@ TEST_F(SingleInstanceTest, ASocketSquattedByAnotherUserGetsNothing) {
     ::close(report[1]);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(path()).isWritable() || QFileInfo::exists(path()); }, 3000));
     QThread::msleep(50);
-    const SingleInstance::Result result = SingleInstance(path()).forward(QStringLiteral("tessik://color/secret"), 2000);
+    const SingleInstance::Result result =
+        SingleInstance(path()).forward(QStringLiteral("tessik://color/secret"), 2000);
     EXPECT_EQ(result.delivery, Delivery::failed);
     EXPECT_NE(result.problem.indexOf(QStringLiteral("another user")), -1) << result.problem.toStdString();
     char received = '?';

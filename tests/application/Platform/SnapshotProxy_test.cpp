@@ -59,7 +59,8 @@ protected:
 
     QByteArray get(const LocalHTTPServer& server, const char* path) const {
         return "GET " + server.url(QString::fromLatin1(path)).toEncoded() +
-               " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nAccept-Encoding: gzip, deflate, br\r\n\r\n";
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\nAccept-Encoding: gzip, deflate, "
+               "br\r\n\r\n";
     }
 
     // What the engine received for its request of /sheet.css through the
@@ -99,8 +100,9 @@ TEST_F(SnapshotProxyTest, AHeadReadTwoWaysEndsTheResponseBeforeAnyOfItPasses) {
     } cases[] = {
         {"a folded line", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\r\n Content-Encoding: gzip\r\n"
                           "Content-Length: 5\r\n\r\nhello"},
-        {"a bare carriage return", "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\rContent-Encoding: gzip\r\n"
-                                   "Content-Length: 5\r\n\r\nhello"},
+        {"a bare carriage return",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nX-A: a\rContent-Encoding: gzip\r\n"
+         "Content-Length: 5\r\n\r\nhello"},
         {"two spaces before the status", "HTTP/1.1  100 Continue\r\n\r\n" + answer},
         {"a reason against the status", "HTTP/1.1 100Continue\r\n\r\n" + answer},
         {"junk before the status line", "junk" + answer},
@@ -108,10 +110,12 @@ TEST_F(SnapshotProxyTest, AHeadReadTwoWaysEndsTheResponseBeforeAnyOfItPasses) {
         {"an empty line before the status line", "\r\n" + answer},
         {"two empty lines before the status line", "\r\n\r\n" + answer},
         {"a status line of another version", "HTTP/1.2 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
-        {"space before a field's colon", "HTTP/1.1 200 OK\r\nContent-Encoding : gzip\r\nContent-Length: 5\r\n\r\nhello"},
+        {"space before a field's colon",
+         "HTTP/1.1 200 OK\r\nContent-Encoding : gzip\r\nContent-Length: 5\r\n\r\nhello"},
         {"lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!"},
         {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello"},
-        {"a transfer coding besides chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"},
+        {"a transfer coding besides chunks",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +142,8 @@ TEST_F(SnapshotProxyTest, AnAnswerPassesUnderAHeadTheProxyWrote) {
         {"a kept connection and a second answer after the first",
          "HTTP/1.1 200 OK\r\nConnection: keep-alive, X-Hop\r\nKeep-Alive: timeout=60\r\nX-Hop: 1\r\n"
          "Content-Length: 5\r\n\r\nhello"
-         "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Encoding: gzip\r\nContent-Length: 3\r\n\r\nbye",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\nContent-Encoding: gzip\r\nContent-Length: "
+         "3\r\n\r\nbye",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello"},
         {"interim heads before the answer",
          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n"
@@ -148,8 +153,7 @@ TEST_F(SnapshotProxyTest, AnAnswerPassesUnderAHeadTheProxyWrote) {
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n\r\n"
          "3;x=1\r\nhel\r\n2\r\nlo\r\n0\r\nX-Trailer: 1\r\n\r\nHTTP/1.1 200 OK\r\n\r\n",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\nhello"},
-        {"no body",
-         "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello",
+        {"no body", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello",
          "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
     };
     for (const auto& c : cases) {
@@ -168,9 +172,8 @@ TEST_F(SnapshotProxyTest, AnAnswerPassesUnderAHeadTheProxyWrote) {
 // which keeps it open too, gets the first request with its body and nothing
 // after it, and both connections close once the first answer ends.
 TEST_F(SnapshotProxyTest, AConnectionCarriesOneRequest) {
-    LocalHTTPServer server([](const QByteArray&) {
-        return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-    });
+    LocalHTTPServer server(
+        [](const QByteArray&) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"); });
     server.keepsConnections = true;
     Client client(proxy.port());
     const QByteArray post = "POST " + server.url(QStringLiteral("/first")).toEncoded() +
@@ -184,8 +187,9 @@ TEST_F(SnapshotProxyTest, AConnectionCarriesOneRequest) {
 
     // A body the engine would frame otherwise is refused before anything is sent.
     Client chunked(proxy.port());
-    chunked.socket.write("POST " + server.url(QStringLiteral("/third")).toEncoded() +
-                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n");
+    chunked.socket.write(
+        "POST " + server.url(QStringLiteral("/third")).toEncoded() +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\n\r\n");
     EXPECT_TRUE(chunked.closed());
     EXPECT_TRUE(chunked.received.startsWith("HTTP/1.1 411 ")) << chunked.received.toStdString();
     EXPECT_EQ(server.requests.size(), 1);
@@ -204,7 +208,8 @@ TEST_F(SnapshotProxyTest, JudgedAgainAConnectionNowRefusedCloses) {
         QObject::connect(upstream, &QTcpSocket::readyRead, upstream, [&] { heard += upstream->readAll(); });
     });
     Client client(proxy.port());
-    client.socket.write("CONNECT 127.0.0.1:" + QByteArray::number(server.serverPort()) + " HTTP/1.1\r\n\r\nfirst");
+    client.socket.write("CONNECT 127.0.0.1:" + QByteArray::number(server.serverPort()) +
+                        " HTTP/1.1\r\n\r\nfirst");
     ASSERT_TRUE(waitUntil([&] { return heard == "first"; }, 20000));
     EXPECT_EQ(client.received, "HTTP/1.1 200 Connection Established\r\n\r\n");
 

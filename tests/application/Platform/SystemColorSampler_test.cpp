@@ -81,8 +81,8 @@ public slots:
 
 private:
     void respond(const QString& path) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createSignal(
+            path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal << code << results;
         bus.send(signal);
     }
@@ -139,7 +139,8 @@ TEST_F(PortalColorSamplerTest, ChosenColourArrivesAsADisplayColour) {
                         StubScreenshotPortal::Answer::ownHandle}) {
         SCOPED_TRACE(int(answer));
         portal->answer = answer;
-        portal->results = {{QStringLiteral("color"), QVariant::fromValue(PortalRGB{13 / 255.0, 117 / 255.0, 238 / 255.0})}};
+        portal->results = {
+            {QStringLiteral("color"), QVariant::fromValue(PortalRGB{13 / 255.0, 117 / 255.0, 238 / 255.0})}};
         const Outcome outcome = pick(stubService);
         EXPECT_EQ(outcome.calls, 1);
         ASSERT_TRUE(outcome.color);
@@ -178,8 +179,8 @@ TEST_F(PortalColorSamplerTest, CancelledOrEmptyAnswersGiveNoColour) {
 // Whether the sampler exists, asked without showing it: the portal object's
 // interfaces name Screenshot.PickColor, or the service is not there at all.
 TEST_F(PortalColorSamplerTest, AvailabilityFollowsThePortalOnTheBus) {
-    for (const auto& [service, available] : {std::pair{stubService, true},
-                                             std::pair{QStringLiteral("app.tessik.test.NoSuchPortal"), false}}) {
+    for (const auto& [service, available] :
+         {std::pair{stubService, true}, std::pair{QStringLiteral("app.tessik.test.NoSuchPortal"), false}}) {
         SCOPED_TRACE(service.toStdString());
         PortalColorSampler sampler(QDBusConnection::sessionBus(), service);
         std::optional<QString> reason;

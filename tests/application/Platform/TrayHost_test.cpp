@@ -39,7 +39,8 @@ public:
 
     bool running() const { return XGetSelectionOwner(m_display, traySelection(m_display)) != None; }
     void start() {
-        takeTraySelection(m_display, XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0));
+        takeTraySelection(m_display,
+                          XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0));
     }
 
 private:
@@ -69,7 +70,8 @@ class Watcher : public QObject {
     Q_OBJECT
 public:
     void serve(bool withHost) {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-watcher"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-watcher"));
         auto* root = new QObject(this);
         adaptor = new WatcherAdaptor(root);
         adaptor->registered = withHost;
@@ -90,7 +92,8 @@ TEST(TrayHost, AnXEmbedTrayIsFoundAndItsStartNoticed) {
     XEmbedTray tray;
     if (tray.running()) GTEST_SKIP() << "a tray is running on this display";
     if (QDBusConnection::sessionBus().interface() &&
-        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.kde.StatusNotifierWatcher")))
         GTEST_SKIP() << "a StatusNotifier watcher is running on this bus";
     TrayHost& host = TrayHost::shared();
     EXPECT_FALSE(host.isAvailable());
@@ -118,12 +121,15 @@ TEST(TrayHost, AStatusNotifierHostIsFoundAndItsRegistrationNoticed) {
     thread.start();
     // A watcher with no host yet: nothing to show the icon.
     QMetaObject::invokeMethod(&watcher, [&] { watcher.serve(false); });
-    ASSERT_TRUE(waitUntil([&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+    }));
     EXPECT_FALSE(host.isAvailable());
     QMetaObject::invokeMethod(&watcher, [&] { watcher.adaptor->registerHost(); });
     EXPECT_TRUE(waitUntil([&] { return appeared.count() > 0; }));
     EXPECT_TRUE(host.isAvailable());
-    QMetaObject::invokeMethod(&watcher, [&] { watcher.stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &watcher, [&] { watcher.stop(); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }

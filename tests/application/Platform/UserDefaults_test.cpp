@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
-#include <sys/stat.h>
-#include <vector>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
+#include <vector>
 
 namespace tessik {
 namespace {
@@ -68,7 +68,8 @@ TEST_F(FileStoreTest, OneFilePerDomainAndRemovingADomainLeavesTheOthers) {
     ASSERT_TRUE(other);
     other->setBool("k", true);
     EXPECT_FALSE(other->contains("missing"));
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"app.tessik.json", "app.tessik.other.json"}));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{"app.tessik.json", "app.tessik.other.json"}));
 
     app.removePersistentDomain("app.tessik.other");
     EXPECT_FALSE(other->contains("k")); // same storage, same domain
@@ -164,7 +165,12 @@ TEST_F(FileStoreTest, AnUnreadableFileIsMovedAsideBeforeAFreshOneIsWritten) {
         QByteArray keptContent; // empty: not compared
     };
     const std::vector<Case> cases{
-        {"damaged", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("{ \"volume\": {\"real\": 0.3"); },
+        {"damaged",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write("{ \"volume\": {\"real\": 0.3");
+         },
          "{ \"volume\": {\"real\": 0.3"},
         {"fifo", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, {}},
         {"link to /dev/zero", [](const QString& p) { QFile::link("/dev/zero", p); }, {}},
@@ -178,7 +184,8 @@ TEST_F(FileStoreTest, AnUnreadableFileIsMovedAsideBeforeAFreshOneIsWritten) {
         c.make(path);
         UserDefaults d = open();
         EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
-        const QStringList aside = QDir(folder()).entryList({"app.tessik.json.unreadable-*"}, QDir::AllEntries | QDir::System);
+        const QStringList aside =
+            QDir(folder()).entryList({"app.tessik.json.unreadable-*"}, QDir::AllEntries | QDir::System);
         ASSERT_EQ(aside.size(), 1);
         if (!c.keptContent.isEmpty()) {
             QFile kept(folder() + "/" + aside[0]);
@@ -244,10 +251,17 @@ TEST_F(FileStoreTest, BooleanReadingOfOtherKinds) {
         QVariant stored;
         bool expected;
     } cases[] = {
-        {QVariant(true), true},          {QVariant(qint64(0)), false},   {QVariant(qint64(-3)), true},
-        {QVariant(0.0), false},          {QVariant(0.25), true},         {QVariant(QString("YES")), true},
-        {QVariant(QString("true")), true}, {QVariant(QString("no")), false}, {QVariant(QString("007")), true},
-        {QVariant(QString("000")), false}, {QVariant(QByteArray("1")), false},
+        {QVariant(true), true},
+        {QVariant(qint64(0)), false},
+        {QVariant(qint64(-3)), true},
+        {QVariant(0.0), false},
+        {QVariant(0.25), true},
+        {QVariant(QString("YES")), true},
+        {QVariant(QString("true")), true},
+        {QVariant(QString("no")), false},
+        {QVariant(QString("007")), true},
+        {QVariant(QString("000")), false},
+        {QVariant(QByteArray("1")), false},
     };
     for (const auto& c : cases) {
         d.set("flag", c.stored);

@@ -26,11 +26,11 @@ xcb_connection_t* connection() {
 std::optional<uint32_t> centrePixel(QWindow& window) {
     xcb_connection_t* c = connection();
     const auto id = xcb_window_t(window.winId());
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(window.width() / 2), int16_t(window.height() / 2), 1,
-                      1, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(window.width() / 2),
+                                          int16_t(window.height() / 2), 1, 1, ~0u),
+                            nullptr);
     std::optional<uint32_t> pixel;
     if (reply && xcb_get_image_data_length(reply) >= 4) {
         uint32_t value = 0;
@@ -55,7 +55,9 @@ protected:
         xcb_aux_sync();
     }
     // A round trip: every request sent before it has been carried out.
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr)); }
+    void xcb_aux_sync() {
+        free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    }
 
     QWindow window;
 };

@@ -21,7 +21,8 @@ public:
     ~FakeWindowManager() {
         if (!display) return;
         XDeleteProperty(display, root(), atom("_NET_ACTIVE_WINDOW"));
-        for (Window w : windows) XDestroyWindow(display, w);
+        for (Window w : windows)
+            XDestroyWindow(display, w);
         XCloseDisplay(display);
     }
 

@@ -23,8 +23,7 @@ const KeyCombo ctrlAltD{2, KeyCombo::option | KeyCombo::command};
 struct OtherClient {
     OtherClient() : display(XOpenDisplay(nullptr)) {}
     ~OtherClient() {
-        if (display)
-            XCloseDisplay(display);
+        if (display) XCloseDisplay(display);
     }
     void key(KeySym sym, bool down) {
         XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
@@ -61,8 +60,7 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
 
 struct X11HotKeyTest : ::testing::Test {
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display";
         other = std::make_unique<OtherClient>();
         ASSERT_NE(other->display, nullptr);
     }

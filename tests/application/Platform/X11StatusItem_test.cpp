@@ -19,8 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "support/TraySelection.h"
 
@@ -52,14 +52,15 @@ public:
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = background;
-        m_window = XCreateWindow(m_display, root, origin.x(), origin.y(), 100, 28, 0, CopyFromParent, InputOutput,
-                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        m_window = XCreateWindow(m_display, root, origin.x(), origin.y(), 100, 28, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         XMapWindow(m_display, m_window);
         XVisualInfo argb{};
         if (alphaVisual && XMatchVisualInfo(m_display, DefaultScreen(m_display), 32, TrueColor, &argb)) {
             const long visual = long(argb.visualid);
-            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID,
-                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(&visual), 1);
+            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_VISUAL", False),
+                            XA_VISUALID, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&visual),
+                            1);
             m_alphaVisual = true;
         }
         if (textColour) {
@@ -67,8 +68,9 @@ public:
             colours[0] = textColour->red() * 257;
             colours[1] = textColour->green() * 257;
             colours[2] = textColour->blue() * 257;
-            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL,
-                            32, PropModeReplace, reinterpret_cast<const unsigned char*>(colours), 12);
+            XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_SYSTEM_TRAY_COLORS", False),
+                            XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(colours),
+                            12);
         }
         takeTraySelection(m_display, m_window);
     }
@@ -88,9 +90,9 @@ public:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         QString name;
-        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 256, False,
-                               XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 256,
+                               False, XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &count,
+                               &after, &data) == Success &&
             data)
             name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
         if (data) XFree(data);
@@ -105,7 +107,8 @@ public:
             while (XPending(m_display)) {
                 XEvent event;
                 XNextEvent(m_display, &event);
-                if (event.type == ClientMessage && event.xclient.message_type == m_opcode && event.xclient.data.l[1] == 0)
+                if (event.type == ClientMessage && event.xclient.message_type == m_opcode &&
+                    event.xclient.data.l[1] == 0)
                     docked = Window(event.xclient.data.l[2]);
             }
             return docked.has_value();
@@ -181,7 +184,8 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     item->setToolTip(QStringLiteral("Tessik"));
     item->setAccessibleName(QStringLiteral("Tessik"));
     const Window icon = dynamic_cast<X11StatusItem&>(*item).windowID();
-    EXPECT_TRUE(waitUntil([&] { return host.windowName(icon) == QStringLiteral("Tessik"); })) << "the icon has no name";
+    EXPECT_TRUE(waitUntil([&] { return host.windowName(icon) == QStringLiteral("Tessik"); }))
+        << "the icon has no name";
 
     ASSERT_TRUE(item->isVisible());
     const QRect frame = item->geometry();
@@ -199,8 +203,9 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     item->setContextMenu(&menu);
     const QPoint centre = frame.center();
     host.hover(centre);
-    EXPECT_TRUE(waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("Tessik"); }))
-        << "resting on the icon showed no tooltip";
+    EXPECT_TRUE(waitUntil([&] {
+        return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("Tessik");
+    })) << "resting on the icon showed no tooltip";
     host.click(centre, Button1);
     EXPECT_TRUE(waitUntil([&] { return activations.size() == 1; }));
     host.click(centre, Button1); // soon after the first: a double click
@@ -219,10 +224,11 @@ TEST_F(X11StatusItemTest, DocksInTheTrayPaintsItsIconAndReportsClicks) {
     EXPECT_EQ(item->lastClick().frame, frame);
     activations.removeLast();
     QList<StatusItem::Activation> seen;
-    for (const QList<QVariant>& arguments : activations) seen << arguments[0].value<StatusItem::Activation>();
-    EXPECT_EQ(seen, (QList<StatusItem::Activation>{StatusItem::Activation::trigger, StatusItem::Activation::doubleClick,
-                                                   StatusItem::Activation::middleClick,
-                                                   StatusItem::Activation::context}));
+    for (const QList<QVariant>& arguments : activations)
+        seen << arguments[0].value<StatusItem::Activation>();
+    EXPECT_EQ(seen, (QList<StatusItem::Activation>{
+                        StatusItem::Activation::trigger, StatusItem::Activation::doubleClick,
+                        StatusItem::Activation::middleClick, StatusItem::Activation::context}));
 }
 
 TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
@@ -240,7 +246,8 @@ TEST_F(X11StatusItemTest, LeavesWithAQuittingTrayAndDocksInTheNextOne) {
     const std::optional<Window> request = second.awaitDockRequest();
     ASSERT_TRUE(request) << "the icon did not ask the new tray to dock it";
     second.embed(*request, {0, 2});
-    EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(0, 2), QSize(22, 24)); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(0, 2), QSize(22, 24)); }));
 }
 
 // A tray that restarts before the icon has read of its end: the new one
@@ -258,7 +265,8 @@ TEST_F(X11StatusItemTest, DocksInATrayThatRestartsAtOnce) {
     const std::optional<Window> request = second.awaitDockRequest();
     ASSERT_TRUE(request) << "the icon did not ask the restarted tray to dock it";
     second.embed(*request, {4, 2});
-    EXPECT_TRUE(waitUntil([&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(4, 2), QSize(22, 24)); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return item->geometry() == QRect(FakeTrayHost::origin + QPoint(4, 2), QSize(22, 24)); }));
 }
 
 TEST_F(X11StatusItemTest, OnAHostsAlphaVisualTheIconIsDrawnOverTransparency) {
@@ -275,7 +283,8 @@ TEST_F(X11StatusItemTest, OnAHostsAlphaVisualTheIconIsDrawnOverTransparency) {
     item->setIcon(QIcon(dot));
     const QRect frame = item->geometry();
     EXPECT_TRUE(waitUntil([&] {
-        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), 22, 24).toImage();
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), 22, 24).toImage();
         return shown.pixelColor(11, 11) == QColor(20, 160, 60) && shown.pixelColor(1, 1) == QColor(Qt::black);
     })) << "the icon was not drawn on the host's visual";
 }
@@ -289,9 +298,10 @@ TEST_F(X11StatusItemTest, TheInkSuitsThePanel) {
         std::optional<QColor> named;
         QColor ink;
     };
-    for (const Case& c : {Case{"dark", 0x202020, std::nullopt, QColor(0xf2, 0xf2, 0xf2)},
-                          Case{"light", 0xe8e8e8, std::nullopt, QColor(0x1f, 0x1f, 0x22)},
-                          Case{"naming its text colour", 0x202020, QColor(255, 200, 0), QColor(255, 200, 0)}}) {
+    for (const Case& c :
+         {Case{"dark", 0x202020, std::nullopt, QColor(0xf2, 0xf2, 0xf2)},
+          Case{"light", 0xe8e8e8, std::nullopt, QColor(0x1f, 0x1f, 0x22)},
+          Case{"naming its text colour", 0x202020, QColor(255, 200, 0), QColor(255, 200, 0)}}) {
         SCOPED_TRACE(c.panel);
         FakeTrayHost host(false, c.background, c.named);
         if (!host.holdsTheTray()) GTEST_SKIP() << "another tray host is running";

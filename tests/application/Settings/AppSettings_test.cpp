@@ -172,8 +172,8 @@ TEST(AppSettings, FlagsWithADefaultAcceptOnlyBooleansAndExactZeroOrOne) {
         QVariant stored;
         bool expected;
     } cases[] = {
-        {QVariant(false), false},      {QVariant(qint64(0)), false}, {QVariant(qint64(1)), true},
-        {QVariant(0.0), false},        {QVariant(qint64(2)), true},  {QVariant(0.5), true},
+        {QVariant(false), false},        {QVariant(qint64(0)), false},      {QVariant(qint64(1)), true},
+        {QVariant(0.0), false},          {QVariant(qint64(2)), true},       {QVariant(0.5), true},
         {QVariant(QString("no")), true}, {QVariant(QByteArray("0")), true},
     };
     for (const auto& c : cases) {
@@ -190,8 +190,12 @@ TEST(AppSettings, PlainFlagsUseTheStoresBooleanReading) {
 }
 
 TEST(AppSettings, NumbersOfTheWrongKindFallBackToTheDefault) {
-    Seeded integral({{"loupeZoom", 8.0}, {"aperture", 2.5}, {"historyLimit", QString("50")},
-                     {"loupeScale", qint64(2)}, {"dockSwatchSize", QString("20")}, {"popoverOpacity", true}});
+    Seeded integral({{"loupeZoom", 8.0},
+                     {"aperture", 2.5},
+                     {"historyLimit", QString("50")},
+                     {"loupeScale", qint64(2)},
+                     {"dockSwatchSize", QString("20")},
+                     {"popoverOpacity", true}});
     EXPECT_EQ(integral.settings->loupeZoom(), 8);
     EXPECT_EQ(integral.settings->aperture(), 1);
     EXPECT_EQ(integral.settings->historyLimit(), 200);
@@ -240,8 +244,10 @@ TEST(AppSettings, LegacyKeysAreReadButNeverRewritten) {
         {{{"dockEdge", QString("right")}}, DockOrientation::vertical},
         {{{"dockEdge", QString("bottom")}}, DockOrientation::horizontal},
         {{{"dockEdge", QString("Left")}}, DockOrientation::horizontal},
-        {{{"dockOrientation", QString("horizontal")}, {"dockEdge", QString("left")}}, DockOrientation::horizontal},
-        {{{"dockOrientation", QString("diagonal")}, {"dockEdge", QString("right")}}, DockOrientation::vertical},
+        {{{"dockOrientation", QString("horizontal")}, {"dockEdge", QString("left")}},
+         DockOrientation::horizontal},
+        {{{"dockOrientation", QString("diagonal")}, {"dockEdge", QString("right")}},
+         DockOrientation::vertical},
     };
     for (const auto& d : docks) {
         Seeded s(d.stored);
@@ -255,9 +261,9 @@ TEST(AppSettings, DockCenterNeedsExactlyTwoNumbers) {
         const char* text;
         std::optional<QPointF> expected;
     } cases[] = {
-        {"10,20", QPointF(10, 20)},    {"10,20,30", std::nullopt}, {"10,x,20", QPointF(10, 20)},
-        {"5", std::nullopt},           {",3,,4,", QPointF(3, 4)},  {"-1.5e2,+7", QPointF(-150, 7)},
-        {" 1,2", std::nullopt},        {"", std::nullopt},
+        {"10,20", QPointF(10, 20)}, {"10,20,30", std::nullopt}, {"10,x,20", QPointF(10, 20)},
+        {"5", std::nullopt},        {",3,,4,", QPointF(3, 4)},  {"-1.5e2,+7", QPointF(-150, 7)},
+        {" 1,2", std::nullopt},     {"", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto point = AppSettings::parseDockCenter(QString::fromLatin1(c.text));
@@ -273,9 +279,9 @@ TEST(AppSettings, DockCenterNeedsExactlyTwoNumbers) {
 }
 
 TEST(AppSettings, DockPaletteIdsKeepTheValidOnesInOrder) {
-    Seeded s({{"dockPaletteIDs", QVariantList{idB.toString(QUuid::WithoutBraces), QString("not-a-uuid"),
-                                              idA.toString(QUuid::WithBraces),
-                                              idA.toString(QUuid::WithoutBraces)}}});
+    Seeded s({{"dockPaletteIDs",
+               QVariantList{idB.toString(QUuid::WithoutBraces), QString("not-a-uuid"),
+                            idA.toString(QUuid::WithBraces), idA.toString(QUuid::WithoutBraces)}}});
     EXPECT_EQ(s.settings->dockPaletteIDs(), (QList<QUuid>{idB, idA}));
     EXPECT_TRUE(Seeded({{"dockPaletteIDs", QVariantList{qint64(1)}}}).settings->dockPaletteIDs().isEmpty());
 }
@@ -294,12 +300,14 @@ TEST(AppSettings, ShortcutReadingTellsMissingFromClearedFromBroken) {
 TEST(AppSettings, SmartFormatFailuresEndInTheDefaultRules) {
     for (const QVariant& stored : {QVariant(QByteArray()), QVariant(QByteArray("{\"isEnabled\":false}")),
                                    QVariant(QByteArray("[]")), QVariant(QString("{}"))}) {
-        EXPECT_EQ(Seeded({{"smartFormat", stored}}).settings->smartFormat(), AppSettings::defaultSmartFormat());
+        EXPECT_EQ(Seeded({{"smartFormat", stored}}).settings->smartFormat(),
+                  AppSettings::defaultSmartFormat());
     }
     const SmartFormatRules off(false, {});
     EXPECT_EQ(Seeded({{"smartFormat", off.toJSONData()}}).settings->smartFormat(), off);
     // Rules a user saved stay as saved, even with keys the built-in list no longer has.
-    const SmartFormatRules saved(true, {{"com.apple.dt.Xcode", "swiftui"}, {"com.google.android.studio", "android-argb"}});
+    const SmartFormatRules saved(
+        true, {{"com.apple.dt.Xcode", "swiftui"}, {"com.google.android.studio", "android-argb"}});
     EXPECT_EQ(Seeded({{"smartFormat", saved.toJSONData()}}).settings->smartFormat(), saved);
 }
 
@@ -331,8 +339,7 @@ TEST(AppSettings, AnObserverAssigningAgainIsNotOverwritten) {
     Seeded s;
     AppSettings& a = *s.settings;
     QObject::connect(&a, &AppSettings::historyLimitChanged, &a, [&] {
-        if (a.historyLimit() < 10)
-            a.setHistoryLimit(10);
+        if (a.historyLimit() < 10) a.setHistoryLimit(10);
     });
     a.setHistoryLimit(3);
     EXPECT_EQ(a.historyLimit(), 10);
@@ -349,7 +356,10 @@ TEST(AppSettings, AClearedShortcutStaysClearedAtTheNextLaunch) {
 }
 
 TEST(AppSettings, ResetToDefaultsClearsTheDomainButKeepsTheMigrationMark) {
-    Seeded s({{"migratedBundleID", true}, {"seededSevrantaPalette", true}, {"installPingSent", true}, {"gridZoom", 1.25}});
+    Seeded s({{"migratedBundleID", true},
+              {"seededSevrantaPalette", true},
+              {"installPingSent", true},
+              {"gridZoom", 1.25}});
     AppSettings& a = *s.settings;
     a.setAppearance(AppAppearance::dark);
     a.setLaunchAtLogin(true);

@@ -4,9 +4,9 @@
 
 #include "Platform/Dialogs.h"
 #include "Platform/HotKeyBackend.h"
+#include "Platform/HotKeyBackendDouble.h"
 #include "Settings/HotKeyCenter.h"
 #include "Settings/ShortcutRecorder.h"
-#include "Platform/HotKeyBackendDouble.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,8 +116,9 @@ TEST_F(ShortcutRecorderTest, KeyRules) {
     }
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // Only the new combinations met the system probe.
-    EXPECT_EQ(probed, (QList<KeyCombo>{{keyK, cmdOpt}, {keyK, KeyCombo::shift},
-                                       {tabKey, KeyCombo::control | KeyCombo::shift}}));
+    EXPECT_EQ(probed,
+              (QList<KeyCombo>{
+                  {keyK, cmdOpt}, {keyK, KeyCombo::shift}, {tabKey, KeyCombo::control | KeyCombo::shift}}));
 }
 
 TEST_F(ShortcutRecorderTest, OurOwnGrabsAreLetGoWhileRecording) {
@@ -152,8 +153,9 @@ TEST_F(ShortcutRecorderTest, AKeyWithoutACodeKeepsRecordingAndSaysWhy) {
     recorder->setRecording(true);
     recorder->handleKey(ShortcutRecorder::Key{std::nullopt, cmdOpt, QStringLiteral("Menu")});
     EXPECT_TRUE(recorder->isRecording());
-    EXPECT_EQ(recorder->hint(), QStringLiteral("“Menu” can’t be part of a shortcut. Use a letter, digit, function, "
-                                               "arrow or editing key."));
+    EXPECT_EQ(recorder->hint(),
+              QStringLiteral("“Menu” can’t be part of a shortcut. Use a letter, digit, function, "
+                             "arrow or editing key."));
     EXPECT_EQ(recorder->combo(), (KeyCombo{8, cmdOpt}));
     EXPECT_TRUE(dialogs.alerts.isEmpty());
     // The next usable key is taken as usual, and the hint goes.
@@ -379,13 +381,14 @@ TEST_F(ShortcutRecorderTest, GoingAwayWhileRecordingReleasesTheKeyboard) {
     EXPECT_EQ(field->text(), "ok!");
 }
 
-bool onX11() { return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == "xcb"; }
+bool onX11() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == "xcb";
+}
 
 // Another X client holds Ctrl+Alt+K; the recorder asks the real hot-key
 // registry and refuses it. A free combination is accepted and left free.
 TEST_F(ShortcutRecorderTest, CombinationHeldByAnotherClientIsRefused) {
-    if (!onX11())
-        GTEST_SKIP() << "needs an X display";
+    if (!onX11()) GTEST_SKIP() << "needs an X display";
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
     const Window root = DefaultRootWindow(other);

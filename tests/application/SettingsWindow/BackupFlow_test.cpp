@@ -23,8 +23,8 @@ Swatch pick(int minute) {
 
 Palette made(const QString& name) {
     const QDateTime at(QDate(2025, 1, 2), QTime(8, 0), Qt::UTC);
-    return Palette(QUuid::createUuid(), name, "", {Swatch(QUuid::createUuid(), rgb(1, 2, 3), "", "", at)}, {}, at, at,
-                   std::nullopt, std::nullopt);
+    return Palette(QUuid::createUuid(), name, "", {Swatch(QUuid::createUuid(), rgb(1, 2, 3), "", "", at)}, {},
+                   at, at, std::nullopt, std::nullopt);
 }
 
 TokenSet tokenSet(const QString& name) {
@@ -111,15 +111,19 @@ TEST_F(BackupFlowTest, ImportMessagesCountPalettesAndTokenSets) {
     };
     for (const Case& c : cases) {
         FileStore::Backup backup;
-        for (int i = 0; i < c.palettes; ++i) backup.palettes.append(made(QStringLiteral("P%1").arg(i)));
+        for (int i = 0; i < c.palettes; ++i)
+            backup.palettes.append(made(QStringLiteral("P%1").arg(i)));
         if (c.tokenSets >= 0) {
             backup.tokenSets = QList<TokenSet>{};
-            for (int i = 0; i < c.tokenSets; ++i) backup.tokenSets->append(tokenSet(QStringLiteral("T%1").arg(i)));
+            for (int i = 0; i < c.tokenSets; ++i)
+                backup.tokenSets->append(tokenSet(QStringLiteral("T%1").arg(i)));
         }
-        for (int i = 0; i < c.picks; ++i) backup.history.entries.append(pick(i));
+        for (int i = 0; i < c.picks; ++i)
+            backup.history.entries.append(pick(i));
         dialogs.nextFiles = {QUrl::fromLocalFile(backupFile(backup))};
         EXPECT_EQ(flow().importBackup(), c.message);
-        for (const Palette& p : backup.palettes) EXPECT_TRUE(library->palette(p.id)) << c.message.toStdString();
+        for (const Palette& p : backup.palettes)
+            EXPECT_TRUE(library->palette(p.id)) << c.message.toStdString();
         if (backup.tokenSets)
             for (const TokenSet& set : *backup.tokenSets)
                 EXPECT_TRUE(library->palette(set.id)) << "token set became a linked palette";
@@ -133,9 +137,10 @@ TEST_F(BackupFlowTest, ImportSaysWhichFormatsWereTooLargeAndKeepsTheRest) {
     backup.customFormats = {ColorFormat("custom-00000001", "Huge", QString(7'000'000, u'x'), "Custom", false),
                             ColorFormat("custom-00000002", "Fine", "{hex}", "Custom", false)};
     backup.history.entries = {pick(1)};
-    EXPECT_EQ(flow().importFrom(backupFile(backup)),
-              "Imported 2 palettes and 1 recent picks. Left out 1 custom format (Huge) because a format’s template "
-              "may be at most 64 KB.");
+    EXPECT_EQ(
+        flow().importFrom(backupFile(backup)),
+        "Imported 2 palettes and 1 recent picks. Left out 1 custom format (Huge) because a format’s template "
+        "may be at most 64 KB.");
     ASSERT_EQ(library->customFormats().size(), 1u);
     EXPECT_EQ(library->customFormats()[0].name, "Fine");
     EXPECT_EQ(library->palettes().size(), 2);
@@ -149,9 +154,10 @@ TEST_F(BackupFlowTest, ImportSaysHowManyNamesItShortened) {
     backup.customFormats = {ColorFormat("custom-00000001", huge, "{hex}", "Custom", false)};
     backup.history.entries = {pick(1)};
     backup.history.entries[0].name = huge;
-    EXPECT_EQ(flow().importFrom(backupFile(backup)),
-              "Imported 1 palette and 1 recent picks. 4 names were longer than 1,024 characters and were shortened "
-              "to that length.");
+    EXPECT_EQ(
+        flow().importFrom(backupFile(backup)),
+        "Imported 1 palette and 1 recent picks. 4 names were longer than 1,024 characters and were shortened "
+        "to that length.");
     EXPECT_EQ(library->palettes().at(0).name.size(), 1024);
     EXPECT_EQ(library->palettes().at(0).swatches[0].name.size(), 1024);
     EXPECT_EQ(library->customFormats().at(0).name.size(), 1024u);
@@ -176,7 +182,8 @@ TEST_F(BackupFlowTest, NonBackupJsonFailsAndReloadsNothing) {
 
 TEST_F(BackupFlowTest, LongerHistoryRaisesTheLimitOnly) {
     FileStore::Backup backup;
-    for (int i = 0; i < 250; ++i) backup.history.entries.append(pick(i));
+    for (int i = 0; i < 250; ++i)
+        backup.history.entries.append(pick(i));
     backup.history.limit = 250;
     const QString path = backupFile(backup);
 
@@ -206,7 +213,8 @@ TEST_F(BackupFlowTest, ImportForgetsUndoAndKeepsAnEditStillWaitingToBeSaved) {
     EXPECT_FALSE(library->undoManager().canUndo());
     EXPECT_FALSE(library->undoManager().canRedo());
     // The next edit starts a step of its own: nothing coalesces across the import.
-    library->updatePalette(edited.id, "Rename", QStringLiteral("rename"), [](Palette& p) { p.name = "Again"; });
+    library->updatePalette(edited.id, "Rename", QStringLiteral("rename"),
+                           [](Palette& p) { p.name = "Again"; });
     library->undoManager().undo();
     EXPECT_EQ(library->palette(edited.id)->name, "After");
 }
@@ -215,7 +223,8 @@ TEST_F(BackupFlowTest, UnreadableChoicesFailAtOnce) {
     const QString fifo = files.filePath("pipe.json");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString message = flow().importFrom(fifo); // would block for ever on a plain read
-    EXPECT_TRUE(message.startsWith("Import failed: The file “pipe.json” couldn’t be opened")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Import failed: The file “pipe.json” couldn’t be opened"))
+        << message.toStdString();
     EXPECT_EQ(flow().importFrom(files.filePath("gone.json")),
               "Import failed: The file “gone.json” couldn’t be opened because there is no such file.");
 
@@ -233,12 +242,9 @@ TEST_F(BackupFlowTest, WhatCannotBeWrittenIsBackedUpOutlivesAnImportAndLandsLate
         Trouble trouble;
     };
     const Case cases[] = {
-        {LibraryPart::palette, Trouble::targetGone},
-        {LibraryPart::palette, Trouble::targetReplaced},
-        {LibraryPart::palette, Trouble::diskFull},
-        {LibraryPart::history, Trouble::targetGone},
-        {LibraryPart::history, Trouble::targetReplaced},
-        {LibraryPart::formats, Trouble::targetGone},
+        {LibraryPart::palette, Trouble::targetGone},     {LibraryPart::palette, Trouble::targetReplaced},
+        {LibraryPart::palette, Trouble::diskFull},       {LibraryPart::history, Trouble::targetGone},
+        {LibraryPart::history, Trouble::targetReplaced}, {LibraryPart::formats, Trouble::targetGone},
         {LibraryPart::formats, Trouble::targetReplaced},
     };
     for (const Case& c : cases) {

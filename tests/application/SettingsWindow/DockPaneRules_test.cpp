@@ -5,11 +5,14 @@
 namespace tessik {
 namespace {
 
-Swatch swatch() { return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 20, 30), "", "", {}); }
+Swatch swatch() {
+    return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 20, 30), "", "", {});
+}
 
 Palette palette(const QString& name, int swatches, QList<Palette> children = {}) {
     SwatchArray list;
-    for (int i = 0; i < swatches; ++i) list.append(swatch());
+    for (int i = 0; i < swatches; ++i)
+        list.append(swatch());
     return Palette(QUuid::createUuid(), name, "", list, children, {}, {}, std::nullopt, std::nullopt);
 }
 
@@ -17,7 +20,8 @@ QList<QString> names(const QList<DockPaneRules::Addable>& addable) {
     QList<QString> result;
     for (const auto& pair : addable) {
         QString line = pair.palette.name;
-        for (const Palette& child : pair.children) line += QStringLiteral(" / ") + child.name;
+        for (const Palette& child : pair.children)
+            line += QStringLiteral(" / ") + child.name;
         result.append(line);
     }
     return result;
@@ -26,7 +30,8 @@ QList<QString> names(const QList<DockPaneRules::Addable>& addable) {
 TEST(DockPaneRules, AddableListLeavesOutEmptyAndDockedPalettes) {
     const Palette blue = palette("Blue", 2);
     const Palette empty = palette("Empty", 0);
-    const Palette brand = palette("Brand", 3, {palette("Primary", 1), palette("Hollow", 0), palette("Accent", 4)});
+    const Palette brand =
+        palette("Brand", 3, {palette("Primary", 1), palette("Hollow", 0), palette("Accent", 4)});
     const Palette shells = palette("Shells", 5, {palette("Nothing", 0)});
     const QList<Palette> library{blue, empty, brand, shells};
 
@@ -39,8 +44,8 @@ TEST(DockPaneRules, AddableListLeavesOutEmptyAndDockedPalettes) {
 
     // "All Palettes" adds everything addable, after what is there, and leaves nothing to add.
     const QList<QUuid> start{QUuid::createUuid()};
-    const QList<QUuid> all =
-        DockPaneRules::appended(start, DockPaneRules::allAddableIDs(DockPaneRules::availablePalettes(library, start)));
+    const QList<QUuid> all = DockPaneRules::appended(
+        start, DockPaneRules::allAddableIDs(DockPaneRules::availablePalettes(library, start)));
     EXPECT_EQ(all, (QList<QUuid>{start[0], blue.id, brand.children[0].id, brand.children[2].id}));
     EXPECT_TRUE(DockPaneRules::availablePalettes(library, all).isEmpty());
 
@@ -61,7 +66,8 @@ TEST(DockPaneRules, LocationNamesTheParentOneLevelUp) {
 }
 
 TEST(DockPaneRules, ListEditsKeepMissingPalettesInPlace) {
-    const QUuid a = QUuid::createUuid(), gone = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+    const QUuid a = QUuid::createUuid(), gone = QUuid::createUuid(), b = QUuid::createUuid(),
+                c = QUuid::createUuid();
     const QList<QUuid> ids{a, gone, b, c};
     // Positions count the hidden entry of a deleted palette: moving c before
     // b (position 2) leaves it behind the gone one.

@@ -9,9 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,11 +21,14 @@
 namespace tessik::settingstest {
 namespace {
 
-ColorFormat format(const QString& id, const QString& group) { return {id, id, QStringLiteral("{hex}"), group, false}; }
+ColorFormat format(const QString& id, const QString& group) {
+    return {id, id, QStringLiteral("{hex}"), group, false};
+}
 
 QStringList groupNames(const GroupedFormats& groups) {
     QStringList names;
-    for (const auto& [group, formats] : groups) names.append(group);
+    for (const auto& [group, formats] : groups)
+        names.append(group);
     return names;
 }
 
@@ -47,11 +50,13 @@ TEST(GroupedFormats, FixedOrderThenTheRestByName) {
 TEST(ReadoutOps, AddRemoveAndMove) {
     const auto all = ColorFormat::builtIn();
     const QStringList four = {"hex", "css-rgb", "css-hsl", "css-oklch"};
-    EXPECT_EQ(ReadoutOps::added(four, "swiftui"), QStringList({"hex", "css-rgb", "css-hsl", "css-oklch", "swiftui"}));
+    EXPECT_EQ(ReadoutOps::added(four, "swiftui"),
+              QStringList({"hex", "css-rgb", "css-hsl", "css-oklch", "swiftui"}));
     EXPECT_EQ(ReadoutOps::removed({"hex", "css-rgb", "hex"}, "hex"), QStringList({"css-rgb"}));
     EXPECT_EQ(ReadoutOps::moved(four, all, {3}, 0), QStringList({"css-oklch", "hex", "css-rgb", "css-hsl"}));
     EXPECT_EQ(ReadoutOps::moved(four, all, {0}, 4), QStringList({"css-rgb", "css-hsl", "css-oklch", "hex"}));
-    EXPECT_EQ(ReadoutOps::moved(four, all, {0, 1}, 3), QStringList({"css-hsl", "hex", "css-rgb", "css-oklch"}));
+    EXPECT_EQ(ReadoutOps::moved(four, all, {0, 1}, 3),
+              QStringList({"css-hsl", "hex", "css-rgb", "css-oklch"}));
     // Only a list of exactly one id keeps its last row, whether that id has a row or not.
     EXPECT_FALSE(ReadoutOps::canRemove({"hex"}));
     EXPECT_TRUE(ReadoutOps::canRemove({"custom-gone", "hex"}));
@@ -63,9 +68,12 @@ TEST(ReadoutOps, DragWithAnIdThatNamesNoFormatMovesTheShownRows) {
     const auto all = ColorFormat::builtIn();
     // Rows: Hex, RGB, HSL; "custom-gone" has none.
     const QStringList list = {"hex", "custom-gone", "css-rgb", "css-hsl"};
-    EXPECT_EQ(ReadoutOps::moved(list, all, {2}, 0), QStringList({"css-hsl", "hex", "custom-gone", "css-rgb"}));
-    EXPECT_EQ(ReadoutOps::moved(list, all, {0}, 2), QStringList({"custom-gone", "css-rgb", "hex", "css-hsl"}));
-    EXPECT_EQ(ReadoutOps::moved(list, all, {1}, 3), QStringList({"hex", "custom-gone", "css-hsl", "css-rgb"}));
+    EXPECT_EQ(ReadoutOps::moved(list, all, {2}, 0),
+              QStringList({"css-hsl", "hex", "custom-gone", "css-rgb"}));
+    EXPECT_EQ(ReadoutOps::moved(list, all, {0}, 2),
+              QStringList({"custom-gone", "css-rgb", "hex", "css-hsl"}));
+    EXPECT_EQ(ReadoutOps::moved(list, all, {1}, 3),
+              QStringList({"hex", "custom-gone", "css-hsl", "css-rgb"}));
 }
 
 TEST(FormatEditorRules, ValidityPreviewAndSaving) {
@@ -74,11 +82,12 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
         const char* templ;
         bool valid;
     } cases[] = {
-        {"Mine", "{hex}", true}, {"Mine", "", false}, {" \t ", "{hex}", false},
+        {"Mine", "{hex}", true}, {"Mine", "", false},   {" \t ", "{hex}", false},
         {"Mine", "   ", true},   {" Mine ", "x", true}, {"", "x", false},
     };
     for (const auto& c : cases) {
-        const ColorFormat f{"custom-1", QString::fromUtf8(c.name), QString::fromUtf8(c.templ), "Custom", false};
+        const ColorFormat f{"custom-1", QString::fromUtf8(c.name), QString::fromUtf8(c.templ), "Custom",
+                            false};
         EXPECT_EQ(FormatEditorRules::isValid(f), c.valid) << c.name << "|" << c.templ;
     }
     // A template may hold 64 KiB of UTF-8, counted in bytes, not characters.
@@ -96,7 +105,8 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
         EXPECT_EQ(FormatEditorRules::templateProblem(templ).isEmpty(), fits);
     }
     EXPECT_EQ(FormatEditorRules::templateProblem(QString(70000, u'x')),
-              QStringLiteral("This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
+              QStringLiteral(
+                  "This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
     const ColorValue color = ColorValue::sRGB8(0x0D, 0x75, 0xEE);
     EXPECT_EQ(FormatEditorRules::preview("", color), QStringLiteral("—"));
     EXPECT_EQ(FormatEditorRules::preview("   ", color), QStringLiteral("   "));
@@ -104,7 +114,8 @@ TEST(FormatEditorRules, ValidityPreviewAndSaving) {
     EXPECT_EQ(FormatEditorRules::describe("r"), QStringLiteral("red 0-255"));
     EXPECT_EQ(FormatEditorRules::describe("R"), QString());
     int tokens = 0;
-    for (const auto& [group, list] : FormatEditorRules::tokenGroups()) tokens += int(list.size());
+    for (const auto& [group, list] : FormatEditorRules::tokenGroups())
+        tokens += int(list.size());
     EXPECT_EQ(FormatEditorRules::tokenGroups().size(), 9u);
     EXPECT_EQ(tokens, 39);
     const ColorFormat saved = FormatEditorRules::saved({"custom-1", " Mine ", "a ", "Web", false});
@@ -134,7 +145,8 @@ protected:
     FormatEditor* editor() { return formats()->editor(); }
     QStringList pickerEntries(QComboBox* picker) {
         QStringList entries;
-        for (int i = 0; i < picker->count(); ++i) entries.append(picker->itemText(i).trimmed());
+        for (int i = 0; i < picker->count(); ++i)
+            entries.append(picker->itemText(i).trimmed());
         return entries;
     }
 };
@@ -173,7 +185,8 @@ TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
     ASSERT_TRUE(list->removeButton(0));
     EXPECT_TRUE(list->removeButton(0)->isEnabled());
     list->removeButton(0)->click();
-    EXPECT_TRUE(testing::waitUntil([&] { return settings.readoutFormatIDs() == QStringList({"custom-gone"}); }));
+    EXPECT_TRUE(
+        testing::waitUntil([&] { return settings.readoutFormatIDs() == QStringList({"custom-gone"}); }));
     EXPECT_TRUE(list->rowTitles().isEmpty());
 
     settings.setReadoutFormatIDs({"hex"});
@@ -184,12 +197,16 @@ TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
     for (QAction* action : menu->actions())
         if (action->text() == QStringLiteral("RGB")) rgb = action;
     ASSERT_TRUE(rgb);
-    for (QAction* action : menu->actions()) EXPECT_NE(action->text(), QStringLiteral("Hex"));
+    for (QAction* action : menu->actions())
+        EXPECT_NE(action->text(), QStringLiteral("Hex"));
     rgb->trigger();
-    EXPECT_TRUE(testing::waitUntil([&] { return settings.readoutFormatIDs() == QStringList({"hex", "css-rgb"}); }));
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return settings.readoutFormatIDs() == QStringList({"hex", "css-rgb"});
+    }));
 
     QStringList allIDs;
-    for (const ColorFormat& f : ColorFormat::builtIn()) allIDs.append(f.id);
+    for (const ColorFormat& f : ColorFormat::builtIn())
+        allIDs.append(f.id);
     settings.setReadoutFormatIDs(allIDs);
     EXPECT_FALSE(list->addButton()->isEnabled());
 }
@@ -202,7 +219,8 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     EXPECT_EQ(editor()->saveButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("My format"));
     EXPECT_EQ(editor()->templateField()->text(), QStringLiteral("rgb({r} {g} {b})"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(editor()->format().id).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(editor()->format().id).hasMatch());
     editor()->cancelButton()->click();
     EXPECT_TRUE(library->customFormats().empty());
 
@@ -280,7 +298,8 @@ TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
     ASSERT_EQ(sheet->templateField()->text().size(), 22000);
     EXPECT_TRUE(sheet->problemLabel()->isVisible());
     EXPECT_EQ(sheet->problemLabel()->text(),
-              QStringLiteral("This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
+              QStringLiteral(
+                  "This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor-too-large.png")));
@@ -323,7 +342,8 @@ TEST_F(FormatsPane, DeletingAsksAndADeletedFormatShowsAsMissing) {
     auto* rulePicker = formats()->rulesHost()->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
     bool ruleShowsMissing = false;
     for (QComboBox* picker : formats()->rulesHost()->findChildren<QComboBox*>())
-        if (picker->accessibleName() == QStringLiteral("Text Editor")) ruleShowsMissing = picker->currentText() == missingFormatLabel;
+        if (picker->accessibleName() == QStringLiteral("Text Editor"))
+            ruleShowsMissing = picker->currentText() == missingFormatLabel;
     EXPECT_TRUE(rulePicker);
     EXPECT_TRUE(ruleShowsMissing);
     EXPECT_EQ(state->resolvedFormat(QStringLiteral("org.gnome.TextEditor")).id, QStringLiteral("hex"));
@@ -338,10 +358,8 @@ TEST_F(FormatsPane, RuleRowsAreLabelledAndSorted) {
     settings.setSmartFormat(rules);
     const QList<std::pair<QString, QString>> labels = formats()->ruleLabels();
     const QList<std::pair<QString, QString>> expected = {
-        {"All com.acme apps", "com.acme."},
-        {"Android Studio", "jetbrains-studio"},
-        {"JetBrains IDEs", "com.jetbrains."},
-        {"org.example.Unknown", ""},
+        {"All com.acme apps", "com.acme."},      {"Android Studio", "jetbrains-studio"},
+        {"JetBrains IDEs", "com.jetbrains."},    {"org.example.Unknown", ""},
         {"Text Editor", "org.gnome.TextEditor"},
     };
     EXPECT_EQ(labels, expected);
@@ -364,7 +382,8 @@ TEST_F(FormatsPane, AddingApps) {
     settings.setSmartFormat(rules);
     const auto running = SmartRules::runningApps(settings.smartFormat(), directory);
     QStringList ids;
-    for (const auto& app : running) ids.append(app.id);
+    for (const auto& app : running)
+        ids.append(app.id);
     EXPECT_EQ(ids, QStringList({"XMessage", "org.acme.Tool", "org.gnome.TextEditor", "org.zed.Zed"}));
 
     settings.setDefaultFormatID("css-oklch");
@@ -427,7 +446,8 @@ TEST_F(FormatsPane, ALongNameGivesWayBeforeTheTemplateAndTheSample) {
          true},
         {{"custom-0000000d", "Hex copy", "#{HEX}", "Custom", false}, false},
     };
-    for (const auto& row : rows) library->saveCustomFormat(row.format);
+    for (const auto& row : rows)
+        library->saveCustomFormat(row.format);
     window().resize(640, 780);
     ASSERT_TRUE(shownAndExposed());
     testing::waitUntil([&] { return window().width() <= 700; }, 1000);
@@ -440,9 +460,11 @@ TEST_F(FormatsPane, ALongNameGivesWayBeforeTheTemplateAndTheSample) {
             return shown[i]->findChild<MiddleElidedLabel*>(QString::fromLatin1(name));
         };
         ASSERT_TRUE(text("customName") && text("customTemplate") && text("customSample"));
-        EXPECT_EQ(text("customName")->isShortened(), rows[i].nameShortened) << text("customName")->shownText().toStdString();
+        EXPECT_EQ(text("customName")->isShortened(), rows[i].nameShortened)
+            << text("customName")->shownText().toStdString();
         EXPECT_GE(text("customName")->width(), 40);
-        EXPECT_FALSE(text("customTemplate")->isShortened()) << text("customTemplate")->shownText().toStdString();
+        EXPECT_FALSE(text("customTemplate")->isShortened())
+            << text("customTemplate")->shownText().toStdString();
         EXPECT_FALSE(text("customSample")->isShortened()) << text("customSample")->shownText().toStdString();
     }
     screenshot(QStringLiteral("settings-formats-narrow.png"));
@@ -473,11 +495,12 @@ namespace {
 // class and, once chosen, has a rule with the default format.
 TEST_F(SettingsWindowTest, RunningX11ClientIsOfferedAndAdded) {
     if (!onX11()) GTEST_SKIP() << "needs an X display";
-    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()) GTEST_SKIP() << "needs xmessage";
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        GTEST_SKIP() << "needs xmessage";
     XdgApplicationDirectory directory;
     QProcess client;
-    client.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+40+40"),
-                                              QStringLiteral("a running client")});
+    client.start(QStringLiteral("xmessage"),
+                 {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("a running client")});
     ASSERT_TRUE(client.waitForStarted());
     const auto listed = [&] {
         for (const ListedApplication& app : directory.running())
@@ -500,11 +523,13 @@ TEST_F(SettingsWindowTest, RunningX11ClientIsOfferedAndAdded) {
     ASSERT_TRUE(xmessage);
     settings.setDefaultFormatID(QStringLiteral("css-rgb"));
     xmessage->trigger();
-    EXPECT_TRUE(testing::waitUntil(
-        [&] { return settings.smartFormat().rules.value(QStringLiteral("Xmessage")) == QStringLiteral("css-rgb"); }));
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return settings.smartFormat().rules.value(QStringLiteral("Xmessage")) == QStringLiteral("css-rgb");
+    }));
     // With its rule in place the client is no longer offered.
     emit menu->aboutToShow();
-    for (QAction* action : menu->actions()) EXPECT_NE(action->text(), QStringLiteral("Xmessage"));
+    for (QAction* action : menu->actions())
+        EXPECT_NE(action->text(), QStringLiteral("Xmessage"));
     client.kill();
     client.waitForFinished();
 }

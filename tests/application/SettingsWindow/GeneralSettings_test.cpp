@@ -72,7 +72,8 @@ TEST_F(GeneralPane, AppearanceThumbnailsSetThePreference) {
     AppearancePicker* picker = general()->appearancePicker();
     ASSERT_EQ(picker->thumbs().size(), 3);
     QStringList labels;
-    for (auto* thumb : picker->thumbs()) labels.append(thumb->text());
+    for (auto* thumb : picker->thumbs())
+        labels.append(thumb->text());
     EXPECT_EQ(labels, QStringList({"Light", "Dark", "Auto"}));
 
     picker->thumbs()[1]->click();
@@ -90,9 +91,11 @@ TEST_F(GeneralPane, AppearanceThumbnailsSetThePreference) {
 }
 
 TEST(AppearanceThumb, AutoIsSplitExactlyAtHalf) {
-    QImage light(92, 60, QImage::Format_ARGB32), dark(92, 60, QImage::Format_ARGB32), autoThumb(92, 60, QImage::Format_ARGB32);
-    for (auto [image, appearance] : {std::pair{&light, AppAppearance::light}, std::pair{&dark, AppAppearance::dark},
-                                     std::pair{&autoThumb, AppAppearance::system}}) {
+    QImage light(92, 60, QImage::Format_ARGB32), dark(92, 60, QImage::Format_ARGB32),
+        autoThumb(92, 60, QImage::Format_ARGB32);
+    for (auto [image, appearance] :
+         {std::pair{&light, AppAppearance::light}, std::pair{&dark, AppAppearance::dark},
+          std::pair{&autoThumb, AppAppearance::system}}) {
         image->fill(Qt::transparent);
         QPainter painter(image);
         drawAppearanceThumb(painter, QRectF(0, 0, 92, 60), appearance, QColor(0, 122, 255));
@@ -182,7 +185,8 @@ TEST_F(GeneralPane, ResetAsksThenRestoresDefaultsAndTheHistoryLength) {
     EXPECT_TRUE(general()->toggle(QStringLiteral("Copy to clipboard"))->isChecked());
     EXPECT_EQ(general()->historyLabel()->text(), QStringLiteral("Keep 200 recent picks"));
     QList<Sounds::Event> events;
-    for (const auto& [event, pack] : Sounds::shared().played) events.append(event);
+    for (const auto& [event, pack] : Sounds::shared().played)
+        events.append(event);
     EXPECT_EQ(events, QList<Sounds::Event>({Sounds::Event::success}));
 }
 
@@ -191,7 +195,8 @@ TEST_F(GeneralPane, Screenshots) {
     ASSERT_TRUE(shownAndExposed());
     settings.setAppearance(AppAppearance::light);
     screenshot(QStringLiteral("settings-general-light.png"));
-    general()->appearancePicker()->grab().save(testing::artifactPath(QStringLiteral("settings-appearance-row.png")));
+    general()->appearancePicker()->grab().save(
+        testing::artifactPath(QStringLiteral("settings-appearance-row.png")));
     // The test's preferences have no appearance service: apply the palettes as the application does.
     const QPalette before = QGuiApplication::palette();
     QApplication::setPalette(QtAppearance::darkPalette());

@@ -13,11 +13,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
-#include <QLineEdit>
-#include <QDialogButtonBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -32,7 +32,8 @@ QString describe(const QWidget* widget) {
         text = button->text().isEmpty() ? button->toolTip() : button->text();
     else if (auto* picker = qobject_cast<const QComboBox*>(widget))
         text = QStringLiteral("picker ") + picker->accessibleName();
-    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" “") + text + QStringLiteral("”");
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" “") + text +
+           QStringLiteral("”");
 }
 
 // Every shown button and picker under the scroll area whose horizontal extent
@@ -50,8 +51,9 @@ QStringList controlsOutside(QScrollArea* scroll) {
             if (left < 0 || left + widget->width() > clip->width()) {
                 outside.append(describe(widget) + QStringLiteral(" leaves ") +
                                QString::fromLatin1(clip->metaObject()->className()) + QStringLiteral(" ") +
-                               QString::number(left) + QStringLiteral("+") + QString::number(widget->width()) +
-                               QStringLiteral(" of ") + QString::number(clip->width()));
+                               QString::number(left) + QStringLiteral("+") +
+                               QString::number(widget->width()) + QStringLiteral(" of ") +
+                               QString::number(clip->width()));
                 break;
             }
             if (clip == viewport) break;
@@ -111,7 +113,8 @@ protected:
 
 TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
     const QString longName = QStringLiteral("A custom format whose name goes on and on ").repeated(7);
-    const QString longTemplate = QStringLiteral("[UIColor colorWithRed:{rf:3} green:{gf:3} blue:{bf:3} alpha:{a}] ").repeated(5);
+    const QString longTemplate =
+        QStringLiteral("[UIColor colorWithRed:{rf:3} green:{gf:3} blue:{bf:3} alpha:{a}] ").repeated(5);
     const QString longKey = QStringLiteral("org.example.") + QString(288, QLatin1Char('k'));
     const ColorFormat objc = *ColorFormat::builtIn(QStringLiteral("objc-uicolor"));
     const struct Case {
@@ -136,7 +139,8 @@ TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
                                         QStringLiteral("Custom"), false});
              SmartFormatRules rules = settings.smartFormat();
              rules.rules.insert(longKey, QStringLiteral("custom-longname"));
-             rules.rules.insert(QStringLiteral("org.example.") + QString(40, QLatin1Char('p')) + QLatin1Char('.'),
+             rules.rules.insert(QStringLiteral("org.example.") + QString(40, QLatin1Char('p')) +
+                                    QLatin1Char('.'),
                                 QStringLiteral("custom-longname"));
              settings.setSmartFormat(rules);
          }},
@@ -146,7 +150,8 @@ TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
              library->saveCustomFormat({QStringLiteral("custom-longname"), longName, longTemplate,
                                         QStringLiteral("Custom"), false});
              QStringList ids;
-             for (const ColorFormat& format : ColorFormat::allFormats(library->customFormats())) ids.append(format.id);
+             for (const ColorFormat& format : ColorFormat::allFormats(library->customFormats()))
+                 ids.append(format.id);
              settings.setReadoutFormatIDs(ids);
              settings.setDefaultFormatID(QStringLiteral("custom-longname"));
          }},
@@ -165,12 +170,14 @@ TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
             settle();
             QScrollArea* scroll = scrollArea();
             ASSERT_TRUE(scroll);
-            EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width()) << "the form is wider than the pane";
+            EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width())
+                << "the form is wider than the pane";
             EXPECT_EQ(controlsOutside(scroll), QStringList());
             // Every one-line text of the rows gives way in the middle.
             for (auto* label : scroll->widget()->findChildren<MiddleElidedLabel*>()) {
                 if (!label->isVisibleTo(scroll)) continue;
-                EXPECT_LE(label->mapTo(scroll->viewport(), QPoint(label->width(), 0)).x(), scroll->viewport()->width())
+                EXPECT_LE(label->mapTo(scroll->viewport(), QPoint(label->width(), 0)).x(),
+                          scroll->viewport()->width())
                     << label->text().left(40).toStdString();
             }
             // The format that caused it can still be deleted.
@@ -183,7 +190,8 @@ TEST_F(PaneLayout, FormatsPaneKeepsEveryControlInsideThePane) {
             // The rules and the custom formats are at the end of the pane.
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();
-            screenshot(QStringLiteral("settings-formats-%1-%2-end.png").arg(QString::fromLatin1(c.name), mode));
+            screenshot(
+                QStringLiteral("settings-formats-%1-%2-end.png").arg(QString::fromLatin1(c.name), mode));
         }
     }
 }
@@ -210,7 +218,8 @@ TEST_F(PaneLayout, DockRowsFollowTheListWhenThePaneStartsToScroll) {
 
     // And back: fewer rows, no scroll bar, rows as wide again.
     dock->removeAll();
-    for (int i = 0; i < 2; ++i) dock->addMenu()->actions().last()->trigger();
+    for (int i = 0; i < 2; ++i)
+        dock->addMenu()->actions().last()->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return !scrollArea()->verticalScrollBar()->isVisible(); }));
     settle();
     EXPECT_EQ(staleRows(dock->list()), QStringList());
@@ -233,7 +242,8 @@ TEST_F(PaneLayout, ReadoutRowsFollowTheListWhenItNarrowsAndWidens) {
         for (int i = 0; i < rows->count(); ++i) {
             QAbstractButton* remove = formats->readoutList()->removeButton(i);
             ASSERT_TRUE(remove);
-            EXPECT_LE(remove->mapTo(rows->viewport(), QPoint(remove->width(), 0)).x(), rows->viewport()->width());
+            EXPECT_LE(remove->mapTo(rows->viewport(), QPoint(remove->width(), 0)).x(),
+                      rows->viewport()->width());
             EXPECT_GT(remove->width(), 10);
         }
     }
@@ -274,9 +284,12 @@ TEST_F(PaneLayout, AddAppRuleFieldSitsAboveTheButtons) {
         auto* field = box->findChild<QLineEdit*>(QStringLiteral("ruleKeyField"));
         auto* buttons = box->findChild<QDialogButtonBox*>();
         if (field && buttons) {
-            EXPECT_LT(field->mapTo(box, QPoint(0, field->height())).y(), buttons->mapTo(box, QPoint(0, 0)).y() + 1);
+            EXPECT_LT(field->mapTo(box, QPoint(0, field->height())).y(),
+                      buttons->mapTo(box, QPoint(0, 0)).y() + 1);
             EXPECT_GT(field->mapTo(box, QPoint(0, 0)).y(),
-                      box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->mapTo(box, QPoint(0, 0)).y());
+                      box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))
+                          ->mapTo(box, QPoint(0, 0))
+                          .y());
             EXPECT_TRUE(box->informativeText().contains(QStringLiteral("jetbrains-studio")));
             box->grab().save(testing::artifactPath(QStringLiteral("settings-add-app-rule.png")));
             checked = true;

@@ -35,7 +35,8 @@ protected:
     QImage shot(const QString& pane) {
         testing::nextEventLoopPass();
         const QImage image = window().grab().toImage();
-        image.save(testing::artifactPath(QStringLiteral("looks-%1-%2.png").arg(pane, testing::schemeName(GetParam()))));
+        image.save(testing::artifactPath(
+            QStringLiteral("looks-%1-%2.png").arg(pane, testing::schemeName(GetParam()))));
         return image;
     }
     void showPane(SettingsTab tab) {
@@ -73,8 +74,9 @@ TEST_P(PaneLooks, DockPaneCheckBoxAndSegmentsCanBeSeen) {
 
 TEST_P(PaneLooks, FormatsPaneShortensALongFormatNameAndTellsItWhole) {
     if (!onX11()) GTEST_SKIP() << "needs an X display";
-    const QString longName = QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
-                                            "templates, second version");
+    const QString longName =
+        QStringLiteral("Design tokens for the marketing site, print stylesheet and email "
+                       "templates, second version");
     ASSERT_EQ(longName.size(), 90);
     const ColorFormat mine{"custom-0000000b", longName, "{hex}", "Custom", false};
     library->saveCustomFormat(mine);
@@ -167,11 +169,13 @@ TEST_P(PaneLooks, EveryControlIsATabStopInViewWithItsFocusMark) {
         const QList<testing::TabStop> stops = testing::walkTabStops(
             &window(), QStringLiteral("focus-%1-%2").arg(name, testing::schemeName(GetParam())));
         QStringList names;
-        for (const auto& stop : stops) names << stop.name;
+        for (const auto& stop : stops)
+            names << stop.name;
         EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(pane()))), "")
             << "stops: " << testing::lines(names);
         // Tab follows the reading order, rows made after the pane included.
-        EXPECT_EQ(testing::lines(testing::outOfReadingOrder(stops, pane())), "") << "stops: " << testing::lines(names);
+        EXPECT_EQ(testing::lines(testing::outOfReadingOrder(stops, pane())), "")
+            << "stops: " << testing::lines(names);
     }
 }
 
@@ -192,7 +196,8 @@ TEST_P(PaneLooks, FormatEditorControlsAreTabStopsWithTheirFocusMark) {
     const auto stops = testing::walkTabStops(
         sheet, QStringLiteral("focus-format-editor-%1").arg(testing::schemeName(GetParam())));
     QStringList names;
-    for (const auto& stop : stops) names << stop.name;
+    for (const auto& stop : stops)
+        names << stop.name;
     EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, testing::actionableControls(sheet))), "")
         << "stops: " << testing::lines(names);
 }

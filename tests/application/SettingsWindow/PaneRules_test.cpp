@@ -20,9 +20,11 @@ namespace {
 
 TEST(PickerPaneRules, PercentOfAnyStoredSize) {
     const std::pair<double, const char*> cases[] = {
-        {1.0, "100%"}, {2.6, "260%"}, {0.6, "60%"}, {0.7, "70%"}, {1.234, "123%"}, {1.235, "124%"}, {0.005, "1%"},
+        {1.0, "100%"},   {2.6, "260%"},   {0.6, "60%"},  {0.7, "70%"},
+        {1.234, "123%"}, {1.235, "124%"}, {0.005, "1%"},
     };
-    for (const auto& [scale, text] : cases) EXPECT_EQ(PickerPaneRules::percentText(scale), text) << scale;
+    for (const auto& [scale, text] : cases)
+        EXPECT_EQ(PickerPaneRules::percentText(scale), text) << scale;
     // The slider stops at its ends for sizes a pick stored outside them.
     EXPECT_EQ(PickerPaneRules::sliderPosition(2.6), 22);
     EXPECT_EQ(PickerPaneRules::sliderPosition(0.6), 7);
@@ -33,8 +35,10 @@ TEST(PickerPaneRules, PercentOfAnyStoredSize) {
 TEST(PickerPaneRules, MenusShowStoredValuesTheyDoNotOffer) {
     using Choice = PickerPaneRules::Choice;
     EXPECT_EQ(PickerPaneRules::choices(PickerPaneRules::zoomOffers, 6).size(), 7);
-    EXPECT_EQ(PickerPaneRules::choices(PickerPaneRules::zoomOffers, 5),
-              (QList<Choice>{{2, true}, {3, true}, {4, true}, {5, false}, {6, true}, {8, true}, {12, true}, {16, true}}));
+    EXPECT_EQ(
+        PickerPaneRules::choices(PickerPaneRules::zoomOffers, 5),
+        (QList<Choice>{
+            {2, true}, {3, true}, {4, true}, {5, false}, {6, true}, {8, true}, {12, true}, {16, true}}));
     EXPECT_EQ(PickerPaneRules::choices(PickerPaneRules::apertureOffers, 9).constLast(), (Choice{9, false}));
     EXPECT_EQ(PickerPaneRules::zoomLabel(16), "16×");
     EXPECT_EQ(PickerPaneRules::apertureLabel(1), "1 × 1 pixel (exact)");
@@ -43,7 +47,8 @@ TEST(PickerPaneRules, MenusShowStoredValuesTheyDoNotOffer) {
 
 TEST(PickerPaneRules, TokenStyleLabels) {
     QStringList labels;
-    for (TokenCopyStyle style : allTokenCopyStyles()) labels.append(PickerPaneRules::tokenStyleLabel(style));
+    for (TokenCopyStyle style : allTokenCopyStyles())
+        labels.append(PickerPaneRules::tokenStyleLabel(style));
     EXPECT_EQ(labels, (QStringList{"Name  ·  blue-500", "CSS variable  ·  var(--blue-500)",
                                    "SCSS variable  ·  $blue-500", "Tailwind class  ·  bg-blue-500"}));
     EXPECT_TRUE(PickerPaneRules::captureStatus(DisplaySession::x11).ok);
@@ -52,18 +57,22 @@ TEST(PickerPaneRules, TokenStyleLabels) {
 
 TEST(ShortcutRows, ReferenceListsInOrder) {
     QStringList picking, window;
-    for (const KeyRow& row : ShortcutRows::whilePicking()) picking.append(row.action);
-    for (const KeyRow& row : ShortcutRows::libraryWindow()) window.append(row.action);
+    for (const KeyRow& row : ShortcutRows::whilePicking())
+        picking.append(row.action);
+    for (const KeyRow& row : ShortcutRows::libraryWindow())
+        window.append(row.action);
     EXPECT_EQ(picking, (QStringList{"Pick and close", "Pick and keep picking",
                                     "Pick the color's palette name instead of its value", "Cancel",
                                     "Freeze the screen under the loupe, and release it",
-                                    "Nudge one pixel; ten with Shift", "Aperture: one pixel, or a 3×3, 5×5, 7×7 average",
-                                    "Zoom in and out", "Bigger or smaller loupe", "Show or hide the pixel grid",
+                                    "Nudge one pixel; ten with Shift",
+                                    "Aperture: one pixel, or a 3×3, 5×5, 7×7 average", "Zoom in and out",
+                                    "Bigger or smaller loupe", "Show or hide the pixel grid",
                                     "Scroll the page underneath"}));
-    EXPECT_EQ(window, (QStringList{"Pick Color", "New Palette", "New Palette from Image, Camera or Website…",
-                                   "Import Palette…", "Export Palette…", "Delete Palette…", "Undo and redo",
-                                   "Library, Scale, Design System", "Bigger or smaller swatches; the size that fits",
-                                   "Toggle Color Dock", "Settings", "Tessik Help"}));
+    EXPECT_EQ(window,
+              (QStringList{"Pick Color", "New Palette", "New Palette from Image, Camera or Website…",
+                           "Import Palette…", "Export Palette…", "Delete Palette…", "Undo and redo",
+                           "Library, Scale, Design System", "Bigger or smaller swatches; the size that fits",
+                           "Toggle Color Dock", "Settings", "Tessik Help"}));
     // Minus signs, not hyphens.
     EXPECT_EQ(ShortcutRows::whilePicking()[7].keys, QString::fromUtf8("= and \u2212, or Alt+scroll"));
     EXPECT_EQ(ShortcutRows::libraryWindow()[8].keys, QString::fromUtf8("Ctrl++ Ctrl+\u2212 Ctrl+0"));
@@ -109,8 +118,9 @@ TEST(LibraryPaneRules, PathStatusAndManifest) {
     // The port the server reports, not the usual one.
     EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{true, std::nullopt, 1, 50211}).text,
               "Listening on 127.0.0.1:50211 · 1 requests");
-    EXPECT_EQ(LibraryPaneRules::bridgeStatus(BridgeStatus{false, QStringLiteral("Address already in use"), 0}),
-              (Line{"Address already in use", true}));
+    EXPECT_EQ(
+        LibraryPaneRules::bridgeStatus(BridgeStatus{false, QStringLiteral("Address already in use"), 0}),
+        (Line{"Address already in use", true}));
 
     QTemporaryDir plugin;
     EXPECT_FALSE(LibraryPaneRules::hasPluginManifest(plugin.path()));
@@ -137,10 +147,12 @@ TEST(AboutTexts, VersionFallbacksAndLinks) {
         labels.append(row.label);
         texts.append(AboutTexts::linkText(row.address));
     }
-    EXPECT_EQ(labels, (QStringList{"Website", "Documentation", "What's New", "Support", "Privacy Policy", "Terms"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Website", "Documentation", "What's New", "Support", "Privacy Policy", "Terms"}));
     EXPECT_EQ(texts[1], "tessik.app/docs");
     EXPECT_EQ(texts[3], "support@tessik.app");
-    for (const QString& text : texts) EXPECT_FALSE(text.contains("://") || text.startsWith("mailto:")) << text.toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains("://") || text.startsWith("mailto:")) << text.toStdString();
 }
 
 } // namespace

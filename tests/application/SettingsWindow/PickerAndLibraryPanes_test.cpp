@@ -82,16 +82,18 @@ TEST_F(PickerPane, ResetAsksThenRestoresOnlyThePicker) {
     settings.setShowP3Readout(false);
     open();
     ResetFooter* footer = pane()->footer();
-    EXPECT_EQ(footer->note()->text(), "Only the picker: engine, size, zoom, aperture, grid and palette names.");
+    EXPECT_EQ(footer->note()->text(),
+              "Only the picker: engine, size, zoom, aperture, grid and palette names.");
     EXPECT_EQ(footer->button()->text(), "Reset Picker…");
 
     dialogs.nextButton = 1; // Cancel
     footer->button()->click();
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, "Reset picker settings?");
-    EXPECT_EQ(dialogs.alerts[0].informativeText,
-              "The picker engine, size, zoom, aperture, grid and palette-name options go back to their defaults. "
-              "Nothing else changes.");
+    EXPECT_EQ(
+        dialogs.alerts[0].informativeText,
+        "The picker engine, size, zoom, aperture, grid and palette-name options go back to their defaults. "
+        "Nothing else changes.");
     EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Reset", "Cancel"}));
     EXPECT_EQ(settings.loupeZoom(), 16);
 
@@ -173,8 +175,9 @@ protected:
 TEST_F(LibraryPane, RestoreIsOfferedOnlyWhileTheStarterPaletteIsGone) {
     open();
     EXPECT_TRUE(pane()->restoreButton()->isEnabled());
-    EXPECT_EQ(pane()->starterCaption()->text(),
-              "Brings back the Sevranta palette: sixteen hues, ten shades each, on one OKLCH lightness curve.");
+    EXPECT_EQ(
+        pane()->starterCaption()->text(),
+        "Brings back the Sevranta palette: sixteen hues, ten shades each, on one OKLCH lightness curve.");
     pane()->restoreButton()->click();
     ASSERT_FALSE(library->palettes().isEmpty());
     const Palette first = library->palettes().constFirst();
@@ -242,7 +245,8 @@ TEST_F(LibraryPane, BridgeStatusAfterTurningItOnAndAfterAPortClash) {
     ASSERT_TRUE(server.isRunning) << server.lastError.value_or(QString()).toStdString();
     server.requestCount = 12;
     // The port it really listens on (here not the usual one), not a fixed number.
-    const QString listening = QStringLiteral("Listening on 127.0.0.1:%1 · 12 requests").arg(server.serverPort());
+    const QString listening =
+        QStringLiteral("Listening on 127.0.0.1:%1 · 12 requests").arg(server.serverPort());
     // The fields change without notice: the pane reads them again while it shows.
     if (onX11()) {
         ASSERT_TRUE(shownAndExposed());

@@ -38,8 +38,7 @@ protected:
     SettingsModel& model() { return controller->model(); }
     SettingsSidebar& sidebar() { return *controller->view()->sidebar(); }
     QWidget* pane() { return controller->view()->pane(); }
-    template <typename Pane>
-    Pane* paneAs() { return qobject_cast<Pane*>(pane()); }
+    template <typename Pane> Pane* paneAs() { return qobject_cast<Pane*>(pane()); }
 
     bool shownAndExposed() {
         return testing::waitUntil([this] {

@@ -74,7 +74,8 @@ protected:
     FakeDisplays displays;
     void SetUp() override {
         SettingsWindowTest::SetUp();
-        displays.list = {{"Built-in", std::nullopt, 1.0}, {"DELL U2720Q", QStringLiteral("U2720Q calibrated"), 2.0}};
+        displays.list = {{"Built-in", std::nullopt, 1.0},
+                         {"DELL U2720Q", QStringLiteral("U2720Q calibrated"), 2.0}};
         Displays::setShared(&displays);
     }
     void TearDown() override {
@@ -89,8 +90,10 @@ TEST_F(ColorPane, ProfileChoiceIsStoredByItsRawValueAndScreensAreListed) {
     ASSERT_TRUE(pane());
     QComboBox* menu = pane()->profileMenu();
     QStringList labels;
-    for (int i = 0; i < menu->count(); ++i) labels.append(menu->itemText(i));
-    EXPECT_EQ(labels, (QStringList{"What the display uses (recommended)", "Assume sRGB", "Assume Display P3"}));
+    for (int i = 0; i < menu->count(); ++i)
+        labels.append(menu->itemText(i));
+    EXPECT_EQ(labels,
+              (QStringList{"What the display uses (recommended)", "Assume sRGB", "Assume Display P3"}));
     const int assumeSRGB = menu->findText("Assume sRGB");
     menu->setCurrentIndex(assumeSRGB);
     emit menu->activated(assumeSRGB);
@@ -111,7 +114,8 @@ TEST_F(ColorPane, ProfileChoiceIsStoredByItsRawValueAndScreensAreListed) {
     EXPECT_EQ(pane()->displayRowTexts().size(), 1);
 
     if (onX11()) {
-        displays.list = {{"Built-in", std::nullopt, 1.0}, {"DELL U2720Q", QStringLiteral("U2720Q calibrated"), 2.0}};
+        displays.list = {{"Built-in", std::nullopt, 1.0},
+                         {"DELL U2720Q", QStringLiteral("U2720Q calibrated"), 2.0}};
         settings.setShowP3Readout(true);
         ASSERT_TRUE(shownAndExposed());
         screenshot(QStringLiteral("settings-color.png"));
@@ -264,7 +268,8 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
 
     ASSERT_EQ(built.links().size(), 6);
     QStringList texts;
-    for (QLabel* link : built.links()) texts.append(link->text());
+    for (QLabel* link : built.links())
+        texts.append(link->text());
     Workspace::setShared(&workspace);
     emit built.links()[3]->linkActivated(QString());
     Workspace::setShared(nullptr);

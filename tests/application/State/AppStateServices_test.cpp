@@ -118,14 +118,16 @@ TEST_F(AppStateServicesTest, ResolvedFormat) {
         const char* formatID;
     };
     const Case cases[] = {
-        {"rule", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("tailwind")}}), figma.bundleID, "tailwind"},
+        {"rule", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("tailwind")}}), figma.bundleID,
+         "tailwind"},
         {"rules off", SmartFormatRules(false, {{figma.bundleID, QStringLiteral("tailwind")}}), figma.bundleID,
          "css-rgb"},
         {"no rule", SmartFormatRules(true, {}), figma.bundleID, "css-rgb"},
         {"no target", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("tailwind")}}), std::nullopt,
          "css-rgb"},
-        {"rule to a deleted format", SmartFormatRules(true, {{figma.bundleID, QStringLiteral("custom-gone1234")}}),
-         figma.bundleID, "hex"},
+        {"rule to a deleted format",
+         SmartFormatRules(true, {{figma.bundleID, QStringLiteral("custom-gone1234")}}), figma.bundleID,
+         "hex"},
     };
     makeState();
     for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST_F(AppStateServicesTest, ReadoutFormatsKeepOrderRepeatsAndUnknownIdsAsHex) {
                                   QStringLiteral("css-rgb")});
     makeState();
     QStringList ids;
-    for (const ColorFormat& format : state->readoutFormats()) ids.append(format.id);
+    for (const ColorFormat& format : state->readoutFormats())
+        ids.append(format.id);
     EXPECT_EQ(ids, (QStringList{QStringLiteral("css-rgb"), QStringLiteral("hex"), QStringLiteral("hex"),
                                 QStringLiteral("css-rgb")}));
 }
@@ -193,9 +196,11 @@ TEST_F(AppStateServicesTest, ReadoutSecondaryLine) {
     const Case cases[] = {
         {"hex format", "hex", true, srgb8(13, 117, 238), "#0D75EE", ""},
         {"other format", "css-rgb", true, srgb8(13, 117, 238), "rgb(13 117 238)", "#0d75ee"},
-        {"outside sRGB", "hex", true, ColorValue::displayP3(1, 0, 0), nullptr, "outside sRGB · color(display-p3 "},
+        {"outside sRGB", "hex", true, ColorValue::displayP3(1, 0, 0), nullptr,
+         "outside sRGB · color(display-p3 "},
         {"outside sRGB, P3 line off, hex", "hex", false, ColorValue::displayP3(1, 0, 0), nullptr, ""},
-        {"outside sRGB, P3 line off, other", "css-rgb", false, ColorValue::displayP3(1, 0, 0), nullptr, "#ff0000"},
+        {"outside sRGB, P3 line off, other", "css-rgb", false, ColorValue::displayP3(1, 0, 0), nullptr,
+         "#ff0000"},
     };
     makeState();
     for (const Case& c : cases) {
@@ -367,7 +372,8 @@ TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Not everything was imported"));
     EXPECT_EQ(dialogs.alerts.first().informativeText.toStdString(),
               QStringLiteral("tokens.json was imported without part of it. 2 tokens were left out: 1 with an "
-                             "unresolved reference, 1 with an alias to an unknown variable.").toStdString());
+                             "unresolved reference, 1 with an alias to an unknown variable.")
+                  .toStdString());
 
     dialogs.alerts.clear();
     state->importPalettes({dir.filePath(QStringLiteral("gone.json")), writeFile(QStringLiteral("b.json"),
@@ -375,9 +381,10 @@ TEST_F(AppStateImportTest, WhatAnImportLeftOutIsToldInTheAlert) {
                                                                                     "c": "#00ff00"})")});
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Import failed"));
-    EXPECT_EQ(dialogs.alerts.first().informativeText,
-              QStringLiteral("Could not read gone.json.\nb.json was imported without part of it. 1 token was left "
-                             "out: 1 with an unresolved reference."));
+    EXPECT_EQ(
+        dialogs.alerts.first().informativeText,
+        QStringLiteral("Could not read gone.json.\nb.json was imported without part of it. 1 token was left "
+                       "out: 1 with an unresolved reference."));
 }
 
 // An import whose names were longer than a name may be says how many it
@@ -394,7 +401,8 @@ TEST_F(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Some names were shortened"));
     EXPECT_EQ(dialogs.alerts.first().informativeText,
-              QStringLiteral("long.json: 2 names were longer than 1,024 characters and were shortened to that length."));
+              QStringLiteral(
+                  "long.json: 2 names were longer than 1,024 characters and were shortened to that length."));
 }
 
 TEST_F(AppStateImportTest, NothingToImportDoesNothing) {
@@ -418,9 +426,10 @@ TEST_F(AppStateImportTest, FromPanelImportsTheChosenFilesOrNothing) {
     const OpenPanel& panel = dialogs.panels.first();
     EXPECT_EQ(panel.title, QStringLiteral("Import Palette"));
     EXPECT_EQ(panel.prompt, QStringLiteral("Import"));
-    EXPECT_EQ(panel.message, QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a "
-                                            "Design Tokens JSON export (Figma, Tokens Studio, variables2json) or a "
-                                            "palette exported as Tessik JSON."));
+    EXPECT_EQ(panel.message,
+              QStringLiteral("Choose a CSS file with custom properties (Tailwind @theme works), a "
+                             "Design Tokens JSON export (Figma, Tokens Studio, variables2json) or a "
+                             "palette exported as Tessik JSON."));
     EXPECT_TRUE(panel.multiple);
     EXPECT_TRUE(pages.isEmpty()); // cancelled
     EXPECT_TRUE(library->palettes().isEmpty());

@@ -5,24 +5,24 @@
 // permission and dialogs. The shared heads-up panel and sound engine record
 // what they showed and played; the fixture clears both.
 
-#include "State/AppState.h"
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "Picker/HUDPanel.h"
-#include "State/Library.h"
-#include "support/SettledSaveTimer.h"
-#include "Picker/Sounds.h"
 #include "Palettes/FileStore.h"
+#include "Picker/HUDPanel.h"
+#include "Picker/Sounds.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PickDesktop.h"
 #include "Platform/ScreenCaptureAccess.h"
+#include "Platform/ScreenCaptureDouble.h"
 #include "Platform/SystemColorSampler.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/UserDefaultsMemory.h"
-#include "Platform/PickDesktop.h"
-#include "Platform/ScreenCaptureDouble.h"
 #include "Platform/Workspace.h"
 #include "Settings/AppSettings.h"
+#include "State/AppState.h"
+#include "State/Library.h"
+#include "support/SettledSaveTimer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,14 +116,17 @@ protected:
 
     static QList<Sounds::Event> soundsPlayed() {
         QList<Sounds::Event> events;
-        for (const auto& [event, pack] : Sounds::shared().played) events.append(event);
+        for (const auto& [event, pack] : Sounds::shared().played)
+            events.append(event);
         return events;
     }
     static int hudShows() { return HUDPanel::shared().showCount; }
     static const std::optional<HUDPanel::Content>& hud() { return HUDPanel::shared().lastShown; }
 };
 
-inline ColorValue srgb8(int r, int g, int b) { return ColorValue::sRGB8(r, g, b); }
+inline ColorValue srgb8(int r, int g, int b) {
+    return ColorValue::sRGB8(r, g, b);
+}
 
 } // namespace appstatetest
 } // namespace tessik

@@ -40,7 +40,9 @@ TEST_F(LibraryTest, TheUserIsToldOnceWhichCustomFormatsWereLeftOutWhenTheLibrary
     ASSERT_EQ(notices.shown.size(), 1);
     EXPECT_EQ(notices.shown[0].first, FormatsLeftOutNotice::noticeKey);
     const std::string text = notices.shown[0].second.informativeText.toStdString();
-    EXPECT_THAT(text, HasSubstr("Left out 2 custom formats (Big, Huge) because a format’s template may be at most 64 KB."));
+    EXPECT_THAT(
+        text,
+        HasSubstr("Left out 2 custom formats (Big, Huge) because a format’s template may be at most 64 KB."));
     EXPECT_THAT(text, HasSubstr(("They stay as they are in " + store->formatsPath() + ".").toStdString()));
 
     // Edited formats are saved with the others kept; nothing more is said.

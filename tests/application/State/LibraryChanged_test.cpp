@@ -4,10 +4,10 @@
 // unsaved one beside it, and the user is told once.
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
-#include "Palettes/NameBound.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>
@@ -32,7 +32,8 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    ASSERT_EQ(::rename(QFile::encodeName(path + ".sync-in").constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".sync-in").constData(), QFile::encodeName(path).constData()),
+              0);
 }
 
 class ChangedTest : public LibraryTest {
@@ -89,7 +90,10 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         QStringList notices;
     };
     const Case cases[] = {
-        {"the retry after the target came back changed", true, true, false,
+        {"the retry after the target came back changed",
+         true,
+         true,
+         false,
          {"Tessik can’t save your library", "Tessik kept both versions"}},
         {"an edit after the synced file was replaced", true, false, false, {"Tessik kept both versions"}},
         {"a plain file of a synced data folder replaced", false, false, false, {"Tessik kept both versions"}},
@@ -138,9 +142,11 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         EXPECT_EQ(QFileInfo(fileOf(p.id)).isSymLink(), c.linked);
         QHash<QString, QStringList> onDisk;
         for (const Palette& palette : FileStore(dir.path()).loadPalettes())
-            onDisk.insert(palette.id == p.id ? palette.name : palette.name + " (another id)", swatchNames(palette));
-        EXPECT_EQ(onDisk, (QHash<QString, QStringList>{{"Brand", {"Shared", "Theirs"}},
-                                                       {"Brand (unsaved copy) (another id)", {"Shared", "Ours"}}}));
+            onDisk.insert(palette.id == p.id ? palette.name : palette.name + " (another id)",
+                          swatchNames(palette));
+        EXPECT_EQ(onDisk,
+                  (QHash<QString, QStringList>{{"Brand", {"Shared", "Theirs"}},
+                                               {"Brand (unsaved copy) (another id)", {"Shared", "Ours"}}}));
         EXPECT_EQ(shownMessages(), c.notices);
         if (!notices.shown.isEmpty()) {
             EXPECT_FALSE(notices.shown.last().second.critical);
@@ -164,9 +170,13 @@ TEST_F(ChangedTest, AHistoryChangedElsewhereIsMergedAndWrittenThroughItsLink) {
     };
     const Case cases[] = {
         {"missing at launch, back by the first pick", true, true, {}},
-        {"missing at launch, back after the first pick", true, false,
+        {"missing at launch, back after the first pick",
+         true,
+         false,
          {"Tessik can’t save your library", "Tessik saves your library again"}},
-        {"away while picking, back with another pick", false, false,
+        {"away while picking, back with another pick",
+         false,
+         false,
          {"Tessik can’t save your library", "Tessik saves your library again"}},
         {"replaced with another pick while running", false, true, {}},
     };
@@ -179,21 +189,18 @@ TEST_F(ChangedTest, AHistoryChangedElsewhereIsMergedAndWrittenThroughItsLink) {
         const Swatch before(QUuid::createUuid(), rgb(1, 1, 1), "Before", "", clock.now().addSecs(-60));
         store->save(History({before}, 200));
         const QString target = linkIntoSynced(store->historyPath(), "history.json");
-        if (c.missingAtLaunch)
-            takeAway(target);
+        if (c.missingAtLaunch) takeAway(target);
         Library& lib = openTold();
         EXPECT_EQ(lib.history().entries.size(), c.missingAtLaunch ? 0 : 1);
 
         // Another computer's pick, in the file that comes back.
         const Swatch theirs(QUuid::createUuid(), rgb(0, 0, 9), "Theirs", "", clock.now().addSecs(-30));
-        if (!c.missingAtLaunch)
-            takeAway(target);
+        if (!c.missingAtLaunch) takeAway(target);
         const auto putBack = [&] {
             bringBack(target);
             replaceFile(target, JSONCoding::encode(History({theirs, before}, 200).toJSON()));
         };
-        if (c.backBeforeThePick)
-            putBack();
+        if (c.backBeforeThePick) putBack();
         lib.recordPick(rgb(9, 0, 0));
         clock.advance(400);
         if (!c.backBeforeThePick) {
@@ -211,7 +218,8 @@ TEST_F(ChangedTest, AHistoryChangedElsewhereIsMergedAndWrittenThroughItsLink) {
             names << entry.name;
         EXPECT_EQ(names, (QStringList{"", "Theirs", "Before"}));
         EXPECT_EQ(lib.history().entries.size(), 3);
-        EXPECT_TRUE(QDir(dir.path()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System).isEmpty());
+        EXPECT_TRUE(
+            QDir(dir.path()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System).isEmpty());
         EXPECT_EQ(shownMessages(), c.notices);
     }
 }
@@ -236,8 +244,10 @@ TEST_F(ChangedTest, ALinkThatLeadsToSomethingElseIsNeverWrittenThrough) {
     EXPECT_TRUE(lib.hasPendingSaves());
     ASSERT_EQ(notices.shown.size(), 1);
     EXPECT_TRUE(notices.shown[0].second.critical);
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
-                HasSubstr((fileOf(p.id) + " links to " + notes + ", which is not this palette’s file").toStdString()));
+    EXPECT_THAT(
+        notices.shown[0].second.informativeText.toStdString(),
+        HasSubstr(
+            (fileOf(p.id) + " links to " + notes + ", which is not this palette’s file").toStdString()));
 }
 
 // Deleting a linked palette removes the link; undoing the delete brings the
@@ -306,7 +316,8 @@ TEST_F(ChangedTest, ADeletedPaletteChangedElsewhereStaysAndComesBack) {
             EXPECT_FALSE(QFileInfo::exists(file));
             EXPECT_TRUE(notices.shown.isEmpty());
         }
-        EXPECT_EQ(QDir(dir.filePath("palettes")).entryList(QDir::Files | QDir::Hidden).size(), changed ? 2 : 1);
+        EXPECT_EQ(QDir(dir.filePath("palettes")).entryList(QDir::Files | QDir::Hidden).size(),
+                  changed ? 2 : 1);
     }
 }
 
@@ -326,15 +337,25 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
         QStringList notices;
     };
     const Case cases[] = {
-        {"A changed there, B here", false, [](auto& list) { list[0].templateText = "{hex} there"; },
-         {"A: {hex} there", "B: {hex} here"}, {}},
-        {"B changed on both sides", false, [](auto& list) { list[1].templateText = "{hex} there"; },
-         {"A: {hex}", "B: {hex} there", "B (unsaved copy): {hex} here"}, {"Tessik kept both versions"}},
-        {"C added there", false,
+        {"A changed there, B here",
+         false,
+         [](auto& list) { list[0].templateText = "{hex} there"; },
+         {"A: {hex} there", "B: {hex} here"},
+         {}},
+        {"B changed on both sides",
+         false,
+         [](auto& list) { list[1].templateText = "{hex} there"; },
+         {"A: {hex}", "B: {hex} there", "B (unsaved copy): {hex} here"},
+         {"Tessik kept both versions"}},
+        {"C added there",
+         false,
          [](auto& list) { list.push_back(ColorFormat("custom-cccccccc", "C", "{rgb}", "Custom", false)); },
-         {"A: {hex}", "B: {hex} here", "C: {rgb}"}, {}},
-        {"A changed there while the link's target was away", true,
-         [](auto& list) { list[0].templateText = "{hex} there"; }, {"A: {hex} there", "B: {hex} here"},
+         {"A: {hex}", "B: {hex} here", "C: {rgb}"},
+         {}},
+        {"A changed there while the link's target was away",
+         true,
+         [](auto& list) { list[0].templateText = "{hex} there"; },
+         {"A: {hex} there", "B: {hex} here"},
          {"Tessik can’t save your library", "Tessik saves your library again"}},
     };
     const auto templates = [](const std::vector<ColorFormat>& list) {
@@ -394,7 +415,8 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
 // history).
 TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     QString huge;
-    while (huge.size() < 2 * NameBound::maximumLength) huge += QStringLiteral("Brand colour guidebook ");
+    while (huge.size() < 2 * NameBound::maximumLength)
+        huge += QStringLiteral("Brand colour guidebook ");
     Library& lib = openTold();
     NamesCutNotice cutNotice(lib, notices);
     notices.shown.clear();

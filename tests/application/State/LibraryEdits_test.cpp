@@ -49,18 +49,26 @@ TEST_F(LibraryTest, EveryEditFormsOneStepUnderItsNameAndUndoesExactly) {
         {"Edit Color", [&] { lib.updateSwatch(a.id, p.id, "Edit Color", [](Swatch& s) { s.name = "A"; }); }},
         {"Delete Color", [&] { lib.removeSwatch(b.id, p.id); }},
         {"Move Color", [&] { lib.moveSwatches({b.id}, p.id, a.id); }},
-        {"Move 2 Colors", [&] { lib.moveSwatches({b.id, a.id}, p.id, std::nullopt); }},
+        {"Move 2 Colors",
+         [&] {
+             lib.moveSwatches({b.id, a.id}, p.id, std::nullopt);
+         }},
         {"New Palette", [&] { lib.addPalette("New palette"); }},
         {"New Palette", [&] { lib.addPalette("Sub", child.id); }},
         {"Add Palette", [&] { lib.insert(extra, "Add Palette"); }},
-        {"Rename Palette", [&] { lib.updatePalette(q.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "R"; }); }},
+        {"Rename Palette",
+         [&] { lib.updatePalette(q.id, "Rename Palette", std::nullopt, [](Palette& x) { x.name = "R"; }); }},
         {"Delete Palette", [&] { lib.deletePalette(child.id); }},
         {"Delete Palette", [&] { lib.deletePalette(q.id); }},
         {"Move Palette", [&] { lib.movePalettes({0}, 2); }},
         {"Move Palette", [&] { lib.moveChildren(p.id, {0}, 0); }},
         {"Remove Pick", [&] { lib.removeFromHistory(lib.history().entries[0].id); }},
         {"Clear Recent Picks", [&] { lib.clearHistory(); }},
-        {"Restore Sevranta", [&] { lib.restoreStarterPalette(Palette(QUuid::createUuid(), "Sevranta", {}, {}, {}, clock.now(), clock.now())); }},
+        {"Restore Sevranta",
+         [&] {
+             lib.restoreStarterPalette(
+                 Palette(QUuid::createUuid(), "Sevranta", {}, {}, {}, clock.now(), clock.now()));
+         }},
     };
     for (const Case& c : cases) {
         QThread::msleep(2); // palettes stamp their own modification time
@@ -293,7 +301,8 @@ TEST_F(LibraryTest, UndoingARemovalPutsPicksBackInTheirPlaces) {
         EXPECT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"})) << c.label;
         lib.undoManager().redo();
         lib.undoManager().undo();
-        EXPECT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"})) << c.label << " after redo";
+        EXPECT_EQ(names(lib.history().entries), QStringList({"0", "1", "2", "3", "4"}))
+            << c.label << " after redo";
     }
 
     // A later pick comes first; a pick taken before it and put back goes to

@@ -12,9 +12,9 @@ namespace {
 const char* const noColorsTail =
     ". Tessik reads CSS custom properties and Design Tokens JSON (Figma, Tokens Studio, variables2json).";
 
-const char* const notTokensOrPaletteTail =
-    ". Its JSON is neither Design Tokens (Figma, Tokens Studio, variables2json) nor a palette exported as Tessik "
-    "JSON, so nothing was imported.";
+const char* const notTokensOrPaletteTail = ". Its JSON is neither Design Tokens (Figma, Tokens Studio, "
+                                           "variables2json) nor a palette exported as Tessik "
+                                           "JSON, so nothing was imported.";
 
 QString importFailure(Library& lib, const QString& path) {
     try {
@@ -195,15 +195,16 @@ Palette bluePalette() {
     QList<Swatch> swatches;
     for (int i = 0; i < 11; ++i) {
         Swatch s(QUuid::createUuid(), ColorValue::oklch({0.97 - i * 0.075, 0.02 + i * 0.013, 255.5}),
-                 QString::number(steps[i]), i == 5 ? QStringLiteral("Primary — buttons and links") : QString(), at);
+                 QString::number(steps[i]),
+                 i == 5 ? QStringLiteral("Primary — buttons and links") : QString(), at);
         swatches.append(s);
     }
     Swatch wide(QUuid::createUuid(), ColorValue::displayP3(0, 0.2, 1), QStringLiteral("Vivid"),
                 QStringLiteral("Outside sRGB"), at);
     wide.original = ColorValue::sRGB8(0, 51, 255);
     const Palette deeper(QUuid::createUuid(), QStringLiteral("Deeper"), QString(),
-                         {Swatch(QUuid::createUuid(), ColorValue::sRGB(0.1, 0.2, 0.3), "ink", QString(), at)}, {},
-                         at, at);
+                         {Swatch(QUuid::createUuid(), ColorValue::sRGB(0.1, 0.2, 0.3), "ink", QString(), at)},
+                         {}, at, at);
     const Palette accents(QUuid::createUuid(), QStringLiteral("Accents"), QStringLiteral("For charts only"),
                           {wide}, {deeper}, at, at);
     return Palette(QUuid::createUuid(), QStringLiteral("Blue"), QStringLiteral("Brand blue, 2025"), swatches,
@@ -326,9 +327,10 @@ TEST_F(LibraryTest, JSONThatIsNeitherTokensNorAPaletteIsRefused) {
     const QByteArray damaged =
         R"({"id": "8E3F4D0B-5C55-4C0C-9F57-1D2A3B4C5D6E", "name": "Blue", "children": [],
             "swatches": [{"name": "500", "color": "blue"}]})";
-    EXPECT_EQ(importFailure(lib, write("damaged.json", damaged)),
-              "damaged.json is a palette exported as Tessik JSON, but part of it could not be read, so nothing "
-              "was imported.");
+    EXPECT_EQ(
+        importFailure(lib, write("damaged.json", damaged)),
+        "damaged.json is a palette exported as Tessik JSON, but part of it could not be read, so nothing "
+        "was imported.");
     EXPECT_TRUE(lib.palettes().isEmpty());
 }
 

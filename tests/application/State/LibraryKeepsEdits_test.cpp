@@ -15,8 +15,8 @@ using namespace tessik::testing;
 namespace {
 
 TokenSet legacySet() {
-    return TokenSet(QUuid::createUuid(), "Legacy", std::nullopt, {DesignToken("--brand", rgb(200, 10, 10), "Legacy")},
-                    QDateTime::currentDateTimeUtc());
+    return TokenSet(QUuid::createUuid(), "Legacy", std::nullopt,
+                    {DesignToken("--brand", rgb(200, 10, 10), "Legacy")}, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace
@@ -118,15 +118,30 @@ TEST_F(LibraryTest, FormatsPutInTheFileByHandStayThere) {
         std::vector<ColorFormat> stored;
     };
     const Case cases[] = {
-        {"deleted in the program, then put back by hand", {mine, other},
-         [&](Library& lib) { lib.deleteCustomFormat(mine.id); }, {mine, other},
-         [&](Library& lib) { lib.saveCustomFormat(added); }, {mine, other, added}},
-        {"a hand copy under a loaded id", {mine, other}, {}, {mine, handCopy, other},
-         [&](Library& lib) { lib.saveCustomFormat(added); }, {mine, handCopy, other, added}},
-        {"one of two entries of one id deleted", {mine, handCopy, other}, {}, {mine, handCopy, other},
-         [&](Library& lib) { lib.deleteCustomFormat(handCopy); }, {mine, other}},
-        {"an entry deleted while its hand copy stays", {mine, other}, {}, {mine, other, handCopy},
-         [&](Library& lib) { lib.deleteCustomFormat(mine); }, {other, handCopy}},
+        {"deleted in the program, then put back by hand",
+         {mine, other},
+         [&](Library& lib) { lib.deleteCustomFormat(mine.id); },
+         {mine, other},
+         [&](Library& lib) { lib.saveCustomFormat(added); },
+         {mine, other, added}},
+        {"a hand copy under a loaded id",
+         {mine, other},
+         {},
+         {mine, handCopy, other},
+         [&](Library& lib) { lib.saveCustomFormat(added); },
+         {mine, handCopy, other, added}},
+        {"one of two entries of one id deleted",
+         {mine, handCopy, other},
+         {},
+         {mine, handCopy, other},
+         [&](Library& lib) { lib.deleteCustomFormat(handCopy); },
+         {mine, other}},
+        {"an entry deleted while its hand copy stays",
+         {mine, other},
+         {},
+         {mine, other, handCopy},
+         [&](Library& lib) { lib.deleteCustomFormat(mine); },
+         {other, handCopy}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -321,9 +321,10 @@ TEST_F(LibraryRecoveryFollowsTest, AfterAForcedQuitWhatCameBackAndWhatDidNotAreE
         bool laterEdit; // made after the recovery file could no longer be renewed
         const char* lost;
     };
-    for (const Case& c : {Case{LibraryPart::palette, false, nullptr}, Case{LibraryPart::history, false, nullptr},
-                          Case{LibraryPart::palette, true, "latest changes to 1 palette (Synced) nowhere"},
-                          Case{LibraryPart::history, true, "latest changes to 1 pick nowhere"}}) {
+    for (const Case& c :
+         {Case{LibraryPart::palette, false, nullptr}, Case{LibraryPart::history, false, nullptr},
+          Case{LibraryPart::palette, true, "latest changes to 1 palette (Synced) nowhere"},
+          Case{LibraryPart::history, true, "latest changes to 1 pick nowhere"}}) {
         SCOPED_TRACE(std::string(describe(c.part)) + (c.laterEdit ? ", edited later" : ""));
         QTemporaryDir folder;
         QTemporaryDir stateFolder;

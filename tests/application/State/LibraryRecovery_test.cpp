@@ -36,8 +36,8 @@ TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLau
     struct Case {
         LibraryPart part;
         Trouble trouble;
-        bool backAtLaunch;         // the file takes writes again before the next launch
-        bool dataFolderRefuses;    // a folder stands where the recovery file would go
+        bool backAtLaunch;      // the file takes writes again before the next launch
+        bool dataFolderRefuses; // a folder stands where the recovery file would go
     };
     const Case cases[] = {
         {LibraryPart::palette, Trouble::targetGone, true, false},
@@ -82,7 +82,7 @@ TEST_F(LibraryRecoveryTest, WhatCouldNotBeWrittenAtQuittingComesBackAtTheNextLau
                     ::testing::HasSubstr(std::string("it could not save ") +
                                          (c.part == LibraryPart::palette   ? "1 palette (Synced)."
                                           : c.part == LibraryPart::history ? "the pick history."
-                                                                    : "the custom formats.")));
+                                                                           : "the custom formats.")));
         if (!c.backAtLaunch) {
             EXPECT_THAT(informativeText().toStdString(), ::testing::HasSubstr("not on disk yet"));
             EXPECT_TRUE(QFileInfo::exists(recovery->path())) << "kept until it is on disk";
@@ -119,7 +119,8 @@ TEST_F(LibraryRecoveryTest, NothingToKeepLeavesNoFileAndAnUnreadableOneIsKeptAsi
     damaged.close();
     recovery.restoreAndTell(notices);
     ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_THAT(informativeText().toStdString(), ::testing::HasSubstr(recovery.path().toStdString() + ".unreadable-"));
+    EXPECT_THAT(informativeText().toStdString(),
+                ::testing::HasSubstr(recovery.path().toStdString() + ".unreadable-"));
     EXPECT_FALSE(DataFile::occupied(recovery.path()));
     EXPECT_EQ(lib.palettes().size(), 1);
 }

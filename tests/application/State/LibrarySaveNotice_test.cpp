@@ -72,7 +72,8 @@ TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsW
     EXPECT_EQ(notices.shown.size(), 2);
     notice.fileFailed("b.json", "Permission denied"); // a new spell is told again
     ASSERT_EQ(notices.shown.size(), 3);
-    EXPECT_THAT(notices.shown[2].second.informativeText.toStdString(), ::testing::HasSubstr("Permission denied"));
+    EXPECT_THAT(notices.shown[2].second.informativeText.toStdString(),
+                ::testing::HasSubstr("Permission denied"));
 }
 
 TEST_F(SaveNoticeTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan) {
@@ -86,12 +87,14 @@ TEST_F(SaveNoticeTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItC
 
     std::optional<FileSizeLimit> limit(std::in_place, 8192);
     const auto rename = [&](const QString& name) {
-        lib.updatePalette(p.id, "Rename Palette", std::nullopt, [&](Palette& palette) { palette.name = name; });
+        lib.updatePalette(p.id, "Rename Palette", std::nullopt,
+                          [&](Palette& palette) { palette.name = name; });
         clock.advance(400); // written, and the outcome taken back, when this returns
     };
     rename("Not saved");
     ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(), ::testing::HasSubstr("File too large"));
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                ::testing::HasSubstr("File too large"));
     EXPECT_TRUE(lib.hasPendingSaves());
 
     lib.recordPick(rgb(1, 2, 3)); // a small file still fits; the palette fails again
@@ -122,7 +125,8 @@ TEST_F(SaveNoticeTest, ASaveThroughALinkToAFIFOIsRefusedAndTheUserIsTold) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(QFile::remove(fileOf(p.id)));
     ASSERT_TRUE(QFile::link(fifo, fileOf(p.id)));
-    lib.updatePalette(p.id, "Rename Palette", std::nullopt, [](Palette& palette) { palette.name = "Renamed"; });
+    lib.updatePalette(p.id, "Rename Palette", std::nullopt,
+                      [](Palette& palette) { palette.name = "Renamed"; });
     clock.advance(400);
 
     ASSERT_NO_FATAL_FAILURE(expectToldOfLink(fileOf(p.id), fifo, "not a regular file"));

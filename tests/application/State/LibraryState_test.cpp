@@ -22,7 +22,11 @@ struct Flag {
     bool value = false;
     int writes = 0;
     Library::StarterFlag starter() {
-        return {[this] { return value; }, [this] { value = true; ++writes; }};
+        return {[this] { return value; },
+                [this] {
+                    value = true;
+                    ++writes;
+                }};
     }
 };
 
@@ -87,7 +91,8 @@ TEST_F(LibraryTest, StarterPaletteNameMatchesCaseSensitively) {
 }
 
 TEST_F(LibraryTest, LegacyTokenSetsBecomeLinkedPalettesUnlessTheIdIsTaken) {
-    QFile::copy(data("legacy-token-set.json"), store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
+    QFile::copy(data("legacy-token-set.json"),
+                store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
     const auto sets = store->loadTokenSets();
     ASSERT_EQ(sets.size(), 1);
     const QUuid id = sets[0].id;
@@ -114,7 +119,8 @@ TEST_F(LibraryTest, LegacyTokenSetsBecomeLinkedPalettesUnlessTheIdIsTaken) {
 TEST_F(LibraryTest, UndoingTheFirstStartStarterPaletteKeepsMigratedTokenSets) {
     // The token set's own file is gone once it became a palette, so undoing
     // the starter palette must not take the converted palette with it.
-    QFile::copy(data("legacy-token-set.json"), store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
+    QFile::copy(data("legacy-token-set.json"),
+                store->tokenSetPath(QUuid("5A1B2C3D-0000-4000-8000-000000000001")));
     const QUuid legacy = store->loadTokenSets().at(0).id;
     Flag flag;
     Library& lib = open(200, flag.starter());
@@ -340,7 +346,8 @@ TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder
     stored.add(rgb(1, 1, 1));
     store->save(stored);
     Palette brand = made("Brand", 0);
-    brand.swatches.append(Swatch(QUuid::createUuid(), rgb(9, 9, 9), QStringLiteral("Ink"), {}, brand.createdAt));
+    brand.swatches.append(
+        Swatch(QUuid::createUuid(), rgb(9, 9, 9), QStringLiteral("Ink"), {}, brand.createdAt));
     store->save(brand);
     ColorFormat storedFormat = ColorFormat::newCustom();
     storedFormat.name = QStringLiteral("Stored");
@@ -450,10 +457,8 @@ TEST_F(LibraryTest, AnAdoptionInSlicesRunsWhatWaitedOnceEachInOrderAfterTheConte
         slice();
         ++turns;
         // One signal a turn, so the views rebuild one at a time.
-        if (turns == 1)
-            EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 0);
-        if (turns == 2)
-            EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 1);
+        if (turns == 1) EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 0);
+        if (turns == 2) EXPECT_TRUE(palettesChanged.count() == 1 && historyChanged.count() == 1);
     }
     // Three announcements, four queued edits and actions, then the end.
     EXPECT_EQ(turns, 8);

@@ -33,7 +33,8 @@ TEST_F(LibraryTest, PalettesMadeWithinOneSecondComeBackInTheOrderMade) {
     Library& lib = open();
     QStringList made;
     for (int i = 0; i < 4; ++i) {
-        Palette p(QUuid::createUuid(), QStringLiteral("Posted %1").arg(i), {}, {}, {}, clock.now(), clock.now());
+        Palette p(QUuid::createUuid(), QStringLiteral("Posted %1").arg(i), {}, {}, {}, clock.now(),
+                  clock.now());
         lib.insert(p, QStringLiteral("Add Palette"));
         made << p.name;
     }

@@ -6,8 +6,8 @@
 
 #include "Foundation/Clock.h"
 #include "Foundation/DebounceTimer.h"
-#include "State/Library.h"
 #include "Palettes/FileStore.h"
+#include "State/Library.h"
 #include "support/SettledSaveTimer.h"
 #include "support/WaitUntil.h"
 
@@ -74,6 +74,8 @@ protected:
     Palette top(const QUuid& id) const { return *library->rootPalette(id); }
 };
 
-inline ColorValue rgb(int r, int g, int b) { return ColorValue::sRGB8(r, g, b); }
+inline ColorValue rgb(int r, int g, int b) {
+    return ColorValue::sRGB8(r, g, b);
+}
 
 } // namespace tessik::testing

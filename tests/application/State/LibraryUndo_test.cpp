@@ -16,8 +16,7 @@ void setRed(Library& lib, const Swatch& s, const Palette& p, int red) {
 Swatch swatchIn(const Library& lib, const QUuid& palette, const QUuid& swatch) {
     const auto found = lib.palette(palette);
     for (const Swatch& s : found->swatches)
-        if (s.id == swatch)
-            return s;
+        if (s.id == swatch) return s;
     return {};
 }
 
@@ -186,8 +185,9 @@ TEST_F(LibraryTest, AnInsertIsUndoneByTakingItsPaletteOffAgain) {
     Library& lib = open();
     const Palette a = lib.addPalette("A");
     tessik::testing::nextEventLoopPass(); // a step of its own
-    const Palette added(QUuid::createUuid(), "Added", QString(), {Swatch(QUuid::createUuid(), rgb(1, 2, 3), "s", {}, clock.now())},
-                        {}, clock.now(), clock.now());
+    const Palette added(QUuid::createUuid(), "Added", QString(),
+                        {Swatch(QUuid::createUuid(), rgb(1, 2, 3), "s", {}, clock.now())}, {}, clock.now(),
+                        clock.now());
     lib.insert(added, "Add Palette");
     tessik::testing::nextEventLoopPass();
     EXPECT_EQ(lib.undoManager().undoActionName(), "Add Palette");

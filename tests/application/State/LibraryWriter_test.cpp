@@ -28,8 +28,7 @@ protected:
 
     QString storedName(const QUuid& id) const {
         for (const Palette& palette : store->loadPalettes())
-            if (palette.id == id)
-                return palette.name;
+            if (palette.id == id) return palette.name;
         return QStringLiteral("<no file>");
     }
     void rename(const QUuid& id, const QString& name) {

@@ -8,7 +8,9 @@
 namespace tessik {
 namespace {
 
-ColorValue css(const char* text) { return *CSSColorParser::parse(QString::fromLatin1(text)); }
+ColorValue css(const char* text) {
+    return *CSSColorParser::parse(QString::fromLatin1(text));
+}
 
 TEST(ScaleRules, LabelsForEveryKindOfCount) {
     struct Case {
@@ -54,7 +56,8 @@ TEST(ScaleRules, NearestStepByLightnessLowerIndexOnTies) {
     ASSERT_EQ(colors.size(), 11u);
     const int step = ScaleRules::nearestStep(blue, colors);
     for (int i = 0; i < 11; ++i)
-        EXPECT_LE(std::abs(colors[step].oklch().l - blue.oklch().l), std::abs(colors[i].oklch().l - blue.oklch().l));
+        EXPECT_LE(std::abs(colors[step].oklch().l - blue.oklch().l),
+                  std::abs(colors[i].oklch().l - blue.oklch().l));
 }
 
 TEST(ScaleRules, ScaleAndSystemNames) {

@@ -17,9 +17,12 @@ enum class LibraryPart { palette, history, formats };
 
 inline const char* describe(LibraryPart part) {
     switch (part) {
-    case LibraryPart::palette: return "a palette";
-    case LibraryPart::history: return "the history";
-    case LibraryPart::formats: return "the custom formats";
+    case LibraryPart::palette:
+        return "a palette";
+    case LibraryPart::history:
+        return "the history";
+    case LibraryPart::formats:
+        return "the custom formats";
     }
     return "";
 }
@@ -52,18 +55,26 @@ public:
     // The edit, and the flush that tries to write it.
     void make(Library& library) const {
         switch (part) {
-        case LibraryPart::palette: library.addSwatch(ColorValue::sRGB8(1, 2, 3), "Unsaved", paletteID); break;
-        case LibraryPart::history: library.recordPick(pick); break;
-        case LibraryPart::formats: library.saveCustomFormat(format); break;
+        case LibraryPart::palette:
+            library.addSwatch(ColorValue::sRGB8(1, 2, 3), "Unsaved", paletteID);
+            break;
+        case LibraryPart::history:
+            library.recordPick(pick);
+            break;
+        case LibraryPart::formats:
+            library.saveCustomFormat(format);
+            break;
         }
         library.flush();
     }
 
-    bool isIn(const QList<Palette>& palettes, const History& history, const std::vector<ColorFormat>& formats) const {
+    bool isIn(const QList<Palette>& palettes, const History& history,
+              const std::vector<ColorFormat>& formats) const {
         switch (part) {
         case LibraryPart::palette:
-            return std::any_of(palettes.cbegin(), palettes.cend(),
-                               [&](const Palette& p) { return p.id == paletteID && p.swatches.size() == 101; });
+            return std::any_of(palettes.cbegin(), palettes.cend(), [&](const Palette& p) {
+                return p.id == paletteID && p.swatches.size() == 101;
+            });
         case LibraryPart::history:
             return std::any_of(history.entries.cbegin(), history.entries.cend(),
                                [&](const Swatch& s) { return s.color == pick; });

@@ -22,9 +22,12 @@ enum class Trouble {
 
 inline const char* describe(Trouble trouble) {
     switch (trouble) {
-    case Trouble::targetGone: return "the link's target gone";
-    case Trouble::targetReplaced: return "the link's target replaced by a folder";
-    case Trouble::diskFull: return "the disk full";
+    case Trouble::targetGone:
+        return "the link's target gone";
+    case Trouble::targetReplaced:
+        return "the link's target replaced by a folder";
+    case Trouble::diskFull:
+        return "the disk full";
     }
     return "";
 }
@@ -61,7 +64,8 @@ public:
     void mend() {
         if (!trouble) return;
         if (*trouble == Trouble::targetReplaced) QDir().rmdir(targetPath);
-        if (*trouble != Trouble::diskFull) QFile::rename(away.filePath(QStringLiteral("synced.json")), targetPath);
+        if (*trouble != Trouble::diskFull)
+            QFile::rename(away.filePath(QStringLiteral("synced.json")), targetPath);
         limit.reset();
         trouble.reset();
     }

@@ -35,14 +35,17 @@ struct KeyPair {
     }
 };
 
-const QByteArray feed = R"({"version": "1.4.0", "url": "https://tessik.app/download", "notes": "Faster picks."})";
+const QByteArray feed =
+    R"({"version": "1.4.0", "url": "https://tessik.app/download", "notes": "Faster picks."})";
 
 TEST(FeedUpdateBackend, SignedNewerReleaseIsFound) {
     const KeyPair keys;
-    const auto outcome = FeedUpdateBackend::evaluate(feed, keys.sign(feed), keys.publicKey, QStringLiteral("1.3.9"));
+    const auto outcome =
+        FeedUpdateBackend::evaluate(feed, keys.sign(feed), keys.publicKey, QStringLiteral("1.3.9"));
     ASSERT_TRUE(outcome.update.has_value());
     EXPECT_FALSE(outcome.error.has_value());
-    EXPECT_EQ(*outcome.update, (AvailableUpdate{"1.4.0", QUrl("https://tessik.app/download"), "Faster picks."}));
+    EXPECT_EQ(*outcome.update,
+              (AvailableUpdate{"1.4.0", QUrl("https://tessik.app/download"), "Faster picks."}));
 }
 
 TEST(FeedUpdateBackend, SameOrOlderReleaseMeansUpToDate) {
@@ -92,13 +95,15 @@ TEST(FeedUpdateBackend, SignedButMalformedFeedsAreErrors) {
              QByteArray(R"({"version": "2.0", "url": "file:///usr/bin/sh"})"),
              QByteArray(R"({"version": "2.0", "url": "https://tessik.app/", "notes": 3})"),
          }) {
-        const auto outcome = FeedUpdateBackend::evaluate(body, keys.sign(body), keys.publicKey, QStringLiteral("1.0"));
+        const auto outcome =
+            FeedUpdateBackend::evaluate(body, keys.sign(body), keys.publicKey, QStringLiteral("1.0"));
         EXPECT_FALSE(outcome.update.has_value()) << body.toStdString();
         EXPECT_TRUE(outcome.error.has_value()) << body.toStdString();
     }
     // Notes may be left out.
     const QByteArray bare = R"({"version": "2.0", "url": "https://tessik.app/"})";
-    const auto outcome = FeedUpdateBackend::evaluate(bare, keys.sign(bare), keys.publicKey, QStringLiteral("1.0"));
+    const auto outcome =
+        FeedUpdateBackend::evaluate(bare, keys.sign(bare), keys.publicKey, QStringLiteral("1.0"));
     ASSERT_TRUE(outcome.update.has_value());
     EXPECT_TRUE(outcome.update->notes.isEmpty());
 }
@@ -110,8 +115,9 @@ TEST(FeedUpdateBackend, BuildSettingsDecideWhetherUpdatesExist) {
     EXPECT_EQ(FeedUpdateBackend::create(QStringLiteral("https://tessik.app/feed.json"), {}), nullptr);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(FeedUpdateBackend::create(QStringLiteral("http://tessik.app/feed.json"), key), nullptr);
-    EXPECT_EQ(FeedUpdateBackend::create(QStringLiteral("https://tessik.app/feed.json"), QStringLiteral("c2hvcnQ=")),
-              nullptr);
+    EXPECT_EQ(
+        FeedUpdateBackend::create(QStringLiteral("https://tessik.app/feed.json"), QStringLiteral("c2hvcnQ=")),
+        nullptr);
     ::testing::internal::GetCapturedStderr();
     EXPECT_NE(FeedUpdateBackend::create(QStringLiteral("https://tessik.app/feed.json"), key), nullptr);
     EXPECT_NE(FeedUpdateBackend::create(QStringLiteral("http://127.0.0.1:8080/feed.json"), key), nullptr);
@@ -158,7 +164,8 @@ TEST(FeedUpdateBackend, FetchesTheFeedAndItsSignature) {
     server.bodies["/feed.json"] = feed;
     server.bodies["/feed.json.sig"] = keys.sign(feed);
 
-    auto backend = FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
+    auto backend =
+        FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
     ASSERT_NE(backend, nullptr);
     const auto outcome = checkOnce(*backend, QStringLiteral("1.0"));
     ASSERT_TRUE(outcome.update.has_value());
@@ -178,7 +185,8 @@ TEST(FeedUpdateBackend, WithoutTheNetworkModuleACheckReportsAnError) {
     server.bodies["/feed.json"] = feed;
     server.bodies["/feed.json.sig"] = keys.sign(feed);
     // Made as at launch, before anything loads the module.
-    auto backend = FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
+    auto backend =
+        FeedUpdateBackend::create(server.url("/feed.json"), QString::fromLatin1(keys.publicKey.toBase64()));
     ASSERT_NE(backend, nullptr);
     NetworkServices::setShared(&NetworkServices::unavailable());
     const auto outcome = checkOnce(*backend, QStringLiteral("1.0"));

@@ -35,7 +35,8 @@ public:
 
 UpdateBackend::Outcome found(const QString& version) {
     UpdateBackend::Outcome outcome;
-    outcome.update = AvailableUpdate{version, QUrl("https://tessik.app/download"), QStringLiteral("Faster picks.")};
+    outcome.update =
+        AvailableUpdate{version, QUrl("https://tessik.app/download"), QStringLiteral("Faster picks.")};
     return outcome;
 }
 UpdateBackend::Outcome failed(const QString& error) {
@@ -69,7 +70,8 @@ protected:
     UpdaterController& make(const QString& version = QStringLiteral("1.2.3")) {
         auto scripted = std::make_unique<ScriptedBackend>();
         backend = scripted.get();
-        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), version, nullptr, &stillClock);
+        updater =
+            std::make_unique<UpdaterController>(settings, std::move(scripted), version, nullptr, &stillClock);
         updater->setOnReminder([this](std::optional<QString> v) { reminders << v; });
         return *updater;
     }
@@ -219,8 +221,8 @@ TEST_F(UpdaterTest, TheDayCountsAcrossRestartsFromTheStoredLastCheck) {
     const auto launch = [&] {
         auto scripted = std::make_unique<ScriptedBackend>();
         backend = scripted.get();
-        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), QStringLiteral("1.2.3"), nullptr,
-                                                      &clock);
+        updater = std::make_unique<UpdaterController>(settings, std::move(scripted), QStringLiteral("1.2.3"),
+                                                      nullptr, &clock);
     };
 
     // Never checked: the day starts now, and that moment is kept.

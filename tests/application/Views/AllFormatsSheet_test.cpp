@@ -20,15 +20,17 @@ const ColorValue coral = ColorValue::sRGB8(255, 127, 80);
 
 std::vector<QString> groupNames(const AllFormatsSheet::Groups& groups) {
     std::vector<QString> names;
-    for (const auto& [name, formats] : groups) names.push_back(name);
+    for (const auto& [name, formats] : groups)
+        names.push_back(name);
     return names;
 }
 
 TEST(AllFormatsGroupsTest, AnEmptyOrBlankQueryShowsEveryGroupInTheFixedOrder) {
     ColorFormat custom(QStringLiteral("custom-1"), QStringLiteral("Mine"), QStringLiteral("{hex}"),
                        QStringLiteral("Custom"), false);
-    const std::vector<QString> all = {QStringLiteral("Web"), QStringLiteral("CSS"), QStringLiteral("Swift"),
-                                      QStringLiteral("Android"), QStringLiteral("Other"), QStringLiteral("Custom")};
+    const std::vector<QString> all = {QStringLiteral("Web"),   QStringLiteral("CSS"),
+                                      QStringLiteral("Swift"), QStringLiteral("Android"),
+                                      QStringLiteral("Other"), QStringLiteral("Custom")};
     EXPECT_EQ(groupNames(AllFormatsSheet::groups(QString(), coral, {custom})), all);
     EXPECT_EQ(groupNames(AllFormatsSheet::groups(QStringLiteral(" \t "), coral, {custom})), all);
     // Without custom formats there is no "Custom" group.
@@ -67,7 +69,8 @@ TEST(AllFormatsGroupsTest, ACustomFormatInABuiltInGroupFollowsTheBuiltInsAndUnkn
     ASSERT_EQ(groups.front().first, QStringLiteral("Web"));
     EXPECT_EQ(groups.front().second.back().id, QStringLiteral("custom-w"));
     for (const auto& [name, formats] : groups)
-        for (const ColorFormat& format : formats) EXPECT_NE(format.id, QStringLiteral("custom-o"));
+        for (const ColorFormat& format : formats)
+            EXPECT_NE(format.id, QStringLiteral("custom-o"));
 }
 
 class AllFormatsSheetTest : public appstatetest::AppStateTest {};

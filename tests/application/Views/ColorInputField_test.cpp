@@ -114,7 +114,8 @@ TEST_F(ColorInputFieldTest, OutsideChangesRewriteTheTextOnlyWhileTheFieldIsNotFo
     EXPECT_EQ(field->text(), QStringLiteral("#12"));
 }
 
-TEST_F(ColorInputFieldTest, LeavingWithoutTypingShowsAColourThatChangedMeanwhileInsteadOfWritingTheOldOneBack) {
+TEST_F(ColorInputFieldTest,
+       LeavingWithoutTypingShowsAColourThatChangedMeanwhileInsteadOfWritingTheOldOneBack) {
     make(ColorValue::sRGB8(0, 0, 0));
     focusField();
     const ColorValue slider = ColorValue::sRGB8(10, 20, 30, 0.5);

@@ -22,13 +22,15 @@ TEST(ContextMenu, ItemsRunAfterTheMenuHasClosedAndOnlyWhileTheirWidgetLives) {
     auto owner = std::make_unique<QWidget>();
     QMenu menu(owner.get());
     int runs = 0;
-    auto* item = new MenuAction(QStringLiteral("Replace"), [&] { ++runs; }, &menu);
+    auto* item = new MenuAction(
+        QStringLiteral("Replace"), [&] { ++runs; }, &menu);
     menu.addAction(item);
     // A submenu that fills itself when it opens gets deferred items too.
     QMenu* sub = menu.addMenu(QStringLiteral("More"));
     QObject::connect(sub, &QMenu::aboutToShow, sub, [&] {
         sub->clear();
-        sub->addAction(new MenuAction(QStringLiteral("Later"), [&] { runs += 10; }, sub));
+        sub->addAction(new MenuAction(
+            QStringLiteral("Later"), [&] { runs += 10; }, sub));
     });
     ContextMenu::deferItems(menu);
     item->trigger();
@@ -61,10 +63,13 @@ TEST(ContextMenu, AnItemMayDeleteTheWidgetWhoseMenuItIsIn) {
     testing::chooseWhenOpen({QStringLiteral("Delete")});
     {
         QMenu menu(owner);
-        menu.addAction(new MenuAction(QStringLiteral("Delete"), [owner, &returned] {
-            EXPECT_TRUE(returned);
-            delete owner;
-        }, &menu));
+        menu.addAction(new MenuAction(
+            QStringLiteral("Delete"),
+            [owner, &returned] {
+                EXPECT_TRUE(returned);
+                delete owner;
+            },
+            &menu));
         ContextMenu::exec(menu, QPoint(50, 50));
         returned = true;
     }

@@ -9,7 +9,8 @@
 namespace tessik {
 namespace {
 
-const QString longName = QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop 2");
+const QString longName =
+    QStringLiteral("Brand colour guidebook for the spring catalogue and the print shop 2");
 
 // An elision is kept by its text, width, font, place of parting and kind:
 // asked again it is not worked out again; a change of any one of them is
@@ -28,7 +29,8 @@ TEST(ElisionCache, KeepsAnElisionByEverythingItDependsOn) {
     EXPECT_EQ(elide(base), first);
     EXPECT_EQ(worked, 1);
 
-    ElisionCache::Key renamed = base, narrower = base, otherFont = base, partsElsewhere = base, otherKind = base;
+    ElisionCache::Key renamed = base, narrower = base, otherFont = base, partsElsewhere = base,
+                      otherKind = base;
     renamed.text = QStringLiteral("Posters for the spring catalogue and the print shop 2");
     narrower.width = 12;
     otherFont.font = QStringLiteral("Serif,10");
@@ -61,8 +63,9 @@ TEST(ElisionCache, WhatIsAskedForLatelyOutlastsTheEntriesThatComeAndGo) {
     };
     draw();
     for (int n = 0; n < 100000; ++n) {
-        ElisionCache::elided({QString::number(n), 120, QStringLiteral("Sans,10"), {}, ElisionCache::Kind::name},
-                             [] { return QString(); });
+        ElisionCache::elided(
+            {QString::number(n), 120, QStringLiteral("Sans,10"), {}, ElisionCache::Kind::name},
+            [] { return QString(); });
         if (n % 1000 == 0) draw();
     }
     EXPECT_EQ(worked, 1);
@@ -112,11 +115,12 @@ TEST(ElisionCache, ALabelsKeptElisionFollowsARenameAndAWidthChange) {
 
     // Texts with colour emoji are measured in runs around each picture,
     // which adds up to what the font measures for the whole.
-    for (const char* text : {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 Family",
-                             "Brand \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 spring "
-                             "\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB 2",
-                             "\xE6\x98\xA5\xE5\xAD\xA3\xF0\x9F\x8C\xB8\xE7\x9B\xAE\xE5\xBD\x95 1\xEF\xB8\x8F\xE2\x83\xA3",
-                             "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA AVAWAY"})
+    for (const char* text :
+         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 Family",
+          "Brand \xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88 spring "
+          "\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB 2",
+          "\xE6\x98\xA5\xE5\xAD\xA3\xF0\x9F\x8C\xB8\xE7\x9B\xAE\xE5\xBD\x95 1\xEF\xB8\x8F\xE2\x83\xA3",
+          "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA AVAWAY"})
         EXPECT_NEAR(ElisionCache::measure(font)(QString::fromUtf8(text)),
                     metrics.horizontalAdvance(QString::fromUtf8(text)), 0.01)
             << text;
@@ -131,8 +135,9 @@ TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
     ElisionCache::clear();
     QFont font;
     font.setPixelSize(14);
-    const QString text = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 Family "
-                                           "\xE6\x98\xA5\xE5\xAD\xA3 palette\xE2\x80\xA6 2");
+    const QString text =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 Family "
+                          "\xE6\x98\xA5\xE5\xAD\xA3 palette\xE2\x80\xA6 2");
     ASSERT_TRUE(ElisionCache::holdsPictures(text));
     EXPECT_FALSE(ElisionCache::holdsPictures(QStringLiteral("Brand 2")));
     for (const int height : {18, 24, 31}) {
@@ -143,8 +148,10 @@ TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
             painter.setFont(font);
             painter.setPen(Qt::black);
             const QRectF rect(6, 4, 300, height);
-            if (kept) ElisionCache::drawKeptLine(painter, rect, text, font);
-            else painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            if (kept)
+                ElisionCache::drawKeptLine(painter, rect, text, font);
+            else
+                painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             return image;
         };
         const QImage plain = draw(false);
@@ -159,8 +166,9 @@ TEST(ElisionCache, AKeptLineDrawsAsDrawTextDoes) {
 // would decode each emoji picture again.
 TEST(ElisionCache, ALabelWithColourEmojiDrawsFromTheKeptLine) {
     ElisionCache::clear();
-    const QString name = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
-                                           "Family palette for the spring catalogue and the print shop 2");
+    const QString name =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+                          "Family palette for the spring catalogue and the print shop 2");
     QFont font;
     font.setPixelSize(13);
     const auto paintLabel = [&] {

@@ -18,16 +18,16 @@ TEST(EmptyStateTest, AtTimeZeroTheFirstTileRestsAndTheOthersAreRaisedByTheirLag)
         EXPECT_LE(s, 1);
         previous = s;
     }
-    EXPECT_NEAR(EmptyState::lift(1.4, 0), 1, 1e-12);   // the top of the wave after half a period
-    EXPECT_NEAR(EmptyState::lift(2.8, 0), 0, 1e-12);   // back at rest after a full one
-    EXPECT_NEAR(EmptyState::lift(1.6, 1), 1, 1e-12);   // tile 1 lags by 0.2 s
+    EXPECT_NEAR(EmptyState::lift(1.4, 0), 1, 1e-12); // the top of the wave after half a period
+    EXPECT_NEAR(EmptyState::lift(2.8, 0), 0, 1e-12); // back at rest after a full one
+    EXPECT_NEAR(EmptyState::lift(1.6, 1), 1, 1e-12); // tile 1 lags by 0.2 s
 }
 
 TEST(EmptyStateTest, RedrawsAtMostThirtyTimesASecondOnlyWhileShown) {
     ManualClock clock;
     FixedMotionPreference motion(false);
-    EmptyState view(QStringLiteral("No color selected"), QStringLiteral("Pick a swatch."), false, nullptr, &clock,
-                    &motion);
+    EmptyState view(QStringLiteral("No color selected"), QStringLiteral("Pick a swatch."), false, nullptr,
+                    &clock, &motion);
     EXPECT_GE(EmptyState::frameIntervalMs * 30, 1000);
     EXPECT_FALSE(view.isAnimating());
     view.show();
@@ -49,8 +49,10 @@ TEST(EmptyStateTest, StandsStillInThePoseOfTimeZeroWhenMotionIsReduced) {
 
 TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
     FixedMotionPreference motion(true);
-    EmptyState small(QStringLiteral("Ignored"), QStringLiteral("Generate a scale."), true, nullptr, nullptr, &motion);
-    EmptyState regular(QStringLiteral("Shown"), QStringLiteral("Generate a scale."), false, nullptr, nullptr, &motion);
+    EmptyState small(QStringLiteral("Ignored"), QStringLiteral("Generate a scale."), true, nullptr, nullptr,
+                     &motion);
+    EmptyState regular(QStringLiteral("Shown"), QStringLiteral("Generate a scale."), false, nullptr, nullptr,
+                       &motion);
     EXPECT_EQ(small.titleLabel(), nullptr);
     ASSERT_NE(regular.titleLabel(), nullptr);
     EXPECT_EQ(regular.titleLabel()->text(), QStringLiteral("Shown"));
@@ -60,9 +62,11 @@ TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
     EXPECT_EQ(regular.art()->height(), 47); // 46.52 rounded up
     EXPECT_EQ(small.art()->width(), 7 * 13 + 6 * 3);
     EXPECT_EQ(regular.art()->width(), 7 * 20 + 6 * 5);
-    EXPECT_EQ(regular.textLabel()->maximumWidth(), QFontMetrics(regular.textLabel()->font()).horizontalAdvance(
-                                                       QStringLiteral("Generate a scale.")) + 2);
-    EmptyState wide(std::nullopt, QStringLiteral("A long explanation ").repeated(10), false, nullptr, nullptr, &motion);
+    EXPECT_EQ(
+        regular.textLabel()->maximumWidth(),
+        QFontMetrics(regular.textLabel()->font()).horizontalAdvance(QStringLiteral("Generate a scale.")) + 2);
+    EmptyState wide(std::nullopt, QStringLiteral("A long explanation ").repeated(10), false, nullptr, nullptr,
+                    &motion);
     EXPECT_EQ(wide.textLabel()->width(), 240);
 }
 

@@ -24,11 +24,15 @@ TEST(FlowLayoutTest, MeasuresRowsAgainstTheGivenWidth) {
         {"one row; trailing spacing not counted", {{100, 20}, {100, 30}}, 300, {300, 30}},
         {"exact fit without the trailing spacing", {{146, 20}, {146, 20}}, 300, {300, 20}},
         {"wraps; rows take their tallest child", {{200, 20}, {150, 40}, {50, 10}}, 300, {300, 20 + 8 + 40}},
-        {"wider than the width: a row of its own", {{50, 10}, {500, 20}, {50, 30}}, 300, {300, 10 + 8 + 20 + 8 + 30}},
+        {"wider than the width: a row of its own",
+         {{50, 10}, {500, 20}, {50, 30}},
+         300,
+         {300, 10 + 8 + 20 + 8 + 30}},
         {"no proposed width measures against 400", {{250, 10}, {140, 10}}, std::nullopt, {400, 10}},
         {"no proposed width wraps past 400", {{250, 10}, {160, 10}}, std::nullopt, {400, 28}},
     };
-    for (const auto& c : cases) EXPECT_EQ(measure(c.sizes, c.width, spacing), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(measure(c.sizes, c.width, spacing), c.expected) << c.what;
 }
 
 TEST(FlowLayoutTest, PlacesChildrenAtTheLeadingEdgeOfEachRowAlignedAtTheirTops) {
@@ -37,10 +41,10 @@ TEST(FlowLayoutTest, PlacesChildrenAtTheLeadingEdgeOfEachRowAlignedAtTheirTops) 
     const std::vector<QRectF> frames = place(bounds, sizes, 8);
     ASSERT_EQ(frames.size(), sizes.size());
     EXPECT_EQ(frames[0], QRectF(10, 20, 200, 20));
-    EXPECT_EQ(frames[1], QRectF(10, 48, 150, 40));  // new row: no spacing before it
-    EXPECT_EQ(frames[2], QRectF(168, 48, 50, 10));  // top-aligned with its taller neighbour
-    EXPECT_EQ(frames[3], QRectF(10, 96, 400, 15));  // too wide: own row, overflows to the right
-    EXPECT_EQ(frames[4], QRectF(10, 119, 30, 30));  // and the next child starts a new row
+    EXPECT_EQ(frames[1], QRectF(10, 48, 150, 40)); // new row: no spacing before it
+    EXPECT_EQ(frames[2], QRectF(168, 48, 50, 10)); // top-aligned with its taller neighbour
+    EXPECT_EQ(frames[3], QRectF(10, 96, 400, 15)); // too wide: own row, overflows to the right
+    EXPECT_EQ(frames[4], QRectF(10, 119, 30, 30)); // and the next child starts a new row
 }
 
 TEST(FlowLayoutTest, LaysOutWidgetsAndAnswersHeightForWidth) {

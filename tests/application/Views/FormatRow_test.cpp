@@ -1,5 +1,5 @@
-#include "Views/FormatRow.h"
 #include "Views/AfterDelay.h"
+#include "Views/FormatRow.h"
 #include "Views/MenuAction.h"
 
 #include "application/State/AppStateTestSupport.h"

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace tessik {
 namespace {
@@ -22,10 +22,12 @@ TEST(IconTest, DisabledIconsAreFainterThanTheirInk) {
         SCOPED_TRACE(inkAlpha);
         const QIcon icon = makeIcon(Icon::remove, QColor(40, 40, 40, inkAlpha));
         auto strongest = [&](QIcon::Mode mode) {
-            const QImage image = icon.pixmap(QSize(28, 28), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage image =
+                icon.pixmap(QSize(28, 28), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
             int alpha = 0;
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+                for (int x = 0; x < image.width(); ++x)
+                    alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
             return alpha;
         };
         const int enabled = strongest(QIcon::Normal);
@@ -40,7 +42,8 @@ TEST(IconTest, RawValuesAreTheCaseNamesInOrderAndMatchExactly) {
     EXPECT_EQ(toRawValue(allIcons().back()), QStringLiteral("keyboard"));
     EXPECT_EQ(toRawValue(Icon::addToPalette), QStringLiteral("addToPalette"));
     EXPECT_EQ(toRawValue(Icon::export_), QStringLiteral("export"));
-    for (Icon icon : allIcons()) EXPECT_EQ(iconFromRawValue(toRawValue(icon)), icon);
+    for (Icon icon : allIcons())
+        EXPECT_EQ(iconFromRawValue(toRawValue(icon)), icon);
     for (const char* raw : {"Pick", "addtopalette", "SHIELDOK", "nope", "", "export_"})
         EXPECT_EQ(iconFromRawValue(QString::fromLatin1(raw)), std::nullopt) << raw;
 }
@@ -53,7 +56,8 @@ TEST(IconTest, EveryIconHasItsOwnReadableDrawingThatCoversSomePixels) {
         const QImage pixels = image.pixmap({16, 16}, 1, Qt::black).toImage();
         int covered = 0;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) covered += qAlpha(pixels.pixel(x, y)) > 128;
+            for (int x = 0; x < 16; ++x)
+                covered += qAlpha(pixels.pixel(x, y)) > 128;
         EXPECT_GT(covered, 8) << toRawValue(icon).toStdString();
     }
 }

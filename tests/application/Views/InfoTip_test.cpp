@@ -25,9 +25,9 @@ TEST(InfoTipTest, ClicksOpenAndCloseAPopupThatWrapsLongTextInItsColumn) {
     ASSERT_NE(popup, nullptr);
     auto* label = popup->findChild<QLabel*>();
     EXPECT_EQ(label->width(), InfoTip::columnWidth);
-    EXPECT_GT(label->height(), 3 * label->fontMetrics().height()); // wrapped, not cut
+    EXPECT_GT(label->height(), 3 * label->fontMetrics().height());                  // wrapped, not cut
     EXPECT_EQ(popup->width(), InfoTip::columnWidth + 28 + 2 * popup->frameWidth()); // never wider
-    EXPECT_GE(popup->y(), tip->mapToGlobal(QPoint(0, tip->height())).y()); // below the button
+    EXPECT_GE(popup->y(), tip->mapToGlobal(QPoint(0, tip->height())).y());          // below the button
 
     tip->click();
     EXPECT_FALSE(tip->shown().value());

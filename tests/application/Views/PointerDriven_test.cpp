@@ -10,10 +10,10 @@
 #include <QGuiApplication>
 #include <QListView>
 #include <QProcess>
-#include <QWindow>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tessik {
 namespace {
@@ -69,7 +69,8 @@ TEST_F(PointerDrivenTest, AFormatRowLightsUpUnderThePointerAndAClickMarksItCopie
 
 TEST_F(PointerDrivenTest, ASidebarRowUnderThePointerGetsTheLighterFill) {
     QStandardItemModel model;
-    for (const char* title : {"General", "Formats", "Shortcuts"}) model.appendRow(new QStandardItem(title));
+    for (const char* title : {"General", "Formats", "Shortcuts"})
+        model.appendRow(new QStandardItem(title));
     QListView list;
     QPalette palette = list.palette();
     palette.setColor(QPalette::Base, Qt::white);
@@ -84,7 +85,9 @@ TEST_F(PointerDrivenTest, ASidebarRowUnderThePointerGetsTheLighterFill) {
 
     const QRect hovered = list.visualRect(model.index(2, 0));
     ASSERT_TRUE(movePointerTo(list.viewport()->mapToGlobal(hovered.center())));
-    auto fillAt = [&](const QRect& row) { return list.viewport()->grab().toImage().pixelColor(200, row.center().y()); };
+    auto fillAt = [&](const QRect& row) {
+        return list.viewport()->grab().toImage().pixelColor(200, row.center().y());
+    };
     ASSERT_TRUE(testing::waitUntil([&] { return fillAt(hovered) != QColor(Qt::white); }));
     const int hoverLightness = fillAt(hovered).lightness();
     const int selectedLightness = fillAt(list.visualRect(model.index(0, 0))).lightness();

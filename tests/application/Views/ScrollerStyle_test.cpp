@@ -8,7 +8,10 @@ namespace tessik {
 namespace {
 
 TEST(ScrollerStyleTest, ContentScrollsOnlyWhenMoreThanHalfAPointTaller) {
-    struct Case { double content, container; bool scrolls; };
+    struct Case {
+        double content, container;
+        bool scrolls;
+    };
     for (const Case& c : {Case{100, 100, false}, Case{100.5, 100, false}, Case{100.51, 100, true},
                           Case{50, 100, false}, Case{400, 100, true}})
         EXPECT_EQ(contentScrolls(c.content, c.container), c.scrolls) << c.content << " in " << c.container;

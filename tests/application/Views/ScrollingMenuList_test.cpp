@@ -11,13 +11,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace tessik {
 namespace {
 
-bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 // Calls `check` with the menu once it is on screen, while the code that
 // opened it runs the menu's own loop.
@@ -28,11 +30,14 @@ void whenOpen(const std::function<void(QMenu&)>& check, QMenu* parent = nullptr)
         check(*open);
         // A check that failed leaves no menu open for the test to wait on.
         if (::testing::Test::HasFailure())
-            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
     });
 }
 
-int halfTheScreen() { return QGuiApplication::primaryScreen()->availableGeometry().height() / 2; }
+int halfTheScreen() {
+    return QGuiApplication::primaryScreen()->availableGeometry().height() / 2;
+}
 
 // What the popover's "Copy as" menu holds with fifty custom formats: filled
 // anew on opening, in titled groups, the chosen format checked.
@@ -79,7 +84,8 @@ TEST(ScrollingMenuListTest, AButtonsMenuOfManyItemsScrollsBelowItWithinHalfTheSc
             EXPECT_FALSE(testing::menuItem(open, QStringLiteral("Format 89"))->isVisible());
             // It opens on the chosen format, the keys go to it and End reaches the last one.
             ASSERT_TRUE(testing::waitUntil([&] { return list->hasFocus(); }));
-            ASSERT_NE(list->actionAt(list->currentRow()), nullptr) << list->currentRow() << " of " << list->count();
+            ASSERT_NE(list->actionAt(list->currentRow()), nullptr)
+                << list->currentRow() << " of " << list->count();
             EXPECT_EQ(list->actionAt(list->currentRow())->text(), QStringLiteral("Format 40"));
             QTest::keyClick(list, Qt::Key_End);
             EXPECT_EQ(list->actionAt(list->currentRow())->text(), QStringLiteral("Format 89"));

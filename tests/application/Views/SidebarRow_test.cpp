@@ -84,7 +84,8 @@ TEST(SidebarRowTest, RowsDrawTheirOwnQuietFillAndInk) {
     auto darkest = [&](const QRect& row) {
         int best = 255;
         for (int y = row.top(); y <= row.bottom(); ++y)
-            for (int x = 0; x < 150; ++x) best = std::min(best, image.pixelColor(x, y).lightness());
+            for (int x = 0; x < 150; ++x)
+                best = std::min(best, image.pixelColor(x, y).lightness());
         return best;
     };
     EXPECT_LT(darkest(selected), 40);

@@ -48,7 +48,7 @@ TEST_F(SwatchTileTest, OnlyTranslucentColoursDrawTheCheckerboard) {
     // Transparent colour: what shows is the checkerboard at half opacity.
     SwatchTile clear(state, ColorValue::sRGB8(255, 255, 255, 0), 40, 0, false);
     const QImage image = render(clear);
-    EXPECT_LT(image.pixelColor(3, 3).lightness(), 250);   // a gray square, half strength
+    EXPECT_LT(image.pixelColor(3, 3).lightness(), 250); // a gray square, half strength
     EXPECT_GT(image.pixelColor(3, 3).lightness(), 150);
     EXPECT_EQ(image.pixelColor(9, 3), QColor(Qt::white)); // a clear one
 

@@ -78,7 +78,8 @@ TEST(TextElision, EndAndMiddleNeverSplitASurrogatePairOrLeaveASpaceAtTheCut) {
 
 QStringList texts(std::initializer_list<const char*> utf8) {
     QStringList out;
-    for (const char* text : utf8) out.append(QString::fromUtf8(text));
+    for (const char* text : utf8)
+        out.append(QString::fromUtf8(text));
     return out;
 }
 
@@ -116,16 +117,20 @@ TEST(TextElision, TextsShownTogetherKeepWhereTheyDifferInSight) {
         {texts({"Brand primary 500 light background", "Brand primary 600 light background"}), 14,
          texts({"Brand… 500 li…", "Brand… 600 li…"})},
         // Parting inside a surrogate pair keeps the pair whole.
-        {texts({"Palette \xF0\x9F\x8E\xA8 with a long name", "Palette \xF0\x9F\x8E\xAF with a long name"}), 12,
-         texts({"Palette \xF0\x9F\x8E\xA8…", "Palette \xF0\x9F\x8E\xAF…"})},
+        {texts({"Palette \xF0\x9F\x8E\xA8 with a long name", "Palette \xF0\x9F\x8E\xAF with a long name"}),
+         12, texts({"Palette \xF0\x9F\x8E\xA8…", "Palette \xF0\x9F\x8E\xAF…"})},
         // Right to left, in logical order: still the number stays.
-        {texts({"\xD7\xA4\xD7\x9C\xD7\x98\xD7\x94 12 \xD7\xA2\xD7\x9D \xD7\xA9\xD7\x9D \xD7\x90\xD7\xA8\xD7\x95\xD7\x9A",
-                "\xD7\xA4\xD7\x9C\xD7\x98\xD7\x94 13 \xD7\xA2\xD7\x9D \xD7\xA9\xD7\x9D \xD7\x90\xD7\xA8\xD7\x95\xD7\x9A"}),
-         9, {}},
+        {texts({"\xD7\xA4\xD7\x9C\xD7\x98\xD7\x94 12 \xD7\xA2\xD7\x9D \xD7\xA9\xD7\x9D "
+                "\xD7\x90\xD7\xA8\xD7\x95\xD7\x9A",
+                "\xD7\xA4\xD7\x9C\xD7\x98\xD7\x94 13 \xD7\xA2\xD7\x9D \xD7\xA9\xD7\x9D "
+                "\xD7\x90\xD7\xA8\xD7\x95\xD7\x9A"}),
+         9,
+         {}},
         // Many alike, differing in one place or another.
         {texts({"Spring catalogue cover 1", "Spring catalogue cover 2", "Spring catalogue back 1",
                 "Autumn catalogue cover 1", "Spring catalogue cover 10"}),
-         12, {}},
+         12,
+         {}},
     };
     for (const auto& c : cases) {
         const QStringList shown = elideApart(c.shown, c.width, counted);
@@ -147,13 +152,14 @@ TEST(TextElision, TextsThatCannotBeToldApartGiveWayAsNames) {
         QStringList shown;
         double width;
     } cases[] = {
-        {{name}, 20},                 // alone
-        {{name, name}, 20},           // the same text beside it
-        {{name, QStringLiteral("Other")}, 1}, // room for the ellipsis only
+        {{name}, 20},                           // alone
+        {{name, name}, 20},                     // the same text beside it
+        {{name, QStringLiteral("Other")}, 1},   // room for the ellipsis only
         {{name, QStringLiteral("Other")}, 0.5}, // not even that
     };
     for (const auto& c : cases)
-        EXPECT_EQ(elideApart(c.shown, c.width, counted).first(), elideName(name, c.width, counted)) << c.width;
+        EXPECT_EQ(elideApart(c.shown, c.width, counted).first(), elideName(name, c.width, counted))
+            << c.width;
     EXPECT_EQ(elideApart({name, QStringLiteral("Other")}, 40, counted).first(), name); // fits whole
     EXPECT_TRUE(apart({name}).first().alone());
     EXPECT_EQ(apart({QStringLiteral("Brand"), QStringLiteral("Brand 2"), QStringLiteral("Band")}),
@@ -201,7 +207,8 @@ TEST(TextElision, TwinsWithALongFirstWordKeepTheirStartThenWhereTheyPart) {
                                              "\xEC\x95\x88\xEB\x82\xB4\xEC\x84\x9C\xEB\xB4\x84\xEC\xB9\xB4"
                                              "\xED\x83\x88\xEB\xA1\x9C\xEA\xB7\xB8\xEC\x9D\xB8\xEC\x87\x84"
                                              "\xEC\x86\x8C"); // 브랜드색상안내서봄카탈로그인쇄소
-    const QString first = QString::fromUtf8(" \xEC\xB2\xAB\xEC\xA7\xB8"), second = QString::fromUtf8(" \xEB\x91\x98\xEC\xA7\xB8");
+    const QString first = QString::fromUtf8(" \xEC\xB2\xAB\xEC\xA7\xB8"),
+                  second = QString::fromUtf8(" \xEB\x91\x98\xEC\xA7\xB8");
     const struct {
         QStringList shown;
         double width;
@@ -209,14 +216,18 @@ TEST(TextElision, TwinsWithALongFirstWordKeepTheirStartThenWhereTheyPart) {
     } cases[] = {
         {{latin + " one", latin + " two"}, 18, {"Brandcolourgu\u2026 one", "Brandcolourgu\u2026 two"}},
         {{latin + " one", latin + " two"}, 6, {"B\u2026 one", "B\u2026 two"}},
-        {{hangul + first, hangul + second}, 12, {hangul.left(8) + ellipsis + first, hangul.left(8) + ellipsis + second}},
-        {{(hangul + first).normalized(QString::NormalizationForm_D), (hangul + second).normalized(QString::NormalizationForm_D)},
+        {{hangul + first, hangul + second},
+         12,
+         {hangul.left(8) + ellipsis + first, hangul.left(8) + ellipsis + second}},
+        {{(hangul + first).normalized(QString::NormalizationForm_D),
+          (hangul + second).normalized(QString::NormalizationForm_D)},
          12,
          {(hangul.left(8) + ellipsis + first).normalized(QString::NormalizationForm_D),
           (hangul.left(8) + ellipsis + second).normalized(QString::NormalizationForm_D)}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(elideApart(c.shown, c.width, clusters), c.expected) << c.shown.first().toStdString() << " " << c.width;
+        EXPECT_EQ(elideApart(c.shown, c.width, clusters), c.expected)
+            << c.shown.first().toStdString() << " " << c.width;
 }
 
 TEST(TextElision, EveryCutFallsBetweenGraphemeClusters) {
@@ -270,19 +281,16 @@ TEST(TextElision, NamesInWideScriptsThatPartNearTheEndUseTheRoomThereIs) {
     const struct {
         double width;
         const char* first; // empty: only the rule below
-    } cases
-        [] =
-            {
-                // As much of the start as fits, then the end from where they part.
-                {7, "\xE8\xAE\xBE\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},             // 设…二版
-                {9, "\xE8\xAE\xBE\xE8\xAE\xA1\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"}, // 设计…二版
-                {
-                    13, "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89"
-                        "\x88"}, // 设计系统…二版
-                {16, ""},
-                {20, ""},
-                {23, ""},
-            };
+    } cases[] = {
+        // As much of the start as fits, then the end from where they part.
+        {7, "\xE8\xAE\xBE\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"},             // 设…二版
+        {9, "\xE8\xAE\xBE\xE8\xAE\xA1\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89\x88"}, // 设计…二版
+        {13, "\xE8\xAE\xBE\xE8\xAE\xA1\xE7\xB3\xBB\xE7\xBB\x9F\xE2\x80\xA6\xE4\xBA\x8C\xE7\x89"
+             "\x88"}, // 设计系统…二版
+        {16, ""},
+        {20, ""},
+        {23, ""},
+    };
     for (const auto& c : cases) {
         const QStringList shown = elideApart(names, c.width, clusters);
         if (*c.first) EXPECT_EQ(shown.first(), QString::fromUtf8(c.first)) << c.width;

@@ -19,14 +19,17 @@ class CountingStyle : public QProxyStyle {
 public:
     CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     mutable int extensionIcons = 0;
-    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
         if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
             ++extensionIcons;
         return QProxyStyle::standardIcon(which, option, widget);
     }
 };
 
-QImage drawn(const QIcon& icon) { return icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage drawn(const QIcon& icon) {
+    return icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 TEST(ToolbarExtensionIconStyle, FetchesTheOverflowIconOnlyWhenItIsDrawn) {
     auto* counting = new CountingStyle;

@@ -24,7 +24,8 @@ TEST(AnchoredMenuButtonTest, BuildsTheMenuAgainOnEveryClickAndShowsItUnderItself
         [&] {
             ++builds;
             auto* menu = new QMenu;
-            for (int i = 0; i < builds; ++i) menu->addAction(QStringLiteral("Palette with a rather long name %1").arg(i));
+            for (int i = 0; i < builds; ++i)
+                menu->addAction(QStringLiteral("Palette with a rather long name %1").arg(i));
             return menu;
         },
         new QLabel(QStringLiteral("Save")), &window);
@@ -50,7 +51,12 @@ TEST(AnchoredMenuButtonTest, BuildsTheMenuAgainOnEveryClickAndShowsItUnderItself
     EXPECT_EQ(shownAt[0].y(), frame.bottom() + 1 + 4);
     EXPECT_LT(shownAt[0].x(), frame.left()); // the wide menu reaches left of the button
 
-    AnchoredMenuButton hidden([&] { ++builds; return new QMenu; }, new QLabel(QStringLiteral("x")));
+    AnchoredMenuButton hidden(
+        [&] {
+            ++builds;
+            return new QMenu;
+        },
+        new QLabel(QStringLiteral("x")));
     hidden.click(); // not on screen: ignored
     EXPECT_EQ(builds, 2);
 }
@@ -62,7 +68,8 @@ TEST_F(ViewAsMenuTest, TheCompactLabelAndTooltipFollowTheSimulation) {
     ViewAsMenu regular(settings, false);
     EXPECT_EQ(compact.labelText(), QStringLiteral("Viewing as normal"));
     EXPECT_EQ(regular.labelText(), QStringLiteral("View as"));
-    EXPECT_EQ(compact.toolTip(), QStringLiteral("Simulate how people with a color vision deficiency see these colors"));
+    EXPECT_EQ(compact.toolTip(),
+              QStringLiteral("Simulate how people with a color vision deficiency see these colors"));
     const QColor accent = compact.palette().color(QPalette::Highlight);
     EXPECT_NE(compact.labelInk(), accent);
 
@@ -87,7 +94,8 @@ TEST_F(ViewAsMenuTest, OnlyTheCurrentModeIsCheckedAndChoosingSetsThePreference) 
                                    QStringLiteral("Achromatopsia")}));
     menu->actions()[4]->trigger();
     EXPECT_EQ(settings.visionSimulation(), ColorVision::achromatopsia);
-    EXPECT_EQ(defaults.string(QStringLiteral("visionSimulation")), std::optional<QString>(QStringLiteral("achromatopsia")));
+    EXPECT_EQ(defaults.string(QStringLiteral("visionSimulation")),
+              std::optional<QString>(QStringLiteral("achromatopsia")));
 }
 
 } // namespace

@@ -108,15 +108,62 @@ TEST(CSSColorParser, AcceptedFormsGiveTheirBytesAndAlpha) {
 
 TEST(CSSColorParser, RejectedFormsGiveNothing) {
     const char* cases[] = {
-        "", ";", "   ", "abcd", "ab", "#abcde", "#0d75ee ;", "#0d75ee;;", "transparent", "currentcolor",
-        "rgb(none 0 0)", "rgb(255 0)", "rgb()", "rgb(255 0 0 0 0)", "rgb(255 0 0", "rgb 255 0",
-        "rgba 255 0 0 1", "color(rec2020 1 0 0)", "color(srgb 1 0 0 0.5)", "color(srgb 1 0)", "hsl(120 100%)",
-        "hsl(1e1e 100% 50%)", "hsl(120px 100% 50%)", "hsl(nonedeg 100% 50%)", "hwb(0 0 0 0.5)",
-        "oklch(0.7 0.1)", "lab(50 0 0 0)", "lch(50, 0)", "foo(1 2 3)", "rgb(\t255 0 0)", "rgb(255\t, 0, 0)", "rgb(255px 0 0)",
-        "rgb(+-1 0 0)", "rgb(0x 0 0)", "rgb(0x-1 0 0)", "rgb(1e 0 0)", "rgb(1.2.3 0 0)", "###0d75ee", "#",
-        "0x", "#gggggg", "0d75e", "0d75eef", "#0d75ee00ff", "rgb(255 0 0) x", "red blue", "#\u0661\u0662\u0663",
-        "rgb(\u0661 0 0)", "rgb(0x1p+-5 0 0)", "rgb(0x1P-+5 0 0)", "rgb(0x1p 0 0)", "rgb(0x1p+ 0 0)",
-        "rgb(0x1p+-9999999999999999999999 0 0)", "rgb(0x1p--5 0 0)", "rgb(1e+-5 0 0)", "rgb(0x1p5.5 0 0)",
+        "",
+        ";",
+        "   ",
+        "abcd",
+        "ab",
+        "#abcde",
+        "#0d75ee ;",
+        "#0d75ee;;",
+        "transparent",
+        "currentcolor",
+        "rgb(none 0 0)",
+        "rgb(255 0)",
+        "rgb()",
+        "rgb(255 0 0 0 0)",
+        "rgb(255 0 0",
+        "rgb 255 0",
+        "rgba 255 0 0 1",
+        "color(rec2020 1 0 0)",
+        "color(srgb 1 0 0 0.5)",
+        "color(srgb 1 0)",
+        "hsl(120 100%)",
+        "hsl(1e1e 100% 50%)",
+        "hsl(120px 100% 50%)",
+        "hsl(nonedeg 100% 50%)",
+        "hwb(0 0 0 0.5)",
+        "oklch(0.7 0.1)",
+        "lab(50 0 0 0)",
+        "lch(50, 0)",
+        "foo(1 2 3)",
+        "rgb(\t255 0 0)",
+        "rgb(255\t, 0, 0)",
+        "rgb(255px 0 0)",
+        "rgb(+-1 0 0)",
+        "rgb(0x 0 0)",
+        "rgb(0x-1 0 0)",
+        "rgb(1e 0 0)",
+        "rgb(1.2.3 0 0)",
+        "###0d75ee",
+        "#",
+        "0x",
+        "#gggggg",
+        "0d75e",
+        "0d75eef",
+        "#0d75ee00ff",
+        "rgb(255 0 0) x",
+        "red blue",
+        "#\u0661\u0662\u0663",
+        "rgb(\u0661 0 0)",
+        "rgb(0x1p+-5 0 0)",
+        "rgb(0x1P-+5 0 0)",
+        "rgb(0x1p 0 0)",
+        "rgb(0x1p+ 0 0)",
+        "rgb(0x1p+-9999999999999999999999 0 0)",
+        "rgb(0x1p--5 0 0)",
+        "rgb(1e+-5 0 0)",
+        "rgb(0x1p5.5 0 0)",
     };
     for (const char* text : cases)
         EXPECT_FALSE(CSSColorParser::parse(QString::fromUtf8(text)).has_value()) << '"' << text << '"';
@@ -126,12 +173,24 @@ TEST(CSSColorParser, RejectedFormsGiveNothing) {
 // that can never be saved or shown: such text holds no colour.
 TEST(CSSColorParser, NonFiniteComponentsOrAlphaGiveNothing) {
     const char* cases[] = {
-        "rgb(inf 0 0)",         "rgb(nan, 0, 0)",           "rgb(-infinity 0 0)",
-        "rgb(1e999 0 0)",       "rgb(1e300 0 0)",           "rgb(255 0 0 / inf)",
-        "rgb(255 0 0 / nan)",   "rgba(255, 0, 0, nan)",     "hsl(inf 100% 50%)",
-        "hsl(nan 100% 50%)",    "hsl(1e308turn 100% 50%)", "oklab(1e300 0 0)",
-        "oklch(0.5 0.1 nan(1))", "lab(nan 0 0)",            "lch(50 1e999 0)",
-        "color(srgb-linear 1e999 0 0)", "color(display-p3 inf 0 0)", "hwb(0 nan 0)",
+        "rgb(inf 0 0)",
+        "rgb(nan, 0, 0)",
+        "rgb(-infinity 0 0)",
+        "rgb(1e999 0 0)",
+        "rgb(1e300 0 0)",
+        "rgb(255 0 0 / inf)",
+        "rgb(255 0 0 / nan)",
+        "rgba(255, 0, 0, nan)",
+        "hsl(inf 100% 50%)",
+        "hsl(nan 100% 50%)",
+        "hsl(1e308turn 100% 50%)",
+        "oklab(1e300 0 0)",
+        "oklch(0.5 0.1 nan(1))",
+        "lab(nan 0 0)",
+        "lch(50 1e999 0)",
+        "color(srgb-linear 1e999 0 0)",
+        "color(display-p3 inf 0 0)",
+        "hwb(0 nan 0)",
         "color(xyz 1e308 1e308 1e308)",
     };
     for (const char* text : cases)
@@ -176,13 +235,13 @@ TEST(CSSColorParser, HslAndHwbScaleRule) {
         {"hsla(120 30 50 / 0.5)", {89, 166, 89}, 0.5},
         {"hsl(120 100 50)", {0, 255, 0}, 1},
         {"hsl(120 1 0.5)", {0, 255, 0}, 1},
-        {"hsl(0 1 1)", {3, 3, 3}, 1},          // 1 % saturation and lightness: near black
-        {"hsl(0 50.5% 1)", {4, 1, 1}, 1},      // a point in a percentage decides nothing
+        {"hsl(0 1 1)", {3, 3, 3}, 1},     // 1 % saturation and lightness: near black
+        {"hsl(0 50.5% 1)", {4, 1, 1}, 1}, // a point in a percentage decides nothing
         {"hwb(120 20 20)", {51, 204, 51}, 1},
         {"hwb(120 0.2 0.2)", {51, 204, 51}, 1},
         {"hwb(120 20% 0.2)", {51, 204, 51}, 1},
         {"hwb(0 60 60)", {128, 128, 128}, 1},
-        {"hwb(0 1 0)", {255, 3, 3}, 1},         // 1 % whiteness, not white
+        {"hwb(0 1 0)", {255, 3, 3}, 1}, // 1 % whiteness, not white
         {"hwb(0 1.0 0)", {255, 255, 255}, 1},
     };
     for (const auto& c : cases) {
@@ -208,7 +267,8 @@ TEST(CSSColorParser, EquivalentSpellingsGiveOneColour) {
         {"rgb(255 0 0)", "red"},
         {"hsla(120, 100%, 50%, 0.5)", "hsl(120 100% 50% / 0.5)"},
     };
-    for (const auto& [a, b] : pairs) expectSameColor(mustParse(a), mustParse(b), a);
+    for (const auto& [a, b] : pairs)
+        expectSameColor(mustParse(a), mustParse(b), a);
 }
 
 TEST(CSSColorParser, FunctionDetails) {
@@ -255,17 +315,41 @@ TEST(CSSColorParser, ParseHexOnItsOwn) {
 
 TEST(CSSColorParser, NumberSyntaxIsStrtodInTheCLocale) {
     const std::pair<const char*, double> good[] = {
-        {"1", 1},       {"-1", -1},       {"+1", 1},     {".5", 0.5},     {"5.", 5},        {"1e3", 1000},
-        {"1E-2", 0.01}, {"2.5e+1", 25},   {"0x10", 16},  {"0x1p-1", 0.5}, {"-0x.8", -0.5}, {"00012", 12},
+        {"1", 1},       {"-1", -1},     {"+1", 1},    {".5", 0.5},     {"5.", 5},       {"1e3", 1000},
+        {"1E-2", 0.01}, {"2.5e+1", 25}, {"0x10", 16}, {"0x1p-1", 0.5}, {"-0x.8", -0.5}, {"00012", 12},
     };
     for (const auto& [text, expected] : good) {
         const auto v = CSSColorParser::plainNumber(QString::fromUtf8(text));
         ASSERT_TRUE(v.has_value()) << text;
         EXPECT_EQ(*v, expected) << text;
     }
-    for (const char* bad : {"", " 1", "1 ", "+", "-", "++1", "+-1", "1e", "e5", ".", "0x", "0xg", "0x-1",
-                            "1,5", "1.2.3", "1f", "0xp1", "\xd9\xa1", "0x1p+-5", "0x1p-+5", "0x1p+",
-                            "0x1p", "0x1p+-9999999999999999999999", "1e+-5", "1e-", "0x1.8p1.5", "1e5e5"})
+    for (const char* bad : {"",
+                            " 1",
+                            "1 ",
+                            "+",
+                            "-",
+                            "++1",
+                            "+-1",
+                            "1e",
+                            "e5",
+                            ".",
+                            "0x",
+                            "0xg",
+                            "0x-1",
+                            "1,5",
+                            "1.2.3",
+                            "1f",
+                            "0xp1",
+                            "\xd9\xa1",
+                            "0x1p+-5",
+                            "0x1p-+5",
+                            "0x1p+",
+                            "0x1p",
+                            "0x1p+-9999999999999999999999",
+                            "1e+-5",
+                            "1e-",
+                            "0x1.8p1.5",
+                            "1e5e5"})
         EXPECT_FALSE(CSSColorParser::plainNumber(QString::fromUtf8(bad)).has_value()) << bad;
     // Accepted by the syntax (the parser refuses them as components).
     EXPECT_TRUE(std::isinf(*CSSColorParser::plainNumber(QStringLiteral("inf"))));

@@ -1,9 +1,9 @@
 // The fast paths of the colour maths against the plain C-library forms, over
 // a spread of colours in and far out of sRGB.
 
+#include "Color/ColorValue.h"
 #include "Color/FastMath.h"
 #include "Color/GamutMapping.h"
-#include "Color/ColorValue.h"
 #include "support/LibmColorMath.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ TEST(FastPaths, CubeRootIsWithinOneUlp) {
         const double x = std::pow(10.0, exponent(rng)) * (i % 2 ? 1 : -1);
         const double truth = double(cbrtl((long double)x));
         const double fast = FastMath::cbrt(x);
-        EXPECT_LE(std::fabs(fast - truth), std::nextafter(std::fabs(truth), INFINITY) - std::fabs(truth)) << x;
+        EXPECT_LE(std::fabs(fast - truth), std::nextafter(std::fabs(truth), INFINITY) - std::fabs(truth))
+            << x;
     }
     EXPECT_NEAR(FastMath::cbrt(-27.0), -3.0, 5e-16);
     for (double x : {0.0, -0.0, 1e-310, double(INFINITY), -double(INFINITY)})
@@ -63,7 +64,8 @@ TEST(FastPaths, CubeRootIsWithinOneUlpAtEveryNodeEdge) {
 
 TEST(FastPaths, ArcTangentIsWithinTwoUlp) {
     std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-40, 40), exponent(-300, 300), unit(0, 1);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-40, 40), exponent(-300, 300),
+        unit(0, 1);
     for (int i = 0; i < 400000; ++i) {
         double y, x;
         if (i % 2) { // every direction at ordinary sizes, as hues are
@@ -74,12 +76,14 @@ TEST(FastPaths, ArcTangentIsWithinTwoUlp) {
             y = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
             x = std::pow(10.0, exponent(rng)) * (unit(rng) < 0.5 ? -1 : 1);
         }
-        ASSERT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0) << y << ", " << x;
+        ASSERT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0)
+            << y << ", " << x;
     }
     // The octants' borders: equal magnitudes, and one step either side.
     for (double y : {1.0, -1.0, 3e-200, -7e150})
         for (double x : {y, -y, std::nextafter(y, 0.0), -std::nextafter(y, 0.0), std::nextafter(y, 2 * y)})
-            EXPECT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0) << y << ", " << x;
+            EXPECT_LE(ulpsFrom(FastMath::atan2(y, x), atan2l((long double)y, (long double)x)), 2.0)
+                << y << ", " << x;
 }
 
 TEST(FastPaths, ArcTangentSpecialCasesAreTheLibrarys) {
@@ -105,7 +109,8 @@ TEST(FastPaths, HueDegreesIsWithinSixUlp) {
         return h;
     };
     std::mt19937_64 rng(11);
-    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-30, 8), exponent(-17, 17), unit(0, 1);
+    std::uniform_real_distribution<double> angle(-M_PI, M_PI), logRadius(-30, 8), exponent(-17, 17),
+        unit(0, 1);
     for (int i = 0; i < 400000; ++i) {
         double y, x;
         if (i % 2) {
@@ -177,8 +182,8 @@ TEST(FastPaths, DifferencesAndGamutMappingMatchThePlainForms) {
 // component as the plain form gives it: NaN as 0, −0 as −0.
 TEST(FastPaths, GamutMappingClipsNonFiniteInputsAsThePlainForm) {
     const double nan = NAN, inf = INFINITY;
-    for (const ColorValue& c : {ColorValue(-0.0, 2, nan), ColorValue(nan, -0.0, 0.5), ColorValue(inf, -0.0, -inf),
-                                ColorValue(-0.0, -0.0, nan)}) {
+    for (const ColorValue& c : {ColorValue(-0.0, 2, nan), ColorValue(nan, -0.0, 0.5),
+                                ColorValue(inf, -0.0, -inf), ColorValue(-0.0, -0.0, nan)}) {
         const ColorValue fast = c.gamutMappedToSRGB(), plain = libm::gamutMappedToSRGB(c);
         for (auto [f, p] : {std::pair{fast.lr, plain.lr}, {fast.lg, plain.lg}, {fast.lb, plain.lb}}) {
             EXPECT_EQ(f, p);

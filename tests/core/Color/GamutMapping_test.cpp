@@ -178,8 +178,9 @@ TEST(GamutMapping, IntoDisplayP3) {
 
 TEST(GamutMapping, NonFiniteColoursStillEndInGamut) {
     // A NaN or infinite component must neither hang the search nor escape it.
-    const ColorValue cases[] = {ColorValue(kNaN, 0.5, 0.5), ColorValue(kInf, 0, 0), ColorValue(kInf, -kInf, 0),
-                                ColorValue(kNaN, kNaN, kNaN), ColorValue(1e300, -1e300, 0.5)};
+    const ColorValue cases[] = {ColorValue(kNaN, 0.5, 0.5), ColorValue(kInf, 0, 0),
+                                ColorValue(kInf, -kInf, 0), ColorValue(kNaN, kNaN, kNaN),
+                                ColorValue(1e300, -1e300, 0.5)};
     for (const ColorValue& c : cases) {
         EXPECT_TRUE(c.gamutMappedToSRGB().isInSRGBGamut()) << c.lr << " " << c.lg << " " << c.lb;
         EXPECT_TRUE(c.gamutMappedToP3().isInP3Gamut()) << c.lr << " " << c.lg << " " << c.lb;
@@ -218,8 +219,8 @@ TEST(DerivedColors, ScaleChromaTapersFromTheColoursOwnLightness) {
     const ColorValue seed = ColorValue::oklch({0.6, 0.04, 200});
     const auto shades = seed.scale(3, 0.9, 0.3, 0.5);
     ASSERT_EQ(shades.size(), 3u);
-    EXPECT_NEAR(shades[1].oklch().c, 0.04, 1e-6);         // at the seed's lightness
-    EXPECT_NEAR(shades[0].oklch().c, 0.04 * 0.5, 1e-6);   // reach 0.3, full falloff
+    EXPECT_NEAR(shades[1].oklch().c, 0.04, 1e-6);       // at the seed's lightness
+    EXPECT_NEAR(shades[0].oklch().c, 0.04 * 0.5, 1e-6); // reach 0.3, full falloff
     EXPECT_NEAR(shades[2].oklch().c, 0.04 * 0.5, 1e-6);
     const auto ranged = seed.scale(4, ScaleRange::soft);
     EXPECT_NEAR(ranged.front().oklch().l, 0.97, 1e-6);

@@ -24,8 +24,8 @@ TEST(NamedColors, TableHoldsTheCSSColoursInOrder) {
         }
         names.insert(e.name);
     }
-    for (const char* gray : {"darkgray", "darkslategray", "dimgray", "gray", "lightgray", "lightslategray",
-                             "slategray"}) {
+    for (const char* gray :
+         {"darkgray", "darkslategray", "dimgray", "gray", "lightgray", "lightslategray", "slategray"}) {
         QString grey = QString::fromLatin1(gray);
         grey.replace(QStringLiteral("gray"), QStringLiteral("grey"));
         EXPECT_EQ(NamedColors::hex(QLatin1String(gray)), NamedColors::hex(grey)) << gray;
@@ -51,10 +51,10 @@ TEST(NamedColors, NearestName) {
         const char* name;
     };
     const Case cases[] = {
-        {0, 255, 255, "aqua"},         {255, 0, 255, "fuchsia"},   {128, 128, 128, "gray"},
-        {250, 250, 250, "snow"},       {127, 127, 128, "gray"},    {13, 117, 238, "royalblue"},
-        {120, 110, 100, "dimgray"},    {47, 79, 79, "darkslategray"}, {0, 0, 0, "black"},
-        {255, 255, 255, "white"},      {102, 51, 153, "rebeccapurple"},
+        {0, 255, 255, "aqua"},      {255, 0, 255, "fuchsia"},        {128, 128, 128, "gray"},
+        {250, 250, 250, "snow"},    {127, 127, 128, "gray"},         {13, 117, 238, "royalblue"},
+        {120, 110, 100, "dimgray"}, {47, 79, 79, "darkslategray"},   {0, 0, 0, "black"},
+        {255, 255, 255, "white"},   {102, 51, 153, "rebeccapurple"},
     };
     for (const auto& c : cases) {
         const auto match = NamedColors::nearest(ColorValue::sRGB8(c.r, c.g, c.b));
@@ -74,10 +74,10 @@ TEST(NamedColors, NeutralCandidatesAreTheTwentyTwoNeutralNames) {
         if (std::sqrt(lab.a * lab.a + lab.b * lab.b) < 0.03 && !e.name.endsWith(QLatin1String("grey")))
             neutral << e.name;
     }
-    const QStringList expected{"aliceblue", "azure",    "black",    "darkgray", "dimgray",   "floralwhite",
-                               "gainsboro", "ghostwhite", "gray",   "honeydew", "ivory",     "lavender",
-                               "lavenderblush", "lightgray", "linen", "mintcream", "oldlace", "seashell",
-                               "silver",    "snow",     "white",    "whitesmoke"};
+    const QStringList expected{"aliceblue",     "azure",      "black", "darkgray",  "dimgray", "floralwhite",
+                               "gainsboro",     "ghostwhite", "gray",  "honeydew",  "ivory",   "lavender",
+                               "lavenderblush", "lightgray",  "linen", "mintcream", "oldlace", "seashell",
+                               "silver",        "snow",       "white", "whitesmoke"};
     EXPECT_EQ(neutral, expected);
 
     // A faint pink grey is near-neutral, so only a neutral name describes it.

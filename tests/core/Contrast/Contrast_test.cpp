@@ -6,11 +6,17 @@
 using namespace tessik;
 
 namespace {
-const ColorValue& black() { return ColorValue::black(); }
-const ColorValue& white() { return ColorValue::white(); }
+const ColorValue& black() {
+    return ColorValue::black();
+}
+const ColorValue& white() {
+    return ColorValue::white();
+}
 
 // An sRGB grey whose relative luminance is exactly `y` (up to rounding).
-ColorValue greyOfLuminance(double y) { return ColorValue(y, y, y); }
+ColorValue greyOfLuminance(double y) {
+    return ColorValue(y, y, y);
+}
 } // namespace
 
 TEST(WCAG, BlackOnWhiteIs21EitherWay) {
@@ -28,9 +34,10 @@ TEST(WCAG, LevelThresholdsAreInclusive) {
         WCAG::Level level;
     };
     const Case cases[] = {
-        {1, WCAG::Level::fail},         {2.9999999, WCAG::Level::fail},   {3, WCAG::Level::aaLarge},
-        {4.4999999, WCAG::Level::aaLarge}, {4.5, WCAG::Level::aa},        {6.99, WCAG::Level::aa},
-        {7, WCAG::Level::aaa},          {21, WCAG::Level::aaa},
+        {1, WCAG::Level::fail},    {2.9999999, WCAG::Level::fail},
+        {3, WCAG::Level::aaLarge}, {4.4999999, WCAG::Level::aaLarge},
+        {4.5, WCAG::Level::aa},    {6.99, WCAG::Level::aa},
+        {7, WCAG::Level::aaa},     {21, WCAG::Level::aaa},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WCAG::level(c.ratio), c.level) << c.ratio;
@@ -96,9 +103,9 @@ TEST(APCA, RatingsByMagnitude) {
         APCA::Rating rating;
     };
     const Case cases[] = {
-        {0, APCA::Rating::invisible},      {29.999, APCA::Rating::invisible}, {30, APCA::Rating::nonText},
-        {-45, APCA::Rating::large},        {59.9, APCA::Rating::large},       {60, APCA::Rating::minimum},
-        {-75, APCA::Rating::preferred},    {89.99, APCA::Rating::preferred},  {90, APCA::Rating::body},
+        {0, APCA::Rating::invisible},   {29.999, APCA::Rating::invisible}, {30, APCA::Rating::nonText},
+        {-45, APCA::Rating::large},     {59.9, APCA::Rating::large},       {60, APCA::Rating::minimum},
+        {-75, APCA::Rating::preferred}, {89.99, APCA::Rating::preferred},  {90, APCA::Rating::body},
         {-120, APCA::Rating::body},
     };
     for (const Case& c : cases)
@@ -121,7 +128,8 @@ TEST(ContrastReport, MeasuresBothWays) {
 
 TEST(ContrastFixer, KeepsAForegroundThatAlreadyPasses) {
     // A grey with ratio 5 against white.
-    const ColorValue fg = greyOfLuminance(1.05 / 5 - 0.05).withAlpha(0.6).withSource(ColorProfile::displayICC);
+    const ColorValue fg =
+        greyOfLuminance(1.05 / 5 - 0.05).withAlpha(0.6).withSource(ColorProfile::displayICC);
     ASSERT_NEAR(WCAG::ratio(fg, white()), 5, 1e-9);
     const auto fixed = ContrastFixer::fix(fg, white(), ContrastFixer::Target::aa());
     ASSERT_TRUE(fixed.has_value());
@@ -164,7 +172,8 @@ TEST(ContrastFixer, TriesTheOtherDirectionWhenTheFirstCannotReach) {
 }
 
 TEST(ContrastFixer, UnreachableTargetGivesNothing) {
-    EXPECT_FALSE(ContrastFixer::fix(ColorValue::sRGB8(128, 128, 128), white(), ContrastFixer::Target::wcag(22)));
+    EXPECT_FALSE(
+        ContrastFixer::fix(ColorValue::sRGB8(128, 128, 128), white(), ContrastFixer::Target::wcag(22)));
     EXPECT_FALSE(ContrastFixer::fix(white(), white(), ContrastFixer::Target::apca(120)));
 }
 

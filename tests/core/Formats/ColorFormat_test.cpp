@@ -42,7 +42,8 @@ const Expected kBuiltIns[] = {
     {"swiftui-hex", "SwiftUI hex literal", "Swift", "Color(hex: 0x0D75EE)"},
     {"uikit", "UIColor", "Swift", "UIColor(red: 0.051, green: 0.459, blue: 0.933, alpha: 1.00)"},
     {"nscolor", "NSColor", "Swift", "NSColor(srgbRed: 0.051, green: 0.459, blue: 0.933, alpha: 1.00)"},
-    {"objc-uicolor", "Objective-C UIColor", "Swift", "[UIColor colorWithRed:0.051 green:0.459 blue:0.933 alpha:1.00]"},
+    {"objc-uicolor", "Objective-C UIColor", "Swift",
+     "[UIColor colorWithRed:0.051 green:0.459 blue:0.933 alpha:1.00]"},
     {"android-argb", "Android #AARRGGBB", "Android", "#FF0D75EE"},
     {"android-color", "Android Color.rgb()", "Android", "Color.rgb(13, 117, 238)"},
     {"compose", "Jetpack Compose", "Android", "Color(0xFF0D75EE)"},
@@ -79,10 +80,13 @@ TEST(ColorFormat, BuiltInsInOrderRenderTheReferenceColour) {
 
 TEST(ColorFormat, TranslucentColourKeepsComposeOpaque) {
     const ColorValue color = ColorValue::sRGB8(255, 0, 0, 128 / 255.0);
-    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("compose"))->render(color), QStringLiteral("Color(0xFFFF0000)"));
-    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("android-argb"))->render(color), QStringLiteral("#80FF0000"));
+    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("compose"))->render(color),
+              QStringLiteral("Color(0xFFFF0000)"));
+    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("android-argb"))->render(color),
+              QStringLiteral("#80FF0000"));
     EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("hex-alpha"))->render(color), QStringLiteral("#ff000080"));
-    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("css-rgba"))->render(color), QStringLiteral("rgba(255, 0, 0, 0.50)"));
+    EXPECT_EQ(ColorFormat::builtIn(QStringLiteral("css-rgba"))->render(color),
+              QStringLiteral("rgba(255, 0, 0, 0.50)"));
 }
 
 TEST(ColorFormat, LookupById) {
@@ -102,7 +106,8 @@ TEST(ColorFormat, LookupById) {
 
 TEST(ColorFormat, CustomFormatsAndGroups) {
     const ColorFormat fresh = ColorFormat::newCustom();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(fresh.id).hasMatch()) << qPrintable(fresh.id);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(fresh.id).hasMatch())
+        << qPrintable(fresh.id);
     EXPECT_EQ(fresh.name, QStringLiteral("My format"));
     EXPECT_EQ(fresh.templateText, QStringLiteral("rgb({r} {g} {b})"));
     EXPECT_EQ(fresh.group, QStringLiteral("Custom"));
@@ -117,7 +122,8 @@ TEST(ColorFormat, CustomFormatsAndGroups) {
 
     const auto groups = ColorFormat::grouped(ColorFormat::allFormats({fresh}));
     QStringList names;
-    for (const auto& [group, members] : groups) names << group;
+    for (const auto& [group, members] : groups)
+        names << group;
     EXPECT_EQ(names, (QStringList{"Web", "CSS", "Swift", "Android", "Other", "Custom"}));
     // "hex-p3" is listed after the CSS formats but shown in Web, in list order.
     EXPECT_EQ(groups[0].second.back().id, QStringLiteral("hex-p3"));
@@ -127,8 +133,8 @@ TEST(ColorFormat, CustomFormatsAndGroups) {
 }
 
 TEST(ColorFormat, JSONRoundTripAndStrictDecoding) {
-    const ColorFormat f(QStringLiteral("custom-0a1b2c3d"), QStringLiteral("Tokens"), QStringLiteral("--c: {hex};"),
-                        QStringLiteral("Custom"), false);
+    const ColorFormat f(QStringLiteral("custom-0a1b2c3d"), QStringLiteral("Tokens"),
+                        QStringLiteral("--c: {hex};"), QStringLiteral("Custom"), false);
     const QJsonObject json = f.toJSON();
     EXPECT_EQ(json.keys(), (QStringList{"group", "id", "isBuiltIn", "name", "template"}));
     EXPECT_EQ(ColorFormat::fromJSON(json), f);

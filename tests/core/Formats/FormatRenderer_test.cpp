@@ -35,15 +35,31 @@ TEST(FormatRenderer, WorkedExample) {
         {"{lab.l} {lab.a} {lab.b} {lch.l} {lch.c} {lch.h}", "49.53 9.83 -69.62 49.53 70.31 278"},
         {"{p3.r} {p3.g} {p3.b}", "0.2056 0.4518 0.902"},
     };
-    for (const auto& [t, expected] : cases) EXPECT_EQ(render(t), QString::fromUtf8(expected)) << t;
+    for (const auto& [t, expected] : cases)
+        EXPECT_EQ(render(t), QString::fromUtf8(expected)) << t;
 }
 
 TEST(FormatRenderer, MalformedPlaceholdersAreCopiedAsTyped) {
     const char* unchanged[] = {
-        "", "{", "a{b", "{hex", "{}", "{:}", "{::}", "{foo}", "{ hex }", "{Hex}", "{hex }", "{{hex}}",
-        "{unknown:2}", "{:foo:3}", "plain text } with a brace", "{\xcc\x81hex}",
+        "",
+        "{",
+        "a{b",
+        "{hex",
+        "{}",
+        "{:}",
+        "{::}",
+        "{foo}",
+        "{ hex }",
+        "{Hex}",
+        "{hex }",
+        "{{hex}}",
+        "{unknown:2}",
+        "{:foo:3}",
+        "plain text } with a brace",
+        "{\xcc\x81hex}",
     };
-    for (const char* t : unchanged) EXPECT_EQ(render(t), QString::fromUtf8(t)) << t;
+    for (const char* t : unchanged)
+        EXPECT_EQ(render(t), QString::fromUtf8(t)) << t;
     EXPECT_EQ(render("}{hex}"), QStringLiteral("}0d75ee"));
     EXPECT_EQ(render("{:hex}"), QStringLiteral("0d75ee"));
     EXPECT_EQ(render("{::hex:}"), QStringLiteral("0d75ee"));
@@ -56,12 +72,24 @@ TEST(FormatRenderer, MalformedPlaceholdersAreCopiedAsTyped) {
 
 TEST(FormatRenderer, PrecisionRules) {
     const std::pair<const char*, const char*> same[] = {
-        {"{hex:3}", "{hex}"},   {"{r:2}", "{r}"},        {"{rf:x}", "{rf}"},       {"{rf:}", "{rf}"},
-        {"{rf:1.5}", "{rf}"},   {"{rf: 3}", "{rf}"},     {"{rf:+}", "{rf}"},       {"{rf:-}", "{rf}"},
-        {"{rf:++3}", "{rf}"},   {"{rf:+-3}", "{rf}"},    {"{ok.l:3:4}", "{ok.l}"}, {"{a255:7}", "{a255}"},
-        {"{rf:99999999999999999999}", "{rf}"},           {"{name:2}", "{name}"},   {"{r:-5}", "{r}"},
+        {"{hex:3}", "{hex}"},
+        {"{r:2}", "{r}"},
+        {"{rf:x}", "{rf}"},
+        {"{rf:}", "{rf}"},
+        {"{rf:1.5}", "{rf}"},
+        {"{rf: 3}", "{rf}"},
+        {"{rf:+}", "{rf}"},
+        {"{rf:-}", "{rf}"},
+        {"{rf:++3}", "{rf}"},
+        {"{rf:+-3}", "{rf}"},
+        {"{ok.l:3:4}", "{ok.l}"},
+        {"{a255:7}", "{a255}"},
+        {"{rf:99999999999999999999}", "{rf}"},
+        {"{name:2}", "{name}"},
+        {"{r:-5}", "{r}"},
     };
-    for (const auto& [a, b] : same) EXPECT_EQ(render(a), render(b)) << a;
+    for (const auto& [a, b] : same)
+        EXPECT_EQ(render(a), render(b)) << a;
     EXPECT_EQ(render("{rf}"), QStringLiteral("0.051"));
     EXPECT_EQ(render("{rf:+3}"), QStringLiteral("0.051"));
     EXPECT_EQ(render("{rf:6}"), QStringLiteral("0.050980"));
@@ -80,7 +108,8 @@ TEST(FormatRenderer, PrecisionIsCappedAtOneHundredDigits) {
     EXPECT_EQ(render("{rf:9223372036854775807}"), capped);
     EXPECT_EQ(capped.size(), 102); // "0." and 100 digits
     // Every digit of the binary value is written, as printf writes it.
-    EXPECT_TRUE(capped.startsWith(QStringLiteral("0.050980392156862751329438054881393327377736568450927734375000")));
+    EXPECT_TRUE(
+        capped.startsWith(QStringLiteral("0.050980392156862751329438054881393327377736568450927734375000")));
 }
 
 TEST(FormatRenderer, NumberRule) {
@@ -93,11 +122,11 @@ TEST(FormatRenderer, NumberRule) {
     EXPECT_EQ(num(-2.5, std::nullopt, 0), QStringLiteral("-3"));
     EXPECT_EQ(num(-0.3, std::nullopt, 0), QStringLiteral("0"));
     EXPECT_EQ(num(-0.0, std::nullopt, 0), QStringLiteral("0"));
-    EXPECT_EQ(num(-1e-6, std::nullopt, 4), QStringLiteral("0"));   // "-0.0000" trimmed to "-0", then "0"
+    EXPECT_EQ(num(-1e-6, std::nullopt, 4), QStringLiteral("0")); // "-0.0000" trimmed to "-0", then "0"
     EXPECT_EQ(num(-1e-6, 4, 4), QStringLiteral("-0.0000"));
-    EXPECT_EQ(num(0.125, 2, 2), QStringLiteral("0.12"));            // the exact binary value, ties to even
+    EXPECT_EQ(num(0.125, 2, 2), QStringLiteral("0.12")); // the exact binary value, ties to even
     EXPECT_EQ(num(0.0051, 2, 2), QStringLiteral("0.01"));
-    EXPECT_EQ(num(1.005, 2, 2), QStringLiteral("1.00"));            // 1.005 is just below the half
+    EXPECT_EQ(num(1.005, 2, 2), QStringLiteral("1.00")); // 1.005 is just below the half
     EXPECT_EQ(num(1e20, std::nullopt, 0), QStringLiteral("100000000000000000000"));
     EXPECT_EQ(num(-1e300, std::nullopt, 0).size(), 302);
 }
@@ -125,9 +154,13 @@ TEST(FormatRenderer, WalksUserPerceivedCharacters) {
     // A brace carrying a combining accent is a plain character, not syntax.
     EXPECT_EQ(render("{\xcc\x81hex}"), QString::fromUtf8("{\xcc\x81hex}"));
     EXPECT_EQ(render("{hex}\xcc\x81"), QString::fromUtf8("{hex}\xcc\x81"));
-    EXPECT_EQ(render("{rf:\xcc\x81" "3}"), QString::fromUtf8("{rf:\xcc\x81" "3}"));
+    EXPECT_EQ(render("{rf:\xcc\x81"
+                     "3}"),
+              QString::fromUtf8("{rf:\xcc\x81"
+                                "3}"));
     EXPECT_EQ(render("{hex:3\xcc\x81}"), QStringLiteral("0d75ee"));
-    EXPECT_EQ(render("\xf0\x9f\x8e\xa8 {hex} \xe2\x9c\x93"), QString::fromUtf8("\xf0\x9f\x8e\xa8 0d75ee \xe2\x9c\x93"));
+    EXPECT_EQ(render("\xf0\x9f\x8e\xa8 {hex} \xe2\x9c\x93"),
+              QString::fromUtf8("\xf0\x9f\x8e\xa8 0d75ee \xe2\x9c\x93"));
     EXPECT_EQ(render("{\xf0\x9f\x8e\xa8}"), QString::fromUtf8("{\xf0\x9f\x8e\xa8}"));
 }
 
@@ -147,10 +180,11 @@ TEST(FormatRenderer, DocumentedTokens) {
         EXPECT_TRUE(FormatRenderer::value(t.token, kBlue, std::nullopt).has_value()) << qPrintable(t.token);
         EXPECT_FALSE(t.description.isEmpty());
     }
-    EXPECT_EQ(names.join(u' '),
-              QStringLiteral("hex HEX hex8 ARGB r g b rf gf bf a a255 apct h s l hsb.h hsb.s hsb.b ok.l ok.c ok.h "
-                             "ok.a ok.b lab.l lab.a lab.b lch.l lch.c lch.h p3.r p3.g p3.b p3.hex P3.HEX c m y k "
-                             "lum name"));
+    EXPECT_EQ(
+        names.join(u' '),
+        QStringLiteral("hex HEX hex8 ARGB r g b rf gf bf a a255 apct h s l hsb.h hsb.s hsb.b ok.l ok.c ok.h "
+                       "ok.a ok.b lab.l lab.a lab.b lch.l lch.c lch.h p3.r p3.g p3.b p3.hex P3.HEX c m y k "
+                       "lum name"));
     EXPECT_EQ(tokens[0].description, QStringLiteral("rrggbb lowercase"));
     EXPECT_EQ(tokens[3].description, QStringLiteral("AARRGGBB"));
     EXPECT_EQ(tokens[16].description, QStringLiteral("HSB hue"));

@@ -8,10 +8,12 @@
 using namespace tessik;
 
 namespace {
-SmartFormatRules rules(std::initializer_list<std::pair<const char*, const char*>> entries, bool enabled = true) {
+SmartFormatRules rules(std::initializer_list<std::pair<const char*, const char*>> entries,
+                       bool enabled = true) {
     SmartFormatRules r;
     r.isEnabled = enabled;
-    for (const auto& [key, value] : entries) r.rules.insert(QString::fromUtf8(key), QString::fromUtf8(value));
+    for (const auto& [key, value] : entries)
+        r.rules.insert(QString::fromUtf8(key), QString::fromUtf8(value));
     return r;
 }
 
@@ -29,9 +31,11 @@ TEST(SmartFormatRules, DefaultRules) {
     EXPECT_FALSE(lookup(r, "com.apple.Terminal").has_value());
     EXPECT_FALSE(r.formatIDForBundleID(std::nullopt).has_value());
     EXPECT_EQ(SmartFormatRules::defaultRules().size(), 1);
-    EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("jetbrains-studio")), QStringLiteral("Android Studio"));
+    EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("jetbrains-studio")),
+              QStringLiteral("Android Studio"));
     EXPECT_EQ(SmartFormatRules::knownNames().size(), 18);
-    EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("com.jetbrains.")), QStringLiteral("JetBrains IDEs"));
+    EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("com.jetbrains.")),
+              QStringLiteral("JetBrains IDEs"));
     EXPECT_EQ(SmartFormatRules::knownNames().value(QStringLiteral("com.linear")), QStringLiteral("Linear"));
 }
 
@@ -56,7 +60,8 @@ TEST(SmartFormatRules, ExactThenLongestPrefix) {
         {rules({{"com.apple.", "hex"}, {"com.apple.dt.", "swiftui"}}), "com.apple.Safari", "hex"},
         {rules({{"com.apple.dt.", "swiftui"}, {"com.apple.", "hex"}}), "com.apple.dt.Xcode", "swiftui"},
         {rules({{"com.apple.", "hex"}, {"com.apple.Safari", "css-rgb"}}), "com.apple.Safari", "css-rgb"},
-        {rules({{"com.apple.", "hex"}, {"com.apple.Safari", "css-rgb"}}), "com.apple.SafariTechPreview", "hex"},
+        {rules({{"com.apple.", "hex"}, {"com.apple.Safari", "css-rgb"}}), "com.apple.SafariTechPreview",
+         "hex"},
         {rules({{"com.apple.dt.xcode", "swiftui"}}), "com.apple.dt.Xcode", std::nullopt},
         {rules({{"COM.apple.", "hex"}}), "com.apple.Notes", std::nullopt},
         {rules({{"com.gone", "custom-deadbeef"}}), "com.gone", "custom-deadbeef"},
@@ -80,19 +85,21 @@ TEST(SmartFormatRules, JSONForm) {
     EXPECT_FALSE(data.contains('\n'));
     const QJsonObject json = QJsonDocument::fromJson(data).object();
     EXPECT_EQ(json.value(QStringLiteral("isEnabled")), QJsonValue(false));
-    EXPECT_EQ(json.value(QStringLiteral("rules")).toObject().value(QStringLiteral("org.gimp.GIMP")), QJsonValue("hex"));
+    EXPECT_EQ(json.value(QStringLiteral("rules")).toObject().value(QStringLiteral("org.gimp.GIMP")),
+              QJsonValue("hex"));
     EXPECT_EQ(SmartFormatRules::fromJSONData(data), r);
     EXPECT_EQ(qHash(*SmartFormatRules::fromJSONData(data)), qHash(r));
 
-    for (const char* bad : {R"({"isEnabled": true})", R"({"rules": {}})", R"({"isEnabled": "yes", "rules": {}})",
-                            R"({"isEnabled": true, "rules": []})", R"({"isEnabled": true, "rules": {"a": 1}})",
-                            "[]", "not json", ""})
+    for (const char* bad : {R"({"isEnabled": true})", R"({"rules": {}})",
+                            R"({"isEnabled": "yes", "rules": {}})", R"({"isEnabled": true, "rules": []})",
+                            R"({"isEnabled": true, "rules": {"a": 1}})", "[]", "not json", ""})
         EXPECT_FALSE(SmartFormatRules::fromJSONData(QByteArray(bad)).has_value()) << bad;
     EXPECT_EQ(SmartFormatRules::fromJSONData(R"({"isEnabled": true, "rules": {}, "extra": 1})"),
               SmartFormatRules(true, {}));
     // An identifier of megabytes from an edited preferences file is kept as long as a name may be.
     const QString huge(3 * NameBound::maximumLength, QLatin1Char('a'));
-    const auto read = SmartFormatRules::fromJSON(QJsonObject{{"isEnabled", true}, {"rules", QJsonObject{{huge, "hex"}}}});
+    const auto read =
+        SmartFormatRules::fromJSON(QJsonObject{{"isEnabled", true}, {"rules", QJsonObject{{huge, "hex"}}}});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->rules.firstKey(), huge.left(NameBound::maximumLength));
     EXPECT_NE(rules({{"a.", "hex"}}), rules({{"a.", "css-rgb"}}));

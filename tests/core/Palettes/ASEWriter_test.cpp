@@ -22,17 +22,16 @@ Swatch swatch(const QString& name, const ColorValue& color) {
 QJsonObject readBack(const QByteArray& bytes, ProcessResult* result = nullptr) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.ase");
-    if (!writeFile(path, bytes))
-        return {};
+    if (!writeFile(path, bytes)) return {};
     const ProcessResult r = python({exportDataDir() + "/read_ase.py", path});
-    if (result)
-        *result = r;
+    if (result) *result = r;
     return r.exitCode == 0 ? QJsonDocument::fromJson(r.out).object() : QJsonObject();
 }
 
 TEST(ASEWriter, FixtureReadsBackAsTheGoldenBlocks) {
     const QByteArray bytes = ASEWriter::data(exportFixture());
-    EXPECT_EQ(PaletteExporter::export_(exportFixture(), PaletteExporter::Kind::ase, ColorFormat::hex()), bytes);
+    EXPECT_EQ(PaletteExporter::export_(exportFixture(), PaletteExporter::Kind::ase, ColorFormat::hex()),
+              bytes);
     QTemporaryDir dir;
     const QString out = dir.filePath("fixture.json");
     ProcessResult r;
@@ -46,29 +45,53 @@ TEST(ASEWriter, FixtureReadsBackAsTheGoldenBlocks) {
 
 TEST(ASEWriter, EmptyGroupIsThirtyBytes) {
     EXPECT_EQ(ASEWriter::data(named("A")), QByteArray::fromHex("41534546"
-                                                               "0001" "0000" "00000002"
-                                                               "C001" "00000006" "0002" "0041" "0000"
-                                                               "C002" "00000000"));
+                                                               "0001"
+                                                               "0000"
+                                                               "00000002"
+                                                               "C001"
+                                                               "00000006"
+                                                               "0002"
+                                                               "0041"
+                                                               "0000"
+                                                               "C002"
+                                                               "00000000"));
     // An empty name is the terminator only.
-    EXPECT_EQ(ASEWriter::data(named("")).mid(12, 10), QByteArray::fromHex("C001" "00000004" "0001" "0000"));
+    EXPECT_EQ(ASEWriter::data(named("")).mid(12, 10), QByteArray::fromHex("C001"
+                                                                          "00000004"
+                                                                          "0001"
+                                                                          "0000"));
 }
 
 TEST(ASEWriter, UnnamedEntryAndClampedComponents) {
     const QByteArray bytes = ASEWriter::data(named("", {swatch("", ColorValue::sRGB8(255, 136, 0, 0.5))}));
     // Group start (10 bytes) after the header, then the entry.
     const QByteArray entry = bytes.mid(22);
-    const QByteArray name = QByteArray::fromHex("0008" "0023" "0066" "0066" "0038" "0038" "0030" "0030" "0000");
+    const QByteArray name = QByteArray::fromHex("0008"
+                                                "0023"
+                                                "0066"
+                                                "0066"
+                                                "0038"
+                                                "0038"
+                                                "0030"
+                                                "0030"
+                                                "0000");
     EXPECT_EQ(entry.left(6), QByteArray::fromHex("0001") + QByteArray::fromHex("00000024")); // 2 * 7 + 22
     EXPECT_EQ(entry.mid(6, name.size()), name);
-    EXPECT_EQ(entry.mid(6 + name.size(), 18), QByteArray("RGB ") + QByteArray::fromHex("3F800000" "3F088889" "00000000" "0000"));
+    EXPECT_EQ(entry.mid(6 + name.size(), 18), QByteArray("RGB ") + QByteArray::fromHex("3F800000"
+                                                                                       "3F088889"
+                                                                                       "00000000"
+                                                                                       "0000"));
 
     // Outside the gamut: each component clamped; a NaN component becomes 0.
     const QByteArray wide = ASEWriter::data(named("", {swatch("x", ColorValue(2.0, -0.5, std::nan("")))}));
-    EXPECT_EQ(wide.mid(22 + 6 + 6 + 4, 12), QByteArray::fromHex("3F800000" "00000000" "00000000"));
+    EXPECT_EQ(wide.mid(22 + 6 + 6 + 4, 12), QByteArray::fromHex("3F800000"
+                                                                "00000000"
+                                                                "00000000"));
 }
 
 TEST(ASEWriter, NestingAndSurrogatePairs) {
-    const Palette p = named("Top", {swatch("a", ColorValue())}, {named("Child \U0001F3A8", {swatch("b", ColorValue())})});
+    const Palette p =
+        named("Top", {swatch("a", ColorValue())}, {named("Child \U0001F3A8", {swatch("b", ColorValue())})});
     const QJsonArray blocks = readBack(ASEWriter::data(p)).value("blocks").toArray();
     QStringList types;
     for (const QJsonValue b : blocks)
@@ -90,7 +113,8 @@ TEST(ASEWriter, OverlongNamesAreShortenedBetweenCharacters) {
         {QString(65533, u'a') + QString("\U0001F3A8"), QString(65533, u'a')},
         {QString(65533, u'c') + QString("e\u0301"), QString(65533, u'c')},
         {QString(65532, u'd') + QString("\U0001F1EB\U0001F1F7"), QString(65532, u'd')},
-        {QString(65530, u'e') + QString("\U0001F1EB\U0001F1F7x"), QString(65530, u'e') + "\U0001F1EB\U0001F1F7"},
+        {QString(65530, u'e') + QString("\U0001F1EB\U0001F1F7x"),
+         QString(65530, u'e') + "\U0001F1EB\U0001F1F7"},
     };
     Palette p = named(cases[0].name);
     for (std::size_t i = 1; i < std::size(cases); ++i)

@@ -16,14 +16,16 @@
 namespace tessik {
 namespace {
 
-QDateTime at(int day, int hour = 12) { return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC); }
+QDateTime at(int day, int hour = 12) {
+    return QDateTime(QDate(2025, 3, day), QTime(hour, 0), Qt::UTC);
+}
 
 Swatch entry(const ColorValue& color, const QDateTime& when, const QUuid& id = QUuid::createUuid()) {
     return Swatch(id, color, "", "", when);
 }
 
-Palette palette(const QString& name, std::optional<qint64> sortIndex = std::nullopt, QList<Palette> children = {},
-                const QUuid& id = QUuid::createUuid()) {
+Palette palette(const QString& name, std::optional<qint64> sortIndex = std::nullopt,
+                QList<Palette> children = {}, const QUuid& id = QUuid::createUuid()) {
     return Palette(id, name, "", {entry(ColorValue::sRGB8(10, 20, 30), at(1))}, children, at(1), at(2),
                    std::nullopt, sortIndex);
 }
@@ -115,7 +117,8 @@ TEST_F(Backup, ImportLeavesOutWhatTheReaderWouldSkipAndSaysSo) {
     EXPECT_GT(notes.historyEntriesLeftOut, 0);
     const QString message = notes.message();
     EXPECT_TRUE(message.contains("2 palettes (Huge, Deep)")) << message.toStdString();
-    EXPECT_TRUE(message.contains(QLocale(QLocale::English).toString(notes.historyEntriesLeftOut) + " oldest picks"))
+    EXPECT_TRUE(
+        message.contains(QLocale(QLocale::English).toString(notes.historyEntriesLeftOut) + " oldest picks"))
         << message.toStdString();
 
     // Everything written reads back: the next launch skips nothing.
@@ -135,12 +138,14 @@ TEST_F(Backup, ImportingTheSameBackupTwiceChangesNothing) {
     const QUuid twice = QUuid::createUuid();
     FileStore::Backup backup;
     backup.palettes = {palette("Theirs", 1, {palette("Sub")})};
-    backup.history = History({entry(ColorValue::sRGB8(1, 1, 1), at(9), twice), entry(ColorValue::sRGB8(2, 2, 2), at(1)),
-                              entry(ColorValue::sRGB8(3, 3, 3), at(1), twice)},
-                             10);
+    backup.history =
+        History({entry(ColorValue::sRGB8(1, 1, 1), at(9), twice), entry(ColorValue::sRGB8(2, 2, 2), at(1)),
+                 entry(ColorValue::sRGB8(3, 3, 3), at(1), twice)},
+                10);
     backup.customFormats = {custom("custom-11111111", "One")};
-    backup.tokenSets = QList<TokenSet>{TokenSet(QUuid::createUuid(), "Web", QString("/a.css"),
-                                                {DesignToken("--a", ColorValue::sRGB8(1, 2, 3), "Web")}, at(2))};
+    backup.tokenSets =
+        QList<TokenSet>{TokenSet(QUuid::createUuid(), "Web", QString("/a.css"),
+                                 {DesignToken("--a", ColorValue::sRGB8(1, 2, 3), "Web")}, at(2))};
     const FileStore::Backup decoded = a.decodeBackup(a.encode(backup));
 
     a.importBackup(decoded);
@@ -173,7 +178,8 @@ TEST_F(Backup, MergeReplacesRecordsByIdAndNeverDeletes) {
     const Swatch newer = entry(ColorValue::sRGB8(2, 2, 2), at(7));
     const Swatch older = entry(ColorValue::sRGB8(3, 3, 3), at(2));
     const Swatch sameDate = entry(ColorValue::sRGB8(4, 4, 4), at(5));
-    backup.history = History({entry(ColorValue::sRGB8(200, 0, 0), at(6), sameEntry), newer, older, sameDate}, 30);
+    backup.history =
+        History({entry(ColorValue::sRGB8(200, 0, 0), at(6), sameEntry), newer, older, sameDate}, 30);
     a.importBackup(backup);
 
     EXPECT_EQ(a.loadPalettes(), (QList<Palette>{untouched, replacement, added}));
@@ -222,7 +228,8 @@ TEST_F(Backup, DecodingIsStrict) {
         return QJsonDocument(o).toJson();
     };
     // Accepted: "tokenSets" null or missing means none; any version reads alike.
-    EXPECT_FALSE(a.decodeBackup(with([](QJsonObject& o) { o.insert("tokenSets", QJsonValue::Null); })).tokenSets);
+    EXPECT_FALSE(
+        a.decodeBackup(with([](QJsonObject& o) { o.insert("tokenSets", QJsonValue::Null); })).tokenSets);
     EXPECT_EQ(a.decodeBackup(with([](QJsonObject& o) { o.insert("version", 2); })).palettes, full.palettes);
     // Versions are whole numbers of any size, not only those that fit 32 bits.
     EXPECT_EQ(a.decodeBackup(with([](QJsonObject& o) { o.insert("version", qint64(1) << 40); })).version,
@@ -245,7 +252,10 @@ TEST_F(Backup, DecodingIsStrict) {
         {"unreadable date", [](QJsonObject& o) { o.insert("exportedAt", "yesterday"); }},
         {"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
         {"tokenSets not a list", [](QJsonObject& o) { o.insert("tokenSets", QJsonObject()); }},
-        {"bad token set", [](QJsonObject& o) { o.insert("tokenSets", QJsonArray{QJsonObject{{"name", "x"}}}); }},
+        {"bad token set",
+         [](QJsonObject& o) {
+             o.insert("tokenSets", QJsonArray{QJsonObject{{"name", "x"}}});
+         }},
         {"palette deeper than any reader keeps",
          [](QJsonObject& o) {
              QJsonObject node{{"name", "leaf"}};
@@ -363,7 +373,8 @@ TEST_F(Backup, FormatsWithTemplatesOverTheLimitAreLeftOutAndNamed) {
     EXPECT_EQ(notes.message(), "Left out 3 custom formats (Huge, Just over, Replacing) because a format’s "
                                "template may be at most 64 KB.");
     std::vector<QString> kept;
-    for (const ColorFormat& f : a.loadCustomFormats()) kept.push_back(f.name);
+    for (const ColorFormat& f : a.loadCustomFormats())
+        kept.push_back(f.name);
     EXPECT_EQ(kept, (std::vector<QString>{"Stored", "Fine", "At the limit"}));
     EXPECT_EQ(a.loadPalettes().size(), 1);
 
@@ -371,8 +382,9 @@ TEST_F(Backup, FormatsWithTemplatesOverTheLimitAreLeftOutAndNamed) {
     FileStore::ImportNotes both = notes;
     both.customFormatsTooLarge = {"Huge"};
     both.tokenSetsLeftOut = true;
-    EXPECT_TRUE(both.message().startsWith("Left out 1 custom format (Huge) because a format’s template may be at "
-                                          "most 64 KB. Left out of the backup because"))
+    EXPECT_TRUE(
+        both.message().startsWith("Left out 1 custom format (Huge) because a format’s template may be at "
+                                  "most 64 KB. Left out of the backup because"))
         << both.message().toStdString();
 }
 

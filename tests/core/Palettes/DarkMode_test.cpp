@@ -13,7 +13,9 @@ using namespace tessik;
 
 namespace {
 
-ColorValue grey(double l) { return ColorValue::oklab({l, 0, 0}); }
+ColorValue grey(double l) {
+    return ColorValue::oklab({l, 0, 0});
+}
 
 ColorValue fromOKLCH(double l, double c, double h) {
     const double r = h * std::numbers::pi / 180;
@@ -33,8 +35,7 @@ QList<Swatch> swatchesOf(const std::vector<ColorValue>& colors) {
 std::vector<ColorValue> blueScale(std::size_t count = 10) {
     std::vector<ColorValue> colors;
     for (std::string_view hex : SevrantaPalette::scales[5].hexes) {
-        if (colors.size() == count)
-            break;
+        if (colors.size() == count) break;
         colors.push_back(*CSSColorParser::parseHex(QString::fromLatin1(hex.data(), qsizetype(hex.size()))));
     }
     return colors;
@@ -48,19 +49,20 @@ TEST(DarkModeTest, ScaleTest) {
         bool scale;
     };
     const Case cases[] = {
-        {{0.9, 0.2}, false},                          // fewer than three
-        {{0.9, 0.85, 0.81}, false},                   // span of 0.09
-        {{0.9, 0.8, 0.7, 0.6, 0.5, 0.55}, true},      // four of five steps down
-        {{0.2, 0.3, 0.4, 0.5, 0.6, 0.55}, true},      // rising counts as well
-        {{0.9, 0.8, 0.7, 0.75, 0.6, 0.65}, false},    // three of five
-        {{0.9, 0.8, 0.803, 0.7}, true},               // a step of 0.003 is not a real step
-        {{0.9, 0.5, 0.5, 0.5}, false},                // one real step
+        {{0.9, 0.2}, false},                       // fewer than three
+        {{0.9, 0.85, 0.81}, false},                // span of 0.09
+        {{0.9, 0.8, 0.7, 0.6, 0.5, 0.55}, true},   // four of five steps down
+        {{0.2, 0.3, 0.4, 0.5, 0.6, 0.55}, true},   // rising counts as well
+        {{0.9, 0.8, 0.7, 0.75, 0.6, 0.65}, false}, // three of five
+        {{0.9, 0.8, 0.803, 0.7}, true},            // a step of 0.003 is not a real step
+        {{0.9, 0.5, 0.5, 0.5}, false},             // one real step
     };
     for (const Case& c : cases) {
         std::vector<ColorValue> colors;
         for (double l : c.lightness)
             colors.push_back(grey(l));
-        EXPECT_EQ(DarkMode::isScale(colors), c.scale) << c.lightness.size() << " values from " << c.lightness[0];
+        EXPECT_EQ(DarkMode::isScale(colors), c.scale)
+            << c.lightness.size() << " values from " << c.lightness[0];
     }
 }
 

@@ -17,7 +17,9 @@
 
 namespace tessik::test {
 
-inline QDateTime utcDay(int y, int mo, int d) { return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc()); }
+inline QDateTime utcDay(int y, int mo, int d) {
+    return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc());
+}
 
 inline QByteArray readAllOf(const QString& path) {
     QFile f(path);
@@ -26,19 +28,22 @@ inline QByteArray readAllOf(const QString& path) {
 
 // Every name in the folder, hidden ones included, by name.
 inline QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // A palette of `count` named swatches, as a user's file holds them.
 inline Palette paletteOf(const QString& name, int count) {
     Palette p(QUuid::createUuid(), name, {}, {}, {}, utcDay(2024, 1, 1), utcDay(2024, 1, 1));
     for (int i = 0; i < count; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90), QStringLiteral("S%1").arg(i),
-                                 {}, utcDay(2024, 1, 2)));
+        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 40, 90),
+                                 QStringLiteral("S%1").arg(i), {}, utcDay(2024, 1, 2)));
     return p;
 }
 
-inline QByteArray bytesOf(const Palette& p) { return JSONCoding::encode(p.toJSON()); }
+inline QByteArray bytesOf(const Palette& p) {
+    return JSONCoding::encode(p.toJSON());
+}
 
 // Another computer's version of the palette, one swatch renamed: the same size.
 inline Palette theirsOf(const Palette& ours) {

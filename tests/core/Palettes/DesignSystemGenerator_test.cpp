@@ -90,8 +90,8 @@ TEST(DesignSystemGeneratorTest, CurveValues) {
 
 TEST(DesignSystemGeneratorTest, HueNames) {
     const std::pair<double, const char*> cases[] = {
-        {16, "Rose"}, {20.5, "Rose"}, {-10, "Pink"}, {0, "Pink"},   {360, "Pink"},  {185, "Teal"},
-        {260, "Blue"}, {730, "Rose"}, {NAN, "Pink"}, {322, "Fuchsia"}, {100, "Yellow"}, {140, "Lime"},
+        {16, "Rose"},  {20.5, "Rose"}, {-10, "Pink"}, {0, "Pink"},      {360, "Pink"},   {185, "Teal"},
+        {260, "Blue"}, {730, "Rose"},  {NAN, "Pink"}, {322, "Fuchsia"}, {100, "Yellow"}, {140, "Lime"},
     };
     for (const auto& [hue, name] : cases)
         EXPECT_EQ(hueName(hue), name) << hue;
@@ -101,24 +101,28 @@ TEST(DesignSystemGeneratorTest, NearestStep) {
     EXPECT_EQ(nearestStep(kBlue500, {}), 5);
     EXPECT_EQ(nearestStep(kBlue500, {0.3}), 0);
     const double l = fromOKLCH(0.5, 0, 0).oklch().l;
-    EXPECT_EQ(nearestStep(fromOKLCH(0.5, 0, 0), {0.9, l + 0.1, l - 0.1, 0.1}), 1); // a tie goes to the lower index
+    EXPECT_EQ(nearestStep(fromOKLCH(0.5, 0, 0), {0.9, l + 0.1, l - 0.1, 0.1}),
+              1); // a tie goes to the lower index
     EXPECT_EQ(nearestStep(fromOKLCH(0.5, 0, 0), {0.9, 0.7, 0.52, 0.49, 0.1}), 3);
 }
 
 TEST(DesignSystemGeneratorTest, LightnessCurvePerRange) {
     const ColorValue pale = fromOKLCH(0.95, 0.02, 100);
-    const auto around = lightnessCurve(spec({pale}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::around), pale);
+    const auto around =
+        lightnessCurve(spec({pale}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::around), pale);
     ASSERT_EQ(around.size(), 10u);
     EXPECT_NEAR(around.front(), 0.97, 1e-12); // pushed back inside the curve's span
     EXPECT_NEAR(around.back(), 0.97 - 0.395, 1e-12);
 
     const ColorValue mid = fromOKLCH(0.5, 0.1, 200);
-    const auto centred = lightnessCurve(spec({mid}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::around), mid);
+    const auto centred =
+        lightnessCurve(spec({mid}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::around), mid);
     EXPECT_NEAR(centred.front(), 0.5 + 0.395 / 2, 1e-6);
     EXPECT_NEAR(centred.back(), 0.5 - 0.395 / 2, 1e-6);
 
     EXPECT_EQ(lightnessCurve(spec({mid}, 1, Curve::tailwind), mid), lightness(Curve::tailwind));
-    const auto soft = lightnessCurve(spec({mid}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::soft), mid);
+    const auto soft =
+        lightnessCurve(spec({mid}, 1, Curve::linear, false, Gamut::sRGB, ScaleRange::soft), mid);
     EXPECT_DOUBLE_EQ(soft.front(), 0.97);
     EXPECT_NEAR(soft.back(), 0.4, 1e-12);
 }
@@ -126,14 +130,14 @@ TEST(DesignSystemGeneratorTest, LightnessCurvePerRange) {
 TEST(DesignSystemGeneratorTest, PeakChroma) {
     const auto shape = chromaShape(Curve::linear);
     const double fitted = Fit::shared().peakChroma;
-    EXPECT_EQ(peakChroma(fromOKLCH(0.6, 0.02, 30), 5, shape), fitted);  // nearly grey
-    EXPECT_EQ(peakChroma(fromOKLCH(0.95, 0.1, 30), 0, shape), fitted);  // lightest step
-    EXPECT_EQ(peakChroma(fromOKLCH(0.2, 0.1, 30), 9, shape), fitted);   // darkest step
+    EXPECT_EQ(peakChroma(fromOKLCH(0.6, 0.02, 30), 5, shape), fitted); // nearly grey
+    EXPECT_EQ(peakChroma(fromOKLCH(0.95, 0.1, 30), 0, shape), fitted); // lightest step
+    EXPECT_EQ(peakChroma(fromOKLCH(0.2, 0.1, 30), 9, shape), fitted);  // darkest step
     const ColorValue seed = fromOKLCH(0.6, 0.1, 30);
     EXPECT_NEAR(peakChroma(seed, 5, shape), seed.oklch().c / shape[5], 1e-12);
     const ColorValue faint = fromOKLCH(0.6, 0.031, 30);
-    EXPECT_NEAR(peakChroma(faint, 1, {0, 0.01}), faint.oklch().c / 0.05, 1e-12); // shape floor 0.05
-    EXPECT_NEAR(peakChroma(fromOKLCH(0.6, 0.031, 30), 1, {0, 4.0}), 0.02, 1e-12);         // peak floor 0.02
+    EXPECT_NEAR(peakChroma(faint, 1, {0, 0.01}), faint.oklch().c / 0.05, 1e-12);  // shape floor 0.05
+    EXPECT_NEAR(peakChroma(fromOKLCH(0.6, 0.031, 30), 1, {0, 4.0}), 0.02, 1e-12); // peak floor 0.02
 }
 
 TEST(DesignSystemGeneratorTest, EmptySeedsGiveNothingEvenWithNeutrals) {
@@ -153,8 +157,7 @@ TEST(DesignSystemGeneratorTest, OneSeedEightHues) {
         EXPECT_LT(hueDistance(scales[k].colors[3].oklch().h, h0 + 45.0 * k), 1e-3) << k;
         // One lightness curve: the same step has the same lightness in every hue.
         for (int i = 0; i < 10; ++i) {
-            if (k == 0 && i == *scales[0].seedIndex)
-                continue;
+            if (k == 0 && i == *scales[0].seedIndex) continue;
             EXPECT_NEAR(scales[k].colors[i].oklch().l, lightness(Curve::tailwind)[i], 1e-6);
         }
         names.insert(scales[k].name);
@@ -175,7 +178,7 @@ TEST(DesignSystemGeneratorTest, SeedsClaimTheNearestFreeSlot) {
     ASSERT_TRUE(scales[1].seedIndex.has_value());
     EXPECT_EQ(scales[1].colors[static_cast<std::size_t>(*scales[1].seedIndex)], second);
     EXPECT_LT(hueDistance(scales[1].colors[9].oklch().h, 0), 5); // the seed's hue, not the slot's 90
-    ASSERT_TRUE(scales[3].seedIndex.has_value());                 // 250 is nearest the slot at 270
+    ASSERT_TRUE(scales[3].seedIndex.has_value());                // 250 is nearest the slot at 270
     EXPECT_EQ(scales[3].colors[static_cast<std::size_t>(*scales[3].seedIndex)], third);
     EXPECT_FALSE(scales[2].seedIndex.has_value());
 
@@ -216,7 +219,8 @@ TEST(DesignSystemGeneratorTest, NamingCollisionsFallBackToCSSNamesThenNumbers) {
     EXPECT_EQ(scales[2].name, capitalised + " 2");
 
     // Four of them: the count goes on from the same candidate, never "X 2 2".
-    const auto four = generate(spec({seeds[0], seeds[1], seeds[2], fromOKLCH(0.6, 0.15, 265)}, 4, Curve::tailwind));
+    const auto four =
+        generate(spec({seeds[0], seeds[1], seeds[2], fromOKLCH(0.6, 0.15, 265)}, 4, Curve::tailwind));
     ASSERT_EQ(four.size(), 4u);
     EXPECT_EQ(four[3].name, capitalised + " 3");
 }
@@ -326,7 +330,8 @@ TEST(DesignSystemGeneratorTest, PaletteTree) {
     s.steps = StepNaming::hundreds;
     const Palette p = palette(s, "Brand");
     EXPECT_EQ(p.name, "Brand");
-    EXPECT_EQ(p.note, QString::fromUtf8("3 hues \u00d7 10 shades on one shared lightness curve. Generated by Tessik."));
+    EXPECT_EQ(p.note, QString::fromUtf8(
+                          "3 hues \u00d7 10 shades on one shared lightness curve. Generated by Tessik."));
     EXPECT_TRUE(p.swatches.isEmpty());
     ASSERT_EQ(p.children.size(), 5);
     ASSERT_TRUE(p.recipe.has_value());

@@ -23,7 +23,9 @@ namespace tessik {
 namespace {
 
 // Readable failures: the names rather than their bytes.
-std::string shown(const QStringList& names) { return names.join(u' ').toStdString(); }
+std::string shown(const QStringList& names) {
+    return names.join(u' ').toStdString();
+}
 
 // A file or name in a failure message, without the bulk of the longest names.
 std::string clipped(const QString& text) {
@@ -33,7 +35,8 @@ std::string clipped(const QString& text) {
 using namespace tessik::testing;
 using PaletteExporter::Kind;
 
-QString exportText(const Palette& p, Kind kind, const ColorFormat& format = *ColorFormat::builtIn("hex-alpha")) {
+QString exportText(const Palette& p, Kind kind,
+                   const ColorFormat& format = *ColorFormat::builtIn("hex-alpha")) {
     return PaletteExporter::text(p, kind, format);
 }
 
@@ -68,20 +71,18 @@ bool swiftHead(UChar32 c) {
         {0xD0000, 0xDFFFD}, {0xE0000, 0xEFFFD},
     };
     for (const auto& [from, to] : ranges)
-        if (c >= from && c <= to)
-            return true;
+        if (c >= from && c <= to) return true;
     return false;
 }
 
 bool swiftCharacter(UChar32 c) {
-    return swiftHead(c) || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36F) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+    return swiftHead(c) || (c >= '0' && c <= '9') || (c >= 0x300 && c <= 0x36F) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 bool swiftIdentifier(const QString& s) {
     const QList<UChar32> cs = scalars(s);
-    if (cs.isEmpty() || !swiftHead(cs[0]))
-        return false;
+    if (cs.isEmpty() || !swiftHead(cs[0])) return false;
     return std::all_of(cs.begin() + 1, cs.end(), swiftCharacter);
 }
 
@@ -98,21 +99,18 @@ const QSet<QString> swiftReserved = {
 // clang-format on
 
 // Words that stay special even in backquotes where a member is named or used.
-const QSet<QString> swiftNotAsMembers = {"self", "Self", "init", "deinit", "subscript", "Type", "Protocol", "_"};
+const QSet<QString> swiftNotAsMembers = {"self",      "Self", "init",     "deinit",
+                                         "subscript", "Type", "Protocol", "_"};
 
 QString swiftFault(const QString& name) {
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
         const QString inner = name.mid(1, name.size() - 2);
-        if (!swiftIdentifier(inner))
-            return "not an identifier inside backquotes";
-        if (swiftNotAsMembers.contains(inner))
-            return "cannot name a member even in backquotes";
+        if (!swiftIdentifier(inner)) return "not an identifier inside backquotes";
+        if (swiftNotAsMembers.contains(inner)) return "cannot name a member even in backquotes";
         return {};
     }
-    if (!swiftIdentifier(name))
-        return "not an identifier";
-    if (swiftReserved.contains(name) || swiftNotAsMembers.contains(name))
-        return "a reserved word";
+    if (!swiftIdentifier(name)) return "not an identifier";
+    if (swiftReserved.contains(name) || swiftNotAsMembers.contains(name)) return "a reserved word";
     return {};
 }
 
@@ -121,13 +119,14 @@ QString swiftFault(const QString& name) {
 // compiler refuses), a digit Nd; a backquoted name holds no line break or
 // backquote, and on the JVM none of . ; : \ / [ ] < >.
 bool kotlinLetter(UChar32 c) {
-    return inCategory(c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER});
+    return inCategory(
+        c, {U_UPPERCASE_LETTER, U_LOWERCASE_LETTER, U_TITLECASE_LETTER, U_MODIFIER_LETTER, U_OTHER_LETTER});
 }
 
-const QSet<QString> kotlinHardKeywords = {"as",     "break",     "class",  "continue", "do",        "else",  "false",
-                                          "for",    "fun",       "if",     "in",       "interface", "is",    "null",
-                                          "object", "package",   "return", "super",    "this",      "throw", "true",
-                                          "try",    "typealias", "typeof", "val",      "var",       "when",  "while"};
+const QSet<QString> kotlinHardKeywords = {
+    "as",   "break",     "class",     "continue", "do",     "else",    "false",  "for",   "fun",  "if",
+    "in",   "interface", "is",        "null",     "object", "package", "return", "super", "this", "throw",
+    "true", "try",       "typealias", "typeof",   "val",    "var",     "when",   "while"};
 
 // A class file holds a name in at most 65,535 bytes of its own UTF-8, in
 // which a NUL takes two bytes and a character outside the BMP six.
@@ -140,8 +139,7 @@ qsizetype classFileBytes(const QString& name) {
 
 QString kotlinFault(const QString& name) {
     // The value's getter adds "get".
-    if (classFileBytes(name) + 3 > 65535)
-        return "too long for its getter in a class file";
+    if (classFileBytes(name) + 3 > 65535) return "too long for its getter in a class file";
     if (name.startsWith(u'`') && name.endsWith(u'`') && name.size() > 2) {
         for (QChar c : name.mid(1, name.size() - 2))
             if (QStringLiteral("\r\n`.;:\\/[]<>").contains(c))
@@ -149,8 +147,7 @@ QString kotlinFault(const QString& name) {
         return {};
     }
     const QList<UChar32> cs = scalars(name);
-    if (cs.isEmpty() || !(cs[0] == '_' || kotlinLetter(cs[0])))
-        return "not an identifier start";
+    if (cs.isEmpty() || !(cs[0] == '_' || kotlinLetter(cs[0]))) return "not an identifier start";
     for (UChar32 c : cs)
         if (!(c == '_' || kotlinLetter(c) || inCategory(c, {U_DECIMAL_DIGIT_NUMBER})))
             return QStringLiteral("U+%1 in an identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -171,11 +168,9 @@ const QSet<QString> javaReserved = {
     "volatile", "while",        "_",        "true",      "false",  "null"};
 
 QString javaFault(const QString& name) {
-    if (classFileBytes(name) > 65535)
-        return "too long for a class file";
+    if (classFileBytes(name) > 65535) return "too long for a class file";
     const QList<UChar32> cs = scalars(name);
-    if (cs.isEmpty() || !u_isJavaIDStart(cs[0]))
-        return "not a Java identifier start";
+    if (cs.isEmpty() || !u_isJavaIDStart(cs[0])) return "not a Java identifier start";
     for (UChar32 c : cs) {
         if (!u_isJavaIDPart(c))
             return QStringLiteral("U+%1 in a Java identifier").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -183,8 +178,7 @@ QString javaFault(const QString& name) {
         if (u_isIDIgnorable(c))
             return QStringLiteral("U+%1, which Java ignores in a name").arg(uint(c), 4, 16, QLatin1Char('0'));
     }
-    if (javaReserved.contains(name))
-        return "a Java keyword or literal";
+    if (javaReserved.contains(name)) return "a Java keyword or literal";
     return {};
 }
 
@@ -208,8 +202,7 @@ QStringList androidNames(const QString& xml) {
 }
 
 QString unquoted(QString name) {
-    if (name.startsWith(u'`') && name.endsWith(u'`'))
-        name = name.mid(1, name.size() - 2);
+    if (name.startsWith(u'`') && name.endsWith(u'`')) name = name.mid(1, name.size() - 2);
     return name;
 }
 
@@ -228,8 +221,7 @@ ProcessResult run(const QString& program, const QStringList& arguments, int mill
     QProcess process;
     process.start(program, arguments);
     ProcessResult r;
-    if (!process.waitForFinished(milliseconds))
-        return r;
+    if (!process.waitForFinished(milliseconds)) return r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = process.readAllStandardOutput();
     r.err = process.readAllStandardError();
@@ -242,7 +234,8 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
         const std::tuple<Kind, QStringList, QString (*)(const QString&)> files[] = {
             {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "), swiftFault},
             {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "), swiftFault},
-            {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "), kotlinFault},
+            {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "),
+             kotlinFault},
             {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)), javaFault},
         };
         for (const auto& [kind, names, fault] : files) {
@@ -250,7 +243,8 @@ TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
             EXPECT_EQ(names.size(), namesBetween(exportText(p, Kind::cssVariables), "  --", ":").size())
                 << palette << " " << kindName;
             for (const QString& name : names)
-                EXPECT_EQ(fault(name).toStdString(), "") << palette << " " << kindName << ": " << clipped(name);
+                EXPECT_EQ(fault(name).toStdString(), "")
+                    << palette << " " << kindName << ": " << clipped(name);
             EXPECT_EQ(repeated(names).toStdString(), "") << palette << " " << kindName;
         }
     }
@@ -284,7 +278,8 @@ TEST(ExportNames, SCSSCompilesWithSass) {
                                               : QStringList{QStringLiteral("--no-source-map"), path};
             const ProcessResult r = run(compiler, arguments);
             EXPECT_EQ(r.exitCode, 0) << compiler.toStdString() << " " << clipped(p.name) << "\n"
-                                     << r.err.left(4000).toStdString() << "\n" << clipped(scss);
+                                     << r.err.left(4000).toStdString() << "\n"
+                                     << clipped(scss);
             EXPECT_EQ(r.out.count("color:"), names.size()) << compiler.toStdString();
         }
         // Sass treats "-" and "_" alike, so the names must differ beyond that.
@@ -297,8 +292,7 @@ TEST(ExportNames, SCSSCompilesWithSass) {
 
 TEST(ExportNames, AndroidXMLIsWellFormedForXmllint) {
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
-        GTEST_SKIP() << "xmllint is not installed (scripts/install-deps)";
+    if (xmllint.isEmpty()) GTEST_SKIP() << "xmllint is not installed (scripts/install-deps)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Palette& p : hostilePalettes()) {
@@ -347,14 +341,17 @@ TEST(ExportNames, TailwindGivesEveryThemeKeyAUtility) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QList<Palette> palettes = hostilePalettes();
-    palettes.append(tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert", "Revert Layer"}));
+    palettes.append(
+        tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert", "Revert Layer"}));
     int n = 0;
     for (const Palette& p : palettes) {
         const QString theme = exportText(p, Kind::tailwindV4);
         const QString path = dir.filePath(QStringLiteral("theme-%1.css").arg(++n));
         ASSERT_TRUE(writeFile(path, theme.toUtf8()));
-        const ProcessResult r = run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
-        EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString() << "\n"
+        const ProcessResult r =
+            run(node, {exportDataDir() + QStringLiteral("/tailwind_utilities.cjs"), tailwind, path});
+        EXPECT_EQ(r.exitCode, 0) << "keys without a utility: " << r.out.toStdString() << r.err.toStdString()
+                                 << "\n"
                                  << clipped(theme);
     }
 }
@@ -380,8 +377,7 @@ TEST(ExportNames, TailwindKeysLeaveTailwindsOwnUtilitiesAlone) {
 
     QMap<QString, QStringList> byFirstPiece;
     for (const QString& word : words)
-        if (word.contains(u'-'))
-            byFirstPiece[word.section(u'-', 0, 0)].append(word.section(u'-', 1));
+        if (word.contains(u'-')) byFirstPiece[word.section(u'-', 0, 0)].append(word.section(u'-', 1));
     QList<Palette> children;
     for (auto it = byFirstPiece.begin(); it != byFirstPiece.end(); ++it)
         children.append(tree(it.key(), it.value()));
@@ -407,8 +403,7 @@ TEST(ExportNames, TailwindKeysLeaveTailwindsOwnUtilitiesAlone) {
 // nor hold ".", "{" or "}" (paths and references).
 void expectTokenNames(const QJsonObject& object, const std::string& where) {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description")
-            continue;
+        if (it.key() == "$type" || it.key() == "$value" || it.key() == "$description") continue;
         const QString& key = it.key();
         EXPECT_FALSE(key.startsWith(u'$') || key.contains(u'.') || key.contains(u'{') || key.contains(u'}'))
             << where << ": " << key.toStdString();
@@ -418,8 +413,9 @@ void expectTokenNames(const QJsonObject& object, const std::string& where) {
 }
 
 TEST(ExportNames, DesignTokenGroupsAreNotReadAsPathsOrProperties) {
-    const Palette p = tree("v2.0 {brand}", {"$value", "a.b"},
-                           {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
+    const Palette p =
+        tree("v2.0 {brand}", {"$value", "a.b"},
+             {tree("$type", {"500"}), tree("1.5", {"600"}), tree("1-5", {"700"}), tree("{ref}", {"x"})});
     const QJsonObject root = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
     expectTokenNames(root, "root");
     EXPECT_EQ(shown(root.keys()), "v2-0 -brand-");
@@ -434,35 +430,36 @@ TEST(ExportNames, NamesPerLanguage) {
     const Palette p = tree("Brand", {"2x", "Default", "Class", "Self", "Blue500", "Café Crème", "½"},
                            {tree("Blue", {"500"}), tree("3D", {"Edge"})});
     // CSS custom properties may begin with a digit after "--", so they stay.
-    EXPECT_EQ(
-        shown(namesBetween(exportText(p, Kind::cssVariables), "  --", ":")),
-        shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500", "3d-edge"}));
+    EXPECT_EQ(shown(namesBetween(exportText(p, Kind::cssVariables), "  --", ":")),
+              shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500",
+                     "3d-edge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::scssVariables), "$", ":")),
               shown({"brand-2x", "default", "class", "self", "blue500", "café-crème", "brand-½", "blue-500",
                      "brand-3d-edge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = ")),
-              shown({"brand2x", "`default`", "`class`", "self_", "blue500", "caféCrème", "brand½", "blue500_2",
-                     "brand3dEdge"}));
+              shown({"brand2x", "`default`", "`class`", "self_", "blue500", "caféCrème", "brand½",
+                     "blue500_2", "brand3dEdge"}));
     EXPECT_EQ(shown(namesBetween(exportText(p, Kind::composeKotlin), "val ", " = ")),
               shown({"Brand2x", "Default", "Class", "Self", "Blue500", "CaféCrème", "Brandu00bd", "Blue500_2",
                      "Brand3dEdge"}));
     EXPECT_EQ(shown(androidNames(exportText(p, Kind::androidXML))),
-              shown({"brand_2x", "default_", "class_", "self", "blue500", "café_crème", "brand_u00bd", "blue_500",
-                     "brand_3d_edge"}));
+              shown({"brand_2x", "default_", "class_", "self", "blue500", "café_crème", "brand_u00bd",
+                     "blue_500", "brand_3d_edge"}));
 
     // Non-ASCII keys become ASCII and keep their slug in a comment.
     const QStringList tailwind = exportText(p, Kind::tailwindV4).split(u'\n');
-    EXPECT_EQ(
-        shown(namesBetween(tailwind.join(u'\n'), "  --color-", ":")),
-        shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd", "blue-500", "3d-edge"}));
+    EXPECT_EQ(shown(namesBetween(tailwind.join(u'\n'), "  --color-", ":")),
+              shown({"brand-2x", "default", "class", "self", "blue500", "cafe-creme", "brand-u00bd",
+                     "blue-500", "3d-edge"}));
     EXPECT_TRUE(tailwind[7].endsWith("; /* café-crème */")) << tailwind[7].toStdString();
     EXPECT_TRUE(tailwind[4].endsWith(";")) << tailwind[4].toStdString();
 
     // A key named like one of Tailwind's colour keywords or a CSS-wide one
     // would leave its colour without a utility: it goes under the palette's
     // prefix and keeps its slug in the comment.
-    const Palette keywords = tree("Brand", {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert",
-                                            "Revert Layer", "Red", "brand-current"},
+    const Palette keywords = tree("Brand",
+                                  {"Transparent", "Current", "Inherit", "Initial", "Unset", "Revert",
+                                   "Revert Layer", "Red", "brand-current"},
                                   {tree("Revert", {"Layer"})});
     const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
     EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
@@ -502,7 +499,8 @@ TEST(ExportNames, NamesPerLanguage) {
     // Kotlin refuses combining marks outside backquotes: composed where that
     // is one letter, else the name is quoted.
     const Palette marks = tree("P", {"e\u0301clair", "नमस्ते"});
-    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")), shown({"Éclair", "`नमस्ते`"}));
+    EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::composeKotlin), "val ", " = ")),
+              shown({"Éclair", "`नमस्ते`"}));
     EXPECT_EQ(shown(namesBetween(exportText(marks, Kind::swiftUI), "    static let ", " = ")),
               shown({"e\u0301clair", "नमस्ते"}));
 
@@ -511,7 +509,8 @@ TEST(ExportNames, NamesPerLanguage) {
     const Palette numbers = tree("P", {"RomanⅫ", "Scripts〇zero", "Xⅰ"});
     EXPECT_EQ(shown(namesBetween(exportText(numbers, Kind::composeKotlin), "val ", " = ")),
               shown({"Romanxii", "Scriptsu3007zero", "Xi"}));
-    EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))), shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
+    EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))),
+              shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
 
     // A letter or digit newer than the compiler's Unicode tables takes the
     // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
@@ -539,12 +538,10 @@ TEST(ExportNames, NamesPerLanguage) {
 // kotlinc as scripts/install-deps installs it (npm's kotlin-compiler), or on the PATH.
 QString kotlinc() {
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("kotlinc"));
-    if (!onPath.isEmpty())
-        return onPath;
+    if (!onPath.isEmpty()) return onPath;
     for (const char* root : {"/usr/lib/node_modules", "/usr/local/lib/node_modules"}) {
         const QString path = QString::fromLatin1(root) + QStringLiteral("/kotlin-compiler/bin/kotlinc");
-        if (QFileInfo(path).isExecutable())
-            return path;
+        if (QFileInfo(path).isExecutable()) return path;
     }
     return {};
 }
@@ -595,12 +592,14 @@ TEST(ExportNames, ComposeSplitsOnlyBigPalettesIntoObjects) {
     EXPECT_FALSE(top.contains("object ")) << clipped(top);
     const QStringList topNames = namesBetween(top, "val ", " = ");
     ASSERT_EQ(topNames.size(), 4096);
-    EXPECT_TRUE(top.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\nval Ink = Color(0xFF000000)\n"))
+    EXPECT_TRUE(top.startsWith(
+        "import androidx.compose.ui.graphics.Color\n\n// Brand Kit\nval Ink = Color(0xFF000000)\n"))
         << clipped(top);
 
     const QString split = exportText(sized("Brand Kit", 4097 + 4096), Kind::composeKotlin);
-    EXPECT_TRUE(split.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\n\nobject BrandKit1 {\n"
-                                 "    val Ink = Color(0xFF000000)\n"))
+    EXPECT_TRUE(
+        split.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\n\nobject BrandKit1 {\n"
+                         "    val Ink = Color(0xFF000000)\n"))
         << clipped(split);
     EXPECT_EQ(namesBetween(split, "val ", " = "), QStringList()); // nothing left at the top level
     const QStringList objects = namesBetween(split, "object ", " {");
@@ -639,7 +638,8 @@ TEST(ExportNames, DISABLED_ComposeKotlinCompilesAtAnySize) {
         GTEST_SKIP() << "kotlinc is not installed (scripts/install-deps installs npm's kotlin-compiler)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QStringList arguments = {QStringLiteral("-J-Xmx4g"), QStringLiteral("-d"), dir.filePath(QStringLiteral("classes"))};
+    QStringList arguments = {QStringLiteral("-J-Xmx4g"), QStringLiteral("-d"),
+                             dir.filePath(QStringLiteral("classes"))};
     const QString color = dir.filePath(QStringLiteral("Color.kt"));
     ASSERT_TRUE(writeFile(color, "package androidx.compose.ui.graphics\n"
                                  "@JvmInline value class Color(val value: ULong)\n"
@@ -665,8 +665,7 @@ TEST(ExportNames, DISABLED_ComposeKotlinCompilesAtAnySize) {
 // javac has dropped what it ignores.
 TEST(ExportNames, AndroidNamesCompileWithJavac) {
     const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
-    if (javac.isEmpty())
-        GTEST_SKIP() << "javac is not installed (scripts/install-deps)";
+    if (javac.isEmpty()) GTEST_SKIP() << "javac is not installed (scripts/install-deps)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QStringList arguments = {QStringLiteral("-encoding"), QStringLiteral("UTF-8"), QStringLiteral("-d"),

@@ -16,9 +16,13 @@
 
 namespace tessik::testing {
 
-inline QDateTime fixtureDate(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+inline QDateTime fixtureDate(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
 
-inline QUuid fixtureID(int n) { return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+inline QUuid fixtureID(int n) {
+    return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
 
 inline QUuid repeatedID(char digit) {
     const QString d = QString(QLatin1Char(digit));
@@ -33,13 +37,15 @@ inline Swatch fixtureSwatch(int n, ColorValue color, const char* name, const cha
 
 inline Palette exportFixture() {
     const QDateTime created = fixtureDate("2025-01-31T09:30:00Z");
-    Palette deep(repeatedID('3'), "Deep", "", {fixtureSwatch(7, ColorValue(0, 0, 0.125), "900")}, {}, created, created);
+    Palette deep(repeatedID('3'), "Deep", "", {fixtureSwatch(7, ColorValue(0, 0, 0.125), "900")}, {}, created,
+                 created);
     Palette blue(repeatedID('2'), "Blue", "",
                  {fixtureSwatch(5, ColorValue(0.75, 0.875, 1), "100"),
                   fixtureSwatch(6, ColorValue(0.0625, 0.25, 1, 0.25), "500")},
                  {deep}, created, created);
     Palette grey(repeatedID('4'), "Grey Scale", "",
-                 {fixtureSwatch(8, ColorValue(0.5, 0.5, 0.5), ""), fixtureSwatch(9, ColorValue(0, 0, 0), "Primary", "Ink")},
+                 {fixtureSwatch(8, ColorValue(0.5, 0.5, 0.5), ""),
+                  fixtureSwatch(9, ColorValue(0, 0, 0), "Primary", "Ink")},
                  {}, created, created);
     return Palette(repeatedID('1'), "Brand Kit", "Main colours",
                    {fixtureSwatch(1, ColorValue(0.25, 0.5, 1), "Primary", "Buttons and links"),
@@ -49,7 +55,9 @@ inline Palette exportFixture() {
                    {blue, grey}, created, fixtureDate("2025-02-01T10:00:00Z"), std::nullopt, 3);
 }
 
-inline QString exportDataDir() { return QStringLiteral(TESSIK_TEST_DATA_DIR "/export"); }
+inline QString exportDataDir() {
+    return QStringLiteral(TESSIK_TEST_DATA_DIR "/export");
+}
 
 inline QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -72,8 +80,7 @@ inline ProcessResult python(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("python3"), arguments);
     ProcessResult r;
-    if (!process.waitForFinished(60000))
-        return r;
+    if (!process.waitForFinished(60000)) return r;
     r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     r.out = process.readAllStandardOutput();
     r.err = process.readAllStandardError();

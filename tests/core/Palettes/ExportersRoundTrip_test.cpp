@@ -12,8 +12,8 @@
 #include "HostilePalettes.h"
 #include "Palettes/ColorListWriter.h"
 #include "Palettes/Exporters.h"
-#include "Palettes/PaletteJSONImport.h"
 #include "Palettes/NameBound.h"
+#include "Palettes/PaletteJSONImport.h"
 #include "Palettes/ValidUnicode.h"
 #include "Tokens/TokenImporter.h"
 #include "support/HexStepsApart.h"
@@ -38,7 +38,9 @@ QString bigEndianFloat(double component) {
     return QString::number(bits, 16).rightJustified(8, u'0');
 }
 
-bool allDistinct(const QStringList& names) { return QSet<QString>(names.begin(), names.end()).size() == names.size(); }
+bool allDistinct(const QStringList& names) {
+    return QSet<QString>(names.begin(), names.end()).size() == names.size();
+}
 
 // What one output gave back: the colours in file order and the names.
 struct Back {
@@ -116,8 +118,7 @@ void expectSwatchExchange(const QJsonObject& read, const QList<Swatch>& swatches
     ASSERT_FALSE(read.contains("error")) << label << " " << read.value("error").toString().toStdString();
     QList<QJsonObject> colors;
     for (const QJsonValue b : read.value("blocks").toArray())
-        if (b.toObject().value("type") == "color")
-            colors.append(b.toObject());
+        if (b.toObject().value("type") == "color") colors.append(b.toObject());
     ASSERT_EQ(colors.size(), swatches.size()) << label;
     for (qsizetype i = 0; i < colors.size(); ++i) {
         const RGB c = swatches[i].color.srgb();
@@ -157,8 +158,8 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
     ASSERT_TRUE(dir.isValid());
     const ColorFormat& hex = ColorFormat::hex();
     const QList<Palette> palettes = hostilePalettes();
-    QStringList files;       // every file written, for the strict readers
-    QStringList jsonFiles;   // and for jq
+    QStringList files;              // every file written, for the strict readers
+    QStringList jsonFiles;          // and for jq
     QList<QStringList> binaryFiles; // per palette: its .ase and .clr
     int n = 0;
     for (const Palette& p : palettes) {
@@ -174,16 +175,15 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
                 dir.filePath(QStringLiteral("%1.%2").arg(++n).arg(PaletteExporter::fileExtension(kind)));
             ASSERT_TRUE(writeFile(path, bytes)) << label;
             files.append(path);
-            if (kind == Kind::ase)
-                binaryFiles.last().append(path);
-            if (path.endsWith(QLatin1String(".json")))
-                jsonFiles.append(path);
+            if (kind == Kind::ase) binaryFiles.last().append(path);
+            if (path.endsWith(QLatin1String(".json"))) jsonFiles.append(path);
             const QString text = QString::fromUtf8(bytes);
 
             switch (kind) {
             case Kind::cssVariables:
             case Kind::tailwindV4: {
-                const Back back = fromTokens(TokenImporter::importTokens(text, "S", TokenImporter::Kind::auto_));
+                const Back back =
+                    fromTokens(TokenImporter::importTokens(text, "S", TokenImporter::Kind::auto_));
                 ASSERT_EQ(back.hexes.size(), sent.size()) << label;
                 // Tailwind's OKLCH may move a channel by one step of 255.
                 for (qsizetype i = 0; i < sent.size(); ++i)
@@ -217,7 +217,8 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
                 const QStringList lines = text.split(u'\n');
                 ASSERT_EQ(lines.size(), sent.size() + 2) << label; // the name first, a line feed last
                 for (qsizetype i = 0; i < sent.size(); ++i)
-                    EXPECT_TRUE(lines[i + 1].startsWith(u'#' + sent[i], Qt::CaseInsensitive)) << label << " " << i;
+                    EXPECT_TRUE(lines[i + 1].startsWith(u'#' + sent[i], Qt::CaseInsensitive))
+                        << label << " " << i;
                 break;
             }
             default:
@@ -245,8 +246,10 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
     }
     for (qsizetype i = 0; i < palettes.size(); ++i) {
         const std::string palette = clipped(palettes[i].name);
-        expectSwatchExchange(read.value(binaryFiles[i][0]).toObject(), palettes[i].allSwatches(), palette + " ase");
-        expectColorList(read.value(binaryFiles[i][1]).toObject(), palettes[i].allSwatches(), palette + " clr");
+        expectSwatchExchange(read.value(binaryFiles[i][0]).toObject(), palettes[i].allSwatches(),
+                             palette + " ase");
+        expectColorList(read.value(binaryFiles[i][1]).toObject(), palettes[i].allSwatches(),
+                        palette + " clr");
     }
 
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
@@ -256,7 +259,8 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
         QProcess process;
         process.start(jq, {QStringLiteral("empty"), path});
         ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << path.toStdString() << " " << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 0)
+            << path.toStdString() << " " << process.readAllStandardError().toStdString();
     }
 }
 
@@ -291,8 +295,10 @@ TEST(ExportersRoundTrip, NamesDifferingOnlyInBrokenHalvesStayApart) {
 // format (U+FFFD, a space for a line break; U+FFFE stays), and the Sass
 // file writes its U+FFFD as the substitute picture, which Dart Sass takes.
 TEST(ExportersRoundTrip, TemplateTextKeepsToTheRuleOfNames) {
-    const QString template_ = QStringLiteral("#{hex}") + QChar(0) + "\x01\t\x7f\u0090\ufffe" + unit(0xdc00) + "\r\nend";
-    const ColorFormat format(QStringLiteral("custom-nul"), QStringLiteral("NUL"), template_, QString(), false);
+    const QString template_ =
+        QStringLiteral("#{hex}") + QChar(0) + "\x01\t\x7f\u0090\ufffe" + unit(0xdc00) + "\r\nend";
+    const ColorFormat format(QStringLiteral("custom-nul"), QStringLiteral("NUL"), template_, QString(),
+                             false);
     const Palette p = tree("P", {"Ink"});
     const QString hex = p.swatches.at(0).color.hex();
     const QString value = u'#' + hex + QString::fromUtf8("\uFFFD\uFFFD\t\uFFFD\uFFFD\uFFFE\uFFFD  end");
@@ -311,7 +317,8 @@ TEST(ExportersRoundTrip, TemplateTextKeepsToTheRuleOfNames) {
         EXPECT_TRUE(lines.contains(c.line)) << PaletteExporter::toRawValue(c.kind).toStdString() << "\n"
                                             << lines.join(u'\n').toStdString();
     }
-    EXPECT_FALSE(PaletteExporter::text(p, Kind::scssVariables, format).contains(QChar(QChar::ReplacementCharacter)));
+    EXPECT_FALSE(
+        PaletteExporter::text(p, Kind::scssVariables, format).contains(QChar(QChar::ReplacementCharacter)));
 }
 
 } // namespace

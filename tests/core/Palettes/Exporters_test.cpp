@@ -20,30 +20,33 @@ QString exportText(const Palette& p, Kind kind, const ColorFormat& format = hexA
     return PaletteExporter::text(p, kind, format);
 }
 
-QStringList lines(const QString& text) { return text.split(u'\n'); }
+QStringList lines(const QString& text) {
+    return text.split(u'\n');
+}
 
 bool xmlIsWellFormed(const QString& text, QString* error = nullptr) {
     QXmlStreamReader reader(text);
     while (!reader.atEnd())
         reader.readNext();
-    if (reader.hasError() && error)
-        *error = reader.errorString();
+    if (reader.hasError() && error) *error = reader.errorString();
     return !reader.hasError();
 }
 
 TEST(Exporters, KindTable) {
     const auto& kinds = PaletteExporter::allKinds();
     ASSERT_EQ(kinds.size(), 11u);
-    const QStringList raw = {"cssVariables", "scssVariables", "tailwindV4",  "swiftUI", "uiKit",    "androidXML",
-                             "composeKotlin", "figmaTokens",  "json",        "ase",     "plainText"};
-    const QStringList ext = {"css", "scss", "css", "swift", "swift", "xml", "kt", "json", "json", "ase", "txt"};
+    const QStringList raw = {"cssVariables", "scssVariables", "tailwindV4",    "swiftUI",
+                             "uiKit",        "androidXML",    "composeKotlin", "figmaTokens",
+                             "json",         "ase",           "plainText"};
+    const QStringList ext = {"css", "scss", "css",  "swift", "swift", "xml",
+                             "kt",  "json", "json", "ase",   "txt"};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(PaletteExporter::toRawValue(kinds[i]), raw[qsizetype(i)]);
         EXPECT_EQ(PaletteExporter::id(kinds[i]), raw[qsizetype(i)]);
         EXPECT_EQ(PaletteExporter::kindFromRawValue(raw[qsizetype(i)]), kinds[i]);
         EXPECT_EQ(PaletteExporter::fileExtension(kinds[i]), ext[qsizetype(i)]);
-        const bool usesFormat = kinds[i] == Kind::cssVariables || kinds[i] == Kind::scssVariables ||
-                                kinds[i] == Kind::plainText;
+        const bool usesFormat =
+            kinds[i] == Kind::cssVariables || kinds[i] == Kind::scssVariables || kinds[i] == Kind::plainText;
         EXPECT_EQ(PaletteExporter::usesColorFormat(kinds[i]), usesFormat);
         EXPECT_EQ(PaletteExporter::isBinary(kinds[i]), kinds[i] == Kind::ase);
     }
@@ -53,8 +56,8 @@ TEST(Exporters, KindTable) {
 
     using PaletteExporter::Group;
     EXPECT_EQ(PaletteExporter::kinds(Group::code),
-              (QList<Kind>{Kind::cssVariables, Kind::scssVariables, Kind::tailwindV4, Kind::swiftUI, Kind::uiKit,
-                           Kind::androidXML, Kind::composeKotlin}));
+              (QList<Kind>{Kind::cssVariables, Kind::scssVariables, Kind::tailwindV4, Kind::swiftUI,
+                           Kind::uiKit, Kind::androidXML, Kind::composeKotlin}));
     EXPECT_EQ(PaletteExporter::kinds(Group::design), (QList<Kind>{Kind::figmaTokens, Kind::ase}));
     EXPECT_EQ(PaletteExporter::kinds(Group::data), (QList<Kind>{Kind::json, Kind::plainText}));
     EXPECT_EQ(PaletteExporter::groupFromRawValue("Design tools"), Group::design);
@@ -68,15 +71,20 @@ TEST(Exporters, KindTable) {
 TEST(Exporters, LineKindsMatchTheirGoldenFilesByteForByte) {
     const Palette fixture = exportFixture();
     const std::pair<Kind, const char*> cases[] = {
-        {Kind::cssVariables, "cssVariables.css"}, {Kind::scssVariables, "scssVariables.scss"},
-        {Kind::tailwindV4, "tailwindV4.css"},     {Kind::swiftUI, "swiftUI.swift"},
-        {Kind::uiKit, "uiKit.swift"},             {Kind::androidXML, "androidXML.xml"},
-        {Kind::composeKotlin, "composeKotlin.kt"}, {Kind::plainText, "plainText.txt"},
+        {Kind::cssVariables, "cssVariables.css"},
+        {Kind::scssVariables, "scssVariables.scss"},
+        {Kind::tailwindV4, "tailwindV4.css"},
+        {Kind::swiftUI, "swiftUI.swift"},
+        {Kind::uiKit, "uiKit.swift"},
+        {Kind::androidXML, "androidXML.xml"},
+        {Kind::composeKotlin, "composeKotlin.kt"},
+        {Kind::plainText, "plainText.txt"},
     };
     for (const auto& [kind, file] : cases) {
         const QByteArray golden = readFile(exportDataDir() + u'/' + QLatin1String(file));
         ASSERT_FALSE(golden.isEmpty()) << file;
-        EXPECT_EQ(PaletteExporter::export_(fixture, kind, hexAlpha()).toStdString(), golden.toStdString()) << file;
+        EXPECT_EQ(PaletteExporter::export_(fixture, kind, hexAlpha()).toStdString(), golden.toStdString())
+            << file;
     }
     // Only the copy-format kinds look at the format.
     const ColorFormat rgb = *ColorFormat::builtIn(QStringLiteral("css-rgb"));
@@ -89,7 +97,8 @@ TEST(Exporters, JSONKindsMatchTheirGoldenValuesAndParse) {
     const Palette fixture = exportFixture();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const auto& [kind, file] : {std::pair{Kind::figmaTokens, "figmaTokens.json"}, std::pair{Kind::json, "json.json"}}) {
+    for (const auto& [kind, file] :
+         {std::pair{Kind::figmaTokens, "figmaTokens.json"}, std::pair{Kind::json, "json.json"}}) {
         const QByteArray bytes = PaletteExporter::export_(fixture, kind, hexAlpha());
         EXPECT_TRUE(bytes.endsWith('}')) << file;
         EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -105,7 +114,8 @@ TEST(Exporters, JSONKindsMatchTheirGoldenValuesAndParse) {
 
 TEST(Exporters, AndroidXMLIsWellFormed) {
     QString error;
-    EXPECT_TRUE(xmlIsWellFormed(exportText(exportFixture(), Kind::androidXML), &error)) << error.toStdString();
+    EXPECT_TRUE(xmlIsWellFormed(exportText(exportFixture(), Kind::androidXML), &error))
+        << error.toStdString();
 }
 
 TEST(Exporters, EmptyPaletteGivesHeaderAndFooterOnly) {
@@ -132,8 +142,7 @@ Palette paletteOf(const QString& name, const QList<std::pair<QString, ColorValue
 QStringList cssNames(const Palette& p) {
     QStringList names;
     for (const QString& line : lines(exportText(p, Kind::cssVariables)))
-        if (line.startsWith("  --"))
-            names.append(line.mid(4, line.indexOf(u':') - 4));
+        if (line.startsWith("  --")) names.append(line.mid(4, line.indexOf(u':') - 4));
     return names;
 }
 
@@ -142,7 +151,8 @@ QStringList identifiers(const Palette& p, Kind kind, const QString& before, QCha
     for (const QString& line : lines(exportText(p, kind))) {
         const qsizetype at = line.indexOf(before);
         if (at >= 0)
-            names.append(line.mid(at + before.size(), line.indexOf(after, at + before.size()) - at - before.size()));
+            names.append(
+                line.mid(at + before.size(), line.indexOf(after, at + before.size()) - at - before.size()));
     }
     return names;
 }
@@ -152,21 +162,27 @@ TEST(Exporters, SlugsAndIdentifiers) {
                                             {"Primary", ColorValue::sRGB8(1, 2, 3)},
                                             {"", ColorValue::sRGB8(255, 0, 0)}});
     EXPECT_EQ(cssNames(blue), (QStringList{"blue-500", "primary", "color-ff0000"}));
-    EXPECT_EQ(identifiers(blue, Kind::swiftUI, "static let ", u' '), (QStringList{"blue500", "primary", "colorFf0000"}));
-    EXPECT_EQ(identifiers(blue, Kind::uiKit, "static let ", u' '), (QStringList{"blue500", "primary", "colorFf0000"}));
-    EXPECT_EQ(identifiers(blue, Kind::composeKotlin, "val ", u' '), (QStringList{"Blue500", "Primary", "ColorFf0000"}));
+    EXPECT_EQ(identifiers(blue, Kind::swiftUI, "static let ", u' '),
+              (QStringList{"blue500", "primary", "colorFf0000"}));
+    EXPECT_EQ(identifiers(blue, Kind::uiKit, "static let ", u' '),
+              (QStringList{"blue500", "primary", "colorFf0000"}));
+    EXPECT_EQ(identifiers(blue, Kind::composeKotlin, "val ", u' '),
+              (QStringList{"Blue500", "Primary", "ColorFf0000"}));
     EXPECT_EQ(identifiers(blue, Kind::androidXML, "name=\"", u'"'),
               (QStringList{"blue_500", "primary", "color_ff0000"}));
 
     // Letters and numbers of any script stay; the first letter of each further piece is upper-cased.
-    const Palette intl = paletteOf("Ünï", {{"Straße Grün", ColorValue::sRGB8(0, 128, 0)}, {"٣ Ocean", ColorValue()}});
+    const Palette intl =
+        paletteOf("Ünï", {{"Straße Grün", ColorValue::sRGB8(0, 128, 0)}, {"٣ Ocean", ColorValue()}});
     EXPECT_EQ(cssNames(intl), (QStringList{"straße-grün", "ünï-٣-ocean"}));
-    EXPECT_EQ(identifiers(intl, Kind::swiftUI, "static let ", u' '), (QStringList{"straßeGrün", "ünï٣Ocean"}));
+    EXPECT_EQ(identifiers(intl, Kind::swiftUI, "static let ", u' '),
+              (QStringList{"straßeGrün", "ünï٣Ocean"}));
     EXPECT_EQ(identifiers(intl, Kind::composeKotlin, "val ", u' '), (QStringList{"StraßeGrün", "Ünï٣Ocean"}));
 
     // The top-level name is not part of a child's slugs; repeats are numbered.
-    const Palette brand = paletteOf("Brand", {}, {paletteOf("Blue", {{"500", ColorValue()}}),
-                                                  paletteOf("Blue", {{"500", ColorValue()}})});
+    const Palette brand =
+        paletteOf("Brand", {},
+                  {paletteOf("Blue", {{"500", ColorValue()}}), paletteOf("Blue", {{"500", ColorValue()}})});
     EXPECT_EQ(cssNames(brand), (QStringList{"blue-500", "blue-500-2"}));
 
     // No letter or digit in a name: "group".
@@ -193,8 +209,8 @@ TEST(Exporters, RepeatedSlugsNeverCollide) {
         const Palette p = paletteOf("P", swatches);
         EXPECT_EQ(cssNames(p), expected);
         // The token groups use the same numbering.
-        const QJsonObject group = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8())
-                                      .object().value("P").toObject();
+        const QJsonObject group =
+            QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object().value("P").toObject();
         EXPECT_EQ(group.keys().size(), names.size());
     }
 }
@@ -214,7 +230,8 @@ TEST(Exporters, NumbersAndAlpha) {
 TEST(Exporters, AlphaOutsideZeroToOneStaysTwoHexDigits) {
     // A colour read from JSON keeps an alpha outside [0, 1]; its byte is clamped.
     auto stored = [](double alpha) {
-        return *ColorValue::fromJSON(QJsonObject{{"lr", 1}, {"lg", 0}, {"lb", 0}, {"alpha", alpha}, {"source", "sRGB"}});
+        return *ColorValue::fromJSON(
+            QJsonObject{{"lr", 1}, {"lg", 0}, {"lb", 0}, {"alpha", alpha}, {"source", "sRGB"}});
     };
     const Palette p = paletteOf("P", {{"Over", stored(1.5)}, {"Under", stored(-0.5)}});
     EXPECT_EQ(identifiers(p, Kind::androidXML, "\">#", u'<'), (QStringList{"FFFF0000", "00FF0000"}));
@@ -230,7 +247,7 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
 
     const QString css = exportText(p, Kind::cssVariables);
     EXPECT_EQ(css.indexOf("*/"), css.lastIndexOf("*/")); // only the header's own terminator
-    EXPECT_EQ(lines(css).size(), 5);                      // header, :root {, one entry, }, and the end
+    EXPECT_EQ(lines(css).size(), 5);                     // header, :root {, one entry, }, and the end
     const QString tailwind = exportText(p, Kind::tailwindV4);
     EXPECT_EQ(tailwind.indexOf("*/"), tailwind.lastIndexOf("*/"));
     EXPECT_EQ(lines(tailwind)[1], "@theme {");
@@ -239,8 +256,7 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
         const QStringList l = lines(exportText(p, kind));
         qsizetype comment = -1;
         for (qsizetype i = 0; i < l.size() && comment < 0; ++i)
-            if (l[i].startsWith("// "))
-                comment = i;
+            if (l[i].startsWith("// ")) comment = i;
         ASSERT_GE(comment, 0) << PaletteExporter::toRawValue(kind).toStdString();
         // The comment is one line and the next line is the export's own.
         EXPECT_TRUE(l[comment].contains("fun main()"));
@@ -250,7 +266,10 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
     const QString xml = exportText(p, Kind::androidXML);
     QString error;
     EXPECT_TRUE(xmlIsWellFormed(xml, &error)) << error.toStdString() << "\n" << xml.toStdString();
-    const Palette controls = paletteOf(QString("a\x01" "b-") + QChar(0xFFFF), {});
+    const Palette controls = paletteOf(QString("a\x01"
+                                               "b-") +
+                                           QChar(0xFFFF),
+                                       {});
     EXPECT_TRUE(xmlIsWellFormed(exportText(controls, Kind::androidXML), &error)) << error.toStdString();
 
     const QStringList text = lines(exportText(p, Kind::plainText));
@@ -275,8 +294,7 @@ TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
             EXPECT_FALSE(c.unicode() < 0x20 && c != u'\n' && c != u'\t')
                 << kindName << ": U+" << QString::number(c.unicode(), 16).toStdString();
         QString expected = written;
-        if (kind == Kind::scssVariables)
-            expected.replace(QChar(0xfffd), QChar(0x241a));
+        if (kind == Kind::scssVariables) expected.replace(QChar(0xfffd), QChar(0x241a));
         EXPECT_TRUE(text.contains(expected)) << kindName << "\n" << text.toStdString();
     }
     EXPECT_EQ(exportText(p, Kind::plainText), written + "\n#010203ff  " + written + "\n");
@@ -303,30 +321,33 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
     QStringList files;
     for (Kind kind : PaletteExporter::allKinds()) {
         const QByteArray bytes = PaletteExporter::export_(p, kind, format);
-        const QString path = dir.filePath(PaletteExporter::toRawValue(kind) + u'.' + PaletteExporter::fileExtension(kind));
+        const QString path =
+            dir.filePath(PaletteExporter::toRawValue(kind) + u'.' + PaletteExporter::fileExtension(kind));
         ASSERT_TRUE(writeFile(path, bytes));
         files.append(path);
         if (kind != Kind::ase) {
             const QString text = PaletteExporter::text(p, kind, format);
             EXPECT_TRUE(text.isValidUtf16()) << path.toStdString();
-            EXPECT_TRUE(text.contains(QChar(kind == Kind::scssVariables ? 0x241a : 0xfffd))) << path.toStdString();
+            EXPECT_TRUE(text.contains(QChar(kind == Kind::scssVariables ? 0x241a : 0xfffd)))
+                << path.toStdString();
         }
     }
-    const ProcessResult r = python(
-        QStringList{QStringLiteral("-c"),
-         QStringLiteral("import json, subprocess, sys\n"
-                        "for path in sys.argv[2:]:\n"
-                        "    if path.endswith('.ase'):\n"
-                        "        subprocess.run([sys.executable, sys.argv[1], path], check=True,\n"
-                        "                       stdout=subprocess.DEVNULL)\n"
-                        "        continue\n"
-                        "    text = open(path, encoding='utf-8', errors='strict').read()\n"
-                        "    mark = '\\u241a' if path.endswith('.scss') else '\\ufffd'\n"
-                        "    assert mark in text and '\\U0001F3A8' in text, path\n"
-                        "    if path.endswith('.json'):\n"
-                        "        json.dumps(json.loads(text), ensure_ascii=False).encode('utf-8')\n"),
-         exportDataDir() + "/read_ase.py"} +
-        files);
+    const ProcessResult r =
+        python(QStringList{QStringLiteral("-c"),
+                           QStringLiteral(
+                               "import json, subprocess, sys\n"
+                               "for path in sys.argv[2:]:\n"
+                               "    if path.endswith('.ase'):\n"
+                               "        subprocess.run([sys.executable, sys.argv[1], path], check=True,\n"
+                               "                       stdout=subprocess.DEVNULL)\n"
+                               "        continue\n"
+                               "    text = open(path, encoding='utf-8', errors='strict').read()\n"
+                               "    mark = '\\u241a' if path.endswith('.scss') else '\\ufffd'\n"
+                               "    assert mark in text and '\\U0001F3A8' in text, path\n"
+                               "    if path.endswith('.json'):\n"
+                               "        json.dumps(json.loads(text), ensure_ascii=False).encode('utf-8')\n"),
+                           exportDataDir() + "/read_ase.py"} +
+               files);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     // The swatch exchange names as the independent reader decodes them.
@@ -338,8 +359,7 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
 
     // jq, the reader other tools' scripts use.
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
-    if (jq.isEmpty())
-        GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    if (jq.isEmpty()) GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
     for (Kind kind : {Kind::figmaTokens, Kind::json}) {
         QProcess process;
         process.start(jq, {QStringLiteral("."), files[int(kind)]});
@@ -347,8 +367,8 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
     // Two sub-palettes whose names differ only there stay two token groups.
-    const QJsonObject tokens = QJsonDocument::fromJson(readFile(files[int(Kind::figmaTokens)]))
-                                   .object().begin().value().toObject();
+    const QJsonObject tokens =
+        QJsonDocument::fromJson(readFile(files[int(Kind::figmaTokens)])).object().begin().value().toObject();
     EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd)));
     EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd) + "-2"));
 }
@@ -408,15 +428,17 @@ TEST(Exporters, C1ControlsReachNoExport) {
 
     // The swatch exchange file keeps the name as its UTF-16 data.
     const QByteArray ase = PaletteExporter::export_(p, Kind::ase, format);
-    EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0\x9b\0" "2\0J", 15)));
+    EXPECT_TRUE(ase.contains(QByteArray("\0B\0r\0a\0n\0d\0\x9b\0"
+                                        "2\0J",
+                                        15)));
 
     // jq, the strict reader other tools' scripts use, reads the escapes back.
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
-    if (jq.isEmpty())
-        GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    if (jq.isEmpty()) GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const auto& [kind, filter] : {std::pair{Kind::json, ".name"}, std::pair{Kind::figmaTokens, "keys[0]"}}) {
+    for (const auto& [kind, filter] :
+         {std::pair{Kind::json, ".name"}, std::pair{Kind::figmaTokens, "keys[0]"}}) {
         const QString path = dir.filePath(PaletteExporter::toRawValue(kind) + QStringLiteral(".json"));
         ASSERT_TRUE(writeFile(path, PaletteExporter::export_(p, kind, format)));
         QProcess process;
@@ -442,7 +464,11 @@ TEST(Exporters, TokensCarryNotesAndNoAlpha) {
     Palette p = paletteOf("P", {{"Ink", ColorValue::sRGB8(17, 34, 51, 0.5)}});
     p.swatches.mutableAt(0).note = "Body text";
     const QJsonObject token = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8())
-                                  .object().value("P").toObject().value("ink").toObject();
+                                  .object()
+                                  .value("P")
+                                  .toObject()
+                                  .value("ink")
+                                  .toObject();
     EXPECT_EQ(token, (QJsonObject{{"$type", "color"}, {"$value", "#112233"}, {"$description", "Body text"}}));
 }
 

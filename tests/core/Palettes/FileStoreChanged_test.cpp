@@ -17,11 +17,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tessik;
@@ -29,9 +29,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
+QDateTime utc(int y, int mo, int d) {
+    return test::utcDay(y, mo, d);
+}
 
-QByteArray readAll(const QString& path) { return test::readAllOf(path); }
+QByteArray readAll(const QString& path) {
+    return test::readAllOf(path);
+}
 
 // Puts the bytes at the path as a sync client or an editor does: a new file
 // renamed over the old one.
@@ -52,7 +56,9 @@ Swatch swatch(const QString& name) {
     return Swatch(QUuid::createUuid(), ColorValue::sRGB8(10, 200, 30), name, {}, utc(2024, 1, 2));
 }
 
-QStringList entries(const QString& folder) { return test::entriesOf(folder); }
+QStringList entries(const QString& folder) {
+    return test::entriesOf(folder);
+}
 
 struct ChangedFixture : test::DataFolderFixture {};
 
@@ -75,12 +81,15 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
     };
     const auto bytesOf = [](const Palette& p) { return JSONCoding::encode(p.toJSON()); };
     const Case cases[] = {
-        {"nothing changed", [](const QString&, const Palette&, const QString&) {}, Outcome::saved, Outcome::saved},
+        {"nothing changed", [](const QString&, const Palette&, const QString&) {}, Outcome::saved,
+         Outcome::saved},
         {"the same bytes put back as a new file",
          [](const QString& file, const Palette&, const QString&) { replaceFile(file, readAll(file)); },
          Outcome::saved, Outcome::saved},
         {"another version of the palette put in its place",
-         [&](const QString& file, const Palette& theirs, const QString&) { replaceFile(file, bytesOf(theirs)); },
+         [&](const QString& file, const Palette& theirs, const QString&) {
+             replaceFile(file, bytesOf(theirs));
+         },
          Outcome::changed, Outcome::changed},
         {"another version written in place",
          [&](const QString& file, const Palette& theirs, const QString&) {
@@ -90,7 +99,9 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
          },
          Outcome::changed, Outcome::changed},
         {"another palette's file",
-         [&](const QString& file, const Palette&, const QString&) { replaceFile(file, bytesOf(palette("Other"))); },
+         [&](const QString& file, const Palette&, const QString&) {
+             replaceFile(file, bytesOf(palette("Other")));
+         },
          Outcome::refused, Outcome::movedAside},
         {"the user's notes",
          [](const QString& file, const Palette&, const QString&) { replaceFile(file, "my notes\n"); },
@@ -260,7 +271,8 @@ TEST_F(ChangedFixture, TheSweepRemovesOnlyTemporaryFilesOfSavesThatDied) {
         f.close();
         struct stat info {};
         ::stat(QFile::encodeName(path).constData(), &info);
-        const QByteArray mark = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+        const QByteArray mark =
+            QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
         return ::setxattr(QFile::encodeName(path).constData(), DataFile::temporaryMark, mark.constData(),
                           size_t(mark.size()), 0) == 0;
     };

@@ -28,9 +28,15 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
-QByteArray readAll(const QString& path) { return test::readAllOf(path); }
-QStringList entries(const QString& folder) { return test::entriesOf(folder); }
+QDateTime utc(int y, int mo, int d) {
+    return test::utcDay(y, mo, d);
+}
+QByteArray readAll(const QString& path) {
+    return test::readAllOf(path);
+}
+QStringList entries(const QString& folder) {
+    return test::entriesOf(folder);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -38,7 +44,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-Palette palette(const QString& name) { return test::paletteOf(name, 20); }
+Palette palette(const QString& name) {
+    return test::paletteOf(name, 20);
+}
 using test::bytesOf;
 using test::theirsOf;
 
@@ -46,7 +54,8 @@ using test::theirsOf;
 void markAsOwnSave(const QString& path) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    const QByteArray mark = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    const QByteArray mark =
+        QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
     ASSERT_EQ(::setxattr(QFile::encodeName(path).constData(), DataFile::temporaryMark, mark.constData(),
                          size_t(mark.size()), 0),
               0);
@@ -120,14 +129,22 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
         }
         const QString leftover = target + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
         switch (c.left) {
-        case Left::another: writeFile(leftover, bytesOf(theirsOf(ours))); break;
-        case Left::same: writeFile(leftover, readAll(target)); break;
+        case Left::another:
+            writeFile(leftover, bytesOf(theirsOf(ours)));
+            break;
+        case Left::same:
+            writeFile(leftover, readAll(target));
+            break;
         case Left::ownUnplaced:
             writeFile(leftover, bytesOf(theirsOf(ours)));
             markAsOwnSave(leftover);
             break;
-        case Left::notARecord: writeFile(leftover, "my notes"); break;
-        case Left::anotherPalette: writeFile(leftover, bytesOf(palette("Other"))); break;
+        case Left::notARecord:
+            writeFile(leftover, "my notes");
+            break;
+        case Left::anotherPalette:
+            writeFile(leftover, bytesOf(palette("Other")));
+            break;
         }
         const QByteArray inPlace = readAll(target);
 
@@ -190,7 +207,8 @@ TEST_F(LeftoverFixture, AHistoryOrFormatsLeftoverIsMergedIntoTheFileInPlace) {
     ColorFormat bothThere = both;
     bothThere.templateText = QStringLiteral("theirs {{hex}}");
     const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
-    writeFile(base() + "/history.json" + tmp + "a1B2c3", JSONCoding::encode(History({theirPick, shared}, 100).toJSON()));
+    writeFile(base() + "/history.json" + tmp + "a1B2c3",
+              JSONCoding::encode(History({theirPick, shared}, 100).toJSON()));
     writeFile(base() + "/formats.json" + tmp + "ZZZZZZ",
               JSONCoding::encode(QJsonArray{bothThere.toJSON(), theirsOnly.toJSON()}));
 
@@ -222,7 +240,8 @@ TEST_F(LeftoverFixture, ADeleteStoppedMidwayNeverLeavesAVersionHidden) {
     QDir().mkpath(folder);
     const auto fileOf = [&](const Palette& p) { return folder + "/" + JSONCoding::uuidText(p.id) + ".json"; };
     const auto hiddenOf = [&](const QUuid& id, const char* random) {
-        return folder + "/." + JSONCoding::uuidText(id) + ".json" + QString::fromLatin1(DataFile::deleteInfix) + random;
+        return folder + "/." + JSONCoding::uuidText(id) + ".json" +
+               QString::fromLatin1(DataFile::deleteInfix) + random;
     };
     const Palette free = palette("Free"), taken = palette("Taken"), same = palette("Same");
     writeFile(hiddenOf(free.id, "Ab3xY9"), bytesOf(theirsOf(free)));
@@ -262,7 +281,8 @@ TEST_F(LeftoverFixture, ADeleteStoppedMidwayNeverLeavesAVersionHidden) {
 TEST_F(LeftoverFixture, ASaveKeepsTheUserAttributesOfTheFileItReplaces) {
     for (const bool linked : {false, true}) {
         for (const bool checked : {false, true}) {
-            SCOPED_TRACE(std::string(linked ? "linked" : "plain") + (checked ? ", checked save" : ", plain save"));
+            SCOPED_TRACE(std::string(linked ? "linked" : "plain") +
+                         (checked ? ", checked save" : ", plain save"));
             QDir(base()).removeRecursively();
             QTemporaryDir synced;
             if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
@@ -316,7 +336,8 @@ TEST_F(LeftoverFixture, PalettesMadeWithinOneSecondKeepTheirOrder) {
         FileStore store(base());
         QList<QUuid> made;
         for (int i = 0; i < 6; ++i) {
-            Palette p(QUuid::createUuid(), QStringLiteral("P%1").arg(i), {}, {}, {}, utc(2024, 5, 1), utc(2024, 5, 1));
+            Palette p(QUuid::createUuid(), QStringLiteral("P%1").arg(i), {}, {}, {}, utc(2024, 5, 1),
+                      utc(2024, 5, 1));
             if (withOrder) p.createdOrder = Palette::nextCreatedOrder(p.createdAt);
             store.save(p);
             made << p.id;
@@ -325,8 +346,9 @@ TEST_F(LeftoverFixture, PalettesMadeWithinOneSecondKeepTheirOrder) {
         for (const Palette& p : store.loadPalettes())
             loaded << p.id;
         QList<QUuid> byName = made;
-        std::sort(byName.begin(), byName.end(),
-                  [](const QUuid& a, const QUuid& b) { return JSONCoding::uuidText(a) < JSONCoding::uuidText(b); });
+        std::sort(byName.begin(), byName.end(), [](const QUuid& a, const QUuid& b) {
+            return JSONCoding::uuidText(a) < JSONCoding::uuidText(b);
+        });
         EXPECT_EQ(loaded, withOrder ? made : byName);
     }
 }

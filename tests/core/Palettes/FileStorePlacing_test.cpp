@@ -26,9 +26,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d) { return test::utcDay(y, mo, d); }
+QDateTime utc(int y, int mo, int d) {
+    return test::utcDay(y, mo, d);
+}
 
-QByteArray readAll(const QString& path) { return test::readAllOf(path); }
+QByteArray readAll(const QString& path) {
+    return test::readAllOf(path);
+}
 
 void writeInPlace(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -39,7 +43,8 @@ void writeInPlace(const QString& path, const QByteArray& bytes) {
 // As a sync client delivers a file: a new file renamed over the path.
 void renameInto(const QString& path, const QByteArray& bytes) {
     writeInPlace(path + ".sync-in", bytes);
-    ASSERT_TRUE(::rename(QFile::encodeName(path + ".sync-in").constData(), QFile::encodeName(path).constData()) == 0);
+    ASSERT_TRUE(
+        ::rename(QFile::encodeName(path + ".sync-in").constData(), QFile::encodeName(path).constData()) == 0);
 }
 
 // Another version of the same size written in place, its modification time
@@ -54,7 +59,9 @@ void sameSizeWithOldTime(const QString& path, const QByteArray& bytes) {
 }
 
 // 300 swatches: a file of the size a user's palette has.
-Palette bigPalette(const QString& name) { return test::paletteOf(name, 300); }
+Palette bigPalette(const QString& name) {
+    return test::paletteOf(name, 300);
+}
 using test::bytesOf;
 using test::theirsOf;
 
@@ -62,18 +69,22 @@ using test::theirsOf;
 // the status-change time has the clock's grain, so a change in the same tick
 // as the file's own write would carry the same time.
 void waitForTheClockToPass(const QString& file) {
-    struct stat info {}, probe {};
+    struct stat info {
+    }, probe{};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     const QString probePath = QFileInfo(file).path() + "/.clock-probe";
     for (;;) {
         writeInPlace(probePath, "x");
         ASSERT_EQ(::stat(QFile::encodeName(probePath).constData(), &probe), 0);
-        if (probe.st_ctim.tv_sec != info.st_ctim.tv_sec || probe.st_ctim.tv_nsec != info.st_ctim.tv_nsec) break;
+        if (probe.st_ctim.tv_sec != info.st_ctim.tv_sec || probe.st_ctim.tv_nsec != info.st_ctim.tv_nsec)
+            break;
     }
     QFile::remove(probePath);
 }
 
-QStringList entries(const QString& folder) { return test::entriesOf(folder); }
+QStringList entries(const QString& folder) {
+    return test::entriesOf(folder);
+}
 
 struct PlacingFixture : test::DataFolderFixture {};
 
@@ -87,15 +98,15 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
     struct Case {
         const char* name;
         std::function<void(const QString& file, const QByteArray& theirs)> land;
-        bool kept; // the other version stays, the save raises it
+        bool kept;                  // the other version stays, the save raises it
         bool removedBefore = false; // the file was removed elsewhere before the save
     };
     const Case cases[] = {
         {"nothing", [](const QString&, const QByteArray&) {}, false},
-        {"the same bytes as a new file", [](const QString& file, const QByteArray&) { renameInto(file, readAll(file)); },
-         false},
-        {"another version renamed into place", [](const QString& file, const QByteArray& theirs) { renameInto(file, theirs); },
-         true},
+        {"the same bytes as a new file",
+         [](const QString& file, const QByteArray&) { renameInto(file, readAll(file)); }, false},
+        {"another version renamed into place",
+         [](const QString& file, const QByteArray& theirs) { renameInto(file, theirs); }, true},
         {"another version of the same size and time",
          [](const QString& file, const QByteArray& theirs) { sameSizeWithOldTime(file, theirs); }, true},
         {"another version where the file was removed",
@@ -132,7 +143,8 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
                 }
                 bool landed = false;
                 store.setPlacingSeams({!exchange, [&](const QString& target) {
-                                           EXPECT_EQ(QFileInfo(target).fileName(), QFileInfo(file).fileName());
+                                           EXPECT_EQ(QFileInfo(target).fileName(),
+                                                     QFileInfo(file).fileName());
                                            // Once: the save looks again after a landing.
                                            if (!std::exchange(landed, true)) c.land(file, theirs);
                                        }});
@@ -149,7 +161,8 @@ TEST_F(PlacingFixture, AVersionThatLandsWhileTheFileIsWrittenStays) {
                 }
                 EXPECT_EQ(QFileInfo(path).isSymLink(), linked);
                 // No temporary file, and nothing kept aside: every version is where it belongs.
-                EXPECT_EQ(entries(base() + "/palettes"), QStringList{JSONCoding::uuidText(ours.id) + ".json"});
+                EXPECT_EQ(entries(base() + "/palettes"),
+                          QStringList{JSONCoding::uuidText(ours.id) + ".json"});
                 if (linked) {
                     EXPECT_EQ(entries(synced.path()), QStringList{"brand.json"});
                 }

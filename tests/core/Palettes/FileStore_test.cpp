@@ -40,7 +40,9 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
 }
 
-QUuid uuid(const char* text) { return *JSONCoding::uuidFromText(QString::fromLatin1(text)); }
+QUuid uuid(const char* text) {
+    return *JSONCoding::uuidFromText(QString::fromLatin1(text));
+}
 
 void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
@@ -102,8 +104,8 @@ QList<Palette> sampleLibrary() {
                                      DesignSystemGenerator::StepNaming::hundreds, true,
                                      DesignSystemGenerator::Gamut::displayP3, ScaleRange::around);
     Palette blue(QUuid::createUuid(), QStringLiteral("Blue"), QString(),
-                 {swatch("500", ColorValue(0.1, 0.2, 0.3, 0.5, ColorProfile::displayICC))}, {}, utc(2024, 2, 1),
-                 utc(2024, 2, 2), std::nullopt, std::nullopt,
+                 {swatch("500", ColorValue(0.1, 0.2, 0.3, 0.5, ColorProfile::displayICC))}, {},
+                 utc(2024, 2, 1), utc(2024, 2, 2), std::nullopt, std::nullopt,
                  PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::sRGB8(1, 2, 3), 9, ScaleRange::soft}});
     Palette deep(QUuid::createUuid(), QStringLiteral("Deep"), QStringLiteral("nested twice"),
                  {swatch("Ink", ColorValue(-0.1, 1.2, 0.3))}, {}, utc(2024, 2, 1), utc(2024, 2, 3));
@@ -111,11 +113,12 @@ QList<Palette> sampleLibrary() {
     Swatch edited = swatch("Edited", ColorValue::sRGB8(200, 10, 10));
     edited.edit(ColorValue::sRGB8(201, 10, 10));
 
-    Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("Ünïcödé ✓"), {edited, swatch("", ColorValue::black())},
-                  {blue}, utc(2024, 1, 1), utc(2024, 3, 1), QStringLiteral("/home/me/brand.css"),
-                  std::numeric_limits<qint64>::max() - 1, PaletteRecipe{spec});
-    Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), QString(), {}, {}, utc(2023, 1, 1), utc(2023, 1, 1),
-                  std::nullopt, -3,
+    Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("Ünïcödé ✓"),
+                  {edited, swatch("", ColorValue::black())}, {blue}, utc(2024, 1, 1), utc(2024, 3, 1),
+                  QStringLiteral("/home/me/brand.css"), std::numeric_limits<qint64>::max() - 1,
+                  PaletteRecipe{spec});
+    Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), QString(), {}, {}, utc(2023, 1, 1),
+                  utc(2023, 1, 1), std::nullopt, -3,
                   PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::white(), 11, std::nullopt}});
     return {plain, brand};
 }
@@ -173,12 +176,14 @@ TEST_F(StoreFixture, FullLibraryRoundTrips) {
         e.createdAt = e.createdAt.addMSecs(-e.createdAt.time().msec());
     store.save(history);
 
-    const std::vector<ColorFormat> formats{ColorFormat::newCustom(), ColorFormat::customCopy(ColorFormat::hex())};
+    const std::vector<ColorFormat> formats{ColorFormat::newCustom(),
+                                           ColorFormat::customCopy(ColorFormat::hex())};
     store.saveCustomFormats(formats);
 
-    const TokenSet withPath(QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("/x/tokens.json"),
-                            {DesignToken(QStringLiteral("--primary"), ColorValue::sRGB8(1, 2, 3), QStringLiteral("Brand"))},
-                            utc(2022, 1, 1));
+    const TokenSet withPath(
+        QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("/x/tokens.json"),
+        {DesignToken(QStringLiteral("--primary"), ColorValue::sRGB8(1, 2, 3), QStringLiteral("Brand"))},
+        utc(2022, 1, 1));
     const TokenSet withoutPath(QUuid::createUuid(), QStringLiteral("Web"), std::nullopt, {}, utc(2021, 1, 1));
     store.save(withPath);
     store.save(withoutPath);
@@ -197,13 +202,15 @@ TEST_F(StoreFixture, FullLibraryRoundTrips) {
     EXPECT_LT(text.indexOf("\"children\""), text.indexOf("\"createdAt\""));
     EXPECT_TRUE(text.contains("\"createdAt\": \"2024-01-01T00:00:00Z\""));
     EXPECT_TRUE(text.contains("\"sortIndex\": 9223372036854775806"));
-    EXPECT_FALSE(readAll(base() + "/tokens/" + JSONCoding::uuidText(withoutPath.id) + ".json").contains("sourcePath"));
+    EXPECT_FALSE(
+        readAll(base() + "/tokens/" + JSONCoding::uuidText(withoutPath.id) + ".json").contains("sourcePath"));
     EXPECT_TRUE(readAll(base() + "/history.json").contains("\"limit\": 50"));
 }
 
 TEST_F(StoreFixture, SavedDatesAreTruncatedToWholeSeconds) {
     FileStore store(base());
-    const QDateTime precise = QDateTime(QDate(2024, 7, 1), QTime(12, 30, 15, 987), QTimeZone("Europe/Berlin"));
+    const QDateTime precise =
+        QDateTime(QDate(2024, 7, 1), QTime(12, 30, 15, 987), QTimeZone("Europe/Berlin"));
     Palette p(QUuid::createUuid(), QStringLiteral("P"), {}, {}, {}, precise, precise);
     store.save(p);
     const QList<Palette> loaded = store.loadPalettes();
@@ -219,8 +226,8 @@ TEST_F(StoreFixture, FixtureLibraryLoadsLeniently) {
     for (const Palette& p : palettes)
         names.append(p.name);
     // sortIndex first (negative before zero, a missing one last), then creation.
-    EXPECT_THAT(names, ElementsAre("Negative", "Brand", "Both recipe keys", "Empty recipe", "Bad spec", "Max index",
-                                   "No index, late", "Only a name"));
+    EXPECT_THAT(names, ElementsAre("Negative", "Brand", "Both recipe keys", "Empty recipe", "Bad spec",
+                                   "Max index", "No index, late", "Only a name"));
 
     const Palette& brand = palettes[1];
     EXPECT_EQ(brand.note, QString());
@@ -251,8 +258,9 @@ TEST_F(StoreFixture, FixtureLibraryLoadsLeniently) {
 
     // Every unreadable ".json" file is reported; other extensions are ignored.
     EXPECT_EQ(messages.size(), 8) << messages.join('\n').toStdString();
-    for (const char* skipped : {".hidden.json", "broken.json", "wrong-type.json", "bad-swatch.json", "bad-child.json",
-                                "fractional-index.json", "braced-id.json", "fractional-date.json"})
+    for (const char* skipped :
+         {".hidden.json", "broken.json", "wrong-type.json", "bad-swatch.json", "bad-child.json",
+          "fractional-index.json", "braced-id.json", "fractional-date.json"})
         EXPECT_TRUE(messages.join('\n').contains(QString::fromLatin1(skipped))) << skipped;
     EXPECT_EQ(entries(base() + "/palettes"), entries(fixtureDir + "/palettes")); // nothing touched
 
@@ -310,8 +318,9 @@ TEST_F(StoreFixture, DuplicatePaletteIdLoadsOnceAndPrefersTheFileNamedByTheId) {
     store.save(other);
     writeFile(base() + "/palettes/broken.json", "{");
     store.deletePalette(p.id);
-    EXPECT_THAT(entries(base() + "/palettes"),
-                ElementsAre("0-stray.json", JSONCoding::uuidText(other.id) + ".json", "broken.json", "zz.json"));
+    EXPECT_THAT(
+        entries(base() + "/palettes"),
+        ElementsAre("0-stray.json", JSONCoding::uuidText(other.id) + ".json", "broken.json", "zz.json"));
 }
 
 TEST_F(StoreFixture, FailedWriteRaisesAndKeepsTheOldFile) {
@@ -321,14 +330,16 @@ TEST_F(StoreFixture, FailedWriteRaisesAndKeepsTheOldFile) {
     const QByteArray before = readAll(store.palettePath(p.id));
 
     // A name that is a folder cannot be replaced by a file; this fails even for root.
-    Palette blocked(QUuid::createUuid(), QStringLiteral("Blocked"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+    Palette blocked(QUuid::createUuid(), QStringLiteral("Blocked"), {}, {}, {}, utc(2024, 1, 1),
+                    utc(2024, 1, 1));
     ASSERT_TRUE(QDir().mkpath(store.palettePath(blocked.id)));
     EXPECT_THROW(store.save(blocked), FileStore::WriteError);
     EXPECT_EQ(messages.size(), 1);
 
     // A removed folder is not recreated by a save.
     QDir(base() + "/tokens").removeRecursively();
-    EXPECT_THROW(store.save(TokenSet(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1))), FileStore::WriteError);
+    EXPECT_THROW(store.save(TokenSet(QUuid::createUuid(), "T", std::nullopt, {}, utc(2024, 1, 1))),
+                 FileStore::WriteError);
     EXPECT_FALSE(QFileInfo::exists(base() + "/tokens"));
 
     // A number JSON cannot hold fails the save before anything is written.
@@ -366,9 +377,9 @@ TEST_F(StoreFixture, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
     store.save(p);
     EXPECT_TRUE(QFileInfo(store.palettePath(p.id)).isSymLink());
     EXPECT_EQ(store.loadPalettes().value(0).name, "Changed");
-    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                    QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                    QFile::ExeOther;
+    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(elsewhere) & mask, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     for (const QString& folder : {base(), base() + "/palettes"})
         for (const QString& name : entries(folder))
@@ -554,7 +565,9 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
     for (const ColorFormat& f : {first, big, last})
         records.append(f.toJSON());
     writeFile(store.formatsPath(), JSONCoding::encode(records));
-    const auto stored = [&] { return store.readJSONFile(store.formatsPath()).value_or(QJsonValue()).toArray(); };
+    const auto stored = [&] {
+        return store.readJSONFile(store.formatsPath()).value_or(QJsonValue()).toArray();
+    };
 
     const FileStore::Contents contents = store.loadContents();
     EXPECT_EQ(contents.formats, (std::vector<ColorFormat>{first, last}));
@@ -696,7 +709,8 @@ TEST(FileStoreBackupRecord, RoundTripsAndRejectsAnyUnreadablePart) {
     FileStore::Backup backup;
     backup.exportedAt = utc(2025, 1, 31, 9, 30);
     backup.palettes = sampleLibrary();
-    backup.history = History({Swatch(QUuid::createUuid(), ColorValue::white(), "w", {}, utc(2024, 1, 1))}, 200);
+    backup.history =
+        History({Swatch(QUuid::createUuid(), ColorValue::white(), "w", {}, utc(2024, 1, 1))}, 200);
     backup.customFormats = {ColorFormat::newCustom()};
 
     const QByteArray bytes = JSONCoding::encode(backup.toJSON());
@@ -763,11 +777,12 @@ TEST_F(StoreFixture, HostileDataFolderLoadsWhatIsGoodAndReportsTheRest) {
     store.saveCustomFormats({ColorFormat::newCustom()});
     EXPECT_EQ(store.loadHistory().entries.size(), 1);
     EXPECT_EQ(store.loadCustomFormats().size(), 1u);
-    const QStringList aside = QDir(base()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System, QDir::Name);
+    const QStringList aside =
+        QDir(base()).entryList({"*.unreadable-*"}, QDir::AllEntries | QDir::System, QDir::Name);
     ASSERT_EQ(aside.size(), 2);
     EXPECT_TRUE(aside[0].startsWith("formats.json.unreadable-")); // the loop itself, moved
     EXPECT_TRUE(aside[1].startsWith("history.json.unreadable-")); // the FIFO itself, moved
-    EXPECT_TRUE(QFileInfo(palettes + "fifo.json").exists()); // skipped palette files stay untouched
+    EXPECT_TRUE(QFileInfo(palettes + "fifo.json").exists());      // skipped palette files stay untouched
 }
 
 TEST(DataFileRead, OnlyRegularFilesWithinTheLimit) {
@@ -799,17 +814,23 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
     const QString id = JSONCoding::uuidText(p.id);
     const QString lowerID = id.toLower();
     const QString tmp = QString::fromLatin1(DataFile::temporaryInfix);
-    const QStringList stale{base() + "/history.json" + tmp + "a1B2c3", base() + "/formats.json" + tmp + "ZZZZZZ",
+    const QStringList stale{base() + "/history.json" + tmp + "a1B2c3",
+                            base() + "/formats.json" + tmp + "ZZZZZZ",
                             base() + "/palettes/" + id + ".json" + tmp + "Xy12Ab",
                             base() + "/tokens/" + lowerID + ".json" + tmp + "000000"};
     // Names like those of another program's temporary files are the user's own.
-    const QStringList kept{base() + "/history.json.backup", base() + "/formats.json.old123",
-                           base() + "/history.json.a1B2c3", base() + "/palettes/" + id + ".json.Xy12Ab",
+    const QStringList kept{base() + "/history.json.backup",
+                           base() + "/formats.json.old123",
+                           base() + "/history.json.a1B2c3",
+                           base() + "/palettes/" + id + ".json.Xy12Ab",
                            base() + "/history.json.unreadable-20240101T000000Z",
                            base() + "/notes.txt" + tmp + "abcdef",
-                           base() + "/palettes/" + id + ".json", base() + "/palettes/mine.json" + tmp + "abcdef",
-                           base() + "/history.json" + tmp + "abc", base() + "/history.json" + tmp + "abcdefg",
-                           base() + "/history.json" + tmp + "ab-def", base() + "/formats.json" + tmp + "ab\u00e9def",
+                           base() + "/palettes/" + id + ".json",
+                           base() + "/palettes/mine.json" + tmp + "abcdef",
+                           base() + "/history.json" + tmp + "abc",
+                           base() + "/history.json" + tmp + "abcdefg",
+                           base() + "/history.json" + tmp + "ab-def",
+                           base() + "/formats.json" + tmp + "ab\u00e9def",
                            base() + "/formats.json" + tmp + "\u0661\u0662\u0663\u0664\u0665\u0666",
                            base() + "/palettes/" + QString(id).replace(0, 1, u'G') + ".json" + tmp + "Xy12Ab",
                            base() + "/palettes/" + QString(id).replace(8, 1, u'0') + ".json" + tmp + "Xy12Ab",
@@ -905,14 +926,14 @@ TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) 
         if (!takesMarks(synced.path()))
             GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
         FileStore first(base()), second(otherData.path());
-        Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
+        Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1),
+                  utc(2024, 1, 1));
         const QString target = inSecondsFolder ? second.palettePath(p.id) : synced.filePath("shared.json");
         const QString folder = QFileInfo(target).path();
         first.save(p);
         ASSERT_TRUE(QFile::rename(first.palettePath(p.id), target));
         ASSERT_TRUE(QFile::link(target, first.palettePath(p.id)));
-        if (!inSecondsFolder)
-            ASSERT_TRUE(QFile::link(target, second.palettePath(p.id)));
+        if (!inSecondsFolder) ASSERT_TRUE(QFile::link(target, second.palettePath(p.id)));
         // Large enough that the save is still writing when it is stopped.
         p.name = QStringLiteral("After");
         p.note = QString(16'000'000, u'n');
@@ -940,8 +961,7 @@ TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) 
             for (char* at = buffer; at < buffer + n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 const QString name = event->len ? QFile::decodeName(event->name) : QString();
-                if (name.startsWith(prefix))
-                    temporary = name;
+                if (name.startsWith(prefix)) temporary = name;
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -975,7 +995,8 @@ TEST_F(StoreFixture, ASaveThatTheDiskCutsShortIsAFailureNeverASuccess) {
     const auto palette = [id](int swatches) {
         Palette p(id, QStringLiteral("Palette"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
         for (int i = 0; i < swatches; ++i)
-            p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
+            p.swatches.append(
+                Swatch(QUuid::createUuid(), ColorValue::sRGB8(i, 0, 0), "s", "", utc(2024, 1, 1)));
         return p;
     };
     const std::vector<Case> cases = {
@@ -985,7 +1006,8 @@ TEST_F(StoreFixture, ASaveThatTheDiskCutsShortIsAFailureNeverASuccess) {
          [](FileStore& store, int n) {
              History history({}, 1000);
              for (int i = 0; i < n; ++i)
-                 history.entries.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(0, i, 0), "", "", utc(2024, 1, 1)));
+                 history.entries.append(
+                     Swatch(QUuid::createUuid(), ColorValue::sRGB8(0, i, 0), "", "", utc(2024, 1, 1)));
              store.save(history);
          },
          [](const FileStore& store) { return store.historyPath(); }},
@@ -993,7 +1015,8 @@ TEST_F(StoreFixture, ASaveThatTheDiskCutsShortIsAFailureNeverASuccess) {
          [](FileStore& store, int n) {
              std::vector<ColorFormat> formats;
              for (int i = 0; i < n; ++i)
-                 formats.push_back(ColorFormat{QStringLiteral("custom-%1").arg(i), "F", "{hex} and some more text", "Custom", false});
+                 formats.push_back(ColorFormat{QStringLiteral("custom-%1").arg(i), "F",
+                                               "{hex} and some more text", "Custom", false});
              store.saveCustomFormats(formats);
          },
          [](const FileStore& store) { return store.formatsPath(); }},
@@ -1059,8 +1082,8 @@ TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
     struct Case {
         const char* what;
         int files;
-        QList<int> unreadable;            // files that are not JSON
-        QList<int> withoutIndex;          // palettes without a sortIndex
+        QList<int> unreadable;             // files that are not JSON
+        QList<int> withoutIndex;           // palettes without a sortIndex
         QList<std::pair<int, int>> copies; // (file, file whose palette id it repeats)
     };
     const QList<Case> cases{
@@ -1080,7 +1103,9 @@ TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
         QStringList reported;
         const FileStore store(base, [&](const QString& m) { reported << m; });
         const QString palettes = store.palettesFolder() + u'/';
-        const auto fileName = [](int i) { return QStringLiteral("p%1.json").arg(i, 3, 10, QLatin1Char('0')); };
+        const auto fileName = [](int i) {
+            return QStringLiteral("p%1.json").arg(i, 3, 10, QLatin1Char('0'));
+        };
 
         QList<QUuid> ids;
         struct Expected {
@@ -1094,11 +1119,12 @@ TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
             ids.append(QUuid::createUuid());
             if (c.unreadable.contains(i)) {
                 writeFile(palettes + fileName(i), "{\"name\": ");
-                expectedReports << QStringLiteral("Skipped the unreadable palette file ") + palettes + fileName(i) +
-                                       QStringLiteral(" (not JSON)");
+                expectedReports << QStringLiteral("Skipped the unreadable palette file ") + palettes +
+                                       fileName(i) + QStringLiteral(" (not JSON)");
                 continue;
             }
-            Palette p(ids[i], QStringLiteral("P%1").arg(i), {}, {}, {}, start.addSecs((i * 7) % c.files), start);
+            Palette p(ids[i], QStringLiteral("P%1").arg(i), {}, {}, {}, start.addSecs((i * 7) % c.files),
+                      start);
             for (int s = 0; s < 50; ++s)
                 p.swatches.append(swatch("", ColorValue::sRGB8(i, s, 0)));
             if (!c.withoutIndex.contains(i)) p.sortIndex = c.files - i / 2; // ties keep the file order
@@ -1121,7 +1147,8 @@ TEST_F(StoreFixture, ParallelDecodingGivesTheOneByOneResult) {
             return ia != ib ? ia < ib : a.createdAt < b.createdAt;
         });
         QStringList expectedNames;
-        for (const Expected& e : kept) expectedNames << QStringLiteral("P%1").arg(e.file);
+        for (const Expected& e : kept)
+            expectedNames << QStringLiteral("P%1").arg(e.file);
 
         // Several loads, so a decoding order that leaked into the result would show.
         for (int run = 0; run < 8; ++run) {
@@ -1144,14 +1171,17 @@ TEST_F(StoreFixture, FilesTheQuickReaderLeavesLoadAndReportAsBefore) {
     QStringList reported;
     const FileStore store(folder.path() + QStringLiteral("/data"), [&](const QString& m) { reported << m; });
     const QString palettes = store.palettesFolder() + u'/';
-    Palette stored(QUuid::createUuid(), QStringLiteral("stored"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 2));
+    Palette stored(QUuid::createUuid(), QStringLiteral("stored"), {}, {}, {}, utc(2024, 1, 1),
+                   utc(2024, 1, 2));
     stored.sortIndex = 0;
     stored.swatches.append(swatch("red", ColorValue::sRGB8(255, 0, 0)));
     writeFile(palettes + QStringLiteral("a-stored.json"), JSONCoding::encode(stored.toJSON()));
     writeFile(palettes + QStringLiteral("b-escaped.json"), R"({"n\u0061me": "escaped", "sortIndex": 1})");
-    writeFile(palettes + QStringLiteral("c-repeated.json"), R"({"name": "first", "name": "second", "sortIndex": 2})");
+    writeFile(palettes + QStringLiteral("c-repeated.json"),
+              R"({"name": "first", "name": "second", "sortIndex": 2})");
     writeFile(palettes + QStringLiteral("d-bom.json"), "\xef\xbb\xbf{\"name\": \"bom\", \"sortIndex\": 3}");
-    writeFile(palettes + QStringLiteral("e-no-name.json"), R"({"id": "0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E"})");
+    writeFile(palettes + QStringLiteral("e-no-name.json"),
+              R"({"id": "0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E"})");
     writeFile(palettes + QStringLiteral("f-not-json.json"), R"({"name": "cut)");
     writeFile(palettes + QStringLiteral("g-empty.json"), "");
 

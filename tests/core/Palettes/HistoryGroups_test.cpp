@@ -13,7 +13,9 @@ namespace {
 const QTimeZone berlin("Europe/Berlin");
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 
-QDateTime inBerlin(int y, int mo, int d, int h, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi), berlin); }
+QDateTime inBerlin(int y, int mo, int d, int h, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), berlin);
+}
 
 Swatch entry(const QDateTime& created, int shade = 0) {
     return Swatch(QUuid::createUuid(), ColorValue::sRGB8(shade % 256, 0, 0), {}, {}, created.toUTC());
@@ -24,11 +26,21 @@ QList<History::DateGroup> applied(QList<History::DateGroup> groups, const QList<
     using Kind = HistoryGroups::Edit::Kind;
     for (const auto& edit : edits) {
         switch (edit.kind) {
-        case Kind::insertGroup: groups.insert(edit.group, History::DateGroup{edit.title, {}}); break;
-        case Kind::removeGroup: groups.removeAt(edit.group); break;
-        case Kind::insertEntry: groups[edit.group].entries.insert(edit.index, edit.entry); break;
-        case Kind::removeEntry: groups[edit.group].entries.removeAt(edit.index); break;
-        case Kind::replaceEntry: groups[edit.group].entries[edit.index] = edit.entry; break;
+        case Kind::insertGroup:
+            groups.insert(edit.group, History::DateGroup{edit.title, {}});
+            break;
+        case Kind::removeGroup:
+            groups.removeAt(edit.group);
+            break;
+        case Kind::insertEntry:
+            groups[edit.group].entries.insert(edit.index, edit.entry);
+            break;
+        case Kind::removeEntry:
+            groups[edit.group].entries.removeAt(edit.index);
+            break;
+        case Kind::replaceEntry:
+            groups[edit.group].entries[edit.index] = edit.entry;
+            break;
         }
     }
     return groups;
@@ -53,7 +65,8 @@ struct Rig {
 TEST(HistoryGroups, APickGoesIntoItsGroupAndTheOldestDropsOffAtTheCap) {
     const QDateTime now = inBerlin(2024, 3, 15, 10);
     QList<Swatch> entries;
-    for (int i = 0; i < 40; ++i) entries.append(entry(now.addSecs(-qint64(i) * 6 * 3600 - 60), i)); // ten days back
+    for (int i = 0; i < 40; ++i)
+        entries.append(entry(now.addSecs(-qint64(i) * 6 * 3600 - 60), i)); // ten days back
     Rig rig;
     EXPECT_TRUE(rig.update(entries, now));
     EXPECT_FALSE(rig.update(entries, now)); // nothing changed
@@ -71,7 +84,9 @@ TEST(HistoryGroups, APickGoesIntoItsGroupAndTheOldestDropsOffAtTheCap) {
     EXPECT_FALSE(rig.update(entries, now.addSecs(30)));
     // Removing the whole of yesterday and then undoing it.
     const QList<Swatch> before = entries;
-    entries.removeIf([&](const Swatch& s) { return s.createdAt < inBerlin(2024, 3, 15, 0) && s.createdAt >= inBerlin(2024, 3, 14, 0); });
+    entries.removeIf([&](const Swatch& s) {
+        return s.createdAt < inBerlin(2024, 3, 15, 0) && s.createdAt >= inBerlin(2024, 3, 14, 0);
+    });
     EXPECT_FALSE(rig.update(entries, now.addSecs(30)));
     EXPECT_FALSE(rig.update(before, now.addSecs(30)));
     // Cleared, then a first pick.
@@ -99,7 +114,8 @@ TEST(HistoryGroups, RandomEditsMatchAFreshGrouping) {
     QRandomGenerator random(7);
     QDateTime now = inBerlin(2024, 3, 15, 10);
     QList<Swatch> entries;
-    for (int i = 0; i < 120; ++i) entries.append(entry(now.addSecs(-qint64(i) * 20 * 3600 - 60), i));
+    for (int i = 0; i < 120; ++i)
+        entries.append(entry(now.addSecs(-qint64(i) * 20 * 3600 - 60), i));
     Rig rig;
     rig.update(entries, now);
     int regrouped = 0;

@@ -36,8 +36,8 @@ QStringList summary(const QList<History::DateGroup>& groups) {
     return out;
 }
 
-const ColorValue A = ColorValue::sRGB8(10, 0, 0), B = ColorValue::sRGB8(20, 0, 0), C = ColorValue::sRGB8(30, 0, 0),
-                 D = ColorValue::sRGB8(40, 0, 0);
+const ColorValue A = ColorValue::sRGB8(10, 0, 0), B = ColorValue::sRGB8(20, 0, 0),
+                 C = ColorValue::sRGB8(30, 0, 0), D = ColorValue::sRGB8(40, 0, 0);
 
 } // namespace
 
@@ -72,7 +72,8 @@ TEST(History, AddComparesBytesRightAtTheirEdges) {
             const ColorValue below(edge - step, 0.2, 0.3), above(edge + step, 0.2, 0.3);
             const ColorValue inside = ColorValue::sRGB8(byte, 0, 0).withAlpha(1);
             const ColorValue middle(inside.lr, 0.2, 0.3);
-            for (const auto& [first, second] : {std::pair{below, above}, std::pair{below, middle}, std::pair{above, middle}}) {
+            for (const auto& [first, second] :
+                 {std::pair{below, above}, std::pair{below, middle}, std::pair{above, middle}}) {
                 History h({}, 10);
                 h.add(first);
                 h.add(second);
@@ -127,8 +128,9 @@ TEST(History, RemoveDropsEveryEntryWithTheId) {
 
 TEST(History, GroupsByCalendarDays) {
     const QDateTime now = inBerlin(2024, 3, 15, 10);
-    History h({entry(inBerlin(2023, 1, 20, 12)), entry(inBerlin(2024, 3, 14, 23)), entry(inBerlin(2024, 3, 15, 9)),
-               entry(inBerlin(2024, 3, 10, 12)), entry(inBerlin(2024, 3, 1, 12)), entry(inBerlin(2024, 1, 20, 12)),
+    History h({entry(inBerlin(2023, 1, 20, 12)), entry(inBerlin(2024, 3, 14, 23)),
+               entry(inBerlin(2024, 3, 15, 9)), entry(inBerlin(2024, 3, 10, 12)),
+               entry(inBerlin(2024, 3, 1, 12)), entry(inBerlin(2024, 1, 20, 12)),
                entry(inBerlin(2024, 3, 16, 9))}, // after now: still today
               200);
     EXPECT_THAT(summary(h.grouped(now, berlin, english)),
@@ -171,11 +173,14 @@ TEST(History, EqualDatesKeepHistoryOrder) {
 TEST(History, JSONNeedsBothKeys) {
     History h({entry(inBerlin(2024, 1, 1, 0))}, 7);
     EXPECT_EQ(History::fromJSON(h.toJSON()), h);
-    for (const char* json : {R"({"entries": []})", R"({"limit": 5})", R"({"entries": [], "limit": "5"})",
-                             R"({"entries": [{"name": "no colour"}], "limit": 5})", R"({"entries": {}, "limit": 5})"})
+    for (const char* json :
+         {R"({"entries": []})", R"({"limit": 5})", R"({"entries": [], "limit": "5"})",
+          R"({"entries": [{"name": "no colour"}], "limit": 5})", R"({"entries": {}, "limit": 5})"})
         EXPECT_FALSE(History::fromJSON(QJsonDocument::fromJson(json).object())) << json;
-    const auto lenient = History::fromJSON(QJsonDocument::fromJson(
-        R"({"entries": [{"color": {"lr": 1, "lg": 1, "lb": 1, "alpha": 1, "source": "sRGB"}}], "limit": 0})").object());
+    const auto lenient = History::fromJSON(
+        QJsonDocument::fromJson(
+            R"({"entries": [{"color": {"lr": 1, "lg": 1, "lb": 1, "alpha": 1, "source": "sRGB"}}], "limit": 0})")
+            .object());
     ASSERT_TRUE(lenient);
     EXPECT_EQ(lenient->entries.size(), 1); // not trimmed to its limit
 }
@@ -201,7 +206,8 @@ TEST(History, MonthAndYearTitlesFollowTheLocalesOwnPattern) {
 
 TEST(History, StoredLimitOfAnySizeReads) {
     // Beyond int: read, then held at the largest limit there is.
-    const auto big = History::fromJSON(QJsonDocument::fromJson(R"({"entries": [], "limit": 1099511627776})").object());
+    const auto big =
+        History::fromJSON(QJsonDocument::fromJson(R"({"entries": [], "limit": 1099511627776})").object());
     ASSERT_TRUE(big);
     EXPECT_EQ(big->limit, std::numeric_limits<int>::max());
     const auto negative =

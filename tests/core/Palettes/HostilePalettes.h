@@ -27,10 +27,11 @@ inline Palette tree(const QString& name, const QStringList& swatches, const QLis
 // names with no letter at all.
 inline const QStringList& hostileSwatches() {
     static const QStringList names = {
-        "500", "Default", "Class", "Self", "import", "package", "true", "false", "null", "in", "is", "object", "fun",
-        "val", "var", "internal", "init", "where", "nil", "Blue500", "Café Crème", "🔥 Fire", "   ", "", "½",
-        "1️⃣", "straße", "नमस्ते", "e\u0301clair", "東京", "٣ Ocean", "Ⅻ", "RomanⅫ", "Scripts〇zero", "Xⅰ",
-        "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e", "Transparent", "current", "Inherit", "unset",
+        "500", "Default", "Class", "Self", "import", "package", "true", "false", "null", "in", "is", "object",
+        "fun", "val", "var", "internal", "init", "where", "nil", "Blue500", "Café Crème", "🔥 Fire", "   ", "",
+        "½", "1️⃣", "straße", "नमस्ते", "e\u0301clair", "東京", "٣ Ocean", "Ⅻ", "RomanⅫ", "Scripts〇zero",
+        "Xⅰ", "a\u200db", "ab", "c\u200cd", "cd", "K\u0915\u093e", "Transparent", "current", "Inherit",
+        "unset",
         // A letter of each Unicode version from 12 to 15: kotlinc 2.4 reads names
         // with the tables of Unicode 12, javac 17 with those of 13, Qt with newer.
         "\U0001E100 Hmong", "\U00010E80Yezidi", "\U00030000", "\U00010597_vithkuqi", "\U0001E290 Toto",
@@ -41,15 +42,18 @@ inline const QStringList& hostileSwatches() {
     return names;
 }
 
-inline QString unit(char16_t u) { return QString(QChar(u)); }
+inline QString unit(char16_t u) {
+    return QString(QChar(u));
+}
 
 // Names that differ only where a lone surrogate, U+FFFD or a control
 // character stands: every file makes those valid before it makes names
 // unique, so none of the swatches is lost to a repeated key.
 inline Palette brokenHalves() {
     const QString ink = "Ink";
-    const QStringList names = {ink + unit(0xd800), ink + unit(0xdc00), ink + unit(0xfffd), ink + QChar(0),
-                               ink + "\x01", ink, ink + " 2"};
+    const QStringList names = {ink + unit(0xd800), ink + unit(0xdc00), ink + unit(0xfffd),
+                               ink + QChar(0),     ink + "\x01",       ink,
+                               ink + " 2"};
     return tree(ink + unit(0xd800), names,
                 {tree("Sub" + unit(0xd800), names), tree("Sub" + unit(0xdc00), {"Ink"}),
                  tree("Sub" + unit(0xfffd), {ink + unit(0xdbff)})});
@@ -93,7 +97,8 @@ inline QList<Palette> hostilePalettes() {
         tree(QString("Ink") + QChar(0) + "\x01\x1f\x7f" + QChar(0), {"Blue", "500"}),
         // C1 controls in every name: U+009B is a terminal's one-character CSI.
         tree(QString("C1") + QChar(0x9b) + "2J" + QChar(0x80) + QChar(0x9f),
-             {QString("Blue") + QChar(0x9b), QString(QChar(0x85))}, {tree(QString("Sub") + QChar(0x9f), {"x"})}),
+             {QString("Blue") + QChar(0x9b), QString(QChar(0x85))},
+             {tree(QString("Sub") + QChar(0x9f), {"x"})}),
         // Lone surrogates, which a JSON file's "\ud800" leaves in a name.
         tree(QString("Lone") + QChar(0xd800), {QString("a") + QChar(0xdc00) + "b", QString(QChar(0xd800))},
              {tree(QString(QChar(0xdc00)), {"x"})}),
@@ -106,8 +111,8 @@ inline QList<Palette> hostilePalettes() {
 // characters, DEL, C1, a noncharacter and a lone surrogate around the colour.
 inline ColorFormat hostileFormat() {
     return ColorFormat(QStringLiteral("custom-hostile"), QStringLiteral("Hostile"),
-                       QStringLiteral("#{hex}") + QChar(0) + "\x01\x1f\t\x7f\u0085\u009b\u0080\ufffe" + unit(0xdc00) +
-                           "\r\n{a}" + QChar(0),
+                       QStringLiteral("#{hex}") + QChar(0) + "\x01\x1f\t\x7f\u0085\u009b\u0080\ufffe" +
+                           unit(0xdc00) + "\r\n{a}" + QChar(0),
                        QString(), false);
 }
 

@@ -12,9 +12,11 @@ using namespace tessik;
 TEST(JSONCoding, WritesSortedPrettyJSONAndRefusesNonFiniteNumbers) {
     const QJsonObject o{{"b", 1}, {"a", QJsonArray{1.5, qint64(9007199254740993)}}, {"c", "/"}};
     const QByteArray text = JSONCoding::encode(o);
-    EXPECT_EQ(text, QByteArray("{\n    \"a\": [\n        1.5,\n        9007199254740993\n    ],\n    \"b\": 1,\n    \"c\": \"/\"\n}\n"));
+    EXPECT_EQ(text, QByteArray("{\n    \"a\": [\n        1.5,\n        9007199254740993\n    ],\n    \"b\": "
+                               "1,\n    \"c\": \"/\"\n}\n"));
 
-    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(JSONCoding::encode(QJsonObject{{"deep", QJsonObject{{"list", QJsonArray{1, bad}}}}}),
                      JSONEncodingError);
         EXPECT_THROW(JSONCoding::encode(QJsonArray{bad}), JSONEncodingError);
@@ -55,8 +57,9 @@ TEST(JSONCoding, UUIDsOnlyInTheHyphenatedForm) {
     EXPECT_EQ(text, text.toUpper());
     EXPECT_EQ(JSONCoding::uuidFromText(text), id);
     EXPECT_EQ(JSONCoding::uuidFromText(text.toLower()), id);
-    for (const QString& bad : {QLatin1Char('{') + text + QLatin1Char('}'), QString(text).remove(QLatin1Char('-')),
-                               text.left(35), text.left(35) + QLatin1Char('G'), QString(text).replace(8, 1, "_")})
+    for (const QString& bad :
+         {QLatin1Char('{') + text + QLatin1Char('}'), QString(text).remove(QLatin1Char('-')), text.left(35),
+          text.left(35) + QLatin1Char('G'), QString(text).replace(8, 1, "_")})
         EXPECT_FALSE(JSONCoding::uuidFromText(bad)) << bad.toStdString();
 }
 

@@ -13,7 +13,8 @@ Swatch named(const char* name, ColorValue c) {
 
 Palette node(const char* name, QList<Swatch> swatches, QList<Palette> children = {}) {
     const QDateTime t = QDateTime::currentDateTimeUtc();
-    return Palette(QUuid::createUuid(), QString::fromUtf8(name), {}, std::move(swatches), std::move(children), t, t);
+    return Palette(QUuid::createUuid(), QString::fromUtf8(name), {}, std::move(swatches), std::move(children),
+                   t, t);
 }
 
 QStringList names(const QList<SwatchMatch>& matches) {
@@ -41,7 +42,8 @@ TEST(NearestSwatches, SortsByDistanceAndKeepsLibraryOrderOnTies) {
     // Equal colours everywhere: the order must be library order, depth first.
     const QList<Palette> library{
         node("Brand", {named("b1", blue)}, {node("Blue", {named("blue1", blue)})}),
-        node("Other", {named("o1", blue), named("far", ColorValue::black()), named("near", ColorValue::sRGB8(13, 117, 230))}),
+        node("Other", {named("o1", blue), named("far", ColorValue::black()),
+                       named("near", ColorValue::sRGB8(13, 117, 230))}),
     };
     const auto all = nearestSwatches(library, blue.withAlpha(0.5), 8);
     EXPECT_THAT(names(all), ::testing::ElementsAre("b1", "blue1", "o1", "near", "far"));

@@ -31,9 +31,7 @@ struct Raster {
                 set(x, y, fill);
         }
     }
-    void set(int x, int y, RGBA c) {
-        std::copy(c.begin(), c.end(), bytes.begin() + y * bytesPerRow + 4 * x);
-    }
+    void set(int x, int y, RGBA c) { std::copy(c.begin(), c.end(), bytes.begin() + y * bytesPerRow + 4 * x); }
     void fillRect(int x0, int y0, int w, int h, RGBA c) {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x)
@@ -69,7 +67,9 @@ Options opts(int count = 6, Mode mode = Mode::dominant, bool ignoreBackground = 
     return Options(count, mode, ignoreBackground, merge, 24000);
 }
 
-QString hexOf(RGBA c) { return ColorValue::sRGB8(c[0], c[1], c[2]).hex(); }
+QString hexOf(RGBA c) {
+    return ColorValue::sRGB8(c[0], c[1], c[2]).hex();
+}
 
 } // namespace
 
@@ -191,7 +191,8 @@ TEST(PaletteExtractorTest, CountLimitsTheResult) {
 
 TEST(PaletteExtractorTest, NearClustersMergeWithinTheMergeDistance) {
     const RGBA a{120, 120, 120, 255}, b{125, 125, 125, 255};
-    const double distance = ColorValue::sRGB8(a[0], a[1], a[2]).oklab().l - ColorValue::sRGB8(b[0], b[1], b[2]).oklab().l;
+    const double distance =
+        ColorValue::sRGB8(a[0], a[1], a[2]).oklab().l - ColorValue::sRGB8(b[0], b[1], b[2]).oklab().l;
     ASSERT_GT(std::abs(distance), 0.01);
     ASSERT_LT(std::abs(distance), 0.02);
 

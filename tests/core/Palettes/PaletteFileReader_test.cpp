@@ -21,7 +21,9 @@ std::optional<Palette> documentRead(const QByteArray& bytes) {
 // the sign of a zero and how a date is kept.
 void expectAlike(const ColorValue& quick, const ColorValue& document, const std::string& where) {
     EXPECT_EQ(quick, document) << where;
-    for (auto [a, b] : {std::pair{quick.lr, document.lr}, {quick.lg, document.lg}, {quick.lb, document.lb},
+    for (auto [a, b] : {std::pair{quick.lr, document.lr},
+                        {quick.lg, document.lg},
+                        {quick.lb, document.lb},
                         {quick.alpha, document.alpha}})
         EXPECT_EQ(std::signbit(a), std::signbit(b)) << where;
 }
@@ -89,8 +91,9 @@ QByteArray withSwatch(const QByteArray& swatch) {
            swatch + "]}";
 }
 QByteArray withColour(const QByteArray& colourText) {
-    return withSwatch(R"({"id":"0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025-01-02T03:04:05Z","color":)" +
-                      colourText + "}");
+    return withSwatch(
+        R"({"id":"0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025-01-02T03:04:05Z","color":)" +
+        colourText + "}");
 }
 
 struct Case {
@@ -109,15 +112,17 @@ struct Case {
 TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
     const QDateTime t(QDate(2025, 1, 31), QTime(9, 30), QTimeZone::utc());
     Palette full(QUuid::createUuid(), QStringLiteral("Brand «é» 😀 \"quoted\" back\\slash\ttab\x01"),
-                 QStringLiteral("line\nbreak / slash"), {}, {}, t, t.addSecs(60), QStringLiteral("/tmp/a b.json"),
-                 qint64(9007199254740993), PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::sRGB8(1, 2, 3), 9, {}}});
+                 QStringLiteral("line\nbreak / slash"), {}, {}, t, t.addSecs(60),
+                 QStringLiteral("/tmp/a b.json"), qint64(9007199254740993),
+                 PaletteRecipe{PaletteRecipe::ScaleRecipe{ColorValue::sRGB8(1, 2, 3), 9, {}}});
     Swatch edited(QUuid::createUuid(), ColorValue(-0.0, 1e-300, 123456.789e10, 0.5, ColorProfile::displayP3),
                   QStringLiteral("Ünïcödé"), QStringLiteral(""), t);
     edited.original = ColorValue(0.1, 1.0 / 3.0, 2.5e-308, 1, ColorProfile::displayICC);
     full.swatches.append(edited);
     full.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(255, 0, 0), {}, {}, t));
     Palette child(QUuid::createUuid(), QStringLiteral("Child"), {}, {}, {}, t, t);
-    child.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(0, 0, 255), QStringLiteral("Blue"), {}, t));
+    child.swatches.append(
+        Swatch(QUuid::createUuid(), ColorValue::sRGB8(0, 0, 255), QStringLiteral("Blue"), {}, t));
     child.children.append(Palette(QUuid::createUuid(), QStringLiteral("Grandchild"), {}, {}, {}, t, t));
     full.children.append(child);
     const QByteArray stored = JSONCoding::encode(full.toJSON());
@@ -126,8 +131,9 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
         // As the store writes them, and the same squeezed or spread out.
         {"stored palette", stored, true},
         {"stored, compact", QJsonDocument(full.toJSON()).toJson(QJsonDocument::Compact), true},
-        {"whitespace everywhere", " \r\n\t{ \"name\" :\t\"P\" , \"swatches\" : [ " + QByteArray(colour).prepend("{\"color\":") +
-                                      " } ] }\n\n",
+        {"whitespace everywhere",
+         " \r\n\t{ \"name\" :\t\"P\" , \"swatches\" : [ " + QByteArray(colour).prepend("{\"color\":") +
+             " } ] }\n\n",
          true, true},
         {"empty palette", R"({"name":""})", true, true},
         {"empty lists", R"({"name":"P","swatches":[],"children":[]})", true, true},
@@ -137,47 +143,64 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
          R"({"name":"P","id":null,"note":null,"swatches":null,"children":null,"createdAt":null,"updatedAt":null,)"
          R"("sourcePath":null,"sortIndex":null,"recipe":null})",
          true, true},
-        {"swatch nulls", withSwatch(QByteArray(R"({"id":null,"name":null,"note":null,"createdAt":null,"original":null,"color":)") +
-                                    colour + "}"),
+        {"swatch nulls",
+         withSwatch(
+             QByteArray(R"({"id":null,"name":null,"note":null,"createdAt":null,"original":null,"color":)") +
+             colour + "}"),
          true, true},
         {"updatedAt missing takes createdAt",
-         R"({"name":"P","id":"0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025-01-31T11:30:00+02:00"})", true},
-        {"lower-case id", R"({"name":"P","id":"0f8e5b1c-3c0a-4a57-9d3e-2b4f6a7c8d9e","createdAt":"2025-01-31T09:30:00Z"})",
+         R"({"name":"P","id":"0F8E5B1C-3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025-01-31T11:30:00+02:00"})",
+         true},
+        {"lower-case id",
+         R"({"name":"P","id":"0f8e5b1c-3c0a-4a57-9d3e-2b4f6a7c8d9e","createdAt":"2025-01-31T09:30:00Z"})",
          true},
         // Numbers in every form JSON allows.
-        {"integers and exponents", withColour(R"({"alpha":1E0,"lb":-0,"lg":25e-2,"lr":0.5e1,"source":"displayP3"})"), true},
-        {"negative zero fraction", withColour(R"({"alpha":1.0,"lb":-0.0,"lg":-0e3,"lr":-1.5E+2,"source":"sRGB"})"), true},
-        {"integer past double precision", withColour(R"({"alpha":1,"lb":9007199254740993,"lg":-9223372036854775808,"lr":92233720368547758070,"source":"sRGB"})"),
+        {"integers and exponents",
+         withColour(R"({"alpha":1E0,"lb":-0,"lg":25e-2,"lr":0.5e1,"source":"displayP3"})"), true},
+        {"negative zero fraction",
+         withColour(R"({"alpha":1.0,"lb":-0.0,"lg":-0e3,"lr":-1.5E+2,"source":"sRGB"})"), true},
+        {"integer past double precision",
+         withColour(
+             R"({"alpha":1,"lb":9007199254740993,"lg":-9223372036854775808,"lr":92233720368547758070,"source":"sRGB"})"),
          true},
-        {"tiny and huge", withColour(R"({"alpha":1,"lb":1e-300,"lg":1.7976931348623157e308,"lr":2.2250738585072014e-308,"source":"sRGB"})"),
+        {"tiny and huge",
+         withColour(
+             R"({"alpha":1,"lb":1e-300,"lg":1.7976931348623157e308,"lr":2.2250738585072014e-308,"source":"sRGB"})"),
          true},
         {"subnormal number", withColour(R"({"alpha":1,"lb":5e-324,"lg":0,"lr":0,"source":"sRGB"})"), false},
-        {"sort index forms", R"({"name":"P","sortIndex":3e0,"createdAt":"2025-01-31T09:30:00Z"})", true, true},
+        {"sort index forms", R"({"name":"P","sortIndex":3e0,"createdAt":"2025-01-31T09:30:00Z"})", true,
+         true},
         {"sort index negative", R"({"name":"P","sortIndex":-9223372036854775808})", true, true},
         // Text.
         {"escapes", R"({"name":"\"\\\/\b\f\n\r\t\u00e9\u0000\u20AC","note":"\u0041"})", true, true},
-        {"raw unicode", "{\"name\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbe\xf4\x8f\xbf\xbf\"}", true, true},
+        {"raw unicode", "{\"name\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbe\xf4\x8f\xbf\xbf\"}",
+         true, true},
         // U+FEFF in a text with escapes is kept everywhere: at the start, after
         // every escape, twice in a row; the one that begins a text without
         // escapes the document reader drops.
         {"U+FEFF after every escape",
-         "{\"name\":\"\xef\xbb\xbf" "a\\\"\xef\xbb\xbf\\\\\xef\xbb\xbf\\/\xef\xbb\xbf\\b\xef\xbb\xbf\\f\xef\xbb\xbf"
-         "\\n\xef\xbb\xbf\\r\xef\xbb\xbf\\t\xef\xbb\xbf\\u00e9\xef\xbb\xbf\xef\xbb\xbf" "b\",\"note\":\"\xef\xbb\xbf\"}",
+         "{\"name\":\"\xef\xbb\xbf"
+         "a\\\"\xef\xbb\xbf\\\\\xef\xbb\xbf\\/\xef\xbb\xbf\\b\xef\xbb\xbf\\f\xef\xbb\xbf"
+         "\\n\xef\xbb\xbf\\r\xef\xbb\xbf\\t\xef\xbb\xbf\\u00e9\xef\xbb\xbf\xef\xbb\xbf"
+         "b\",\"note\":\"\xef\xbb\xbf\"}",
          true, true},
         {"surrogate pair escape", R"({"name":"\ud83d\ude00"})", false, true},
         {"lone surrogate escape", R"({"name":"a\ud800b","note":"\udc00"})", false, true},
         {"raw control character", "{\"name\":\"a\x01\x7f\"}", false, true},
         // Keys the record does not read, and keys written oddly.
-        {"unknown keys", R"({"extra":{"a":[1,2,{"b":null}],"c":true,"d":false},"name":"P","more":[[],{}],"x":-1.5e-3})",
-         true, true},
+        {"unknown keys",
+         R"({"extra":{"a":[1,2,{"b":null}],"c":true,"d":false},"name":"P","more":[[],{}],"x":-1.5e-3})", true,
+         true},
         {"unicode unknown key", "{\"\xc3\xa9\":1,\"name\":\"P\"}", true, true},
         {"escaped key", R"({"n\u0061me":"P"})", false, true},
         {"escaped unknown key", R"({"name":"P","\u00e9":1})", false, true},
         {"repeated key", R"({"name":"first","name":"second"})", false, true},
-        {"repeated colour key", withColour(R"({"alpha":1,"alpha":0.5,"lb":0,"lg":0,"lr":0,"source":"sRGB"})"), false},
+        {"repeated colour key", withColour(R"({"alpha":1,"alpha":0.5,"lb":0,"lg":0,"lr":0,"source":"sRGB"})"),
+         false},
         {"escaped source", withColour(R"({"alpha":1,"lb":0,"lg":0,"lr":0,"source":"s\u0052GB"})"), false},
         {"escaped id and date",
-         R"({"name":"P","id":"0F8E5B1C\u002d3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025\u002d01-31T09:30:00Z"})", true},
+         R"({"name":"P","id":"0F8E5B1C\u002d3C0A-4A57-9D3E-2B4F6A7C8D9E","createdAt":"2025\u002d01-31T09:30:00Z"})",
+         true},
         // Recipes: read by the document reader, dropped when unreadable.
         {"system recipe", R"({"name":"P","recipe":{"system":{"_0":{}}}})", true, true},
         {"recipe not an object", R"({"name":"P","recipe":5})", true, true},
@@ -199,9 +222,11 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
         {"colour null", withSwatch(R"({"color":null})"), false},
         {"colour component text", withColour(R"({"alpha":1,"lb":0,"lg":0,"lr":"0","source":"sRGB"})"), false},
         {"colour component missing", withColour(R"({"lb":0,"lg":0,"lr":0,"source":"sRGB"})"), false},
-        {"colour component true", withColour(R"({"alpha":true,"lb":0,"lg":0,"lr":0,"source":"sRGB"})"), false},
+        {"colour component true", withColour(R"({"alpha":true,"lb":0,"lg":0,"lr":0,"source":"sRGB"})"),
+         false},
         {"unknown profile", withColour(R"({"alpha":1,"lb":0,"lg":0,"lr":0,"source":"rgb"})"), false},
-        {"original not a colour", withSwatch(QByteArray("{\"color\":") + colour + ",\"original\":{}}"), false},
+        {"original not a colour", withSwatch(QByteArray("{\"color\":") + colour + ",\"original\":{}}"),
+         false},
         {"bad date", R"({"name":"P","createdAt":"2025-02-30T09:30:00Z"})", false},
         {"date a number", R"({"name":"P","updatedAt":1})", false},
         {"sort index fraction", R"({"name":"P","sortIndex":2.5})", false},
@@ -237,7 +262,8 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
         const auto document = documentRead(c.bytes);
         EXPECT_EQ(quick.has_value(), c.quick) << c.label;
         if (quick) {
-            ASSERT_TRUE(document) << c.label << ": the quick reader read a palette the document reader refuses";
+            ASSERT_TRUE(document) << c.label
+                                  << ": the quick reader read a palette the document reader refuses";
             expectAlike(*quick, *document, c.madeUp, c.label);
         }
     }
@@ -246,9 +272,11 @@ TEST(PaletteFileReader, ReadsWhatTheDocumentReaderReads) {
 // A palette written by the store, then read the quick way, is the palette saved.
 TEST(PaletteFileReader, TheStoresFilesRoundTrip) {
     const QDateTime t(QDate(2024, 12, 1), QTime(23, 59, 59), QTimeZone::utc());
-    Palette p(QUuid::createUuid(), QStringLiteral("Big"), QStringLiteral("note"), {}, {}, t, t, std::nullopt, 4);
+    Palette p(QUuid::createUuid(), QStringLiteral("Big"), QStringLiteral("note"), {}, {}, t, t, std::nullopt,
+              4);
     for (int i = 0; i < 1000; ++i)
-        p.swatches.append(Swatch(QUuid::createUuid(), ColorValue::sRGB(i / 1000.0, 0.25, 1 - i / 1000.0, i % 2 ? 1 : 0.5),
+        p.swatches.append(Swatch(QUuid::createUuid(),
+                                 ColorValue::sRGB(i / 1000.0, 0.25, 1 - i / 1000.0, i % 2 ? 1 : 0.5),
                                  i % 3 ? QString() : QStringLiteral("Swatch %1").arg(i), {}, t.addSecs(i)));
     const auto read = PaletteFileReader::read(JSONCoding::encode(p.toJSON()));
     ASSERT_TRUE(read);
@@ -278,8 +306,8 @@ TEST(PaletteFileReader, StopsOnTheByteThatEndsARunAtAnyPosition) {
         for (const Stop& stop : stops)
             for (const QByteArray& tail : {QByteArray("}"), QByteArray(20, ' ') + "}"}) {
                 const QByteArray bytes = "{\"name\":\"" + QByteArray(before, 'a') + stop.bytes + "z\"" + tail;
-                const std::string where = std::string(stop.label) + " after " + std::to_string(before) + " bytes, " +
-                                          std::to_string(tail.size()) + " before the end";
+                const std::string where = std::string(stop.label) + " after " + std::to_string(before) +
+                                          " bytes, " + std::to_string(tail.size()) + " before the end";
                 const auto quick = PaletteFileReader::read(bytes);
                 EXPECT_EQ(quick.has_value(), stop.quick) << where;
                 const auto document = documentRead(bytes);
@@ -295,7 +323,8 @@ TEST(PaletteFileReader, StopsOnTheByteThatEndsARunAtAnyPosition) {
             for (int at = 0; at < std::max(length, 1); ++at) {
                 QByteArray space(length, ' ');
                 if (length > 0) space[at] = other;
-                const QByteArray bytes = space + "{" + space + "\"name\"" + space + ":" + space + "\"P\"" + space + "}" + space;
+                const QByteArray bytes =
+                    space + "{" + space + "\"name\"" + space + ":" + space + "\"P\"" + space + "}" + space;
                 const auto quick = PaletteFileReader::read(bytes);
                 ASSERT_TRUE(quick) << "space of " << length << " with " << int(other) << " at " << at;
                 EXPECT_EQ(quick->name, QStringLiteral("P"));

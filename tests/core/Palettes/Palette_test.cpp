@@ -12,7 +12,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject parse(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 const char* const color = R"({"lr": 0.1, "lg": 0.2, "lb": 0.3, "alpha": 1, "source": "sRGB"})";
 
@@ -20,7 +22,9 @@ QJsonObject withColor(const char* jsonTemplate) {
     return parse(QByteArray(jsonTemplate).replace("COLOR", color).constData());
 }
 
-QDateTime utc(int y, int mo, int d) { return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc()); }
+QDateTime utc(int y, int mo, int d) {
+    return QDateTime(QDate(y, mo, d), QTime(0, 0), QTimeZone::utc());
+}
 
 Swatch named(const QString& name, ColorValue c = ColorValue::sRGB8(13, 117, 238)) {
     return Swatch(QUuid::createUuid(), c, name, {}, utc(2024, 1, 1));
@@ -42,7 +46,8 @@ QStringList names(const QList<Swatch>& list) {
 
 TEST(SwatchJSON, OnlyColorIsRequiredAndNullCountsAsMissing) {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const auto s = Swatch::fromJSON(withColor(R"({"color": COLOR, "id": null, "name": null, "createdAt": null})"));
+    const auto s =
+        Swatch::fromJSON(withColor(R"({"color": COLOR, "id": null, "name": null, "createdAt": null})"));
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->id.isNull());
     EXPECT_TRUE(s->name.isEmpty());
@@ -53,10 +58,11 @@ TEST(SwatchJSON, OnlyColorIsRequiredAndNullCountsAsMissing) {
 }
 
 TEST(SwatchJSON, WrongTypesMakeTheSwatchUnreadable) {
-    for (const char* json : {R"({"name": "no colour"})", R"({"color": null})", R"({"color": COLOR, "name": 5})",
-                             R"({"color": COLOR, "id": "not-a-uuid"})", R"({"color": COLOR, "createdAt": 0})",
-                             R"({"color": COLOR, "createdAt": "2024-01-01"})", R"({"color": COLOR, "original": {}})",
-                             R"({"color": {"lr": 0, "lg": 0, "lb": 0, "alpha": 1, "source": "p3"}})"})
+    for (const char* json :
+         {R"({"name": "no colour"})", R"({"color": null})", R"({"color": COLOR, "name": 5})",
+          R"({"color": COLOR, "id": "not-a-uuid"})", R"({"color": COLOR, "createdAt": 0})",
+          R"({"color": COLOR, "createdAt": "2024-01-01"})", R"({"color": COLOR, "original": {}})",
+          R"({"color": {"lr": 0, "lg": 0, "lb": 0, "alpha": 1, "source": "p3"}})"})
         EXPECT_FALSE(Swatch::fromJSON(withColor(json))) << json;
     EXPECT_FALSE(Swatch::fromJSON(QJsonValue(QStringLiteral("text"))));
 }
@@ -85,20 +91,22 @@ TEST(PaletteJSON, OnlyNameIsRequired) {
 }
 
 TEST(PaletteJSON, UnreadableContentMakesThePaletteUnreadable) {
-    for (const char* json : {R"({})", R"({"name": null})", R"({"name": "P", "swatches": {}})",
-                             R"({"name": "P", "swatches": [{"name": "no colour"}]})",
-                             R"({"name": "P", "children": [{"note": "no name"}]})", R"({"name": "P", "sortIndex": "1"})",
-                             R"({"name": "P", "sortIndex": 2.5})", R"({"name": "P", "sourcePath": 1})",
-                             R"({"name": "P", "updatedAt": "yesterday"})"})
+    for (const char* json :
+         {R"({})", R"({"name": null})", R"({"name": "P", "swatches": {}})",
+          R"({"name": "P", "swatches": [{"name": "no colour"}]})",
+          R"({"name": "P", "children": [{"note": "no name"}]})", R"({"name": "P", "sortIndex": "1"})",
+          R"({"name": "P", "sortIndex": 2.5})", R"({"name": "P", "sourcePath": 1})",
+          R"({"name": "P", "updatedAt": "yesterday"})"})
         EXPECT_FALSE(Palette::fromJSON(parse(json))) << json;
 }
 
 TEST(PaletteJSON, RecipeThatCannotBeReadIsDropped) {
-    for (const char* recipe :
-         {R"({})", R"([])", R"("scale")", R"({"scale": {"base": COLOR, "steps": 5}, "system": {"_0": {}}})",
-          R"({"scale": {"base": COLOR}})", R"({"scale": {"base": COLOR, "steps": 5, "range": "wide"}})",
-          R"({"system": {"_0": {"seeds": [], "hueCount": 3, "curve": "Linear", "steps": "tens", "neutrals": false}}})",
-          R"({"system": {"spec": {}}})"}) {
+    for (
+        const char* recipe :
+        {R"({})", R"([])", R"("scale")", R"({"scale": {"base": COLOR, "steps": 5}, "system": {"_0": {}}})",
+         R"({"scale": {"base": COLOR}})", R"({"scale": {"base": COLOR, "steps": 5, "range": "wide"}})",
+         R"({"system": {"_0": {"seeds": [], "hueCount": 3, "curve": "Linear", "steps": "tens", "neutrals": false}}})",
+         R"({"system": {"spec": {}}})"}) {
         const QByteArray json = QByteArray(R"({"name": "P", "note": "kept", "recipe": )") + recipe + "}";
         const auto p = Palette::fromJSON(withColor(json.constData()));
         ASSERT_TRUE(p) << recipe;
@@ -115,7 +123,8 @@ TEST(PaletteJSON, RecipesHaveTheirExactShape) {
     EXPECT_EQ(PaletteRecipe::fromJSON(scaleJSON), scale);
     EXPECT_EQ(scale.toolName(), QStringLiteral("Scale"));
 
-    const PaletteRecipe system{DesignSystemGenerator::Spec({ColorValue::white()}, 3, DesignSystemGenerator::Curve::linear,
+    const PaletteRecipe system{DesignSystemGenerator::Spec({ColorValue::white()}, 3,
+                                                           DesignSystemGenerator::Curve::linear,
                                                            DesignSystemGenerator::StepNaming::tens, false)};
     const QJsonObject systemJSON = system.toJSON();
     EXPECT_EQ(systemJSON.value("system").toObject().keys(), QStringList{"_0"});
@@ -137,7 +146,8 @@ TEST(PaletteJSON, OptionalKeysAreWrittenOnlyWhenPresent) {
 }
 
 TEST(SwatchEditing, KeepsTheColourBeforeTheRunOfEdits) {
-    const ColorValue a = ColorValue::sRGB8(10, 10, 10), b = ColorValue::sRGB8(20, 20, 20), c = ColorValue::sRGB8(30, 30, 30);
+    const ColorValue a = ColorValue::sRGB8(10, 10, 10), b = ColorValue::sRGB8(20, 20, 20),
+                     c = ColorValue::sRGB8(30, 30, 30);
     Swatch s = named("s", a);
     s.edit(a);
     EXPECT_FALSE(s.original);
@@ -182,8 +192,8 @@ TEST(SwatchNames, SlugAndDisplayName) {
         {"?!.,", "color"},
         {"Crème Brûlée", "crème-brûlée"},
         {"Cre\u0300me", "cre\u0300me"},   // a decomposed accent stays with its letter
-        {"Ⅻ Roman", "cⅻ-roman"},         // a letter-number counts as a number
-        {"a\U0001F600b", "a-b"},           // a character outside the BMP is one character
+        {"Ⅻ Roman", "cⅻ-roman"},          // a letter-number counts as a number
+        {"a\U0001F600b", "a-b"},          // a character outside the BMP is one character
         {"\U0001D400bc", "\U0001D400bc"}, // mathematical bold A is a letter
     };
     for (const auto& c : cases)
@@ -253,7 +263,8 @@ TEST(DesignSystemSpec, ClampsOnlyWhenConstructed) {
     using namespace DesignSystemGenerator;
     EXPECT_EQ(Spec({}, 0, Curve::linear, StepNaming::tens, false).hueCount, 1);
     EXPECT_EQ(Spec({}, 30, Curve::linear, StepNaming::tens, false).hueCount, 24);
-    EXPECT_THAT(names(StepNaming::tailwind), ElementsAre("50", "100", "200", "300", "400", "500", "600", "700", "800", "900"));
+    EXPECT_THAT(names(StepNaming::tailwind),
+                ElementsAre("50", "100", "200", "300", "400", "500", "600", "700", "800", "900"));
     EXPECT_EQ(names(StepNaming::hundreds).last(), QStringLiteral("1000"));
     EXPECT_EQ(displayName(StepNaming::tailwind), QStringLiteral("50 \u2013 900"));
     EXPECT_EQ(displayName(StepNaming::numeric), QStringLiteral("1 \u2013 10"));

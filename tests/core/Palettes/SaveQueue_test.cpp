@@ -123,8 +123,7 @@ TEST(SaveQueue, AHandlerMayQueueItsWriteAgain) {
     SaveQueue queue;
     int attempts = 0;
     std::function<void()> write = [&] {
-        if (++attempts < 3)
-            throw std::runtime_error("busy");
+        if (++attempts < 3) throw std::runtime_error("busy");
     };
     std::function<void(const QString&)> retry = [&](const QString&) { queue.post(write, retry); };
     queue.post(write, retry);
@@ -195,7 +194,8 @@ struct OrderCase {
 };
 
 std::string describe(const Step& step) {
-    return (step.value ? step.file + QLatin1Char('=') + QString::number(*step.value) : QLatin1Char('-') + step.file)
+    return (step.value ? step.file + QLatin1Char('=') + QString::number(*step.value)
+                       : QLatin1Char('-') + step.file)
         .toStdString();
 }
 
@@ -204,15 +204,22 @@ std::string describe(const Step& step) {
 TEST(SaveQueue, TheLastSaveOrDeleteOfAFileHandedOverWinsAndOtherFilesKeepTheirTurn) {
     const std::vector<OrderCase> cases = {
         {"a delete after a waiting save", {{"A", 1}, {"A", 2}, {"A", {}}}, {"A=1", "-A"}, {}},
-        {"a save after a waiting delete (an undo)", {{"A", 1}, {"A", {}}, {"A", 3}}, {"A=1", "A=3"}, {{"A", 3}}},
+        {"a save after a waiting delete (an undo)",
+         {{"A", 1}, {"A", {}}, {"A", 3}},
+         {"A=1", "A=3"},
+         {{"A", 3}}},
         {"a delete after the save under way", {{"A", 1}, {"A", {}}}, {"A=1", "-A"}, {}},
-        {"saved and deleted twice behind another file", {{"B", 0}, {"A", 1}, {"A", {}}, {"A", 2}, {"A", {}}},
-         {"B=0", "-A"}, {{"B", 0}}},
+        {"saved and deleted twice behind another file",
+         {{"B", 0}, {"A", 1}, {"A", {}}, {"A", 2}, {"A", {}}},
+         {"B=0", "-A"},
+         {{"B", 0}}},
         {"files keep the place of their first waiting write",
          {{"H", 1}, {"A", 1}, {"B", 1}, {"A", 2}, {"H", 2}, {"B", 2}},
          {"H=1", "A=2", "B=2", "H=2"},
          {{"A", 2}, {"B", 2}, {"H", 2}}},
-        {"unnamed writes all run", {{"A", 1}, {"X", 1, false}, {"X", 2, false}}, {"A=1", "X=1", "X=2"},
+        {"unnamed writes all run",
+         {{"A", 1}, {"X", 1, false}, {"X", 2, false}},
+         {"A=1", "X=1", "X=2"},
          {{"A", 1}, {"X", 2}}},
     };
     for (const OrderCase& c : cases) {
@@ -224,8 +231,7 @@ TEST(SaveQueue, TheLastSaveOrDeleteOfAFileHandedOverWinsAndOtherFilesKeepTheirTu
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step step = c.steps[i];
             auto write = [&, step, first = i == 0] {
-                if (first)
-                    gate.wait();
+                if (first) gate.wait();
                 ran.push_back(describe(step));
                 if (step.value)
                     disk[step.file] = *step.value;
@@ -236,8 +242,7 @@ TEST(SaveQueue, TheLastSaveOrDeleteOfAFileHandedOverWinsAndOtherFilesKeepTheirTu
                 queue.post(step.file, write);
             else
                 queue.post(write);
-            if (i == 0)
-                gate.waitUntilEntered();
+            if (i == 0) gate.waitUntilEntered();
         }
         gate.release();
         queue.waitForWrites();
@@ -251,7 +256,8 @@ TEST(SaveQueue, OnlyTheHandlersOfTheWriteThatRanAreTold) {
     SaveQueue queue;
     std::vector<QString> told;
     const QString file = QStringLiteral("history.json");
-    queue.post(file, [&] { gate.wait(); }, {}, [&] { told.push_back("first written"); });
+    queue.post(
+        file, [&] { gate.wait(); }, {}, [&] { told.push_back("first written"); });
     gate.waitUntilEntered();
     queue.post(
         file, [] { throw std::runtime_error("dropped"); },
@@ -259,7 +265,8 @@ TEST(SaveQueue, OnlyTheHandlersOfTheWriteThatRanAreTold) {
         [&] { told.push_back("dropped written"); });
     queue.post(
         file, [] { throw std::runtime_error("No space left on device"); },
-        [&](const QString& why) { told.push_back("failed: " + why); }, [&] { told.push_back("newest written"); });
+        [&](const QString& why) { told.push_back("failed: " + why); },
+        [&] { told.push_back("newest written"); });
     gate.release();
     queue.waitForWrites();
     queue.deliverOutcomes();

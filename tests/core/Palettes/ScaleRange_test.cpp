@@ -10,7 +10,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-ColorValue greyAt(double lightness) { return ColorValue::oklch({lightness, 0, 0}); }
+ColorValue greyAt(double lightness) {
+    return ColorValue::oklch({lightness, 0, 0});
+}
 
 // The gamut test the lightness search applies, written out independently.
 bool fitsSRGB(double l, double chroma, double hueDegrees) {
@@ -37,7 +39,8 @@ TEST(ScaleRange, RawValuesNamesAndFactors) {
 }
 
 TEST(ScaleRange, FullAndSoftIgnoreTheSeed) {
-    for (const ColorValue& seed : {ColorValue::black(), ColorValue::white(), ColorValue::displayP3(1, 0, 0)}) {
+    for (const ColorValue& seed :
+         {ColorValue::black(), ColorValue::white(), ColorValue::displayP3(1, 0, 0)}) {
         EXPECT_EQ(endpoints(ScaleRange::full, seed), (ScaleEndpoints{0.97, 0.18}));
         EXPECT_EQ(endpoints(ScaleRange::soft, seed), (ScaleEndpoints{0.97, 0.4}));
     }
@@ -95,7 +98,8 @@ TEST(ScaleRangeSearch, ShortcutsAndHues) {
     EXPECT_EQ(ScaleRangeSearch::lightness(0.9, 0.5, kNaN, 0), 0.9);
     EXPECT_EQ(ScaleRangeSearch::lightness(0.95, 0.5, 0.2, 264 + 720),
               ScaleRangeSearch::lightness(0.95, 0.5, 0.2, 264));
-    EXPECT_EQ(ScaleRangeSearch::lightness(0.95, 0.5, 0.2, kNaN), ScaleRangeSearch::lightness(0.95, 0.5, 0.2, 0));
+    EXPECT_EQ(ScaleRangeSearch::lightness(0.95, 0.5, 0.2, kNaN),
+              ScaleRangeSearch::lightness(0.95, 0.5, 0.2, 0));
 }
 
 TEST(ScaleRangeSearch, NonFiniteOrFarOffInputsEnd) {

@@ -8,8 +8,9 @@ namespace {
 TEST(SevrantaPalette, MakeHoldsTheWholeTableInOrder) {
     const Palette p = SevrantaPalette::make();
     EXPECT_EQ(p.name, "Sevranta");
-    EXPECT_EQ(p.note, "Sixteen scales of ten shades on one OKLCH lightness curve, so the same shade number means "
-                      "the same thing in every hue.");
+    EXPECT_EQ(p.note,
+              "Sixteen scales of ten shades on one OKLCH lightness curve, so the same shade number means "
+              "the same thing in every hue.");
     EXPECT_TRUE(p.swatches.isEmpty());
     ASSERT_EQ(p.children.size(), 16);
     EXPECT_EQ(p.children.first().name, "Charcoal");

@@ -79,10 +79,13 @@ TEST(SwatchArray, AChangeThroughOneCopyNeverShowsInAnother) {
     };
     const Swatch extra = numbered(9999);
     const QList<Case> cases = {
-        {"edit one", [](SwatchArray& a) { a.mutableAt(300).name = "x"; }, [](QList<Swatch>& l) { l[300].name = "x"; }},
+        {"edit one", [](SwatchArray& a) { a.mutableAt(300).name = "x"; },
+         [](QList<Swatch>& l) { l[300].name = "x"; }},
         {"append", [&](SwatchArray& a) { a.append(extra); }, [&](QList<Swatch>& l) { l.append(extra); }},
-        {"insert", [&](SwatchArray& a) { a.insert(chunk, extra); }, [&](QList<Swatch>& l) { l.insert(chunk, extra); }},
-        {"remove", [](SwatchArray& a) { a.removeAt(chunk - 1); }, [](QList<Swatch>& l) { l.removeAt(chunk - 1); }},
+        {"insert", [&](SwatchArray& a) { a.insert(chunk, extra); },
+         [&](QList<Swatch>& l) { l.insert(chunk, extra); }},
+        {"remove", [](SwatchArray& a) { a.removeAt(chunk - 1); },
+         [](QList<Swatch>& l) { l.removeAt(chunk - 1); }},
         {"remove if",
          [](SwatchArray& a) { a.removeIf([](const Swatch& s) { return s.name.endsWith('7'); }); },
          [](QList<Swatch>& l) { l.removeIf([](const Swatch& s) { return s.name.endsWith('7'); }); }},
@@ -116,8 +119,9 @@ TEST(SwatchArray, AnEditCopiesOnlyTheChunkItTouches) {
 
     // Reading a copy never copies anything.
     const SwatchArray reader = original;
-    const qsizetype at = std::find_if(reader.begin(), reader.end(), [](const Swatch& s) { return s.name == "300"; }) -
-                         reader.begin();
+    const qsizetype at =
+        std::find_if(reader.begin(), reader.end(), [](const Swatch& s) { return s.name == "300"; }) -
+        reader.begin();
     EXPECT_EQ(at, 300);
     EXPECT_EQ(reader.indexOf(original[300].id), 300);
     EXPECT_EQ(reader.indexOf(QUuid::createUuid()), -1);
@@ -232,8 +236,7 @@ TEST(SwatchArray, RandomChangesMatchAPlainList) {
             }
             break;
         case 5:
-            if (step % 50 == 5)
-                kept.append({array, expected});
+            if (step % 50 == 5) kept.append({array, expected});
             break;
         }
     }
@@ -247,8 +250,8 @@ TEST(SwatchArray, MidAgreesWithQListAndSharesWholeChunks) {
     const SwatchArray array = appended(plain);
     const qsizetype n = plain.size();
     const QList<std::pair<qsizetype, qsizetype>> ranges = {
-        {0, -1}, {0, 10}, {5, chunk}, {chunk, chunk}, {chunk - 1, 2 * chunk + 1}, {n - 3, 10},
-        {n, 1},  {n + 1, 1}, {-5, 10}, {-5, -1}, {2, 0},
+        {0, -1},    {0, 10},  {5, chunk}, {chunk, chunk}, {chunk - 1, 2 * chunk + 1}, {n - 3, 10}, {n, 1},
+        {n + 1, 1}, {-5, 10}, {-5, -1},   {2, 0},
     };
     for (const auto& [position, length] : ranges) {
         SCOPED_TRACE(testing::Message() << position << ", " << length);

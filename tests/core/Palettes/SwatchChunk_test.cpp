@@ -13,8 +13,8 @@ using namespace tessik;
 namespace {
 
 Swatch numbered(int n) {
-    return Swatch(QUuid::createUuid(), ColorValue::sRGB8(n % 256, 7, 9), QString::number(n), QStringLiteral("note"),
-                  QDateTime::fromSecsSinceEpoch(1700000000 + n, QTimeZone::utc()));
+    return Swatch(QUuid::createUuid(), ColorValue::sRGB8(n % 256, 7, 9), QString::number(n),
+                  QStringLiteral("note"), QDateTime::fromSecsSinceEpoch(1700000000 + n, QTimeZone::utc()));
 }
 
 SwatchChunk chunkOf(int count) {
@@ -24,7 +24,9 @@ SwatchChunk chunkOf(int count) {
     return chunk;
 }
 
-QList<Swatch> listOf(const SwatchChunk& chunk) { return QList<Swatch>(chunk.constData(), chunk.constData() + chunk.size()); }
+QList<Swatch> listOf(const SwatchChunk& chunk) {
+    return QList<Swatch>(chunk.constData(), chunk.constData() + chunk.size());
+}
 
 } // namespace
 
@@ -39,12 +41,17 @@ TEST(SwatchChunk, ChangesToACopyLeaveTheOriginalAlone) {
     };
     const std::vector<Case> cases = {
         {"append", [&](SwatchChunk& c) { c.append(extra); }, [&](QList<Swatch>& l) { l.append(extra); }},
-        {"append itself", [](SwatchChunk& c) { c.append(c); }, [](QList<Swatch>& l) { l.append(QList<Swatch>(l)); }},
-        {"insert at the front", [&](SwatchChunk& c) { c.insert(0, extra); }, [&](QList<Swatch>& l) { l.insert(0, extra); }},
-        {"insert in the middle", [&](SwatchChunk& c) { c.insert(3, extra); }, [&](QList<Swatch>& l) { l.insert(3, extra); }},
-        {"insert at the end", [&](SwatchChunk& c) { c.insert(c.size(), extra); }, [&](QList<Swatch>& l) { l.insert(l.size(), extra); }},
+        {"append itself", [](SwatchChunk& c) { c.append(c); },
+         [](QList<Swatch>& l) { l.append(QList<Swatch>(l)); }},
+        {"insert at the front", [&](SwatchChunk& c) { c.insert(0, extra); },
+         [&](QList<Swatch>& l) { l.insert(0, extra); }},
+        {"insert in the middle", [&](SwatchChunk& c) { c.insert(3, extra); },
+         [&](QList<Swatch>& l) { l.insert(3, extra); }},
+        {"insert at the end", [&](SwatchChunk& c) { c.insert(c.size(), extra); },
+         [&](QList<Swatch>& l) { l.insert(l.size(), extra); }},
         {"remove the first", [](SwatchChunk& c) { c.removeAt(0); }, [](QList<Swatch>& l) { l.removeAt(0); }},
-        {"remove the last", [](SwatchChunk& c) { c.removeAt(c.size() - 1); }, [](QList<Swatch>& l) { l.removeLast(); }},
+        {"remove the last", [](SwatchChunk& c) { c.removeAt(c.size() - 1); },
+         [](QList<Swatch>& l) { l.removeLast(); }},
         {"truncate", [](SwatchChunk& c) { c.truncate(2); }, [](QList<Swatch>& l) { l.resize(2); }},
         {"edit one", [](SwatchChunk& c) { c.mutableAt(4).name = QStringLiteral("edited"); },
          [](QList<Swatch>& l) { l[4].name = QStringLiteral("edited"); }},

@@ -26,7 +26,8 @@ TEST(ValidUnicode, CutEndsBetweenCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_TRUE(ValidUnicode::cut(c.text, c.units) == c.cut)
-            << c.text.toStdString() << " " << c.units << ": " << ValidUnicode::cut(c.text, c.units).toStdString();
+            << c.text.toStdString() << " " << c.units << ": "
+            << ValidUnicode::cut(c.text, c.units).toStdString();
 }
 
 } // namespace

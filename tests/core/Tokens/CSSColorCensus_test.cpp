@@ -53,11 +53,13 @@ TEST(CSSColorCensusTest, IdSelectorsAreNotColours) {
 TEST(CSSColorCensusTest, NotationsOfOneColourAddUpButAlphaSeparates) {
     EXPECT_EQ(counts("a { color: #fff; background: rgb(255 255 255); border-color: #ffffff80 }"),
               (std::map<QString, int>{{"ffffffff", 2}, {"ffffff80", 1}}));
-    EXPECT_EQ(counts("a { color: hsl(0 100% 50%); fill: #ff0000 }"), (std::map<QString, int>{{"ff0000ff", 2}}));
+    EXPECT_EQ(counts("a { color: hsl(0 100% 50%); fill: #ff0000 }"),
+              (std::map<QString, int>{{"ff0000ff", 2}}));
 }
 
 TEST(CSSColorCensusTest, CustomPropertiesCountThroughTheirUses) {
-    const auto entries = census(":root { --brand: #f00; } a { color: var(--brand) } b { fill: var( --brand) }");
+    const auto entries =
+        census(":root { --brand: #f00; } a { color: var(--brand) } b { fill: var( --brand) }");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].color.hex8(), "ff0000ff");
     EXPECT_EQ(entries[0].count, 3);
@@ -173,8 +175,9 @@ TEST(CSSColorCensusTest, UnicodeWhiteSpaceAndWordBoundaries) {
 }
 
 TEST(CSSColorCensusTest, NumbersInStylesheetsAreNotColours) {
-    const QString css = QStringLiteral(":root { --weight: 400; --scheme-h: 221; --hex: 0xabcdef; --ink: #123456; }\n"
-                                       "p { font-weight: var(--weight); color: hsl(var(--scheme-h) 50% 50%); "
-                                       "border-color: var(--ink); }");
+    const QString css =
+        QStringLiteral(":root { --weight: 400; --scheme-h: 221; --hex: 0xabcdef; --ink: #123456; }\n"
+                       "p { font-weight: var(--weight); color: hsl(var(--scheme-h) 50% 50%); "
+                       "border-color: var(--ink); }");
     EXPECT_EQ(counts(css), (std::map<QString, int>{{"123456ff", 2}}));
 }

@@ -16,8 +16,9 @@ Swatch swatch(const QString& name, int i) {
 }
 
 TEST(CSSExportReimport, NonASCIINamesComeBack) {
-    const QStringList ownNames = {"café-crème", "Crème brûlée", "Ñandú", "Straße", "東京", "Ωmega", "Plain",
-                                  "ἀρχή", "ça va", "Ünïcödé 500", "Ёлка", "مرحبا", "한국", "ﬁne"};
+    const QStringList ownNames = {"café-crème", "Crème brûlée", "Ñandú", "Straße", "東京",
+                                  "Ωmega",      "Plain",        "ἀρχή",  "ça va",  "Ünïcödé 500",
+                                  "Ёлка",       "مرحبا",        "한국",  "ﬁne"};
     const QStringList childNames = {"500", "Grün", "ça", "Zoë"};
     QList<Swatch> own;
     int i = 0;
@@ -30,7 +31,8 @@ TEST(CSSExportReimport, NonASCIINamesComeBack) {
     const Palette child(QUuid::createUuid(), "Grüne Töne", QString(), inChild, {}, now, now);
     const Palette palette(QUuid::createUuid(), "Café", QString(), own, {child}, now, now);
 
-    const QString css = PaletteExporter::text(palette, PaletteExporter::Kind::cssVariables, ColorFormat::hex());
+    const QString css =
+        PaletteExporter::text(palette, PaletteExporter::Kind::cssVariables, ColorFormat::hex());
     const QList<DesignToken> tokens = TokenImporter::parseCSS(css, "S");
 
     QStringList exported, imported;

@@ -24,8 +24,8 @@ Palette tree(const QString& name, const QStringList& swatches, const QList<Palet
     QList<Swatch> list;
     for (const QString& s : swatches) {
         ++n;
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(n * 37 % 256, n * 91 % 256, n * 53 % 256), s,
-                           QString(), QDateTime::currentDateTimeUtc()));
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(n * 37 % 256, n * 91 % 256, n * 53 % 256),
+                           s, QString(), QDateTime::currentDateTimeUtc()));
     }
     return Palette(QUuid::createUuid(), name, QString(), list, children, QDateTime::currentDateTimeUtc(),
                    QDateTime::currentDateTimeUtc());
@@ -54,9 +54,11 @@ TEST(TokenExportReimport, GroupsNamedLikeWrapperKeysComeBackWhole) {
         // The kinds our importers read. The stylesheets keep the swatches'
         // order; Tailwind's OKLCH may move a channel by one step of 255.
         for (const Kind kind : {Kind::cssVariables, Kind::tailwindV4, Kind::figmaTokens}) {
-            const std::string label = p.name.toStdString() + " " + PaletteExporter::toRawValue(kind).toStdString();
+            const std::string label =
+                p.name.toStdString() + " " + PaletteExporter::toRawValue(kind).toStdString();
             const QString text = PaletteExporter::text(p, kind, ColorFormat::hex());
-            const QList<DesignToken> tokens = TokenImporter::importTokens(text, "S", TokenImporter::Kind::auto_);
+            const QList<DesignToken> tokens =
+                TokenImporter::importTokens(text, "S", TokenImporter::Kind::auto_);
             QStringList back;
             QSet<QString> names;
             for (const DesignToken& t : tokens) {
@@ -74,7 +76,7 @@ TEST(TokenExportReimport, GroupsNamedLikeWrapperKeysComeBackWhole) {
                     << label << " " << back[i].toStdString() << " " << sent[i].toStdString();
         }
         const auto own = PaletteJSONImport::read(PaletteExporter::text(p, Kind::json, ColorFormat::hex()),
-                                                  QDateTime::currentDateTimeUtc());
+                                                 QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(own.palette) << p.name.toStdString();
         QStringList back;
         for (const Swatch& s : own.palette->allSwatches())
@@ -90,7 +92,9 @@ TEST(TokenExportReimport, GroupsNamedLikeWrapperKeysComeBackWhole) {
     // A sub-palette named like a swatch beside it is kept beside it ("-2").
     for (const char* name : {"Brand.red", "Brand.meta_", "Brand.meta_-2.red", "Brand.meta_-2.meta_-2.red",
                              "Brand.modes_.modes_", "Brand.collections_-2.collections_.variables_"})
-        EXPECT_TRUE(read.contains(QString::fromLatin1(name))) << name << "\n" << QStringList(read.keys()).join(u' ').toStdString();
+        EXPECT_TRUE(read.contains(QString::fromLatin1(name)))
+            << name << "\n"
+            << QStringList(read.keys()).join(u' ').toStdString();
     EXPECT_EQ(read.value("Brand.red"), "ff0000");
 }
 

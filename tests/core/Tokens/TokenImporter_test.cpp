@@ -3,9 +3,9 @@
 #include "Color/CSSColorParser.h"
 
 #include <QFile>
-#include <cmath>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -40,31 +40,32 @@ TEST(TokenImporter, StylesheetDeclarations) {
     // wins, while var(--a) takes the last declared value; a var() chain is
     // followed once; a fallback names nothing; a declaration without ";" is
     // not found.
-    EXPECT_EQ(summary(tokens), (QStringList{"--commented=00ff00", "--a=ff0000", "--b=0000ff", "--chain-2=ffffff",
-                                            "--chain-3=ffffff", "--spaced=123456", "--media=008000"}));
+    EXPECT_EQ(summary(tokens),
+              (QStringList{"--commented=00ff00", "--a=ff0000", "--b=0000ff", "--chain-2=ffffff",
+                           "--chain-3=ffffff", "--spaced=123456", "--media=008000"}));
     for (const DesignToken& t : tokens)
         EXPECT_EQ(t.set, "Web");
 }
 
 TEST(TokenImporter, StylesheetEdgeCases) {
     const std::pair<const char*, QStringList> cases[] = {
-        {"--a: #fff", {}},                                       // no ";"
-        {"--a: ;", {}},                                          // nothing to parse
-        {"--a:\n  #abc;", {"--a=aabbcc"}},                       // line breaks before the value
+        {"--a: #fff", {}},                 // no ";"
+        {"--a: ;", {}},                    // nothing to parse
+        {"--a:\n  #abc;", {"--a=aabbcc"}}, // line breaks before the value
         {"--x: var(  --y  );--y: #010203;", {"--x=010203", "--y=010203"}},
-        {"---a: #fff;", {"---a=ffffff"}},                        // the name may begin with "-"
+        {"---a: #fff;", {"---a=ffffff"}}, // the name may begin with "-"
         {"--a: #f00; --a: nonsense; --a: #0f0;", {"--a=ff0000"}},
-        {"--a: var(--a);", {}},                                  // a reference to itself stays text
+        {"--a: var(--a);", {}},                                    // a reference to itself stays text
         {"--é: #fff; --ok: #000;", {"--é=ffffff", "--ok=000000"}}, // any script
         {"--café-crème: #fff; --東京: #000;", {"--café-crème=ffffff", "--東京=000000"}},
-        {"--caf\\e9-cr\\E8me: #fff;", {"--café-crème=ffffff"}},  // escapes are decoded
-        {"--caf\\0000e9 x: #fff;", {"--caféx=ffffff"}},        // a space ends a hex escape
+        {"--caf\\e9-cr\\E8me: #fff;", {"--café-crème=ffffff"}}, // escapes are decoded
+        {"--caf\\0000e9 x: #fff;", {"--caféx=ffffff"}},         // a space ends a hex escape
         {"--a\\:b: #fff; --c\\ d: #000;", {"--a:b=ffffff", "--c d=000000"}},
         {"--x: var(--caf\\e9);--café: #010203;", {"--x=010203", "--café=010203"}},
         {"--\\31 00: #fff;", {"--100=ffffff"}},
-        {"--a\\\n: #fff;", {}},                                // no escape across a line break
-        {"--\U0001F3A8: #fff;", {"--\U0001F3A8=ffffff"}},       // beyond the BMP
-        {"--a\u00a0: #fff;", {"--a=ffffff"}},                    // Unicode white space
+        {"--a\\\n: #fff;", {}},                           // no escape across a line break
+        {"--\U0001F3A8: #fff;", {"--\U0001F3A8=ffffff"}}, // beyond the BMP
+        {"--a\u00a0: #fff;", {"--a=ffffff"}},             // Unicode white space
         {"a { --x: #fff }", {}},
     };
     for (const auto& [css, expected] : cases)
@@ -84,8 +85,7 @@ QString unescapedWithThePattern(QString name) {
         out += name.mid(at, m.capturedStart() - at);
         if (m.capturedLength(1) > 0) {
             char32_t code = m.captured(1).toUInt(nullptr, 16);
-            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-                code = 0xfffd;
+            if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff) code = 0xfffd;
             out += QString::fromUcs4(&code, 1);
         } else {
             out += m.captured(2);
@@ -123,8 +123,7 @@ QList<DesignToken> parseCSSWithThePattern(const QString& text) {
                 value = table.value(unescapedWithThePattern(inner.mid(2)));
         }
         const auto color = CSSColorParser::parse(value);
-        if (!color || seen.contains(name))
-            continue;
+        if (!color || seen.contains(name)) continue;
         seen.insert(name);
         tokens.append(DesignToken("--" + name, *color, "S"));
     }
@@ -133,12 +132,47 @@ QList<DesignToken> parseCSSWithThePattern(const QString& text) {
 
 TEST(TokenImporter, ScannerAgreesWithThePatternOnRandomText) {
     // Noise, and pieces of declarations that the noise may cut or join.
-    const QStringList pieces = {"--",   "-",   "a",      "Z9",      "_",     ":",      ";",   "{",         "}",
-                                " ",    "\t",  "\n",     "#fff",    "red",   "#0a0b0c", "var(", ")",   "--a",
-                                "/*",   "*/",  "\u00a0", "\u2028",  "\u0085", "é",      ",",   "rgb(1 2 3)", "\r\n",
-                                "--a: #fff;", "--b:red;", "--a : var(--b);", "--c:\n #0a0b0c;", "--d: var(--a, red);",
-                                "--b: \u00a0blue\t;", "---e:var(--c);", "\\", "\\e9", "\\31 ", "ü",
-                                "--ç: #fff;", "--f\\:g:red;", "\r"};
+    const QStringList pieces = {"--",
+                                "-",
+                                "a",
+                                "Z9",
+                                "_",
+                                ":",
+                                ";",
+                                "{",
+                                "}",
+                                " ",
+                                "\t",
+                                "\n",
+                                "#fff",
+                                "red",
+                                "#0a0b0c",
+                                "var(",
+                                ")",
+                                "--a",
+                                "/*",
+                                "*/",
+                                "\u00a0",
+                                "\u2028",
+                                "\u0085",
+                                "é",
+                                ",",
+                                "rgb(1 2 3)",
+                                "\r\n",
+                                "--a: #fff;",
+                                "--b:red;",
+                                "--a : var(--b);",
+                                "--c:\n #0a0b0c;",
+                                "--d: var(--a, red);",
+                                "--b: \u00a0blue\t;",
+                                "---e:var(--c);",
+                                "\\",
+                                "\\e9",
+                                "\\31 ",
+                                "ü",
+                                "--ç: #fff;",
+                                "--f\\:g:red;",
+                                "\r"};
     QRandomGenerator rng(20250131);
     int withTokens = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -154,23 +188,25 @@ TEST(TokenImporter, ScannerAgreesWithThePatternOnRandomText) {
 }
 
 TEST(TokenImporter, DesignTokenDocument) {
-    const QList<DesignToken> tokens = TokenImporter::importTokens(fixture("w3c.tokens.json"), "DS", Kind::auto_);
+    const QList<DesignToken> tokens =
+        TokenImporter::importTokens(fixture("w3c.tokens.json"), "DS", Kind::auto_);
     // Groups in key order; "$" keys skipped; a dimension is no colour while
     // COLOR is; a token without a type is kept when it resolves; four
     // references resolve, a fifth, a cycle and an unknown name do not; a
     // colour-space object makes its token a group with nothing in it.
-    EXPECT_EQ(summary(tokens), (QStringList{"color.brand.500=3b82f6", "color.brand.600=3b82f6",
-                                            "color.brand.loud=ff0000", "color.chain.c1=112233",
-                                            "color.chain.c2=112233", "color.chain.c3=112233",
-                                            "color.chain.c4=112233", "color.chain.c5=112233",
-                                            "color.plain=0a141e"}));
+    EXPECT_EQ(summary(tokens),
+              (QStringList{"color.brand.500=3b82f6", "color.brand.600=3b82f6", "color.brand.loud=ff0000",
+                           "color.chain.c1=112233", "color.chain.c2=112233", "color.chain.c3=112233",
+                           "color.chain.c4=112233", "color.chain.c5=112233", "color.plain=0a141e"}));
 }
 
 TEST(TokenImporter, DesignToolVariables) {
-    const QList<DesignToken> tokens = TokenImporter::importTokens(fixture("variables.json"), "Figma", Kind::auto_);
+    const QList<DesignToken> tokens =
+        TokenImporter::importTokens(fixture("variables.json"), "Figma", Kind::auto_);
     EXPECT_EQ(summary(tokens), (QStringList{"Brand/500=ff8000", "Brand/600=ff8000", "Text/Primary=222222"}));
 
-    const auto palette = TokenImporter::palette(fixture("variables.json"), "Figma", QString("/tmp/v.json"), Kind::auto_);
+    const auto palette =
+        TokenImporter::palette(fixture("variables.json"), "Figma", QString("/tmp/v.json"), Kind::auto_);
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->sourcePath, QString("/tmp/v.json"));
     ASSERT_EQ(palette->children.size(), 2);
@@ -181,7 +217,8 @@ TEST(TokenImporter, DesignToolVariables) {
 
 TEST(TokenImporter, ChoosingTheReader) {
     const QString json = "\n  \t {\"color\": {\"brand\": {\"$value\": \"#3b82f6\", \"$type\": \"color\"}}}";
-    EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_)), QStringList{"color.brand=3b82f6"});
+    EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_)),
+              QStringList{"color.brand=3b82f6"});
     const auto p = TokenImporter::palette(json, "Brand", std::nullopt, Kind::auto_);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->name, "Brand");
@@ -218,7 +255,8 @@ TEST(TokenImporter, ColourObjects) {
         EXPECT_EQ(tokens[0].color.source, ColorProfile::sRGB);
     }
     // A negative component keeps its sign through the curve.
-    const auto negative = TokenImporter::parseTokensJSON(R"({"x": {"$value": {"r": -0.5, "g": 0, "b": 0}}})", "S");
+    const auto negative =
+        TokenImporter::parseTokensJSON(R"({"x": {"$value": {"r": -0.5, "g": 0, "b": 0}}})", "S");
     ASSERT_EQ(negative.size(), 1);
     EXPECT_LT(negative[0].color.lr, -0.2);
     EXPECT_NEAR(negative[0].color.lr, -0.21404114048223255, 1e-12);
@@ -467,13 +505,15 @@ TEST(TokenImporter, CollectionsThatShareNamesKeepTheirVariablesApart) {
     };
     for (const auto& [json, expected, note] : cases) {
         TokenImporter::Notes notes;
-        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
-                  expected.join(u' ').toStdString())
+        EXPECT_EQ(
+            summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
+            expected.join(u' ').toStdString())
             << json.toStdString();
         EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << json.toStdString();
     }
     // Each collection becomes a group of the palette.
-    const auto palette = TokenImporter::palette(fixture("collections.json"), "Figma", std::nullopt, Kind::auto_);
+    const auto palette =
+        TokenImporter::palette(fixture("collections.json"), "Figma", std::nullopt, Kind::auto_);
     ASSERT_TRUE(palette);
     ASSERT_EQ(palette->children.size(), 2);
     EXPECT_EQ(palette->children[0].name, "Light");
@@ -507,7 +547,8 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
                       "valuesByMode": {"1:0": "#111111"}}}}})",
          {"Dark/bg 2=000000", "Light/bg=ffffff", "Dark/bg=ff0000"},
          "1 token was left out: 1 variable named like an earlier one of its collection."},
-        {"modes that list their variables; the one named Dark/bg comes first, an alias by that name reaches it",
+        {"modes that list their variables; the one named Dark/bg comes first, an alias by that name reaches "
+         "it",
          R"({"collections": [
              {"name": "Semantic", "modes": [{"name": "Mode 1", "variables": [
                {"name": "Dark/bg", "type": "color", "value": "#ff0000"},
@@ -579,8 +620,9 @@ TEST(TokenImporter, MadeNamesTakeNoNameTheFileGives) {
     };
     for (const auto& [what, json, expected, note] : cases) {
         TokenImporter::Notes notes;
-        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
-                  expected.join(u' ').toStdString())
+        EXPECT_EQ(
+            summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)).join(u' ').toStdString(),
+            expected.join(u' ').toStdString())
             << what;
         EXPECT_EQ(TokenImporter::describe(notes).toStdString(), note.toStdString()) << what;
     }
@@ -612,14 +654,16 @@ TEST(TokenImporter, VariablesByIdComeInTheirCollectionsOrder) {
     };
     const QString listed = R"("A": {"id": "A", "name": "Theme", "defaultModeId": "mA",
         "modes": [{"modeId": "mA", "name": "Light"}], "variableIds": ["n02", "n01", "n12", "n10", "n11"]})";
-    const QString unlisted = R"("A": {"id": "A", "name": "Theme", "modes": [{"modeId": "mA", "name": "Light"}]})";
+    const QString unlisted =
+        R"("A": {"id": "A", "name": "Theme", "modes": [{"modeId": "mA", "name": "Light"}]})";
     const std::tuple<const char*, QString, QStringList> cases[] = {
         {"in the collection's order",
          rest(listed, {"n01 A c/n01 000001", "n10 A c/n10 000010", "n11 A c/n11 000011", "n12 A c/n12 000012",
                        "n02 A c/n02 000002"}),
          {"c/n02=000002", "c/n01=000001", "c/n12=000012", "c/n10=000010", "c/n11=000011"}},
         {"in the file's order where the collection lists none",
-         rest(unlisted, {"n12 A c/n12 000012", "n02 A c/n02 000002", "n10 A c/n10 000010", "n01 A c/n01 000001"}),
+         rest(unlisted,
+              {"n12 A c/n12 000012", "n02 A c/n02 000002", "n10 A c/n10 000010", "n01 A c/n01 000001"}),
          {"c/n12=000012", "c/n02=000002", "c/n10=000010", "c/n01=000001"}},
         {"a listed collection from its first variable in the file, the others where they stand",
          rest(R"("A": {"id": "A", "name": "Theme", "modes": [], "variableIds": ["a2", "a1", "b1", "gone"]},
@@ -635,7 +679,8 @@ TEST(TokenImporter, VariablesByIdComeInTheirCollectionsOrder) {
     for (const auto& [what, json, expected] : cases)
         EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_)).join(u' ').toStdString(),
                   expected.join(u' ').toStdString())
-            << what << "\n" << json.toStdString();
+            << what << "\n"
+            << json.toStdString();
 
     // The palette's groups and swatches follow that order.
     const auto palette = TokenImporter::palette(std::get<1>(cases[2]), "P", std::nullopt, Kind::auto_);
@@ -764,10 +809,13 @@ TEST(TokenImporter, ColourSpaceObjectsAreNotReadAndTheNoteSaysSo) {
     // Nothing of such a token comes in, whichever key holds its value and
     // whatever else the object holds (its "hex" is no token of its own).
     for (const char* key : {"$value", "value"}) {
-        const QString json = QStringLiteral(R"({"brand": {"%1": {"colorSpace": "srgb", "components": [1, 0, 0],
-            "alpha": 1, "hex": "#ff0000"}}, "ink": {"%1": "#000000"}})").arg(QLatin1String(key));
+        const QString json =
+            QStringLiteral(R"({"brand": {"%1": {"colorSpace": "srgb", "components": [1, 0, 0],
+            "alpha": 1, "hex": "#ff0000"}}, "ink": {"%1": "#000000"}})")
+                .arg(QLatin1String(key));
         TokenImporter::Notes notes;
-        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)), QStringList{"ink=000000"})
+        EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)),
+                  QStringList{"ink=000000"})
             << key;
         EXPECT_EQ(TokenImporter::describe(notes).toStdString(),
                   "1 token was left out: 1 written as a color-space object, which is not read.")
@@ -782,13 +830,15 @@ TEST(TokenImporter, NotesAreDescribedForTheUser) {
     EXPECT_EQ(TokenImporter::describe(notes), "1 token was left out: 1 with an unresolved reference.");
     notes.unresolvedReferences = 2;
     notes.unknownAliases = 1;
-    EXPECT_EQ(TokenImporter::describe(notes),
-              "3 tokens were left out: 2 with unresolved references, 1 with an alias to an unknown variable.");
+    EXPECT_EQ(
+        TokenImporter::describe(notes),
+        "3 tokens were left out: 2 with unresolved references, 1 with an alias to an unknown variable.");
     notes = {};
     notes.unknownAliases = 2;
     notes.leftOutDeeperThan = 64;
-    EXPECT_EQ(TokenImporter::describe(notes), "Groups nested deeper than 64 levels were left out. 2 tokens were "
-                                              "left out: 2 with aliases to unknown variables.");
+    EXPECT_EQ(TokenImporter::describe(notes),
+              "Groups nested deeper than 64 levels were left out. 2 tokens were "
+              "left out: 2 with aliases to unknown variables.");
 }
 
 TEST(TokenImporter, NestingThatAddsNoNamesIsNoLevel) {

@@ -57,7 +57,8 @@ TEST(TokenName, Identifier) {
         {"--", brandBlue, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TokenName::identifier(c.name, c.path), c.identifier) << c.name.value_or("<none>").toStdString();
+        EXPECT_EQ(TokenName::identifier(c.name, c.path), c.identifier)
+            << c.name.value_or("<none>").toStdString();
 }
 
 TEST(TokenName, MatchTakesTheNearestUsableNameWithinTheThreshold) {

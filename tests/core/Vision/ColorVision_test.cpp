@@ -26,9 +26,15 @@ TEST(ColorVision, PrimariesReadTheMatrixColumns) {
     };
     const Case cases[] = {
         {ColorVision::protanopia, {0.152286, 0.114503, 0}, {1, 0.786281, 0}, {0, 0.099216, 1}},
-        {ColorVision::deuteranopia, {0.367322, 0.280085, 0}, {0.860646, 0.672501, 0.042940}, {0, 0.047413, 0.968881}},
+        {ColorVision::deuteranopia,
+         {0.367322, 0.280085, 0},
+         {0.860646, 0.672501, 0.042940},
+         {0, 0.047413, 0.968881}},
         {ColorVision::tritanopia, {1, 0, 0.004733}, {0, 0.930809, 0.691367}, {0, 0.147602, 0.303900}},
-        {ColorVision::achromatopsia, {0.2126, 0.2126, 0.2126}, {0.7152, 0.7152, 0.7152}, {0.0722, 0.0722, 0.0722}},
+        {ColorVision::achromatopsia,
+         {0.2126, 0.2126, 0.2126},
+         {0.7152, 0.7152, 0.7152},
+         {0.0722, 0.0722, 0.0722}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(toRawValue(c.vision).toStdString());
@@ -45,16 +51,13 @@ TEST(ColorVision, MixedColoursUseEveryRow) {
     // A colour with all three channels lit: a corrupted row would show here
     // even where single primaries clamp it away.
     const ColorValue c(0.2, 0.5, 0.8);
-    expectLinear(simulate(ColorVision::tritanopia, c),
-                 1.255528 * 0.2 - 0.076749 * 0.5 - 0.178779 * 0.8,
+    expectLinear(simulate(ColorVision::tritanopia, c), 1.255528 * 0.2 - 0.076749 * 0.5 - 0.178779 * 0.8,
                  -0.078411 * 0.2 + 0.930809 * 0.5 + 0.147602 * 0.8,
                  0.004733 * 0.2 + 0.691367 * 0.5 + 0.303900 * 0.8, 1e-9);
-    expectLinear(simulate(ColorVision::protanopia, c),
-                 0.152286 * 0.2 + 1.052583 * 0.5 - 0.204868 * 0.8,
+    expectLinear(simulate(ColorVision::protanopia, c), 0.152286 * 0.2 + 1.052583 * 0.5 - 0.204868 * 0.8,
                  0.114503 * 0.2 + 0.786281 * 0.5 + 0.099216 * 0.8,
                  -0.003882 * 0.2 - 0.048116 * 0.5 + 1.051998 * 0.8, 1e-9);
-    expectLinear(simulate(ColorVision::deuteranopia, c),
-                 0.367322 * 0.2 + 0.860646 * 0.5 - 0.227968 * 0.8,
+    expectLinear(simulate(ColorVision::deuteranopia, c), 0.367322 * 0.2 + 0.860646 * 0.5 - 0.227968 * 0.8,
                  0.280085 * 0.2 + 0.672501 * 0.5 + 0.047413 * 0.8,
                  -0.011820 * 0.2 + 0.042940 * 0.5 + 0.968881 * 0.8, 1e-9);
 }
