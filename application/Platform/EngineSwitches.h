@@ -1,18 +1,13 @@
 #pragma once
 
-// The web engine's switches as the snapshot helper hands them on. The engine
-// takes its switches from QTWEBENGINE_CHROMIUM_FLAGS (split at spaces, with
-// double quotes grouping) and may read its program's arguments too. A user
-// sets that variable for every program of the toolkit; in the snapshot a
-// switch that chooses a proxy, resolves names its own way or maps hosts
-// (--host-resolver-rules, --host-rules, which apply to the guarding proxy's
-// own address too) would take the engine past the helper's guarding proxy.
-// The engine has hundreds of switches and gains more with each release, and
-// some route it under names that say nothing of it (a feature list, a field
-// trial), so only the switches named here are passed on and every other one
-// is dropped: those that let the engine start where its sandbox cannot (in
-// containers, as root), those of drawing and the GPU, and those of logging.
-// None of them chooses where a connection goes.
+// The web engine's switches as the snapshot helper hands them on, from
+// QTWEBENGINE_CHROMIUM_FLAGS (split at spaces, with double quotes grouping)
+// and from the helper's arguments. Only the switches named here pass: those
+// that let the engine start where its sandbox cannot (in containers, as
+// root), those of drawing and the GPU, and those of logging. None of them
+// chooses where a connection goes; every other switch is dropped, since
+// many route the engine past the guarding proxy under names that do not say
+// so (docs/design-notes.md, "Where a snapshot's page may go").
 
 #include <QString>
 #include <QStringList>

@@ -13,12 +13,10 @@
 // A write may name the file it writes. Only the newest state of a file
 // matters, so a named write that is handed over while an earlier write of
 // the same file still waits (not yet started) takes that write's place in
-// the queue, and the earlier one never runs. A write that takes longer than
-// the gap between edits (a very large palette) therefore writes the newest
-// snapshot next instead of working through every snapshot in between, which
-// would leave the disk further behind with every edit. A delete of the file
-// is a write of it like any other, so whichever of a save and a delete was
-// handed over last wins. Writes of different files keep their order.
+// the queue, and the earlier one never runs. A delete of the file is a write
+// of it like any other, so whichever of a save and a delete was handed over
+// last wins. Writes of different files keep their order. Why: see
+// docs/design-notes.md, "The library on disk", Saving.
 
 #include <QHash>
 #include <QString>

@@ -5,33 +5,21 @@
 // sub-resources, scripts' fetches, forms, WebSockets, and each hop of a
 // redirect) is judged by the address its host resolves to:
 //  - nothing reaches the refused port (the design-tool bridge's) on this
-//    machine's loopback, whatever the page and however the address is
-//    written (names, 127.1, 0.0.0.0, [::ffff:127.0.0.1], …);
-//  - once a document of the page, in any of its frames, has come from a
-//    public address, the page may reach no local one (loopback, private,
-//    link-local, anything not globally routable) in any frame, nor may its
-//    main frame go to one; a page the user asked for on this computer or its
-//    network may load its resources from there until then;
-//  - a request started by a document on a public address is judged as
-//    such, whatever the page; one of an opaque origin (a sandboxed frame, a
-//    data: document) is judged as the page is;
-//  - the page's navigation starts at an address of the helper's own that
-//    only the proxy answers (a name that resolves nowhere), with a redirect
-//    on to the page: nothing else is allowed until the proxy has seen it,
-//    and when it did not, the engine has a way past the proxy and nothing of
-//    the page is allowed;
-//  - nothing but the page's own document is loaded before the proxy has
-//    been asked for it: proof that the engine connects through the proxy,
-//    whatever switches it was given;
-//  - once a document or a redirect of the page is known to have come
-//    without the proxy being asked for it (it asks for something itself, a
-//    redirect hop follows it, or the proof fails), the engine has a way past
-//    the proxy: nothing more of the page is allowed, its main-frame
-//    navigations and their redirect hops included.
+//    machine's loopback, however the address is written (names, 127.1,
+//    0.0.0.0, [::ffff:127.0.0.1], …);
+//  - once a document of the page, in any frame, has come from a public
+//    address, nothing local (loopback, private, link-local, anything not
+//    globally routable) is reached; a request started by a document on a
+//    public address is judged as such, one of an opaque origin as the page;
+//  - nothing is allowed before the route proof has shown that the engine
+//    connects through the proxy, nothing but the page's own document before
+//    the proxy was asked for it, and nothing more once the page is known to
+//    have come past the proxy.
 // A host that does not resolve is refused. The interceptor judges each
 // request as the engine asks; the proxy (SnapshotProxy) judges each
-// connection with the same addresses and connects to them, which also holds
-// for redirect hops the engine follows before the interceptor hears of them.
+// connection with the same addresses and connects to them. The reasons, and
+// how the route proof works: docs/design-notes.md, "Where a snapshot's page
+// may go".
 
 #include <QHash>
 #include <QHostAddress>

@@ -4,30 +4,19 @@
 // 127.0.0.1 and nowhere else, loopback included. Each connection it asks
 // for (a CONNECT tunnel for https and WebSockets, an absolute address for
 // plain http) is judged where the connection is made: the proxy resolves the
-// host itself and connects to the very address the judge allowed. So the
-// rule holds for what the engine does beyond its request interceptor: the
-// hops of a redirect (which the engine follows before it asks the
-// interceptor again), connections opened ahead, and names whose answer
-// changes between the check and the connection.
+// host itself and connects to the very address the judge allowed, which
+// holds for redirect hops the engine follows before its interceptor hears
+// of them and for names whose answer changes.
 //
-// A connection carries one plain http request: the proxy passes on its
-// head and body and nothing after them, answers with "Connection: close" and
-// closes both sides once the answer ends, so the engine opens a new
-// connection, judged anew, for every request. The engine keeps connections
-// alive and sends later requests, to any host, on one it holds; passed on
-// unread, a public document's redirect could reach a local service on a
-// connection judged while the page was still local. A tunnel's requests are
-// encrypted and may be many: every open tunnel is judged again when the page
-// turns stricter (rejudge), and closed when it would now be refused.
-//
-// The answer is read strictly (ResponseHead) and the engine is given a head
-// the proxy wrote from what it read, with only the framing it chose, so the
-// two cannot read one answer two ways. It also holds the engine to the
-// bounds the program's own requests keep: a connection with no data either
-// way for the idle time is closed, and a plain http response larger than
-// its kind may be (a stylesheet, anything else as a page) is ended, counted
-// on the wire and as the engine inflates it (ResponseMeter). A tunnel's
-// bytes are encrypted and are only held to the idle time.
+// A connection carries one plain http request and is closed once its answer
+// ends, so every request is judged anew; open tunnels are judged again when
+// the page turns stricter (rejudge). The answer is read strictly
+// (ResponseHead) and the engine gets a head the proxy wrote, so the two
+// cannot read one answer two ways. The idle time, the head's size and the
+// body's bound by kind (on the wire and inflated, ResponseMeter) hold here;
+// a tunnel's encrypted bytes only to the idle time. The reasons:
+// docs/design-notes.md, "Where a snapshot's page may go" and "Bounds after
+// inflation".
 
 #include <QHostAddress>
 #include <QList>
