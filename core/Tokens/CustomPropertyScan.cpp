@@ -31,10 +31,14 @@ bool isPatternSpace(QChar c) {
     }
 }
 
-bool isNameChar(QChar c) {
+bool isASCIINameChar(QChar c) {
     const char16_t u = c.unicode();
-    if (u >= 0x80) return !isPatternSpace(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+}
+
+bool isNameChar(QChar c) {
+    if (c.unicode() >= 0x80) return !isPatternSpace(c);
+    return isASCIINameChar(c);
 }
 
 bool isHexDigit(QChar c) {
@@ -69,16 +73,19 @@ qsizetype escapeEnd(const QString& text, qsizetype i) {
 
 // For every position, where a name starting there ends (the position itself
 // when no name starts there). Filled from the end, so every query is one look-up.
-std::vector<qsizetype> nameEnds(const QString& text) {
+std::vector<qsizetype> nameEnds(const QString& text, Names names) {
     const qsizetype n = text.size();
     std::vector<qsizetype> end(static_cast<std::size_t>(n) + 1);
     end[static_cast<std::size_t>(n)] = n;
     for (qsizetype i = n - 1; i >= 0; --i) {
         qsizetype next = i;
-        if (text[i] == u'\\')
+        if (names == Names::ascii) {
+            if (isASCIINameChar(text[i])) next = i + 1;
+        } else if (text[i] == u'\\') {
             next = escapeEnd(text, i);
-        else if (isNameChar(text[i]))
+        } else if (isNameChar(text[i])) {
             next = i + 1;
+        }
         end[static_cast<std::size_t>(i)] = next == i ? i : end[static_cast<std::size_t>(next)];
     }
     return end;
@@ -150,17 +157,19 @@ QString unescapedName(QStringView raw) {
     return out;
 }
 
-std::vector<Declaration> declarations(const QString& text) {
+std::vector<Declaration> declarations(const QString& text, Names names,
+                                      const std::function<bool()>& cancelled) {
     std::vector<Declaration> result;
     const qsizetype n = text.size();
     if (!text.contains(QLatin1String("--"))) return result;
-    const std::vector<qsizetype> nameEnd = nameEnds(text);
+    const std::vector<qsizetype> nameEnd = nameEnds(text, names);
     ForwardFind afterName(text, isPatternSpace, false);
     ForwardFind afterColon(text, isPatternSpace, false);
     ForwardFind delimiter(text, isDelimiter, true);
 
     qsizetype p = 0;
     while (p + 2 < n) {
+        if (cancelled && cancelled()) return {};
         p = text.indexOf(QLatin1String("--"), p);
         if (p < 0) break;
         const qsizetype nameStart = p + 2;
@@ -184,7 +193,8 @@ std::vector<Declaration> declarations(const QString& text) {
         // value would otherwise be empty.
         qsizetype valueStart = afterColon.from(v0);
         if (valueStart >= end) valueStart = end - 1;
-        result.push_back({unescapedName(QStringView(text).mid(nameStart, e - nameStart)),
+        const QStringView name = QStringView(text).mid(nameStart, e - nameStart);
+        result.push_back({names == Names::ascii ? name.toString() : unescapedName(name),
                           text.mid(valueStart, end - valueStart)});
         p = end + 1;
     }
