@@ -105,22 +105,31 @@ QString ExtractSheetModel::leftOutSheetsText() const {
     constexpr int shown = 3;
     QStringList lines;
     for (const WebsiteColors::LeftOutSheet& sheet : m_leftOutSheets.mid(0, shown)) {
-        // A long address keeps its start and its file name, and fits the
-        // panel's width on a line of its own (it has no place to wrap).
-        QString address = sheet.url.toDisplayString();
-        if (address.size() > 60) {
-            // Never between the halves of a character outside the basic plane.
-            const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
-            const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
-            address = address.left(head) + QChar(0x2026) + address.right(tail);
-        }
-        lines << WebsiteColors::leftOutSheetDescription(address, sheet.why);
+        lines << WebsiteColors::leftOutSheetDescription(elided(sheet.url.toDisplayString()), sheet.why);
     }
     if (const qsizetype more = m_leftOutSheets.size() - shown; more == 1)
         lines << QStringLiteral("1 more stylesheet was not read whole.");
     else if (more > 1)
         lines << QStringLiteral("%1 more stylesheets were not read whole.").arg(more);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ExtractSheetModel::elided(const QString& address) {
+    if (address.size() <= 60) return address;
+    // Never between the halves of a character outside the basic plane.
+    const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
+    const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
+    return address.left(head) + QChar(0x2026) + address.right(tail);
+}
+
+QString ExtractSheetModel::errorText() const {
+    if (!m_error) return {};
+    // An error may quote an address, which has no place to wrap: every word
+    // too long for the sheet is shortened as an address is.
+    QStringList words = m_error->split(QLatin1Char(' '));
+    for (QString& word : words)
+        word = elided(word);
+    return words.join(QLatin1Char(' '));
 }
 
 QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {

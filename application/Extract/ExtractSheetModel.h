@@ -68,6 +68,12 @@ public:
     const QSet<QString>& excluded() const { return m_excluded; }
     bool working() const { return m_loading || m_extracting || m_fetching; }
     const std::optional<QString>& error() const { return m_error; }
+    // The error as the sheet shows it, each word too long to wrap (an
+    // address) shortened with elided(); empty without one.
+    QString errorText() const;
+    // A long address (past 60 characters) as its start, "…" and its end,
+    // which hold the host and the file name: it fits the sheet's width.
+    static QString elided(const QString& address);
     bool dropTargeted() const { return m_dropTargeted; }
     const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
     WebTab webTab() const { return m_webTab; }
