@@ -73,19 +73,16 @@ qsizetype escapeEnd(const QString& text, qsizetype i) {
 
 // For every position, where a name starting there ends (the position itself
 // when no name starts there). Filled from the end, so every query is one look-up.
-std::vector<qsizetype> nameEnds(const QString& text, Names names) {
+std::vector<qsizetype> nameEnds(const QString& text) {
     const qsizetype n = text.size();
     std::vector<qsizetype> end(static_cast<std::size_t>(n) + 1);
     end[static_cast<std::size_t>(n)] = n;
     for (qsizetype i = n - 1; i >= 0; --i) {
         qsizetype next = i;
-        if (names == Names::ascii) {
-            if (isASCIINameChar(text[i])) next = i + 1;
-        } else if (text[i] == u'\\') {
+        if (text[i] == u'\\')
             next = escapeEnd(text, i);
-        } else if (isNameChar(text[i])) {
+        else if (isNameChar(text[i]))
             next = i + 1;
-        }
         end[static_cast<std::size_t>(i)] = next == i ? i : end[static_cast<std::size_t>(next)];
     }
     return end;
@@ -162,7 +159,10 @@ std::vector<Declaration> declarations(const QString& text, Names names,
     std::vector<Declaration> result;
     const qsizetype n = text.size();
     if (!text.contains(QLatin1String("--"))) return result;
-    const std::vector<qsizetype> nameEnd = nameEnds(text, names);
+    // CSS names need a table (an escape may end one past where it starts);
+    // ASCII names end at the first other character, which a forward cache finds.
+    const std::vector<qsizetype> nameEnd = names == Names::css ? nameEnds(text) : std::vector<qsizetype>();
+    ForwardFind asciiNameEnd(text, isASCIINameChar, false);
     ForwardFind afterName(text, isPatternSpace, false);
     ForwardFind afterColon(text, isPatternSpace, false);
     ForwardFind delimiter(text, isDelimiter, true);
@@ -173,7 +173,9 @@ std::vector<Declaration> declarations(const QString& text, Names names,
         p = text.indexOf(QLatin1String("--"), p);
         if (p < 0) break;
         const qsizetype nameStart = p + 2;
-        const qsizetype e = nameStart <= n ? nameEnd[static_cast<std::size_t>(nameStart)] : nameStart;
+        const qsizetype e = nameStart > n           ? nameStart
+                            : names == Names::ascii ? asciiNameEnd.from(nameStart)
+                                                    : nameEnd[static_cast<std::size_t>(nameStart)];
         if (e == nameStart) {
             ++p;
             continue;
