@@ -3,8 +3,8 @@
 // declarations and a long run of hyphens) that a backtracking pattern would
 // read in quadratic time. And the colour census of a website's CSS: 2 MiB of
 // a plain stylesheet against 2 MiB of hostile runs (unterminated
-// declarations, hyphens, comments left open), which should take no more
-// than a few times as long.
+// declarations, hyphens, comments left open, colour functions and var()
+// uses that never close), which should take no more than a few times as long.
 
 #include "Tokens/CSSColorCensus.h"
 #include "Tokens/TokenImporter.h"
@@ -127,6 +127,16 @@ void BM_CensusOpenComments2MiB(benchmark::State& state) {
     census(state, css);
 }
 
+void BM_CensusOpenFunctions2MiB(benchmark::State& state) {
+    static const QString css = run2MiB(QStringLiteral("rgb(()"));
+    census(state, css);
+}
+
+void BM_CensusOpenUses2MiB(benchmark::State& state) {
+    static const QString css = run2MiB(QStringLiteral("var( --a"));
+    census(state, css);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportCSS5MB)->Unit(benchmark::kMillisecond);
@@ -136,3 +146,5 @@ BENCHMARK(BM_CensusPlain2MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusUnterminated2MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusHyphens2MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CensusOpenComments2MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusOpenFunctions2MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CensusOpenUses2MiB)->Unit(benchmark::kMillisecond);
