@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace tessik {
