@@ -157,4 +157,29 @@ void BM_ScanOfAPageAtTheSizeCap(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOfAPageAtTheSizeCap)->Unit(benchmark::kMillisecond);
 
+// The same scans over 1 MiB of openings that never end: link tags without
+// a ">", style blocks without a closing. Each should take about as long as
+// markup of its size.
+void scanOfOpenings(benchmark::State& state, const QString& opening) {
+    const QString page = opening.repeated(1024 * 1024 / opening.size());
+    const QUrl base(QStringLiteral("https://example.test/"));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WebsiteScan::pageCSS(page));
+        benchmark::DoNotOptimize(WebsiteScan::stylesheetLinks(page, base));
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+void BM_ScanOfLinkOpenings1MiB(benchmark::State& state) {
+    scanOfOpenings(state, QStringLiteral("<link "));
+}
+void BM_ScanOfStyleOpenings1MiB(benchmark::State& state) {
+    scanOfOpenings(state, QStringLiteral("<style>"));
+}
+void BM_ScanOfStyleTagsWithoutEnd1MiB(benchmark::State& state) {
+    scanOfOpenings(state, QStringLiteral("<style "));
+}
+BENCHMARK(BM_ScanOfLinkOpenings1MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOfStyleOpenings1MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOfStyleTagsWithoutEnd1MiB)->Unit(benchmark::kMillisecond);
+
 } // namespace

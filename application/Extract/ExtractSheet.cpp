@@ -666,7 +666,7 @@ void ExtractSheet::refresh() {
     m_name->setPlaceholderText(model.defaultName());
 
     // Bottom bar
-    m_error->setText(model.error().value_or(QString()));
+    m_error->setText(model.errorText());
     m_error->setVisible(model.error().has_value());
     m_create->setEnabled(!model.kept().empty());
     m_refreshing = false;

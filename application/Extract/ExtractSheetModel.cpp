@@ -1,6 +1,7 @@
 #include "Extract/ExtractSheetModel.h"
 
 #include "Color/NamedColors.h"
+#include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
 #include "Extract/WebsiteColors.h"
 #include "Palettes/NameBound.h"
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +55,28 @@ std::function<QImage()> reduceImage(QImage image) {
     };
 }
 
+// Why no site can answer at the host of an address as typed: longer than a
+// name server takes a name (253 characters, in its ASCII form), or with a
+// part between dots longer than 63. Nullopt for a host that may be. Read
+// from the text, as an address with such a host is no valid address.
+std::optional<QString> hostProblem(const QString& address) {
+    const qsizetype scheme = address.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    qsizetype end = start;
+    while (end < address.size() && !QStringView(u"/?#").contains(address[end]))
+        ++end;
+    QString host = address.mid(start, end - start);
+    host = host.mid(host.lastIndexOf(QLatin1Char('@')) + 1);
+    if (host.startsWith(QLatin1Char('['))) return std::nullopt; // an IPv6 address
+    if (const qsizetype port = host.lastIndexOf(QLatin1Char(':')); port >= 0) host.truncate(port);
+    if (const QByteArray ascii = QUrl::toAce(host); !ascii.isEmpty()) host = QString::fromLatin1(ascii);
+    if (host.endsWith(QLatin1Char('.'))) host.chop(1);
+    if (host.size() > 253) return ExtractSheetModel::hostTooLong;
+    for (const QStringView label : QStringView(host).split(QLatin1Char('.')))
+        if (label.size() > 63) return ExtractSheetModel::hostLabelTooLong;
+    return std::nullopt;
+}
+
 QString withoutExtension(const QString& name) {
     const int slash = int(name.lastIndexOf(QLatin1Char('/')));
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
@@ -83,22 +105,31 @@ QString ExtractSheetModel::leftOutSheetsText() const {
     constexpr int shown = 3;
     QStringList lines;
     for (const WebsiteColors::LeftOutSheet& sheet : m_leftOutSheets.mid(0, shown)) {
-        // A long address keeps its start and its file name, and fits the
-        // panel's width on a line of its own (it has no place to wrap).
-        QString address = sheet.url.toDisplayString();
-        if (address.size() > 60) {
-            // Never between the halves of a character outside the basic plane.
-            const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
-            const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
-            address = address.left(head) + QChar(0x2026) + address.right(tail);
-        }
-        lines << WebsiteColors::leftOutSheetDescription(address, sheet.why);
+        lines << WebsiteColors::leftOutSheetDescription(elided(sheet.url.toDisplayString()), sheet.why);
     }
     if (const qsizetype more = m_leftOutSheets.size() - shown; more == 1)
         lines << QStringLiteral("1 more stylesheet was not read whole.");
     else if (more > 1)
         lines << QStringLiteral("%1 more stylesheets were not read whole.").arg(more);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ExtractSheetModel::elided(const QString& address) {
+    if (address.size() <= 60) return address;
+    // Never between the halves of a character outside the basic plane.
+    const qsizetype head = address[33].isHighSurrogate() ? 33 : 34;
+    const qsizetype tail = address[address.size() - 25].isLowSurrogate() ? 24 : 25;
+    return address.left(head) + QChar(0x2026) + address.right(tail);
+}
+
+QString ExtractSheetModel::errorText() const {
+    if (!m_error) return {};
+    // An error may quote an address, which has no place to wrap: every word
+    // too long for the sheet is shortened as an address is.
+    QStringList words = m_error->split(QLatin1Char(' '));
+    for (QString& word : words)
+        word = elided(word);
+    return words.join(QLatin1Char(' '));
 }
 
 QString ExtractSheetModel::noScreenshotText(PageSnapshot::Failure failure) {
@@ -286,25 +317,15 @@ void ExtractSheetModel::loadPicture(std::function<QImage()> decode, const QStrin
     const quint64 generation = ++m_loadGeneration;
     m_loading = true;
     emit changed();
-    std::weak_ptr<ExtractSheetModel*> alive = m_alive;
-    QThreadPool::globalInstance()->start([decode = std::move(decode), name, generation, alive] {
-        QImage image = decode();
-        // Back on the main thread; the sheet may have closed meanwhile.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, generation, name, image = std::move(image)] {
-                const auto model = alive.lock();
-                if (!model) return;
-                ExtractSheetModel& self = **model;
-                if (generation != self.m_loadGeneration || self.m_ended) return;
-                self.m_loading = false;
-                if (image.isNull()) {
-                    emit self.changed();
-                    return;
-                }
-                self.setPicture(image, name);
-            },
-            Qt::QueuedConnection);
+    // Back on the main thread unless the sheet has ended meanwhile.
+    ExtractionWork::run(m_cancel, std::move(decode), [this, generation, name](QImage image) {
+        if (generation != m_loadGeneration || m_ended) return;
+        m_loading = false;
+        if (image.isNull()) {
+            emit changed();
+            return;
+        }
+        setPicture(image, name);
     });
 }
 
@@ -328,20 +349,18 @@ void ExtractSheetModel::extract() {
     m_extracting = true;
     emit changed();
     const PaletteExtractor::Options options(int(m_count), m_mode, m_ignoreBackground, 0.02, 24000);
-    std::weak_ptr<ExtractSheetModel*> alive = m_alive;
-    QThreadPool::globalInstance()->start([picture = *picture, options, generation, alive] {
-        std::vector<PaletteExtractor::Extracted> result;
-        if (const auto pixels = ImagePixels::make(picture, extractionSide))
-            result = PaletteExtractor::extract(pixels->pixels(), options);
-        // Back on the main thread; the sheet may have closed meanwhile.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, generation, result = std::move(result)]() mutable {
-                if (const auto model = alive.lock())
-                    (*model)->publishExtraction(generation, std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    ExtractionWork::run(
+        m_cancel,
+        [picture = *picture, options, cancel = m_cancel] {
+            std::vector<PaletteExtractor::Extracted> result;
+            const auto pixels = ImagePixels::make(picture, extractionSide);
+            if (pixels && !cancel.isSet()) result = PaletteExtractor::extract(pixels->pixels(), options);
+            return result;
+        },
+        // Back on the main thread unless the sheet has ended meanwhile.
+        [this, generation](std::vector<PaletteExtractor::Extracted> result) {
+            publishExtraction(generation, std::move(result));
+        });
 }
 
 void ExtractSheetModel::publishExtraction(quint64 generation,
@@ -359,6 +378,11 @@ void ExtractSheetModel::publishExtraction(quint64 generation,
 void ExtractSheetModel::fetchWebsite() {
     QString text = m_urlText.trimmed();
     if (!text.contains(QStringLiteral("://"))) text.prepend(QStringLiteral("https://"));
+    if (const std::optional<QString> problem = hostProblem(text)) {
+        m_error = *problem;
+        emit changed();
+        return;
+    }
     const QUrl url(text);
     if (!url.isValid() || url.host().isEmpty()) {
         m_error = badAddress;
@@ -512,6 +536,7 @@ void ExtractSheetModel::cancel() {
 
 void ExtractSheetModel::abandonWork() {
     m_ended = true;
+    m_cancel.set();
     ++m_generation;
     ++m_fetchGeneration;
     m_fetch.reset();

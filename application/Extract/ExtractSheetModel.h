@@ -4,8 +4,10 @@
 // source (image, camera photo or website), the proposal of colours with the
 // ones left out, the settings that drive the extraction, and creating the
 // palette. Views read it and call it; it knows no widget. Main thread only;
-// the clustering runs on a pool thread and comes back here to publish.
+// decoding and clustering run as extraction work (ExtractionWork) and come
+// back here to publish.
 
+#include "Extract/ExtractionWork.h"
 #include "Extract/WebsiteFetching.h"
 #include "Palettes/Palette.h"
 #include "Palettes/PaletteExtractor.h"
@@ -36,6 +38,12 @@ public:
     static QString label(Source source); // "Image", "Camera", "Website"
     static QString label(WebTab tab);    // "Stylesheet", "Rendered"
     static inline const QString badAddress = QStringLiteral("That doesn't look like a web address.");
+    // An address whose host is longer than a host name can be: in all, or
+    // in one of its parts between dots.
+    static inline const QString hostTooLong =
+        QStringLiteral("That address's host name is too long: a host name has at most 253 characters.");
+    static inline const QString hostLabelTooLong = QStringLiteral(
+        "That address's host name has a part too long: each part between dots has at most 63 characters.");
     static inline const QString cameraImageName = QStringLiteral("Camera");
 
     ExtractSheetModel(AppState& state, WebsiteFetcher fetcher, ExtractRequest request,
@@ -60,6 +68,12 @@ public:
     const QSet<QString>& excluded() const { return m_excluded; }
     bool working() const { return m_loading || m_extracting || m_fetching; }
     const std::optional<QString>& error() const { return m_error; }
+    // The error as the sheet shows it, each word too long to wrap (an
+    // address) shortened with elided(); empty without one.
+    QString errorText() const;
+    // A long address (past 60 characters) as its start, "…" and its end,
+    // which hold the host and the file name: it fits the sheet's width.
+    static QString elided(const QString& address);
     bool dropTargeted() const { return m_dropTargeted; }
     const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
     WebTab webTab() const { return m_webTab; }
@@ -166,8 +180,11 @@ private:
     quint64 m_generation = 0;
     std::unique_ptr<WebsiteFetchHandle> m_fetch;
     quint64 m_fetchGeneration = 0;
-    // Pool results reach the model only while it lives.
+    // A fetch's completion reaches the model only while it lives.
     std::shared_ptr<ExtractSheetModel*> m_alive;
+    // Set when the sheet ends (Cancel, Create, closing): decoding and
+    // clustering under way stop, and hand their results to no one.
+    ExtractionWork::Cancel m_cancel;
     bool m_ended = false;
 };
 

@@ -1,10 +1,7 @@
 #include "StylesheetCrawl.h"
 
+#include "Extract/TextEncoding.h"
 #include "Extract/WebsiteScan.h"
-
-#include <QCoreApplication>
-#include <QRunnable>
-#include <QThreadPool>
 
 namespace tessik {
 namespace {
@@ -12,21 +9,6 @@ namespace {
 bool isWeb(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// Runs `work` on a pool thread and hands its result to `then` on the main
-// thread, unless `alive` has turned false by then.
-template <typename Work, typename Then>
-void offMainThread(const std::shared_ptr<bool>& alive, Work work, Then then) {
-    QThreadPool::globalInstance()->start([alive, work = std::move(work), then = std::move(then)]() mutable {
-        auto result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [alive, result = std::move(result), then = std::move(then)]() mutable {
-                if (*alive) then(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 using LeftOutSheet = WebsiteColors::LeftOutSheet;
@@ -111,7 +93,7 @@ StylesheetCrawl::StylesheetCrawl(HTTPClient& http, WebsiteColors::Limits limits,
 }
 
 StylesheetCrawl::~StylesheetCrawl() {
-    *m_alive = false;
+    m_cancel.set();
 }
 
 HTTPClient::Request StylesheetCrawl::request(const QUrl& url) const {
@@ -158,12 +140,14 @@ void StylesheetCrawl::pageAnswered(const QUrl& requested, const HTTPClient::Answ
         return fail(WebsiteColors::badResponseDescription(answer.status));
     const QUrl base = answer.url.isValid() && !answer.url.isEmpty() ? answer.url : requested;
     m_pageIsLocalAddress = m_pageIsLocal ? m_pageIsLocal(answer) : answer.local;
-    offMainThread(
-        m_alive,
-        [body = answer.body, contentType = answer.contentType, base] {
+    ExtractionWork::run(
+        m_cancel,
+        [body = answer.body, contentType = answer.contentType, base, cancel = m_cancel] {
             PageScan scan;
-            const WebsiteScan::Decoded page = WebsiteScan::decodePage(body, contentType);
+            const TextEncoding::Decoded page = TextEncoding::decodePage(body, contentType);
+            if (cancel.isSet()) return scan;
             scan.css = WebsiteScan::pageCSS(page.text);
+            if (cancel.isSet()) return scan;
             scan.links = WebsiteScan::stylesheetLinks(page.text, base);
             scan.encoding = page.encoding;
             return scan;
@@ -242,12 +226,13 @@ void StylesheetCrawl::sheetAnswered(const std::shared_ptr<Sheet>& sheet, const H
     }
     sheet->size = answer.body.size();
     // Imports resolve against the address requested, not where a redirect led.
-    offMainThread(
-        m_alive,
+    ExtractionWork::run(
+        m_cancel,
         [body = answer.body, contentType = answer.contentType, referrer = sheet->referrerEncoding,
-         requested = sheet->url, notWhole] {
+         requested = sheet->url, notWhole, cancel = m_cancel] {
             SheetScan scan;
-            if (auto decoded = WebsiteScan::decodeStylesheet(body, contentType, referrer)) {
+            if (auto decoded = TextEncoding::decodeStylesheet(body, contentType, referrer)) {
+                if (cancel.isSet()) return scan;
                 scan.imports = WebsiteScan::imports(decoded->text, requested);
                 scan.text = std::move(decoded->text);
                 scan.encoding = std::move(decoded->encoding);

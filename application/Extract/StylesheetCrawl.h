@@ -11,7 +11,8 @@
 // read it as that body (a head the snapshot's strict reader refuses or
 // reads otherwise), it failed, took too long, was too large, or stopped
 // partway (what arrived of it is taken). The text scans run off the main
-// thread; everything else, and the completion, on it.
+// thread (ExtractionWork, stopped when the crawl goes); everything else, and
+// the completion, on it.
 //
 // The crawl is the same as one made a request at a time, only quicker: it
 // runs in one HTTP session, and the next few addresses of its queue are
@@ -23,6 +24,7 @@
 // sheet's imports go to the back; and one requested with more room than it
 // turns out to have is skipped as it would have been refused.
 
+#include "Extract/ExtractionWork.h"
 #include "Extract/WebsiteColors.h"
 #include "Platform/HTTPClient.h"
 
@@ -96,9 +98,9 @@ private:
     QList<Queued> m_queue;
     QSet<QString> m_visited;
     int m_requests = 0; // stylesheets taken from the queue (requested or skipped)
-    // Read on the main thread only: false once the crawl is gone, so a scan
-    // that ends later hands its result to no one.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Set once the crawl is gone: a scan under way stops between its steps,
+    // and one that ends later hands its result to no one.
+    ExtractionWork::Cancel m_cancel;
 };
 
 } // namespace tessik

@@ -1,6 +1,7 @@
 #include "TextEncoding.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <array>
 #include <unicode/ucnv.h>
@@ -143,6 +144,33 @@ QString withQt(QByteArrayView bytes, QStringConverter::Encoding encoding) {
     return decoder.decode(bytes);
 }
 
+// A browser reads an odd byte at the end of UTF-16 as U+FFFD.
+QString utf16(QByteArrayView bytes, QStringConverter::Encoding encoding) {
+    if (bytes.size() % 2 == 0) return withQt(bytes, encoding);
+    return withQt(bytes.chopped(1), encoding) + QChar(QChar::ReplacementCharacter);
+}
+
+// Every unpaired surrogate as U+FFFD. Qt's UTF-16 decoder passes each code
+// unit through, paired or not, and text with an unpaired one is no text to
+// the pattern matching that reads it next: not one pattern would match.
+QString valid(QString text) {
+    const qsizetype n = text.size();
+    const QChar* units = text.constData();
+    qsizetype i = 0;
+    // Most text has none: it is handed back as it is, unshared.
+    while (i < n && !units[i].isSurrogate())
+        ++i;
+    if (i == n) return text;
+    QChar* unit = text.data();
+    for (; i < n; ++i) {
+        if (unit[i].isHighSurrogate() && i + 1 < n && unit[i + 1].isLowSurrogate())
+            ++i;
+        else if (unit[i].isSurrogate())
+            unit[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // The other legacy encodings, through ICU's converter of the same name.
 // Bytes a converter has no character for become U+FFFD.
 std::optional<QString> withICU(QByteArrayView bytes, const QByteArray& encoding) {
@@ -177,14 +205,12 @@ QString asciiOnly(QByteArrayView bytes) {
     });
 }
 
-} // namespace
-
-std::optional<QByteArray> forLabel(QByteArrayView label) {
-    const QByteArray key = trimmed(label).toByteArray().toLower();
-    const auto found = labelTable().constFind(key);
-    if (found == labelTable().constEnd()) return std::nullopt;
-    return *found;
-}
+// The encoding a byte order mark at the start of `bytes` gives, and the
+// mark's length; nullopt without one.
+struct ByteOrderMark {
+    QByteArray encoding;
+    qsizetype length = 0;
+};
 
 std::optional<ByteOrderMark> byteOrderMark(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return ByteOrderMark{"UTF-8", 3};
@@ -193,18 +219,108 @@ std::optional<ByteOrderMark> byteOrderMark(QByteArrayView bytes) {
     return std::nullopt;
 }
 
+// The encodings whose text holds NUL bytes.
 bool isUTF16(const QByteArray& encoding) {
     return encoding == "UTF-16LE" || encoding == "UTF-16BE";
 }
 
+// The encoding the charset of a Content-Type names, if any it names.
+std::optional<QByteArray> labelled(QByteArrayView contentType) {
+    const QByteArray charset = charsetParameter(contentType);
+    if (charset.isEmpty()) return std::nullopt;
+    return forLabel(charset);
+}
+
+// The label of an @charset rule that is the sheet's very first bytes, in
+// the one form that counts: `@charset "label";`.
+std::optional<QByteArray> charsetRule(QByteArrayView bytes) {
+    static constexpr QByteArrayView opening("@charset \"");
+    if (!bytes.startsWith(opening)) return std::nullopt;
+    const QByteArrayView rest =
+        bytes.sliced(opening.size()).first(qMin<qsizetype>(bytes.size(), 1024) - opening.size());
+    const qsizetype quote = rest.indexOf('"');
+    if (quote < 0 || !rest.sliced(quote).startsWith("\";")) return std::nullopt;
+    return rest.first(quote).toByteArray();
+}
+
+// The encoding a meta tag among the page's first 1024 bytes declares, as its
+// own charset attribute or inside http-equiv's content.
+std::optional<QByteArray> metaCharset(const QByteArray& page) {
+    static const QRegularExpression pattern = [] {
+        QRegularExpression made(QStringLiteral(R"RE(<meta\s[^>]*?charset\s*=\s*["']?\s*([^\s"';>/]+))RE"),
+                                QRegularExpression::UseUnicodePropertiesOption |
+                                    QRegularExpression::CaseInsensitiveOption);
+        made.optimize();
+        return made;
+    }();
+    const QRegularExpressionMatch meta = pattern.match(QString::fromLatin1(page.left(1024)));
+    if (!meta.hasMatch()) return std::nullopt;
+    return forLabel(meta.captured(1).toLatin1());
+}
+
+} // namespace
+
+Decoded decodePage(const QByteArray& bytes, QByteArrayView contentType) {
+    if (const auto mark = byteOrderMark(bytes))
+        return {*decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding), mark->encoding};
+    std::optional<QByteArray> encoding = labelled(contentType);
+    if (!encoding) {
+        encoding = metaCharset(bytes);
+        // A page cannot say from inside that it is UTF-16: it reads as ASCII.
+        if (encoding && isUTF16(*encoding)) encoding = QByteArray("UTF-8");
+        if (encoding == "x-user-defined") encoding = QByteArray("windows-1252");
+    }
+    if (encoding) {
+        // A page in an encoding no browser decodes shows nothing.
+        return {decode(bytes, *encoding).value_or(QString()), *encoding};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return {valid(std::move(text)), "UTF-8"};
+    return {windows1252(bytes), "windows-1252"};
+}
+
+std::optional<Decoded> decodeStylesheet(const QByteArray& bytes, QByteArrayView contentType,
+                                        const QByteArray& referrerEncoding) {
+    QByteArrayView body = bytes;
+    std::optional<QByteArray> encoding;
+    if (const auto mark = byteOrderMark(body)) {
+        encoding = mark->encoding;
+        body = body.sliced(mark->length);
+    }
+    if (!encoding) encoding = labelled(contentType);
+    if (!encoding) {
+        if (const auto label = charsetRule(body)) {
+            encoding = forLabel(*label);
+            // A sheet that can say so in ASCII is not UTF-16.
+            if (encoding && isUTF16(*encoding)) encoding = QByteArray("UTF-8");
+        }
+    }
+    if (!encoding && !referrerEncoding.isEmpty()) encoding = referrerEncoding;
+    if (!encoding) encoding = QByteArray("UTF-8");
+    // No stylesheet in a byte-wide encoding holds a NUL: such bytes are
+    // compressed or no text at all.
+    if (!isUTF16(*encoding) && body.contains('\0')) return std::nullopt;
+    auto text = decode(body, *encoding);
+    if (!text) return std::nullopt;
+    return Decoded{std::move(*text), *encoding};
+}
+
+std::optional<QByteArray> forLabel(QByteArrayView label) {
+    const QByteArray key = trimmed(label).toByteArray().toLower();
+    const auto found = labelTable().constFind(key);
+    if (found == labelTable().constEnd()) return std::nullopt;
+    return *found;
+}
+
 std::optional<QString> decode(QByteArrayView bytes, const QByteArray& encoding) {
-    if (encoding == "UTF-8") return withQt(bytes, QStringConverter::Utf8);
-    if (encoding == "UTF-16LE") return withQt(bytes, QStringConverter::Utf16LE);
-    if (encoding == "UTF-16BE") return withQt(bytes, QStringConverter::Utf16BE);
+    if (encoding == "UTF-8") return valid(withQt(bytes, QStringConverter::Utf8));
+    if (encoding == "UTF-16LE") return valid(utf16(bytes, QStringConverter::Utf16LE));
+    if (encoding == "UTF-16BE") return valid(utf16(bytes, QStringConverter::Utf16BE));
     if (encoding == "windows-1252") return windows1252(bytes);
     if (encoding == "x-user-defined") return userDefined(bytes);
     if (encoding == "replacement") return std::nullopt;
-    if (auto text = withICU(bytes, encoding)) return text;
+    if (auto text = withICU(bytes, encoding)) return valid(std::move(*text));
     return asciiOnly(bytes);
 }
 

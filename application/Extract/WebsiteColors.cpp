@@ -1,10 +1,10 @@
 #include "WebsiteColors.h"
 
+#include "Extract/ExtractionWork.h"
 #include "Extract/StylesheetCrawl.h"
 #include "Platform/Network.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 namespace tessik::WebsiteColors {
 namespace {
@@ -23,7 +23,7 @@ public:
     Fetch(const Services& services, const Limits& limits, WebsiteFetchCompletion done)
         : m_services(services), m_limits(limits), m_done(std::move(done)) {}
 
-    ~Fetch() override { *m_alive = false; }
+    ~Fetch() override { m_cancel.set(); }
 
     void start(const QUrl& address) {
         // Credentials written into the address are never offered to the site.
@@ -60,19 +60,18 @@ private:
         }
         auto gathered = std::get<StylesheetCrawl::Gathered>(std::move(outcome));
         m_leftOutSheets = std::move(gathered.leftOutSheets);
-        // Counting the colours of up to all the CSS allowed is kept off the main thread too.
-        QThreadPool::globalInstance()->start([alive = m_alive, this, css = std::move(gathered.css)] {
-            auto entries = CSSColorCensus::census(css);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [alive, this, entries = std::move(entries)]() mutable {
-                    if (!*alive) return;
-                    m_entries = std::move(entries);
-                    m_counted = true;
-                    completeIfReady();
-                },
-                Qt::QueuedConnection);
-        });
+        // Counting the colours of up to all the CSS allowed is kept off the
+        // main thread too, and stops when the fetch is dropped.
+        ExtractionWork::run(
+            m_cancel,
+            [css = std::move(gathered.css), cancelled = m_cancel.check()] {
+                return CSSColorCensus::census(css, cancelled);
+            },
+            [this](std::vector<CSSColorCensus::Entry> entries) {
+                m_entries = std::move(entries);
+                m_counted = true;
+                completeIfReady();
+            });
     }
 
     void completeIfReady() {
@@ -87,8 +86,8 @@ private:
         m_delivered = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [alive = m_alive, done = std::move(m_done), outcome = std::move(outcome)] {
-                if (*alive && done) done(outcome);
+            [cancel = m_cancel, done = std::move(m_done), outcome = std::move(outcome)] {
+                if (!cancel.isSet() && done) done(outcome);
             },
             Qt::QueuedConnection);
     }
@@ -105,7 +104,9 @@ private:
     bool m_counted = false;
     bool m_snapshotDone = false;
     bool m_delivered = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Set when the fetch is dropped: the census stops, and nothing of the
+    // fetch is handed on.
+    ExtractionWork::Cancel m_cancel;
 };
 
 } // namespace

@@ -1,16 +1,19 @@
 #include "WebsiteScan.h"
 
-#include "Extract/TextEncoding.h"
-
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace tessik::WebsiteScan {
 namespace {
 
 // The patterns as the fetch has always used them. `\s` is Unicode white
-// space; `[\s\S]*?` matches across lines, shortest first. Only the import
-// pattern is case-sensitive: an upper-case @IMPORT is not followed.
+// space. Only the import pattern is case-sensitive: an upper-case @IMPORT is
+// not followed. A style block and a link tag are found a piece at a time
+// (their opening, the first ">" after it, what they must hold), in one pass
+// over the page, not with one pattern from "<" to the end: such a pattern
+// searches the rest of the page again from every opening that has no end,
+// which on a page of openings alone takes time growing with the square of
+// its size. (Each search of its own would check the text after it anew too:
+// one pass over the matches checks it once.)
 struct Patterns {
     static QRegularExpression make(const char* pattern, bool caseInsensitive) {
         QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
@@ -20,15 +23,14 @@ struct Patterns {
         return expression;
     }
 
-    const QRegularExpression link = make(R"RE(<link[^>]+rel=["']?(?:stylesheet|preload)["']?[^>]*>)RE", true);
+    const QRegularExpression linkOpening = make(R"RE(<link)RE", true);
+    const QRegularExpression stylesheetRel = make(R"RE(rel=["']?(?:stylesheet|preload))RE", true);
     const QRegularExpression href = make(R"RE(href=["']([^"']+)["'])RE", true);
     const QRegularExpression asStyle = make(R"RE(as=["']style["'])RE", true);
-    const QRegularExpression style = make(R"RE(<style[^>]*>([\s\S]*?)</style>)RE", true);
+    // An opening (first group) or a closing (second group) of a style block.
+    const QRegularExpression styleTag = make(R"RE((<style)|(</style>))RE", true);
     const QRegularExpression inlineStyle = make(R"RE(style=["']([^"']*)["'])RE", true);
     const QRegularExpression import = make(R"RE(@import\s+(?:url\()?["']?([^"')\s;]+))RE", false);
-    // A meta tag's charset, as its own attribute or inside http-equiv's content.
-    const QRegularExpression metaCharset =
-        make(R"RE(<meta\s[^>]*?charset\s*=\s*["']?\s*([^\s"';>/]+))RE", true);
 };
 
 const Patterns& patterns() {
@@ -38,85 +40,28 @@ const Patterns& patterns() {
 
 } // namespace
 
-namespace {
-
-std::optional<QByteArray> labelled(QByteArrayView contentType) {
-    const QByteArray charset = TextEncoding::charsetParameter(contentType);
-    if (charset.isEmpty()) return std::nullopt;
-    return TextEncoding::forLabel(charset);
-}
-
-// The label of an @charset rule that is the sheet's very first bytes, in
-// the one form that counts: `@charset "label";`.
-std::optional<QByteArray> charsetRule(QByteArrayView bytes) {
-    static constexpr QByteArrayView opening("@charset \"");
-    if (!bytes.startsWith(opening)) return std::nullopt;
-    const QByteArrayView rest =
-        bytes.sliced(opening.size()).first(qMin<qsizetype>(bytes.size(), 1024) - opening.size());
-    const qsizetype quote = rest.indexOf('"');
-    if (quote < 0 || !rest.sliced(quote).startsWith("\";")) return std::nullopt;
-    return rest.first(quote).toByteArray();
-}
-
-} // namespace
-
-Decoded decodePage(const QByteArray& bytes, QByteArrayView contentType) {
-    if (const auto mark = TextEncoding::byteOrderMark(bytes))
-        return {*TextEncoding::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding),
-                mark->encoding};
-    std::optional<QByteArray> encoding = labelled(contentType);
-    if (!encoding) {
-        const QString start = QString::fromLatin1(bytes.left(1024));
-        const QRegularExpressionMatch meta = patterns().metaCharset.match(start);
-        if (meta.hasMatch()) {
-            encoding = TextEncoding::forLabel(meta.captured(1).toLatin1());
-            // A page cannot say from inside that it is UTF-16: it reads as ASCII.
-            if (encoding && TextEncoding::isUTF16(*encoding)) encoding = QByteArray("UTF-8");
-            if (encoding == "x-user-defined") encoding = QByteArray("windows-1252");
-        }
-    }
-    if (encoding) {
-        // A page in an encoding no browser decodes shows nothing.
-        return {TextEncoding::decode(bytes, *encoding).value_or(QString()), *encoding};
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return {std::move(text), "UTF-8"};
-    return {*TextEncoding::decode(bytes, "windows-1252"), "windows-1252"};
-}
-
-std::optional<Decoded> decodeStylesheet(const QByteArray& bytes, QByteArrayView contentType,
-                                        const QByteArray& referrerEncoding) {
-    QByteArrayView body = bytes;
-    std::optional<QByteArray> encoding;
-    if (const auto mark = TextEncoding::byteOrderMark(body)) {
-        encoding = mark->encoding;
-        body = body.sliced(mark->length);
-    }
-    if (!encoding) encoding = labelled(contentType);
-    if (!encoding) {
-        if (const auto label = charsetRule(body)) {
-            encoding = TextEncoding::forLabel(*label);
-            // A sheet that can say so in ASCII is not UTF-16.
-            if (encoding && TextEncoding::isUTF16(*encoding)) encoding = QByteArray("UTF-8");
-        }
-    }
-    if (!encoding && !referrerEncoding.isEmpty()) encoding = referrerEncoding;
-    if (!encoding) encoding = QByteArray("UTF-8");
-    // No stylesheet in a byte-wide encoding holds a NUL: such bytes are
-    // compressed or no text at all.
-    if (!TextEncoding::isUTF16(*encoding) && body.contains('\0')) return std::nullopt;
-    auto text = TextEncoding::decode(body, *encoding);
-    if (!text) return std::nullopt;
-    return Decoded{std::move(*text), *encoding};
-}
-
 QString pageCSS(const QString& page) {
     const Patterns& re = patterns();
     QString css;
-    for (auto it = re.style.globalMatch(page); it.hasNext();) {
-        css += it.next().capturedView(1);
-        css += QLatin1Char('\n');
+    // A block is "<style", anything up to the first ">", its content, and the
+    // first "</style>" after that. One pass over the openings and closings in
+    // the order of the page; with no ">" ahead, no later opening has one either.
+    qsizetype contentStart = -1; // of the block open, if one is
+    qsizetype searched = 0;      // where no opening can start a block any more
+    for (auto it = re.styleTag.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        if (tag.capturedStart(0) < searched) continue;
+        if (contentStart < 0) {
+            if (tag.capturedLength(1) == 0) continue; // a closing with no block open
+            const qsizetype end = page.indexOf(QLatin1Char('>'), tag.capturedEnd(0));
+            if (end < 0) break;
+            contentStart = searched = end + 1;
+        } else if (tag.capturedLength(2) > 0) {
+            css += QStringView(page).mid(contentStart, tag.capturedStart(0) - contentStart);
+            css += QLatin1Char('\n');
+            contentStart = -1;
+            searched = tag.capturedEnd(0);
+        }
     }
     for (auto it = re.inlineStyle.globalMatch(page); it.hasNext();) {
         css += QLatin1String("x{");
@@ -129,8 +74,22 @@ QString pageCSS(const QString& page) {
 QList<QUrl> stylesheetLinks(const QString& page, const QUrl& base) {
     const Patterns& re = patterns();
     QList<QUrl> links;
-    for (auto it = re.link.globalMatch(page); it.hasNext();) {
-        const QString tag = it.next().captured(0);
+    // A tag is "<link", at least one character, up to the first ">"; it is a
+    // stylesheet's when a rel of stylesheet or preload follows that first
+    // character. An opening inside a tag ends at the same ">" and holds no
+    // more than the tag: the search goes on past it.
+    qsizetype searched = 0;
+    for (auto it = re.linkOpening.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch opening = it.next();
+        if (opening.capturedStart(0) < searched) continue;
+        const qsizetype opened = opening.capturedEnd(0);
+        const qsizetype end = page.indexOf(QLatin1Char('>'), opened);
+        if (end < 0) break;
+        searched = end;
+        if (end == opened ||
+            !re.stylesheetRel.match(QStringView(page).mid(opened + 1, end - opened - 1)).hasMatch())
+            continue;
+        const QString tag = page.mid(opening.capturedStart(0), end + 1 - opening.capturedStart(0));
         if (!re.asStyle.match(tag).hasMatch() &&
             !tag.contains(QLatin1String("stylesheet"), Qt::CaseInsensitive))
             continue;

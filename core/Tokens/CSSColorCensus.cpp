@@ -1,6 +1,7 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include "Color/CSSColorParser.h"
+#include "Tokens/CustomPropertyScan.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -13,7 +14,6 @@ namespace {
 
 struct Expressions {
     QRegularExpression literal;
-    QRegularExpression property;
     QRegularExpression use;
 };
 
@@ -29,11 +29,9 @@ const Expressions& expressions() {
                 QStringLiteral(
                     R"(#[0-9a-fA-F]{3,8}\b|\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\((?:[^()]|\([^()]*\))*\))"),
                 unicode),
-            QRegularExpression(QStringLiteral(R"(--([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);)"), unicode),
             QRegularExpression(QStringLiteral(R"(var\(\s*--([A-Za-z0-9_-]+))"), unicode),
         };
         e.literal.optimize();
-        e.property.optimize();
         e.use.optimize();
         return e;
     }();
@@ -48,6 +46,28 @@ QString trimmedOfSpacesAndTabs(const QString& text) {
     while (end > start && blank(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+// The text with each comment as one space. A comment left open runs to the
+// end of the text and is kept as text, as is what follows it: no comment
+// closes after it. One pass, where a pattern matching comments lazily would
+// search the rest of the text again from each "/*".
+QString withoutComments(const QString& text) {
+    qsizetype open = text.indexOf(QLatin1String("/*"));
+    if (open < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(QLatin1String("*/"), open + 2);
+        if (close < 0) break;
+        out += QStringView(text).mid(from, open - from);
+        out += QLatin1Char(' ');
+        from = close + 2;
+        open = text.indexOf(QLatin1String("/*"), from);
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 // A "#" literal followed (past spaces) by one of these is an id selector, not a colour.
@@ -82,23 +102,25 @@ std::size_t qHash(const Entry& entry, std::size_t seed) noexcept {
     return h;
 }
 
-std::vector<Entry> census(const QString& input) {
+std::vector<Entry> census(const QString& input, const std::function<bool()>& cancelled) {
     const Expressions& re = expressions();
-    QString text = input;
-    text.replace(QRegularExpression(QStringLiteral(R"(/\*[\s\S]*?\*/)"), unicode), QStringLiteral(" "));
+    auto stop = [&cancelled] { return cancelled && cancelled(); };
+    const QString text = withoutComments(input);
+    if (stop()) return {};
 
     QHash<QString, QString> values;
     QStringList declared;
-    for (auto it = re.property.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        values.insert(name, trimmedOfSpacesAndTabs(m.captured(2)));
-        declared.push_back(name);
+    for (CustomPropertyScan::Declaration& d :
+         CustomPropertyScan::declarations(text, CustomPropertyScan::Names::ascii, cancelled)) {
+        values.insert(d.name, trimmedOfSpacesAndTabs(d.value));
+        declared.push_back(std::move(d.name));
     }
+    if (stop()) return {};
 
     QHash<QString, Counted> resolved;
     QStringList resolvedOrder;
     for (const QString& name : declared) {
+        if (stop()) return {};
         if (resolved.contains(name)) continue;
         QString value = values.value(name);
         if (value.startsWith(QLatin1String("var("))) {
@@ -128,6 +150,7 @@ std::vector<Entry> census(const QString& input) {
     // Stylesheets repeat the same few literals many times; parse each text once.
     QHash<QString, std::optional<Counted>> parsedLiterals;
     for (auto it = re.literal.globalMatch(text); it.hasNext();) {
+        if (stop()) return {};
         const QRegularExpressionMatch m = it.next();
         const QString literal = m.captured(0);
         auto parsed = parsedLiterals.constFind(literal);
@@ -143,6 +166,7 @@ std::vector<Entry> census(const QString& input) {
     }
 
     for (auto it = re.use.globalMatch(text); it.hasNext();) {
+        if (stop()) return {};
         const auto found = resolved.constFind(it.next().captured(1));
         if (found != resolved.constEnd()) count(*found);
     }

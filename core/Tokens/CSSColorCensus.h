@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tessik::CSSColorCensus {
@@ -23,8 +24,10 @@ struct Entry {
 
 std::size_t qHash(const Entry& entry, std::size_t seed = 0) noexcept;
 
-// Ordered by count, larger first, then by six-digit hex ascending. Never fails.
-std::vector<Entry> census(const QString& text);
+// Ordered by count, larger first, then by six-digit hex ascending. Never
+// fails. Time linear in the text. Between its steps the census asks
+// `cancelled` (when given) and, once it says so, ends with no entries.
+std::vector<Entry> census(const QString& text, const std::function<bool()>& cancelled = {});
 
 // At most `count` colours with their shares of the remaining counts.
 std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,

@@ -1,4 +1,5 @@
 #include "Extract/ExtractSheetModel.h"
+#include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace tessik {
@@ -47,7 +47,7 @@ protected:
     static bool settled(ExtractSheetModel& model) { return !model.working() && !model.extracted().empty(); }
     // Lets every pool extraction finish and its answer reach the main thread.
     static void drainExtractions() {
-        QThreadPool::globalInstance()->waitForDone();
+        ExtractionWork::waitForDone();
         QCoreApplication::processEvents();
     }
     QString saveTemporaryImage(const QString& name, const QImage& image) {
@@ -89,13 +89,22 @@ TEST_F(ExtractModelTest, FetchNormalisesTheAddressOrRejectsIt) {
     struct Case {
         QString typed;
         std::optional<QString> fetched; // none: rejected
+        QString error = ExtractSheetModel::badAddress;
     };
+    // A host as long as a host name can be, in all and in its parts.
+    const QString longest =
+        QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' + QString(61, u'd');
     const Case cases[] = {
         {QStringLiteral("  example.com \n"), QStringLiteral("https://example.com")},
         {QStringLiteral("http://127.0.0.1:8080/page.html"),
          QStringLiteral("http://127.0.0.1:8080/page.html")},
         {QStringLiteral("   "), std::nullopt},
         {QStringLiteral("https://"), std::nullopt},
+        {longest, QStringLiteral("https://") + longest},
+        {longest + u'.', QStringLiteral("https://") + longest + u'.'},
+        {longest + u'e', std::nullopt, ExtractSheetModel::hostTooLong},
+        {QString(48799, u'x') + QStringLiteral(".test"), std::nullopt, ExtractSheetModel::hostTooLong},
+        {QString(64, u'x') + QStringLiteral(".test"), std::nullopt, ExtractSheetModel::hostLabelTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -111,7 +120,7 @@ TEST_F(ExtractModelTest, FetchNormalisesTheAddressOrRejectsIt) {
             EXPECT_FALSE(model->error());
         } else {
             EXPECT_TRUE(fetcher.fetches.isEmpty());
-            EXPECT_EQ(model->error(), ExtractSheetModel::badAddress);
+            EXPECT_EQ(model->error(), c.error);
             EXPECT_EQ(model->urlText(), c.typed); // the field keeps what was typed
             EXPECT_FALSE(model->working());
         }

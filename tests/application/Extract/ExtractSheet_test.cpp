@@ -290,6 +290,29 @@ TEST_F(ExtractSheetTest, Screenshots) {
 // website view is shown (the source tabs stay put), the chosen source stands
 // out, "Name colors" and every other box can be seen, and no text runs past
 // its widget.
+// An address too long to show whole: the sheet keeps its width, and a host
+// longer than a host name can be is refused in words.
+TEST_F(ExtractSheetTest, ALongAddressLeavesTheSheetItsWidth) {
+    QString host;
+    while (host.size() < 48799)
+        host += QString(63, u'a') + u'.';
+    host.truncate(48799);
+    open({.source = Source::website, .url = QUrl(QStringLiteral("http://") + host + u'/')});
+    screenshot(QStringLiteral("extract-long-host.png"));
+    EXPECT_TRUE(fetcher.fetches.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("extractError")), ExtractSheetModel::hostTooLong);
+    EXPECT_EQ(sheet->width(), ExtractSheet::sheetWidth);
+
+    // A failure that quotes a long address in its text.
+    open({.source = Source::website,
+          .url = QUrl(QStringLiteral("https://example.com/") + QString(5000, u'p'))});
+    fetcher.answer(WebsiteColors::FetchError{QStringLiteral("Could not fetch https://example.com/") +
+                                             QString(5000, u'p') + QStringLiteral(": no answer.")});
+    screenshot(QStringLiteral("extract-long-error.png"));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("extractError"))->isVisible());
+    EXPECT_EQ(sheet->width(), ExtractSheet::sheetWidth);
+}
+
 TEST_F(ExtractSheetTest, KeepsItsWidthAndItsControlsCanBeSeen) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {

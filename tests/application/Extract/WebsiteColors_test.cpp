@@ -42,6 +42,18 @@ struct Rig {
         if (path == "/binary.css")
             return LocalHTTPServer::response(200, "OK", QByteArray("b{color:#00ff00}\0", 17));
         if (path == "/silent") return QByteArray();
+        if (path == "/halves")
+            return LocalHTTPServer::response(200, "OK",
+                                             "<style>a{color:#ff0000}</style>"
+                                             "<link rel=stylesheet href='/site.css'>"
+                                             "<link rel=stylesheet href='/half.css'>");
+        if (path == "/half.css") {
+            // UTF-16 with its byte order mark, ending in the first half of a surrogate pair.
+            const QString sheet = QStringLiteral("d{color:#00ff00}");
+            QByteArray bytes("\xff\xfe");
+            bytes.append(reinterpret_cast<const char*>(sheet.utf16()), sheet.size() * 2);
+            return LocalHTTPServer::response(200, "OK", bytes + QByteArray("\x3d\xd8", 2));
+        }
         return LocalHTTPServer::response(404, "Not Found", "gone");
     }};
     PageSnapshotDouble snapshots;
@@ -119,6 +131,21 @@ TEST(WebsiteColorsTest, ColoursCountedAndThePageImage) {
     EXPECT_EQ(result->leftOutSheets,
               (QList<WebsiteColors::LeftOutSheet>{
                   {mixed.site.url("/binary.css"), WebsiteColors::LeftOutSheet::Why::unreadable}}));
+}
+
+TEST(WebsiteColorsTest, HalfASurrogatePairLosesNoStylesheetColour) {
+    Rig rig;
+    rig.snapshots.answerAtOnce = PageSnapshot::Outcome::failed(PageSnapshot::Failure::timedOut);
+    rig.fetch(rig.site.url("/halves"));
+    ASSERT_TRUE(rig.finished());
+    const auto* result = std::get_if<WebsiteColors::Result>(&*rig.outcome);
+    ASSERT_TRUE(result);
+    QStringList hexes;
+    for (const auto& entry : result->entries)
+        hexes << entry.color.hex().toLower();
+    hexes.sort();
+    EXPECT_EQ(hexes, (QStringList{"0000ff", "00ff00", "ff0000"}));
+    EXPECT_TRUE(result->leftOutSheets.isEmpty());
 }
 
 TEST(WebsiteColorsTest, AFailedFetchEndsTheSnapshotFirst) {

@@ -2,7 +2,10 @@
 
 #include "Extract/WebsiteScan.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace tessik;
 
@@ -80,131 +83,56 @@ TEST(WebsiteScanTest, ImportsOfAStylesheet) {
                            "https://example.test/css/wide-space.css"}));
 }
 
-TEST(WebsiteScanTest, DecodingPagesAndStylesheets) {
-    const QByteArray latin1 = "<style>p{content:'\xe9'}</style>";
-    EXPECT_EQ(WebsiteScan::decodePage(latin1).text, QStringLiteral("<style>p{content:'\u00e9'}</style>"));
-    EXPECT_EQ(WebsiteScan::decodePage("caf\xc3\xa9").text, QStringLiteral("caf\u00e9"));
-    // A sheet with nothing to say of its encoding is UTF-8, its bad bytes U+FFFD.
-    EXPECT_EQ(WebsiteScan::decodeStylesheet(latin1)->text,
-              QStringLiteral("<style>p{content:'\ufffd'}</style>"));
-    EXPECT_EQ(WebsiteScan::decodeStylesheet("a{color:red}")->text, QStringLiteral("a{color:red}"));
-}
-
-} // namespace
-
-namespace {
-
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
-        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
-                           : QByteArray{&low, 1} + QByteArray{&high, 1};
-    }
-    return bytes;
-}
-
-} // namespace
-
-// A stylesheet's encoding as a browser finds it: byte order mark, then the
-// Content-Type's charset, then an exact @charset rule, then what referred to
-// it, else UTF-8; a label no browser knows is passed over.
-TEST(WebsiteScanTest, AStylesheetIsDecodedAsABrowserDecodesIt) {
-    const QString sheet = QStringLiteral("a{content:'\u00e9';color:#e63946}");
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QByteArray contentType;
-        QByteArray referrer;
-        const char16_t* text; // nullptr: not read
-        const char* encoding;
-    } cases[] = {
-        {"UTF-8 mark over the header", "\xEF\xBB\xBF" + sheet.toUtf8(), "text/css; charset=iso-8859-1",
-         "windows-1252", u"a{content:'\u00e9';color:#e63946}", "UTF-8"},
-        {"UTF-16LE mark", "\xFF\xFE" + utf16(sheet, false), "text/css; charset=utf-8", "",
-         u"a{content:'\u00e9';color:#e63946}", "UTF-16LE"},
-        {"UTF-16BE mark", "\xFE\xFF" + utf16(sheet, true), "", "", u"a{content:'\u00e9';color:#e63946}",
-         "UTF-16BE"},
-        {"only the first mark goes",
-         "\xEF\xBB\xBF\xEF\xBB\xBF"
-         "a{}",
-         "", "", u"\ufeffa{}", "UTF-8"},
-        {"UTF-16 by header", utf16(sheet, false), "text/css; charset=utf-16", "",
-         u"a{content:'\u00e9';color:#e63946}", "UTF-16LE"},
-        {"windows-1252 by header", "q{content:'\x93\x80\x94 caf\xe9'}", "text/css; charset=windows-1252", "",
-         u"q{content:'\u201c\u20ac\u201d caf\u00e9'}", "windows-1252"},
-        {"Latin-1 is windows-1252", "q{content:'\x80\x81'}", "text/css;CHARSET=\"Latin1\"", "",
-         u"q{content:'\u20ac\u0081'}", "windows-1252"},
-        {"header over @charset", "@charset \"iso-8859-1\";q{content:'\xc3\xa9'}", "text/css; charset=utf-8",
-         "", u"@charset \"iso-8859-1\";q{content:'\u00e9'}", "UTF-8"},
-        {"@charset", "@charset \"ISO-8859-1\";\n/* caf\xe9 \xa9 2009 */ a{color:#e63946}", "text/css", "",
-         u"@charset \"ISO-8859-1\";\n/* caf\u00e9 \u00a9 2009 */ a{color:#e63946}", "windows-1252"},
-        {"@charset naming UTF-16 means UTF-8", "@charset \"utf-16\";q{content:'\xc3\xa9'}", "",
-         "windows-1252", u"@charset \"utf-16\";q{content:'\u00e9'}", "UTF-8"},
-        {"an @charset in other words is no rule", "@CHARSET \"latin1\";q{content:'\xe9'}", "", "",
-         u"@CHARSET \"latin1\";q{content:'\ufffd'}", "UTF-8"},
-        {"single quotes neither", "@charset 'latin1';q{content:'\xe9'}", "", "",
-         u"@charset 'latin1';q{content:'\ufffd'}", "UTF-8"},
-        {"@charset over the referrer", "@charset \"koi8-r\";q{content:'\xc1'}", "", "windows-1252",
-         u"@charset \"koi8-r\";q{content:'\u0430'}", "KOI8-R"},
-        {"the referrer's", "/* caf\xe9 */a{color:#e63946}", "text/css", "windows-1252",
-         u"/* caf\u00e9 */a{color:#e63946}", "windows-1252"},
-        {"UTF-8 by default, a bad byte as U+FFFD", "a{color:#e63946}/*\xff*/b{color:#1d3557}\xc3", "", "",
-         u"a{color:#e63946}/*\ufffd*/b{color:#1d3557}\ufffd", "UTF-8"},
-        {"an unknown header label passes to @charset", "@charset \"latin1\";q{content:'\xe9'}",
-         "text/css; charset=klingon", "", u"@charset \"latin1\";q{content:'\u00e9'}", "windows-1252"},
-        {"an unknown @charset passes to the referrer", "@charset \"klingon\";q{content:'\xe9'}", "",
-         "windows-1252", u"@charset \"klingon\";q{content:'\u00e9'}", "windows-1252"},
-        {"a multi-byte legacy encoding", "q{content:\"\x95\x5c\"}", "text/css; charset=shift_jis", "",
-         u"q{content:\"\u8868\"}", "Shift_JIS"},
-        {"a NUL in UTF-8", QByteArray("a{color:#e63946}\0", 17), "", "", nullptr, ""},
-        {"a NUL in windows-1252", QByteArray("a{color:#e63946}\0", 17), "text/css; charset=windows-1252", "",
-         nullptr, ""},
-        {"compressed bytes", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd", 13), "", "",
-         nullptr, ""},
-        {"an encoding no browser decodes", "a{color:#e63946}", "text/css; charset=iso-2022-kr", "", nullptr,
-         ""},
+// The style blocks and link tags as single patterns from "<" found them, over
+// random pages of the pieces that open, close and fill them, and of their
+// hostile runs: openings without a ">" or a closing.
+TEST(WebsiteScanTest, BlocksAndLinksAreFoundAsThePatternsFoundThem) {
+    const auto pattern = [](const char* text) {
+        return QRegularExpression(QString::fromLatin1(text), QRegularExpression::UseUnicodePropertiesOption |
+                                                                 QRegularExpression::CaseInsensitiveOption);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto decoded = WebsiteScan::decodeStylesheet(c.bytes, c.contentType, c.referrer);
-        if (!c.text) {
-            EXPECT_FALSE(decoded) << decoded->text.toStdString();
-            continue;
+    const QRegularExpression style = pattern(R"RE(<style[^>]*>([\s\S]*?)</style>)RE");
+    const QRegularExpression link = pattern(R"RE(<link[^>]+rel=["']?(?:stylesheet|preload)["']?[^>]*>)RE");
+    const QRegularExpression href = pattern(R"RE(href=["']([^"']+)["'])RE");
+    const QRegularExpression asStyle = pattern(R"RE(as=["']style["'])RE");
+    const QStringList pieces = {"<style",
+                                "<STYLE",
+                                "</style>",
+                                "</Style>",
+                                ">",
+                                "<",
+                                "<link",
+                                "<LINK ",
+                                " rel=stylesheet",
+                                " rel='preload'",
+                                " as='style'",
+                                " href='/x.css'",
+                                " href=\"/y.css\"",
+                                "a{}",
+                                " ",
+                                "\n"};
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 30);
+    for (int round = 0; round < 4000; ++round) {
+        QString page;
+        for (int i = length(random); i > 0; --i)
+            page += pieces[piece(random)];
+        QString blocks;
+        for (auto it = style.globalMatch(page); it.hasNext();)
+            blocks += it.next().captured(1) + QLatin1Char('\n');
+        // (No piece makes a style attribute: the blocks are all there is.)
+        ASSERT_EQ(WebsiteScan::pageCSS(page), blocks) << page.toStdString();
+        QStringList links;
+        for (auto it = link.globalMatch(page); it.hasNext();) {
+            const QString tag = it.next().captured(0);
+            const auto found = href.match(tag);
+            if (found.hasMatch() && (asStyle.match(tag).hasMatch() ||
+                                     tag.contains(QLatin1String("stylesheet"), Qt::CaseInsensitive)))
+                links << base.resolved(QUrl(found.captured(1))).toString();
         }
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->text, QStringView(c.text).toString());
-        EXPECT_EQ(decoded->encoding, QByteArray(c.encoding));
+        ASSERT_EQ(texts(WebsiteScan::stylesheetLinks(page, base)), links) << page.toStdString();
     }
 }
 
-// A page's encoding as a browser finds it: byte order mark, then the
-// Content-Type's charset, then a meta tag among its first 1024 bytes, else
-// UTF-8 when it reads as such, else windows-1252; its stylesheets take it.
-TEST(WebsiteScanTest, APageIsDecodedAsABrowserDecodesIt) {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QByteArray contentType;
-        const char16_t* text;
-        const char* encoding;
-    } cases[] = {
-        {"UTF-16LE mark", "\xFF\xFE" + utf16(QStringLiteral("<p>\u00e9</p>"), false),
-         "text/html; charset=utf-8", u"<p>\u00e9</p>", "UTF-16LE"},
-        {"header", "<p>\xe9</p>", "text/html; charset=ISO-8859-1", u"<p>\u00e9</p>", "windows-1252"},
-        {"meta charset", "<meta charset=\"windows-1252\"><p>\x80</p>", "text/html",
-         u"<meta charset=\"windows-1252\"><p>\u20ac</p>", "windows-1252"},
-        {"meta http-equiv", "<META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=koi8-r'>\xc1", "",
-         u"<META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=koi8-r'>\u0430", "KOI8-R"},
-        {"meta naming UTF-16 means UTF-8", "<meta charset=utf-16><p>\xc3\xa9</p>", "",
-         u"<meta charset=utf-16><p>\u00e9</p>", "UTF-8"},
-        {"UTF-8 that reads", "<p>\xc3\xa9</p>", "", u"<p>\u00e9</p>", "UTF-8"},
-        {"else windows-1252", "<p>\xe9\x80</p>", "text/html", u"<p>\u00e9\u20ac</p>", "windows-1252"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WebsiteScan::Decoded page = WebsiteScan::decodePage(c.bytes, c.contentType);
-        EXPECT_EQ(page.text, QStringView(c.text).toString());
-        EXPECT_EQ(page.encoding, QByteArray(c.encoding));
-    }
-}
+} // namespace

@@ -181,3 +181,44 @@ TEST(CSSColorCensusTest, NumbersInStylesheetsAreNotColours) {
                        "border-color: var(--ink); }");
     EXPECT_EQ(counts(css), (std::map<QString, int>{{"123456ff", 2}}));
 }
+
+TEST(CSSColorCensusTest, HostileRunsStillCountWhatFollowsThem) {
+    const QString unterminated = QStringLiteral("--a:").repeated(50000);
+    const QString hyphens(100000, u'-');
+    const QString unclosedComments = QStringLiteral("/*a").repeated(50000);
+    const struct {
+        const char* name;
+        QString css;
+        std::map<QString, int> expected;
+    } cases[] = {
+        {"a run of declarations without \";\"",
+         unterminated + QStringLiteral(";--b: #ff0000; x{color:var(--b)}"),
+         {{"ff0000ff", 2}}},
+        {"a run of hyphens", hyphens + QStringLiteral(" --b: #00ff00; x{color:var(--b)}"), {{"00ff00ff", 2}}},
+        // A comment left open is text: what follows it counts.
+        {"comments left open",
+         unclosedComments + QStringLiteral(" --b: #0000ff; x{color:var(--b)}"),
+         {{"0000ffff", 2}}},
+        {"a closed comment after open ones",
+         QStringLiteral("/* /* --b: #111111; */ --c: #222222; x{color:var(--b);fill:var(--c)}"),
+         {{"222222ff", 2}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(counts(c.css), c.expected) << c.name;
+}
+
+TEST(CSSColorCensusTest, ACancelledCensusStopsBetweenSteps) {
+    QString css;
+    for (int i = 0; i < 300; ++i)
+        css += QStringLiteral(":root{--c%1:#%2;} a{color:var(--c%1)}\n")
+                   .arg(i)
+                   .arg(i * 7919 % 0xffffff, 6, 16, QLatin1Char('0'));
+    EXPECT_EQ(census(css, [] { return false; }), census(css));
+    EXPECT_TRUE(census(css, [] { return true; }).empty());
+    // Cancelled partway through, at any step: nothing half counted comes out.
+    for (int allowed : {1, 2, 50, 400, 700}) {
+        int asked = 0;
+        EXPECT_TRUE(census(css, [&] { return ++asked > allowed; }).empty()) << allowed;
+        EXPECT_LE(asked, allowed + 2) << "it went on after being cancelled";
+    }
+}
