@@ -108,9 +108,9 @@ struct Entry {
     Swatch swatch;
 };
 
-// Repeats get "-2", "-3", … in order. A suffixed slug is itself taken, and the
-// counting goes on past any slug already in use, so no two entries share one
-// ("Red", "Red", "Red-2" give red, red-2, red-2-2).
+// Repeats get "-2", "-3", … in order, past any slug the user's own names
+// make, so no two entries share one and every name keeps its own slug
+// ("Red", "Red", "Red-2" give red, red-3, red-2).
 void dedupe(QList<Entry>& entries) {
     QStringList slugs;
     for (const Entry& entry : entries)
@@ -129,7 +129,8 @@ void walk(const Palette& palette, const QString& prefix, QList<Entry>& out) {
         walk(child, path, out);
 }
 
-QList<Entry> flattenedSlugs(const Palette& palette) {
+// Each entry's slug from its own name alone: repeats are not told apart yet.
+QList<Entry> ownSlugs(const Palette& palette) {
     QList<Entry> out;
     const QString prefix = slugify(palette.name);
     for (const Swatch& swatch : palette.swatches) {
@@ -143,6 +144,11 @@ QList<Entry> flattenedSlugs(const Palette& palette) {
     }
     for (const Palette& child : palette.children)
         walk(child, QString(), out);
+    return out;
+}
+
+QList<Entry> flattenedSlugs(const Palette& palette) {
+    QList<Entry> out = ownSlugs(palette);
     dedupe(out);
     return out;
 }
@@ -164,19 +170,23 @@ QString argbHex(const ColorValue& color) {
     return color.argbHex().toUpper();
 }
 
-// The slug list with the name each entry gets in a language's file.
+// The slug list with the name each entry gets in a language's file. A name
+// is made from the entry's own slug, not its numbered one: a language that
+// joins the pieces of a slug would run a repeat's number into the name's own
+// digits ("Brand Kit 1" again and "Brand Kit 12" both BrandKit12).
 struct NamedEntry {
     QString name;
-    QString slug;
+    QString slug; // as the stylesheet variables have it
     Swatch swatch;
 };
 
 QList<NamedEntry> namedEntries(const Palette& palette, ExportNames::Language language) {
-    const QList<Entry> entries = flattenedSlugs(palette);
+    QList<Entry> entries = ownSlugs(palette);
     QStringList slugs;
     for (const Entry& e : entries)
         slugs.append(e.slug);
     const QStringList names = ExportNames::names(slugs, slugify(palette.name), language);
+    dedupe(entries);
     QList<NamedEntry> out;
     for (qsizetype i = 0; i < entries.size(); ++i)
         out.append({names[i], entries[i].slug, entries[i].swatch});

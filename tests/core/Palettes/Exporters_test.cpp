@@ -195,10 +195,10 @@ TEST(Exporters, SlugsAndIdentifiers) {
 }
 
 TEST(Exporters, RepeatedSlugsNeverCollide) {
-    // "Red-2" is a slug that numbering also makes: the entries still get three
-    // different names, where plain numbering would give red-2 twice.
+    // "Red-2" is a slug that numbering also makes: it stays the user's, and
+    // the repeat's number skips it, also when the user's name comes later.
     const std::pair<QList<QString>, QStringList> cases[] = {
-        {{"Red", "Red", "Red-2"}, {"red", "red-2", "red-2-2"}},
+        {{"Red", "Red", "Red-2"}, {"red", "red-3", "red-2"}},
         {{"Red", "Red-2", "Red", "Red"}, {"red", "red-2", "red-3", "red-4"}},
         {{"Red", "Red", "Red"}, {"red", "red-2", "red-3"}},
     };
