@@ -204,35 +204,32 @@ bool isLineBreak(QChar c) {
     return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// The C1 controls, U+0080 to U+009F: no text file means them as text, and a
-// terminal or an editor may take one (U+009B, the one-character CSI) for the
-// start of a command.
-bool isC1Control(QChar c) {
-    return c.unicode() >= 0x80 && c.unicode() <= 0x9f;
+// DEL and the C1 controls, U+0080 to U+009F: no text file means them as
+// text, and a terminal or an editor may take one (U+009B, the one-character
+// CSI) for the start of a command.
+bool isDELOrC1Control(QChar c) {
+    return c.unicode() >= 0x7f && c.unicode() <= 0x9f;
 }
 
 // Every text export writes the user's names through here. Line breaks become
 // spaces; the other control characters but the tab (NUL above all, where Sass
-// stops reading the file, and which XML allows nowhere), C1 included, become
-// U+FFFD.
+// stops reading the file, and which XML allows nowhere), DEL and C1 included,
+// become U+FFFD.
 QString printableLine(QString text) {
     for (QChar& c : text) {
         if (isLineBreak(c))
             c = u' ';
-        else if ((c.unicode() < 0x20 && c != u'\t') || isC1Control(c))
+        else if ((c.unicode() < 0x20 && c != u'\t') || isDELOrC1Control(c))
             c = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }
 
 // The text a copy format renders for a colour: the user's own template, so
-// it may hold anything a name may. It keeps to the rule of names, and DEL
-// goes too: both Sass compilers refuse it in a value.
+// it may hold anything a name may, and keeps to the rule of names (both Sass
+// compilers refuse DEL in a value).
 QString printableValue(const QString& text) {
-    QString s = printableLine(text);
-    for (QChar& c : s)
-        if (c.unicode() == 0x7f) c = QChar(QChar::ReplacementCharacter);
-    return s;
+    return printableLine(text);
 }
 
 QString blockComment(const QString& text) {
@@ -301,19 +298,21 @@ QJsonObject group(const Palette& palette) {
     return object;
 }
 
-// A C1 control inside a JSON string is written as its escape, which reads
-// back as the same character: the name or note keeps it and the file holds
-// none. Outside strings the document is ASCII, so the two bytes of a C1
-// control (C2 80 to C2 9F) only ever stand inside one; C2 is never a later
-// byte of another character.
-QByteArray escapingC1Controls(const QByteArray& json) {
-    if (!json.contains('\xc2')) return json;
+// DEL or a C1 control inside a JSON string is written as its escape, which
+// reads back as the same character: the name or note keeps it and the file
+// holds none. Outside strings the document is printable ASCII, so DEL and the
+// two bytes of a C1 control (C2 80 to C2 9F) only ever stand inside one; C2
+// is never a later byte of another character.
+QByteArray escapingControls(const QByteArray& json) {
+    if (!json.contains('\xc2') && !json.contains('\x7f')) return json;
     QByteArray out;
     out.reserve(json.size());
     for (qsizetype i = 0; i < json.size(); ++i) {
         const auto lead = static_cast<unsigned char>(json[i]);
         const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0u;
-        if (lead == 0xc2 && next >= 0x80 && next <= 0x9f) {
+        if (lead == 0x7f) {
+            out += "\\u007f";
+        } else if (lead == 0xc2 && next >= 0x80 && next <= 0x9f) {
             out += "\\u00";
             out += QByteArray::number(next, 16);
             ++i;
@@ -331,7 +330,7 @@ QString jsonText(const QJsonObject& object) {
         QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
         while (bytes.endsWith('\n'))
             bytes.chop(1);
-        return QString::fromUtf8(escapingC1Controls(bytes));
+        return QString::fromUtf8(escapingControls(bytes));
     } catch (const std::exception&) {
         return QString();
     }
