@@ -1,10 +1,8 @@
 #include "LaunchProblem.h"
 
-#include "App/NoTrayFallback.h"
-#include "Platform/Notices.h"
+#include "Platform/DetachedNotice.h"
 #include "Views/ApplicationStyle.h"
 
-#include <QApplication>
 #include <cstdio>
 
 namespace tessik {
@@ -59,26 +57,7 @@ LaunchProblem LaunchProblem::unreachable(const QString& why) {
 
 int LaunchProblem::tell(int& argc, char** argv) const {
     fputs(("tessik: " + standardError + "\n").toLocal8Bit().constData(), stderr);
-    // The platform the program itself would take. A display that cannot be
-    // opened leaves the launch on the offscreen platform, where nothing
-    // shows, rather than ending it in Qt's abort.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-        else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
-        else
-            return exitCode;
-    }
-    QApplication app(argc, argv);
-    if (!NoTrayFallback::appliesTo(QGuiApplication::platformName())) return exitCode;
-    QApplication::setApplicationName(QStringLiteral("Tessik"));
-    QApplication::setDesktopFileName(QStringLiteral("app.tessik"));
-    QApplication::setStyle(makeApplicationStyle());
-    // The notice is the launch's only window: closing it ends the launch.
-    QApplication::setQuitOnLastWindowClosed(true);
-    Notices::shared().show(QStringLiteral("launch"), notice);
-    app.exec();
+    DetachedNotice::show(notice, argc, argv, makeApplicationStyle);
     return exitCode;
 }
 

@@ -3,9 +3,9 @@
 // What a later launch tells the user when its link (or reopen) does not
 // simply reach the running program. A user who clicked a link has no
 // terminal, so it is said on screen as well as on standard error: a notice
-// window of the launch's own, which it waits on until the user closes it.
-// Without a desktop (no display, the offscreen platform) standard error is
-// all there is.
+// that stays until the user closes it, while the launch ends at once with its
+// status (Platform/DetachedNotice). Without a desktop (no display, the
+// offscreen platform) standard error is all there is.
 
 #include "Platform/Dialogs.h"
 #include "Platform/SingleInstance.h"
@@ -29,8 +29,8 @@ struct LaunchProblem {
     static LaunchProblem unreachable(const QString& why);
 
     // Says it on standard error and, where there is a desktop, in a notice
-    // that stays until the user closes it; returns the exit code. Makes the
-    // launch's QApplication, so it runs once, before any other.
+    // that stays until the user closes it; returns the exit code at once.
+    // Runs before the launch has an application object.
     int tell(int& argc, char** argv) const;
 };
 
