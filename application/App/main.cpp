@@ -4,6 +4,7 @@
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
 #include "App/CrashLog.h"
+#include "App/LaunchProblem.h"
 #include "App/LibraryPrefetch.h"
 #include "App/RenameMigration.h"
 #include "Foundation/Log.h"
@@ -84,16 +85,16 @@ int runApp(int argc, char** argv) {
     }
 
     // The first launch on a data folder becomes the instance; a later one hands
-    // its command over and ends, saying so when that fails.
+    // its command over and ends, saying so when that fails or the running
+    // instance does not answer.
     const QString commandURL = urlArgument(rawArguments);
     if (!commandURL.isEmpty() && !SingleInstance::isCommandURL(commandURL)) {
         fputs(("tessik: not a tessik: URL: " + commandURL + "\n").toLocal8Bit().constData(), stderr);
         return 2;
     }
-    if (commandURL.toUtf8().size() > SingleInstance::maximumURLSize) {
-        fputs("tessik: the URL is longer than 64 KB\n", stderr);
-        return 2;
-    }
+    // Said on screen too: a user who clicked a link has no terminal.
+    if (const qsizetype bytes = commandURL.toUtf8().size(); bytes > SingleInstance::maximumURLSize)
+        return LaunchProblem::urlTooLong(bytes).tell(argc, argv);
     // The data folder is made by the claim, once no running instance answers:
     // one whose folder was moved away must not find an empty library made in
     // its old place.
@@ -105,20 +106,12 @@ int runApp(int argc, char** argv) {
     if (channelProblem.isEmpty()) {
         const SingleInstance::Outcome outcome = instance.claimOrForward(commandURL);
         if (outcome.role == SingleInstance::Role::forwarded) return 0;
-        if (outcome.role == SingleInstance::Role::failed) {
-            fputs(("tessik: " + outcome.problem + "\n").toLocal8Bit().constData(), stderr);
-            return 1;
-        }
+        if (outcome.role != SingleInstance::Role::first)
+            return LaunchProblem::handOver(outcome, commandURL).tell(argc, argv);
     } else {
         QDir().mkpath(dataDir);
-        if (!instance.tryLock()) {
-            // Another instance holds the folder and there is no safe way to reach it.
-            fputs(("tessik: cannot reach the running instance: " + channelProblem + "\n")
-                      .toLocal8Bit()
-                      .constData(),
-                  stderr);
-            return 1;
-        }
+        // Another instance holds the folder and there is no safe way to reach it.
+        if (!instance.tryLock()) return LaunchProblem::unreachable(channelProblem).tell(argc, argv);
     }
 
     CrashLog::install();

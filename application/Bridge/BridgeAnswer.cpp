@@ -40,6 +40,10 @@ QByteArray BridgeAnswer::reasonPhrase(int status) {
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
     default:
         return "Error";
     }

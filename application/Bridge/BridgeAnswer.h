@@ -21,7 +21,8 @@ struct BridgeAnswer {
 
     static BridgeAnswer error(int status, const QString& message);
 
-    // "OK", "No Content", "Bad Request", "Forbidden", "Not Found", else "Error".
+    // "OK", "No Content", "Bad Request", "Forbidden", "Not Found", "Payload Too
+    // Large", "Request Header Fields Too Large", else "Error".
     static QByteArray reasonPhrase(int status);
     // Compact JSON of an object or an array, empty when it cannot be written
     // (a number that is not finite).

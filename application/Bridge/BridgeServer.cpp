@@ -14,8 +14,10 @@ namespace tessik {
 
 // One accepted connection: reads until a whole request has arrived, answers
 // it once and closes gracefully, so a client that has already shut down its
-// sending side still receives the answer. Dropped without an answer when it
-// sends too much, closes early or misses the deadline.
+// sending side still receives the answer. A request over the size limit is
+// answered with the status that says so; the rest of it is read and dropped
+// until the client closes, so the answer is not lost to a reset. Dropped
+// without an answer when it closes early or misses the deadline.
 class BridgeServer::Connection final : public QObject {
 public:
     Connection(BridgeServer& owner, std::unique_ptr<LoopbackConnection> link)
@@ -58,6 +60,12 @@ private:
             switch (reader.append(chunk)) {
             case RequestReader::Status::waiting:
                 break;
+            case RequestReader::Status::headTooLarge:
+                refuse(431, QStringLiteral("the request's head is longer than 1,000,000 bytes"));
+                return;
+            case RequestReader::Status::bodyTooLarge:
+                refuse(413, QStringLiteral("the request is longer than 1,000,000 bytes"));
+                return;
             case RequestReader::Status::tooLarge:
                 drop();
                 return;
@@ -85,6 +93,15 @@ private:
         // A client that never takes its answer is dropped after one more deadline.
         deadline.start(server->requestDeadline);
         socket->close();
+    }
+
+    // Not a request the server takes: no route sees it and it is not counted.
+    // The client has one more deadline to take the answer and stop sending.
+    void refuse(int status, const QString& why) {
+        answered = true;
+        socket->write(BridgeAnswer::error(status, why).bytes());
+        deadline.start(server->requestDeadline);
+        socket->closeDiscardingInput();
     }
 
     void drop() {

@@ -95,7 +95,6 @@ std::optional<HTTPRequest> HTTPRequest::parse(QByteArrayView bytes) {
 RequestReader::Status RequestReader::append(QByteArrayView bytes) {
     if (current != Status::waiting) return current;
     buffer.append(bytes);
-    if (buffer.size() > maximumSize) return current = Status::tooLarge;
 
     if (bodyStart < 0) {
         // The terminator may straddle the previous read: look back three bytes.
@@ -103,17 +102,21 @@ RequestReader::Status RequestReader::append(QByteArrayView bytes) {
         const qsizetype end = QByteArrayView(buffer).indexOf(QByteArrayView("\r\n\r\n"), from);
         if (end < 0) {
             scannedTo = buffer.size();
+            if (buffer.size() > maximumSize) return current = Status::headTooLarge;
             return current;
         }
+        if (end + 4 > maximumSize) return current = Status::headTooLarge;
         bodyStart = end + 4;
         head = parseHead(QByteArrayView(buffer).first(end));
         if (!head) {
             malformed = true;
         } else {
             wanted = HTTPRequest::contentLength(head->headers.value(QStringLiteral("content-length")));
+            if (wanted > maximumSize - bodyStart) return current = Status::bodyTooLarge;
         }
     }
-    if (malformed) return current;
+    // A malformed head never becomes a request: what follows it is no body.
+    if (malformed) return buffer.size() > maximumSize ? current = Status::tooLarge : current;
     if (buffer.size() - bodyStart < wanted) return current;
 
     parsed = std::move(head);

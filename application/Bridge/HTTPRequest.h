@@ -36,13 +36,19 @@ struct HTTPRequest {
 // as HTTPRequest::parse over everything appended so far.
 class RequestReader {
 public:
-    // A connection that has sent more than this without a whole request is dropped.
+    // A request, head and body, is at most this long.
     static constexpr qsizetype maximumSize = 1'000'000;
 
     enum class Status {
-        waiting,  // no whole request yet (also for a malformed head: it never becomes one)
-        ready,    // request() holds the request
-        tooLarge, // more than maximumSize bytes without a request
+        waiting, // no whole request yet (also for a malformed head: it never becomes one)
+        ready,   // request() holds the request
+        // More than maximumSize bytes without the end of the head.
+        headTooLarge,
+        // A head whose Content-Length takes the request past maximumSize: told
+        // as soon as the head is in, without waiting for the body.
+        bodyTooLarge,
+        // More than maximumSize bytes after a malformed head: no request at all.
+        tooLarge,
     };
 
     Status append(QByteArrayView bytes);

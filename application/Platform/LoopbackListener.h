@@ -25,6 +25,12 @@ public:
     virtual void write(const QByteArray& bytes) = 0;
     // Closes once everything written has gone out; onClosed follows.
     virtual void close() = 0;
+    // Ends the sending side once everything written has gone out, then reads
+    // and drops whatever the peer still sends until it closes too (onClosed
+    // follows) or the connection is aborted. For an answer given before the
+    // peer is done sending: closing with its bytes unread would reset the
+    // connection, and the peer could lose the answer.
+    virtual void closeDiscardingInput() = 0;
     // Closes at once, dropping anything not yet sent.
     virtual void abort() = 0;
     // "address:port" of the client.

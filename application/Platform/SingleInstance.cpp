@@ -240,8 +240,9 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         if (n < 0 && errno == EAGAIN) {
             pollfd waiting{fd, POLLOUT, 0};
             if (::poll(&waiting, 1, millisecondsLeft(deadline)) > 0) continue;
-            return {Delivery::failed,
-                    QStringLiteral("The running instance did not take the message in time.")};
+            // Cut short, the line is dropped by the receiver: nothing was handed over.
+            return {Delivery::failed, QStringLiteral("The running Tessik is not answering; the command was "
+                                                     "not handed over.")};
         }
         return {Delivery::failed, QStringLiteral("Could not send the message: ") + errorText(errno)};
     }
@@ -251,10 +252,12 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         pollfd waiting{fd, POLLIN, 0};
         const int ready = ::poll(&waiting, 1, millisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
+        // The whole line is in the socket: a stopped or hung instance reads
+        // and acts on it once it runs again.
         if (ready <= 0)
-            return {Delivery::failed,
-                    QStringLiteral("The running instance did not answer in time; the command may "
-                                   "not have been carried out.")};
+            return {Delivery::handedOver,
+                    QStringLiteral("The command was handed over, but the running Tessik "
+                                   "is not answering.")};
         char buffer[512];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -272,17 +275,27 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
     return {Delivery::failed, QStringLiteral("The running instance gave an answer that was not understood.")};
 }
 
-SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int deadlineMs) {
+SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int deadlineMs, int answerWaitMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    std::optional<Clock::time_point> busyUntil;
     bool folderMade = false;
     for (;;) {
         // Whoever answers on the socket is the running instance, even when
         // the lock could be had: a running program whose data folder was
         // moved or removed still listens here, and a second program on a new,
         // empty folder under the old name would split the library in two.
-        const Result result = forward(url, std::max(millisecondsLeft(deadline), 1));
+        const Result result = forward(url, answerWaitMs);
         if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
+        if (result.delivery == Delivery::handedOver) return {Role::handedOver, result.problem};
         if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
+        // A queue that stays full belongs to an instance that takes no one in.
+        if (result.delivery == Delivery::busy) {
+            if (!busyUntil) busyUntil = Clock::now() + std::chrono::milliseconds(answerWaitMs);
+            if (Clock::now() >= *busyUntil)
+                return {Role::failed,
+                        QStringLiteral("The running Tessik is not answering; the command was not "
+                                       "handed over.")};
+        }
         if (result.delivery == Delivery::noInstance) {
             // Nobody listens: the folder is made only now, so a launch that
             // forwards leaves no empty library behind.

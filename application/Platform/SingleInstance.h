@@ -4,8 +4,10 @@
 // lock on a file in the data folder and holds it for its whole life; it then
 // listens on a user-only local socket in the runtime folder. A later launch
 // that finds the lock taken hands its URL (or a reopen when it has none) to
-// the holder over that socket and waits for the answer, so it either knows
-// the command arrived or says that it did not.
+// the holder over that socket and waits for the answer, so it knows the
+// command arrived, or that it was handed over to a program that does not
+// answer (stopped or hung: it acts on it once it runs again), or that it did
+// not arrive.
 //
 // Messages are one line each, "url <percent-encoded UTF-8>" or "reopen", so no
 // byte of a URL can end a message or start another; the receiver answers "ok"
@@ -30,6 +32,12 @@ class SingleInstance : public QObject {
 public:
     // The longest URL a message may carry, in UTF-8 bytes; a longer one is refused whole.
     static constexpr qsizetype maximumURLSize = 64 * 1024;
+    // How long a launch waits for the running instance to take its message
+    // and answer. The listener answers from a thread of its own at once, also
+    // while the main thread is busy: silence this long means a program that
+    // is stopped or hung, and the launch says so rather than keep the user
+    // waiting.
+    static constexpr int answerWaitMilliseconds = 2000;
     // The name of the lock file in the data folder.
     static const QString lockFileName;
 
@@ -56,29 +64,34 @@ public:
 
     enum class Delivery {
         delivered,  // the running instance answered "ok"
+        handedOver, // the whole message went into the socket, but no answer came in time
         noInstance, // nobody listens (yet): no socket, or a stale one
         busy,       // a listener is there, but its queue is full: try again
-        failed,     // it was refused, the peer is not ours, or no answer came
+        failed,     // it was refused, the peer is not ours, or it was not taken in time
     };
     struct Result {
         Delivery delivery = Delivery::noInstance;
-        QString problem; // for `failed`: a sentence for standard error
+        QString problem; // for `handedOver` and `failed`: a sentence for standard error
     };
     // One attempt to hand the message to the instance listening on the
     // socket, waiting up to `timeoutMs` for its answer. Does not need an event loop.
     Result forward(const QString& url, int timeoutMs = 5000) const;
 
-    enum class Role { first, forwarded, failed };
+    enum class Role { first, forwarded, handedOver, failed };
     struct Outcome {
         Role role = Role::failed;
-        QString problem; // for `failed`
+        QString problem; // for `handedOver` and `failed`
     };
     // Hands the message to the instance that answers on the socket, or
     // becomes the first instance (making the lock's folder and taking the
     // lock) when none does; while another process holds the lock, waits up
-    // to `deadlineMs` for it to listen and answer. Never takes over from a
-    // live instance, also not from one whose data folder has moved away.
-    Outcome claimOrForward(const QString& url, int deadlineMs = 15000);
+    // to `deadlineMs` for it to listen. An instance that listens but does not
+    // take the message, or does not answer, within `answerWaitMs` ends the
+    // wait: the message was handed over when it went into the socket whole.
+    // Never takes over from a live instance, also not from one whose data
+    // folder has moved away.
+    Outcome claimOrForward(const QString& url, int deadlineMs = 15000,
+                           int answerWaitMs = answerWaitMilliseconds);
 
     // Starts listening as the running instance, on a thread of its own; false
     // when the socket cannot be made, or another instance answers on it. A

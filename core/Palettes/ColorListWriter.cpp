@@ -1,9 +1,8 @@
 #include "Palettes/ColorListWriter.h"
+#include "Palettes/ExportNames.h"
 #include "Palettes/ValidUnicode.h"
 
 #include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <cstring>
 
 namespace tessik::ColorListWriter {
@@ -131,35 +130,11 @@ private:
 } // namespace
 
 QStringList keys(const QStringList& displayNames) {
-    static const QRegularExpression numbered(QStringLiteral("^(.*) (\\d+)$"));
-    QHash<QString, int> seen;
-    QSet<QString> taken;
-    QStringList keys;
-    keys.reserve(displayNames.size());
-    for (const QString& displayName : displayNames) {
-        const QString name = ValidUnicode::text(displayName);
-        const int count = ++seen[name];
-        QString key = count == 1 ? name : name + QLatin1Char(' ') + QString::number(count);
-        if (taken.contains(key)) {
-            // Keep counting from the taken key's number ("Blue 2" taken: "Blue 3").
-            QString base = name;
-            qint64 number = 1;
-            if (const auto match = numbered.match(key); match.hasMatch()) {
-                bool ok = false;
-                const qint64 parsed = match.captured(2).toLongLong(&ok);
-                if (ok) {
-                    base = match.captured(1);
-                    number = parsed;
-                }
-            }
-            do
-                key = base + QLatin1Char(' ') + QString::number(++number);
-            while (taken.contains(key));
-        }
-        taken.insert(key);
-        keys.append(key);
-    }
-    return keys;
+    QStringList valid;
+    valid.reserve(displayNames.size());
+    for (const QString& displayName : displayNames)
+        valid.append(ValidUnicode::text(displayName));
+    return ExportNames::unique(valid, u' ');
 }
 
 QByteArray data(const QString& name, const QList<Entry>& entries) {

@@ -22,7 +22,9 @@ struct Entry {
 // One key per entry, in order, from the entries' display names. A list holds
 // one colour per key and keys are written as valid Unicode, so each name is
 // made valid first (U+FFFD for a lone surrogate) and unique last: a name met
-// again, or a key already taken, gets a space and the next free number.
+// again gets a space and the next number that is neither taken nor a name of
+// the list ("Blue", "Blue", "Blue 2" give Blue, Blue 3, Blue 2), so a key the
+// user wrote always finds the user's colour.
 // Names that differ only in their broken parts ("Ink\ud800", "Ink\udc00",
 // "Ink\ufffd") so still give three keys.
 QStringList keys(const QStringList& displayNames);

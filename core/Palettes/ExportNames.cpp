@@ -1,6 +1,7 @@
 #include "Palettes/ExportNames.h"
 #include "Palettes/ValidUnicode.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -400,6 +401,11 @@ QString pascal(const QString& slug) {
 
 QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&)) {
     const auto key = [clashKey](const QString& name) { return clashKey ? clashKey(name) : name; };
+    // Every name as the user made it is theirs: a number that tells repeats
+    // apart must not take one of them, also not one that comes later.
+    QSet<QString> own;
+    for (const QString& incoming : names)
+        own.insert(key(incoming));
     QHash<QString, int> seen;
     QSet<QString> used;
     QStringList out;
@@ -411,8 +417,10 @@ QStringList unique(const QStringList& names, QChar separator, QString (*clashKey
         QString name = incoming;
         if (count > 1 || used.contains(incomingKey)) {
             int n = std::max(count, 2);
-            while (used.contains(key(incoming + separator + QString::number(n))))
-                ++n;
+            for (;; ++n) {
+                const QString numberedKey = key(incoming + separator + QString::number(n));
+                if (!own.contains(numberedKey) && !used.contains(numberedKey)) break;
+            }
             count = n;
             name = incoming + separator + QString::number(n);
         }
@@ -470,14 +478,29 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
 QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count) {
     // 40 UTF-16 units stay within a file name's 255 bytes however the
     // language's rules write them (a refused letter becomes its short
-    // compatibility form or "u" and its code point), with the number and
-    // ".class" after them.
-    const QString base = ValidUnicode::cut(paletteSlug, 40);
-    QStringList slugs;
-    slugs.reserve(count);
-    for (qsizetype i = 1; i <= count; ++i)
-        slugs.append(base + u'-' + QString::number(i));
-    return names(slugs, base, Language::kotlin);
+    // compatibility form or "u" and its code point: 200 bytes at most), with
+    // the hash, the number and ".class" after them.
+    constexpr qsizetype kept = 40;
+    QString stem = ValidUnicode::cut(paletteSlug, kept);
+    // Two palettes whose names agree in what is kept would name the same
+    // objects, which cannot share a package: a cut name carries a hash of the
+    // whole one, and its number follows after a "_" so the hash's last digit
+    // and the number stay apart to the eye.
+    const bool cut = stem.size() < paletteSlug.size();
+    if (cut) {
+        const QByteArray hash = QCryptographicHash::hash(paletteSlug.toUtf8(), QCryptographicHash::Sha256);
+        stem += u'-' + QString::fromLatin1(hash.toHex().left(8));
+    }
+    QString name = names({stem}, stem, Language::kotlin).constFirst();
+    const bool quoted = name.startsWith(u'`');
+    if (quoted) name = name.mid(1, name.size() - 2);
+    QStringList out;
+    out.reserve(count);
+    for (qsizetype i = 1; i <= count; ++i) {
+        const QString numbered = name + (cut ? QStringLiteral("_") : QString()) + QString::number(i);
+        out.append(quoted ? u'`' + numbered + u'`' : numbered);
+    }
+    return out;
 }
 
 } // namespace tessik::ExportNames

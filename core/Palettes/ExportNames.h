@@ -25,20 +25,27 @@ QString camel(const QString& slug);
 QString pascal(const QString& slug);
 
 // Repeats get the separator and 2, 3, … in order; the counting goes on past
-// any name already in use, so no two come out the same. With `clashKey`, two
-// names clash when their keys are equal (as two JVM getters would).
+// any name already in use and any name of the list itself, so no two come out
+// the same and a number never takes a name the user made ("Red", "Red",
+// "Red-2" give Red, Red-3, Red-2). With `clashKey`, two names clash when
+// their keys are equal (as two JVM getters would).
 QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&) = nullptr);
 
 // The names of the entries of one file, in the order of `slugs`, as written
 // (a Swift keyword keeps its backticks, a Kotlin name with combining marks
-// is quoted). `palettePrefix` is the slug of the top-level palette's name,
-// which goes before a name that would begin with a digit.
+// is quoted). `slugs` are each entry's own, repeats not yet numbered: every
+// name is made first and repeats are numbered after a separator, so a
+// number never runs into the name's own digits. `palettePrefix` is the slug
+// of the top-level palette's name, which goes before a name that would begin
+// with a digit.
 QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language);
 
 // The Kotlin objects 1 to `count` that a Compose export too big for one class
 // keeps its values in: the top-level palette's name in Pascal case and the
 // number ("Brand1", "Brand2", …). The name is cut short, since each object
-// is a class file named after it.
+// is a class file named after it; a cut name gets a short hash of the whole
+// one and "_" before the number, so two long names that agree in what is
+// kept still name different objects.
 QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count);
 
 } // namespace tessik::ExportNames

@@ -108,9 +108,9 @@ struct Entry {
     Swatch swatch;
 };
 
-// Repeats get "-2", "-3", … in order. A suffixed slug is itself taken, and the
-// counting goes on past any slug already in use, so no two entries share one
-// ("Red", "Red", "Red-2" give red, red-2, red-2-2).
+// Repeats get "-2", "-3", … in order, past any slug the user's own names
+// make, so no two entries share one and every name keeps its own slug
+// ("Red", "Red", "Red-2" give red, red-3, red-2).
 void dedupe(QList<Entry>& entries) {
     QStringList slugs;
     for (const Entry& entry : entries)
@@ -129,7 +129,8 @@ void walk(const Palette& palette, const QString& prefix, QList<Entry>& out) {
         walk(child, path, out);
 }
 
-QList<Entry> flattenedSlugs(const Palette& palette) {
+// Each entry's slug from its own name alone: repeats are not told apart yet.
+QList<Entry> ownSlugs(const Palette& palette) {
     QList<Entry> out;
     const QString prefix = slugify(palette.name);
     for (const Swatch& swatch : palette.swatches) {
@@ -143,6 +144,11 @@ QList<Entry> flattenedSlugs(const Palette& palette) {
     }
     for (const Palette& child : palette.children)
         walk(child, QString(), out);
+    return out;
+}
+
+QList<Entry> flattenedSlugs(const Palette& palette) {
+    QList<Entry> out = ownSlugs(palette);
     dedupe(out);
     return out;
 }
@@ -164,19 +170,23 @@ QString argbHex(const ColorValue& color) {
     return color.argbHex().toUpper();
 }
 
-// The slug list with the name each entry gets in a language's file.
+// The slug list with the name each entry gets in a language's file. A name
+// is made from the entry's own slug, not its numbered one: a language that
+// joins the pieces of a slug would run a repeat's number into the name's own
+// digits ("Brand Kit 1" again and "Brand Kit 12" both BrandKit12).
 struct NamedEntry {
     QString name;
-    QString slug;
+    QString slug; // as the stylesheet variables have it
     Swatch swatch;
 };
 
 QList<NamedEntry> namedEntries(const Palette& palette, ExportNames::Language language) {
-    const QList<Entry> entries = flattenedSlugs(palette);
+    QList<Entry> entries = ownSlugs(palette);
     QStringList slugs;
     for (const Entry& e : entries)
         slugs.append(e.slug);
     const QStringList names = ExportNames::names(slugs, slugify(palette.name), language);
+    dedupe(entries);
     QList<NamedEntry> out;
     for (qsizetype i = 0; i < entries.size(); ++i)
         out.append({names[i], entries[i].slug, entries[i].swatch});
@@ -194,35 +204,32 @@ bool isLineBreak(QChar c) {
     return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// The C1 controls, U+0080 to U+009F: no text file means them as text, and a
-// terminal or an editor may take one (U+009B, the one-character CSI) for the
-// start of a command.
-bool isC1Control(QChar c) {
-    return c.unicode() >= 0x80 && c.unicode() <= 0x9f;
+// DEL and the C1 controls, U+0080 to U+009F: no text file means them as
+// text, and a terminal or an editor may take one (U+009B, the one-character
+// CSI) for the start of a command.
+bool isDELOrC1Control(QChar c) {
+    return c.unicode() >= 0x7f && c.unicode() <= 0x9f;
 }
 
 // Every text export writes the user's names through here. Line breaks become
 // spaces; the other control characters but the tab (NUL above all, where Sass
-// stops reading the file, and which XML allows nowhere), C1 included, become
-// U+FFFD.
+// stops reading the file, and which XML allows nowhere), DEL and C1 included,
+// become U+FFFD.
 QString printableLine(QString text) {
     for (QChar& c : text) {
         if (isLineBreak(c))
             c = u' ';
-        else if ((c.unicode() < 0x20 && c != u'\t') || isC1Control(c))
+        else if ((c.unicode() < 0x20 && c != u'\t') || isDELOrC1Control(c))
             c = QChar(QChar::ReplacementCharacter);
     }
     return text;
 }
 
 // The text a copy format renders for a colour: the user's own template, so
-// it may hold anything a name may. It keeps to the rule of names, and DEL
-// goes too: both Sass compilers refuse it in a value.
+// it may hold anything a name may, and keeps to the rule of names (both Sass
+// compilers refuse DEL in a value).
 QString printableValue(const QString& text) {
-    QString s = printableLine(text);
-    for (QChar& c : s)
-        if (c.unicode() == 0x7f) c = QChar(QChar::ReplacementCharacter);
-    return s;
+    return printableLine(text);
 }
 
 QString blockComment(const QString& text) {
@@ -291,19 +298,21 @@ QJsonObject group(const Palette& palette) {
     return object;
 }
 
-// A C1 control inside a JSON string is written as its escape, which reads
-// back as the same character: the name or note keeps it and the file holds
-// none. Outside strings the document is ASCII, so the two bytes of a C1
-// control (C2 80 to C2 9F) only ever stand inside one; C2 is never a later
-// byte of another character.
-QByteArray escapingC1Controls(const QByteArray& json) {
-    if (!json.contains('\xc2')) return json;
+// DEL or a C1 control inside a JSON string is written as its escape, which
+// reads back as the same character: the name or note keeps it and the file
+// holds none. Outside strings the document is printable ASCII, so DEL and the
+// two bytes of a C1 control (C2 80 to C2 9F) only ever stand inside one; C2
+// is never a later byte of another character.
+QByteArray escapingControls(const QByteArray& json) {
+    if (!json.contains('\xc2') && !json.contains('\x7f')) return json;
     QByteArray out;
     out.reserve(json.size());
     for (qsizetype i = 0; i < json.size(); ++i) {
         const auto lead = static_cast<unsigned char>(json[i]);
         const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0u;
-        if (lead == 0xc2 && next >= 0x80 && next <= 0x9f) {
+        if (lead == 0x7f) {
+            out += "\\u007f";
+        } else if (lead == 0xc2 && next >= 0x80 && next <= 0x9f) {
             out += "\\u00";
             out += QByteArray::number(next, 16);
             ++i;
@@ -321,7 +330,7 @@ QString jsonText(const QJsonObject& object) {
         QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
         while (bytes.endsWith('\n'))
             bytes.chop(1);
-        return QString::fromUtf8(escapingC1Controls(bytes));
+        return QString::fromUtf8(escapingControls(bytes));
     } catch (const std::exception&) {
         return QString();
     }

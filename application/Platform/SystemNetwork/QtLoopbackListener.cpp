@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace tessik {
 namespace {
 
@@ -18,7 +20,12 @@ template <typename Callback, typename... Args> void call(const Callback& callbac
 
 QtLoopbackConnection::QtLoopbackConnection(QTcpSocket* socket) : m_socket(socket) {
     m_socket->setParent(nullptr);
-    QObject::connect(m_socket, &QTcpSocket::readyRead, &m_context, [this] { call(onReadable); });
+    QObject::connect(m_socket, &QTcpSocket::readyRead, &m_context, [this] {
+        if (m_discarding)
+            m_socket->readAll();
+        else
+            call(onReadable);
+    });
     QObject::connect(m_socket, &QTcpSocket::disconnected, &m_context, [this] { call(onClosed); });
     QObject::connect(m_socket, &QAbstractSocket::errorOccurred, &m_context,
                      [this](QAbstractSocket::SocketError error) {
@@ -52,6 +59,23 @@ void QtLoopbackConnection::write(const QByteArray& bytes) {
 
 void QtLoopbackConnection::close() {
     m_socket->disconnectFromHost();
+}
+
+void QtLoopbackConnection::closeDiscardingInput() {
+    if (m_discarding) return;
+    m_discarding = true;
+    m_socket->readAll();
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, &m_context,
+                     [this] { shutDownSendingOnceWritten(); });
+    m_socket->flush();
+    shutDownSendingOnceWritten();
+}
+
+// The peer reads the end of the answer and closes its side; the socket then
+// sees the end of its input and closes.
+void QtLoopbackConnection::shutDownSendingOnceWritten() {
+    if (m_socket->bytesToWrite() > 0 || m_socket->state() != QAbstractSocket::ConnectedState) return;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
 void QtLoopbackConnection::abort() {

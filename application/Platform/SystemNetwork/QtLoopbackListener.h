@@ -22,11 +22,15 @@ public:
     QByteArray read(qint64 maximum) override;
     void write(const QByteArray& bytes) override;
     void close() override;
+    void closeDiscardingInput() override;
     void abort() override;
     QString peer() const override;
 
 private:
+    void shutDownSendingOnceWritten();
+
     QTcpSocket* m_socket;
+    bool m_discarding = false;
     QObject m_context; // receives the socket's signals for as long as this lives
 };
 

@@ -53,13 +53,45 @@ TEST_F(BridgeTest, ConnectionsClosedWithoutAnAnswer) {
         EXPECT_TRUE(outcome.closed) << bytes.toStdString();
         EXPECT_TRUE(outcome.bytes.isEmpty()) << bytes.toStdString();
     }
-    // 1,000,001 bytes without a whole request.
+    // 1,000,001 bytes after a head that is no request.
     RawClient flood(port());
-    flood.send(QByteArray(1'000'001, 'x'));
+    flood.send("GET\r\n\r\n" + QByteArray(1'000'001, 'x'));
     const auto outcome = flood.readToEnd();
     EXPECT_TRUE(outcome.closed);
     EXPECT_TRUE(outcome.bytes.isEmpty());
     EXPECT_EQ(bridge->requestCount, 0);
+}
+
+// A request over the size limit gets the status that says why, whole: the
+// server reads and drops what the client still sends, so the answer is not
+// lost to a reset, and closes once the client does. A body announced past
+// the limit is answered as soon as the head is in.
+TEST_F(BridgeTest, ARequestOverTheSizeLimitIsAnsweredWithItsStatus) {
+    const QByteArray bigBody = requestBytes("POST", "/palettes", host(), "{}")
+                                   .replace("Content-Length: 2", "Content-Length: 2000000");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int status;
+    } cases[] = {
+        {"a head without an end", "GET /ping HTTP/1.1\r\nX: " + QByteArray(1'000'001, 'x'), 431},
+        {"a body past the limit, sent", bigBody + QByteArray(1'500'000, ' '), 413},
+        {"a body past the limit, announced", bigBody, 413},
+    };
+    for (const auto& c : cases) {
+        RawClient client(port());
+        EXPECT_TRUE(client.send(c.bytes)) << c.what;
+        const auto outcome = client.readToEnd();
+        EXPECT_TRUE(outcome.closed) << c.what;
+        EXPECT_FALSE(outcome.reset) << c.what;
+        const Response response = Response::from(outcome.bytes);
+        EXPECT_EQ(response.status, c.status) << c.what;
+        EXPECT_TRUE(response.error().contains("1,000,000 bytes"))
+            << c.what << " " << response.body.toStdString();
+        EXPECT_EQ(response.headers.value("connection"), "close") << c.what;
+    }
+    EXPECT_EQ(bridge->requestCount, 0);
+    EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; }));
 }
 
 TEST_F(BridgeTest, SlowOrIdleClientsAreDroppedAtTheirDeadline) {

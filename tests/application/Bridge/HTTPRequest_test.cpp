@@ -145,16 +145,40 @@ TEST(RequestReader, MatchesWholeParseForAnySplit) {
     }
 }
 
-TEST(RequestReader, MoreThanOneMillionBytesWithoutARequestIsTooLarge) {
-    RequestReader reader;
-    EXPECT_EQ(reader.append(QByteArray(RequestReader::maximumSize, 'a')), RequestReader::Status::waiting);
-    EXPECT_EQ(reader.append("a"), RequestReader::Status::tooLarge);
-
-    // A request whose body would end past the limit never arrives.
-    RequestReader big;
-    const QByteArray head = "POST /x HTTP/1.1\r\nContent-Length: 999999\r\n\r\n";
-    EXPECT_EQ(big.append(head + QByteArray(999'999 - head.size(), 'b')), RequestReader::Status::waiting);
-    EXPECT_EQ(big.append(QByteArray(head.size() + 1, 'b')), RequestReader::Status::tooLarge);
+// A request is at most 1,000,000 bytes, head and body. Past that the reader
+// says which part is too long, a body as soon as its head announces it; the
+// bytes after a malformed head are no request at all.
+TEST(RequestReader, ARequestPastTheLimitIsTooLargeInItsHeadOrBody) {
+    const qsizetype limit = RequestReader::maximumSize;
+    const QByteArray head = "POST /x HTTP/1.1\r\nContent-Length: ";
+    const auto withBody = [&](qsizetype length) {
+        const QByteArray start = head + QByteArray::number(length) + "\r\n\r\n";
+        return std::pair{start, start.size() + length};
+    };
+    const auto [fits, fitsSize] = withBody(limit - head.size() - 10);
+    ASSERT_EQ(fitsSize, limit);
+    const auto [over, overSize] = withBody(limit - head.size() - 9);
+    ASSERT_EQ(overSize, limit + 1);
+    using S = RequestReader::Status;
+    const struct {
+        const char* what;
+        QList<QByteArray> pieces;
+        S after;
+    } cases[] = {
+        {"no head end in the limit", {QByteArray(limit, 'a')}, S::waiting},
+        {"no head end past the limit", {QByteArray(limit, 'a'), "a"}, S::headTooLarge},
+        {"a head end past the limit", {QByteArray(limit - 2, 'a'), "\r\n\r\n"}, S::headTooLarge},
+        {"a body that fits exactly", {fits, QByteArray(fitsSize - fits.size(), 'b')}, S::ready},
+        {"a body one past, told at its head", {over}, S::bodyTooLarge},
+        {"bytes after a malformed head", {"GET\r\n\r\n", QByteArray(limit, 'c')}, S::tooLarge},
+    };
+    for (const auto& c : cases) {
+        RequestReader reader;
+        S status = S::waiting;
+        for (const QByteArray& piece : c.pieces)
+            status = reader.append(piece);
+        EXPECT_EQ(int(status), int(c.after)) << c.what;
+    }
 }
 
 TEST(BridgeTrust, HostAndOriginRules) {
@@ -207,8 +231,12 @@ TEST(BridgeAnswer, HeadAndCompactSortedBody) {
                                   "Content-Type: application/json; charset=utf-8\r\n" +
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
 
-    for (auto [status, phrase] :
-         {std::pair{400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"}, {500, "Error"}})
+    for (auto [status, phrase] : {std::pair{400, "Bad Request"},
+                                  {403, "Forbidden"},
+                                  {404, "Not Found"},
+                                  {413, "Payload Too Large"},
+                                  {431, "Request Header Fields Too Large"},
+                                  {500, "Error"}})
         EXPECT_EQ(BridgeAnswer::reasonPhrase(status), phrase);
 
     // A number JSON cannot carry empties the body but keeps the Content-Type line.

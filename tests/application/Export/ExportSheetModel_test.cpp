@@ -214,7 +214,7 @@ TEST_F(ExportSheetModelTest, ColorListSaveTellsWhereMacsLookAndWritesEveryKey) {
     EXPECT_TRUE(panel.message.contains("~/Library/Colors on a Mac")) << panel.message.toStdString();
     EXPECT_EQ(readAll(dialogs.nextSavePath),
               ColorListWriter::data(
-                  "Blues", {{"Blue", 0, 0, 1, 1}, {"Blue 2", 0, 0, 0.5f, 1}, {"Blue 3", 0, 0, 0.25f, 1}}));
+                  "Blues", {{"Blue", 0, 0, 1, 1}, {"Blue 3", 0, 0, 0.5f, 1}, {"Blue 2", 0, 0, 0.25f, 1}}));
 }
 
 TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
@@ -224,7 +224,7 @@ TEST_F(ExportSheetModelTest, EverySwatchGetsAKeyOfItsOwn) {
     } cases[] = {
         {{"Blue", "Blue", "Blue"}, {"Blue", "Blue 2", "Blue 3"}},
         {{"", ""}, {"#123456", "#123456 2"}},
-        {{"Blue", "Blue", "Blue 2"}, {"Blue", "Blue 2", "Blue 3"}},
+        {{"Blue", "Blue", "Blue 2"}, {"Blue", "Blue 3", "Blue 2"}},
         {{"Blue 2", "Blue", "Blue"}, {"Blue 2", "Blue", "Blue 3"}},
         {{"Red", "red", "Red"}, {"Red", "red", "Red 2"}},
     };

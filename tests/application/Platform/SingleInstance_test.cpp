@@ -227,6 +227,32 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     EXPECT_EQ(urls.size(), 1);
 }
 
+// A program that is stopped or hung still has its socket accept into the
+// queue, but never answers. A launch waits the answer time, no longer, and
+// knows its message went in whole: the program finds the whole line once it
+// runs again, so it was handed over, not lost.
+TEST_F(SingleInstanceTest, ASilentInstanceGetsTheMessageHandedOverWithinTheAnswerTime) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+
+    const QString url = QStringLiteral("tessik://color/%23ff8800?name=Brand Kit");
+    const SingleInstance::Outcome outcome = SingleInstance(path()).claimOrForward(url, 15000, 200);
+    EXPECT_EQ(outcome.role, SingleInstance::Role::handedOver) << outcome.problem.toStdString();
+    EXPECT_TRUE(outcome.problem.contains(QStringLiteral("handed over"))) << outcome.problem.toStdString();
+
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    QByteArray received;
+    char buffer[512];
+    for (ssize_t n; !received.contains('\n') && (n = ::read(peer, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    EXPECT_EQ(received, "url " + url.toUtf8().toPercentEncoding() + '\n');
+    ::close(peer);
+    ::close(listener);
+}
+
 TEST_F(SingleInstanceTest, TheLockIsFreedWhenTheHolderEnds) {
     {
         SingleInstance first(path(), lock());

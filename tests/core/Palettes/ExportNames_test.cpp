@@ -228,6 +228,11 @@ ProcessResult run(const QString& program, const QStringList& arguments, int mill
     return r;
 }
 
+// Names whose own digits a repeat's number could run into.
+Palette repeatsAndDigits() {
+    return tree("Brand", {"Brand Kit 1", "Brand Kit 1", "Brand Kit 12", "Red", "Red", "Red 2"});
+}
+
 TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
     for (const Palette& p : hostilePalettes()) {
         const std::string palette = clipped(p.name);
@@ -462,13 +467,14 @@ TEST(ExportNames, NamesPerLanguage) {
                                    "Revert Layer", "Red", "brand-current"},
                                   {tree("Revert", {"Layer"})});
     const QString keywordTheme = exportText(keywords, Kind::tailwindV4);
-    EXPECT_EQ(shown(namesBetween(keywordTheme, "  --color-", ":")),
-              shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
-                     "brand-revert", "brand-revert-layer", "red", "brand-current-2", "revert-layer-2"}));
+    EXPECT_EQ(
+        shown(namesBetween(keywordTheme, "  --color-", ":")),
+        shown({"brand-transparent", "brand-current", "brand-inherit", "brand-initial", "brand-unset",
+               "brand-revert", "brand-revert-layer", "red", "brand-current-2", "brand-revert-layer-2"}));
     const QStringList keywordLines = keywordTheme.split(u'\n');
     EXPECT_TRUE(keywordLines[2].endsWith("; /* transparent */")) << keywordLines[2].toStdString();
     EXPECT_TRUE(keywordLines[8].endsWith("; /* revert-layer */")) << keywordLines[8].toStdString();
-    EXPECT_TRUE(keywordLines[11].endsWith(";")) << keywordLines[11].toStdString();
+    EXPECT_TRUE(keywordLines[11].endsWith("; /* revert-layer-2 */")) << keywordLines[11].toStdString();
 
     // So does a key Tailwind's own utilities take as a value (text-base is a
     // font size, border-x a width, border-x-2 too); under "color" when the
@@ -533,6 +539,47 @@ TEST(ExportNames, NamesPerLanguage) {
               shown({"Ab", "Ab_2", "Cd", "Cd_2"}));
 }
 
+// A repeat's number follows a separator and skips every name the user's own
+// names make: "Brand Kit 12" and "Red 2" keep theirs in every language, so
+// code written against them gets their colours.
+TEST(ExportNames, ARepeatsNumberNeverTakesAUsersOwnName) {
+    const Palette p = repeatsAndDigits();
+    const struct {
+        Kind kind;
+        QStringList names;
+        const char* expected;
+    } cases[] = {
+        {Kind::cssVariables, namesBetween(exportText(p, Kind::cssVariables), "  --", ":"),
+         "brand-kit-1 brand-kit-1-2 brand-kit-12 red red-3 red-2"},
+        {Kind::scssVariables, namesBetween(exportText(p, Kind::scssVariables), "$", ":"),
+         "brand-kit-1 brand-kit-1-2 brand-kit-12 red red-3 red-2"},
+        {Kind::tailwindV4, namesBetween(exportText(p, Kind::tailwindV4), "  --color-", ":"),
+         "brand-kit-1 brand-kit-1-2 brand-kit-12 red red-3 red-2"},
+        {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "),
+         "brandKit1 brandKit1_2 brandKit12 red red_2 red2"},
+        {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "),
+         "brandKit1 brandKit1_2 brandKit12 red red_2 red2"},
+        {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "),
+         "BrandKit1 BrandKit1_2 BrandKit12 Red Red_2 Red2"},
+        {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)),
+         "brand_kit_1 brand_kit_1_2 brand_kit_12 red red_3 red_2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(c.names), c.expected) << PaletteExporter::toRawValue(c.kind).toStdString();
+        EXPECT_EQ(repeated(c.names).toStdString(), "") << PaletteExporter::toRawValue(c.kind).toStdString();
+    }
+    for (const QString& name : namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "))
+        EXPECT_EQ(swiftFault(name).toStdString(), "") << name.toStdString();
+
+    // A name the user made that looks like a numbered one keeps it too,
+    // wherever it stands; repeats of it are numbered in turn.
+    const Palette ahead = tree("P", {"Red 2", "Red", "Red", "Red 2", "Red"});
+    EXPECT_EQ(shown(namesBetween(exportText(ahead, Kind::cssVariables), "  --", ":")),
+              "red-2 red red-3 red-2-2 red-4");
+    EXPECT_EQ(shown(namesBetween(exportText(ahead, Kind::composeKotlin), "val ", " = ")),
+              "Red2 Red Red_2 Red2_2 Red_3");
+}
+
 // --- The real compilers ----------------------------------------------------
 
 // kotlinc as scripts/install-deps installs it (npm's kotlin-compiler), or on the PATH.
@@ -546,8 +593,27 @@ QString kotlinc() {
     return {};
 }
 
+// A palette of n swatches under one name, every colour its own.
+Palette sized(const QString& name, qsizetype n, const QStringList& swatchNames = {"Ink"}) {
+    QList<Swatch> list;
+    list.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, i / 256 % 256, i / 65536 % 256),
+                           swatchNames[i % swatchNames.size()], "", QDateTime::currentDateTimeUtc()));
+    return Palette(QUuid::createUuid(), name, "", list, {}, QDateTime::currentDateTimeUtc(),
+                   QDateTime::currentDateTimeUtc());
+}
+
+// Two palette names that agree in their first 40 characters, the length an
+// object's name keeps.
+std::pair<QString, QString> longPaletteNames() {
+    return {"Material Design 3 Baseline Tonal Palette Light",
+            "Material Design 3 Baseline Tonal Palette Dark"};
+}
+
 // Every palette's export in a package of its own, with the one class the
-// exports use, compiled in one run (kotlinc takes seconds to start).
+// exports use, compiled in one run (kotlinc takes seconds to start); then
+// palettes that share a package, whose objects and values must not clash.
 TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
     const QString compiler = kotlinc();
     if (compiler.isEmpty())
@@ -567,20 +633,19 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
         arguments.append(path);
         all += text;
     }
+    // Palettes of one package: the two big ones name their objects apart.
+    const Palette shared[] = {repeatsAndDigits(), sized(longPaletteNames().first, 4097),
+                              sized(longPaletteNames().second, 4097)};
+    for (const Palette& p : shared) {
+        const QString text = QStringLiteral("package shared\n") + exportText(p, Kind::composeKotlin);
+        const QString path = dir.filePath(QStringLiteral("Palette%1.kt").arg(++n));
+        ASSERT_TRUE(writeFile(path, text.toUtf8()));
+        arguments.append(path);
+        all += text;
+    }
     // The compiler is slow to start, more so on a busy machine.
     const ProcessResult r = run(compiler, arguments, 110000);
     EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
-}
-
-// A palette of n swatches under one name, every colour its own.
-Palette sized(const QString& name, qsizetype n, const QStringList& swatchNames = {"Ink"}) {
-    QList<Swatch> list;
-    list.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        list.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, i / 256 % 256, i / 65536 % 256),
-                           swatchNames[i % swatchNames.size()], "", QDateTime::currentDateTimeUtc()));
-    return Palette(QUuid::createUuid(), name, "", list, {}, QDateTime::currentDateTimeUtc(),
-                   QDateTime::currentDateTimeUtc());
 }
 
 // The JVM holds a class's static initialiser in 64 KiB, which top-level
@@ -609,20 +674,38 @@ TEST(ExportNames, ComposeSplitsOnlyBigPalettesIntoObjects) {
     const QStringList splitNames = namesBetween(split, "    val ", " = ");
     ASSERT_EQ(splitNames.size(), 4097 + 4096);
     EXPECT_EQ(splitNames.mid(0, 4096), topNames);
-    EXPECT_TRUE(split.endsWith("    val Ink8193 = Color(0xFF002000)\n}\n")) << split.right(300).toStdString();
+    EXPECT_TRUE(split.endsWith("    val Ink_8193 = Color(0xFF002000)\n}\n"))
+        << split.right(300).toStdString();
 
-    // Object names are Kotlin names, short enough to name a class file.
+    // Object names are Kotlin names, short enough to name a class file. A
+    // name cut short carries a hash of the whole one (8 hex digits), so
+    // palettes that agree in their first 40 characters name different
+    // objects.
     const struct {
         QString palette;
-        QString first;
+        QString first; // a pattern
     } cases[] = {
         {"2024 Brand", "Color2024Brand1"},
         {"", "Group1"},
-        {QString(35000, QChar(0x436)), QChar(0x416) + QString(39, QChar(0x436)) + "1"},
+        {QString(35000, QChar(0x436)), QChar(0x416) + QString(39, QChar(0x436)) + "[0-9a-f]{8}_1"},
+        {"Material Design 3 Baseline Tonal Palette Light",
+         "MaterialDesign3BaselineTonalPalette[0-9a-f]{8}_1"},
     };
     for (const auto& c : cases) {
         const QString text = exportText(sized(c.palette, 4097), Kind::composeKotlin);
-        EXPECT_EQ(namesBetween(text, "object ", " {").value(0).toStdString(), c.first.toStdString());
+        const QString first = namesBetween(text, "object ", " {").value(0);
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.first)).match(first).hasMatch())
+            << first.toStdString();
+    }
+    QSet<QString> objectsOfBoth;
+    for (const QString& palette : {longPaletteNames().first, longPaletteNames().second}) {
+        const QString text = exportText(sized(palette, 4097 + 512), Kind::composeKotlin);
+        const QStringList names = namesBetween(text, "object ", " {");
+        EXPECT_EQ(names.size(), 10);
+        EXPECT_EQ(exportText(sized(palette, 4097 + 512), Kind::composeKotlin), text); // the hash is stable
+        for (const QString& name : names)
+            EXPECT_FALSE(objectsOfBoth.contains(name)) << name.toStdString();
+        objectsOfBoth.unite(QSet<QString>(names.begin(), names.end()));
     }
 }
 

@@ -278,7 +278,7 @@ TEST(ExportersRoundTrip, NamesDifferingOnlyInBrokenHalvesStayApart) {
         return out;
     };
     EXPECT_EQ(names(Kind::cssVariables, "  --", ":"), (QStringList{"ink", "ink-2", "ink-3"}));
-    EXPECT_EQ(names(Kind::composeKotlin, "val ", " "), (QStringList{"Ink", "Ink2", "Ink3"}));
+    EXPECT_EQ(names(Kind::composeKotlin, "val ", " "), (QStringList{"Ink", "Ink_2", "Ink_3"}));
 
     QStringList displayNames;
     for (const Swatch& s : p.allSwatches())

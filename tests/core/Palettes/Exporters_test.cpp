@@ -195,10 +195,10 @@ TEST(Exporters, SlugsAndIdentifiers) {
 }
 
 TEST(Exporters, RepeatedSlugsNeverCollide) {
-    // "Red-2" is a slug that numbering also makes: the entries still get three
-    // different names, where plain numbering would give red-2 twice.
+    // "Red-2" is a slug that numbering also makes: it stays the user's, and
+    // the repeat's number skips it, also when the user's name comes later.
     const std::pair<QList<QString>, QStringList> cases[] = {
-        {{"Red", "Red", "Red-2"}, {"red", "red-2", "red-2-2"}},
+        {{"Red", "Red", "Red-2"}, {"red", "red-3", "red-2"}},
         {{"Red", "Red-2", "Red", "Red"}, {"red", "red-2", "red-3", "red-4"}},
         {{"Red", "Red", "Red"}, {"red", "red-2", "red-3"}},
     };
@@ -278,12 +278,11 @@ TEST(Exporters, NamesCannotBreakOutOfCommentsOrLines) {
 }
 
 // A control character in a name (a NUL above all: Sass stops reading there)
-// reaches no text export; the tab stays, and DEL, which the compilers and
-// Sass read as any other character in a comment. Sass files write U+FFFD as
-// the substitute picture (Dart Sass refuses U+FFFD).
+// reaches no text export, DEL included; the tab stays. Sass files write
+// U+FFFD as the substitute picture (Dart Sass refuses U+FFFD).
 TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
     const QString name = QString("Ink") + QChar(0) + "\x01\x1b\x1f\t\x7f" + QChar(0) + "End";
-    const QString written = QString::fromUtf8("Ink\uFFFD\uFFFD\uFFFD\uFFFD\t\x7f\uFFFDEnd");
+    const QString written = QString::fromUtf8("Ink\uFFFD\uFFFD\uFFFD\uFFFD\t\uFFFD\uFFFDEnd");
     const Palette p = paletteOf(name, {{name, ColorValue::sRGB8(1, 2, 3)}});
     for (Kind kind : PaletteExporter::allKinds()) {
         if (kind == Kind::ase || kind == Kind::figmaTokens || kind == Kind::json)
@@ -291,7 +290,7 @@ TEST(Exporters, ControlCharactersInNamesBecomeReplacementCharacters) {
         const QString text = exportText(p, kind);
         const std::string kindName = PaletteExporter::toRawValue(kind).toStdString();
         for (QChar c : text)
-            EXPECT_FALSE(c.unicode() < 0x20 && c != u'\n' && c != u'\t')
+            EXPECT_FALSE((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.unicode() == 0x7f)
                 << kindName << ": U+" << QString::number(c.unicode(), 16).toStdString();
         QString expected = written;
         if (kind == Kind::scssVariables) expected.replace(QChar(0xfffd), QChar(0x241a));
@@ -373,16 +372,18 @@ TEST(Exporters, LoneSurrogatesBecomeReplacementCharactersInEveryKind) {
     EXPECT_TRUE(tokens.contains(QString("Sub") + QChar(0xfffd) + "-2"));
 }
 
-// A C1 control (U+0080 to U+009F; U+009B is a terminal's one-character CSI)
-// in a template, a palette's name, a sub-palette's, a swatch's or a note
-// reaches no export as a character: the text kinds hold U+FFFD (the Sass
-// file its picture) where the name or template had one, and NEL, a line
-// break, is a space; the JSON kinds write the escape, so the value reads back
-// whole. The swatch exchange file is binary and carries names as UTF-16 data.
-TEST(Exporters, C1ControlsReachNoExport) {
+// DEL or a C1 control (U+0080 to U+009F; U+009B is a terminal's
+// one-character CSI) in a template, a palette's name, a sub-palette's, a
+// swatch's or a note reaches no export as a character: the text kinds hold
+// U+FFFD (the Sass file its picture) where the name or template had one, and
+// NEL, a line break, is a space; the JSON kinds write the escape, so the
+// value reads back whole. The swatch exchange file is binary and carries
+// names as UTF-16 data.
+TEST(Exporters, DELAndC1ControlsReachNoExport) {
     const QString csi = QString(QChar(0x9b)), pad = QString(QChar(0x80)), apc = QString(QChar(0x9f));
-    Palette p = paletteOf("Brand" + csi + "2J", {{"Ink" + pad, ColorValue::sRGB8(1, 2, 3)}},
-                          {paletteOf("Sub" + apc, {{csi, ColorValue::sRGB8(4, 5, 6)}})});
+    const QString del = QString(QChar(0x7f));
+    Palette p = paletteOf("Brand" + csi + "2J" + del, {{"Ink" + pad + del, ColorValue::sRGB8(1, 2, 3)}},
+                          {paletteOf("Sub" + apc + del, {{csi, ColorValue::sRGB8(4, 5, 6)}})});
     p.note = "Note" + csi;
     p.swatches.mutableAt(0).note = "Body" + apc;
     ColorFormat format = hexAlpha();
@@ -393,28 +394,28 @@ TEST(Exporters, C1ControlsReachNoExport) {
         const char* header; // the palette's name as the file's first lines write it
     };
     const Case cases[] = {
-        {Kind::cssVariables, "/* Brand\uFFFD2J */"},
-        {Kind::scssVariables, "// Brand\u241A2J"},
-        {Kind::tailwindV4, "/* Brand\uFFFD2J */"},
-        {Kind::swiftUI, "// Brand\uFFFD2J"},
-        {Kind::uiKit, "// Brand\uFFFD2J"},
-        {Kind::androidXML, "<!-- Brand\uFFFD2J -->"},
-        {Kind::composeKotlin, "// Brand\uFFFD2J"},
-        {Kind::figmaTokens, "\"Brand\\u009b2J\""},
-        {Kind::json, "\"name\": \"Brand\\u009b2J\""},
-        {Kind::plainText, "Brand\uFFFD2J"},
+        {Kind::cssVariables, "/* Brand\uFFFD2J\uFFFD */"},
+        {Kind::scssVariables, "// Brand\u241A2J\u241A"},
+        {Kind::tailwindV4, "/* Brand\uFFFD2J\uFFFD */"},
+        {Kind::swiftUI, "// Brand\uFFFD2J\uFFFD"},
+        {Kind::uiKit, "// Brand\uFFFD2J\uFFFD"},
+        {Kind::androidXML, "<!-- Brand\uFFFD2J\uFFFD -->"},
+        {Kind::composeKotlin, "// Brand\uFFFD2J\uFFFD"},
+        {Kind::figmaTokens, "\"Brand\\u009b2J\\u007f\""},
+        {Kind::json, "\"name\": \"Brand\\u009b2J\\u007f\""},
+        {Kind::plainText, "Brand\uFFFD2J\uFFFD"},
     };
     for (const Case& c : cases) {
         const std::string kindName = PaletteExporter::toRawValue(c.kind).toStdString();
         const QString text = QString::fromUtf8(PaletteExporter::export_(p, c.kind, format));
         for (QChar ch : text)
-            EXPECT_FALSE(ch.unicode() >= 0x80 && ch.unicode() <= 0x9f)
+            EXPECT_FALSE(ch.unicode() >= 0x7f && ch.unicode() <= 0x9f)
                 << kindName << ": U+" << QString::number(ch.unicode(), 16).toStdString() << "\n"
                 << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << kindName << "\n" << text.toStdString();
     }
     // The copy format's colour text, with its NEL as a space.
-    EXPECT_EQ(lines(exportText(p, Kind::plainText, format)).value(1), "#010203\uFFFD   Ink\uFFFD");
+    EXPECT_EQ(lines(exportText(p, Kind::plainText, format)).value(1), "#010203\uFFFD   Ink\uFFFD\uFFFD");
     EXPECT_TRUE(exportText(p, Kind::cssVariables, format).contains(": #010203\uFFFD ;"));
     EXPECT_TRUE(exportText(p, Kind::scssVariables, format).contains(": #010203\u241A ;"));
 
@@ -424,7 +425,7 @@ TEST(Exporters, C1ControlsReachNoExport) {
     EXPECT_EQ(json.value("note").toString(), p.note);
     EXPECT_EQ(json.value("swatches").toArray().at(0).toObject().value("note").toString(), "Body" + apc);
     const QJsonObject tokens = QJsonDocument::fromJson(exportText(p, Kind::figmaTokens).toUtf8()).object();
-    EXPECT_TRUE(tokens.value(p.name).toObject().contains("Sub" + apc));
+    EXPECT_TRUE(tokens.value(p.name).toObject().contains("Sub" + apc + del));
 
     // The swatch exchange file keeps the name as its UTF-16 data.
     const QByteArray ase = PaletteExporter::export_(p, Kind::ase, format);
