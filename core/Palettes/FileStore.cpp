@@ -131,7 +131,13 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         throw WriteError(message, problem);
     };
     QString problem;
-    const auto version = DataFile::NewVersion::write(path, bytes, problem);
+    // A checked save knows what it is to replace, and its mark says so: a
+    // kill between the exchange and the look at what came out then leaves
+    // what the next start's sweep can tell from another's version.
+    std::optional<quint64> replacing;
+    if (checked)
+        if (const auto seen = seenAt(path)) replacing = quint64(seen->hash);
+    const auto version = DataFile::NewVersion::write(path, bytes, problem, replacing);
     if (!version) fail(problem);
     Placing placing = Placing::unsupported;
     if (!checked) {
@@ -154,6 +160,7 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         else
             placing = version->exchange();
         if (placing == Placing::displaced) {
+            if (m_seams.afterExchange) m_seams.afterExchange();
             if (!holdsSeen(path, version->temporary())) {
                 // Another version: back in its place at once (a reader in that
                 // moment may see ours; nothing of theirs is lost).

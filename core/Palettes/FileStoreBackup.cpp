@@ -33,10 +33,10 @@ QByteArray FileStore::encode(const Backup& backup) const {
     return JSONCoding::encode(backup.toJSON());
 }
 
-FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes) const {
+FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes, NameBound::Cuts* cuts) const {
     const auto json = JSONCoding::decode(bytes);
     if (!json) throw BackupDecodingError();
-    auto backup = Backup::fromJSON(*json);
+    auto backup = Backup::fromJSON(*json, cuts);
     if (!backup) throw BackupDecodingError();
     return *backup;
 }
@@ -213,13 +213,15 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
 
 // MARK: Backup record
 
-std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value) {
+std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     Backup backup;
+    // Told only when the whole backup reads: one that does not brings nothing in.
+    NameBound::Cuts cut;
     const auto version = JSONCoding::readInteger(o.value(QLatin1String("version")));
     const auto exportedAt = JSONCoding::readDate(o.value(QLatin1String("exportedAt")));
-    const auto history = History::fromJSON(o.value(QLatin1String("history")));
+    const auto history = History::fromJSON(o.value(QLatin1String("history")), &cut);
     const QJsonValue palettes = o.value(QLatin1String("palettes"));
     const QJsonValue formats = o.value(QLatin1String("customFormats"));
     if (!version || !exportedAt || !history || !palettes.isArray() || !formats.isArray()) return std::nullopt;
@@ -227,15 +229,13 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
     backup.exportedAt = *exportedAt;
     backup.history = *history;
     for (const QJsonValue& element : palettes.toArray()) {
-        auto palette = Palette::fromJSON(element);
+        auto palette = Palette::fromJSON(element, &cut);
         if (!palette) return std::nullopt;
         backup.palettes.append(std::move(*palette));
     }
     for (const QJsonValue& element : formats.toArray()) {
-        auto format = ColorFormat::fromJSON(element);
+        auto format = ColorFormat::fromJSON(element, &cut);
         if (!format) return std::nullopt;
-        // A format's name is cut as it is read, and counted here, once.
-        if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) NameBound::count(1);
         backup.customFormats.push_back(std::move(*format));
     }
     if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {
@@ -249,6 +249,7 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
         }
         backup.tokenSets = std::move(tokenSets);
     }
+    if (cuts) *cuts += cut;
     return backup;
 }
 

@@ -98,25 +98,14 @@ void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, con
     throw WriteError(message, reason);
 }
 
-namespace {
-// What `read` returns, and how many names it cut (NameBound counts them for
-// the whole process: a read on another thread meanwhile adds to it).
-template <typename Read> auto countingCuts(Read&& read, quint64& cut) {
-    const quint64 cutBefore = NameBound::cutsSoFar();
-    auto result = read();
-    cut = NameBound::cutsSoFar() - cutBefore;
-    return result;
-}
-} // namespace
-
 std::optional<FileStore::ChangedOnDisk> fileStore::changedPalette(const QString& path,
                                                                   const FileStore::Seen& seen,
                                                                   const QJsonValue& json, const QUuid& id) {
-    quint64 cut = 0;
-    auto palette = countingCuts([&] { return Palette::fromJSON(json); }, cut);
+    NameBound::Cuts cuts;
+    auto palette = Palette::fromJSON(json, &cuts);
     if (!palette || palette->id != id) return std::nullopt;
     FileStore::ChangedOnDisk changed(path, seen, std::move(palette), std::nullopt);
-    changed.setNamesCut(cut);
+    changed.setCuts(cuts);
     return changed;
 }
 
@@ -149,11 +138,11 @@ void FileStore::saveUnlessChanged(const History& history, quint64 takenInCount) 
     saveChecked(
         path, takenInCount, QStringLiteral("a history file"),
         [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
-            quint64 cut = 0;
-            auto other = countingCuts([&] { return History::fromJSON(json); }, cut);
+            NameBound::Cuts cuts;
+            auto other = History::fromJSON(json, &cuts);
             if (!other) return std::nullopt;
             ChangedOnDisk changed(path, seen, std::nullopt, std::move(other));
-            changed.setNamesCut(cut);
+            changed.setCuts(cuts);
             return changed;
         },
         [&] { return bytes; }, isReadableHistory);
@@ -172,13 +161,11 @@ void FileStore::saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& f
         [&](const QJsonValue& json, const Seen& seen) -> std::optional<ChangedOnDisk> {
             if (!isReadableFormatList(json)) return std::nullopt;
             std::vector<ColorFormat> onDisk;
-            quint64 namesCut = 0;
-            for (const QJsonValue& element : json.toArray()) {
-                onDisk.push_back(*ColorFormat::fromJSON(element));
-                if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) ++namesCut;
-            }
+            NameBound::Cuts cuts;
+            for (const QJsonValue& element : json.toArray())
+                onDisk.push_back(*ColorFormat::fromJSON(element, &cuts));
             ChangedOnDisk changed(path, seen, std::nullopt, std::nullopt, std::move(onDisk));
-            changed.setNamesCut(namesCut);
+            changed.setCuts(cuts);
             return changed;
         },
         [&] { return encodeOrReport(*this, customFormatRecords(formats, own), path); }, isReadableFormatList);

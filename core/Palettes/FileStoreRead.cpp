@@ -96,6 +96,7 @@ template <typename Record> struct Decoded {
     std::optional<Record> value;
     QString problem;
     FileStore::Seen seen; // of the file the record came from
+    NameBound::Cuts cuts; // what of the record's names and notes was cut
 };
 
 // Reads and decodes the named files of a folder, one task a file on the
@@ -127,7 +128,8 @@ std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList
             const qsizetype i = job->next.fetch_add(1);
             if (i >= count) return;
             Decoded<Record>& slot = job->results[size_t(i)];
-            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch, slot.seen);
+            slot.value =
+                load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch, slot.seen, slot.cuts);
             const std::lock_guard lock(job->mutex);
             if (++job->done == count) job->finished.notify_all();
         }
@@ -160,18 +162,19 @@ void FileStore::readEach(const QString& folder, const QString& kind,
     }
 }
 
-QList<Palette> FileStore::loadPalettes() const {
+QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
     struct Loaded {
         Palette palette;
         QString fileName;
         Seen seen;
+        NameBound::Cuts cuts;
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
     std::vector<Decoded<Palette>> decoded =
         decodeEach<Palette>(folder, names,
-                            [this](const QString& path, QString* problem, QByteArray& scratch,
-                                   Seen& seen) -> std::optional<Palette> {
+                            [this](const QString& path, QString* problem, QByteArray& scratch, Seen& seen,
+                                   NameBound::Cuts& cuts) -> std::optional<Palette> {
                                 // The whole library is made here at once and kept: its chunks
                                 // come from the bulk regions.
                                 const SwatchHeap::BulkScope bulk;
@@ -180,7 +183,8 @@ QList<Palette> FileStore::loadPalettes() const {
                                 struct stat info {};
                                 if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
                                     seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
-                                    if (auto palette = PaletteFileReader::read(scratch)) return palette;
+                                    if (auto palette = PaletteFileReader::read(scratch, &cuts))
+                                        return palette;
                                 }
                                 // Anything else is read, judged and reported as it always was.
                                 const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
@@ -192,13 +196,14 @@ QList<Palette> FileStore::loadPalettes() const {
                                 // The quick reader builds the palette straight from the bytes; a
                                 // file it is not sure of goes to the document reader, which
                                 // decides (and words the problem) as it always has.
-                                if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
+                                if (auto palette = PaletteFileReader::read(*read.bytes, &cuts))
+                                    return palette;
                                 const auto json = JSONCoding::decode(*read.bytes);
                                 if (!json) {
                                     *problem = QStringLiteral("not JSON");
                                     return std::nullopt;
                                 }
-                                return Palette::fromJSON(*json);
+                                return Palette::fromJSON(*json, &cuts);
                             });
 
     // Reported in file-name order, as a one-by-one read would.
@@ -206,7 +211,8 @@ QList<Palette> FileStore::loadPalettes() const {
     loaded.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (decoded[size_t(i)].value)
-            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen});
+            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen,
+                                 decoded[size_t(i)].cuts});
         else
             reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i],
                              decoded[size_t(i)].problem);
@@ -250,6 +256,9 @@ QList<Palette> FileStore::loadPalettes() const {
             m_seen.insert(path, loaded[i].seen);
             if (loaded[i].fileName != JSONCoding::uuidText(loaded[i].palette.id) + jsonSuffix)
                 m_otherNames.insert(path, loaded[i].palette.id);
+            if (cut && loaded[i].cuts.any())
+                cut->append(CutIn{path, loaded[i].seen.hash, CutIn::Kind::palette, loaded[i].palette.name,
+                                  loaded[i].cuts});
         }
     }
     for (qsizetype i = 0; i < loaded.size(); ++i)
@@ -271,14 +280,16 @@ QList<TokenSet> FileStore::loadTokenSets() const {
     return sets;
 }
 
-History FileStore::loadHistory() const {
+History FileStore::loadHistory(QList<CutIn>* cut) const {
     const QString path = historyPath();
     if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
     QString problem;
     Seen seen;
     const auto json = readJSON(path, &problem, &seen);
-    if (auto history = json ? History::fromJSON(*json) : std::nullopt) {
+    NameBound::Cuts cuts;
+    if (auto history = json ? History::fromJSON(*json, &cuts) : std::nullopt) {
         noteSeen(path, seen);
+        if (cut && cuts.any()) cut->append(CutIn{path, seen.hash, CutIn::Kind::history, {}, cuts});
         return *history;
     }
     report(QStringLiteral("Could not read the history file ") + path + because(problem) +
@@ -286,28 +297,29 @@ History FileStore::loadHistory() const {
     return History({}, History::defaultLimit);
 }
 
-std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem,
-                                                                        quint64* namesCut) const {
+std::optional<std::vector<ColorFormat>>
+FileStore::readCustomFormatFile(QString* problem, NameBound::Cuts* cuts, Seen* seenOut) const {
     const QString path = formatsPath();
     if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
     Seen seen;
     const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
     noteSeen(path, seen);
+    if (seenOut) *seenOut = seen;
     std::vector<ColorFormat> formats;
-    for (const QJsonValue& element : json->toArray()) {
-        formats.push_back(*ColorFormat::fromJSON(element));
-        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength)
-            ++*namesCut;
-    }
+    for (const QJsonValue& element : json->toArray())
+        formats.push_back(*ColorFormat::fromJSON(element, cuts));
     return formats;
 }
 
-std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable) const {
+std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable,
+                                                      QList<CutIn>* cut) const {
     QString problem;
-    quint64 namesCut = 0;
-    auto read = readCustomFormatFile(&problem, &namesCut);
-    NameBound::count(namesCut);
+    NameBound::Cuts cuts;
+    Seen seen;
+    auto read = readCustomFormatFile(&problem, &cuts, &seen);
+    if (read && cut && cuts.any())
+        cut->append(CutIn{formatsPath(), seen.hash, CutIn::Kind::formats, {}, cuts});
     if (!read) {
         report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
                QStringLiteral("; starting with none"));
@@ -332,15 +344,13 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
 
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
-    const quint64 cutBefore = NameBound::cutsSoFar();
-    contents.palettes = loadPalettes();
-    contents.history = loadHistory();
-    contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
-    contents.namesCut = NameBound::cutsSoFar() - cutBefore;
+    contents.palettes = loadPalettes(&contents.cutIn);
+    contents.history = loadHistory(&contents.cutIn);
+    contents.formats =
+        loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable, &contents.cutIn);
     const std::lock_guard lock(m_seenMutex);
     contents.seen = m_seen;
     contents.otherNames = m_otherNames;
-    contents.keptLeftovers = std::exchange(m_keptLeftovers, {});
     return contents;
 }
 

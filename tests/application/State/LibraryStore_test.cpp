@@ -91,7 +91,7 @@ TEST_F(LibraryTest, AVersionKeptFromALeftoverAtStartIsToldOnce) {
     leftover.write(JSONCoding::encode(theirs.toJSON()));
     leftover.close();
     store = std::make_unique<FileStore>(dir.path());
-    store->removeStaleTemporaryFiles();
+    store->takeInLeftoversOfStoppedSaves();
 
     FakeNotices notices;
     Library& reopened = open();
