@@ -45,10 +45,10 @@ print(" ".join(sorted(rows)))
 PY
 }
 start_app_with_bridge
-expected="1024:LLLLLLLL…LLLLLLLLLLLLLLLL 1024:LLLLLLLL… (unsaved copy)"
+expected="1024:LLLLLLLL…L (unsaved copy) 1024:LLLLLLLL…LLLLLLLLLLLLLLLL"
 [ "$(names)" = "$expected" ] || fail "the library files: $(names)"
 listed_names="$(bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%d:%s" % (len(p["name"]), p["name"][-16:]) for p in json.load(sys.stdin))))')"
-[ "$listed_names" = "1024: (unsaved copy) 1024:LLLLLLLLLLLLLLLL" ] || fail "the library lists: $listed_names"
+[ "$listed_names" = "1024:L (unsaved copy) 1024:LLLLLLLLLLLLLLLL" ] || fail "the library lists: $listed_names"
 wait_for 10 logged_at_least "told the user that both versions were kept" 1 || fail "the user was not told"
 copy_name="$(python3 -c 'print("L" * 1009 + " (unsaved copy)")')"
 grep -qF "told the user that both versions were kept: “$copy_name”" "$root/app.log" ||
