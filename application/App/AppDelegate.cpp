@@ -130,8 +130,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!services.contentsFollow) {
         services.contents = LibraryPrefetch::take(m_store->baseURL(), report);
         // This process holds the data folder's instance lock: no other save can
-        // be under way. A read ahead has already cleared what interrupted saves left.
-        if (!services.contents) m_store->removeStaleTemporaryFiles();
+        // be under way. A read ahead has already taken in what stopped saves left.
+        if (!services.contents) {
+            QList<KeptCopy> kept = m_store->takeInLeftoversOfStoppedSaves();
+            services.contents = m_store->loadContents();
+            services.contents->keptCopies = std::move(kept);
+        }
     }
     services.starterFlag.isSet = [&defaults] { return defaults.boolValue(seededStarterKey); };
     services.starterFlag.set = [&defaults] { defaults.setBool(seededStarterKey, true); };
@@ -169,7 +173,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The folder the store was made on, once any rename migration is done.
     m_folderWatch = std::make_unique<FolderMoveWatch>(m_store->baseURL());
     new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
-    new NamesCutNotice(*m_library, Notices::shared(), m_library.get());
+    // Which shortened names the user was told of is this machine's: a synced
+    // data folder is told of on each computer once.
+    new NamesCutNotice(*m_library, Notices::shared(), stateFolder() + QStringLiteral("/names-told.json"),
+                       m_library.get());
 
     // X11 can't leave our own windows out of a screen capture: the sampler
     // keeps its earlier snapshot while the heads-up panel is on screen.
@@ -305,8 +312,9 @@ void AppDelegate::adoptLibrary(bool atOnce) {
         const auto report = [](const QString& message) { Log::error(message); };
         std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->baseURL(), report);
         if (!contents) {
-            m_store->removeStaleTemporaryFiles();
+            QList<KeptCopy> kept = m_store->takeInLeftoversOfStoppedSaves();
             contents = m_store->loadContents();
+            contents->keptCopies = std::move(kept);
         }
         // A large library goes in over several turns of the event loop, so
         // the tray, the dock and the bridge keep answering meanwhile.

@@ -61,8 +61,9 @@ void start(const QString& dataDirectory, std::function<void()> beforeRead) {
         Read read;
         const FileStore store(dataDirectory, [&read](const QString& problem) { read.problems << problem; });
         // This process holds the folder's instance lock: no save can be under way.
-        store.removeStaleTemporaryFiles();
+        QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
         read.contents = store.loadContents();
+        read.contents.keptCopies = std::move(kept);
         promise.set_value(std::move(read));
         {
             const std::lock_guard lock(signal->mutex);

@@ -90,14 +90,14 @@ QString BackupFlow::importFrom(const QString& path) {
     FileStore& store = library.store();
     FileStore::Backup backup;
     FileStore::ImportNotes notes;
-    // Names longer than any name may be are cut as the backup is read.
-    const quint64 cutBefore = NameBound::cutsSoFar();
+    // Names and notes longer than they may be are cut as the backup is read.
+    NameBound::Cuts cuts;
     try {
         // The library's own reader: only a regular file of bounded size, and
         // opening never blocks, so a FIFO or a device is refused at once.
         const DataFile::ReadResult read = DataFile::read(path, store.maximumFileSize());
         if (!read.bytes) return QStringLiteral("Import failed: ") + unreadable(path, read);
-        backup = store.decodeBackup(*read.bytes);
+        backup = store.decodeBackup(*read.bytes, &cuts);
         // Merged into the library, which writes what changed: reading the
         // files back instead would drop what could not be written.
         notes = library.importBackup(backup);
@@ -114,8 +114,7 @@ QString BackupFlow::importFrom(const QString& path) {
     // What was left out so that every file written reads back, said after
     // the count, and then how many names were cut.
     QString message = notes.isEmpty() ? imported : imported + QLatin1Char(' ') + notes.message();
-    if (const quint64 cut = NameBound::cutsSoFar() - cutBefore; cut > 0)
-        message += QLatin1Char(' ') + NameBound::cutNamesSentence(cut);
+    if (cuts.any()) message += QLatin1Char(' ') + NameBound::cutSentence(cuts);
     return message;
 }
 

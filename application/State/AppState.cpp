@@ -177,17 +177,19 @@ void AppState::importPalettes(const QStringList& paths) {
     // out, and those whose names were cut say how many.
     QStringList leftOut;
     QStringList shortened;
+    NameBound::Cuts allCuts;
     for (const QString& path : paths) {
         try {
             QString note;
-            quint64 namesCut = 0;
-            lastImported = m_library.importPalette(path, &note, &namesCut).id;
+            NameBound::Cuts cuts;
+            lastImported = m_library.importPalette(path, &note, &cuts).id;
             if (!note.isEmpty())
                 leftOut.append(QFileInfo(path).fileName() +
                                QStringLiteral(" was imported without part of it. ") + note);
-            if (namesCut > 0) {
+            allCuts += cuts;
+            if (cuts.any()) {
                 shortened.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
-                                 NameBound::cutNamesSentence(namesCut));
+                                 NameBound::cutSentence(cuts));
                 Log::info(QStringLiteral("told the user that an import shortened names: ") +
                           shortened.last());
             }
@@ -202,7 +204,7 @@ void AppState::importPalettes(const QStringList& paths) {
     if (!failures.isEmpty() || !leftOut.isEmpty() || !shortened.isEmpty()) {
         Alert alert;
         if (failures.isEmpty() && leftOut.isEmpty())
-            alert.message = QStringLiteral("Some names were shortened");
+            alert.message = NameBound::cutTitle(allCuts);
         else if (failures.isEmpty())
             alert.message = QStringLiteral("Not everything was imported");
         else

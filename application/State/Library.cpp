@@ -178,18 +178,15 @@ void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
     pickHistory = History(contents.history.entries, historyLimit);
     fileStore.rememberSeen(contents.seen, contents.otherNames);
-    if (!contents.keptLeftovers.isEmpty()) {
+    if (!contents.keptCopies.isEmpty()) {
         // Told once the launch has wired its notices: a turn of the event loop later.
-        QList<KeptCopy> copies;
-        for (const FileStore::KeptLeftover& kept : std::as_const(contents.keptLeftovers))
-            copies.append(KeptCopy{kept.file, kept.name, kept.copyName, kept.isFormat, false, true});
-        QTimer::singleShot(0, this, [this, copies] { emit keptBothVersions(copies); });
+        QTimer::singleShot(0, this, [this, copies = contents.keptCopies] { emit keptBothVersions(copies); });
     }
     formats = std::move(contents.formats);
     disk->readCustomFormats(formats);
     formatsLeftOut = std::move(contents.formatsLeftOut);
     formatsUnreadable = std::move(contents.formatsUnreadable);
-    namesCutAtLoad = contents.namesCut;
+    cutAtLoad = std::move(contents.cutIn);
     // Whether to offer the starter palette is decided on the library as
     // loaded, but it goes in after the token-set conversion: its undo step
     // restores the whole palette list from before it, and undoing it must not
@@ -985,7 +982,7 @@ QString Library::uniquePaletteName(const QString& name) const {
 
 // --- Import and linked palettes
 
-Palette Library::importPalette(const QString& path, QString* leftOut, quint64* namesCut) {
+Palette Library::importPalette(const QString& path, QString* leftOut, NameBound::Cuts* cuts) {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString absolute = info.filePath();
     const QString fileName = info.fileName();
@@ -1003,9 +1000,7 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
 
     const auto text = readRegularUTF8File(absolute);
     if (!text) throw ImportError(ImportError::Kind::unreadable, fileName);
-    // Names are cut as the file is read and as the palette comes in.
-    const quint64 cutBefore = NameBound::cutsSoFar();
-    const auto cutNames = [&] { return NameBound::cutsSoFar() - cutBefore; };
+    // Names and notes are cut as the file is read, or as the palette comes in.
     // Our own palette JSON first: the token reader would take its names and
     // dates for tokens and its colours for nothing.
     PaletteJSONImport::Reading own = PaletteJSONImport::read(*text, now());
@@ -1017,7 +1012,7 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
         palette.name = uniquePaletteName(palette.name);
         if (!fitsInAFile(fileStore, palette)) throw ImportError(ImportError::Kind::tooLarge, fileName);
         insert(palette, QStringLiteral("Import Palette"));
-        if (namesCut) *namesCut = cutNames();
+        if (cuts) *cuts = own.cuts;
         return palette;
     }
 
@@ -1037,11 +1032,12 @@ Palette Library::importPalette(const QString& path, QString* leftOut, quint64* n
                                           : ImportError::Kind::noColors,
                           fileName, cut);
     }
+    const NameBound::Cuts tokensCut = NameBound::bound(*imported);
     if (!fitsInAFile(fileStore, *imported)) throw ImportError(ImportError::Kind::tooLarge, fileName);
     *imported = inCreationOrder(std::move(*imported));
     insert(*imported, QStringLiteral("Import Palette"));
     if (leftOut) *leftOut = cut;
-    if (namesCut) *namesCut = cutNames();
+    if (cuts) *cuts = tokensCut;
     return *imported;
 }
 

@@ -103,10 +103,8 @@ public:
     static constexpr int retryDelayMilliseconds = 5000;
     static constexpr int maximumRetryDelayMilliseconds = 60000;
 
-    // A palette whose file held another version than the one the program
-    // last read or wrote: `name` now shows that version, `copyName` the
-    // program's own.
-    using KeptCopy = LibraryKeptCopy;
+    // A record kept beside another version of itself (KeptCopy.h).
+    using KeptCopy = tessik::KeptCopy;
 
     // Loads the palettes, the history (with the given limit) and the custom
     // formats, offers the built-in palette once and turns legacy token sets
@@ -123,9 +121,9 @@ public:
     // Names of the custom formats that reading the library left out for the
     // size of their template; they stay in the file as they are.
     const QStringList& customFormatsLeftOut() const { return formatsLeftOut; }
-    // How many names of the files read at launch were cut to the length a
-    // name may have (NameBound::maximumLength).
-    quint64 namesCutAtLaunch() const { return namesCutAtLoad; }
+    // The files read at launch whose names or notes were cut to the length
+    // they may have (NameBound).
+    const QList<FileStore::CutIn>& cutAtLaunch() const { return cutAtLoad; }
     // Why "formats.json" could not be read at launch; empty when it was.
     const QString& customFormatsUnreadable() const { return formatsUnreadable; }
     UndoManager& undoManager() { return undo; }
@@ -290,9 +288,9 @@ public:
     // "Tessik JSON" export comes back whole as a new palette under fresh ids,
     // linked to nothing. Throws ImportError. `leftOut`, when given, receives
     // what the reader had to leave out of an import that went ahead, in
-    // sentences for the user (empty when nothing was); `namesCut` how many
-    // names were longer than a name may be and were cut (NameBound).
-    Palette importPalette(const QString& path, QString* leftOut = nullptr, quint64* namesCut = nullptr);
+    // sentences for the user (empty when nothing was); `cuts` what of its
+    // names and notes was too long and was cut (NameBound).
+    Palette importPalette(const QString& path, QString* leftOut = nullptr, NameBound::Cuts* cuts = nullptr);
     bool reloadLinkedPalette(const QUuid& id);
 
 signals:
@@ -318,9 +316,9 @@ signals:
     // together.
     void keptBothVersions(const QList<tessik::Library::KeptCopy>& copies);
     // A version found on disk and taken in (a palette, the history, the formats)
-    // held `count` names longer than a name may be: they were cut; `file`
+    // held names or notes longer than they may be: they were cut; the file
     // keeps them whole until it is next written.
-    void namesCutInTakenInFile(const QString& file, quint64 count);
+    void textCutInTakenInFile(const tessik::FileStore::CutIn& cut);
     // A palette's file could not be deleted (its folder read-only or gone):
     // the palette is back in the library. `reason` is the system's.
     void paletteDeleteFailed(const QUuid& id, const QString& name, const QString& reason);
@@ -411,7 +409,7 @@ private:
     History pickHistory;
     std::vector<ColorFormat> formats;
     QStringList formatsLeftOut;
-    quint64 namesCutAtLoad = 0;
+    QList<FileStore::CutIn> cutAtLoad;
     QString formatsUnreadable;
 
     UndoManager undo;

@@ -3,6 +3,7 @@
 #include "Library.h"
 
 #include "Foundation/Log.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
 
 #include <QMetaObject>
@@ -200,10 +201,10 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
                                  [&](const Palette& palette) { return palette.id == id; });
     if (it == library.palettesList.cend())
         return; // deleted meanwhile: its file goes, the version on disk stays where the link led
-    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
     const qsizetype index = it - library.palettesList.cbegin();
     const Palette ours = library.palettesList[index];
     const Palette& theirs = *changed.palette();
+    tellCut(changed, FileStore::CutIn::Kind::palette, theirs.name);
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; took that version in"));
     // The version on disk stays where it is and is what the palette shows;
@@ -212,10 +213,14 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
     library.palettesList[index] = theirs;
     if (!Library::samePalette(ours, theirs)) {
         Palette copy = Library::inCreationOrder(PaletteJSONImport::withFreshIDs(ours, clock.now()));
-        copy.name = library.uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
+        QStringList taken;
+        for (const Palette& palette : std::as_const(library.palettesList))
+            taken << palette.name;
+        copy.name = NameBound::copyName(ours.name, taken);
         library.palettesList.append(copy);
         markDirty(copy.id);
-        keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, copy.name});
+        keptCopies.append(
+            KeptCopy{changed.path(), theirs.name, copy.name, false, KeptCopy::Why::changedOnDisk});
     }
     emit library.palettesChanged();
     // Every undo step restores whole palette lists from before: applied now,
@@ -227,7 +232,7 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
 
 void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
     if (alreadyTakenIn(changed)) return;
-    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
+    tellCut(changed, FileStore::CutIn::Kind::history);
     // No pick of either side is lost: the picks on disk that the program
     // lacks join its own, by date, and the whole goes back through the file.
     QList<Swatch> merged = library.pickHistory.entries;
@@ -296,9 +301,10 @@ void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOn
     const Palette& theirs = *changed.palette();
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; kept it instead of deleting it"));
-    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
+    tellCut(changed, FileStore::CutIn::Kind::palette, theirs.name);
     library.palettesList.append(theirs);
-    keptCopies.append(LibraryKeptCopy{changed.path(), theirs.name, theirs.name, false, true});
+    keptCopies.append(
+        KeptCopy{changed.path(), theirs.name, theirs.name, false, KeptCopy::Why::deleteRefused});
     emit library.palettesChanged();
     // An undo of the delete would bring back the program's version over it.
     library.undo.removeAllActions();
@@ -408,17 +414,15 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
 
 void LibraryDisk::takeInFormats(const FileStore::ChangedOnDisk& changed) {
     if (alreadyTakenIn(changed)) return;
-    if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());
-    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) -> const ColorFormat* {
-        const auto it =
-            std::find_if(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
-        return it == list.cend() ? nullptr : &*it;
-    };
+    tellCut(changed, FileStore::CutIn::Kind::formats);
     std::vector<ColorFormat> before;
     {
         const std::lock_guard lock(formatsOwnMutex);
         before = formatsOwn;
     }
+    const auto byID = [](const std::vector<ColorFormat>& list, const QString& id) {
+        return std::any_of(list.cbegin(), list.cend(), [&](const ColorFormat& f) { return f.id == id; });
+    };
     // The formats on disk, as the launch would load them; one the user
     // deleted here, unchanged there, stays deleted (the save takes it out of
     // the file).
@@ -426,48 +430,43 @@ void LibraryDisk::takeInFormats(const FileStore::ChangedOnDisk& changed) {
         return std::find(before.cbegin(), before.cend(), format) != before.cend() &&
                !byID(library.formats, format.id);
     };
-    std::vector<ColorFormat> merged;
+    std::vector<ColorFormat> theirs;
     // The file's entries the program now answers for: those it takes in and
     // those deleted here, which the next save replaces by its list. Any
     // other (over the size limit, a second entry of one id) stays as it is.
     std::vector<ColorFormat> accounted;
     for (const ColorFormat& format : *changed.formats()) {
-        if (!ColorFormat::templateFits(format.templateText) || byID(merged, format.id)) continue;
+        if (!ColorFormat::templateFits(format.templateText) || byID(theirs, format.id)) continue;
         if (deletedHere(format))
             accounted.push_back(format);
         else
-            merged.push_back(format);
+            theirs.push_back(format);
     }
-    const std::vector<ColorFormat> theirs = merged;
     accounted.insert(accounted.end(), theirs.cbegin(), theirs.cend());
-    for (const ColorFormat& ours : library.formats) {
-        const ColorFormat* last = byID(before, ours.id);
-        const ColorFormat* onDisk = byID(theirs, ours.id);
-        if (!onDisk) {
-            merged.push_back(ours); // made here, or deleted there: kept
-        } else if (*onDisk == ours || (last && *last == ours)) {
-            continue; // the same, or changed there only
-        } else if (last && *last == *onDisk) {
-            *std::find_if(merged.begin(), merged.end(),
-                          [&](const ColorFormat& f) { return f.id == ours.id; }) = ours;
-        } else {
-            ColorFormat copy = ours;
-            copy.id = ColorFormat::makeCustomID();
-            copy.name = ours.name + QStringLiteral(" (unsaved copy)");
-            merged.push_back(copy);
-            keptCopies.append(LibraryKeptCopy{changed.path(), onDisk->name, copy.name, true});
-        }
-    }
+    // The program's own join the version on disk: made here, or deleted
+    // there, they are kept; changed on one side, that side's stands; changed
+    // on both, the program's becomes a copy.
+    JoinedFormats joined = joinFormats(theirs, library.formats, &before);
+    for (const JoinedFormats::Copy& copy : joined.copies)
+        keptCopies.append(
+            KeptCopy{changed.path(), copy.inPlace.name, copy.copy.name, true, KeptCopy::Why::changedOnDisk});
     Log::info(QStringLiteral("the custom formats changed on disk; took them in"));
     {
         const std::lock_guard lock(formatsOwnMutex);
         formatsOwn = accounted;
     }
-    if (merged != library.formats) {
-        library.formats = std::move(merged);
+    if (joined.formats != library.formats) {
+        library.formats = std::move(joined.formats);
         emit library.customFormatsChanged();
     }
     writeCustomFormats();
+}
+
+void LibraryDisk::tellCut(const FileStore::ChangedOnDisk& changed, FileStore::CutIn::Kind kind,
+                          const QString& name) {
+    if (!changed.cuts().any()) return;
+    emit library.textCutInTakenInFile(
+        FileStore::CutIn{changed.path(), changed.seen().hash, kind, name, changed.cuts()});
 }
 
 } // namespace tessik

@@ -14,6 +14,7 @@
 #include "Foundation/DebounceTimer.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/History.h"
+#include "Palettes/KeptCopy.h"
 #include "Palettes/Palette.h"
 #include "Palettes/SaveQueue.h"
 
@@ -32,21 +33,6 @@
 namespace tessik {
 
 class Library;
-
-// A palette whose file held another version than the one the program last
-// read or wrote: `name` now shows that version, `copyName` the program's own.
-struct LibraryKeptCopy {
-    QString file;
-    QString name;
-    QString copyName;
-    bool isFormat = false; // a custom format, not a palette
-    // A palette deleted here that was changed on disk: kept, as the version
-    // on disk (`name`), instead of deleted.
-    bool deleteRefused = false;
-    // Found at start-up where a save or delete stopped by a kill left it:
-    // another version than the file beside it, kept as `copyName`.
-    bool foundAtStart = false;
-};
 
 class LibraryDisk final {
 public:
@@ -142,12 +128,12 @@ private:
                          std::function<void()> keepPending);
     // A file changed on disk while the program had unsaved changes to it:
     // the palette takes in the version on disk and the program's own becomes
-    // "<name> (unsaved copy)"; the history takes in the picks on disk.
+    // a copy (NameBound::copyName); the history takes in the picks on disk.
     void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
     void takeInHistory(const FileStore::ChangedOnDisk& changed);
     // The custom formats: each format as one side changed it; where both
     // changed one, the version on disk keeps its place and the program's
-    // becomes "<name> (unsaved copy)".
+    // becomes a copy (joinFormats).
     void takeInFormats(const FileStore::ChangedOnDisk& changed);
     // A delete found the palette's file changed on disk: the file stayed,
     // and the palette comes back as that version.
@@ -157,6 +143,9 @@ private:
     // Whether that version was taken in already; otherwise the store is told
     // that it is now.
     bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
+    // Tells of what reading the version taken in cut, if anything.
+    void tellCut(const FileStore::ChangedOnDisk& changed, FileStore::CutIn::Kind kind,
+                 const QString& name = {});
 
     Library& library;
     FileStore& fileStore;
@@ -179,7 +168,7 @@ private:
     // The version of each file last taken in from disk.
     QHash<QString, FileStore::Seen> versionsTakenIn;
     bool tookInFromDisk = false;                 // during a flush round
-    QList<LibraryKeptCopy> keptCopies;           // for the next keptBothVersions
+    QList<KeptCopy> keptCopies;                  // for the next keptBothVersions
     std::optional<QDateTime> firstUnsavedChange; // since the last flush
     std::function<void(bool refused)> keeper;
     // The files whose newest write is with the writer, and that write.

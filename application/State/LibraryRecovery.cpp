@@ -4,6 +4,8 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStoreBackup.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/KeptCopy.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Palettes/ValidUnicode.h"
 #include "Platform/Dialogs.h"
@@ -455,7 +457,7 @@ std::optional<QString> LibraryRecovery::restore() {
                 taken << existing.name;
             for (const Palette& added : std::as_const(merged.palettes))
                 taken << added.name;
-            copy.name = Library::uniqueName(palette.name + QStringLiteral(" (unsaved copy)"), taken);
+            copy.name = NameBound::copyName(palette.name, taken);
             Log::info(QStringLiteral("palette file ") + file +
                       QStringLiteral(" changed since the edits kept for it were made; kept both versions"));
             copies << copy.name;
@@ -464,21 +466,11 @@ std::optional<QString> LibraryRecovery::restore() {
         if (!unsaved->customFormats.empty() &&
             origins.changedSince(base.relativeFilePath(store.formatsPath()),
                                  store.seenAt(store.formatsPath()))) {
-            merged.customFormats.clear();
-            for (const ColorFormat& format : unsaved->customFormats) {
-                const auto& present = library.customFormats();
-                const auto same = std::find_if(present.cbegin(), present.cend(),
-                                               [&](const ColorFormat& f) { return f.id == format.id; });
-                if (same == present.cend()) {
-                    merged.customFormats.push_back(format);
-                } else if (!(*same == format)) {
-                    ColorFormat copy = format;
-                    copy.id = ColorFormat::makeCustomID();
-                    copy.name = format.name + QStringLiteral(" (unsaved copy)");
-                    copies << copy.name;
-                    merged.customFormats.push_back(copy);
-                }
-            }
+            // The formats on disk keep their places; the recovered ones join them.
+            const JoinedFormats joined = joinFormats(library.customFormats(), unsaved->customFormats);
+            merged.customFormats = joined.added;
+            for (const JoinedFormats::Copy& copy : joined.copies)
+                copies << copy.copy.name;
         }
         recovered.add(*unsaved);
         library.restoreUnsaved(merged);

@@ -63,9 +63,10 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         failing.remove(copy.file);
         names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
     }
-    const bool keptDeleted = copies.size() == 1 && copies.front().deleteRefused;
-    const bool foundAtStart = std::all_of(copies.cbegin(), copies.cend(),
-                                          [](const Library::KeptCopy& copy) { return copy.foundAtStart; });
+    const bool keptDeleted = copies.size() == 1 && copies.front().why == KeptCopy::Why::deleteRefused;
+    const bool foundAtStart = std::all_of(copies.cbegin(), copies.cend(), [](const Library::KeptCopy& copy) {
+        return copy.why == KeptCopy::Why::foundAtStart;
+    });
     Log::info((keptDeleted ? QStringLiteral("told the user that a palette deleted here was kept: ")
                            : QStringLiteral("told the user that both versions were kept: ")) +
               names.join(QStringLiteral(", ")));

@@ -139,7 +139,7 @@ QJsonObject ColorFormat::toJSON() const {
         {"id", id}, {"name", name}, {"template", templateText}, {"isBuiltIn", isBuiltIn}, {"group", group}};
 }
 
-std::optional<ColorFormat> ColorFormat::fromJSON(const QJsonValue& value) {
+std::optional<ColorFormat> ColorFormat::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     const QJsonValue id = o.value(QLatin1String("id")), name = o.value(QLatin1String("name")),
@@ -147,10 +147,10 @@ std::optional<ColorFormat> ColorFormat::fromJSON(const QJsonValue& value) {
                      builtIn = o.value(QLatin1String("isBuiltIn")), group = o.value(QLatin1String("group"));
     if (!id.isString() || !name.isString() || !templ.isString() || !builtIn.isBool() || !group.isString())
         return std::nullopt;
-    // Cut, but not counted: the checks of a format list read every entry
-    // again, and the store counts what it loads.
-    return ColorFormat(id.toString(), NameBound::cut(name.toString()), templ.toString(), group.toString(),
-                       builtIn.toBool());
+    ColorFormat format(id.toString(), name.toString(), templ.toString(), group.toString(), builtIn.toBool());
+    const NameBound::Cuts cut = NameBound::bound(format);
+    if (cuts) *cuts += cut;
+    return format;
 }
 
 std::size_t qHash(const ColorFormat& f, std::size_t seed) noexcept {

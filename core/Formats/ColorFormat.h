@@ -5,6 +5,7 @@
 // the built-ins by the rules below.
 
 #include "Color/ColorValue.h"
+#include "Palettes/NameBound.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -62,7 +63,8 @@ struct ColorFormat {
 
     // {"id", "name", "template", "isBuiltIn", "group"}, all required.
     QJsonObject toJSON() const;
-    static std::optional<ColorFormat> fromJSON(const QJsonValue& value);
+    // The name is cut (NameBound), counted in `cuts` when given.
+    static std::optional<ColorFormat> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
 
     bool operator==(const ColorFormat&) const = default;
 };

@@ -35,22 +35,32 @@ QByteArray markNaming(const struct stat& info) {
     return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
 }
 
+const QByteArray replacesWord(" replaces ");
+
 // Locks the new temporary file `fd` and marks it as a save of ours (see
-// temporaryMark). The lock lives as long as the descriptor returned, a
+// temporaryMark), with the hash of the version it is to replace when the
+// save knows it. The lock lives as long as the descriptor returned, a
 // second one on the same open file, which the caller closes after the
 // rename: closing `fd` itself must not free the file for a sweep before it
 // has its name. -1 when the file could not be locked and so is not marked
 // (a file system without locks or attributes): the sweep then leaves it.
-int markAsSaveUnderWay(int fd) {
+int markAsSaveUnderWay(int fd, std::optional<quint64> replacing) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
     const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (holder < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) == 0) {
-        const QByteArray mark = markNaming(info);
+        QByteArray mark = markNaming(info);
+        if (replacing) mark += replacesWord + QByteArray::number(*replacing);
         ::fsetxattr(fd, temporaryMark, mark.constData(), size_t(mark.size()), 0);
     }
     return holder;
+}
+
+// The file a mark names: its text up to what it says it replaces.
+QByteArray namedBy(const QByteArray& mark) {
+    const qsizetype at = mark.indexOf(replacesWord);
+    return at < 0 ? mark : mark.left(at);
 }
 
 // Who a temporary file's mark says made it. `own`: a save of ours that died
@@ -75,7 +85,7 @@ SaveMark markOf(const QString& path, bool ourFolder) {
         const QByteArray text = length >= 0 ? QByteArray(value, length) : QByteArray();
         if (length < 0)
             mark = SaveMark::none;
-        else if (text == markNaming(info) || (ourFolder && text == "1"))
+        else if (namedBy(text) == markNaming(info) || (ourFolder && text == "1"))
             mark = SaveMark::own;
     }
     // Locked: a save under way. Without locks at all only our own folder
@@ -282,8 +292,8 @@ void copyUserAttributes(const QString& from, int fd) {
 
 } // namespace
 
-std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes,
-                                              QString& problem) {
+std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem,
+                                              std::optional<quint64> replacing) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     QString target = path;
     struct stat linkInfo {};
@@ -329,7 +339,7 @@ std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteAr
     version->m_temporary = QFile::decodeName(temporary);
     // Kept open past the rename: the lock holds the file from the sweep, and
     // the stamp of the file in place is read from it.
-    version->m_keeper = markAsSaveUnderWay(fd);
+    version->m_keeper = markAsSaveUnderWay(fd, replacing);
     const bool marked = version->m_keeper >= 0;
     if (!marked) version->m_keeper = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const auto fail = [&](int error) {
@@ -453,6 +463,31 @@ void NewVersion::dropDisplaced() {
 Stamp NewVersion::stamp() const {
     struct stat info {};
     return m_keeper >= 0 && ::fstat(m_keeper, &info) == 0 ? Stamp::of(info) : Stamp{};
+}
+
+std::optional<quint64> takeUnsettledMark(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<quint64> replaced;
+    struct stat info {};
+    char value[128] = {};
+    const ssize_t length = ::fgetxattr(fd, temporaryMark, value, sizeof value);
+    // Its own mark, and no save holds it: the save that made it died.
+    if (length > 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const QByteArray text(value, length);
+        if (namedBy(text) == markNaming(info)) {
+            const qsizetype at = text.indexOf(replacesWord);
+            bool ok = false;
+            const quint64 hash = at < 0 ? 0 : text.mid(at + replacesWord.size()).toULongLong(&ok);
+            if (ok) replaced = hash;
+            // In place for good now: the mark says nothing more.
+            ::fremovexattr(fd, temporaryMark);
+        }
+    }
+    ::close(fd);
+    return replaced;
 }
 
 std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {

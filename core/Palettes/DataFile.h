@@ -91,8 +91,19 @@ inline constexpr char deleteInfix[] = ".tessik-delete-";
 // a save under way (in another data folder that links the same file
 // included) holds the lock. The mark's value names the file it was set on
 // ("<device>:<inode>"): a copy that keeps attributes (`cp -a`) is another
-// file, carries a mark that is not its own, and is the user's.
+// file, carries a mark that is not its own, and is the user's. A save that
+// knows the version it is to replace adds " replaces <hash>", the hash of
+// that version's bytes as the store takes it: killed after its exchange
+// and before it settled, it leaves its new version in place still marked,
+// and what the exchange swapped out under the temporary name; that is its
+// own older version when the hash says so, and another's when not.
 inline constexpr char temporaryMark[] = "user.tessik.save";
+
+// The hash the mark of the file at the path says the save replaced, when the
+// file is a save's new version that went in place by an exchange and never
+// settled (the save died: no lock holds it); its mark comes off then.
+// Nothing when it carries no such mark of its own.
+std::optional<quint64> takeUnsettledMark(const QString& path);
 
 // A new version of a file, written and flushed to a temporary file
 // ("<target>.tessik-save-XXXXXX") beside the file it is to replace, keeping
@@ -106,8 +117,10 @@ inline constexpr char temporaryMark[] = "user.tessik.save";
 // out) is kept at asidePath(target).
 class NewVersion {
 public:
-    // The written version, or nothing with why in `problem`.
-    static std::unique_ptr<NewVersion> write(const QString& path, const QByteArray& bytes, QString& problem);
+    // The written version, or nothing with why in `problem`. `replacing` is
+    // the hash of the version the save expects to replace, kept in the mark.
+    static std::unique_ptr<NewVersion> write(const QString& path, const QByteArray& bytes, QString& problem,
+                                             std::optional<quint64> replacing = std::nullopt);
     ~NewVersion();
     NewVersion(const NewVersion&) = delete;
     NewVersion& operator=(const NewVersion&) = delete;

@@ -15,6 +15,8 @@
 #include "Formats/ColorFormat.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/History.h"
+#include "Palettes/KeptCopy.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/Palette.h"
 #include "Tokens/DesignTokens.h"
 
@@ -55,6 +57,18 @@ public:
         QString why;
     };
 
+    // A file whose names or notes were cut as it was read (NameBound): the
+    // files keep them whole until those records are next saved.
+    struct CutIn {
+        enum class Kind { palette, history, formats };
+        QString file;
+        size_t hash = 0; // of the bytes read (Seen::hash): the version told of
+        Kind kind = Kind::palette;
+        QString name; // the palette's, as the library holds it
+        NameBound::Cuts cuts;
+        bool operator==(const CutIn&) const = default;
+    };
+
     // The whole library in one file. Read strictly: any missing key or
     // unreadable element rejects the whole backup ("tokenSets" is optional).
     struct Backup {
@@ -65,7 +79,8 @@ public:
         std::vector<ColorFormat> customFormats;
         std::optional<QList<TokenSet>> tokenSets;
 
-        static std::optional<Backup> fromJSON(const QJsonValue& value);
+        // What of its names and notes was cut (NameBound) is counted in `cuts`, when given.
+        static std::optional<Backup> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
         QJsonObject toJSON() const;
         bool operator==(const Backup&) const = default;
     };
@@ -96,7 +111,8 @@ public:
     // result and the problems reported are those of a read one by one. Of two files holding one palette id
     // only one loads: the file named by the id, else the first by file name; the other is reported and left
     // alone.
-    QList<Palette> loadPalettes() const;
+    // `cut`, when given, hears the files whose names or notes were cut.
+    QList<Palette> loadPalettes(QList<CutIn>* cut = nullptr) const;
     void save(const Palette& palette) const;
     // Removes the palette's file, and any other file the palette was loaded
     // from (only those are read), when it holds what the store last read or
@@ -112,7 +128,7 @@ public:
     void deletePalette(const QUuid& id) const;
 
     // The stored history, or an empty one with the default limit.
-    History loadHistory() const;
+    History loadHistory(QList<CutIn>* cut = nullptr) const;
     // An unreadable "history.json" is moved aside first, never overwritten.
     void save(const History& history) const;
 
@@ -146,10 +162,10 @@ public:
         const std::optional<History>& history() const { return foundHistory; }
         // Every format of the file, those over the template limit included.
         const std::optional<std::vector<ColorFormat>>& formats() const { return foundFormats; }
-        // How many of the version's names were longer than a name may be and
-        // were cut in reading it (NameBound): the user is told when it is taken in.
-        quint64 namesCut() const { return cutNames; }
-        void setNamesCut(quint64 count) { cutNames = count; }
+        // What of the version's names and notes was cut in reading it
+        // (NameBound): the user is told when it is taken in.
+        const NameBound::Cuts& cuts() const { return cut; }
+        void setCuts(const NameBound::Cuts& cuts) { cut = cuts; }
 
     private:
         QString file;
@@ -157,7 +173,7 @@ public:
         std::optional<Palette> foundPalette;
         std::optional<History> foundHistory;
         std::optional<std::vector<ColorFormat>> foundFormats;
-        quint64 cutNames = 0;
+        NameBound::Cuts cut;
     };
     // A save made before the program took in a version found on disk: its
     // record holds what the program has kept aside since. Nothing was written.
@@ -197,24 +213,13 @@ public:
     // The stored custom formats, or an empty list. A format whose template
     // is over ColorFormat::maximumTemplateBytes is left out (and named in
     // `leftOut`, when given); it stays in the file, which saves keep. Why a
-    // file that is there could not be read goes to `unreadable`, when given.
-    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr,
-                                               QString* unreadable = nullptr) const;
+    // file that is there could not be read goes to `unreadable`, when given;
+    // a file whose names were cut, to `cut`.
+    std::vector<ColorFormat> loadCustomFormats(QStringList* leftOut = nullptr, QString* unreadable = nullptr,
+                                               QList<CutIn>* cut = nullptr) const;
     // What the user is told about formats left out for their template's
     // size: "Left out 2 custom formats (A, B) because …".
     static QString customFormatsTooLargeMessage(const QStringList& names);
-
-    // Another version of a record found at start-up under a name an
-    // interrupted save or delete left (a kill while another computer's
-    // version stood there), unlike the file beside it: kept as a record of
-    // its own, "<name> (unsaved copy)", beside the one in place.
-    struct KeptLeftover {
-        QString file;     // where it was found
-        QString name;     // the record's name in that version
-        QString copyName; // the name it is kept under
-        bool isFormat = false;
-        bool operator==(const KeptLeftover&) const = default;
-    };
 
     // What the library reads at launch: the palettes, the history and the
     // custom formats, each as its own load gives it.
@@ -227,16 +232,16 @@ public:
         // Why "formats.json" could not be read (it is moved aside at the next
         // formats save); empty when it was read or is missing.
         QString formatsUnreadable;
-        // How many names were longer than any name may be and were cut as
-        // they were read (NameBound); the files keep them whole.
-        quint64 namesCut = 0;
+        // The files whose names or notes were cut as they were read.
+        QList<CutIn> cutIn;
         // What the files read held, for the store that saves them.
         SeenFiles seen;
         // The palette files read under another name than their id's, with
         // that id: a delete of the palette removes them too.
         QHash<QString, QUuid> otherNames;
-        // What the start-up sweep kept as records of their own.
-        QList<KeptLeftover> keptLeftovers;
+        // What the start-up sweep kept as records of their own: given by
+        // takeInLeftoversOfStoppedSaves(), for the library to tell.
+        QList<KeptCopy> keptCopies;
     };
     Contents loadContents() const;
     // Palettes in the order loadPalettes() gives them: by sortIndex, a
@@ -268,7 +273,7 @@ public:
     // Backup operations; defined with the backup, not in FileStore.cpp.
     Backup exportBackup() const;
     QByteArray encode(const Backup& backup) const;
-    Backup decodeBackup(const QByteArray& bytes) const;
+    Backup decodeBackup(const QByteArray& bytes, NameBound::Cuts* cuts = nullptr) const;
     // What a backup import left out so that every file it wrote reads back.
     struct ImportNotes {
         QStringList palettesLeftOut;         // names of palettes too large or too deep to store
@@ -312,21 +317,26 @@ public:
     // JSON. Only a regular file within DataFile::maximumSize is read.
     std::optional<QJsonValue> readJSONFile(const QString& path) const;
 
-    // Tidies, and reports, what interrupted saves and deletes left in the
-    // data folder and beside the files its links name. Only the one
-    // instance that owns the folder calls it. A temporary file of a save
-    // that never went in place goes, and so does one holding the bytes of
-    // the file beside it, or (in the data folder) no record at all. One that
-    // reads as another version of the record beside it (another computer's,
-    // swapped out by a save's exchange when a kill came) is kept as a record
-    // of its own: a palette as "<name> (unsaved copy)", picks merged into
-    // the history, formats joining the list (a changed one as a copy); it
-    // goes once that is on disk. A palette a stopped delete moved aside goes
-    // back to its name when that is free, is dropped when the file there
-    // now holds the same, and is kept as a copy when it holds another
-    // version; a file of that hidden name that is no palette of that id is
-    // the user's and stays. What was kept goes to the next loadContents().
-    void removeStaleTemporaryFiles() const;
+    // Takes in, and reports, what saves and deletes stopped by a crash or a
+    // kill left in the data folder and beside the files its links name.
+    // Only the one instance that owns the folder calls it, before it loads.
+    // A temporary file of a save that never went in place goes, and so does
+    // one holding the bytes of the file beside it, or (in the data folder)
+    // no record at all. One that a save's exchange swapped out is the
+    // version that save expected to replace when the file beside it is that
+    // save's and says so (its mark names the hash of what it replaces):
+    // the program's own older version, which goes without a word. Any other
+    // that reads as another version of the record beside it (another
+    // computer's, swapped out when a kill came) is kept as a record of its
+    // own: a palette as a copy (NameBound::copyName), picks merged into the
+    // history, formats joining the list (a changed one as a copy); it goes
+    // once that is on disk. A palette a stopped delete moved aside goes back
+    // to its name when that is free, is dropped when the file there now
+    // holds the same, and is kept as a copy when it holds another version;
+    // a file of that hidden name that is no palette of that id is the
+    // user's and stays. Returns the copies kept, for the user to be told
+    // (Contents::keptCopies).
+    QList<KeptCopy> takeInLeftoversOfStoppedSaves() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
@@ -335,19 +345,23 @@ public:
     // `withoutExchange` takes the way of a file system that cannot exchange
     // two files (look again, then a plain rename); `beforePlacing` runs once
     // the new version is written and flushed, before it goes in place, with
-    // the file it is to replace (what a link names).
+    // the file it is to replace (what a link names); `afterExchange` once an
+    // exchange has put it in place, before what came out is looked at.
     struct PlacingSeams {
         bool withoutExchange = false;
         std::function<void(const QString& target)> beforePlacing;
+        std::function<void()> afterExchange;
     };
     void setPlacingSeams(PlacingSeams seams) { m_seams = std::move(seams); }
 
 private:
     // Every format of a readable "formats.json", in the file's order, those
     // over the template limit included; nothing when there is no readable file.
-    // `namesCut`, when given, hears how many names were cut as they were read.
+    // `cuts`, when given, hears what of their names was cut as they were
+    // read, and `seen` what the file held.
     std::optional<std::vector<ColorFormat>> readCustomFormatFile(QString* problem = nullptr,
-                                                                 quint64* namesCut = nullptr) const;
+                                                                 NameBound::Cuts* cuts = nullptr,
+                                                                 Seen* seen = nullptr) const;
     QStringList jsonFiles(const QString& folder) const;
     // `seen`, when given, receives what the bytes read were.
     std::optional<QJsonValue> readJSON(const QString& path, QString* problem, Seen* seen = nullptr) const;
@@ -374,16 +388,23 @@ private:
     // comes back, when it holds the palette. A file that cannot be moved
     // aside raises WriteError and stays.
     std::optional<ChangedOnDisk> removeChecked(const QString& path, const QUuid& id) const;
-    // The start-up sweep's look at a leftover (see removeStaleTemporaryFiles):
-    // true when it may go.
+    // What one run of the start-up sweep keeps, and the palette names its
+    // copies must not take (read when the first copy is made).
+    struct Sweep {
+        QList<KeptCopy> kept;
+        std::optional<QStringList> paletteNames;
+    };
+    // The start-up sweep's look at a leftover (see
+    // takeInLeftoversOfStoppedSaves): true when it may go.
     bool settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
-                        bool palettes, bool ourFolder) const;
-    void settleInterruptedDelete(const QString& hidden, const QString& beside,
-                                 const QString& savedName) const;
+                        bool palettes, bool ourFolder, Sweep& sweep) const;
+    void settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName,
+                                 Sweep& sweep) const;
     // Writes the version found as a palette of its own; false when it could not be written.
-    bool keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover) const;
+    bool keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover,
+                    Sweep& sweep) const;
     bool mergeHistoryLeftover(const History& theirs, const QString& leftover) const;
-    bool mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover) const;
+    bool mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover, Sweep& sweep) const;
     // The records saveCustomFormats writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
@@ -426,7 +447,6 @@ private:
     mutable QHash<QUuid, QByteArray> m_deletedLinks;
     // Palette files loaded under another name than their id's (guarded by m_seenMutex).
     mutable QHash<QString, QUuid> m_otherNames;
-    mutable QList<KeptLeftover> m_keptLeftovers;
 };
 
 } // namespace tessik

@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 
 #include <QUuid>
 
@@ -32,10 +33,10 @@ QByteArray FileStore::encode(const Backup& backup) const {
     return JSONCoding::encode(backup.toJSON());
 }
 
-FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes) const {
+FileStore::Backup FileStore::decodeBackup(const QByteArray& bytes, NameBound::Cuts* cuts) const {
     const auto json = JSONCoding::decode(bytes);
     if (!json) throw BackupDecodingError();
-    auto backup = Backup::fromJSON(*json);
+    auto backup = Backup::fromJSON(*json, cuts);
     if (!backup) throw BackupDecodingError();
     return *backup;
 }
@@ -208,6 +209,71 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
         saveCustomFormats(*formats);
     save(mergedHistory(loadHistory(), parts.history, notes));
     return notes;
+}
+
+// MARK: Backup record
+
+std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    Backup backup;
+    // Told only when the whole backup reads: one that does not brings nothing in.
+    NameBound::Cuts cut;
+    const auto version = JSONCoding::readInteger(o.value(QLatin1String("version")));
+    const auto exportedAt = JSONCoding::readDate(o.value(QLatin1String("exportedAt")));
+    const auto history = History::fromJSON(o.value(QLatin1String("history")), &cut);
+    const QJsonValue palettes = o.value(QLatin1String("palettes"));
+    const QJsonValue formats = o.value(QLatin1String("customFormats"));
+    if (!version || !exportedAt || !history || !palettes.isArray() || !formats.isArray()) return std::nullopt;
+    backup.version = *version;
+    backup.exportedAt = *exportedAt;
+    backup.history = *history;
+    for (const QJsonValue& element : palettes.toArray()) {
+        auto palette = Palette::fromJSON(element, &cut);
+        if (!palette) return std::nullopt;
+        backup.palettes.append(std::move(*palette));
+    }
+    for (const QJsonValue& element : formats.toArray()) {
+        auto format = ColorFormat::fromJSON(element, &cut);
+        if (!format) return std::nullopt;
+        backup.customFormats.push_back(std::move(*format));
+    }
+    if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {
+        const QJsonValue sets = o.value(QLatin1String("tokenSets"));
+        if (!sets.isArray()) return std::nullopt;
+        QList<TokenSet> tokenSets;
+        for (const QJsonValue& element : sets.toArray()) {
+            auto set = TokenSet::fromJSON(element);
+            if (!set) return std::nullopt;
+            tokenSets.append(std::move(*set));
+        }
+        backup.tokenSets = std::move(tokenSets);
+    }
+    if (cuts) *cuts += cut;
+    return backup;
+}
+
+QJsonObject FileStore::Backup::toJSON() const {
+    QJsonArray paletteArray;
+    for (const Palette& palette : palettes)
+        paletteArray.append(palette.toJSON());
+    QJsonArray formatArray;
+    for (const ColorFormat& format : customFormats)
+        formatArray.append(format.toJSON());
+    QJsonObject o{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("exportedAt"), JSONCoding::date(exportedAt)},
+        {QStringLiteral("palettes"), paletteArray},
+        {QStringLiteral("history"), history.toJSON()},
+        {QStringLiteral("customFormats"), formatArray},
+    };
+    if (tokenSets) {
+        QJsonArray setArray;
+        for (const TokenSet& set : *tokenSets)
+            setArray.append(set.toJSON());
+        o.insert(QStringLiteral("tokenSets"), setArray);
+    }
+    return o;
 }
 
 } // namespace tessik

@@ -171,7 +171,7 @@ bool HistoryDays::Span::contains(const QDateTime& created) const {
     return start.isValid() && created >= start && (openEnded || created < end);
 }
 
-std::optional<History> History::fromJSON(const QJsonValue& value) {
+std::optional<History> History::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     const QJsonValue list = o.value(QLatin1String("entries"));
@@ -181,11 +181,13 @@ std::optional<History> History::fromJSON(const QJsonValue& value) {
     History history({}, *limit);
     const QJsonArray array = list.toArray();
     history.entries.reserve(array.size());
+    NameBound::Cuts cut;
     for (const QJsonValue& element : array) {
-        auto entry = Swatch::fromJSON(element);
+        auto entry = Swatch::fromJSON(element, &cut);
         if (!entry) return std::nullopt;
         history.entries.append(std::move(*entry));
     }
+    if (cuts) *cuts += cut;
     return history;
 }
 

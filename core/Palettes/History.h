@@ -47,8 +47,9 @@ struct History {
     QList<DateGroup> grouped(const QDateTime& now, const QTimeZone& timeZone = QTimeZone::systemTimeZone(),
                              const QLocale& locale = QLocale()) const;
 
-    // Both keys required; every entry reads with the swatch defaults.
-    static std::optional<History> fromJSON(const QJsonValue& value);
+    // Both keys required; every entry reads with the swatch defaults. What
+    // was cut of the entries' names and notes is counted in `cuts`, when given.
+    static std::optional<History> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
     QJsonObject toJSON() const;
     bool operator==(const History&) const = default;
 };

@@ -5,20 +5,22 @@
 #include "Palettes/ValidUnicode.h"
 
 #include <QLocale>
-#include <atomic>
+#include <QSet>
 
 namespace tessik::NameBound {
 
 namespace {
 
-std::atomic<quint64> cuts{0};
+bool holdsLongText(const Swatch& swatch) {
+    return swatch.name.size() > maximumLength || swatch.note.size() > maximumNoteLength;
+}
 
-bool holdsLongName(const Palette& palette) {
-    if (palette.name.size() > maximumLength) return true;
+bool holdsLongText(const Palette& palette) {
+    if (palette.name.size() > maximumLength || palette.note.size() > maximumNoteLength) return true;
     for (const Swatch& swatch : palette.swatches)
-        if (swatch.name.size() > maximumLength) return true;
+        if (holdsLongText(swatch)) return true;
     for (const Palette& child : palette.children)
-        if (holdsLongName(child)) return true;
+        if (holdsLongText(child)) return true;
     return false;
 }
 
@@ -28,48 +30,87 @@ QString cut(const QString& name, qsizetype most) {
     return ValidUnicode::cut(name, most);
 }
 
+QString cutNote(const QString& note) {
+    return ValidUnicode::cut(note, maximumNoteLength);
+}
+
 bool bound(QString& name) {
     if (name.size() <= maximumLength) return false;
     name = cut(name);
-    cuts.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
-qsizetype bound(Swatch& swatch) {
-    return bound(swatch.name) ? 1 : 0;
+bool boundNote(QString& note) {
+    if (note.size() <= maximumNoteLength) return false;
+    note = cutNote(note);
+    return true;
 }
 
-qsizetype bound(ColorFormat& format) {
-    return bound(format.name) ? 1 : 0;
+Cuts bound(Swatch& swatch) {
+    Cuts cuts;
+    if (bound(swatch.name)) ++cuts.names;
+    if (boundNote(swatch.note)) ++cuts.notes;
+    return cuts;
 }
 
-qsizetype bound(Palette& palette) {
-    // Read first: only what holds a long name is changed, so the lists and
+Cuts bound(ColorFormat& format) {
+    return Cuts{bound(format.name) ? 1u : 0u, 0};
+}
+
+Cuts bound(Palette& palette) {
+    // Read first: only what holds long text is changed, so the lists and
     // chunks of a big palette stay shared with every other copy of it.
-    if (!holdsLongName(palette)) return 0;
-    qsizetype count = bound(palette.name) ? 1 : 0;
+    if (!holdsLongText(palette)) return {};
+    Cuts cuts;
+    if (bound(palette.name)) ++cuts.names;
+    if (boundNote(palette.note)) ++cuts.notes;
     for (qsizetype i = 0; i < palette.swatches.size(); ++i)
-        if (palette.swatches[i].name.size() > maximumLength) count += bound(palette.swatches.mutableAt(i));
+        if (holdsLongText(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
     for (qsizetype i = 0; i < palette.children.size(); ++i)
-        if (holdsLongName(palette.children.at(i))) count += bound(palette.children[i]);
-    return count;
+        if (holdsLongText(palette.children.at(i))) cuts += bound(palette.children[i]);
+    return cuts;
 }
 
-quint64 cutsSoFar() {
-    return cuts.load(std::memory_order_relaxed);
+QString copyName(const QString& original, const QStringList& taken) {
+    QSet<QString> names;
+    for (const QString& name : taken)
+        names.insert(name.toLower());
+    // The original as it is held, so the copy never comes out as its name.
+    names.insert(cut(original).toLower());
+    for (qsizetype n = 1;; ++n) {
+        const QString suffix =
+            n == 1 ? QStringLiteral(" (unsaved copy)") : QStringLiteral(" (unsaved copy %1)").arg(n);
+        // The suffix is what tells the copy from the original: the name gives way to it.
+        const QString candidate = cut(original, maximumLength - suffix.size()) + suffix;
+        if (!names.contains(candidate.toLower())) return candidate;
+    }
 }
 
-void count(quint64 more) {
-    cuts.fetch_add(more, std::memory_order_relaxed);
+namespace {
+
+// "a name", "2 names".
+QString counted(quint64 count, const QString& one, const QString& many) {
+    return count == 1 ? one : QLocale(QLocale::English).toString(count) + QLatin1Char(' ') + many;
 }
 
-QString cutNamesSentence(quint64 count) {
-    const QString most = QLocale(QLocale::English).toString(maximumLength);
-    if (count == 1)
-        return QStringLiteral("A name was longer than %1 characters and was shortened to that length.")
-            .arg(most);
-    return QStringLiteral("%1 names were longer than %2 characters and were shortened to that length.")
-        .arg(QLocale(QLocale::English).toString(count), most);
+} // namespace
+
+QString cutSentence(const Cuts& cuts) {
+    QStringList parts;
+    if (cuts.names > 0) parts << counted(cuts.names, QStringLiteral("a name"), QStringLiteral("names"));
+    if (cuts.notes > 0) parts << counted(cuts.notes, QStringLiteral("a note"), QStringLiteral("notes"));
+    if (parts.isEmpty()) return {};
+    QString sentence = parts.join(QStringLiteral(" and "));
+    sentence[0] = sentence[0].toUpper();
+    const bool one = cuts.names + cuts.notes == 1;
+    return sentence + (one ? QStringLiteral(" was too long to show whole and was shortened.")
+                           : QStringLiteral(" were too long to show whole and were shortened."));
+}
+
+QString cutTitle(const Cuts& cuts) {
+    if (cuts.names > 0 && cuts.notes > 0) return QStringLiteral("Some names and notes were shortened");
+    if (cuts.notes > 0) return QStringLiteral("Some notes were shortened");
+    return QStringLiteral("Some names were shortened");
 }
 
 } // namespace tessik::NameBound

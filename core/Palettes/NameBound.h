@@ -1,16 +1,19 @@
 #pragma once
 
-// Names come in from files anyone can write (a synced palette file, a
-// "formats.json" edited elsewhere, an import, the bridge), and a name of
-// megabytes freezes every widget that lays it out: a label, a field, an
-// alert, a menu. So every name that enters the library, the custom formats
-// or the preferences is cut here to a length no person types and every
-// widget lays out at once. The cut falls between grapheme clusters, so a
-// flag, an emoji family or a letter with its accents stays whole or goes
-// whole. Only what is kept in memory is cut: a file keeps its bytes until
-// the program next writes that record.
+// Names and notes come in from files anyone can write (a synced palette
+// file, a "formats.json" edited elsewhere, an import, the bridge), and a
+// name or note of megabytes freezes every widget that lays it out: a label,
+// a field, an alert, a menu, a note's editor. So every name and note that
+// enters the library, the custom formats or the preferences is cut here to
+// a length no person writes and every widget lays out at once. The cut falls
+// between grapheme clusters, so a flag, an emoji family or a letter with its
+// accents stays whole or goes whole. Only what is kept in memory is cut: a
+// file keeps its bytes until the program next writes that record.
+//
+// Every reader says what it cut (Cuts) to its caller, who tells the user.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace tessik {
@@ -24,31 +27,53 @@ namespace NameBound {
 // The longest name kept, in UTF-16 units (what Qt counts as characters and
 // what a field's maximum length counts).
 inline constexpr qsizetype maximumLength = 1024;
+// The longest note kept, in UTF-16 units: some 1,500 words, several pages,
+// far past any note a person writes beside a colour, while a note's editor
+// still lays it out within a frame.
+inline constexpr qsizetype maximumNoteLength = 10'000;
+
+// What a reader cut: how many names and how many notes.
+struct Cuts {
+    quint64 names = 0;
+    quint64 notes = 0;
+    bool any() const { return names > 0 || notes > 0; }
+    Cuts& operator+=(const Cuts& more) {
+        names += more.names;
+        notes += more.notes;
+        return *this;
+    }
+    bool operator==(const Cuts&) const = default;
+};
 
 // The name cut to at most `most` units between two grapheme clusters
-// (maximumLength unless told); a name that fits comes back as it is. Not
-// counted: for readers whose results may be read again or dropped.
+// (maximumLength unless told); a name that fits comes back as it is.
 QString cut(const QString& name, qsizetype most = maximumLength);
+// The note cut to maximumNoteLength the same way.
+QString cutNote(const QString& note);
 
-// Cuts the name in place; true when it was cut. Every cut is counted (see
-// cutsSoFar).
+// Cuts the name (or note) in place; true when it was cut.
 bool bound(QString& name);
-// The same for the palette's name and every swatch's and sub-palette's
-// name, however deep; how many names were cut. Chunks of swatches that hold
-// no long name are not copied.
-qsizetype bound(Palette& palette);
-qsizetype bound(Swatch& swatch);
-qsizetype bound(ColorFormat& format);
+bool boundNote(QString& note);
+// The same for the palette's name and note and every swatch's and
+// sub-palette's, however deep; what was cut. Chunks of swatches that hold
+// nothing long are not copied.
+Cuts bound(Palette& palette);
+Cuts bound(Swatch& swatch);
+Cuts bound(ColorFormat& format);
 
-// How many names this process has cut so far. A load or an import reads it
-// before and after to tell the user how many of its names were cut.
-quint64 cutsSoFar();
-// Adds cuts made with cut() to that count, once what they were made for is kept.
-void count(quint64 cuts);
+// The name under which another version of the record `original` names is
+// kept beside it: "<original> (unsaved copy)", within maximumLength (the
+// original gives way, cut between clusters), and numbered "(unsaved copy
+// 2)", … when `taken` holds it already (compared without case). Never the
+// original's name nor one of `taken`.
+QString copyName(const QString& original, const QStringList& taken = {});
 
-// What the user is told of `count` names cut: "3 names were longer than
-// 1,024 characters and were shortened to that length."
-QString cutNamesSentence(quint64 count);
+// What the user is told of what was cut, in words a person counts by: "2
+// names and a note were too long to show whole and were shortened."
+QString cutSentence(const Cuts& cuts);
+// The notice's title: "Some names were shortened", "Some notes were
+// shortened" or "Some names and notes were shortened".
+QString cutTitle(const Cuts& cuts);
 
 } // namespace NameBound
 } // namespace tessik

@@ -113,7 +113,7 @@ void Swatch::reset() {
     original.reset();
 }
 
-std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value) {
+std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     Swatch s;
@@ -131,7 +131,6 @@ std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value) {
         s.id = *id;
     }
     if (!readText(o, QLatin1String("name"), s.name)) return std::nullopt;
-    NameBound::bound(s.name);
     if (!readText(o, QLatin1String("note"), s.note)) return std::nullopt;
 
     if (JSONCoding::isMissing(o, QLatin1String("createdAt"))) {
@@ -146,6 +145,8 @@ std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value) {
         if (!original) return std::nullopt;
         s.original = *original;
     }
+    const NameBound::Cuts cut = NameBound::bound(s);
+    if (cuts) *cuts += cut;
     return s;
 }
 
@@ -354,11 +355,15 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
     return result;
 }
 
-std::optional<Palette> Palette::fromJSON(const QJsonValue& value) {
-    return fromJSON(value, 1);
+std::optional<Palette> Palette::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
+    NameBound::Cuts cut;
+    auto palette = fromJSONAt(value, 1, cut);
+    // Counted only for what is kept: a palette that does not read cut nothing.
+    if (palette && cuts) *cuts += cut;
+    return palette;
 }
 
-std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
+std::optional<Palette> Palette::fromJSONAt(const QJsonValue& value, int level, NameBound::Cuts& cuts) {
     // A tree deeper than any writer makes is refused whole rather than cut,
     // so nothing of it is lost by a later save.
     if (!value.isObject() || level > maximumPaletteDepth) return std::nullopt;
@@ -368,7 +373,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
     const QJsonValue nameValue = o.value(QLatin1String("name"));
     if (!nameValue.isString()) return std::nullopt;
     p.name = nameValue.toString();
-    NameBound::bound(p.name);
+    if (NameBound::bound(p.name)) ++cuts.names;
 
     if (JSONCoding::isMissing(o, QLatin1String("id"))) {
         p.id = QUuid::createUuid();
@@ -378,6 +383,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
         p.id = *id;
     }
     if (!readText(o, QLatin1String("note"), p.note)) return std::nullopt;
+    if (NameBound::boundNote(p.note)) ++cuts.notes;
 
     if (!JSONCoding::isMissing(o, QLatin1String("swatches"))) {
         const QJsonValue list = o.value(QLatin1String("swatches"));
@@ -385,7 +391,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
         const QJsonArray array = list.toArray();
         p.swatches.reserve(array.size());
         for (const QJsonValue& element : array) {
-            auto swatch = Swatch::fromJSON(element);
+            auto swatch = Swatch::fromJSON(element, &cuts);
             if (!swatch) return std::nullopt;
             p.swatches.append(std::move(*swatch));
         }
@@ -394,7 +400,7 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
         const QJsonValue list = o.value(QLatin1String("children"));
         if (!list.isArray()) return std::nullopt;
         for (const QJsonValue& element : list.toArray()) {
-            auto child = Palette::fromJSON(element, level + 1);
+            auto child = Palette::fromJSONAt(element, level + 1, cuts);
             if (!child) return std::nullopt;
             p.children.append(std::move(*child));
         }

@@ -100,8 +100,9 @@ struct Palette {
     QList<LocatedSwatch> locatedSwatches(const QStringList& path) const;
 
     // Lenient: only "name" is required; a recipe that cannot be read is dropped.
-    // A tree of more than maximumPaletteDepth levels is unreadable.
-    static std::optional<Palette> fromJSON(const QJsonValue& value);
+    // A tree of more than maximumPaletteDepth levels is unreadable. Names
+    // and notes are cut (NameBound), counted in `cuts` when given.
+    static std::optional<Palette> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
     QJsonObject toJSON() const;
     // Written out: a defaulted comparison cannot see through QList<Palette>
     // while Palette is still incomplete.
@@ -109,7 +110,7 @@ struct Palette {
 
 private:
     // `level` is 1 for a top-level palette; deeper than maximumPaletteDepth reads nothing.
-    static std::optional<Palette> fromJSON(const QJsonValue& value, int level);
+    static std::optional<Palette> fromJSONAt(const QJsonValue& value, int level, NameBound::Cuts& cuts);
     const Palette* findNode(const QUuid& id) const;
     void forEachSwatch(const std::function<void(const Swatch&)>& visit) const;
 };

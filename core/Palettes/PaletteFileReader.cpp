@@ -212,10 +212,10 @@ public:
         return palette;
     }
 
-    // Long names are cut as they are read, and counted once the whole file
-    // has read: a file this reader is unsure of is read again by the
-    // document reader, which counts its own.
-    qsizetype namesCut = 0;
+    // Long names and notes are cut as they are read, and told once the
+    // whole file has read: a file this reader is unsure of is read again by
+    // the document reader, which counts its own.
+    NameBound::Cuts cuts;
 
 private:
     const char* at;
@@ -557,8 +557,14 @@ private:
 
     QString boundedName(const QString& name) {
         if (name.size() <= NameBound::maximumLength) return name;
-        ++namesCut;
+        ++cuts.names;
         return NameBound::cut(name);
+    }
+
+    QString boundedNote(const QString& note) {
+        if (note.size() <= NameBound::maximumNoteLength) return note;
+        ++cuts.notes;
+        return NameBound::cutNote(note);
     }
 
     Swatch swatch() {
@@ -589,7 +595,7 @@ private:
                 s.name = boundedName(stringValue());
                 break;
             case noteKey:
-                s.note = stringValue();
+                s.note = boundedNote(stringValue());
                 break;
             case createdAtKey:
                 s.createdAt = date();
@@ -661,7 +667,7 @@ private:
                 hasID = true;
                 break;
             case noteKey:
-                p.note = stringValue();
+                p.note = boundedNote(stringValue());
                 break;
             case swatchesKey:
                 elements([&] { p.swatches.append(swatch()); });
@@ -712,11 +718,11 @@ private:
 
 } // namespace
 
-std::optional<Palette> read(QByteArrayView bytes) {
+std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts) {
     try {
         Reader reader(bytes);
         std::optional<Palette> palette = reader.document();
-        if (palette) NameBound::count(quint64(reader.namesCut));
+        if (palette && cuts) *cuts += reader.cuts;
         return palette;
     } catch (const Unsure&) {
         return std::nullopt;

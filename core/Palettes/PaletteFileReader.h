@@ -22,7 +22,8 @@
 
 namespace tessik::PaletteFileReader {
 
-// The palette, or nothing when the document reader must decide.
-std::optional<Palette> read(QByteArrayView bytes);
+// The palette, or nothing when the document reader must decide. What was
+// cut of its names and notes (NameBound) is counted in `cuts`, when given.
+std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts = nullptr);
 
 } // namespace tessik::PaletteFileReader

@@ -37,9 +37,10 @@ Reading read(const QString& text, const QDateTime& importedAt) {
     if (!o.value(QLatin1String("name")).isString() || !o.value(QLatin1String("swatches")).isArray() ||
         !o.value(QLatin1String("children")).isArray())
         return {};
-    auto palette = Palette::fromJSON(o);
-    if (!palette) return {Shape::damaged, std::nullopt};
-    return {Shape::palette, withFreshIDs(std::move(*palette), importedAt)};
+    NameBound::Cuts cuts;
+    auto palette = Palette::fromJSON(o, &cuts);
+    if (!palette) return {Shape::damaged, std::nullopt, {}};
+    return {Shape::palette, withFreshIDs(std::move(*palette), importedAt), cuts};
 }
 
 Palette withFreshIDs(Palette palette, const QDateTime& importedAt) {

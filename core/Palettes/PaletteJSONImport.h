@@ -23,6 +23,7 @@ enum class Shape {
 struct Reading {
     Shape shape = Shape::other;
     std::optional<Palette> palette; // set for Shape::palette
+    NameBound::Cuts cuts;           // what of its names and notes was cut (NameBound)
 };
 
 // A JSON object with a text "name" and "swatches" and "children" lists — what

@@ -4,6 +4,7 @@
 // in Palette.cpp with the rest of the library's data.
 
 #include "Color/ColorValue.h"
+#include "Palettes/NameBound.h"
 #include "Palettes/OptionalColor.h"
 
 #include <QDateTime>
@@ -52,8 +53,9 @@ public:
     void edit(const ColorValue& color);
     void reset();
 
-    // Lenient: only "color" is required; null counts as missing.
-    static std::optional<Swatch> fromJSON(const QJsonValue& value);
+    // Lenient: only "color" is required; null counts as missing. The name
+    // and note are cut (NameBound), counted in `cuts` when given.
+    static std::optional<Swatch> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
     QJsonObject toJSON() const;
     bool operator==(const Swatch&) const = default;
 };

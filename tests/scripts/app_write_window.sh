@@ -40,7 +40,7 @@ PY
 # names_of FILE: the swatch names of a palette file, one a line.
 names_of() { python3 -c 'import json,sys; [print(s.get("name") or "") for s in json.load(open(sys.argv[1]))["swatches"]]' "$1"; }
 
-# copies: "<swatch count>" of each palette file named "Brand (unsaved copy)…", one a line.
+# copies: "<swatch count>" of each palette file named "Brand (unsaved copy…)", one a line.
 copies() {
   python3 - "$data/palettes" <<'PY'
 import json, os, sys
@@ -51,7 +51,7 @@ for name in sorted(os.listdir(sys.argv[1])):
         palette = json.load(open(os.path.join(sys.argv[1], name)))
     except Exception:
         continue
-    if palette.get("name", "").startswith("Brand (unsaved copy)"):
+    if palette.get("name", "").startswith("Brand (unsaved copy"):
         print(len(palette["swatches"]))
 PY
 }

@@ -326,7 +326,7 @@ places() {
   else
     fail "places: the import of long names said nothing"
   fi
-  grep -q "huge-import.json: 2 names were longer than 1,024 characters" "$root/app.log" ||
+  grep -q "huge-import.json: 2 names were too long to show whole and were shortened" "$root/app.log" ||
     fail "places: the import did not say that it shortened two names"
   kept_answering "import"
 

@@ -156,8 +156,7 @@ TEST_F(BackupFlowTest, ImportSaysHowManyNamesItShortened) {
     backup.history.entries[0].name = huge;
     EXPECT_EQ(
         flow().importFrom(backupFile(backup)),
-        "Imported 1 palette and 1 recent picks. 4 names were longer than 1,024 characters and were shortened "
-        "to that length.");
+        "Imported 1 palette and 1 recent picks. 4 names were too long to show whole and were shortened.");
     EXPECT_EQ(library->palettes().at(0).name.size(), 1024);
     EXPECT_EQ(library->palettes().at(0).swatches[0].name.size(), 1024);
     EXPECT_EQ(library->customFormats().at(0).name.size(), 1024u);

@@ -401,8 +401,7 @@ TEST_F(AppStateImportTest, AnImportSaysHowManyNamesItShortened) {
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts.first().message, QStringLiteral("Some names were shortened"));
     EXPECT_EQ(dialogs.alerts.first().informativeText,
-              QStringLiteral(
-                  "long.json: 2 names were longer than 1,024 characters and were shortened to that length."));
+              QStringLiteral("long.json: 2 names were too long to show whole and were shortened."));
 }
 
 TEST_F(AppStateImportTest, NothingToImportDoesNothing) {

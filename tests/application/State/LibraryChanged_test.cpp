@@ -156,6 +156,37 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
     }
 }
 
+// A palette whose name is at the bound, changed elsewhere while the program
+// had changes to it: its copy's name fits the bound and says it is a copy,
+// never the original's name nor a plain number; the notice names the copy
+// the library holds, and the next launch reads it under that name.
+TEST_F(ChangedTest, ACopyOfAPaletteNamedAtTheBoundHasANameOfItsOwn) {
+    const QString name(NameBound::maximumLength, u'x');
+    const QString copyName = QString(NameBound::maximumLength - 15, u'x') + QStringLiteral(" (unsaved copy)");
+    Library& lib = openTold();
+    const Palette p = lib.addPalette(name);
+    lib.addSwatch(rgb(1, 2, 3), "Shared", p.id);
+    clock.advance(400);
+    Palette theirs = top(p.id);
+    theirs.swatches.append(Swatch(QUuid::createUuid(), rgb(0, 200, 0), "Theirs", "", clock.now()));
+    replaceFile(fileOf(p.id), JSONCoding::encode(theirs.toJSON()));
+    lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
+    clock.advance(400);
+    clock.advance(400); // the copy is written
+    QStringList names;
+    for (const Palette& palette : lib.palettes())
+        names << palette.name;
+    EXPECT_EQ(names, (QStringList{name, copyName}));
+    ASSERT_FALSE(notices.shown.isEmpty());
+    EXPECT_THAT(notices.shown.last().second.informativeText.toStdString(),
+                HasSubstr(("as the palette “" + copyName + "”").toStdString()));
+    QStringList reread;
+    for (const Palette& palette : FileStore(dir.path()).loadPalettes())
+        reread << palette.name;
+    reread.sort();
+    EXPECT_EQ(reread, (QStringList{copyName, name}));
+}
+
 // The history is merged rather than copied: no pick of either side is lost,
 // and the merged history goes back through the link. The link whose target
 // was missing at launch, back by the first pick or only after it; a target
@@ -458,9 +489,12 @@ TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     for (const auto& [key, alert] : notices.shown)
         if (alert.message == "Some names were shortened") told << alert.informativeText;
     ASSERT_EQ(told.size(), 3) << shownMessages().join(" | ").toStdString();
-    EXPECT_THAT(told[0].toStdString(), HasSubstr("2 names were longer than 1,024 characters"));
+    EXPECT_THAT(told[0].toStdString(), HasSubstr("2 names were too long to show whole and were shortened. "
+                                                 "They are in the palette “Brand colour"));
     EXPECT_THAT(told[0].toStdString(), HasSubstr(fileOf(p.id).toStdString()));
+    EXPECT_THAT(told[1].toStdString(), HasSubstr("It is in the custom formats."));
     EXPECT_THAT(told[1].toStdString(), HasSubstr(store->formatsPath().toStdString()));
-    EXPECT_THAT(told[2].toStdString(), HasSubstr("A name was longer than 1,024 characters"));
+    EXPECT_THAT(told[2].toStdString(), HasSubstr("A name was too long to show whole and was shortened. It is "
+                                                 "in the pick history."));
     EXPECT_THAT(told[2].toStdString(), HasSubstr(store->historyPath().toStdString()));
 }

@@ -91,11 +91,15 @@ TEST_F(LibraryTest, AVersionKeptFromALeftoverAtStartIsToldOnce) {
     leftover.write(JSONCoding::encode(theirs.toJSON()));
     leftover.close();
     store = std::make_unique<FileStore>(dir.path());
-    store->removeStaleTemporaryFiles();
+    // As a launch does: what the sweep kept goes with the contents it loads.
+    const QList<KeptCopy> kept = store->takeInLeftoversOfStoppedSaves();
+    FileStore::Contents contents = store->loadContents();
+    contents.keptCopies = kept;
 
     FakeNotices notices;
-    Library& reopened = open();
+    Library& reopened = open(200, {}, true);
     LibrarySaveNotice notice(reopened, notices);
+    reopened.adopt(std::move(contents));
     EXPECT_EQ(namesOf(reopened.palettes()), (QStringList{"Brand", "Brand (unsaved copy)"}));
     ASSERT_TRUE(waitUntil([&] { return !notices.shown.isEmpty(); }));
     nextEventLoopPass();

@@ -1,6 +1,6 @@
-// Names of any length come into the library at a bounded length: from its
-// files at launch (the files keep their bytes, and the user is told once),
-// from every edit and import.
+// Names and notes of any length come into the library at a bounded length:
+// from its files at launch (the files keep their bytes, and the user is
+// told once for each version of a file), from every edit and import.
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
@@ -46,13 +46,17 @@ Swatch swatchNamed(const QString& name) {
 
 } // namespace
 
-// What the launch read is cut in memory and said once; the files stay as
-// they are until the program writes those records, and a write of one
-// record leaves the other as it was.
-TEST_F(LibraryTest, NamesCutAtLaunchAreToldOnceAndTheFilesKeepTheirBytes) {
+// What the launch read is cut in memory and said once, naming where; the
+// files stay as they are until the program writes those records, and a
+// write of one record leaves the other as it was. A later launch that finds
+// the same files says nothing; one that finds a file changed, and still too
+// long somewhere, says it of that file.
+TEST_F(LibraryTest, TextCutAtLaunchIsToldOnceForEachVersionOfAFile) {
     const QString huge = hugeName();
     const QDateTime at = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    const Palette big(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge)}), {}, at, at);
+    Swatch noted = swatchNamed(huge);
+    noted.note = huge;
+    const Palette big(QUuid::createUuid(), huge, {}, SwatchArray({noted}), {}, at, at);
     const Palette plain(QUuid::createUuid(), QStringLiteral("Plain"), {}, SwatchArray({swatchNamed("Ink")}),
                         {}, at, at);
     writeBytes(store->palettePath(big.id), JSONCoding::encode(big.toJSON()));
@@ -62,21 +66,36 @@ TEST_F(LibraryTest, NamesCutAtLaunchAreToldOnceAndTheFilesKeepTheirBytes) {
                    QJsonArray{ColorFormat("custom-00000001", huge, "{hex}", "Custom", false).toJSON()}));
     const QByteArray bigBytes = readBytes(store->palettePath(big.id));
     const QByteArray formatBytes = readBytes(store->formatsPath());
+    const QString told = dir.filePath("state/names-told.json");
+    // A launch of the library as the files now stand: what it told.
+    const auto launch = [&]() -> QList<Alert> {
+        FakeNotices notices;
+        Library& lib = open(200, {}, true); // read after the launch
+        NamesCutNotice notice(lib, notices, told);
+        lib.adopt(store->loadContents());
+        QList<Alert> alerts;
+        for (const auto& shown : std::as_const(notices.shown)) {
+            EXPECT_EQ(shown.first, NamesCutNotice::noticeKey);
+            alerts << shown.second;
+        }
+        return alerts;
+    };
 
-    FakeNotices notices;
-    Library& lib = open(200, {}, true); // read after the launch
-    NamesCutNotice notice(lib, notices);
-    lib.adopt(store->loadContents());
-    ASSERT_EQ(notices.shown.size(), 1);
-    EXPECT_EQ(notices.shown[0].first, NamesCutNotice::noticeKey);
-    EXPECT_EQ(notices.shown[0].second.message, "Some names were shortened");
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
-                HasSubstr("3 names were longer than 1,024 characters and were shortened to that length."));
+    QList<Alert> alerts = launch();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, "Some names and notes were shortened");
+    EXPECT_THAT(
+        alerts[0].informativeText.toStdString(),
+        HasSubstr("3 names and a note were too long to show whole and were shortened. They are in the "
+                  "palette “a"));
+    EXPECT_THAT(alerts[0].informativeText.toStdString(), HasSubstr("…” and the custom formats."));
+    Library& lib = *library;
     const auto loaded = lib.palette(big.id);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, NameBound::cut(huge));
     EXPECT_EQ(loaded->name.size(), 1 + 127 * 8);
     EXPECT_EQ(loaded->swatches[0].name, NameBound::cut(huge));
+    EXPECT_EQ(loaded->swatches[0].note, NameBound::cutNote(huge));
     EXPECT_EQ(lib.customFormats().at(0).name, NameBound::cut(huge));
 
     lib.updatePalette(plain.id, "Rename Palette", std::nullopt, [](Palette& p) { p.name = "Plain 2"; });
@@ -85,13 +104,27 @@ TEST_F(LibraryTest, NamesCutAtLaunchAreToldOnceAndTheFilesKeepTheirBytes) {
     EXPECT_THAT(readBytes(store->palettePath(plain.id)).toStdString(), HasSubstr("Plain 2"));
     EXPECT_EQ(readBytes(store->palettePath(big.id)), bigBytes);
     EXPECT_EQ(readBytes(store->formatsPath()), formatBytes);
+    EXPECT_TRUE(launch().isEmpty()) << "the same files, told again";
 
     // Saved at last, the record holds what the program has.
-    lib.updatePalette(big.id, "Edit", std::nullopt, [](Palette& p) { p.note = "n"; });
+    library->updatePalette(big.id, "Edit", std::nullopt, [](Palette& p) { p.note = "n"; });
     clock.advance(400);
-    lib.waitForWrites();
+    library->waitForWrites();
     EXPECT_EQ(readBytes(store->palettePath(big.id)).size(),
-              bigBytes.size() - 2 * (huge.toUtf8().size() - NameBound::cut(huge).toUtf8().size()) + 1);
+              bigBytes.size() - 2 * (huge.toUtf8().size() - NameBound::cut(huge).toUtf8().size()) -
+                  (huge.toUtf8().size() - NameBound::cutNote(huge).toUtf8().size()) + 1);
+    EXPECT_TRUE(launch().isEmpty());
+
+    // Another version of the formats, still too long: told of that file alone.
+    writeBytes(store->formatsPath(),
+               JSONCoding::encode(QJsonArray{
+                   ColorFormat("custom-00000001", huge + "b", "{hex}", "Custom", false).toJSON()}));
+    alerts = launch();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].message, "Some names were shortened");
+    EXPECT_THAT(
+        alerts[0].informativeText.toStdString(),
+        HasSubstr("A name was too long to show whole and was shortened. It is in the custom formats."));
 }
 
 TEST_F(LibraryTest, NothingIsSaidWhenNoNameWasCut) {
@@ -121,6 +154,11 @@ TEST_F(LibraryTest, EveryEditThatNamesSomethingCutsTheName) {
     EXPECT_EQ(lib.palette(first.id)->swatches[0].name, cut);
     lib.updateSwatch(added.id, first.id, "Rename Color", [&](Swatch& s) { s.name = huge; });
     EXPECT_EQ(lib.palette(first.id)->swatches[0].name, cut);
+    // Notes likewise, at their own bound.
+    lib.updateSwatch(added.id, first.id, "Note", [&](Swatch& s) { s.note = huge; });
+    EXPECT_EQ(lib.palette(first.id)->swatches[0].note, NameBound::cutNote(huge));
+    lib.updatePalette(first.id, "Note", std::nullopt, [&](Palette& p) { p.note = huge; });
+    EXPECT_EQ(lib.palette(first.id)->note, NameBound::cutNote(huge));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Palette child(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge)}), {}, now, now);
@@ -139,12 +177,13 @@ TEST_F(LibraryTest, EveryEditThatNamesSomethingCutsTheName) {
     EXPECT_EQ(lib.history().entries.first().name, cut);
 }
 
-// An import says how many of its names were cut, whichever reader took it.
+// An import says how many of its names and notes were cut, whichever reader took it.
 TEST_F(LibraryTest, AnImportSaysHowManyNamesItCut) {
     const QString huge = hugeName();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Palette own(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge), swatchNamed("Ink")}), {},
-                      now, now);
+    Swatch noted = swatchNamed("Ink");
+    noted.note = huge;
+    const Palette own(QUuid::createUuid(), huge, {}, SwatchArray({swatchNamed(huge), noted}), {}, now, now);
     const QString json = dir.filePath("own.json");
     writeBytes(json, JSONCoding::encode(own.toJSON()));
     const QString tokens = dir.filePath("tokens.json");
@@ -155,14 +194,14 @@ TEST_F(LibraryTest, AnImportSaysHowManyNamesItCut) {
     Library& lib = open();
     const struct {
         QString path;
-        quint64 cut;
+        NameBound::Cuts cut;
     } cases[] = {
-        {json, 2},
-        {tokens, 1},
+        {json, {2, 1}},
+        {tokens, {1, 0}},
     };
     for (const auto& c : cases) {
         QString note;
-        quint64 cut = 0;
+        NameBound::Cuts cut;
         const Palette imported = lib.importPalette(c.path, &note, &cut);
         EXPECT_EQ(cut, c.cut) << c.path.toStdString();
         EXPECT_TRUE(note.isEmpty()) << note.toStdString();

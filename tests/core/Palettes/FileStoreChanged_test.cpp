@@ -299,14 +299,14 @@ TEST_F(ChangedFixture, TheSweepRemovesOnlyTemporaryFilesOfSavesThatDied) {
         locks << fd;
         kept << stem + "Held01";
     }
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     for (const QString& path : gone)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     for (const int fd : locks)
         ::close(fd);
-    store.removeStaleTemporaryFiles(); // the saves that held them died
+    store.takeInLeftoversOfStoppedSaves(); // the saves that held them died
     for (const QString& path : kept)
         EXPECT_EQ(QFileInfo::exists(path), path.endsWith("Copy01")) << path.toStdString();
 }

@@ -18,8 +18,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -149,7 +151,7 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
         const QByteArray inPlace = readAll(target);
 
         FileStore store(base(), collector());
-        store.removeStaleTemporaryFiles();
+        const QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
         const FileStore::Contents contents = store.loadContents();
         EXPECT_EQ(QFileInfo::exists(leftover), c.remains);
         EXPECT_EQ(readAll(target), inPlace);
@@ -162,16 +164,107 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
             EXPECT_NE(copy.id, ours.id);
             EXPECT_NE(copy.swatches.at(7).id, ours.swatches.at(7).id);
             EXPECT_EQ(copy.swatches.at(7).name, "T7");
-            ASSERT_EQ(contents.keptLeftovers.size(), 1);
-            EXPECT_EQ(contents.keptLeftovers[0].file, leftover);
-            EXPECT_EQ(contents.keptLeftovers[0].copyName, "Brand (unsaved copy)");
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(kept[0].file, leftover);
+            EXPECT_EQ(kept[0].copyName, "Brand (unsaved copy)");
+            EXPECT_EQ(kept[0].why, KeptCopy::Why::foundAtStart);
             EXPECT_FALSE(QFileInfo(store.palettePath(copy.id)).isSymLink());
         } else {
-            EXPECT_TRUE(contents.keptLeftovers.isEmpty());
+            EXPECT_TRUE(kept.isEmpty());
         }
         // Told only once: a later start finds nothing more.
-        store.removeStaleTemporaryFiles();
-        EXPECT_TRUE(store.loadContents().keptLeftovers.isEmpty());
+        EXPECT_TRUE(store.takeInLeftoversOfStoppedSaves().isEmpty());
+    }
+}
+
+// A save killed between its exchange and its look at what came out, with
+// no other writer at all, leaves the program's own older version under its
+// temporary name. The next start drops it without a word: no copy of a
+// palette (plain or linked), no picks of a cleared history back. Another
+// program's version swapped out the same way is still kept as a copy. The
+// kills are real ones, of a process that saves.
+TEST_F(LeftoverFixture, ASaveKilledInItsCompareLeavesNoCopyOfItsOwnVersion) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "plain");
+        QDir(base()).removeRecursively();
+        messages.clear();
+        QTemporaryDir synced;
+        if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
+        const Palette ours = palette("Brand"), other = palette("Other");
+        const Swatch pick(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "pick", {}, utc(2024, 1, 1));
+        QString target;
+        {
+            FileStore store(base());
+            store.save(ours);
+            store.save(other);
+            store.save(History({pick}, 100));
+            target = store.palettePath(ours.id);
+            if (linked) {
+                const QString moved = synced.filePath("brand.json");
+                ASSERT_TRUE(QFile::rename(target, moved));
+                ASSERT_TRUE(QFile::link(moved, target));
+                target = moved;
+            }
+        }
+        Palette edited = ours;
+        edited.swatches.mutableAt(3).name = QStringLiteral("Edited");
+        const FileStore::SeenFiles seen = FileStore(base()).loadContents().seen;
+        // Each save in a process of its own, killed once its exchange is done.
+        const auto killedSaving = [&](const std::function<void(FileStore&)>& save,
+                                      const std::function<void(const QString&)>& landing = {}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // No thread pool in the child: what the launch read comes from the parent.
+                FileStore store(base());
+                store.rememberSeen(seen); // the version each save replaces
+                store.setPlacingSeams({false, landing, [] { ::raise(SIGKILL); }});
+                save(store);
+                ::_exit(0); // not killed: the check below fails
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        };
+        ASSERT_TRUE(killedSaving([&](FileStore& s) { s.saveUnlessChanged(edited, 0); }));
+        ASSERT_TRUE(killedSaving([&](FileStore& s) { s.saveUnlessChanged(History({}, 100), 0); }));
+        // Another program's version lands just before the exchange.
+        const QString otherFile = FileStore(base()).palettePath(other.id);
+        ASSERT_TRUE(killedSaving([&](FileStore& s) { s.saveUnlessChanged(other, 0); },
+                                 [&](const QString& into) {
+                                     writeFile(into + ".landing", bytesOf(theirsOf(other)));
+                                     QFile::remove(into);
+                                     QFile::rename(into + ".landing", into);
+                                 }));
+        const auto leftovers = [&] {
+            QStringList left;
+            for (const QString& folder : {base(), base() + "/palettes", synced.path()})
+                for (const QString& name : entries(folder))
+                    if (name.contains(QLatin1String(DataFile::temporaryInfix))) left << name;
+            return left;
+        };
+        ASSERT_EQ(leftovers().size(), 3) << "the kills left what they replaced";
+
+        FileStore store(base(), collector());
+        const QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
+        const FileStore::Contents contents = store.loadContents();
+        EXPECT_EQ(leftovers(), QStringList());
+        QStringList names;
+        for (const Palette& p : contents.palettes) {
+            names << p.name;
+            if (p.id == ours.id) {
+                EXPECT_EQ(p, edited);
+            }
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Brand", "Other", "Other (unsaved copy)"}));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(kept[0].copyName, "Other (unsaved copy)");
+        EXPECT_TRUE(contents.history.entries.isEmpty());
+        EXPECT_EQ(readAll(target), bytesOf(edited));
+        EXPECT_EQ(readAll(otherFile), bytesOf(other));
+        // The mark of each save that died is off the file it put in place.
+        EXPECT_EQ(attribute(target, DataFile::temporaryMark), "<none>");
+        EXPECT_EQ(attribute(otherFile, DataFile::temporaryMark), "<none>");
     }
 }
 
@@ -184,7 +277,7 @@ TEST_F(LeftoverFixture, ASweepRunTwiceOverOneLeftoverKeepsOneCopy) {
         FileStore(base()).palettePath(ours.id) + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
     for (int run = 0; run < 2; ++run) {
         writeFile(leftover, bytesOf(theirsOf(ours)));
-        FileStore(base()).removeStaleTemporaryFiles();
+        FileStore(base()).takeInLeftoversOfStoppedSaves();
     }
     EXPECT_EQ(FileStore(base()).loadPalettes().size(), 2);
 }
@@ -213,7 +306,7 @@ TEST_F(LeftoverFixture, AHistoryOrFormatsLeftoverIsMergedIntoTheFileInPlace) {
               JSONCoding::encode(QJsonArray{bothThere.toJSON(), theirsOnly.toJSON()}));
 
     FileStore store(base(), collector());
-    store.removeStaleTemporaryFiles();
+    const QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
     const FileStore::Contents contents = store.loadContents();
     EXPECT_EQ(entries(base()), (QStringList{"formats.json", "history.json", "palettes", "tokens"}));
     QStringList picks;
@@ -226,8 +319,9 @@ TEST_F(LeftoverFixture, AHistoryOrFormatsLeftoverIsMergedIntoTheFileInPlace) {
     EXPECT_EQ(contents.formats[1].templateText, "theirs {{hex}}");
     EXPECT_NE(contents.formats[1].id, both.id);
     EXPECT_EQ(contents.formats[2], theirsOnly);
-    ASSERT_EQ(contents.keptLeftovers.size(), 1);
-    EXPECT_TRUE(contents.keptLeftovers[0].isFormat);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].isFormat);
+    EXPECT_EQ(kept[0].copyName, "Both (unsaved copy)");
 }
 
 // A delete moves the palette's file to a hidden name first. Stopped there,
@@ -255,7 +349,7 @@ TEST_F(LeftoverFixture, ADeleteStoppedMidwayNeverLeavesAVersionHidden) {
     writeFile(stray, bytesOf(palette("Another id")));
 
     FileStore store(base(), collector());
-    store.removeStaleTemporaryFiles();
+    const QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
     const FileStore::Contents contents = store.loadContents();
     EXPECT_EQ(readAll(fileOf(free)), bytesOf(theirsOf(free)));
     EXPECT_EQ(readAll(fileOf(taken)), bytesOf(taken));
@@ -272,8 +366,8 @@ TEST_F(LeftoverFixture, ADeleteStoppedMidwayNeverLeavesAVersionHidden) {
         names << p.name;
     names.sort();
     EXPECT_EQ(names, (QStringList{"Free", "Same", "Taken", "Taken (unsaved copy)"}));
-    ASSERT_EQ(contents.keptLeftovers.size(), 1);
-    EXPECT_EQ(contents.keptLeftovers[0].file, hiddenOf(taken.id, "Qq1Zz0"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].file, hiddenOf(taken.id, "Qq1Zz0"));
 }
 
 // A save keeps the user attributes of the file it replaces (a sync client

@@ -297,7 +297,7 @@ TEST_F(PlacingFixture, ADeleteStoppedMidwayIsPutBackOrKeptAtTheNextStart) {
     writeInPlace(user, "mine");
 
     FileStore store(base(), collector());
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     EXPECT_EQ(readAll(path), bytesOf(theirsOf(ours)));
     EXPECT_EQ(readAll(otherPath), bytesOf(other));
     // Its name taken since, the other version is kept as a palette of its own.

@@ -838,7 +838,7 @@ TEST_F(StoreFixture, LeftoverTemporaryFilesOfInterruptedSavesAreRemoved) {
     for (const QString& path : stale + kept)
         if (!QFileInfo::exists(path)) writeFile(path, "x");
 
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     for (const QString& path : stale)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
@@ -863,7 +863,7 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
     ASSERT_EQ(left.size(), 1); // the leftover of the interrupted save
     EXPECT_EQ(readAll(store.palettePath(p.id)), before);
 
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     EXPECT_EQ(entries(base() + "/palettes"), QStringList{JSONCoding::uuidText(p.id) + ".json"});
     EXPECT_TRUE(QFileInfo::exists(base() + "/history.json.backup"));
     EXPECT_EQ(store.loadPalettes().value(0).name, "Before");
@@ -901,7 +901,7 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     ASSERT_EQ(left.size(), 1);
 
     messages.clear();
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     EXPECT_EQ(entries(synced.path()),
               (QStringList{"brand.json", "brand.json.backup", "brand.json" + tmp + "Zz99Yy",
                            "other.json" + tmp + "Ab12Cd"}));
@@ -970,7 +970,7 @@ TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) 
         const QString temporaryPath = folder + QLatin1Char('/') + temporary;
         const bool stoppedMidSave = QFileInfo::exists(temporaryPath);
 
-        second.removeStaleTemporaryFiles();
+        second.takeInLeftoversOfStoppedSaves();
         EXPECT_EQ(QFileInfo::exists(temporaryPath), stoppedMidSave);
         ASSERT_EQ(::kill(child, SIGCONT), 0);
         int status = 0;

@@ -63,10 +63,50 @@ TEST(NameBound, CutsLongNamesBetweenClustersAndLeavesOthers) {
         EXPECT_TRUE(c.name.startsWith(cut)) << c.label;
         EXPECT_TRUE(endsBetweenClusters(c.name, cut.size())) << c.label;
         QString inPlace = c.name;
-        const quint64 before = NameBound::cutsSoFar();
         EXPECT_EQ(NameBound::bound(inPlace), c.name.size() > most) << c.label;
         EXPECT_EQ(inPlace, cut) << c.label;
-        EXPECT_EQ(NameBound::cutsSoFar() - before, c.name.size() > most ? 1u : 0u) << c.label;
+    }
+}
+
+// The name a copy of another version is kept under fits the bound, whatever
+// the original's length, and is never the original's name nor one taken.
+TEST(NameBound, ACopysNameFitsAndDiffersFromEveryOther) {
+    constexpr qsizetype most = NameBound::maximumLength;
+    const QString suffix = QStringLiteral(" (unsaved copy)");
+    const QString atBound(most, u'x');
+    // A name the cut of another would turn into: the copy must step past it.
+    const QString looksLikeACopy = QString(most - suffix.size(), u'y') + suffix;
+    const struct {
+        const char* label;
+        QString original;
+        QStringList taken;
+        QString expected;
+    } cases[] = {
+        {"short", QStringLiteral("Brand"), {}, QStringLiteral("Brand (unsaved copy)")},
+        {"taken",
+         QStringLiteral("Brand"),
+         {QStringLiteral("brand (UNSAVED copy)")},
+         QStringLiteral("Brand (unsaved copy 2)")},
+        {"at the bound", atBound, {}, QString(most - suffix.size(), u'x') + suffix},
+        {"over the bound", QString(most + 100, u'x'), {}, QString(most - suffix.size(), u'x') + suffix},
+        {"a flag where the suffix goes",
+         repeated(flag, 2, most),
+         {},
+         repeated(flag, 2, most).left(most - suffix.size() - 3) + suffix},
+        {"the cut would give the original",
+         looksLikeACopy,
+         {},
+         QString(most - suffix.size() - 2, u'y') + QStringLiteral(" (unsaved copy 2)")},
+    };
+    for (const auto& c : cases) {
+        const QString copy = NameBound::copyName(c.original, c.taken);
+        EXPECT_EQ(copy, c.expected) << c.label;
+        EXPECT_LE(copy.size(), most) << c.label;
+        EXPECT_NE(copy, NameBound::cut(c.original)) << c.label;
+        EXPECT_TRUE(
+            endsBetweenClusters(c.original, copy.size() - (copy.endsWith(suffix) ? suffix.size() : 0)) ||
+            !copy.endsWith(suffix))
+            << c.label;
     }
 }
 
@@ -84,6 +124,7 @@ struct LongNames {
     QString swatch = repeated(flag, 2, 2'000'000);
     QString child = repeated(marked, 3, 1'500'000);
     QString shortName = QStringLiteral("Ink");
+    QString note = repeated(family, 4, 10'000'000);
     QByteArray bytes() const {
         Palette inner(QUuid::createUuid(), child, {}, {}, {},
                       QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc()),
@@ -91,7 +132,9 @@ struct LongNames {
         QJsonObject top = Palette(QUuid(QStringLiteral("7E000000-0000-4000-8000-000000000002")), palette, {},
                                   {}, {inner}, inner.createdAt, inner.createdAt)
                               .toJSON();
-        top.insert(QStringLiteral("swatches"), QJsonArray{swatchJSON(1, swatch), swatchJSON(2, shortName)});
+        QJsonObject noted = swatchJSON(2, shortName);
+        noted.insert(QStringLiteral("note"), note);
+        top.insert(QStringLiteral("swatches"), QJsonArray{swatchJSON(1, swatch), noted});
         return JSONCoding::encode(top);
     }
     void expectCut(const Palette& read) const {
@@ -99,6 +142,9 @@ struct LongNames {
         ASSERT_EQ(read.swatches.size(), 2);
         EXPECT_EQ(read.swatches[0].name, NameBound::cut(swatch));
         EXPECT_EQ(read.swatches[1].name, shortName);
+        EXPECT_EQ(read.swatches[1].note, NameBound::cutNote(note));
+        EXPECT_EQ(read.swatches[1].note.size(),
+                  NameBound::maximumNoteLength - 4); // a family across the bound
         ASSERT_EQ(read.children.size(), 1);
         EXPECT_EQ(read.children[0].name, NameBound::cut(child));
     }
@@ -110,17 +156,17 @@ TEST(NameBound, BothPaletteReadersCutEveryNameOfATree) {
     const LongNames names;
     const QByteArray bytes = names.bytes();
 
-    quint64 before = NameBound::cutsSoFar();
-    const auto quick = PaletteFileReader::read(bytes);
+    NameBound::Cuts quickCuts;
+    const auto quick = PaletteFileReader::read(bytes, &quickCuts);
     ASSERT_TRUE(quick);
     names.expectCut(*quick);
-    EXPECT_EQ(NameBound::cutsSoFar() - before, 3u);
+    EXPECT_EQ(quickCuts, (NameBound::Cuts{3, 1}));
 
-    before = NameBound::cutsSoFar();
-    const auto document = Palette::fromJSON(*JSONCoding::decode(bytes));
+    NameBound::Cuts documentCuts;
+    const auto document = Palette::fromJSON(*JSONCoding::decode(bytes), &documentCuts);
     ASSERT_TRUE(document);
     names.expectCut(*document);
-    EXPECT_EQ(NameBound::cutsSoFar() - before, 3u);
+    EXPECT_EQ(documentCuts, (NameBound::Cuts{3, 1}));
     EXPECT_EQ(*quick, *document);
 }
 
@@ -157,7 +203,12 @@ TEST(NameBound, ALoadCutsWhatItKeepsAndLeavesTheFiles) {
     ASSERT_EQ(contents.formats.size(), 1u);
     EXPECT_EQ(contents.formats[0].name, NameBound::cut(formatName));
     EXPECT_EQ(contents.formats[0].templateText, templateText);
-    EXPECT_EQ(contents.namesCut, 4u);
+    ASSERT_EQ(contents.cutIn.size(), 2);
+    EXPECT_EQ(contents.cutIn[0].file, palettePath);
+    EXPECT_EQ(contents.cutIn[0].name, NameBound::cut(names.palette));
+    EXPECT_EQ(contents.cutIn[0].cuts, (NameBound::Cuts{3, 1}));
+    EXPECT_EQ(contents.cutIn[1].kind, FileStore::CutIn::Kind::formats);
+    EXPECT_EQ(contents.cutIn[1].cuts, (NameBound::Cuts{1, 0}));
     EXPECT_EQ(readAllOf(palettePath), paletteBytes);
     EXPECT_EQ(readAllOf(store.formatsPath()), formatBytes);
 }

@@ -71,7 +71,7 @@ TEST(TemporaryNames, TheSweepBesideALinkedFileKnowsShortenedTemporaryNames) {
                    size_t(mark.size()), 0) != 0)
         GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
 
-    store.removeStaleTemporaryFiles();
+    store.takeInLeftoversOfStoppedSaves();
     EXPECT_EQ(entriesOf(synced.path()), (QStringList{QFileInfo(usersOwn).fileName(), name}));
 }
 
