@@ -346,8 +346,8 @@ bool ExportSheetModel::written(const QString& path, const std::optional<QString>
     if (problem) {
         Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, *problem));
         Alert alert;
-        alert.message =
-            QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
+        alert.message = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.")
+                            .arg(alertName(QFileInfo(path).fileName()));
         alert.informativeText = *problem;
         alert.critical = true;
         // The alert runs its own event loop too: touch nothing after it.

@@ -9,7 +9,6 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
-#include "Views/TextElision.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -176,12 +175,8 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
     if (duplicates < 1) {
         Alert alert;
         alert.message = QStringLiteral("No duplicates");
-        // An alert wraps its whole text, drawing every emoji of a name at
-        // each pass: a long name is told by its two ends.
-        constexpr qsizetype namedEnds = 128;
-        alert.informativeText = QStringLiteral("Every color in “") +
-                                TextElision::bounded(palette->name, namedEnds) +
-                                QStringLiteral("” is unique.");
+        alert.informativeText =
+            QStringLiteral("Every color in “") + alertName(palette->name) + QStringLiteral("” is unique.");
         Dialogs::shared().runAlert(alert);
         return 0;
     }

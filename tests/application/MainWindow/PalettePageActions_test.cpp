@@ -143,6 +143,16 @@ TEST_F(PageActionsTest, RemoveDuplicatesKeepsTheFirstOfEachHex) {
     EXPECT_EQ(dialogs.alerts[0].informativeText, QStringLiteral("Every color in “Brand” is unique."));
     testing::nextEventLoopPass();
     EXPECT_EQ(library->undoManager().undoCount(), steps);
+
+    // A long name is quoted as every alert quotes one.
+    const QString longName = QStringLiteral("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ").repeated(60);
+    library->updatePalette(palette.id, QStringLiteral("Rename"), std::nullopt,
+                           [&](Palette& p) { p.name = longName; });
+    PalettePage::removeDuplicates(*library, palette.id);
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    EXPECT_EQ(dialogs.alerts[1].informativeText,
+              QStringLiteral("Every color in “") + alertName(longName) + QStringLiteral("” is unique."));
+    EXPECT_LT(dialogs.alerts[1].informativeText.size(), 100);
 }
 
 TEST_F(PageActionsTest, AddScaleIsOneSubPaletteUndoneInOneStep) {
