@@ -11,6 +11,7 @@
 #include "Views/MiddleElidedLabel.h"
 #include "Views/NoteText.h"
 #include "Views/ViewStyle.h"
+#include "Views/WrappedLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -110,10 +111,8 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     box->addLayout(doneRow);
     card.body()->addWidget(m_editorBox);
 
-    m_label = new QLabel(&card);
+    m_label = new WrappedLabel(&card);
     m_label->setObjectName(QStringLiteral("noteText"));
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSecondaryInk(m_label);
     card.body()->addWidget(m_label);

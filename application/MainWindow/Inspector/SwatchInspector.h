@@ -9,6 +9,7 @@
 #include "MainWindow/Inspector/SwatchEdits.h"
 #include "Palettes/Palette.h"
 #include "Views/UIState.h"
+#include "Views/WrappedLabel.h"
 
 #include <QLineEdit>
 #include <QUuid>
@@ -66,7 +67,7 @@ public:
     QPushButton* trailingButton() const { return m_trailing; }
     QPlainTextEdit* editor() const { return m_editor; }
     QPushButton* doneButton() const { return m_done; }
-    QLabel* noteLabel() const { return m_label; }
+    WrappedLabel* noteLabel() const { return m_label; }
     QLabel* cutLabel() const { return m_cutNote; }
 
 signals:
@@ -85,7 +86,7 @@ private:
     QPlainTextEdit* m_editor;
     QLabel* m_cutNote;
     QPushButton* m_done;
-    QLabel* m_label;
+    WrappedLabel* m_label;
 };
 
 class SwatchInspector final : public QWidget {
