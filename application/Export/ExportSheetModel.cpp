@@ -112,21 +112,31 @@ QString ExportSheetModel::preview() const {
 
 std::optional<Palette> ExportSheetModel::sample(const Palette& palette, qsizetype most) {
     const qsizetype inAll = sampleShare * most;
+    const auto shortNote = [](const QString& note) { return note.size() <= sampleMostNote; };
     // Read first: a palette within the bounds is not copied at all.
     qsizetype nodes = 0;
     std::function<bool(const Palette&)> within = [&](const Palette& p) {
         nodes += p.swatches.size() + p.children.size();
-        if (nodes > inAll || p.swatches.size() > most) return false;
+        if (nodes > inAll || p.swatches.size() > most || !shortNote(p.note)) return false;
+        for (const Swatch& swatch : p.swatches)
+            if (!shortNote(swatch.note)) return false;
         return std::all_of(p.children.cbegin(), p.children.cend(), within);
     };
     if (within(palette)) return std::nullopt;
+    const auto cutNote = [&](QString& note) {
+        if (!shortNote(note)) note = ValidUnicode::cut(note, sampleMostNote) + QChar(0x2026);
+    };
     qsizetype left = inAll;
     std::function<Palette(const Palette&)> take = [&](const Palette& p) {
         Palette kept = p;
+        cutNote(kept.note);
         kept.swatches = SwatchArray();
         kept.children.clear();
-        for (qsizetype i = 0; i < p.swatches.size() && i < most && left > 0; ++i, --left)
-            kept.swatches.append(p.swatches[i]);
+        for (qsizetype i = 0; i < p.swatches.size() && i < most && left > 0; ++i, --left) {
+            Swatch swatch = p.swatches[i];
+            cutNote(swatch.note);
+            kept.swatches.append(swatch);
+        }
         for (qsizetype i = 0; i < p.children.size() && left > 0; ++i) {
             --left;
             kept.children.append(take(p.children[i]));
@@ -346,8 +356,8 @@ bool ExportSheetModel::written(const QString& path, const std::optional<QString>
     if (problem) {
         Log::error(QStringLiteral("Export to %1 failed: %2").arg(path, *problem));
         Alert alert;
-        alert.message =
-            QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.").arg(QFileInfo(path).fileName());
+        alert.message = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved.")
+                            .arg(alertName(QFileInfo(path).fileName()));
         alert.informativeText = *problem;
         alert.critical = true;
         // The alert runs its own event loop too: touch nothing after it.

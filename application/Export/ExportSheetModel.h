@@ -58,12 +58,16 @@ public:
     // The palette with each of its palettes' first `most` colours, and no
     // more than sampleShare × `most` colours and sub-palettes in all, taken
     // in the tree's order (a palette's own colours, then its sub-palettes,
-    // each in turn); nothing when it is within those bounds. Whether an
-    // export writes a palette's colours or its sub-palettes first, the
-    // first lines of the sample's file are those of the whole one's (but
-    // where an export sorts its entries by name).
+    // each in turn), and each note longer than sampleMostNote cut to its
+    // start and an ellipsis; nothing when it is within those bounds.
+    // Whether an export writes a palette's colours or its sub-palettes
+    // first, the first lines of the sample's file are those of the whole
+    // one's (but where an export sorts its entries by name, and for a
+    // note's line). A note of megabytes in a file of two colours took
+    // seconds to write out for its preview, and a line as long to lay out.
     static std::optional<Palette> sample(const Palette& palette, qsizetype most);
     static constexpr qsizetype sampleShare = 4;
+    static constexpr qsizetype sampleMostNote = 1000;
     // Code as it is laid out for reading: every stretch between two ASCII
     // punctuation marks that holds right-to-left letters is put in a
     // first-strong isolate (U+2068 … U+2069). A name in Arabic then reads

@@ -2,18 +2,14 @@
 
 #include "MainWindow/ConfirmDestructive.h"
 #include "MainWindow/MainWindowModel.h"
+#include "Platform/Dialogs.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Views/TextElision.h"
-
-#include <QFont>
 
 namespace tessik {
 
 void deletePaletteWithConfirmation(const Palette& palette, AppState& state, MainWindowModel& model) {
-    // The question stays a line or two however long the name is.
-    const QString title =
-        QStringLiteral("Delete “") + TextElision::menuName(palette.name, QFont()) + QStringLiteral("”?");
+    const QString title = QStringLiteral("Delete “") + alertName(palette.name) + QStringLiteral("”?");
     const QString message = QStringLiteral("This palette and its ") +
                             QString::number(palette.allSwatches().size()) +
                             QStringLiteral(" colors will be deleted. You can undo this with Ctrl+Z.");

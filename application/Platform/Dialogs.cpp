@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Palettes/ValidUnicode.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -84,6 +86,12 @@ public:
 Dialogs* sharedOverride = nullptr;
 
 } // namespace
+
+QString alertName(const QString& name) {
+    if (name.size() <= alertNameStart + alertNameEnd + 1) return name;
+    return ValidUnicode::cut(name, alertNameStart) + QChar(0x2026) +
+           ValidUnicode::lastPart(name, alertNameEnd);
+}
 
 Dialogs& Dialogs::shared() {
     if (sharedOverride) return *sharedOverride;

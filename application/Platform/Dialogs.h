@@ -22,6 +22,16 @@ struct Alert {
     bool warning = false; // a question whose answer destroys something
 };
 
+// What an alert shows of a name it quotes (a palette's, a format's, a
+// file's): the name itself when short, else its first and last characters
+// around an ellipsis, cut between user-perceived characters. An alert wraps
+// and draws its whole text at every pass of its layout, so a name of a
+// thousand emoji held it for seconds; the end stays so that two long names
+// that differ only there ("… 2") still read apart.
+QString alertName(const QString& name);
+inline constexpr qsizetype alertNameStart = 40; // UTF-16 units
+inline constexpr qsizetype alertNameEnd = 20;
+
 struct OpenPanel {
     QString title;           // the window's title
     QString message;         // shown inside the panel, above the files

@@ -2,6 +2,7 @@
 
 #include "FormatEditor.h"
 #include "Platform/ApplicationDirectory.h"
+#include "Platform/Dialogs.h"
 #include "ReadoutList.h"
 #include "ResetFooter.h"
 #include "Settings/AppSettings.h"
@@ -475,8 +476,7 @@ void FormatsSettings::duplicate(const ColorFormat& builtIn) {
 }
 
 void FormatsSettings::deleteFormat(const ColorFormat& format) {
-    if (!askToConfirm(QStringLiteral("Delete “") + TextElision::menuName(format.name, QFont()) +
-                          QStringLiteral("”?"),
+    if (!askToConfirm(QStringLiteral("Delete “") + alertName(format.name) + QStringLiteral("”?"),
                       QStringLiteral("This custom format will be deleted. This can’t be undone."),
                       QStringLiteral("Delete")))
         return;

@@ -184,17 +184,22 @@ void AppState::importPalettes(const QStringList& paths) {
             NameBound::Cuts cuts;
             lastImported = m_library.importPalette(path, &note, &cuts).id;
             if (!note.isEmpty())
-                leftOut.append(QFileInfo(path).fileName() +
+                leftOut.append(alertName(QFileInfo(path).fileName()) +
                                QStringLiteral(" was imported without part of it. ") + note);
             allCuts += cuts;
             if (cuts.any()) {
-                shortened.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
+                shortened.append(alertName(QFileInfo(path).fileName()) + QStringLiteral(": ") +
                                  NameBound::cutSentence(cuts));
                 Log::info(QStringLiteral("told the user that an import shortened names: ") +
                           shortened.last());
             }
         } catch (const Library::ImportError& error) {
-            failures.append(error.errorDescription());
+            // The description names the file whole; the alert quotes it as
+            // every alert quotes a name.
+            QString failure = error.errorDescription();
+            if (const QString shown = alertName(error.fileName()); shown != error.fileName())
+                failure.replace(error.fileName(), shown);
+            failures.append(failure);
         }
     }
     if (lastImported) {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Log.h"
 #include "Palettes/FileStore.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "State/Library.h"
 
@@ -34,7 +35,10 @@ FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, Q
         Log::info(QStringLiteral("told the user which custom formats were left out"));
         Alert alert;
         alert.message = QStringLiteral("Some custom formats are not available");
-        alert.informativeText = FileStore::customFormatsTooLargeMessage(names) +
+        QStringList shown;
+        for (const QString& name : names)
+            shown.append(alertName(name));
+        alert.informativeText = FileStore::customFormatsTooLargeMessage(shown) +
                                 (names.size() == 1 ? QStringLiteral(" It stays as it is in ")
                                                    : QStringLiteral(" They stay as they are in ")) +
                                 watched->store().formatsPath() + QStringLiteral(".");

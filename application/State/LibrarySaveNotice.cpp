@@ -1,6 +1,7 @@
 #include "State/LibrarySaveNotice.h"
 
 #include "Foundation/Log.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "State/Library.h"
 
@@ -49,7 +50,8 @@ void LibrarySaveNotice::deleteFailed(const QString& name, const QString& reason)
     Log::error(QStringLiteral("told the user that a palette could not be deleted: ") + reason);
     Alert alert;
     alert.critical = true;
-    alert.message = QStringLiteral("Tessik can’t delete the palette “") + name + QStringLiteral("”");
+    alert.message =
+        QStringLiteral("Tessik can’t delete the palette “") + alertName(name) + QStringLiteral("”");
     alert.informativeText =
         reason + QStringLiteral(".\n\nThe palette stays in your library and on disk. The library is in ") +
         folder + QStringLiteral(".");
@@ -61,7 +63,7 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
     QStringList names;
     for (const Library::KeptCopy& copy : copies) {
         failing.remove(copy.file);
-        names << QStringLiteral("“") + copy.copyName + QStringLiteral("”");
+        names << QStringLiteral("“") + alertName(copy.copyName) + QStringLiteral("”");
     }
     const bool keptDeleted = copies.size() == 1 && copies.front().why == KeptCopy::Why::deleteRefused;
     const bool foundAtStart = std::all_of(copies.cbegin(), copies.cend(), [](const Library::KeptCopy& copy) {
@@ -75,7 +77,7 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
     if (keptDeleted) {
         alert.message = QStringLiteral("Tessik kept a palette you deleted");
         alert.informativeText =
-            QStringLiteral("The palette “") + copies.front().name +
+            QStringLiteral("The palette “") + alertName(copies.front().name) +
             QStringLiteral(
                 "” was changed on disk, by another computer or program, since Tessik last read it, so "
                 "Tessik did not delete it. It is back in your library as the version on disk.");
@@ -83,7 +85,7 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         // Nothing of the program's was pending: what it found is the copy.
         alert.informativeText =
             (copies.size() == 1
-                 ? QStringLiteral("Another version of “") + copies.front().name +
+                 ? QStringLiteral("Another version of “") + alertName(copies.front().name) +
                        QStringLiteral("”, written by another computer or program, was left "
                                       "aside when Tessik last stopped while saving or deleting. "
                                       "Tessik kept it as ")
@@ -97,12 +99,12 @@ void LibrarySaveNotice::keptBoth(const QList<Library::KeptCopy>& copies) {
         const Library::KeptCopy& copy = copies.front();
         const QString kind = copy.isFormat ? QStringLiteral("custom format") : QStringLiteral("palette");
         alert.informativeText =
-            QStringLiteral("The ") + kind + QStringLiteral(" “") + copy.name +
+            QStringLiteral("The ") + kind + QStringLiteral(" “") + alertName(copy.name) +
             QStringLiteral(
                 "” was changed on disk, by another computer or program, while Tessik had changes to it "
                 "that were not saved yet. Tessik now shows the version on disk as “") +
-            copy.name + QStringLiteral("” and keeps its own changes as the ") + kind + QStringLiteral(" “") +
-            copy.copyName + QStringLiteral("”.");
+            alertName(copy.name) + QStringLiteral("” and keeps its own changes as the ") + kind +
+            QStringLiteral(" “") + alertName(copy.copyName) + QStringLiteral("”.");
     } else {
         alert.informativeText =
             QStringLiteral(

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace tessik::ValidUnicode {
 
 QString text(QString text) {
@@ -30,6 +32,41 @@ QString cut(const QString& text, qsizetype units) {
         if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) --end;
     }
     return text.left(end);
+}
+
+QString lastPart(const QString& text, qsizetype units) {
+    const qsizetype size = text.size();
+    if (size <= units) return text;
+    if (units <= 0) return QString();
+    const qsizetype want = size - units;
+    // A cluster's start depends on what comes before it: the finder starts
+    // far enough back that a cluster broken at its start has ended by the
+    // cut (emoji sequences, letters under many marks).
+    constexpr qsizetype reach = 64;
+    qsizetype from = std::max<qsizetype>(0, want - reach);
+    // Flags pair their indicators from the start of their run.
+    const auto indicatorAt = [&](qsizetype at) {
+        return at >= 0 && at + 1 < size && text[at].unicode() == 0xD83C && text[at + 1].unicode() >= 0xDDE6 &&
+               text[at + 1].unicode() <= 0xDDFF;
+    };
+    if (from > 0 && text[from].isLowSurrogate()) --from;
+    if (indicatorAt(from)) {
+        qsizetype run = from;
+        while (indicatorAt(run - 2))
+            run -= 2;
+        from = run + ((from - run) / 4) * 4;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).sliced(from));
+    finder.setPosition(want - from);
+    qsizetype start = finder.isAtBoundary() ? want - from : finder.toNextBoundary();
+    if (start < 0) start = size - from;
+    start += from;
+    if (start >= size) {
+        // The last character alone is longer: cut between code points.
+        start = want;
+        if (text[start].isLowSurrogate()) ++start;
+    }
+    return text.sliced(start);
 }
 
 QJsonObject json(const QJsonObject& object) {

@@ -20,6 +20,10 @@ QString text(QString text);
 // character is longer, the cut falls between two code points instead.
 // Files with a length cap take the names they can hold this way.
 QString cut(const QString& text, qsizetype units);
+// The longest end of the text no longer than `units` units that starts
+// where a user-perceived character starts; only the end is read (and, in a
+// run of flags, the run).
+QString lastPart(const QString& text, qsizetype units);
 
 // The same for every key and text of a JSON value, however deep.
 QJsonValue json(const QJsonValue& value);

@@ -156,13 +156,13 @@ kept_answering() { # kept_answering PLACE
   start_pinger
 }
 # Alerts carry no title of their own: a window of ours that was not shown
-# when `shown_before` was noted, at least 200 wide.
+# when `shown_before` was noted, at least 150 wide (an alert that quotes a long name shortened is narrow).
 note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
 new_window() { # -> the window id
   local id x y w h
   for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
     read -r x y w h <<<"$(geometry "$id")"
-    [ "${w:-0}" -ge 200 ] && { echo "$id"; return 0; }
+    [ "${w:-0}" -ge 150 ] && { echo "$id"; return 0; }
   done
   return 1
 }

@@ -9,13 +9,16 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
+#include "Views/NoteText.h"
 #include "Views/ViewStyle.h"
+#include "Views/WrappedLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -94,6 +97,12 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
             m_editor, fit);
     fit();
     box->addWidget(m_editor);
+    m_cutNote = new QLabel(m_editorBox);
+    m_cutNote->setObjectName(QStringLiteral("noteCut"));
+    m_cutNote->setWordWrap(true);
+    m_cutNote->setFont(styledFont(TextStyle::caption));
+    useSecondaryInk(m_cutNote);
+    box->addWidget(m_cutNote);
     auto* doneRow = new QHBoxLayout;
     doneRow->addStretch(1);
     m_done = new QPushButton(QStringLiteral("Done"), m_editorBox);
@@ -102,15 +111,14 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     box->addLayout(doneRow);
     card.body()->addWidget(m_editorBox);
 
-    m_label = new QLabel(&card);
+    m_label = new WrappedLabel(&card);
     m_label->setObjectName(QStringLiteral("noteText"));
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSecondaryInk(m_label);
     card.body()->addWidget(m_label);
 
     connect(m_trailing, &QPushButton::clicked, this, [this] {
+        fillEditor();
         m_editing = true;
         m_editor->setFocus(Qt::OtherFocusReason);
     });
@@ -131,16 +139,39 @@ void NoteSection::setNote(const QString& note, const QUuid& id) {
         m_editing = false;
     }
     m_note = note;
-    if (m_editor->toPlainText() != note) m_editor->setPlainText(note);
+    if (*m_editing) fillEditor();
     refresh();
+}
+
+void NoteSection::fillEditor() {
+    // The text being typed comes back from the library as the note: it is
+    // left as it is, with its cursor, even past what a note opens with.
+    const QString current = m_editor->toPlainText();
+    if (current != m_note) {
+        const QString held = NoteText::editable(m_note);
+        if (current != held) {
+            // Only the user's typing is an edit, not what the editor is given.
+            const QSignalBlocker quiet(m_editor);
+            m_editor->setPlainText(held);
+        }
+    }
+    const QString cut = m_editor->toPlainText() == m_note ? QString() : NoteText::cutSentence(m_note);
+    m_cutNote->setText(cut);
+    m_cutNote->setVisible(!cut.isEmpty());
 }
 
 void NoteSection::refresh() {
     m_trailing->setVisible(!*m_editing);
     m_trailing->setText(m_note.isEmpty() ? QStringLiteral("Add…") : QStringLiteral("Edit"));
     m_editorBox->setVisible(*m_editing);
-    m_label->setText(m_note);
+    // A label lays out all its text for its height: a long note shows its start.
+    m_label->setText(NoteText::excerpt(m_note, shownLines, shownCharacters));
     m_label->setVisible(!*m_editing && !m_note.isEmpty());
+    // Closed, the editor lets its text go; it is filled again when opened.
+    if (!*m_editing && !m_editor->document()->isEmpty()) {
+        const QSignalBlocker quiet(m_editor);
+        m_editor->clear();
+    }
 }
 
 SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QUuid& paletteID,

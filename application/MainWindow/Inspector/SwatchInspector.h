@@ -9,6 +9,7 @@
 #include "MainWindow/Inspector/SwatchEdits.h"
 #include "Palettes/Palette.h"
 #include "Views/UIState.h"
+#include "Views/WrappedLabel.h"
 
 #include <QLineEdit>
 #include <QUuid>
@@ -51,9 +52,14 @@ private:
 };
 
 // The "Note" card: the note as text, or its editor after "Add…" / "Edit".
+// The text shows a long note's first lines; the editor holds the whole
+// note, or the start of one too long to lay out at once and says so.
 class NoteSection final : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype shownLines = 12;
+    static constexpr qsizetype shownCharacters = 600;
+
     NoteSection(InspectorCard& card, const QString& note, const QUuid& id);
     // Another swatch ends editing; the text typed so far is already stored.
     void setNote(const QString& note, const QUuid& id);
@@ -61,13 +67,15 @@ public:
     QPushButton* trailingButton() const { return m_trailing; }
     QPlainTextEdit* editor() const { return m_editor; }
     QPushButton* doneButton() const { return m_done; }
-    QLabel* noteLabel() const { return m_label; }
+    WrappedLabel* noteLabel() const { return m_label; }
+    QLabel* cutLabel() const { return m_cutNote; }
 
 signals:
     void noteEdited(const QString& note);
 
 private:
     void refresh();
+    void fillEditor();
 
     InspectorCard& m_card;
     QString m_note;
@@ -76,8 +84,9 @@ private:
     QPushButton* m_trailing;
     QWidget* m_editorBox;
     QPlainTextEdit* m_editor;
+    QLabel* m_cutNote;
     QPushButton* m_done;
-    QLabel* m_label;
+    WrappedLabel* m_label;
 };
 
 class SwatchInspector final : public QWidget {

@@ -9,15 +9,17 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "State/ScaleRules.h"
-#include "Views/TextElision.h"
+#include "Views/NoteText.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -36,16 +38,49 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
     message->setFont(bold);
     layout->addWidget(message);
     if (!prompt.informativeText.isEmpty()) layout->addWidget(new QLabel(prompt.informativeText, &dialog));
-    auto* field = new QLineEdit(prompt.text, &dialog);
-    field->setMaxLength(int(NameBound::maximumLength));
-    field->setPlaceholderText(prompt.placeholder);
-    field->setFixedWidth(256);
-    layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(prompt.acceptButton, QDialogButtonBox::AcceptRole)->setDefault(true);
+    QPushButton* accept = buttons->addButton(prompt.acceptButton, QDialogButtonBox::AcceptRole);
+    accept->setDefault(true);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (prompt.severalLines) {
+        auto* field = new QPlainTextEdit(&dialog);
+        field->setObjectName(QStringLiteral("promptText"));
+        field->setPlaceholderText(prompt.placeholder);
+        // Tab leaves for the buttons; Return is a new line.
+        field->setTabChangesFocus(true);
+        const QString held = NoteText::editable(prompt.text);
+        field->setPlainText(held);
+        const QFontMetrics metrics(field->font());
+        field->setFixedSize(360, 6 * metrics.lineSpacing() + 2 * (field->frameWidth() + 4));
+        layout->addWidget(field);
+        if (const QString cut = NoteText::cutSentence(prompt.text); !cut.isEmpty()) {
+            auto* said = new QLabel(cut, &dialog);
+            said->setObjectName(QStringLiteral("promptCut"));
+            said->setWordWrap(true);
+            said->setFixedWidth(360);
+            layout->addWidget(said);
+        }
+        for (const QKeySequence keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+            QObject::connect(new QShortcut(keys, &dialog), &QShortcut::activated, &dialog, &QDialog::accept);
+        accept->setToolTip(prompt.acceptButton + QStringLiteral(" (Ctrl+Return)"));
+        layout->addWidget(buttons);
+        field->setFocus();
+        field->selectAll();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QString text = field->toPlainText();
+        return text == held ? prompt.text : text;
+    }
+    // Made empty and then filled: a field lays out what it is made with,
+    // before its maximum length cuts it.
+    auto* field = new QLineEdit(&dialog);
+    field->setMaxLength(int(NameBound::maximumLength));
+    field->setText(prompt.text);
+    field->setPlaceholderText(prompt.placeholder);
+    field->setFixedWidth(256);
+    layout->addWidget(field);
     layout->addWidget(buttons);
     field->setFocus();
     field->selectAll();
@@ -92,7 +127,8 @@ QString subtitle(const Library& library, const QUuid& id) {
         parts.append(QString::number(palette.children.size()) + QStringLiteral(" sub-palettes"));
     if (palette.sourcePath) parts.append(QStringLiteral("from ") + QFileInfo(*palette.sourcePath).fileName());
     if (palette.recipe) parts.append(QStringLiteral("made with ") + palette.recipe->toolName());
-    if (!palette.note.isEmpty()) parts.append(palette.note);
+    // The line shows no more than the widest screen holds.
+    if (!palette.note.isEmpty()) parts.append(NoteText::oneLine(palette.note, 4096));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -126,9 +162,9 @@ void rename(Library& library, const QUuid& id) {
 void editDescription(Library& library, const QUuid& id) {
     const auto palette = library.palette(id);
     if (!palette) return;
-    const auto text =
-        prompter()({QStringLiteral("Palette Description"), QStringLiteral("Shown under the palette name."),
-                    QStringLiteral("Save"), QStringLiteral("Description or usage note"), palette->note});
+    const auto text = prompter()({QStringLiteral("Palette Description"),
+                                  QStringLiteral("Shown under the palette name."), QStringLiteral("Save"),
+                                  QStringLiteral("Description or usage note"), palette->note, true});
     if (!text) return;
     const QString note = trimmedBlanks(*text);
     library.updatePalette(id, QStringLiteral("Edit Description"), std::nullopt,
@@ -176,12 +212,8 @@ qsizetype removeDuplicates(Library& library, const QUuid& id) {
     if (duplicates < 1) {
         Alert alert;
         alert.message = QStringLiteral("No duplicates");
-        // An alert wraps its whole text, drawing every emoji of a name at
-        // each pass: a long name is told by its two ends.
-        constexpr qsizetype namedEnds = 128;
-        alert.informativeText = QStringLiteral("Every color in “") +
-                                TextElision::bounded(palette->name, namedEnds) +
-                                QStringLiteral("” is unique.");
+        alert.informativeText =
+            QStringLiteral("Every color in “") + alertName(palette->name) + QStringLiteral("” is unique.");
         Dialogs::shared().runAlert(alert);
         return 0;
     }

@@ -29,13 +29,18 @@ QString subtitle(const Library& library, const QUuid& id);
 // The parent of a sub-palette, for the back button.
 std::optional<Palette> parentOf(const Library& library, const QUuid& id);
 
-// A modal question with one line of text.
+// A modal question with one line of text, or several.
 struct TextPrompt {
     QString message;
     QString informativeText;
     QString acceptButton;
     QString placeholder;
     QString text; // what the field holds at first
+    // A field for several lines: Return starts a new line, Ctrl+Return (or
+    // the button) accepts, Escape cancels. It holds the start of a text too
+    // long to lay out at once and says so; accepted unchanged, the whole
+    // text comes back.
+    bool severalLines = false;
 };
 // The text on accept, nothing on cancel. Tests install a scripted one.
 using Prompter = std::function<std::optional<QString>(const TextPrompt&)>;

@@ -115,12 +115,12 @@ QMenu* build(const Palette& palette, AppState& state, MainWindowModel& model, co
 }
 
 QString reloadFailedMessage(const QString& paletteName) {
-    return QStringLiteral("Couldn’t reload “") + paletteName + QStringLiteral("”");
+    return QStringLiteral("Couldn’t reload “") + alertName(paletteName) + QStringLiteral("”");
 }
 
 QString reloadFailedInformative(const QString& sourcePath) {
     if (QFileInfo::exists(sourcePath))
-        return QStringLiteral("No colors were found in ") + QFileInfo(sourcePath).fileName() +
+        return QStringLiteral("No colors were found in ") + alertName(QFileInfo(sourcePath).fileName()) +
                QStringLiteral(". The palette was left as it was.");
     return QStringLiteral("The file is no longer at ") + sourcePath +
            QStringLiteral(". Move it back, or unlink the palette to keep the colors as they are.");

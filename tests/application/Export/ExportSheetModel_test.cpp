@@ -323,6 +323,37 @@ TEST_F(ExportSheetModelTest, APreviewOfABigPaletteIsItsStartAndCopyTakesAll) {
     EXPECT_EQ(pasteboard.contents.count(u'\n'), 150'001); // the name, then a colour a line
 }
 
+// A note of megabytes is previewed by its start: every kind's preview is
+// made from a sample whose long notes end in an ellipsis, so it costs what a
+// short note's does; Copy takes the whole note.
+TEST_F(ExportSheetModelTest, APreviewShowsTheStartOfAHugeNote) {
+    const QString note = QString("Hover fills and links ").repeated(500'000); // 11 MB
+    Palette noted = sample();
+    noted.note = note;
+    noted.swatches.mutableAt(0).note = note;
+    ExportSheetModel model(*state, noted);
+    const auto part = ExportSheetModel::sample(noted, ExportSheetModel::previewMostLines);
+    ASSERT_TRUE(part);
+    const QString start = note.first(ExportSheetModel::sampleMostNote) + QChar(0x2026);
+    EXPECT_EQ(part->note, start);
+    EXPECT_EQ(part->swatches[0].note, start);
+    EXPECT_EQ(part->children, noted.children);
+    for (const Kind kind : PaletteExporter::allKinds()) {
+        const ExportChoice choice = ExportChoice::of(kind);
+        if (choice.isBinary()) continue;
+        model.setChoice(choice);
+        const QString preview = model.preview();
+        const std::string label = PaletteExporter::toRawValue(kind).toStdString();
+        EXPECT_LT(preview.size(), 20'000) << label;
+        EXPECT_TRUE(preview.endsWith(QStringLiteral("\u2026 3 colors in all"))) << label;
+    }
+    model.setChoice(ExportChoice::of(Kind::json));
+    EXPECT_TRUE(model.preview().contains(start)) << model.preview().left(300).toStdString();
+    model.copy();
+    ASSERT_TRUE(testing::waitUntil([&] { return model.work() == ExportSheetModel::Work::none; }, 120'000));
+    EXPECT_TRUE(pasteboard.contents.contains(note));
+}
+
 // Colours, palettes and the characters of their names and notes weigh a
 // palette; past the bound its file is made off the main thread.
 TEST_F(ExportSheetModelTest, LargePalettesAndLongNamesAreMadeOffTheMainThread) {

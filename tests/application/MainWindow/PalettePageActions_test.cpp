@@ -4,9 +4,15 @@
 
 #include "MainWindow/Palette/DroppedSwatches.h"
 #include "MainWindow/Palette/PalettePageActions.h"
+#include "Views/NoteText.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -69,6 +75,15 @@ TEST_F(PageActionsTest, SubtitleParts) {
         PalettePage::subtitle(*library, root.id),
         QStringLiteral("1 colors · 1 sub-palettes · from brand.css · made with Design System · Web only"));
     EXPECT_EQ(PalettePage::subtitle(*library, QUuid::createUuid()), QStringLiteral("0 colors"));
+
+    // A note of several lines reads on the subtitle's one line; a huge one
+    // gives its start.
+    library->updatePalette(root.id, QStringLiteral("Edit"), std::nullopt,
+                           [](Palette& p) { p.note = QStringLiteral("Web only\nPrint too"); });
+    EXPECT_TRUE(PalettePage::subtitle(*library, root.id).endsWith(QStringLiteral(" · Web only Print too")));
+    library->updatePalette(root.id, QStringLiteral("Edit"), std::nullopt,
+                           [](Palette& p) { p.note = QStringLiteral("Web only ").repeated(1'000'000); });
+    EXPECT_LT(PalettePage::subtitle(*library, root.id).size(), 5000);
 }
 
 TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
@@ -80,6 +95,7 @@ TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
     EXPECT_EQ(prompts[0].acceptButton, QStringLiteral("Rename"));
     EXPECT_EQ(prompts[0].placeholder, QStringLiteral("Palette name"));
     EXPECT_EQ(prompts[0].text, QStringLiteral("Brand"));
+    EXPECT_FALSE(prompts[0].severalLines);
     EXPECT_EQ(library->palette(palette.id)->name, QStringLiteral("New name"));
     EXPECT_EQ(lastStep(), QStringLiteral("Rename Palette"));
 
@@ -97,11 +113,76 @@ TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
     EXPECT_EQ(prompts.last().informativeText, QStringLiteral("Shown under the palette name."));
     EXPECT_EQ(prompts.last().acceptButton, QStringLiteral("Save"));
     EXPECT_EQ(prompts.last().placeholder, QStringLiteral("Description or usage note"));
+    EXPECT_TRUE(prompts.last().severalLines);
     EXPECT_EQ(library->palette(palette.id)->note, QStringLiteral("For print\n")); // line breaks are kept
     EXPECT_EQ(lastStep(), QStringLiteral("Edit Description"));
     answer = QStringLiteral("   ");
     PalettePage::editDescription(*library, palette.id);
     EXPECT_TRUE(library->palette(palette.id)->note.isEmpty());
+}
+
+// The program's own prompt for several lines, driven by keys: Return is a
+// new line, Ctrl+Return saves, Escape cancels. A huge text is held by its
+// start (said under the field); saved unchanged, the whole text comes back.
+TEST_F(PageActionsTest, TheDescriptionPromptTakesSeveralLinesAndTheStartOfAHugeNote) {
+    const QString huge = QStringLiteral("Hover fills ").repeated(1'000'000);
+    const struct {
+        const char* label;
+        QString text;
+        std::function<void(QPlainTextEdit*)> keys;
+        std::optional<QString> answer;
+        bool cutSaid;
+    } cases[] = {
+        {"typed", "For print",
+         [](QPlainTextEdit* field) {
+             QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_Return);
+             QTest::keyClicks(field, QStringLiteral("Web too"));
+             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+         },
+         QStringLiteral("For print\nWeb too"), false},
+        {"cancelled", "For print",
+         [](QPlainTextEdit* field) {
+             QTest::keyClicks(field, QStringLiteral("gone"));
+             QTest::keyClick(field, Qt::Key_Escape);
+         },
+         std::nullopt, false},
+        {"huge, saved as it is", huge,
+         [](QPlainTextEdit* field) { QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier); }, huge,
+         true},
+        {"huge, changed", huge,
+         [](QPlainTextEdit* field) {
+             QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClicks(field, QStringLiteral("!"));
+             QTest::keyClick(field, Qt::Key_Enter, Qt::ControlModifier);
+         },
+         huge.left(NoteText::mostEdited) + QStringLiteral("!"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString held;
+        bool cutSaid = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = nullptr;
+            testing::waitUntil([&] { return (prompt = QApplication::activeModalWidget()) != nullptr; });
+            auto* field = prompt ? prompt->findChild<QPlainTextEdit*>(QStringLiteral("promptText")) : nullptr;
+            if (!field || !testing::waitUntil([&] { return field->hasFocus(); })) {
+                ADD_FAILURE() << "no field with the keyboard's focus";
+                if (prompt) prompt->close();
+                return;
+            }
+            held = field->toPlainText();
+            const auto* said = prompt->findChild<QLabel*>(QStringLiteral("promptCut"));
+            cutSaid = said && said->isVisible();
+            c.keys(field);
+        });
+        const std::optional<QString> answer = saved({QStringLiteral("Palette Description"), QString(),
+                                                     QStringLiteral("Save"), QString(), c.text, true});
+        EXPECT_EQ(held, NoteText::editable(c.text));
+        EXPECT_EQ(cutSaid, c.cutSaid);
+        EXPECT_EQ(answer.has_value(), c.answer.has_value());
+        if (answer && c.answer) EXPECT_TRUE(*answer == *c.answer) << answer->left(80).toStdString();
+    }
 }
 
 TEST_F(PageActionsTest, SortsAreStableAndTouchOnlyOwnSwatches) {
@@ -143,6 +224,16 @@ TEST_F(PageActionsTest, RemoveDuplicatesKeepsTheFirstOfEachHex) {
     EXPECT_EQ(dialogs.alerts[0].informativeText, QStringLiteral("Every color in “Brand” is unique."));
     testing::nextEventLoopPass();
     EXPECT_EQ(library->undoManager().undoCount(), steps);
+
+    // A long name is quoted as every alert quotes one.
+    const QString longName = QStringLiteral("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467 ").repeated(60);
+    library->updatePalette(palette.id, QStringLiteral("Rename"), std::nullopt,
+                           [&](Palette& p) { p.name = longName; });
+    PalettePage::removeDuplicates(*library, palette.id);
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    EXPECT_EQ(dialogs.alerts[1].informativeText,
+              QStringLiteral("Every color in “") + alertName(longName) + QStringLiteral("” is unique."));
+    EXPECT_LT(dialogs.alerts[1].informativeText.size(), 100);
 }
 
 TEST_F(PageActionsTest, AddScaleIsOneSubPaletteUndoneInOneStep) {

@@ -12,6 +12,7 @@
 #include "MainWindow/InspectorPane.h"
 #include "MainWindow/MainWindowModel.h"
 #include "Views/ColorInputField.h"
+#include "Views/NoteText.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/Artifacts.h"
 #include "support/WaitUntil.h"
@@ -244,6 +245,37 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     note->trailingButton()->click();
     note->doneButton()->click();
     EXPECT_FALSE(*note->editing());
+}
+
+// A note of megabytes (a synced file, the bridge) shows its first lines;
+// Edit holds as much of it as lays out at once and says so, and stores
+// nothing until the user types. Closed, the editor lets the text go.
+TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAtOnce) {
+    SwatchInspector& inspector = open(otherID);
+    ASSERT_TRUE(showActive());
+    const QString huge = QStringLiteral("Hover fills and links\n").repeated(500'000);
+    inspector.edits().editNote(huge);
+    NoteSection* note = inspector.noteSection();
+    EXPECT_EQ(note->noteLabel()->text(),
+              NoteText::excerpt(huge, NoteSection::shownLines, NoteSection::shownCharacters));
+    EXPECT_EQ(note->noteLabel()->text().count(u'\n'), NoteSection::shownLines - 1);
+    EXPECT_TRUE(note->noteLabel()->text().endsWith(QChar(0x2026)));
+    const qsizetype steps = this->steps();
+    note->trailingButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
+    EXPECT_EQ(note->editor()->toPlainText(), NoteText::editable(huge));
+    EXPECT_TRUE(note->cutLabel()->isVisible());
+    EXPECT_EQ(note->cutLabel()->text(), NoteText::cutSentence(huge));
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(otherID).note, huge);
+    EXPECT_EQ(this->steps(), steps);
+    QTest::keyClick(note->editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(note->editor(), QStringLiteral("!"));
+    EXPECT_EQ(stored(otherID).note, NoteText::editable(huge) + QStringLiteral("!"));
+    EXPECT_FALSE(note->cutLabel()->isVisible());
+    note->doneButton()->click();
+    EXPECT_TRUE(note->editor()->document()->isEmpty());
+    EXPECT_TRUE(note->noteLabel()->isVisible());
 }
 
 TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatches) {

@@ -76,6 +76,39 @@ TEST(LibrarySaveNotice, OneNoticeASpellWithTheReasonAndOneWhenEveryFailedFileIsW
                 ::testing::HasSubstr("Permission denied"));
 }
 
+// Every way of telling that both versions were kept quotes the names as
+// every alert does: a name of 1,024 emoji units once filled some twenty
+// lines, twice over.
+TEST(LibrarySaveNotice, KeptVersionsQuoteLongNamesShortened) {
+    const QString unit = QString("Brand \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 ");
+    const QString name = unit.repeated(1024 / unit.size()) + "2";
+    const QString copyName = name + " (unsaved copy)";
+    const struct {
+        const char* label;
+        QList<Library::KeptCopy> copies;
+    } cases[] = {
+        {"changed on both sides", {{"a.json", name, copyName}}},
+        {"a deleted palette kept", {{"a.json", name, copyName, false, true}}},
+        {"found at start", {{"a.json", name, copyName, false, false, true}}},
+        {"several", {{"a.json", name, copyName}, {"b.json", name, copyName, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeNotices notices;
+        LibrarySaveNotice notice("/data", notices);
+        notice.keptBoth(c.copies);
+        ASSERT_EQ(notices.shown.size(), 1);
+        const QString text = notices.shown[0].second.informativeText;
+        EXPECT_FALSE(text.contains(name.left(200)));
+        EXPECT_TRUE(text.contains(alertName(c.copies[0].deleteRefused ? name : copyName)));
+        EXPECT_LT(text.size(), 800);
+    }
+    FakeNotices notices;
+    LibrarySaveNotice("/data", notices).deleteFailed(name, "Permission denied");
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_TRUE(notices.shown[0].second.message.contains(alertName(name)));
+}
+
 TEST_F(SaveNoticeTest, AUserIsToldOnceThatTheLibraryCannotBeSavedAndAgainWhenItCan) {
     Library& lib = openTold();
     const Palette p = lib.addPalette("Large");

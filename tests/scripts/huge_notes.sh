@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# A palette and a swatch each holding a note of some 10 MB (a synced file,
+# an import, the bridge), through the running program with its library
+# window on that palette: a click on the swatch (and on another and back),
+# the export sheet with Tessik JSON picked, More > Edit description… (Escape
+# cancels; typed text and Ctrl+Return save) each keep the bridge answering
+# /ping. An idle machine answers within a second throughout; the worst
+# figure of each place is printed, and only a stall of more than 5 s fails,
+# which leaves room for a machine busy with other tests. Screenshots of the
+# inspector, the sheet and the prompt go to the artifact folder.
+# Usage: huge_notes.sh <tessik> <artifact folder>
+# Exit code 77 means skipped (no display, window manager or tool).
+set -uo pipefail
+
+tessik="${1:?usage: huge_notes.sh <tessik> <artifact folder>}"
+artifacts="${2:?usage: huge_notes.sh <tessik> <artifact folder>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+begin_window_check xdotool xprop xwininfo import convert identify python3
+require_numpy_python
+mkdir -p "$artifacts"
+
+app=""
+pinger=""
+before_cleanup() {
+  [ -n "$pinger" ] && kill "$pinger" 2>/dev/null
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  wait 2>/dev/null
+}
+id="7E000000-0000-4000-8000-0000000000A1"
+file="$TESSIK_DATA_DIR/palettes/$id.json"
+
+# The palette's note is 10 MB of words in lines of some 60 characters; the
+# swatch's is one paragraph of 10 MB of emoji families, flags and letters
+# with combining marks, the slowest text to lay out.
+mkdir -p "$TESSIK_DATA_DIR/palettes"
+python3 - "$file" "$id" <<'PY'
+import json, sys
+path, pid = sys.argv[1:3]
+words = "Brand colours for the spring catalogue and the print shop\n"
+emoji = "Brand \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 \U0001F1EB\U0001F1F7 cafe\u0301\u0323 "
+def swatch(n, r, g, b, note):
+    return {"id": "7F000000-0000-4000-8000-%012d" % n,
+            "color": {"lr": r, "lg": g, "lb": b, "alpha": 1, "source": "sRGB"},
+            "name": "Swatch %d" % n, "note": note, "createdAt": "2025-01-01T00:00:00Z"}
+# sRGB E63946 and 2A9D8F, stored linear.
+lin = lambda c: (c / 255 / 12.92) if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4
+palette = {"id": pid, "name": "Noted", "note": words * (10_000_000 // len(words)),
+           "swatches": [swatch(1, lin(0xE6), lin(0x39), lin(0x46), emoji * (10_000_000 // len(emoji))),
+                        swatch(2, lin(0x2A), lin(0x9D), lin(0x8F), "")],
+           "children": [], "sortIndex": 0,
+           "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+json.dump(palette, open(path, "w"))
+PY
+enable_bridge
+
+kept_answering() { # kept_answering PLACE
+  stop_pinger
+  local worst lost count
+  read -r worst lost count <"$root/pings"
+  echo "$1: worst /ping $worst ms of $count"
+  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
+  [ "$worst" -le 5000 ] || fail "$1: the bridge took $worst ms to answer /ping"
+  start_pinger
+}
+note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
+new_window() { # -> a window of ours, at least 200 wide, not shown when note_shown ran
+  local id x y w h
+  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
+    read -r x y w h <<<"$(geometry "$id")"
+    [ "${w:-0}" -ge 200 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+note_of() { # note_of palette|swatch -> the stored note's length and its last characters
+  python3 - "$file" "$1" <<'PY'
+import json, sys
+p = json.load(open(sys.argv[1]))
+note = p["note"] if sys.argv[2] == "palette" else p["swatches"][0]["note"]
+print(len(note), repr(note[-12:]))
+PY
+}
+
+"$tessik" "tessik://palette/$id" >>"$root/app.log" 2>&1 &
+app=$!
+app_pid=$app
+wait_for 120 bridge_up || { fail "the bridge did not answer"; tail -n 20 "$root/app.log"; finish "huge notes"; }
+wait_for 120 library_window || { fail "no library window"; finish "huge notes"; }
+start_pinger
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool windowsize --sync "$window" 1200 740 windowmove --sync "$window" 0 30 2>/dev/null
+settled_shot root "$artifacts/huge-notes-page.png"
+still_alive "page"
+kept_answering "palette page"
+read -r x y w h <<<"$(geometry "$window")"
+palette_before="$(note_of palette)"
+swatch_before="$(note_of swatch)"
+
+# A click on the swatch shows its note in the inspector; another swatch and
+# back lays it out again.
+if wait_for 20 find_colour E63946; then
+  red_x="$fx" red_y="$fy"
+  settled_picture root "$root/before-click.ppm"
+  xdotool mousemove "$red_x" "$red_y" click 1
+  wait_for 10 picture_differs root "$root/before-click.ppm" || fail "a click on the swatch changed nothing"
+  settled_shot root "$artifacts/huge-notes-inspector.png"
+  kept_answering "click on the swatch"
+  if wait_for 20 find_colour 2A9D8F; then
+    xdotool mousemove "$fx" "$fy" click 1
+    settled_picture root "$root/other.ppm"
+    xdotool mousemove "$red_x" "$red_y" click 1
+    wait_for 10 picture_differs root "$root/other.ppm" || fail "a click back on the swatch changed nothing"
+    settled_shot root "$artifacts/huge-notes-inspector-again.png"
+  else
+    fail "no second swatch on screen"
+  fi
+  kept_answering "clicks on another swatch and back"
+else
+  fail "no swatch with the long note on screen"
+fi
+still_alive "inspector"
+
+# The export sheet with Tessik JSON: Tab to the Format picker, End for its
+# last entry (Plain text) and Up for the one before.
+sheet=""
+find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
+sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers ctrl+shift+e
+if wait_for 10 find_sheet; then
+  xdotool windowactivate --sync "$sheet" 2>/dev/null
+  settled_picture "$sheet" "$root/sheet-css.ppm"
+  xdotool key --clearmodifiers Tab End Up
+  wait_for 10 picture_differs "$sheet" "$root/sheet-css.ppm" || fail "Tab End Up changed nothing in the sheet"
+  settled_shot "$sheet" "$artifacts/huge-notes-export-json.png"
+  kept_answering "export sheet with Tessik JSON"
+  xdotool key --clearmodifiers Escape
+  wait_for 10 sheet_gone || fail "Escape left the export sheet open"
+else
+  fail "Ctrl+Shift+E opened no export sheet"
+fi
+still_alive "export sheet"
+
+# More (at the page's trailing edge, left of the inspector) > Edit description….
+prompt=""
+find_prompt() { prompt="$(new_window)"; }
+open_prompt() {
+  local more=""
+  find_more() { more="$(new_window)"; }
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  note_shown
+  xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
+  wait_for 10 find_more || { fail "More opened no menu"; return 1; }
+  note_shown
+  xdotool key Down Down Return
+  wait_for 10 find_prompt || { fail "Edit description… showed no prompt"; return 1; }
+  xdotool windowactivate --sync "$prompt" 2>/dev/null
+}
+prompt_gone() { ! xwininfo -id "$prompt" 2>/dev/null | grep -q IsViewable; }
+if open_prompt; then
+  settled_shot root "$artifacts/huge-notes-description.png"
+  kept_answering "description prompt"
+  xdotool key --clearmodifiers Escape
+  wait_for 10 prompt_gone || fail "Escape left the description prompt open"
+  [ "$(note_of palette)" = "$palette_before" ] || fail "a cancelled prompt changed the note to $(note_of palette)"
+fi
+if open_prompt; then
+  xdotool key --clearmodifiers ctrl+End
+  xdotool type --delay 20 " ok"
+  xdotool key --clearmodifiers Return
+  xdotool type --delay 20 "Second line"
+  settled_shot root "$artifacts/huge-notes-description-typed.png"
+  xdotool key --clearmodifiers ctrl+Return
+  wait_for 10 prompt_gone || fail "Ctrl+Return left the description prompt open"
+  saved() { [ "$(note_of palette)" = "10015 '\\nSecond line'" ]; }
+  wait_for 30 saved || fail "Ctrl+Return saved the note as $(note_of palette), not its first 10,000 characters and the typing"
+  kept_answering "description saved"
+fi
+[ "$(note_of swatch)" = "$swatch_before" ] || fail "the swatch's note changed to $(note_of swatch)"
+still_alive "description"
+
+stop_pinger
+kill -TERM "$app"
+gone() { ! kill -0 "$app" 2>/dev/null; }
+wait_for 120 gone || fail "the program did not end within 120 s of a quit"
+wait "$app" 2>/dev/null
+app=""
+app_pid=""
+grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
+finish "huge notes"
