@@ -6,6 +6,8 @@
 // of megabytes held the program for minutes. A view shows the start of a
 // long note, and an editor holds no more of it than it lays out at once.
 
+#include "Palettes/NameBound.h"
+
 #include <QString>
 
 namespace tessik::NoteText {
@@ -18,9 +20,10 @@ QString excerpt(const QString& note, qsizetype lines, qsizetype characters);
 // `characters` units, with an ellipsis when cut.
 QString oneLine(const QString& note, qsizetype characters);
 
-// The most of a note an editor holds, in UTF-16 units: more than a person
-// writes as a note, and laid out at once, even in colour emoji.
-inline constexpr qsizetype mostEdited = 10'000;
+// The most of a note an editor holds, in UTF-16 units: the bound the
+// library keeps notes to where they come in, which an editor still lays out
+// at once, even in colour emoji.
+inline constexpr qsizetype mostEdited = NameBound::maximumNoteLength;
 // What an editor holds of the note: the note itself, or its start.
 QString editable(const QString& note);
 // Said beside an editor that holds only the start of the note (a change
