@@ -365,6 +365,8 @@ private:
     bool runAdoptionSlice();
     void scheduleAdoptionSlice();
     void takeContents(FileStore::Contents contents, int historyLimit);
+    // samePalette() for each of two lists, in order.
+    static bool samePalettes(const QList<Palette>& a, const QList<Palette>& b);
     void insertSwatch(const Swatch& swatch, const QUuid& to);
     Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id,
                        const QDateTime& at);
