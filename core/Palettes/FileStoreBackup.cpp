@@ -2,6 +2,7 @@
 
 #include "Palettes/DataFile.h"
 #include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
 
 #include <QUuid>
 
@@ -208,6 +209,70 @@ FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
         saveCustomFormats(*formats);
     save(mergedHistory(loadHistory(), parts.history, notes));
     return notes;
+}
+
+// MARK: Backup record
+
+std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    Backup backup;
+    const auto version = JSONCoding::readInteger(o.value(QLatin1String("version")));
+    const auto exportedAt = JSONCoding::readDate(o.value(QLatin1String("exportedAt")));
+    const auto history = History::fromJSON(o.value(QLatin1String("history")));
+    const QJsonValue palettes = o.value(QLatin1String("palettes"));
+    const QJsonValue formats = o.value(QLatin1String("customFormats"));
+    if (!version || !exportedAt || !history || !palettes.isArray() || !formats.isArray()) return std::nullopt;
+    backup.version = *version;
+    backup.exportedAt = *exportedAt;
+    backup.history = *history;
+    for (const QJsonValue& element : palettes.toArray()) {
+        auto palette = Palette::fromJSON(element);
+        if (!palette) return std::nullopt;
+        backup.palettes.append(std::move(*palette));
+    }
+    for (const QJsonValue& element : formats.toArray()) {
+        auto format = ColorFormat::fromJSON(element);
+        if (!format) return std::nullopt;
+        // A format's name is cut as it is read, and counted here, once.
+        if (element[QLatin1String("name")].toString().size() > NameBound::maximumLength) NameBound::count(1);
+        backup.customFormats.push_back(std::move(*format));
+    }
+    if (!JSONCoding::isMissing(o, QLatin1String("tokenSets"))) {
+        const QJsonValue sets = o.value(QLatin1String("tokenSets"));
+        if (!sets.isArray()) return std::nullopt;
+        QList<TokenSet> tokenSets;
+        for (const QJsonValue& element : sets.toArray()) {
+            auto set = TokenSet::fromJSON(element);
+            if (!set) return std::nullopt;
+            tokenSets.append(std::move(*set));
+        }
+        backup.tokenSets = std::move(tokenSets);
+    }
+    return backup;
+}
+
+QJsonObject FileStore::Backup::toJSON() const {
+    QJsonArray paletteArray;
+    for (const Palette& palette : palettes)
+        paletteArray.append(palette.toJSON());
+    QJsonArray formatArray;
+    for (const ColorFormat& format : customFormats)
+        formatArray.append(format.toJSON());
+    QJsonObject o{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("exportedAt"), JSONCoding::date(exportedAt)},
+        {QStringLiteral("palettes"), paletteArray},
+        {QStringLiteral("history"), history.toJSON()},
+        {QStringLiteral("customFormats"), formatArray},
+    };
+    if (tokenSets) {
+        QJsonArray setArray;
+        for (const TokenSet& set : *tokenSets)
+            setArray.append(set.toJSON());
+        o.insert(QStringLiteral("tokenSets"), setArray);
+    }
+    return o;
 }
 
 } // namespace tessik

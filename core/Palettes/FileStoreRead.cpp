@@ -1,0 +1,358 @@
+// The store's reading: the palettes in parallel, the history, the custom
+// formats and the token sets, and what a launch reads at once.
+
+#include "Palettes/FileStore.h"
+
+#include "Palettes/DataFile.h"
+#include "Palettes/FileStoreParts.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/NameBound.h"
+#include "Palettes/PaletteFileReader.h"
+#include "Palettes/SwatchHeap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessik {
+
+using namespace fileStore;
+
+QStringList FileStore::jsonFiles(const QString& folder) const {
+    const QDir dir(folder);
+    if (!dir.exists()) return {};
+    // System entries too (FIFOs, sockets, dangling links): they are reported
+    // as unreadable rather than passed over in silence.
+    QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
+    // The extension must be exactly "json"; ".json" alone is a hidden name
+    // without one.
+    names.removeIf(
+        [](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
+    // File-name order, so every load sees the files in the same order.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const {
+    return readJSON(path, nullptr);
+}
+
+std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem, Seen* seen) const {
+    const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+    if (!read.bytes) {
+        if (problem) *problem = read.problem;
+        return std::nullopt;
+    }
+    if (seen) *seen = Seen{read.stamp, hashOf(*read.bytes)};
+    auto json = JSONCoding::decode(*read.bytes);
+    if (!json && problem) *problem = QStringLiteral("not JSON");
+    return json;
+}
+
+bool fileStore::readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, struct stat& info) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
+    if (whole) {
+        // One byte more than the size shows a file that grew meanwhile.
+        bytes.resize(qsizetype(info.st_size) + 1);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                whole = n == 0;
+                break;
+            }
+            filled += qsizetype(n);
+        }
+        whole = whole && filled == qsizetype(info.st_size);
+        bytes.resize(filled);
+    }
+    ::close(fd);
+    return whole;
+}
+
+namespace {
+
+QString unreadableMessage(const QString& kind, const QString& path, const QString& problem) {
+    return QStringLiteral("Skipped the unreadable ") + kind + QStringLiteral(" file ") + path +
+           because(problem);
+}
+
+// One file's outcome: its record, or why it has none.
+template <typename Record> struct Decoded {
+    std::optional<Record> value;
+    QString problem;
+    FileStore::Seen seen; // of the file the record came from
+};
+
+// Reads and decodes the named files of a folder, one task a file on the
+// shared thread pool, and gives the outcomes in the order of `names`. The
+// calling thread takes files too, so a saturated pool (or a call from one of
+// its own threads) still makes progress; helpers that start after every file
+// is taken leave without touching anything but the shared job.
+template <typename Record, typename Load>
+std::vector<Decoded<Record>> decodeEach(const QString& folder, const QStringList& names, const Load& load) {
+    struct Job {
+        std::atomic<qsizetype> next{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+        qsizetype done = 0;
+        std::vector<Decoded<Record>> results;
+    };
+    const qsizetype count = names.size();
+    auto job = std::make_shared<Job>();
+    job->results.resize(size_t(count));
+    // Every file claimed is finished before this function returns, so the
+    // work may refer to the caller's folder, names and functions: a helper
+    // that starts later finds nothing left and returns before using them.
+    const auto work = [job, count, &folder, &names, &load] {
+        // What each file is read into, kept from one file to the next by
+        // this thread: fresh memory for every file of a big library cost
+        // as much as reading it.
+        QByteArray scratch;
+        for (;;) {
+            const qsizetype i = job->next.fetch_add(1);
+            if (i >= count) return;
+            Decoded<Record>& slot = job->results[size_t(i)];
+            slot.value = load(folder + QLatin1Char('/') + names[i], &slot.problem, scratch, slot.seen);
+            const std::lock_guard lock(job->mutex);
+            if (++job->done == count) job->finished.notify_all();
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // With the caller, one reader fewer than the cores: a launch reads its
+    // library beside the main thread, which then keeps a core to itself.
+    const qsizetype helpers = std::min<qsizetype>(count - 1, std::max(1, pool->maxThreadCount() - 2));
+    for (qsizetype k = 0; k < helpers; ++k)
+        pool->start(work);
+    work();
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done == count; });
+    return std::move(job->results);
+}
+
+} // namespace
+
+void FileStore::reportUnreadable(const QString& kind, const QString& path, const QString& problem) const {
+    report(unreadableMessage(kind, path, problem));
+}
+
+void FileStore::readEach(const QString& folder, const QString& kind,
+                         const std::function<bool(const QJsonValue&, const QString& fileName)>& take) const {
+    for (const QString& fileName : jsonFiles(folder)) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        QString problem;
+        const auto json = readJSON(path, &problem);
+        if (!json || !take(*json, fileName)) reportUnreadable(kind, path, problem);
+    }
+}
+
+QList<Palette> FileStore::loadPalettes() const {
+    struct Loaded {
+        Palette palette;
+        QString fileName;
+        Seen seen;
+    };
+    const QString folder = palettesFolder();
+    const QStringList names = jsonFiles(folder);
+    std::vector<Decoded<Palette>> decoded =
+        decodeEach<Palette>(folder, names,
+                            [this](const QString& path, QString* problem, QByteArray& scratch,
+                                   Seen& seen) -> std::optional<Palette> {
+                                // The whole library is made here at once and kept: its chunks
+                                // come from the bulk regions.
+                                const SwatchHeap::BulkScope bulk;
+                                // An ordinary file is read into the thread's scratch bytes; the
+                                // quick reader takes it from there.
+                                struct stat info {};
+                                if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
+                                    seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
+                                    if (auto palette = PaletteFileReader::read(scratch)) return palette;
+                                }
+                                // Anything else is read, judged and reported as it always was.
+                                const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+                                if (!read.bytes) {
+                                    *problem = read.problem;
+                                    return std::nullopt;
+                                }
+                                seen = Seen{read.stamp, hashOf(*read.bytes)};
+                                // The quick reader builds the palette straight from the bytes; a
+                                // file it is not sure of goes to the document reader, which
+                                // decides (and words the problem) as it always has.
+                                if (auto palette = PaletteFileReader::read(*read.bytes)) return palette;
+                                const auto json = JSONCoding::decode(*read.bytes);
+                                if (!json) {
+                                    *problem = QStringLiteral("not JSON");
+                                    return std::nullopt;
+                                }
+                                return Palette::fromJSON(*json);
+                            });
+
+    // Reported in file-name order, as a one-by-one read would.
+    QList<Loaded> loaded;
+    loaded.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (decoded[size_t(i)].value)
+            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen});
+        else
+            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i],
+                             decoded[size_t(i)].problem);
+    }
+    decoded.clear();
+
+    // Two files with one palette id would both load, and a deleted palette
+    // would come back from the stray copy. Keep the file that saves and
+    // deletes act on (named by the id), else the first by name.
+    QHash<QUuid, qsizetype> kept;
+    QList<bool> drop(loaded.size(), false);
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const QUuid id = loaded[i].palette.id;
+        const auto it = kept.constFind(id);
+        if (it == kept.cend()) {
+            kept.insert(id, i);
+            continue;
+        }
+        const qsizetype first = *it;
+        const QString canonical = JSONCoding::uuidText(id) + jsonSuffix;
+        qsizetype loser = i;
+        if (loaded[i].fileName == canonical && loaded[first].fileName != canonical) {
+            loser = first;
+            kept.insert(id, i);
+        }
+        drop[loser] = true;
+        report(QStringLiteral("Ignored the palette file ") + folder + QLatin1Char('/') +
+               loaded[loser].fileName + QStringLiteral(": palette ") + JSONCoding::uuidText(id) +
+               QStringLiteral(" is already loaded from ") + loaded[kept.value(id)].fileName);
+    }
+
+    QList<Palette> palettes;
+    palettes.reserve(loaded.size());
+    {
+        // What each palette was read from: its save and its delete compare
+        // with it. A file left out is not the program's: nothing acts on it.
+        const std::lock_guard lock(m_seenMutex);
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            if (drop[i]) continue;
+            const QString path = folder + QLatin1Char('/') + loaded[i].fileName;
+            m_seen.insert(path, loaded[i].seen);
+            if (loaded[i].fileName != JSONCoding::uuidText(loaded[i].palette.id) + jsonSuffix)
+                m_otherNames.insert(path, loaded[i].palette.id);
+        }
+    }
+    for (qsizetype i = 0; i < loaded.size(); ++i)
+        if (!drop[i]) palettes.append(std::move(loaded[i].palette));
+
+    sortAsLoaded(palettes);
+    return palettes;
+}
+
+QList<TokenSet> FileStore::loadTokenSets() const {
+    QList<TokenSet> sets;
+    readEach(tokensFolder(), QStringLiteral("token-set"), [&](const QJsonValue& json, const QString&) {
+        auto set = TokenSet::fromJSON(json);
+        if (set) sets.append(std::move(*set));
+        return set.has_value();
+    });
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const TokenSet& a, const TokenSet& b) { return a.importedAt < b.importedAt; });
+    return sets;
+}
+
+History FileStore::loadHistory() const {
+    const QString path = historyPath();
+    if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
+    QString problem;
+    Seen seen;
+    const auto json = readJSON(path, &problem, &seen);
+    if (auto history = json ? History::fromJSON(*json) : std::nullopt) {
+        noteSeen(path, seen);
+        return *history;
+    }
+    report(QStringLiteral("Could not read the history file ") + path + because(problem) +
+           QStringLiteral("; starting an empty history"));
+    return History({}, History::defaultLimit);
+}
+
+std::optional<std::vector<ColorFormat>> FileStore::readCustomFormatFile(QString* problem,
+                                                                        quint64* namesCut) const {
+    const QString path = formatsPath();
+    if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
+    Seen seen;
+    const auto json = readJSON(path, problem, &seen);
+    if (!json || !isReadableFormatList(*json)) return std::nullopt;
+    noteSeen(path, seen);
+    std::vector<ColorFormat> formats;
+    for (const QJsonValue& element : json->toArray()) {
+        formats.push_back(*ColorFormat::fromJSON(element));
+        if (namesCut && element[QLatin1String("name")].toString().size() > NameBound::maximumLength)
+            ++*namesCut;
+    }
+    return formats;
+}
+
+std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QString* unreadable) const {
+    QString problem;
+    quint64 namesCut = 0;
+    auto read = readCustomFormatFile(&problem, &namesCut);
+    NameBound::count(namesCut);
+    if (!read) {
+        report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
+               QStringLiteral("; starting with none"));
+        // A link whose target is away is no damage: it is waited for.
+        if (unreadable && !DataFile::isDanglingLink(formatsPath()))
+            *unreadable = problem.isEmpty() ? QStringLiteral("not a list of formats") : problem;
+        return {};
+    }
+    // Every format list renders every format: one huge template would slow
+    // them all, so it stays out and the others load.
+    std::erase_if(*read, [&](const ColorFormat& format) {
+        if (ColorFormat::templateFits(format.templateText)) return false;
+        report(QStringLiteral("Left out the custom format “") + format.name + QStringLiteral("” of ") +
+               formatsPath() +
+               QStringLiteral(": its template is larger than %1 KB")
+                   .arg(ColorFormat::maximumTemplateBytes / 1024));
+        if (leftOut) leftOut->append(format.name);
+        return true;
+    });
+    return std::move(*read);
+}
+
+FileStore::Contents FileStore::loadContents() const {
+    Contents contents;
+    const quint64 cutBefore = NameBound::cutsSoFar();
+    contents.palettes = loadPalettes();
+    contents.history = loadHistory();
+    contents.formats = loadCustomFormats(&contents.formatsLeftOut, &contents.formatsUnreadable);
+    contents.namesCut = NameBound::cutsSoFar() - cutBefore;
+    const std::lock_guard lock(m_seenMutex);
+    contents.seen = m_seen;
+    contents.otherNames = m_otherNames;
+    contents.keptLeftovers = std::exchange(m_keptLeftovers, {});
+    return contents;
+}
+
+void FileStore::sortAsLoaded(QList<Palette>& palettes) {
+    std::stable_sort(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
+        const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
+        if (ia != ib) return ia < ib;
+        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
+        // Made within one second (the file keeps the time to the second):
+        // the order they were made in; a palette without one, first.
+        return a.createdOrder.value_or(-1) < b.createdOrder.value_or(-1);
+    });
+}
+} // namespace tessik

@@ -1,0 +1,196 @@
+// The start-up sweep of what interrupted saves and deletes left.
+
+#include "Palettes/FileStore.h"
+
+#include "Palettes/DataFile.h"
+#include "Palettes/FileStoreParts.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/PaletteJSONImport.h"
+
+#include <QFile>
+#include <algorithm>
+#include <unistd.h>
+
+namespace tessik {
+
+using namespace fileStore;
+
+void FileStore::removeStaleTemporaryFiles() const {
+    // Every save writes "<target>.tessik-save-XXXXXX" first; a crash or power
+    // loss during a save leaves it behind. Other names are the user's.
+    // Names are matched by hand: a regular expression would compile and load
+    // its matcher at every launch for a folder that is nearly always clean.
+    const auto isDataFile = [](QStringView name) {
+        return name == QLatin1String("history.json") || name == QLatin1String("formats.json") ||
+               name == QLatin1String("recovery.json");
+    };
+    const auto isIDFile = [](QStringView name) {
+        return name.endsWith(jsonSuffix) &&
+               JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
+    };
+    // A leftover without a save's mark may be the version another computer
+    // wrote, swapped out by a save's exchange when a kill came: what it
+    // holds decides whether it goes.
+    const auto judge = [this](bool palettes, bool ourFolder) -> DataFile::LeftoverJudge {
+        return
+            [this, palettes, ourFolder](const QString& leftover, const QString& beside, const QString& name) {
+                return settleLeftover(leftover, beside, name, palettes, ourFolder);
+            };
+    };
+    const DataFile::InterruptedDelete stoppedDelete = [this](const QString& hidden, const QString& beside,
+                                                             const QString& name) {
+        settleInterruptedDelete(hidden, beside, name);
+    };
+    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile, judge(false, true));
+    removed +=
+        DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, judge(true, true), stoppedDelete);
+    // Token sets are written over, never exchanged: what is left is a save's own.
+    removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile, judge(false, false));
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile, judge(true, false));
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
+    for (const QString& path : removed)
+        report(QStringLiteral("Removed the temporary file ") + path +
+               QStringLiteral(" of an interrupted save"));
+}
+
+bool FileStore::settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
+                               bool palettes, bool ourFolder) const {
+    // What is not a record of ours goes from our folder, as it always did
+    // (an older save, a file system without attributes); beside a link's
+    // target it is the user's.
+    const DataFile::ReadResult read = DataFile::read(leftover, m_maximumFileSize);
+    if (!read.bytes) return ourFolder;
+    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    if (there.bytes && *there.bytes == *read.bytes) return true; // the record's own bytes
+    const auto json = JSONCoding::decode(*read.bytes);
+    if (!json) return ourFolder;
+    if (palettes) {
+        const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
+        const auto palette = Palette::fromJSON(*json);
+        if (!palette || !id || palette->id != *id) return ourFolder;
+        const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
+        if (inPlace && Palette::fromJSON(*inPlace) == palette) return true;
+        return keepAsCopy(*palette, *read.bytes, leftover);
+    }
+    if (savedName == QLatin1String("history.json")) {
+        const auto history = History::fromJSON(*json);
+        return history ? mergeHistoryLeftover(*history, leftover) : ourFolder;
+    }
+    if (savedName == QLatin1String("formats.json"))
+        return isReadableFormatList(*json) ? mergeFormatsLeftover(json->toArray(), leftover) : ourFolder;
+    return ourFolder;
+}
+
+void FileStore::settleInterruptedDelete(const QString& hidden, const QString& beside,
+                                        const QString& savedName) const {
+    // Only a palette of the id its name gives is ours: a user's file that
+    // merely looks like a moved-aside delete stays where it is, as it is.
+    const DataFile::ReadResult read = DataFile::read(hidden, m_maximumFileSize);
+    const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
+    const auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
+    const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
+    if (!palette || !id || palette->id != *id) return;
+    // It may be the version another computer wrote: it comes back rather
+    // than staying hidden (the palette deleted here comes back then too).
+    if (DataFile::putBackUnlessOccupied(hidden, beside)) {
+        report(QStringLiteral("Put back ") + beside +
+               QStringLiteral(", which an interrupted delete had moved aside"));
+        return;
+    }
+    // Its name was taken since: kept beside what holds it now, unless that is the same.
+    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
+    const bool same =
+        there.bytes && (*there.bytes == *read.bytes || (inPlace && Palette::fromJSON(*inPlace) == palette));
+    if (!same && !keepAsCopy(*palette, *read.bytes, hidden)) return;
+    if (::unlink(QFile::encodeName(hidden).constData()) == 0)
+        report(QStringLiteral("Removed ") + hidden +
+               QStringLiteral(", which an interrupted delete had moved aside") +
+               (same ? QStringLiteral(": ") + beside + QStringLiteral(" holds the same") : QString()));
+}
+
+bool FileStore::keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover) const {
+    // The copy's id comes from the bytes: a sweep cut short and run again
+    // writes the same file rather than a second copy.
+    static const QUuid space = QUuid::fromString(u"{6f1d2c9a-4b7e-4f0a-9d51-3c8e2a7b5e10}");
+    Palette copy = PaletteJSONImport::withFreshIDs(theirs, QDateTime::currentDateTimeUtc());
+    copy.id = QUuid::createUuidV5(space, bytes);
+    copy.name = theirs.name + QStringLiteral(" (unsaved copy)");
+    copy.sortIndex.reset();
+    copy.createdOrder = Palette::nextCreatedOrder(copy.createdAt);
+    const QString path = palettePath(copy.id);
+    try {
+        writeBytes(encodeOrReport(*this, copy.toJSON(), path), path);
+    } catch (const std::exception&) {
+        return false; // reported; the leftover stays for the next start
+    }
+    report(QStringLiteral("Kept the palette “") + theirs.name + QStringLiteral("” found at ") + leftover +
+           QStringLiteral(", another version than the file beside it, as ") + path);
+    const std::lock_guard lock(m_seenMutex);
+    m_keptLeftovers.append(KeptLeftover{leftover, theirs.name, copy.name, false});
+    return true;
+}
+
+bool FileStore::mergeHistoryLeftover(const History& theirs, const QString& leftover) const {
+    // No pick of either version is lost: they join, newest first.
+    const QString path = historyPath();
+    const auto json = readJSONFile(path);
+    const auto stored = json ? History::fromJSON(*json) : std::nullopt;
+    ImportNotes notes;
+    const History merged = stored ? mergedHistory(*stored, theirs, notes) : theirs;
+    try {
+        save(merged);
+    } catch (const std::exception&) {
+        return false;
+    }
+    report(QStringLiteral("Merged the picks found at ") + leftover + QStringLiteral(" into ") + path);
+    return true;
+}
+
+bool FileStore::mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover) const {
+    const QString path = formatsPath();
+    QJsonArray records;
+    if (DataFile::occupied(path)) {
+        const auto json = readJSONFile(path);
+        if (!json || !isReadableFormatList(*json)) return false; // kept until the list reads again
+        records = json->toArray();
+    }
+    std::vector<ColorFormat> inPlace;
+    for (const QJsonValue& element : std::as_const(records))
+        inPlace.push_back(*ColorFormat::fromJSON(element));
+    // A format the list lacks joins it as it is; one the list holds otherwise
+    // joins as a copy of its own, so neither version is lost.
+    QList<KeptLeftover> kept;
+    bool changed = false;
+    for (const QJsonValue& element : theirs) {
+        const ColorFormat format = *ColorFormat::fromJSON(element);
+        const auto match = std::find_if(inPlace.cbegin(), inPlace.cend(),
+                                        [&](const ColorFormat& f) { return f.id == format.id; });
+        if (match != inPlace.cend() && *match == format) continue;
+        changed = true;
+        if (match == inPlace.cend()) {
+            records.append(element);
+            inPlace.push_back(format);
+            continue;
+        }
+        ColorFormat copy = format;
+        copy.id = ColorFormat::makeCustomID();
+        copy.name = format.name + QStringLiteral(" (unsaved copy)");
+        records.append(copy.toJSON());
+        kept.append(KeptLeftover{leftover, format.name, copy.name, true});
+    }
+    if (changed) {
+        try {
+            writeBytes(encodeOrReport(*this, records, path), path, isReadableFormatList);
+        } catch (const std::exception&) {
+            return false;
+        }
+        report(QStringLiteral("Merged the custom formats found at ") + leftover + QStringLiteral(" into ") +
+               path);
+    }
+    const std::lock_guard lock(m_seenMutex);
+    m_keptLeftovers += kept;
+    return true;
+}
+} // namespace tessik
