@@ -336,7 +336,11 @@ void Library::updatePalette(const QUuid& id, const QString& undoName, const std:
 }
 
 void Library::deletePalette(const QUuid& id) {
-    if (deferredUntilLoaded([this, id] { deletePalette(id); })) return;
+    deletePalette(id, {});
+}
+
+void Library::deletePalette(const QUuid& id, std::function<void(const QString& refused)> done) {
+    if (deferredUntilLoaded([this, id, done] { deletePalette(id, done); })) return;
     const auto top = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                   [&](const Palette& palette) { return palette.id == id; });
     if (top != palettesList.cend()) {
@@ -344,17 +348,19 @@ void Library::deletePalette(const QUuid& id) {
         transaction(QStringLiteral("Delete Palette"), [&] {
             const Palette gone = palettesList.takeAt(index);
             emit palettesChanged();
-            disk->removePaletteFile(id, gone, index);
+            disk->removePaletteFile(id, gone, index, true, std::move(done));
         });
         return;
     }
     const auto root = rootIndex(id);
-    if (!root) return;
-    transaction(QStringLiteral("Delete Palette"), [&] {
-        palettesList[*root].remove(id);
-        emit palettesChanged();
-        markDirty(palettesList[*root].id);
-    });
+    if (root) {
+        transaction(QStringLiteral("Delete Palette"), [&] {
+            palettesList[*root].remove(id);
+            emit palettesChanged();
+            markDirty(palettesList[*root].id);
+        });
+    }
+    if (done) done(QString());
 }
 
 void Library::movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset) {

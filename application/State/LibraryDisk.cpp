@@ -252,21 +252,47 @@ void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
 }
 
 void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
-                                    bool restore) {
+                                    bool restore, std::function<void(const QString& refused)> done) {
     pendingPaletteSaves.remove(id);
     // A save of the palette still waiting is dropped and a save under way
     // finishes first, so none of them brings the file back; a later save (an
     // undo) takes the delete's place.
     const QString file = fileStore.palettePath(id);
     inFlight.remove(file); // a save still waiting is dropped with its outcome
+    // Numbered like the saves, so that a save of the file handed over before
+    // it does not end the wait, and one handed over after it does.
+    const quint64 write = ++lastWrite;
+    if (done) deleteWaiters[file].append(DeleteWaiter{write, std::move(done)});
     const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file, [this, id, found] { saving([&] { fileStore.deletePalette(id); }, found.get()); },
-        [this, id, found, palette, index, restore](const QString& why) {
-            if (found->changed) return keepDeletedPalette(id, *found->changed);
+        [this, id, file, write, found, palette, index, restore](const QString& why) {
+            if (found->changed) {
+                keepDeletedPalette(id, *found->changed);
+                answerDeleteWaiters(file, write, QString());
+                return;
+            }
             keepUndeletedPalette(id, palette, index, restore, why);
+            answerDeleteWaiters(file, write, why);
         },
-        [this, file] { wroteFile(file); });
+        [this, file, write] {
+            wroteFile(file);
+            answerDeleteWaiters(file, write, QString());
+        });
+}
+
+void LibraryDisk::answerDeleteWaiters(const QString& file, quint64 upTo, const QString& refused) {
+    const auto waiting = deleteWaiters.find(file);
+    if (waiting == deleteWaiters.end()) return;
+    QList<DeleteWaiter> told;
+    waiting->removeIf([&](const DeleteWaiter& waiter) {
+        if (waiter.write > upTo) return false;
+        told.append(waiter);
+        return true;
+    });
+    if (waiting->isEmpty()) deleteWaiters.erase(waiting);
+    for (const DeleteWaiter& waiter : std::as_const(told))
+        waiter.tell(refused);
 }
 
 void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette,
@@ -393,6 +419,8 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
         [this, file, what, found, write, takeIn = std::move(takeIn),
          keepPending = std::move(keepPending)](const QString& why) {
             landed(file, write);
+            // A save that took a delete's place (an undo of it) ends the wait for it.
+            answerDeleteWaiters(file, write - 1, QString());
             if (found->changed) return takeIn(*found->changed);
             if (found->outdated) return;
             Log::error(QStringLiteral("could not save ") + what + QStringLiteral(": ") + why);
@@ -402,6 +430,7 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
         },
         [this, file, write] {
             landed(file, write);
+            answerDeleteWaiters(file, write - 1, QString());
             wroteFile(file);
         });
 }

@@ -66,9 +66,12 @@ public:
     // The palette's file goes, after any write of it under way; a save still
     // waiting is dropped. When the file cannot go, the user is told, and
     // with `restore` `palette` (as it was taken out of the list, at `index`)
-    // comes back.
+    // comes back. `done` hears the outcome once it is taken back: the
+    // system's reason when the file could not go, else empty (also when a
+    // later write of the file took the delete's place).
     void removePaletteFile(const QUuid& id, const std::optional<Palette>& palette = std::nullopt,
-                           qsizetype index = -1, bool restore = true);
+                           qsizetype index = -1, bool restore = true,
+                           std::function<void(const QString& refused)> done = {});
     bool areFormatsDirty() const { return formatsDirty; }
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.
@@ -134,6 +137,10 @@ private:
     // outcome (or that of a later write of the file) comes back.
     quint64 handedOver(const QString& file);
     void landed(const QString& file, quint64 write);
+    // Tells whoever waits for a removal of `file` handed over as write
+    // `upTo` or before how a write of it from then on ended: `refused` is the
+    // system's reason, or empty.
+    void answerDeleteWaiters(const QString& file, quint64 upTo, const QString& refused);
     // Hands a checked save of `file` to the writer; `what` names it in the
     // log. A version found on disk goes to `takeIn`; a refusal calls
     // `keepPending`, so the next flush tries again.
@@ -184,6 +191,13 @@ private:
     std::function<void(bool refused)> keeper;
     // The files whose newest write is with the writer, and that write.
     QHash<QString, quint64> inFlight;
+    // Who waits for the removal of a file to be taken back, by the file,
+    // with the number of the removal's write.
+    struct DeleteWaiter {
+        quint64 write = 0;
+        std::function<void(const QString& refused)> tell;
+    };
+    QHash<QString, QList<DeleteWaiter>> deleteWaiters;
     quint64 lastWrite = 0;
 
     // Last, so that it goes first: its thread ends before anything it reports to.
