@@ -2,6 +2,8 @@
 
 #include "Library.h"
 
+#include "Palettes/CreationOrder.h"
+
 #include "Foundation/Log.h"
 #include "Palettes/PaletteJSONImport.h"
 
@@ -204,14 +206,15 @@ void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk&
     const qsizetype index = it - library.palettesList.cbegin();
     const Palette ours = library.palettesList[index];
     const Palette& theirs = *changed.palette();
+    CreationOrder::noteCreated({theirs});
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; took that version in"));
     // The version on disk stays where it is and is what the palette shows;
     // the program's own is kept beside it, as a palette of its own.
     pendingPaletteSaves.remove(id);
     library.palettesList[index] = theirs;
-    if (!Library::samePalette(ours, theirs)) {
-        Palette copy = Library::inCreationOrder(PaletteJSONImport::withFreshIDs(ours, clock.now()));
+    if (!beside.same) {
+        Palette copy = beside.copy;
         copy.name = library.uniquePaletteName(ours.name + QStringLiteral(" (unsaved copy)"));
         library.palettesList.append(copy);
         markDirty(copy.id);
@@ -320,6 +323,7 @@ void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOn
     // delete would have removed that work. Its file stays and the palette
     // comes back as that version.
     const Palette& theirs = *changed.palette();
+    CreationOrder::noteCreated({theirs});
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; kept it instead of deleting it"));
     if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());

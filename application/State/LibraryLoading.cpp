@@ -4,6 +4,8 @@
 
 #include "Library.h"
 
+#include "Palettes/CreationOrder.h"
+
 #include "Palettes/SevrantaPalette.h"
 #include "Tokens/TokenImporter.h"
 
@@ -51,6 +53,8 @@ Palette Library::inCreationOrder(Palette palette) {
 
 void Library::takeContents(FileStore::Contents contents, int historyLimit) {
     palettesList = std::move(contents.palettes);
+    // A palette made now orders after those, whatever the clock says now.
+    CreationOrder::noteCreated(palettesList);
     pickHistory = History(contents.history.entries, historyLimit);
     fileStore.rememberSeen(contents.seen, contents.otherNames);
     if (!contents.keptLeftovers.isEmpty()) {
@@ -209,6 +213,7 @@ void Library::reloadFromStore() {
     // written is laid over what they hold.
     flush();
     QList<Palette> palettes = fileStore.loadPalettes();
+    CreationOrder::noteCreated(palettes);
     History history = fileStore.loadHistory();
     disk->layUnsavedOver(palettes, history);
     setPalettes(std::move(palettes));
@@ -253,6 +258,7 @@ FileStore::ImportNotes Library::importBackup(const FileStore::Backup& backup) {
     // pending, where reading the files back would drop it.
     FileStore::ImportNotes notes;
     const FileStore::Backup parts = fileStore.storableParts(backup, notes);
+    CreationOrder::noteCreated(parts.palettes);
     // Token sets become linked palettes through their files, as at launch;
     // written first, so that a failure leaves the library as it was.
     if (parts.tokenSets)

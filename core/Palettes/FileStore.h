@@ -240,8 +240,8 @@ public:
     };
     Contents loadContents() const;
     // Palettes in the order loadPalettes() gives them: by sortIndex, a
-    // missing index last, then by creation (createdAt, then createdOrder, a
-    // missing one first); a stable sort.
+    // missing index last, then by their making (CreationOrder::key(), a
+    // file without a creation order first among equals); a stable sort.
     static void sortAsLoaded(QList<Palette>& palettes);
     // An unreadable "formats.json" is moved aside first, never overwritten.
     // The entries of the file that the program did not load are written back

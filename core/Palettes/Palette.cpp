@@ -1,5 +1,6 @@
 #include "Palettes/Palette.h"
 
+#include "Palettes/CreationOrder.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 
@@ -219,17 +220,35 @@ Palette::Palette(QUuid id, QString name, QString note, SwatchArray swatches, QLi
       children(std::move(children)), createdAt(std::move(createdAt)), updatedAt(std::move(updatedAt)),
       sourcePath(std::move(sourcePath)), sortIndex(sortIndex), recipe(std::move(recipe)) {}
 
+namespace {
+// The last creation order given or seen in this run.
+std::atomic<qint64> lastCreatedOrder{0};
+} // namespace
+
 qint64 Palette::nextCreatedOrder(const QDateTime& at) {
     // Several palettes made at one instant (an import of several files, an
-    // extraction, requests in a burst) still come back in the order made.
-    static std::atomic<qint64> last{0};
+    // extraction, requests in a burst) still come back in the order made,
+    // and so does one made after the clock was set back.
     const qint64 wanted = at.toMSecsSinceEpoch() * 1000;
-    qint64 previous = last.load();
+    qint64 previous = lastCreatedOrder.load();
     qint64 given;
     do {
         given = std::max(wanted, previous + 1);
-    } while (!last.compare_exchange_weak(previous, given));
+    } while (!lastCreatedOrder.compare_exchange_weak(previous, given));
     return given;
+}
+
+void CreationOrder::noteCreated(const QList<Palette>& palettes) {
+    qint64 latest = 0;
+    for (const Palette& palette : palettes)
+        latest = std::max(latest, key(palette));
+    qint64 previous = lastCreatedOrder.load();
+    while (previous < latest && !lastCreatedOrder.compare_exchange_weak(previous, latest)) {
+    }
+}
+
+qint64 CreationOrder::key(const Palette& palette) {
+    return palette.createdOrder.value_or(palette.createdAt.toMSecsSinceEpoch() * 1000);
 }
 
 bool Palette::operator==(const Palette& other) const {
