@@ -395,18 +395,7 @@ void Library::moveChildren(const QUuid& of, const QList<qsizetype>& fromOffsets,
 }
 
 QString Library::uniqueName(const QString& given, const QStringList& among) {
-    QSet<QString> taken;
-    // Compared as they are held: at the length any name may have.
-    for (const QString& existing : among)
-        taken.insert(NameBound::cut(existing).toLower());
-    const QString name = NameBound::cut(given);
-    if (!taken.contains(name.toLower())) return name;
-    for (qsizetype n = 2;; ++n) {
-        const QString number = QLatin1Char(' ') + QString::number(n);
-        // The number is what tells the copies apart: the name gives way to it.
-        const QString candidate = NameBound::cut(name, NameBound::maximumLength - number.size()) + number;
-        if (!taken.contains(candidate.toLower())) return candidate;
-    }
+    return NameBound::unique(given, among);
 }
 
 QString Library::uniquePaletteName(const QString& name) const {

@@ -4,7 +4,10 @@
 #include "Palettes/Palette.h"
 #include "Palettes/ValidUnicode.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
+#include <algorithm>
 #include <atomic>
 
 namespace tessik::NameBound {
@@ -43,6 +46,33 @@ qsizetype bound(ColorFormat& format) {
     return bound(format.name) ? 1 : 0;
 }
 
+namespace {
+
+// Cuts the long names of sibling palettes, numbering one the cut makes
+// equal to a sibling's other name; how many were cut.
+qsizetype boundSiblingNames(QList<Palette>& siblings) {
+    // Each name held among the siblings (without case), with the whole name
+    // it holds: the names that are not cut first, as they stay.
+    QHash<QString, QString> wholeOf;
+    for (const Palette& sibling : siblings)
+        if (sibling.name.size() <= maximumLength) wholeOf.insert(sibling.name.toLower(), sibling.name);
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        if (siblings.at(i).name.size() <= maximumLength) continue;
+        const QString whole = siblings.at(i).name;
+        QString held = cut(whole);
+        const auto same = wholeOf.constFind(held.toLower());
+        if (same != wholeOf.cend() && *same != whole) held = unique(held, wholeOf.keys());
+        wholeOf.insert(held.toLower(), whole);
+        siblings[i].name = held;
+        cuts.fetch_add(1, std::memory_order_relaxed);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 qsizetype bound(Palette& palette) {
     // Read first: only what holds a long name is changed, so the lists and
     // chunks of a big palette stay shared with every other copy of it.
@@ -50,9 +80,27 @@ qsizetype bound(Palette& palette) {
     qsizetype count = bound(palette.name) ? 1 : 0;
     for (qsizetype i = 0; i < palette.swatches.size(); ++i)
         if (palette.swatches[i].name.size() > maximumLength) count += bound(palette.swatches.mutableAt(i));
+    if (std::any_of(palette.children.cbegin(), palette.children.cend(),
+                    [](const Palette& child) { return child.name.size() > maximumLength; }))
+        count += boundSiblingNames(palette.children);
     for (qsizetype i = 0; i < palette.children.size(); ++i)
         if (holdsLongName(palette.children.at(i))) count += bound(palette.children[i]);
     return count;
+}
+
+QString unique(const QString& given, const QStringList& among) {
+    QSet<QString> taken;
+    // Compared as they are held: at the length any name may have.
+    for (const QString& existing : among)
+        taken.insert(cut(existing).toLower());
+    const QString name = cut(given);
+    if (!taken.contains(name.toLower())) return name;
+    for (qsizetype n = 2;; ++n) {
+        const QString number = QLatin1Char(' ') + QString::number(n);
+        // The number is what tells the copies apart: the name gives way to it.
+        const QString candidate = cut(name, maximumLength - number.size()) + number;
+        if (!taken.contains(candidate.toLower())) return candidate;
+    }
 }
 
 quint64 cutsSoFar() {

@@ -11,6 +11,7 @@
 // the program next writes that record.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace tessik {
@@ -35,10 +36,19 @@ QString cut(const QString& name, qsizetype most = maximumLength);
 bool bound(QString& name);
 // The same for the palette's name and every swatch's and sub-palette's
 // name, however deep; how many names were cut. Chunks of swatches that hold
-// no long name are not copied.
+// no long name are not copied. Sub-palettes whose names the cut makes
+// equal (names that differ only past the length kept) would be told apart
+// by their colours alone: the later of them is numbered as a new palette
+// is (unique()). Names equal before the cut stay as they are.
 qsizetype bound(Palette& palette);
 qsizetype bound(Swatch& swatch);
 qsizetype bound(ColorFormat& format);
+
+// The name, cut, or when another of `among` holds it already (compared
+// without case, each as it would be held), the first of "name 2",
+// "name 3", ... that none holds; the number stays whole within the length
+// kept and the name gives way to it.
+QString unique(const QString& name, const QStringList& among);
 
 // How many names this process has cut so far. A load or an import reads it
 // before and after to tell the user how many of its names were cut.

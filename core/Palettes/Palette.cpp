@@ -374,7 +374,11 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
 }
 
 std::optional<Palette> Palette::fromJSON(const QJsonValue& value) {
-    return fromJSON(value, 1);
+    std::optional<Palette> palette = fromJSON(value, 1);
+    // Cut once the tree is whole, so that sub-palettes the cut would make
+    // equal are told apart (NameBound::bound).
+    if (palette) NameBound::bound(*palette);
+    return palette;
 }
 
 std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
@@ -387,7 +391,6 @@ std::optional<Palette> Palette::fromJSON(const QJsonValue& value, int level) {
     const QJsonValue nameValue = o.value(QLatin1String("name"));
     if (!nameValue.isString()) return std::nullopt;
     p.name = nameValue.toString();
-    NameBound::bound(p.name);
 
     if (JSONCoding::isMissing(o, QLatin1String("id"))) {
         p.id = QUuid::createUuid();

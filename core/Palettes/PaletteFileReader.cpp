@@ -651,7 +651,9 @@ private:
             if (index < 0) return skipValue();
             once(seen, index);
             if (index == nameKey) {
-                p.name = boundedName(stringValue());
+                // Cut once the tree is whole (read()), where sub-palettes the
+                // cut would make equal are told apart.
+                p.name = stringValue();
                 return;
             }
             if (null()) return; // counts as missing
@@ -716,7 +718,10 @@ std::optional<Palette> read(QByteArrayView bytes) {
     try {
         Reader reader(bytes);
         std::optional<Palette> palette = reader.document();
-        if (palette) NameBound::count(quint64(reader.namesCut));
+        if (palette) {
+            NameBound::count(quint64(reader.namesCut));
+            NameBound::bound(*palette);
+        }
         return palette;
     } catch (const Unsure&) {
         return std::nullopt;
