@@ -142,10 +142,28 @@ void LibraryDisk::startWrites() {
             const Palette snapshot = library.palettesList[*it];
             const QString file = fileStore.palettePath(id);
             const quint64 takenIn = fileStore.takenIn(file);
+            const auto beside = std::make_shared<KeptBeside>();
+            const QDateTime at = clock.now();
             postCheckedSave(
                 file, QStringLiteral("palette ") + idText(id),
-                [this, snapshot, takenIn] { fileStore.saveUnlessChanged(snapshot, takenIn); },
-                [this, id](const FileStore::ChangedOnDisk& changed) { takeInPalette(id, changed); },
+                [this, snapshot, takenIn, beside, at] {
+                    try {
+                        fileStore.saveUnlessChanged(snapshot, takenIn);
+                    } catch (const FileStore::ChangedOnDisk& changed) {
+                        // Compared, and the program's version copied under
+                        // fresh ids, here on the writer thread: for a large
+                        // palette that takes as long as reading it did.
+                        beside->same =
+                            changed.palette() && Library::samePalette(snapshot, *changed.palette());
+                        if (!beside->same)
+                            beside->copy =
+                                Library::inCreationOrder(PaletteJSONImport::withFreshIDs(snapshot, at));
+                        throw;
+                    }
+                },
+                [this, id, snapshot, beside](const FileStore::ChangedOnDisk& changed) {
+                    takeInPalette(id, changed, snapshot, *beside);
+                },
                 [this, id] {
                     // Kept pending: the next flush (the next change, or quitting)
                     // tries again, unless the palette has gone since.
@@ -185,21 +203,37 @@ void LibraryDisk::saving(const std::function<void()>& write, FoundOnDisk* found)
     }
 }
 
+bool LibraryDisk::wasTakenIn(const FileStore::ChangedOnDisk& changed) const {
+    const auto it = versionsTakenIn.constFind(changed.path());
+    return it != versionsTakenIn.cend() && *it == changed.seen();
+}
+
 bool LibraryDisk::alreadyTakenIn(const FileStore::ChangedOnDisk& changed) {
     // Writes queued before the first of them was taken back found the same
     // version; the program's own version went into the copy then.
-    const auto it = versionsTakenIn.constFind(changed.path());
-    if (it != versionsTakenIn.cend() && *it == changed.seen()) return true;
+    if (wasTakenIn(changed)) return true;
     versionsTakenIn.insert(changed.path(), changed.seen());
     fileStore.tookIn(changed.path(), changed.seen());
     tookInFromDisk = true;
     return false;
 }
 
-void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
-    if (alreadyTakenIn(changed)) return;
+void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed,
+                                const Palette& saved, const KeptBeside& beside) {
+    if (wasTakenIn(changed)) return;
     const auto it = std::find_if(library.palettesList.cbegin(), library.palettesList.cend(),
                                  [&](const Palette& palette) { return palette.id == id; });
+    // Edited since the save began: the copy made beside the look at the disk
+    // is not the program's version any more. The edit waits, as any unsaved
+    // one does, for the next save, whose look makes the copy anew, again
+    // off this thread. (An unchanged palette still shares what the save
+    // held: the comparison costs nothing.)
+    if (it != library.palettesList.cend() && !Library::samePalette(*it, saved)) {
+        markDirty(id);
+        tookInFromDisk = true; // a flush goes another round for it
+        return;
+    }
+    if (alreadyTakenIn(changed)) return;
     if (it == library.palettesList.cend())
         return; // deleted meanwhile: its file goes, the version on disk stays where the link led
     if (changed.namesCut() > 0) emit library.namesCutInTakenInFile(changed.path(), changed.namesCut());

@@ -147,10 +147,19 @@ private:
     void postCheckedSave(const QString& file, const QString& what, std::function<void()> save,
                          std::function<void(const FileStore::ChangedOnDisk&)> takeIn,
                          std::function<void()> keepPending);
+    // What a palette's save that found another version on disk made of its
+    // own version, on the writer thread: whether the two are the same, and
+    // if not, the copy (fresh ids) that keeps the program's version.
+    struct KeptBeside {
+        bool same = false;
+        Palette copy;
+    };
     // A file changed on disk while the program had unsaved changes to it:
-    // the palette takes in the version on disk and the program's own becomes
-    // "<name> (unsaved copy)"; the history takes in the picks on disk.
-    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
+    // the palette takes in the version on disk and the program's own (what
+    // `saved` holds, as `beside` copied it) becomes "<name> (unsaved copy)";
+    // the history takes in the picks on disk.
+    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed, const Palette& saved,
+                       const KeptBeside& beside);
     void takeInHistory(const FileStore::ChangedOnDisk& changed);
     // The custom formats: each format as one side changed it; where both
     // changed one, the version on disk keeps its place and the program's
@@ -164,6 +173,8 @@ private:
     // Whether that version was taken in already; otherwise the store is told
     // that it is now.
     bool alreadyTakenIn(const FileStore::ChangedOnDisk& changed);
+    // Whether that version was taken in already, without telling the store.
+    bool wasTakenIn(const FileStore::ChangedOnDisk& changed) const;
 
     Library& library;
     FileStore& fileStore;
