@@ -48,26 +48,15 @@ qsizetype bound(ColorFormat& format) {
 
 namespace {
 
-// Cuts the long names of sibling palettes, numbering one the cut makes
-// equal to a sibling's other name; how many were cut.
+// Cuts the long names of sibling palettes (numberCutTwins); how many were cut.
 qsizetype boundSiblingNames(QList<Palette>& siblings) {
-    // Each name held among the siblings (without case), with the whole name
-    // it holds: the names that are not cut first, as they stay.
-    QHash<QString, QString> wholeOf;
-    for (const Palette& sibling : siblings)
-        if (sibling.name.size() <= maximumLength) wholeOf.insert(sibling.name.toLower(), sibling.name);
+    QStringList whole;
+    for (const Palette& sibling : std::as_const(siblings))
+        whole.append(sibling.name);
     qsizetype count = 0;
-    for (qsizetype i = 0; i < siblings.size(); ++i) {
-        if (siblings.at(i).name.size() <= maximumLength) continue;
-        const QString whole = siblings.at(i).name;
-        QString held = cut(whole);
-        const auto same = wholeOf.constFind(held.toLower());
-        if (same != wholeOf.cend() && *same != whole) held = unique(held, wholeOf.keys());
-        wholeOf.insert(held.toLower(), whole);
-        siblings[i].name = held;
-        cuts.fetch_add(1, std::memory_order_relaxed);
-        ++count;
-    }
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (siblings.at(i).name.size() > maximumLength && bound(siblings[i].name)) ++count;
+    numberCutTwins(siblings, whole);
     return count;
 }
 
@@ -86,6 +75,26 @@ qsizetype bound(Palette& palette) {
     for (qsizetype i = 0; i < palette.children.size(); ++i)
         if (holdsLongName(palette.children.at(i))) count += bound(palette.children[i]);
     return count;
+}
+
+void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
+    // Each name held among the siblings (without case), with the whole name
+    // it holds: the names that were not cut first, as they stay.
+    QHash<QString, QString> wholeOf;
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (wholeNames.value(i).size() <= maximumLength)
+            wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        const QString& whole = wholeNames.value(i);
+        if (whole.size() <= maximumLength) continue;
+        QString held = siblings.at(i).name;
+        const auto same = wholeOf.constFind(held.toLower());
+        if (same != wholeOf.cend() && *same != whole) {
+            held = unique(held, wholeOf.keys());
+            siblings[i].name = held;
+        }
+        wholeOf.insert(held.toLower(), whole);
+    }
 }
 
 QString unique(const QString& given, const QStringList& among) {

@@ -10,6 +10,7 @@
 // whole. Only what is kept in memory is cut: a file keeps its bytes until
 // the program next writes that record.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -43,6 +44,14 @@ bool bound(QString& name);
 qsizetype bound(Palette& palette);
 qsizetype bound(Swatch& swatch);
 qsizetype bound(ColorFormat& format);
+
+// Palettes of one list (the top-level palettes of a backup, the
+// sub-palettes of one palette) whose names were cut from `wholeNames`, in
+// the same order: one whose name the cut made equal to another's (their
+// whole names differ) is numbered as a new palette is (unique()). bound()
+// does this for sub-palettes; a reader that cuts each palette's name on its
+// own calls it for the list.
+void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames);
 
 // The name, cut, or when another of `among` holds it already (compared
 // without case, each as it would be held), the first of "name 2",

@@ -171,6 +171,23 @@ TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
     }
 }
 
+// A backup's palettes are a list like a palette's sub-palettes: two whose
+// names differ only past the length kept come in told apart.
+TEST(NameBound, ABackupsPalettesTheCutMakesEqualAreNumbered) {
+    const QString stem(NameBound::maximumLength, u'x');
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    FileStore::Backup backup;
+    backup.history = History({}, 10);
+    for (const QString& name : {stem + "a", stem + "b", QStringLiteral("Ink"), QStringLiteral("Ink")})
+        backup.palettes.append(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at));
+    const auto read = FileStore::Backup::fromJSON(backup.toJSON());
+    ASSERT_TRUE(read);
+    QStringList names;
+    for (const Palette& palette : read->palettes)
+        names.append(palette.name);
+    EXPECT_EQ(names, (QStringList{stem, QString(stem.size() - 2, u'x') + " 2", "Ink", "Ink"}));
+}
+
 // A launch reads the files, cuts what it keeps, says how many names it cut,
 // and writes nothing: the files keep their bytes until those records are
 // next saved. A custom format's name is cut too; its template is not a
