@@ -28,8 +28,11 @@ std::optional<Swatch> swatch(const QJsonObject& request) {
                   QDateTime::currentDateTimeUtc());
 }
 
+// Names of palettes and groups come whole: they are cut once the tree is
+// whole, where groups the cut would make equal are told apart.
 std::optional<Palette> convert(const QJsonObject& request) {
-    const QString name = requestName(request.value(QLatin1String("name")));
+    const QJsonValue nameValue = request.value(QLatin1String("name"));
+    const QString name = nameValue.isString() ? trimmedSpacesAndTabs(nameValue.toString()) : QString();
     QList<Swatch> swatches;
     if (const auto elements = arrayOfObjects(request.value(QLatin1String("swatches"))))
         for (const QJsonValue& element : *elements)
@@ -163,7 +166,9 @@ QJsonObject listEntry(const Palette& palette) {
 
 std::optional<Palette> palette(const QJsonObject& request) {
     if (nestsTooDeep(request, 1)) return std::nullopt;
-    return convert(request);
+    std::optional<Palette> converted = convert(request);
+    if (converted) NameBound::bound(*converted);
+    return converted;
 }
 
 } // namespace tessik::BridgePaletteJSON

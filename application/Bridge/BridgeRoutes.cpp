@@ -61,25 +61,21 @@ const QByteArray& BridgeServer::paletteListJSON() const {
     return *listJSON;
 }
 
-BridgeAnswer BridgeServer::deletePalette(const QStringList& segments) {
+void BridgeServer::deletePalette(const QStringList& segments, Reply reply) {
     const auto id = segments.size() == 2 ? idOf(segments) : std::nullopt;
     const auto palette = id ? library->palette(*id) : std::nullopt;
-    if (!palette) return BridgeAnswer::error(404, QStringLiteral("no such palette"));
+    if (!palette) return reply(BridgeAnswer::error(404, QStringLiteral("no such palette")));
     const QString name = palette->name;
     // The answer waits for the file to go: a delete the disk refuses (a
-    // read-only folder) keeps the palette, and the caller must hear so.
-    QString refused;
-    const QMetaObject::Connection heard =
-        QObject::connect(library, &Library::paletteDeleteFailed, this,
-                         [&](const QUuid& failed, const QString&, const QString& reason) {
-                             if (failed == *id) refused = reason;
-                         });
-    library->deletePalette(*id);
-    library->waitForWrites();
-    QObject::disconnect(heard);
-    if (!refused.isEmpty())
-        return BridgeAnswer::error(500, QStringLiteral("could not delete the palette: ") + refused);
-    return {200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), name}}};
+    // read-only folder) keeps the palette, and the caller must hear so. It
+    // waits behind any write under way (a large palette's), so it comes
+    // later rather than holding the program meanwhile.
+    library->deletePalette(*id, [reply = std::move(reply), name](const QString& refused) {
+        if (!refused.isEmpty())
+            return reply(
+                BridgeAnswer::error(500, QStringLiteral("could not delete the palette: ") + refused));
+        reply({200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), name}}});
+    });
 }
 
 BridgeAnswer BridgeServer::postColors(const std::optional<QJsonObject>& body) {

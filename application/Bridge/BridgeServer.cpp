@@ -89,9 +89,18 @@ private:
             return;
         }
         answered = true;
-        socket->write(server->respond(*reader.request()));
+        // The request is in; an answer that waits on the disk (a delete
+        // behind a long save) is not the client's delay.
+        deadline.stop();
+        server->respond(*reader.request(), [self = QPointer<Connection>(this)](const QByteArray& bytes) {
+            if (self) self->send(bytes);
+        });
+    }
+
+    void send(const QByteArray& bytes) {
+        socket->write(bytes);
         // A client that never takes its answer is dropped after one more deadline.
-        deadline.start(server->requestDeadline);
+        deadline.start(server ? server->requestDeadline : BridgeServer::requestDeadlineMilliseconds);
         socket->close();
     }
 
@@ -207,11 +216,11 @@ void BridgeServer::listenerFailed(LoopbackListener* from) {
     stop();
 }
 
-QByteArray BridgeServer::respond(const HTTPRequest& request) {
+void BridgeServer::respond(const HTTPRequest& request, std::function<void(const QByteArray&)> send) {
     ++requestCount;
     if (!BridgeTrust::isTrusted(request, boundPort))
-        return BridgeAnswer::error(403, QStringLiteral("not allowed")).bytes();
-    return handle(request).bytes();
+        return send(BridgeAnswer::error(403, QStringLiteral("not allowed")).bytes());
+    handle(request, [send = std::move(send)](const BridgeAnswer& answer) { send(answer.bytes()); });
 }
 
 bool BridgeServer::waitsForLibrary(const HTTPRequest& request) const {
@@ -227,6 +236,13 @@ UserDefaults& BridgeServer::store() const {
     return defaults ? *defaults : UserDefaults::standard();
 }
 
+void BridgeServer::handle(const HTTPRequest& request, Reply reply) {
+    const QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
+    if (request.method == QLatin1String("DELETE") && segments.value(0) == QLatin1String("palettes"))
+        return deletePalette(segments, std::move(reply));
+    reply(handle(request));
+}
+
 BridgeAnswer BridgeServer::handle(const HTTPRequest& request) {
     const QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
     const QString route = segments.value(0);
@@ -240,7 +256,6 @@ BridgeAnswer BridgeServer::handle(const HTTPRequest& request) {
     if (method == QLatin1String("OPTIONS")) return {204, std::nullopt};
     if (is("GET", "ping")) return ping();
     if (is("GET", "palettes")) return getPalettes(segments);
-    if (is("DELETE", "palettes")) return deletePalette(segments);
     if (is("POST", "colors")) return postColors(body);
     if (is("POST", "palettes")) return postPalettes(body);
     if (is("GET", "generate")) return getGenerate();

@@ -73,7 +73,13 @@ public:
     // library changes, so a client polling it costs one copy per request.
     qint64 paletteListBuilds() const { return listBuilds; }
 
-    // The answer to one trusted request.
+    using Reply = std::function<void(const BridgeAnswer&)>;
+    // The answer to one trusted request, handed to `reply` on the main
+    // thread: at once, or, for a request that waits on the disk (DELETE
+    // /palettes/<id> waits for the file to go), once that is done, the event
+    // loop turning meanwhile.
+    void handle(const HTTPRequest& request, Reply reply);
+    // The answer to a request answered at once: every route but a delete.
     BridgeAnswer handle(const HTTPRequest& request);
     // Whether the request reads or changes the library while its contents
     // are still being read: its answer then waits for them.
@@ -87,13 +93,13 @@ private:
 
     void accept(std::unique_ptr<LoopbackConnection> connection);
     void listenerFailed(LoopbackListener* from);
-    QByteArray respond(const HTTPRequest& request);
+    void respond(const HTTPRequest& request, std::function<void(const QByteArray&)> send);
     UserDefaults& store() const;
 
     // Library, colours and hidden palettes.
     BridgeAnswer ping() const;
     BridgeAnswer getPalettes(const QStringList& segments) const;
-    BridgeAnswer deletePalette(const QStringList& segments);
+    void deletePalette(const QStringList& segments, Reply reply);
     BridgeAnswer postColors(const std::optional<QJsonObject>& body);
     BridgeAnswer postPalettes(const std::optional<QJsonObject>& body);
     BridgeAnswer getCurrent() const;

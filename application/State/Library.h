@@ -273,6 +273,13 @@ public:
     void updatePalette(const QUuid& id, const QString& undoName, const std::optional<QString>& coalesce,
                        const std::function<void(Palette&)>& change);
     void deletePalette(const QUuid& id);
+    // The same; `done` runs on the main thread once the delete is done with:
+    // for a top-level palette when its file's removal has been taken back
+    // from the writer (behind any write already under way), with the
+    // system's reason when the disk refused it (the palette is then back in
+    // the library), else empty; for a sub-palette, or an id of no palette,
+    // at once. Nothing waits meanwhile.
+    void deletePalette(const QUuid& id, std::function<void(const QString& refused)> done);
     // Offsets outside the list are ignored; a destination outside 0...count
     // makes the move a no-op.
     void movePalettes(const QList<qsizetype>& fromOffsets, qsizetype toOffset);
@@ -363,6 +370,8 @@ private:
     bool runAdoptionSlice();
     void scheduleAdoptionSlice();
     void takeContents(FileStore::Contents contents, int historyLimit);
+    // samePalette() for each of two lists, in order.
+    static bool samePalettes(const QList<Palette>& a, const QList<Palette>& b);
     void insertSwatch(const Swatch& swatch, const QUuid& to);
     Palette addPalette(const QString& name, const std::optional<QUuid>& parent, const QUuid& id,
                        const QDateTime& at);

@@ -2,6 +2,8 @@
 
 #include "Library.h"
 
+#include "Palettes/CreationOrder.h"
+
 #include "Foundation/Log.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
@@ -141,10 +143,28 @@ void LibraryDisk::startWrites() {
             const Palette snapshot = library.palettesList[*it];
             const QString file = fileStore.palettePath(id);
             const quint64 takenIn = fileStore.takenIn(file);
+            const auto beside = std::make_shared<KeptBeside>();
+            const QDateTime at = clock.now();
             postCheckedSave(
                 file, QStringLiteral("palette ") + idText(id),
-                [this, snapshot, takenIn] { fileStore.saveUnlessChanged(snapshot, takenIn); },
-                [this, id](const FileStore::ChangedOnDisk& changed) { takeInPalette(id, changed); },
+                [this, snapshot, takenIn, beside, at] {
+                    try {
+                        fileStore.saveUnlessChanged(snapshot, takenIn);
+                    } catch (const FileStore::ChangedOnDisk& changed) {
+                        // Compared, and the program's version copied under
+                        // fresh ids, here on the writer thread: for a large
+                        // palette that takes as long as reading it did.
+                        beside->same =
+                            changed.palette() && Library::samePalette(snapshot, *changed.palette());
+                        if (!beside->same)
+                            beside->copy =
+                                Library::inCreationOrder(PaletteJSONImport::withFreshIDs(snapshot, at));
+                        throw;
+                    }
+                },
+                [this, id, snapshot, beside](const FileStore::ChangedOnDisk& changed) {
+                    takeInPalette(id, changed, snapshot, *beside);
+                },
                 [this, id] {
                     // Kept pending: the next flush (the next change, or quitting)
                     // tries again, unless the palette has gone since.
@@ -184,35 +204,52 @@ void LibraryDisk::saving(const std::function<void()>& write, FoundOnDisk* found)
     }
 }
 
+bool LibraryDisk::wasTakenIn(const FileStore::ChangedOnDisk& changed) const {
+    const auto it = versionsTakenIn.constFind(changed.path());
+    return it != versionsTakenIn.cend() && *it == changed.seen();
+}
+
 bool LibraryDisk::alreadyTakenIn(const FileStore::ChangedOnDisk& changed) {
     // Writes queued before the first of them was taken back found the same
     // version; the program's own version went into the copy then.
-    const auto it = versionsTakenIn.constFind(changed.path());
-    if (it != versionsTakenIn.cend() && *it == changed.seen()) return true;
+    if (wasTakenIn(changed)) return true;
     versionsTakenIn.insert(changed.path(), changed.seen());
     fileStore.tookIn(changed.path(), changed.seen());
     tookInFromDisk = true;
     return false;
 }
 
-void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed) {
-    if (alreadyTakenIn(changed)) return;
+void LibraryDisk::takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed,
+                                const Palette& saved, const KeptBeside& beside) {
+    if (wasTakenIn(changed)) return;
     const auto it = std::find_if(library.palettesList.cbegin(), library.palettesList.cend(),
                                  [&](const Palette& palette) { return palette.id == id; });
+    // Edited since the save began: the copy made beside the look at the disk
+    // is not the program's version any more. The edit waits, as any unsaved
+    // one does, for the next save, whose look makes the copy anew, again
+    // off this thread. (An unchanged palette still shares what the save
+    // held: the comparison costs nothing.)
+    if (it != library.palettesList.cend() && !Library::samePalette(*it, saved)) {
+        markDirty(id);
+        tookInFromDisk = true; // a flush goes another round for it
+        return;
+    }
+    if (alreadyTakenIn(changed)) return;
     if (it == library.palettesList.cend())
         return; // deleted meanwhile: its file goes, the version on disk stays where the link led
     const qsizetype index = it - library.palettesList.cbegin();
     const Palette ours = library.palettesList[index];
     const Palette& theirs = *changed.palette();
     tellCut(changed, FileStore::CutIn::Kind::palette, theirs.name);
+    CreationOrder::noteCreated({theirs});
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; took that version in"));
     // The version on disk stays where it is and is what the palette shows;
     // the program's own is kept beside it, as a palette of its own.
     pendingPaletteSaves.remove(id);
     library.palettesList[index] = theirs;
-    if (!Library::samePalette(ours, theirs)) {
-        Palette copy = Library::inCreationOrder(PaletteJSONImport::withFreshIDs(ours, clock.now()));
+    if (!beside.same) {
+        Palette copy = beside.copy;
         QStringList taken;
         for (const Palette& palette : std::as_const(library.palettesList))
             taken << palette.name;
@@ -257,21 +294,47 @@ void LibraryDisk::takeInHistory(const FileStore::ChangedOnDisk& changed) {
 }
 
 void LibraryDisk::removePaletteFile(const QUuid& id, const std::optional<Palette>& palette, qsizetype index,
-                                    bool restore) {
+                                    bool restore, std::function<void(const QString& refused)> done) {
     pendingPaletteSaves.remove(id);
     // A save of the palette still waiting is dropped and a save under way
     // finishes first, so none of them brings the file back; a later save (an
     // undo) takes the delete's place.
     const QString file = fileStore.palettePath(id);
     inFlight.remove(file); // a save still waiting is dropped with its outcome
+    // Numbered like the saves, so that a save of the file handed over before
+    // it does not end the wait, and one handed over after it does.
+    const quint64 write = ++lastWrite;
+    if (done) deleteWaiters[file].append(DeleteWaiter{write, std::move(done)});
     const auto found = std::make_shared<FoundOnDisk>();
     writer->post(
         file, [this, id, found] { saving([&] { fileStore.deletePalette(id); }, found.get()); },
-        [this, id, found, palette, index, restore](const QString& why) {
-            if (found->changed) return keepDeletedPalette(id, *found->changed);
+        [this, id, file, write, found, palette, index, restore](const QString& why) {
+            if (found->changed) {
+                keepDeletedPalette(id, *found->changed);
+                answerDeleteWaiters(file, write, QString());
+                return;
+            }
             keepUndeletedPalette(id, palette, index, restore, why);
+            answerDeleteWaiters(file, write, why);
         },
-        [this, file] { wroteFile(file); });
+        [this, file, write] {
+            wroteFile(file);
+            answerDeleteWaiters(file, write, QString());
+        });
+}
+
+void LibraryDisk::answerDeleteWaiters(const QString& file, quint64 upTo, const QString& refused) {
+    const auto waiting = deleteWaiters.find(file);
+    if (waiting == deleteWaiters.end()) return;
+    QList<DeleteWaiter> told;
+    waiting->removeIf([&](const DeleteWaiter& waiter) {
+        if (waiter.write > upTo) return false;
+        told.append(waiter);
+        return true;
+    });
+    if (waiting->isEmpty()) deleteWaiters.erase(waiting);
+    for (const DeleteWaiter& waiter : std::as_const(told))
+        waiter.tell(refused);
 }
 
 void LibraryDisk::keepUndeletedPalette(const QUuid& id, const std::optional<Palette>& palette,
@@ -299,6 +362,7 @@ void LibraryDisk::keepDeletedPalette(const QUuid& id, const FileStore::ChangedOn
     // delete would have removed that work. Its file stays and the palette
     // comes back as that version.
     const Palette& theirs = *changed.palette();
+    CreationOrder::noteCreated({theirs});
     Log::info(QStringLiteral("palette ") + idText(id) +
               QStringLiteral(" changed on disk; kept it instead of deleting it"));
     tellCut(changed, FileStore::CutIn::Kind::palette, theirs.name);
@@ -399,6 +463,8 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
         [this, file, what, found, write, takeIn = std::move(takeIn),
          keepPending = std::move(keepPending)](const QString& why) {
             landed(file, write);
+            // A save that took a delete's place (an undo of it) ends the wait for it.
+            answerDeleteWaiters(file, write - 1, QString());
             if (found->changed) return takeIn(*found->changed);
             if (found->outdated) return;
             Log::error(QStringLiteral("could not save ") + what + QStringLiteral(": ") + why);
@@ -408,6 +474,7 @@ void LibraryDisk::postCheckedSave(const QString& file, const QString& what, std:
         },
         [this, file, write] {
             landed(file, write);
+            answerDeleteWaiters(file, write - 1, QString());
             wroteFile(file);
         });
 }

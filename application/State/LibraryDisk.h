@@ -52,9 +52,12 @@ public:
     // The palette's file goes, after any write of it under way; a save still
     // waiting is dropped. When the file cannot go, the user is told, and
     // with `restore` `palette` (as it was taken out of the list, at `index`)
-    // comes back.
+    // comes back. `done` hears the outcome once it is taken back: the
+    // system's reason when the file could not go, else empty (also when a
+    // later write of the file took the delete's place).
     void removePaletteFile(const QUuid& id, const std::optional<Palette>& palette = std::nullopt,
-                           qsizetype index = -1, bool restore = true);
+                           qsizetype index = -1, bool restore = true,
+                           std::function<void(const QString& refused)> done = {});
     bool areFormatsDirty() const { return formatsDirty; }
     bool hasPendingSaves() const;
     // Writes handed to the writer thread are not all on disk yet.
@@ -120,16 +123,29 @@ private:
     // outcome (or that of a later write of the file) comes back.
     quint64 handedOver(const QString& file);
     void landed(const QString& file, quint64 write);
+    // Tells whoever waits for a removal of `file` handed over as write
+    // `upTo` or before how a write of it from then on ended: `refused` is the
+    // system's reason, or empty.
+    void answerDeleteWaiters(const QString& file, quint64 upTo, const QString& refused);
     // Hands a checked save of `file` to the writer; `what` names it in the
     // log. A version found on disk goes to `takeIn`; a refusal calls
     // `keepPending`, so the next flush tries again.
     void postCheckedSave(const QString& file, const QString& what, std::function<void()> save,
                          std::function<void(const FileStore::ChangedOnDisk&)> takeIn,
                          std::function<void()> keepPending);
+    // What a palette's save that found another version on disk made of its
+    // own version, on the writer thread: whether the two are the same, and
+    // if not, the copy (fresh ids) that keeps the program's version.
+    struct KeptBeside {
+        bool same = false;
+        Palette copy;
+    };
     // A file changed on disk while the program had unsaved changes to it:
-    // the palette takes in the version on disk and the program's own becomes
-    // a copy (NameBound::copyName); the history takes in the picks on disk.
-    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed);
+    // the palette takes in the version on disk and the program's own (what
+    // `saved` holds, as `beside` copied it) becomes a copy (NameBound::copyName);
+    // the history takes in the picks on disk.
+    void takeInPalette(const QUuid& id, const FileStore::ChangedOnDisk& changed, const Palette& saved,
+                       const KeptBeside& beside);
     void takeInHistory(const FileStore::ChangedOnDisk& changed);
     // The custom formats: each format as one side changed it; where both
     // changed one, the version on disk keeps its place and the program's
@@ -146,6 +162,8 @@ private:
     // Tells of what reading the version taken in cut, if anything.
     void tellCut(const FileStore::ChangedOnDisk& changed, FileStore::CutIn::Kind kind,
                  const QString& name = {});
+    // Whether that version was taken in already, without telling the store.
+    bool wasTakenIn(const FileStore::ChangedOnDisk& changed) const;
 
     Library& library;
     FileStore& fileStore;
@@ -173,6 +191,13 @@ private:
     std::function<void(bool refused)> keeper;
     // The files whose newest write is with the writer, and that write.
     QHash<QString, quint64> inFlight;
+    // Who waits for the removal of a file to be taken back, by the file,
+    // with the number of the removal's write.
+    struct DeleteWaiter {
+        quint64 write = 0;
+        std::function<void(const QString& refused)> tell;
+    };
+    QHash<QString, QList<DeleteWaiter>> deleteWaiters;
     quint64 lastWrite = 0;
 
     // Last, so that it goes first: its thread ends before anything it reports to.

@@ -318,6 +318,12 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
             problems << target + QStringLiteral(" holds another library’s unsaved changes");
             continue;
         }
+        // Not into a folder that took the data folder's place.
+        if (target == path())
+            if (const auto replaced = store.folderReplaced()) {
+                problems << target + QStringLiteral(": ") + *replaced;
+                continue;
+            }
         if (target == fallbackPath()) QDir().mkpath(fallbackFolder);
         if (const auto failure = DataFile::writeAtomically(target, bytes)) {
             Log::error(QStringLiteral("could not keep what the library could not save in ") + target +

@@ -43,6 +43,7 @@ FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
     // missing folder fail later and say so.
     for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
         if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
+    rememberFolders();
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {
@@ -111,6 +112,7 @@ void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
 
 void FileStore::writeBytesLocked(const QByteArray& bytes, const QString& path,
                                  const std::function<bool(const QJsonValue&)>& keepsReadable) const {
+    refuseIfFolderReplaced(path);
     if (!fitsInAFile(bytes)) {
         // Written, it would be skipped as unreadable at the next launch; the old file stays.
         const QString reason =
@@ -130,6 +132,7 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         report(message);
         throw WriteError(message, problem);
     };
+    refuseIfFolderReplaced(path);
     QString problem;
     // A checked save knows what it is to replace, and its mark says so: a
     // kill between the exchange and the look at what came out then leaves
@@ -214,6 +217,7 @@ void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QSt
     // the check then finds it and says what it is.
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
+        refuseIfFolderReplaced(path);
         checkBeforeSaving(path, takenInCount, what, asThisRecord);
         const QByteArray encoded = bytes();
         if (!fitsInAFile(encoded)) {
@@ -331,6 +335,7 @@ void removeFile(const FileStore& store, const QString& path) {
 void FileStore::deletePalette(const QUuid& id) const {
     const QString path = palettePath(id);
     const std::lock_guard lock(m_writeMutex);
+    refuseIfFolderReplaced(path);
     if (const QByteArray link = linkText(path); !link.isEmpty()) {
         // A palette linked into a synced folder comes back through its link;
         // the file the link names is the user's and stays.

@@ -245,8 +245,8 @@ public:
     };
     Contents loadContents() const;
     // Palettes in the order loadPalettes() gives them: by sortIndex, a
-    // missing index last, then by creation (createdAt, then createdOrder, a
-    // missing one first); a stable sort.
+    // missing index last, then by their making (CreationOrder::key(), a
+    // file without a creation order first among equals); a stable sort.
     static void sortAsLoaded(QList<Palette>& palettes);
     // An unreadable "formats.json" is moved aside first, never overwritten.
     // The entries of the file that the program did not load are written back
@@ -337,6 +337,14 @@ public:
     // user's and stays. Returns the copies kept, for the user to be told
     // (Contents::keptCopies).
     QList<KeptCopy> takeInLeftoversOfStoppedSaves() const;
+
+    // Why the data folder is no longer the folder the store opened (moved
+    // away, or moved away and another made at its path, by a sync client
+    // say); nothing while it is. Every write and delete of the store in it
+    // refuses then (WriteError with this reason): the program writes only
+    // into the folder it opened, so that folder gets every edit once it is
+    // back, and one put in its place gets none.
+    std::optional<QString> folderReplaced() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
@@ -433,7 +441,20 @@ private:
                      const OtherVersion& asThisRecord, const std::function<QByteArray()>& bytes,
                      const std::function<bool(const QJsonValue&)>& keepsReadable) const;
 
+    // What the data folder was when the store opened it (FileStoreFolder.cpp);
+    // none when it was not there.
+    struct FolderIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FolderIdentity&) const = default;
+    };
+    static std::optional<FolderIdentity> identityOf(const QString& folder);
+    void rememberFolders();
+    // Raises WriteError when folderReplaced() says why.
+    void refuseIfFolderReplaced(const QString& path) const;
+
     QString m_baseURL;
+    std::optional<FolderIdentity> m_baseIdentity;
     Diagnostics m_diagnostics;
     PlacingSeams m_seams;
     qint64 m_maximumFileSize;

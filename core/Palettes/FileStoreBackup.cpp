@@ -228,11 +228,15 @@ std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& v
     backup.version = *version;
     backup.exportedAt = *exportedAt;
     backup.history = *history;
+    QStringList wholeNames;
     for (const QJsonValue& element : palettes.toArray()) {
         auto palette = Palette::fromJSON(element, &cut);
         if (!palette) return std::nullopt;
         backup.palettes.append(std::move(*palette));
+        wholeNames.append(element[QLatin1String("name")].toString());
     }
+    // Palettes whose names differ only past the length a name keeps stay apart.
+    NameBound::numberCutTwins(backup.palettes, wholeNames);
     for (const QJsonValue& element : formats.toArray()) {
         auto format = ColorFormat::fromJSON(element, &cut);
         if (!format) return std::nullopt;

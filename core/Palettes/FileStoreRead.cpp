@@ -3,6 +3,7 @@
 
 #include "Palettes/FileStore.h"
 
+#include "Palettes/CreationOrder.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStoreParts.h"
 #include "Palettes/JSONCoding.h"
@@ -359,10 +360,12 @@ void FileStore::sortAsLoaded(QList<Palette>& palettes) {
         const qint64 ia = a.sortIndex.value_or(std::numeric_limits<qint64>::max());
         const qint64 ib = b.sortIndex.value_or(std::numeric_limits<qint64>::max());
         if (ia != ib) return ia < ib;
-        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
-        // Made within one second (the file keeps the time to the second):
-        // the order they were made in; a palette without one, first.
-        return a.createdOrder.value_or(-1) < b.createdOrder.value_or(-1);
+        // The order of making, which the clock set back does not undo; a
+        // file without one goes by its time (kept to the second), before
+        // those made within that second.
+        if (CreationOrder::key(a) != CreationOrder::key(b))
+            return CreationOrder::key(a) < CreationOrder::key(b);
+        return !a.createdOrder && b.createdOrder;
     });
 }
 } // namespace tessik

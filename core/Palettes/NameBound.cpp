@@ -4,8 +4,10 @@
 #include "Palettes/Palette.h"
 #include "Palettes/ValidUnicode.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 
 namespace tessik::NameBound {
 
@@ -57,6 +59,22 @@ Cuts bound(ColorFormat& format) {
     return Cuts{bound(format.name) ? 1u : 0u, 0};
 }
 
+namespace {
+
+// Cuts the long names of sibling palettes (numberCutTwins); how many were cut.
+quint64 boundSiblingNames(QList<Palette>& siblings) {
+    QStringList whole;
+    for (const Palette& sibling : std::as_const(siblings))
+        whole.append(sibling.name);
+    quint64 count = 0;
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (siblings.at(i).name.size() > maximumLength && bound(siblings[i].name)) ++count;
+    numberCutTwins(siblings, whole);
+    return count;
+}
+
+} // namespace
+
 Cuts bound(Palette& palette) {
     // Read first: only what holds long text is changed, so the lists and
     // chunks of a big palette stay shared with every other copy of it.
@@ -66,6 +84,9 @@ Cuts bound(Palette& palette) {
     if (boundNote(palette.note)) ++cuts.notes;
     for (qsizetype i = 0; i < palette.swatches.size(); ++i)
         if (holdsLongText(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
+    if (std::any_of(palette.children.cbegin(), palette.children.cend(),
+                    [](const Palette& child) { return child.name.size() > maximumLength; }))
+        cuts.names += boundSiblingNames(palette.children);
     for (qsizetype i = 0; i < palette.children.size(); ++i)
         if (holdsLongText(palette.children.at(i))) cuts += bound(palette.children[i]);
     return cuts;
@@ -83,6 +104,41 @@ QString copyName(const QString& original, const QStringList& taken) {
         // The suffix is what tells the copy from the original: the name gives way to it.
         const QString candidate = cut(original, maximumLength - suffix.size()) + suffix;
         if (!names.contains(candidate.toLower())) return candidate;
+    }
+}
+
+void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
+    // Each name held among the siblings (without case), with the whole name
+    // it holds: the names that were not cut first, as they stay.
+    QHash<QString, QString> wholeOf;
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (wholeNames.value(i).size() <= maximumLength)
+            wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        const QString& whole = wholeNames.value(i);
+        if (whole.size() <= maximumLength) continue;
+        QString held = siblings.at(i).name;
+        const auto same = wholeOf.constFind(held.toLower());
+        if (same != wholeOf.cend() && *same != whole) {
+            held = unique(held, wholeOf.keys());
+            siblings[i].name = held;
+        }
+        wholeOf.insert(held.toLower(), whole);
+    }
+}
+
+QString unique(const QString& given, const QStringList& among) {
+    QSet<QString> taken;
+    // Compared as they are held: at the length any name may have.
+    for (const QString& existing : among)
+        taken.insert(cut(existing).toLower());
+    const QString name = cut(given);
+    if (!taken.contains(name.toLower())) return name;
+    for (qsizetype n = 2;; ++n) {
+        const QString number = QLatin1Char(' ') + QString::number(n);
+        // The number is what tells the copies apart: the name gives way to it.
+        const QString candidate = cut(name, maximumLength - number.size()) + number;
+        if (!taken.contains(candidate.toLower())) return candidate;
     }
 }
 

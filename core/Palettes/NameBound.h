@@ -12,6 +12,7 @@
 //
 // Every reader says what it cut (Cuts) to its caller, who tells the user.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -56,10 +57,27 @@ bool bound(QString& name);
 bool boundNote(QString& note);
 // The same for the palette's name and note and every swatch's and
 // sub-palette's, however deep; what was cut. Chunks of swatches that hold
-// nothing long are not copied.
+// nothing long are not copied. Sub-palettes whose names the cut makes equal
+// (names that differ only past the length kept) would be told apart by their
+// colours alone: the later of them is numbered as a new palette is
+// (unique()). Names equal before the cut stay as they are.
 Cuts bound(Palette& palette);
 Cuts bound(Swatch& swatch);
 Cuts bound(ColorFormat& format);
+
+// Palettes of one list (the top-level palettes of a backup, the
+// sub-palettes of one palette) whose names were cut from `wholeNames`, in
+// the same order: one whose name the cut made equal to another's (their
+// whole names differ) is numbered as a new palette is (unique()). bound()
+// does this for sub-palettes; a reader that cuts each palette's name on its
+// own calls it for the list.
+void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames);
+
+// The name, cut, or when another of `among` holds it already (compared
+// without case, each as it would be held), the first of "name 2",
+// "name 3", ... that none holds; the number stays whole within the length
+// kept and the name gives way to it.
+QString unique(const QString& name, const QStringList& among);
 
 // The name under which another version of the record `original` names is
 // kept beside it: "<original> (unsaved copy)", within maximumLength (the

@@ -1,5 +1,6 @@
 #include "Palettes/Palette.h"
 
+#include "Palettes/CreationOrder.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 
@@ -220,17 +221,35 @@ Palette::Palette(QUuid id, QString name, QString note, SwatchArray swatches, QLi
       children(std::move(children)), createdAt(std::move(createdAt)), updatedAt(std::move(updatedAt)),
       sourcePath(std::move(sourcePath)), sortIndex(sortIndex), recipe(std::move(recipe)) {}
 
+namespace {
+// The last creation order given or seen in this run.
+std::atomic<qint64> lastCreatedOrder{0};
+} // namespace
+
 qint64 Palette::nextCreatedOrder(const QDateTime& at) {
     // Several palettes made at one instant (an import of several files, an
-    // extraction, requests in a burst) still come back in the order made.
-    static std::atomic<qint64> last{0};
+    // extraction, requests in a burst) still come back in the order made,
+    // and so does one made after the clock was set back.
     const qint64 wanted = at.toMSecsSinceEpoch() * 1000;
-    qint64 previous = last.load();
+    qint64 previous = lastCreatedOrder.load();
     qint64 given;
     do {
         given = std::max(wanted, previous + 1);
-    } while (!last.compare_exchange_weak(previous, given));
+    } while (!lastCreatedOrder.compare_exchange_weak(previous, given));
     return given;
+}
+
+void CreationOrder::noteCreated(const QList<Palette>& palettes) {
+    qint64 latest = 0;
+    for (const Palette& palette : palettes)
+        latest = std::max(latest, key(palette));
+    qint64 previous = lastCreatedOrder.load();
+    while (previous < latest && !lastCreatedOrder.compare_exchange_weak(previous, latest)) {
+    }
+}
+
+qint64 CreationOrder::key(const Palette& palette) {
+    return palette.createdOrder.value_or(palette.createdAt.toMSecsSinceEpoch() * 1000);
 }
 
 bool Palette::operator==(const Palette& other) const {
@@ -358,7 +377,10 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
 std::optional<Palette> Palette::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
     NameBound::Cuts cut;
     auto palette = fromJSONAt(value, 1, cut);
-    // Counted only for what is kept: a palette that does not read cut nothing.
+    // Palette names are cut once the tree is whole, so that sub-palettes the
+    // cut would make equal are told apart (NameBound::bound). Counted only
+    // for what is kept: a palette that does not read cut nothing.
+    if (palette) cut += NameBound::bound(*palette);
     if (palette && cuts) *cuts += cut;
     return palette;
 }
@@ -373,7 +395,6 @@ std::optional<Palette> Palette::fromJSONAt(const QJsonValue& value, int level, N
     const QJsonValue nameValue = o.value(QLatin1String("name"));
     if (!nameValue.isString()) return std::nullopt;
     p.name = nameValue.toString();
-    if (NameBound::bound(p.name)) ++cuts.names;
 
     if (JSONCoding::isMissing(o, QLatin1String("id"))) {
         p.id = QUuid::createUuid();

@@ -657,7 +657,9 @@ private:
             if (index < 0) return skipValue();
             once(seen, index);
             if (index == nameKey) {
-                p.name = boundedName(stringValue());
+                // Cut once the tree is whole (read()), where sub-palettes the
+                // cut would make equal are told apart.
+                p.name = stringValue();
                 return;
             }
             if (null()) return; // counts as missing
@@ -722,7 +724,12 @@ std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts) {
     try {
         Reader reader(bytes);
         std::optional<Palette> palette = reader.document();
-        if (palette && cuts) *cuts += reader.cuts;
+        if (palette) {
+            // Palette names are cut once the tree is whole (NameBound::bound),
+            // so that sub-palettes the cut would make equal are told apart.
+            reader.cuts += NameBound::bound(*palette);
+            if (cuts) *cuts += reader.cuts;
+        }
         return palette;
     } catch (const Unsure&) {
         return std::nullopt;

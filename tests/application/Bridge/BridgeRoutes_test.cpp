@@ -6,6 +6,9 @@
 #include "Palettes/JSONCoding.h"
 #include "support/FrozenFolder.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace tessik::testing {
 namespace {
 
@@ -116,6 +119,61 @@ TEST_F(BridgeTest, ADeleteTheDiskRefusesAnswersAnErrorAndKeepsThePalette) {
     EXPECT_TRUE(call("GET", "/palettes").body.contains("\"Kept\""));
     EXPECT_TRUE(QFileInfo::exists(library->store().palettePath(kept.id)));
     EXPECT_EQ(call("DELETE", idPath(kept.id)).status, 200);
+}
+
+// A delete handed to the writer behind a save still being written (a large
+// palette's) is answered once its file is gone; meanwhile the program goes on
+// answering.
+TEST_F(BridgeTest, ADeleteBehindASaveUnderWayIsAnsweredLaterWithoutHoldingTheProgram) {
+    bridge->library = nullptr;
+    library.reset();
+    Library::Services services;
+    services.clock = &clock;
+    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock);
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    bridge->library = library.get();
+    const Palette slow = tree("Slow", {swatch("red")});
+    const Palette gone = tree("Gone", {swatch("blue")});
+    library->insert(slow, "Test");
+    library->insert(gone, "Test");
+    library->flush();
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool holding = false;
+    bool released = false;
+    store->setPlacingSeams({false, [&](const QString&) {
+                                std::unique_lock lock(mutex);
+                                holding = true;
+                                wake.notify_all();
+                                wake.wait(lock, [&] { return released; });
+                            }});
+    const auto release = [&] {
+        const std::lock_guard lock(mutex);
+        released = true;
+        wake.notify_all();
+    };
+    library->updatePalette(slow.id, "Rename", std::nullopt,
+                           [](Palette& palette) { palette.name = "Slower"; });
+    clock.advance(Library::flushDeadlineMilliseconds); // the save goes to the writer, which holds it
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return holding; });
+    }
+
+    RawClient deleting(port());
+    ASSERT_TRUE(deleting.connected);
+    deleting.send(requestBytes("DELETE", idPath(gone.id), host()));
+    EXPECT_TRUE(waitUntil([&] { return !library->palette(gone.id); }));
+    const Response ping = call("GET", "/ping");
+    EXPECT_EQ(ping.status, 200);
+    EXPECT_TRUE(QFileInfo::exists(library->store().palettePath(gone.id)));
+
+    release();
+    const Response removed = Response::from(deleting.readToEnd().bytes);
+    EXPECT_EQ(removed.object(), (QJsonObject{{"ok", true}, {"name", "Gone"}}));
+    EXPECT_FALSE(QFileInfo::exists(library->store().palettePath(gone.id)));
+    store->setPlacingSeams({});
 }
 
 TEST_F(BridgeTest, DeleteIsOneUndoStep) {

@@ -10,6 +10,7 @@
 #include "State/NamesCutNotice.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -497,4 +498,42 @@ TEST_F(ChangedTest, NamesCutInAVersionTakenInAreTold) {
     EXPECT_THAT(told[2].toStdString(), HasSubstr("A name was too long to show whole and was shortened. It is "
                                                  "in the pick history."));
     EXPECT_THAT(told[2].toStdString(), HasSubstr(store->historyPath().toStdString()));
+}
+
+// An edit made while a save is looking at a file changed on disk is not in
+// the copy that look made of the program's version: the take-in waits for
+// the next save, and the copy kept then holds both edits.
+TEST_F(ChangedTest, AnEditWhileTheSaveLooksAtTheDiskGoesIntoTheKeptCopy) {
+    library.reset();
+    Library::Services services;
+    services.clock = &clock;
+    services.flushTimer = std::make_unique<ManualDebounceTimer>(clock); // starts writes without waiting
+    library = std::make_unique<Library>(*store, 200, std::move(services));
+    Library& lib = *library;
+    const Palette mine = lib.addPalette("Mine");
+    lib.flush();
+    Palette theirs = top(mine.id);
+    theirs.name = "Theirs";
+    replaceFile(fileOf(mine.id), JSONCoding::encode(theirs.toJSON()));
+    QSignalSpy kept(&lib, &Library::keptBothVersions);
+
+    lib.updatePalette(mine.id, "Rename", std::nullopt, [](Palette& p) { p.name = "Renamed"; });
+    clock.advance(Library::flushDelayMilliseconds); // the save goes to the writer
+    lib.addSwatch(rgb(1, 2, 3), "Later", mine.id);  // before its outcome is taken back
+    lib.waitForWrites();
+    EXPECT_EQ(kept.count(), 0);
+    EXPECT_EQ(top(mine.id).name, "Renamed");
+    EXPECT_EQ(swatchNames(top(mine.id)), QStringList{"Later"});
+    EXPECT_TRUE(lib.hasPendingSaves());
+
+    clock.advance(Library::flushDeadlineMilliseconds);
+    lib.waitForWrites();
+    EXPECT_EQ(kept.count(), 1);
+    ASSERT_EQ(lib.palettes().size(), 2);
+    EXPECT_EQ(lib.palettes()[0].name, "Theirs");
+    EXPECT_EQ(lib.palettes()[1].name, "Renamed (unsaved copy)");
+    EXPECT_EQ(swatchNames(lib.palettes()[1]), QStringList{"Later"});
+    lib.flush();
+    EXPECT_TRUE(readAll(fileOf(mine.id)).contains("\"Theirs\""));
+    EXPECT_TRUE(lib.everyEditIsOnDisk());
 }

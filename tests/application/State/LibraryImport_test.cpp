@@ -1,6 +1,7 @@
 // Importing CSS and design-token files, linked palettes and reloading.
 #include "LibraryTestSupport.h"
 #include "Palettes/Exporters.h"
+#include "Palettes/NameBound.h"
 
 #include <sys/stat.h>
 
@@ -372,4 +373,35 @@ TEST_F(LibraryTest, OurTokenExportOfAPaletteAsDeepAsAllowedImportsWithoutANote) 
     const Palette imported = lib.importPalette(path, &note);
     EXPECT_EQ(note, "");
     EXPECT_EQ(imported.totalCount(), maximumPaletteDepth);
+}
+
+// Groups whose names differ only past the length a name keeps come in as
+// palettes told apart by their names, from design tokens and from the
+// program's own palette JSON alike.
+TEST_F(LibraryTest, ImportedGroupsTheCutMakesEqualKeepDifferentNames) {
+    Library& lib = open();
+    const QString stem(NameBound::maximumLength, u'g');
+    const QString tokens = QStringLiteral(R"({"%1a": {"ink": {"$type": "color", "$value": "#112233"}},
+                                              "%1b": {"ink": {"$type": "color", "$value": "#445566"}}})")
+                               .arg(stem);
+    const QDateTime at = clock.now();
+    const Palette own(QUuid::createUuid(), QStringLiteral("Own"), {}, {},
+                      {Palette(QUuid::createUuid(), stem + "a", {}, {}, {}, at, at),
+                       Palette(QUuid::createUuid(), stem + "b", {}, {}, {}, at, at)},
+                      at, at);
+    const QByteArray ownJSON = PaletteExporter::export_(own, PaletteExporter::Kind::json, ColorFormat::hex());
+    for (const auto& [file, bytes] : {std::pair{QStringLiteral("tokens.json"), tokens.toUtf8()},
+                                      std::pair{QStringLiteral("own.json"), ownJSON}}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString path = dir.filePath(file);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        lib.importPalette(path);
+        const QList<Palette>& groups = lib.palettes().last().children;
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].name, stem);
+        EXPECT_EQ(groups[1].name, stem.left(NameBound::maximumLength - 2) + " 2");
+    }
 }

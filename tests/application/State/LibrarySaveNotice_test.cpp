@@ -88,8 +88,9 @@ TEST(LibrarySaveNotice, KeptVersionsQuoteLongNamesShortened) {
         QList<Library::KeptCopy> copies;
     } cases[] = {
         {"changed on both sides", {{"a.json", name, copyName}}},
-        {"a deleted palette kept", {{"a.json", name, copyName, false, true}}},
-        {"found at start", {{"a.json", name, copyName, false, false, true}}},
+        {"a deleted palette kept",
+         {{"a.json", name, copyName, false, Library::KeptCopy::Why::deleteRefused}}},
+        {"found at start", {{"a.json", name, copyName, false, Library::KeptCopy::Why::foundAtStart}}},
         {"several", {{"a.json", name, copyName}, {"b.json", name, copyName, true}}},
     };
     for (const auto& c : cases) {
@@ -100,7 +101,8 @@ TEST(LibrarySaveNotice, KeptVersionsQuoteLongNamesShortened) {
         ASSERT_EQ(notices.shown.size(), 1);
         const QString text = notices.shown[0].second.informativeText;
         EXPECT_FALSE(text.contains(name.left(200)));
-        EXPECT_TRUE(text.contains(alertName(c.copies[0].deleteRefused ? name : copyName)));
+        EXPECT_TRUE(text.contains(
+            alertName(c.copies[0].why == Library::KeptCopy::Why::deleteRefused ? name : copyName)));
         EXPECT_LT(text.size(), 800);
     }
     FakeNotices notices;

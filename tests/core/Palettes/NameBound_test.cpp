@@ -170,6 +170,70 @@ TEST(NameBound, BothPaletteReadersCutEveryNameOfATree) {
     EXPECT_EQ(*quick, *document);
 }
 
+// Sub-palettes whose names differ only past the length kept would be told
+// apart by their colours alone: the later ones are numbered as a new
+// palette's name is, by the cut and by both palette readers alike. Names
+// equal before the cut stay equal.
+TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
+    constexpr qsizetype most = NameBound::maximumLength;
+    const QString stem(most, u'x');
+    const auto numbered = [&](int n) { return QString(most - 2, u'x') + QStringLiteral(" %1").arg(n); };
+    const struct {
+        const char* label;
+        QStringList given;
+        QStringList held;
+    } cases[] = {
+        {"differ past the bound", {stem + "a", stem + "b"}, {stem, numbered(2)}},
+        {"three past the bound", {stem + "a", stem + "b", stem + "c"}, {stem, numbered(2), numbered(3)}},
+        {"one is the other's cut", {stem + "b", stem}, {numbered(2), stem}},
+        {"a number taken already", {stem + "a", stem + "b", numbered(2)}, {stem, numbered(3), numbered(2)}},
+        {"equal before the cut", {stem + "a", stem + "a"}, {stem, stem}},
+        {"short names", {"Ink", "Ink", "Paper"}, {"Ink", "Ink", "Paper"}},
+    };
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    for (const auto& c : cases) {
+        QList<Palette> children;
+        for (const QString& name : c.given)
+            children.append(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at));
+        // The same names one level further down.
+        const Palette middle(QUuid::createUuid(), QStringLiteral("Middle"), {}, {}, children, at, at);
+        const Palette tree(QUuid::createUuid(), QStringLiteral("Top"), {}, {}, {middle}, at, at);
+        const auto heldNames = [](const Palette& palette) {
+            QStringList names;
+            for (const Palette& child : palette.children.at(0).children)
+                names.append(child.name);
+            return names;
+        };
+        Palette bounded = tree;
+        NameBound::bound(bounded);
+        EXPECT_EQ(heldNames(bounded), c.held) << c.label;
+        const QByteArray bytes = JSONCoding::encode(tree.toJSON());
+        const auto document = Palette::fromJSON(*JSONCoding::decode(bytes));
+        ASSERT_TRUE(document) << c.label;
+        EXPECT_EQ(heldNames(*document), c.held) << c.label;
+        const auto quick = PaletteFileReader::read(bytes);
+        ASSERT_TRUE(quick) << c.label;
+        EXPECT_EQ(heldNames(*quick), c.held) << c.label;
+    }
+}
+
+// A backup's palettes are a list like a palette's sub-palettes: two whose
+// names differ only past the length kept come in told apart.
+TEST(NameBound, ABackupsPalettesTheCutMakesEqualAreNumbered) {
+    const QString stem(NameBound::maximumLength, u'x');
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    FileStore::Backup backup;
+    backup.history = History({}, 10);
+    for (const QString& name : {stem + "a", stem + "b", QStringLiteral("Ink"), QStringLiteral("Ink")})
+        backup.palettes.append(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at));
+    const auto read = FileStore::Backup::fromJSON(backup.toJSON());
+    ASSERT_TRUE(read);
+    QStringList names;
+    for (const Palette& palette : read->palettes)
+        names.append(palette.name);
+    EXPECT_EQ(names, (QStringList{stem, QString(stem.size() - 2, u'x') + " 2", "Ink", "Ink"}));
+}
+
 // A launch reads the files, cuts what it keeps, says how many names it cut,
 // and writes nothing: the files keep their bytes until those records are
 // next saved. A custom format's name is cut too; its template is not a
