@@ -19,8 +19,6 @@ printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$pictures/only here.png" ||
   fail "convert made no image"
 
-sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 dialog=""
 find_dialog() { dialog="$(titled "Choose Image")"; }
 # The Choose… button of the empty picture zone: in the sheet's middle column,

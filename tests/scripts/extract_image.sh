@@ -37,16 +37,7 @@ put_on_clipboard() {
   wait_for 3 on_clipboard
 }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
-sheet=""
 # The window titled exactly so (a search by name also matches its transient parent).
-find_sheet() {
-  local id
-  sheet=""
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
-  done
-  [ -n "$sheet" ]
-}
 paste_image() {
   local attempt
   for attempt in 1 2 3 4 5; do

@@ -22,15 +22,6 @@ app_pid=$!
 wait_for 20 socket_ready || { fail "the program did not start"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette
 
-sheet=""
-find_sheet() {
-  local id
-  sheet=""
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
-  done
-  [ -n "$sheet" ]
-}
 timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
 wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
 

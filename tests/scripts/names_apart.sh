@@ -22,9 +22,9 @@ begin_window_check xdotool xclip xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 before_cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 shot() { import -window root "$artifacts/names-apart-$1.png" 2>/dev/null; }
@@ -34,20 +34,13 @@ read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"
 
 "$py" - "$TESSIK_DATA_DIR" "$prefs" "$twelve" "$css" <<'PY'
 import json, os, sys
+from palettes import palette, swatch, write
 data, prefs, twelve, css = sys.argv[1:5]
 os.makedirs(f"{data}/palettes", exist_ok=True)
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
 for n, hexa in ((12, "B4235A"), (13, "23B45A")):
     pid = twelve[:-2] + str(n)
-    json.dump({"id": pid, "name": f"Palette {n} with a long name for the spring catalogue", "note": "",
-               "swatches": [{"id": pid[:-4] + "00%d" % n, "color": colour(hexa), "name": "", "note": "",
-                             "createdAt": "2025-01-01T00:00:00Z"}],
-               "children": [], "sortIndex": n - 12,
-               "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"},
-              open(f"{data}/palettes/{pid}.json", "w"))
+    write(f"{data}/palettes", palette(pid, f"Palette {n} with a long name for the spring catalogue",
+                                      [swatch(hexa, id=pid[:-4] + "00%d" % n)], sortIndex=n - 12))
 json.dump([{"id": "custom-%08d" % n, "name": "Custom format %02d for the design system" % n,
             "template": "cf%02d:#{HEX}" % n, "isBuiltIn": False, "group": "Custom"} for n in range(1, 51)],
           open(f"{data}/formats.json", "w"))
@@ -81,7 +74,7 @@ hover_shows_tip() { # hover_shows_tip X Y NAME: a tooltip comes, saved as a scre
 }
 
 "$tessik" "tessik://palette/$twelve" >>"$root/app.log" 2>&1 &
-app=$!
+app_pid=$!
 wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 wait_for 20 fills_screen || fail "the first window never filled the screen"
 xdotool windowactivate --sync "$window" 2>/dev/null
@@ -173,8 +166,8 @@ if [ "${#tile[@]}" -eq 2 ]; then
 fi
 still_alive "Copy as"
 
-kill -TERM "$app" 2>/dev/null
-wait "$app" 2>/dev/null
-app=""
+kill -TERM "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=""
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
 finish "names apart"

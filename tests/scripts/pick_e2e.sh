@@ -98,17 +98,13 @@ odd_pixels() { # odd_pixels [X Y]
 }
 
 # The first run opens the library window: out of the way, so the patches show.
-library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null; }
-wait_for 10 eval '[ -n "$(library_window)" ]' || fail "the first run opened no library window"
+wait_for 10 library_window || fail "the first run opened no library window"
+library_id="$window"
 # Minimised before its own activation request lands, the window would come back.
-library_window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(library_window | head -n 1)" ]; }
-wait_for 5 library_window_active || fail "the library window did not become active"
-library_id="$(library_window | head -n 1)"
-for window in $(library_window); do
-  xdotool windowminimize --sync "$window" 2>/dev/null
-done
-wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessik\$' >/dev/null 2>&1" ||
-  fail "the library window did not go out of the way"
+library_is_active() { [ -n "$library_id" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
+wait_for 5 library_is_active || fail "the library window did not become active"
+[ -n "$library_id" ] && xdotool windowminimize --sync "$library_id" 2>/dev/null
+wait_for 5 eval '! library_window' || fail "the library window did not go out of the way"
 # The window manager may animate the minimising: wait until only the two
 # patches are on screen, or the picks' snapshots would hold its frame.
 patches_only() { [ "$(odd_pixels)" -eq 0 ]; }
@@ -166,14 +162,15 @@ grep -q "pick via return key pinned=false keep=false token=true" "$root/app.log"
 # xclip keeps the clipboard in the foreground (-quiet) until the cleanup ends it.
 printf 'untouched' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 xclip_pid=$!
-sleep 0.2
+wait_for 5 clipboard_is "untouched" || fail "the clipboard could not be set"
 start_pick 200 300 || exit 1
 xdotool key Escape
 wait_for 5 overlays_gone || fail "Escape did not end the pick"
 start_pick 200 300 || exit 1
 xdotool click 3
 wait_for 5 overlays_gone || fail "a right click did not end the pick"
-sleep 0.2
+# Judged once the app has handled a later command, past the picks' ends.
+caught_up
 clipboard_is "untouched" || fail "cancelling copied '$(xclip -selection clipboard -o 2>&1)'"
 
 # --- Arrows nudge by one device pixel, ten with Shift.
@@ -290,16 +287,17 @@ wait_for 5 eval '[ -n "$(other_window)" ]' || fail "xmessage showed no window"
 xdotool windowactivate --sync "$(other_window)" 2>/dev/null
 other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
 wait_for 5 other_active || fail "the other application did not become active"
-library_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
 if [ -n "${library_id:-}" ]; then
   xdotool windowactivate --sync "$library_id" 2>/dev/null
   wait_for 5 library_is_active || fail "the library window did not become active"
   start_pick 200 300 || exit 1
   xdotool key Escape
   wait_for 5 overlays_gone || fail "Escape did not end the pick from the library window"
-  sleep 0.3 # a reactivation of the other application would land by now
+  # Judged once the app has handled a later command: a reactivation of the
+  # other application would have been asked for by then.
+  caught_up
   library_is_active || fail "the pick handed the focus to $(xdotool getactivewindow getwindowname 2>/dev/null)"
-  import -window root "$artifacts/pick-from-library.png"
+  settled_shot root "$artifacts/pick-from-library.png"
 else
   fail "no library window to start a pick from"
 fi

@@ -58,7 +58,6 @@ shot() { settled_shot "$window" "$artifacts/tree-keys-$1.png"; }
 xdotool mousemove 5 795
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
-app=$app_pid
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 "$tessik" "tessik://palette/$brand" >>"$root/commands.log" 2>&1
 window=""
