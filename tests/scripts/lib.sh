@@ -152,8 +152,10 @@ bridge_up() { bridge GET /ping >/dev/null; }
 
 # The app has started listening for other launches.
 socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
-# Hands the running app a command that does nothing, through a later
-# launch, and waits until its log says it was handled. The app handles what
+# Hands the running app a command that does nothing (a colour command whose
+# colour is no colour: any command it does not know opens the library
+# window), through a later launch, and waits until its log says it was
+# handled. The app handles what
 # later launches hand it in the order they came, so everything handed over
 # before (a reopen, a URL command) has been handled by then: the sign a
 # check waits for before it judges that something did not happen.
@@ -161,7 +163,7 @@ socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 caught_up_count=0
 caught_up() {
   caught_up_count=$((caught_up_count + 1))
-  local url="tessik://caught-up/$caught_up_count"
+  local url="tessik://color/caught-up-$caught_up_count"
   timeout 10 "$tessik" "$url" >/dev/null 2>&1 || { fail "the app took no command from a later launch"; return 1; }
   handled_url() { grep -qx -- ".*handling $1" "$2"; }
   wait_for 20 handled_url "$url" "${1:-$root/app.log}" || { fail "the app did not handle $url"; return 1; }
@@ -494,17 +496,20 @@ window=""
 # 600 or more wide, where the app's notices, also titled Tessik, and its
 # popover are narrower.
 library_window() {
+  window="$(library_windows | head -n 1)"
+  [ -n "$window" ]
+}
+# Every such window shown, one id a line.
+library_windows() {
   local id w
-  window=""
   for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     case "$(xdotool getwindowname "$id" 2>/dev/null)" in
       Tessik | Scale | "Design System") ;;
       *) continue ;;
     esac
     w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
-    [ "${w:-0}" -ge 600 ] && { window="$id"; return 0; }
+    [ "${w:-0}" -ge 600 ] && echo "$id"
   done
-  return 1
 }
 fills_screen() { # the window's frame spans the display's width
   local x y w h left right

@@ -99,11 +99,12 @@ odd_pixels() { # odd_pixels [X Y]
 
 # The first run opens the library window: out of the way, so the patches show.
 wait_for 10 library_window || fail "the first run opened no library window"
+# Minimised before its own activation request lands, the window would come
+# back. Looked for again each time: the window first shown may be replaced.
+library_window_active() { library_window && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+wait_for 5 library_window_active || fail "the library window did not become active"
 library_id="$window"
-# Minimised before its own activation request lands, the window would come back.
-library_is_active() { [ -n "$library_id" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
-wait_for 5 library_is_active || fail "the library window did not become active"
-[ -n "$library_id" ] && xdotool windowminimize --sync "$library_id" 2>/dev/null
+for id in $(library_windows); do xdotool windowminimize --sync "$id" 2>/dev/null; done
 wait_for 5 eval '! library_window' || fail "the library window did not go out of the way"
 # The window manager may animate the minimising: wait until only the two
 # patches are on screen, or the picks' snapshots would hold its frame.
@@ -287,6 +288,7 @@ wait_for 5 eval '[ -n "$(other_window)" ]' || fail "xmessage showed no window"
 xdotool windowactivate --sync "$(other_window)" 2>/dev/null
 other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
 wait_for 5 other_active || fail "the other application did not become active"
+library_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
 if [ -n "${library_id:-}" ]; then
   xdotool windowactivate --sync "$library_id" 2>/dev/null
   wait_for 5 library_is_active || fail "the library window did not become active"

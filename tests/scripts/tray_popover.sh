@@ -84,8 +84,10 @@ if [ -n "$icon" ]; then
   xmessage -geometry +100+300 "another application" &
   other=$!
   pids+=("$other")
-  other_window() { xdotool search --onlyvisible --pid "$other" 2>/dev/null | head -n 1; }
-  wait_for 5 other_window
+  # xmessage does not tell its pid: found by its class.
+  other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
+  other_shown() { [ -n "$(other_window)" ]; }
+  wait_for 5 other_shown || fail "xmessage showed no window"
   xdotool mousemove 140 310 click 1
   other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
   wait_for 5 other_active || fail "a click on another application did not bring it to the front"
