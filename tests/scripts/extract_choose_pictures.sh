@@ -55,7 +55,7 @@ for appearance in light dark; do
   wait_for 20 find_sheet || { fail "$appearance: the extract URL opened no sheet"; cat "$root/app-$appearance.log"; exit 1; }
   wait_for_starter_palette
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  sleep 0.3 # the sheet's first frame
+  settled "$sheet" # the sheet's first frame
   if at="$(choose_button)"; then
     read -r bx by <<<"$at"
     xdotool mousemove "$bx" "$by" click 1
@@ -63,8 +63,7 @@ for appearance in light dark; do
     fail "$appearance: no Choose… button found in the sheet"
   fi
   if wait_for 10 find_dialog; then
-    sleep 0.5 # the folder's listing
-    import -window root "$artifacts/extract-choose-pictures-$appearance.png"
+    settled_shot root "$artifacts/extract-choose-pictures-$appearance.png" # the folder's listing
     xdotool windowactivate --sync "$dialog" 2>/dev/null
     # A bare name is looked up in the folder the dialog shows.
     xdotool type --delay 20 "only here.png"

@@ -43,9 +43,10 @@ for attempt in 1 2 3 4 5; do
   on_clipboard || put_on_clipboard || continue
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   wait_for 5 active || continue
+  settled_picture "$sheet" "$root/sheet.ppm"
   xdotool key --clearmodifiers ctrl+v
-  sleep 1
-  import -window root "$artifacts/extract-sheet-paste.png"
+  # The picture shown once it is decoded.
+  wait_for 10 picture_differs "$sheet" "$root/sheet.ppm" && settled_shot root "$artifacts/extract-sheet-paste.png"
   wait_for 10 created && { pasted=1; break; }
 done
 [ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }

@@ -65,7 +65,6 @@ windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
 told_what_was_left_out() {
   local id
   if wait_for 10 more_windows_than "$before"; then
-    sleep 0.5 # the alert's first paint, for the screenshot only
     shot "$1"
     grep -q "$2" "$root/app.log" || fail "the import did not note $3 it left out"
     for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -117,7 +116,7 @@ found_twice() {
   find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
 }
 locate_settled() { wait_for 20 found_twice "$@" || { fail "no $1 tile settled on screen"; return 1; }; }
-shot() { import -window root "$artifacts/library-use-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/library-use-$1.png"; }
 
 start_app() { # start_app grid|list
   seed "$1"

@@ -27,7 +27,7 @@ before_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { import -window root "$artifacts/names-apart-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/names-apart-$1.png"; }
 twelve="7D000000-0000-4000-8000-000000000012"
 css="$root/brand colours.css"
 read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"
@@ -69,7 +69,6 @@ hover_shows_tip() { # hover_shows_tip X Y NAME: a tooltip comes, saved as a scre
   sleep 0.2
   xdotool mousemove $(($1 + 2)) "$2" # a move over it starts the tooltip's wait
   wait_for 5 more_unframed_than "$shown" || { fail "hovering $3 showed no tooltip"; return 1; }
-  sleep 0.3 # the tooltip drawn
   shot "hover-$3"
 }
 
@@ -86,8 +85,7 @@ read -r x y w h <<<"$(geometry "$window")"
 import_file "$css"
 wait_for 30 find_colour 06B6D4 || fail "the imported stylesheet's page shows no --color-cyan-500 tile"
 still_alive "import"
-sleep 0.3 # the sidebar's rows drawn after the route moved to the new palette
-shot window
+shot window # the sidebar's rows drawn after the route moved to the new palette
 
 # The sidebar's lines: Library, Recent picks, Palettes, Palette 12, Palette 13, …
 import -window root "$root/screen.png" 2>/dev/null
@@ -110,8 +108,7 @@ fi
 xdotool windowsize --sync "$window" 1230 720 2>/dev/null
 grid_shown() { find_colour 06B6D4 --box && read -r x0 y0 x1 y1 <<<"$fx $fy" && [ $((x1 - x0)) -ge 40 ] && [ $((y1 - y0)) -ge 40 ]; }
 wait_for 20 grid_shown || fail "the imported stylesheet's page shows no grid at 1230 wide"
-sleep 0.3 # laid out at its width
-shot grid
+shot grid # laid out at its width
 boxes=()
 tile=()
 for hex in 06B6D4 0891B2 F47262 8B5CF6 84CC16; do
@@ -142,15 +139,15 @@ if [ "${#tile[@]}" -eq 2 ]; then
     before="$(unframed_windows | sort)"
     xdotool key Down Down Right
     if wait_for 5 newest; then
-      sleep 0.3 # its first frame
       shot copy-as
       read -r sx sy sw sh <<<"$(geometry "$menu")"
       echo "context menu ${mw}x$mh at $mx,$my; Copy as ${sw}x$sh at $sx,$sy"
       [ "$sh" -le $((screen_height / 2 + 24)) ] || fail "Copy as is $sh high on a screen $screen_height high"
       [ "$sy" -lt $((my + mh)) ] && [ $((sy + sh)) -gt "$my" ] || fail "Copy as opened away from its menu"
       [ "$sx" -ge $((mx + mw - 8)) ] || [ $((sx + sw)) -le $((mx + 8)) ] || fail "Copy as covers its menu"
+      settled_picture "$menu" "$root/menu.ppm"
       xdotool key End
-      sleep 0.3
+      wait_for 5 picture_differs "$menu" "$root/menu.ppm" || fail "End did not move in Copy as"
       shot copy-as-end
       set_clipboard "nothing copied yet" || fail "the clipboard could not be set"
       xdotool key Return

@@ -25,7 +25,7 @@ before_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { import -window root "$artifacts/names-in-sight-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/names-in-sight-$1.png"; }
 second="7D100000-0000-4000-8000-000000000002"
 emoji="7D100000-0000-4000-8000-000000000009"
 
@@ -60,7 +60,10 @@ wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; e
 wait_for 20 fills_screen || fail "the first window never filled the screen"
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool windowsize --sync "$window" 560 720 windowmove --sync "$window" 40 40 2>/dev/null
-sleep 1 # laid out and drawn at its narrowest
+# Laid out and drawn at its narrowest.
+narrowest() { local w; read -r _ _ w _ <<<"$(geometry "$window")"; [ "$w" -eq 640 ]; }
+wait_for 10 narrowest || fail "the window did not stop at its narrowest"
+settled "$window"
 read -r x y w h <<<"$(geometry "$window")"
 shot cjk-sidebar
 
@@ -83,7 +86,7 @@ timeout 10 "$tessik" "tessik://palette/$emoji" >>"$root/app.log" 2>&1
 xdotool windowsize --sync "$window" 1230 720 2>/dev/null
 grid_tile() { find_colour "$1" --box && read -r x0 y0 x1 y1 <<<"$fx $fy" && [ $((x1 - x0)) -ge 40 ]; }
 wait_for 20 grid_tile E79559 || fail "the families' page shows no grid at 1230 wide"
-sleep 0.5 # laid out at its width, the inspector beside it
+settled "$window" # laid out at its width, the inspector beside it
 boxes=()
 for hex in E79559 F39559; do
   if grid_tile "$hex"; then
@@ -106,15 +109,14 @@ find_settings() { settings="$(titled Settings)"; }
 timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "tessik://settings/formats failed"
 if wait_for 10 find_settings; then
   xdotool windowactivate --sync "$settings" 2>/dev/null
-  sleep 0.5
+  settled "$settings"
   xdotool windowsize --sync "$settings" 760 760 2>/dev/null
-  sleep 0.3
+  settled "$settings"
   read -r wx wy ww wh <<<"$(geometry "$settings")"
   # Scrolled from the pane's leading margin, where no picker takes the wheel.
   xdotool mousemove $((wx + 228)) $((wy + wh / 2))
   for _ in $(seq 1 40); do xdotool click 5; done
-  sleep 0.4
-  import -window "$settings" "$artifacts/names-in-sight-formats.png" 2>/dev/null
+  settled_shot "$settings" "$artifacts/names-in-sight-formats.png"
   # The custom formats' names: ten lines of text at the pane's leading side.
   cp "$artifacts/names-in-sight-formats.png" "$root/screen.png"
   rows="$("$py" "$scripts_dir/text_bands.py" "$root/screen.png" 40 200 0 "$wh")"

@@ -122,7 +122,8 @@ start_pick() { # start_pick X Y
   xdotool key ctrl+alt+c
   if ! wait_for 5 overlays_up; then fail "ctrl+alt+c mapped no overlays"; return 1; fi
   echo "hot key to overlays mapped: $((($(date +%s%N) - t0) / 1000000)) ms"
-  sleep 0.15 # a few ticks of the sampling loop
+  # The loupe drawn at the pointer: the sampling loop has looked there.
+  wait_for 5 loupe_shown "$1" "$2" || fail "no loupe at $1,$2"
 }
 
 # --- Overlays on both monitors; the loupe follows the pointer across them.
@@ -142,7 +143,7 @@ import -window root "$artifacts/pick-loupe-right.png"
 # --- Return over red: "#FF0000" on the clipboard, the pick in the history.
 before=$(history_count)
 xdotool mousemove 200 300
-sleep 0.1
+wait_for 5 loupe_shown 200 300 || fail "the loupe did not come back to the left monitor"
 xdotool key Return
 wait_for 5 overlays_gone || fail "Return did not end the pick"
 wait_for 5 clipboard_is "#FF0000" || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)' after Return"
@@ -153,8 +154,7 @@ start_pick $((half + 20)) 400 || exit 1
 xdotool key shift+Return
 wait_for 5 clipboard_is "#0000FF" || fail "Shift-Return copied '$(xclip -selection clipboard -o 2>&1)'"
 overlays_up || fail "Shift-Return ended the pick"
-sleep 0.1
-import -window root "$artifacts/pick-chip.png"
+settled_shot root "$artifacts/pick-chip.png"
 xdotool key alt+Return
 wait_for 5 overlays_gone || fail "Alt-Return did not end the pick"
 grep -q "pick via return key pinned=false keep=false token=true" "$root/app.log" || fail "Alt-Return did not ask for the token"
@@ -242,8 +242,7 @@ if wait_for 3 card_mapped; then
   xdotool mousemove "$cx" "$cy" key ctrl+alt+c
   if wait_for 5 overlays_up; then
     card_was_up=0; card_mapped && card_was_up=1
-    sleep 0.15
-    import -window root "$artifacts/pick-over-card.png"
+    settled_shot root "$artifacts/pick-over-card.png"
     xdotool key Return
     wait_for 5 overlays_gone || fail "Return did not end the pick over the card"
     if [ "$card_was_up" = 1 ]; then
