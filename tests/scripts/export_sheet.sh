@@ -16,7 +16,6 @@ case "$tessik" in /*) ;; *) tessik="$PWD/$tessik" ;; esac # the program runs in 
 begin_window_check xdotool xprop
 
 window=""
-find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 sheet_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Export ' >/dev/null 2>&1; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
@@ -24,7 +23,7 @@ active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 mkdir -p "$root/cwd"
 (cd "$root/cwd" && exec "$tessik") >"$root/app.log" 2>&1 &
 app_pid=$!
-wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
+wait_for 15 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
 wait_for 10 palette_written || fail "the built-in palette was not written"
 id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
@@ -97,7 +96,7 @@ PY
 (cd "$root/cwd" && exec "$tessik" "tessik://palette/$long_id") >>"$root/app.log" 2>&1 &
 app_pid=$!
 long_exported() { compgen -G "$HOME/Spring*.css" >/dev/null; }
-if ! wait_for 15 find_window || ! wait_for 5 active; then
+if ! wait_for 15 library_window || ! wait_for 5 active; then
   fail "no active library window on the long-named palette"
 else
   xdotool key --clearmodifiers ctrl+shift+e

@@ -66,8 +66,7 @@ check_launch() {
   fi
 
   window=""
-  find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-  wait_for 15 find_window || fail "$name: the library window is not on screen"
+  wait_for 15 library_window || fail "$name: the library window is not on screen"
   # Content, not the plain fill: text and icons below the title bar give the
   # window's middle many colours, where the fill alone gives one.
   painted() {

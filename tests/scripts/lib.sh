@@ -527,6 +527,13 @@ find_colour() { # find_colour HEX [screen_colour.py options] -> fx fy
   at="$("$py" "$scripts_dir/screen_colour.py" "$root/screen.png" "$@")" || return 1
   read -r fx fy <<<"$at"
 }
+# The colour at the same place in two looks in a row: after a page change the
+# new page has been laid out and drawn, not only put in front.
+found_twice() { # found_twice HEX [screen_colour.py options] -> fx fy
+  find_colour "$@" || return 1
+  local x="$fx" y="$fy"
+  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
+}
 named_window() { # named_window PATTERN -> the app's visible window so named
   xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n 1
 }

@@ -56,15 +56,13 @@ PY
 
 # --- what the program shows and stores
 
-visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
+windows_back_to() { [ "$(shown_windows)" -le "$1" ]; }
 # An import that left WHAT out shows an alert over the window (shot as SHOT)
 # and notes LINE in the log; Return dismisses the alert:
 # told_what_was_left_out SHOT LINE WHAT
 told_what_was_left_out() {
   local id
-  if wait_for 10 more_windows_than "$before"; then
+  if wait_for 10 more_shown_than "$before"; then
     shot "$1"
     grep -q "$2" "$root/app.log" || fail "the import did not note $3 it left out"
     for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -108,13 +106,6 @@ PY
 count_is() { [ "$(count "$1")" -eq "$2" ]; }
 
 locate() { wait_for 20 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
-# The colour at the same place in two looks in a row: after a page change the
-# new page has been laid out and drawn, not only put in front.
-found_twice() {
-  find_colour "$@" || return 1
-  local x="$fx" y="$fy"
-  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
-}
 locate_settled() { wait_for 20 found_twice "$@" || { fail "no $1 tile settled on screen"; return 1; }; }
 shot() { settled_shot root "$artifacts/library-use-$1.png"; }
 
@@ -370,9 +361,9 @@ field_is "$brand" 'p["swatches"][-1]["color"]["lr"] > 0.9' True || fail "sidebar
 menu_choose "$brand_row_x" "$brand_row_y" 2
 wait_for 10 field_is "$brand" 'len(p["children"])' 2 || fail "sidebar: New sub-palette left $(palette_field "$brand" 'len(p["children"])') sub-palettes"
 # Export opens the export sheet, a window of its own.
-before="$(visible_windows)"
+before="$(shown_windows)"
 menu_choose "$brand_row_x" "$brand_row_y" 4
-wait_for 5 more_windows_than "$before" || fail "sidebar: Export… opened no sheet"
+wait_for 5 more_shown_than "$before" || fail "sidebar: Export… opened no sheet"
 shot sidebar-export
 for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
   [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break
@@ -394,9 +385,9 @@ xdotool key Return
 wait_for 10 field_is "$brand" 'p["name"]' Renamed || fail "sidebar: Rename stored '$(palette_field "$brand" 'p["name"]')'"
 shot sidebar-renamed
 # Delete asks first; its default button deletes.
-before="$(visible_windows)"
+before="$(shown_windows)"
 menu_choose "$brand_row_x" "$brand_row_y" 6
-wait_for 5 more_windows_than "$before" || fail "sidebar: Delete… asked nothing"
+wait_for 5 more_shown_than "$before" || fail "sidebar: Delete… asked nothing"
 shot sidebar-delete-question
 xdotool key Return
 palette_gone() { [ ! -e "$TESSIK_DATA_DIR/palettes/$brand.json" ]; }
@@ -544,7 +535,7 @@ show_brand
 printf '{"color": {"mint": {"value": "#3EB489"}, "text": {"value": "{color.mint.value}"}, "gone": {"value": "{color.green}"}}}\n' \
   >"$root/partial.json"
 palettes="$(count palettes)"
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/partial.json"
 [ "$answer" = copy ] || fail "a token file dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a token file with an unresolved reference was not imported"
@@ -568,7 +559,7 @@ sys.exit(1)
 PY
 }
 palettes="$(count palettes)"
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/modes.json"
 [ "$answer" = copy ] || fail "a variables file with modes dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a variables file with modes was not imported"
@@ -578,10 +569,10 @@ told_what_was_left_out import-modes-left-out \
 still_alive "variables file with modes dropped"
 show_brand
 # A PNG on a tile opens the extraction sheet.
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to "$fx" "$fy" --files "$root/photo.png"
 [ "$answer" = copy ] || fail "a PNG dropped on a tile answered '$answer'"
-wait_for 10 more_windows_than "$before" || fail "a PNG dropped on a tile opened no sheet"
+wait_for 10 more_shown_than "$before" || fail "a PNG dropped on a tile opened no sheet"
 shot drop-png
 for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
   [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break

@@ -145,13 +145,7 @@ run_look() { # run_look light|dark
   timeout 10 "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1
   xdotool windowsize --sync "$window" 1000 720 2>/dev/null
   # The tile where it stays: the page lays itself out again as the inspector comes.
-  settled_colour() {
-    find_colour "$@" || return 1
-    local sx="$fx" sy="$fy"
-    sleep 0.3
-    find_colour "$@" && [ "$fx" = "$sx" ] && [ "$fy" = "$sy" ]
-  }
-  if wait_for 20 settled_colour 1D4ED8; then
+  if wait_for 20 found_twice 1D4ED8; then
     settled_picture root "$root/tokens.ppm"
     xdotool mousemove "$fx" "$fy" click 1
     wait_for 10 picture_differs root "$root/tokens.ppm" || fail "$look: choosing color.link changed nothing"

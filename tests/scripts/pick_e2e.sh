@@ -99,13 +99,17 @@ odd_pixels() { # odd_pixels [X Y]
 
 # The first run opens the library window: out of the way, so the patches show.
 wait_for 10 library_window || fail "the first run opened no library window"
-# Minimised before its own activation request lands, the window would come
-# back. Looked for again each time: the window first shown may be replaced.
 library_window_active() { library_window && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 5 library_window_active || fail "the library window did not become active"
 library_id="$window"
-for id in $(library_windows); do xdotool windowminimize --sync "$id" 2>/dev/null; done
-wait_for 5 eval '! library_window' || fail "the library window did not go out of the way"
+# Minimised before its own activation request lands, the window comes back:
+# minimised again until it stays away past a command the app handled after.
+out_of_the_way() {
+  local id
+  for id in $(library_windows); do xdotool windowminimize --sync "$id" 2>/dev/null; done
+  wait_for 5 eval '! library_window' && caught_up && ! library_window
+}
+wait_for 20 out_of_the_way || fail "the library window did not go out of the way"
 # The window manager may animate the minimising: wait until only the two
 # patches are on screen, or the picks' snapshots would hold its frame.
 patches_only() { [ "$(odd_pixels)" -eq 0 ]; }
@@ -116,6 +120,9 @@ overlays_in_view() { [ "$(xwininfo -root -tree 2>/dev/null | grep '"Tessik Picke
   xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 overlays_gone_from_view() { ! xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 
+# The loupe draws its pill and band (neither red nor blue) around the pointer.
+loupe_shown() { [ "$(odd_pixels "$1" "$2")" -gt 500 ]; }
+loupe_gone() { [ "$(odd_pixels "$1" "$2")" -lt 50 ]; }
 start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"
   local t0; t0=$(date +%s%N)
@@ -130,9 +137,6 @@ start_pick() { # start_pick X Y
 start_pick 200 300 || exit 1
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+0+0" || fail "no overlay on the left monitor"
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+${half}+0" || fail "no overlay on the right monitor"
-# The loupe draws its pill and band (neither red nor blue) around the pointer.
-loupe_shown() { [ "$(odd_pixels "$1" "$2")" -gt 500 ]; }
-loupe_gone() { [ "$(odd_pixels "$1" "$2")" -lt 50 ]; }
 wait_for 5 loupe_shown 200 300 || fail "no loupe around the pointer on the left monitor"
 import -window root "$artifacts/pick-loupe-left.png"
 xdotool mousemove $((half + 300)) 400
