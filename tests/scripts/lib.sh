@@ -155,10 +155,10 @@ socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
 # Hands the running app a command that does nothing (a colour command whose
 # colour is no colour: any command it does not know opens the library
 # window), through a later launch, and waits until its log says it was
-# handled. The app handles what
-# later launches hand it in the order they came, so everything handed over
-# before (a reopen, a URL command) has been handled by then: the sign a
-# check waits for before it judges that something did not happen.
+# handled. The app handles what later launches hand it in the order they
+# came, so everything handed over before (a reopen, a URL command) has been
+# handled by then: the sign a check waits for before it judges that
+# something did not happen.
 # caught_up [LOG] (the app's output, $root/app.log unless told)
 caught_up_count=0
 caught_up() {
