@@ -254,6 +254,8 @@ settled_shot() { # settled_shot WINDOW FILE
 }
 settled_picture() { # settled_picture WINDOW PPM
   local previous="$root/previous.ppm"
+  # import given no window waits for a click on one.
+  [ -n "$1" ] || { fail "settled_picture: no window"; return 1; }
   import -window "$1" -depth 8 "$previous"
   for _ in 1 2 3 4 5 6 7 8 9 10; do
     import -window "$1" -depth 8 "$2"
@@ -265,7 +267,7 @@ settled_picture() { # settled_picture WINDOW PPM
 # a key whose work keeps the screen still for a while has shown its effect
 # once this holds (wait_for it), where a settled picture alone may come first.
 picture_differs() { # picture_differs WINDOW PPM
-  import -window "$1" -depth 8 "$root/differs.ppm" 2>/dev/null && ! cmp -s "$2" "$root/differs.ppm"
+  [ -n "$1" ] && import -window "$1" -depth 8 "$root/differs.ppm" 2>/dev/null && ! cmp -s "$2" "$root/differs.ppm"
 }
 
 # The opening of a check of a library kept in a synced folder: a display
@@ -462,7 +464,7 @@ PY
 scroll_pane_to_end() {
   xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
   for _ in $(seq 1 40); do xdotool click 5; done
-  settled_picture "$window" "$root/pane.ppm"
+  settled_picture root "$root/pane.ppm"
 }
 # In the Formats pane: scrolled to its end and shot to PNG, then Duplicate
 # built-in… → Objective-C UIColor (the 21st built-in format) → Add. Fails
