@@ -56,7 +56,7 @@ idle() {
   return 0
 }
 # Idle at twenty looks in a row.
-settled() {
+idle_a_while() {
   local n
   for n in $(seq 20); do idle || return 1; sleep 0.02; done
 }
@@ -127,7 +127,7 @@ bridge_up || fail "the bridge did not answer after the sheet closed mid-copy"
 # The abandoned copy has run its course once no thread of the program runs
 # for a while: its text would have arrived by then.
 t0="$(now_ms)"
-wait_for 120 settled || fail "the program did not settle after the sheet closed mid-copy"
+wait_for 120 idle_a_while || fail "the program did not settle after the sheet closed mid-copy"
 echo "settled $(($(now_ms) - t0)) ms after Escape"
 clipboard_is_before || fail "a copy abandoned with its sheet still reached the clipboard"
 still_alive "closed mid-copy"
