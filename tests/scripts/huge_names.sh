@@ -76,14 +76,13 @@ run() { # run LABEL CHARACTERS
   stop_pinger
   local lost count
   read -r worst[$label] lost count <"$root/pings"
-  [ "$lost" -eq 0 ] || fail "$label: $lost of $count pings found no answer within 10 s"
+  [ "$lost" -eq 0 ] || fail "$label: $lost of $count pings found no answer within 30 s"
 
   t0="$(now_ms)"
   kill -TERM "$app_pid"
   wait_for 120 gone || fail "$label: the program did not end within 120 s of a quit"
   quit[$label]=$(($(now_ms) - t0))
   wait "$app_pid" 2>/dev/null
-  app_pid=""
   app_pid=""
   echo "$label: window and bridge up in ${launch[$label]} ms, posted palette on disk in ${edit[$label]} ms," \
     "quit in ${quit[$label]} ms, worst /ping ${worst[$label]} ms of $count"
@@ -136,14 +135,15 @@ PY
 # stopped and started afresh for the next place. A name laid out whole froze
 # the program for minutes, and an idle machine answers within a second
 # everywhere (the worst figure is printed); the bound leaves room for a
-# machine busy with other tests, so only a stall fails.
+# machine with every core busy (answers of 8 s were seen there), so only a
+# stall fails.
 kept_answering() { # kept_answering PLACE
   stop_pinger
   local worst lost count
   read -r worst lost count <"$root/pings"
   echo "$1: worst /ping $worst ms of $count"
-  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
-  [ "$worst" -le 5000 ] || fail "$1: the bridge took $worst ms to answer /ping"
+  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 30 s"
+  [ "$worst" -le 20000 ] || fail "$1: the bridge took $worst ms to answer /ping"
   start_pinger
 }
 # Alerts carry no title of their own: a window of ours that was not shown
@@ -323,7 +323,6 @@ places() {
   kill -TERM "$app_pid"
   wait_for 120 gone || fail "places: the program did not end within 120 s of a quit"
   wait "$app_pid" 2>/dev/null
-  app_pid=""
   app_pid=""
 }
 places

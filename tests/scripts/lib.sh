@@ -628,7 +628,8 @@ trusting() {
 
 # Pings the bridge (TESSIK_BRIDGE_PORT) every 100 ms until stop_pinger;
 # writes to $root/pings the worst answer time in ms, the number of pings
-# that found no answer within 10 s, and the count. Sets `pinger`.
+# that found no answer within 30 s (far past a busy machine's worst, far
+# short of a stall of minutes), and the count. Sets `pinger`.
 start_pinger() {
   rm -f "$root/stop-pinging" "$root/pings"
   python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-pinging" "$root/pings" <<'PY' &
@@ -638,7 +639,7 @@ worst, lost, count = 0.0, 0, 0
 while not os.path.exists(stop):
     start = time.monotonic()
     try:
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         c.request("GET", "/ping")
         ok = c.getresponse().status == 200
         c.close()
