@@ -49,7 +49,7 @@ has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")
-sleep 0.5
+wait_for 10 tray_host_up || fail "the tray host did not start"
 start_app_with_bridge
 # At once: a colour for the first palette by URL command, a palette by the bridge.
 "$tessik" "tessik://color/%23ff8800?palette=$target" || fail "the URL command was not taken"

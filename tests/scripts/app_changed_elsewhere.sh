@@ -52,8 +52,9 @@ case "$ours" in "$shared",*) [ "$ours" != "$theirs" ] ;; *) false ;; esac || fai
 [ "$(log_count "told the user that the library is saved again")" -eq 0 ] || fail "the user was told the changes are on disk"
 [ "$(log_count "told the user that both versions were kept")" -eq 1 ] || fail "the user was told more than once"
 if wait_for 10 find_notice; then
-  sleep 0.3
-  import -window "$notice" "$artifacts/changed-elsewhere-notice.png" 2>/dev/null
+  settled_shot "$notice" "$artifacts/changed-elsewhere-notice.png"
+  # Counted once the app has handled a later command, past the notices.
+  caught_up
   notices="$(named_windows "$app_pid" '^Tessik$' | wc -l)"
   [ "$notices" -eq 1 ] || fail "$notices notice windows are open"
 else
@@ -62,10 +63,8 @@ fi
 
 # The copy is in the library the user sees.
 timeout 10 "$tessik" "tessik://palette/$(basename "$copy" .json)" || fail "showing the copy failed"
-library_window() { [ "$(named_windows "$app_pid" '^Tessik$' | wc -l)" -ge 2 ]; }
 wait_for 10 library_window || fail "the library window did not open"
-sleep 0.5
-import -window root "$artifacts/changed-elsewhere-library.png" 2>/dev/null
+settled_shot root "$artifacts/changed-elsewhere-library.png"
 
 quit_app
 [ "$(names "$target")" = "$theirs" ] || fail "quitting wrote over the linked file: $(names "$target")"

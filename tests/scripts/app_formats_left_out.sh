@@ -32,8 +32,7 @@ app_pid=$!
 wait_for 20 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 wait_for 10 told || fail "the user was not told of the format left out"
 if wait_for 10 find_notice; then
-  sleep 0.3
-  command -v import >/dev/null && import -window "$notice" "$artifacts/formats-left-out-notice.png" 2>/dev/null
+  command -v import >/dev/null && settled_shot "$notice" "$artifacts/formats-left-out-notice.png"
 else
   fail "no notice window"
 fi

@@ -32,8 +32,7 @@ for i in "${!pids[@]}"; do
 done
 
 handled() { [ "$(grep -c 'handling tessik://color/' "$root/app.log")" -ge "$delivered" ]; }
-end=$((SECONDS + 10))
-until handled || [ "$SECONDS" -ge "$end" ]; do sleep 0.1; done
+wait_for 10 handled
 received="$(grep -c 'handling tessik://color/' "$root/app.log")"
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
 
@@ -59,7 +58,9 @@ for pid in "${pids[@]}"; do
   kill -0 "$pid" 2>/dev/null && continue
   wait "$pid" || race_failures=$((race_failures + 1))
 done
-sleep 0.5
+# Every command the instance took is handled before it is counted.
+all_handled() { [ "$(grep -c 'handling tessik://color/' "$root/race.log")" -ge "$together" ]; }
+wait_for 20 all_handled
 running=()
 for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running+=("$pid"); done
 race_handled="$(grep -c 'handling tessik://color/' "$root/race.log")"

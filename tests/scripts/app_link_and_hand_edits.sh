@@ -26,7 +26,7 @@ PY
 
 notice=""
 # The whole screen: the launch's notice of the format left out is a window of the same name.
-shoot() { import -window root "$artifacts/$1" 2>/dev/null; true; }
+shoot() { settled_shot root "$artifacts/$1"; }
 
 start_app_with_bridge
 
@@ -36,14 +36,13 @@ synced_palette_gone
 timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
 wait_for 15 logged_at_least "told the user that the library cannot be saved" 1 || fail "the user was not told"
 grep -q "links to $target, which is missing" "$root/app.log" || fail "the log does not say which link: $(grep 'could not save' "$root/app.log")"
-if wait_for 10 find_notice; then sleep 0.3; shoot link-target-missing-notice.png; else fail "no notice window"; fi
+if wait_for 10 find_notice; then shoot link-target-missing-notice.png; else fail "no notice window"; fi
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
 [ -z "$(ls -A "$root/synced")" ] || fail "something was left in the synced folder: $(ls -A "$root/synced")"
 
 mv "$root/away/brand.json" "$target" # back, with no change in the program
 wait_for 90 logged_at_least "told the user that the library is saved again" 1 || fail "the edit did not land once the target was back"
-sleep 0.5
-shoot link-target-back-notice.png
+wait_for 10 find_notice && shoot link-target-back-notice.png
 [ "$(readlink "$file")" = "$target" ] || fail "the link was replaced: $(ls -l "$file")"
 [ "$(swatches "$target")" = "2" ] || fail "the added colour is not in the linked file: $(swatches "$target") swatches"
 
@@ -62,7 +61,7 @@ close_notices
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
 if wait_for 10 find_window; then
   xdotool windowactivate --sync "$window" 2>/dev/null
-  sleep 0.5
+  settled "$window"
   read -r wx wy ww wh <<<"$(geometry "$window")"
   # Duplicate built-in… → Objective-C UIColor → Add.
   if add_uicolor_copy "$artifacts/hand-trimmed-format-pane.png"; then

@@ -43,17 +43,13 @@ refuse_an_edit() { # refuse_an_edit HEX
 }
 
 launch
-library_window=""
-find_library() { library_window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$library_window" ]; }
-wait_for 15 find_library || fail "the first launch showed no library window"
+wait_for 15 library_window || fail "the first launch showed no library window"
 block_recovery
 synced_palette_gone
 refuse_an_edit 00ff00
-sleep 0.5
 # The save notice stays; the library window takes the keys.
-for w in $(named_windows "$app_pid" '^Tessik$'); do
-  [ "$w" = "$library_window" ] || { xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return; sleep 0.3; }
-done
+wait_for 10 find_notice || fail "no notice that the library cannot be saved"
+close_notices
 
 # --- 1. Ctrl+Q asks; Escape and Return keep the edit, Quit Anyway quits
 question=""
@@ -61,14 +57,14 @@ find_question() {
   question=""
   local w
   for w in $(named_windows "$app_pid" '.*'); do
-    [ "$w" = "$library_window" ] && continue
+    [ "$w" = "$window" ] && continue
     question="$w"
   done
   [ -n "$question" ]
 }
 question_gone() { ! find_question; }
 ask_to_quit() { # ask_to_quit WHEN: Ctrl+Q in the library window; true once the question is up
-  xdotool windowactivate --sync "$library_window" 2>/dev/null
+  xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key ctrl+q
   wait_for 10 find_question || { fail "Ctrl+Q $1 asked nothing"; return 1; }
   xdotool windowactivate --sync "$question" 2>/dev/null
@@ -106,9 +102,9 @@ rmdir "$data/recovery.json" "$fallback"
 launch
 wait_for 15 logged_at_least "told the user what the last forced quit lost" 1 || fail "the next launch did not tell what was lost"
 wait_for 10 find_notice || fail "no notice of what was lost"
-sleep 0.5
-import -window root "$artifacts/quit-unsaved-lost-notice.png"
-[ ! -e "$marker" ] || fail "the note stayed after it was told"
+settled_shot root "$artifacts/quit-unsaved-lost-notice.png"
+marker_gone() { [ ! -e "$marker" ]; }
+wait_for 10 marker_gone || fail "the note stayed after it was told"
 
 quit_app
 
@@ -154,7 +150,7 @@ for later in no yes; do
     grep -q "lost" <<<"$notice_text" && fail "an edit that came back was told as lost: $notice_text"
     [ "$(log_count "told the user what the last forced quit lost")" = "$lost" ] || fail "a loss was told"
   fi
-  [ ! -e "$marker" ] || fail "the note stayed after it was told"
+  wait_for 10 marker_gone || fail "the note stayed after it was told"
   quit_app "after the recovery (later edit: $later)"
 done
 [ "$failures" -gt 0 ] && cat "$root/app.log"

@@ -19,7 +19,7 @@ begin_synced_folder_check
 
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 kill_app() { kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""; }
-notices_shown() { named_windows "$app_pid" '^Tessik$' | wc -l; }
+notices_shown() { notices | wc -l; }
 
 launch
 synced_palette_gone
@@ -69,9 +69,10 @@ wait_for 10 both || fail "both versions are not in the library: $(listed)"
 target_holds 4 || fail "the other computer's version was written over: $(swatches "$target") swatches"
 wait_for 10 no_recovery || fail "the recovery file stayed once all was on disk"
 wait_for 10 find_notice || fail "no notice of what came back"
-sleep 1
+# Counted once the app has handled a later command, past the notices.
+caught_up
 [ "$(notices_shown)" = 1 ] || fail "told $(notices_shown) times, not once"
-[ -n "${notice:-}" ] && import -window root "$artifacts/recovery-kept-both.png"
+[ -n "${notice:-}" ] && settled_shot root "$artifacts/recovery-kept-both.png"
 close_notices
 
 # --- 3. Another library's recovery file

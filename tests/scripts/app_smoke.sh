@@ -19,7 +19,6 @@ swatches() { # swatches FILE -> number of top-level swatches
 }
 
 starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
-library_window() { [ -n "$(named_windows "$app_pid" '^Tessik$')" ]; }
 
 start_app() { # start_app LOG
   "$tessik" >"$1" 2>&1 &
@@ -54,14 +53,16 @@ clipboard_is() { [ "$(xclip -selection clipboard -o)" = "$1" ]; }
 wait_for 5 clipboard_is 'rgb(255 136 0)' || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 
 # A second process without a URL asks for a reopen and exits too. With the
-# library window up it opens nothing more.
-visible_windows() { xdotool search --onlyvisible --pid "$app_pid" --classname '' 2>/dev/null | wc -l; }
-windows_before="$(visible_windows)"
+# library window up it opens nothing more: neither another library window
+# nor the popover, which are titled Tessik (the heads-up panel of the copy
+# above, which comes and goes, is not).
+app_windows() { named_windows "$app_pid" '^Tessik$' | wc -l; }
+if command -v xdotool >/dev/null; then windows_before="$(app_windows)"; fi
 timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
 kill -0 "$app_pid" 2>/dev/null || fail "the running app ended"
 if command -v xdotool >/dev/null; then
-  sleep 0.5
-  [ "$(visible_windows)" -eq "$windows_before" ] || fail "a reopen with the library window shown opened another window"
+  caught_up "$root/first.log"
+  [ "$(app_windows)" -eq "$windows_before" ] || fail "a reopen with the library window shown opened another window"
 fi
 
 # An edit, then SIGTERM at once (well inside the library's write delay).
@@ -82,17 +83,22 @@ after="$(swatches "$starter")"
 if command -v trayer >/dev/null; then start_tray_host; fi
 onboarding_before="$(pref hasCompletedOnboarding)"
 start_app "$root/later.log"
-sleep 1
+# A command handled once the launch is done, and its tray icon docked: the
+# library window, had the launch opened it, is up by then.
+caught_up "$root/later.log"
+if [ -n "${tray_host_pid:-}" ]; then
+  tray_icon_shown() { tray_icon "$app_pid" >/dev/null; }
+  wait_for 10 tray_icon_shown || fail "a later run showed no tray icon"
+fi
 if command -v xdotool >/dev/null; then
   library_window && fail "a later run opened the library window"
 fi
 [ "$(pref hasCompletedOnboarding)" = "$onboarding_before" ] || fail "a later run changed hasCompletedOnboarding"
 # Without a visible window a reopen opens the popover.
 if command -v xdotool >/dev/null; then
-  windows_before="$(visible_windows)"
   timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
-  more_windows() { [ "$(visible_windows)" -gt "$windows_before" ]; }
-  wait_for 5 more_windows || fail "a reopen without visible windows opened no popover"
+  popover_shown() { popover_of "$app_pid" >/dev/null; }
+  wait_for 5 popover_shown || fail "a reopen without visible windows opened no popover"
 fi
 stop_app || fail "the later run did not quit cleanly"
 

@@ -66,9 +66,8 @@ close_notices
 timeout 10 "$tessik" "tessik://settings/library" || fail "forwarding tessik://settings/library failed"
 if wait_for 10 find_window; then
   xdotool windowactivate --sync "$window" 2>/dev/null
-  sleep 0.5
+  settled_shot "$window" "$artifacts/unsaved-library-pane.png"
   read -r wx wy ww wh <<<"$(geometry "$window")"
-  import -window "$window" "$artifacts/unsaved-library-pane.png"
   # The rows' buttons, top first: the Backup section's Export… and Import… are the first two.
   read -r cx ctop cbottom <<<"$(pane_buttons "$artifacts/unsaved-library-pane.png" | sed -n 2p)"
   if [ -n "${cbottom:-}" ]; then
@@ -77,13 +76,12 @@ if wait_for 10 find_window; then
     find_dialog() { dialog="$(named_windows "$app_pid" '^Import Backup$' | head -n 1)"; [ -n "$dialog" ]; }
     if wait_for 10 find_dialog; then
       xdotool windowactivate --sync "$dialog" 2>/dev/null
-      sleep 0.3
+      settled "$dialog"
       xdotool type --delay 5 "$root/backup.json"
       xdotool key Return
       imported() { listed | grep -q 'Imported:0'; }
       wait_for 10 imported || fail "the import did not bring the backup's palette: $(listed)"
-      sleep 0.3
-      import -window "$window" "$artifacts/unsaved-after-import.png"
+      settled_shot "$window" "$artifacts/unsaved-after-import.png"
     else
       fail "Import… opened no open panel"
     fi
@@ -110,8 +108,7 @@ grep -q "kept what the library could not save" "$root/app.log" || fail "the log 
 mv "$root/away/brand.json" "$target"
 launch
 wait_for 15 logged_at_least "restored what the library could not save" 1 || fail "the next launch did not restore the edit"
-recovered_notice() { [ -n "$(named_windows "$app_pid" '^Tessik$' | head -n 1)" ]; }
-if wait_for 10 recovered_notice; then sleep 0.3; import -window root "$artifacts/unsaved-restored-notice.png"; else fail "no notice of what came back"; fi
+if wait_for 10 find_notice; then settled_shot root "$artifacts/unsaved-restored-notice.png"; else fail "no notice of what came back"; fi
 wait_for 10 target_holds 3 || fail "the colour added before quitting is not in the linked file: $(swatches "$target") swatches"
 no_recovery() { [ ! -e "$data/recovery.json" ]; }
 wait_for 10 no_recovery || fail "the recovery file stayed once all was on disk"

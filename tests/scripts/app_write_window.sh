@@ -100,7 +100,9 @@ for size in 300 100000; do
     rm -f "$root/watching"
     land_while_writing "Other $size $round" >"$root/landed.txt" &
     lander=$!
-    wait_for 20 test -e "$root/watching" || fail "the sync client did not start"
+    # A deadline, not a pause: the client reads and writes the whole palette
+    # first, which takes long on a busy machine.
+    wait_for 120 test -e "$root/watching" || fail "the sync client did not start"
     timeout 10 "$tessik" "tessik://color/%23$(printf '%02x' "$round")a0b0?palette=$id" || fail "the colour command failed"
     wait "$lander"
     [ "$(cat "$root/landed.txt")" = "during" ] && landed_during=$((landed_during + 1))

@@ -15,9 +15,9 @@ require_display
 require_tools xdotool xwininfo xclip import python3
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 before_cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 make_scratch
@@ -29,36 +29,41 @@ palette_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
 
 # Twelve picks and a palette of 60 colours on the dock: more than fits, so the wheel scrolls.
 python3 - "$TESSIK_DATA_DIR" "$palette_id" "$prefs" <<'PY'
-import json, sys, uuid
+import json, sys
+from palettes import palette, swatch, write
 data, pid, prefs = sys.argv[1:4]
-def colour(i, j):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    return {"lr": lin(i), "lg": lin(j), "lb": lin(0.5), "alpha": 1, "source": "sRGB"}
-def swatch(c):
-    return {"id": str(uuid.uuid4()).upper(), "color": c, "name": "", "note": "", "createdAt": "2025-01-01T00:00:00Z"}
-json.dump({"entries": [swatch(colour(i / 12, 0.3)) for i in range(12)], "limit": 200}, open(f"{data}/history.json", "w"))
-json.dump({"id": pid, "name": "Wide", "note": "", "swatches": [swatch(colour(0.2, i / 60)) for i in range(60)],
-           "children": [], "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"},
-          open(f"{data}/palettes/{pid}.json", "w"))
+def shade(r, g): # sRGB components from 0 to 1, blue at a half
+    return swatch("%02x%02x80" % (round(r * 255), round(g * 255)))
+json.dump({"entries": [shade(i / 12, 0.3) for i in range(12)], "limit": 200}, open(f"{data}/history.json", "w"))
+write(f"{data}/palettes", palette(pid, "Wide", [shade(0.2, i / 60) for i in range(60)]))
 json.dump({"hasCompletedOnboarding": {"boolean": True}, "dockEnabled": {"boolean": True},
            "seededSevrantaPalette": {"boolean": True},
            "dockPaletteIDs": {"array": [{"text": pid}]}}, open(prefs, "w"))
 PY
 
-dock_window() { xdotool search --all --onlyvisible --pid "$app" --name '^Color Dock$' 2>/dev/null | head -n 1; }
+dock_window() { xdotool search --all --onlyvisible --pid "$app_pid" --name '^Color Dock$' 2>/dev/null | head -n 1; }
 has_dock() { [ -n "$(dock_window)" ]; }
 height_is() { local want="$1"; set -- $(geometry "$(dock_window)"); [ "$4" -eq "$want" ]; }
 start_app() {
   "$tessik" >"$root/app.log" 2>&1 &
-  app=$!
+  app_pid=$!
   wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
   wait_for 10 has_dock || { fail "no dock window appeared"; cat "$root/app.log"; exit 1; }
-  sleep 0.3
 }
-stop_app() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=""; }
+# Whether the dock's bar is where it should be: dock_at X Y W H (a field
+# left empty is not looked at).
+dock_at() {
+  local want=("$@") got i
+  read -r -a got <<<"$(geometry "$(dock_window)")"
+  for i in 0 1 2 3; do [ -z "${want[$i]:-}" ] || [ "${got[$i]:-}" = "${want[$i]}" ] || return 1; done
+}
+stop_app() { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""; }
 
 start_app
 read -r sw sh <<<"$(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')"
+# Placed once shown: wait for the bar's height and its lower edge.
+at_bottom() { local x y w h; read -r x y w h <<<"$(geometry "$(dock_window)")"; [ "$h" -eq 30 ] && [ $((y + h)) -eq $((sh - 8)) ]; }
+wait_for 5 at_bottom
 read -r dx dy dw dh <<<"$(geometry "$(dock_window)")"
 # The bar: 820 long (the longest a 1280-wide screen allows), 30 thick, lower edge 8 above the bottom.
 [ "$dh" -eq 30 ] || fail "dock height $dh, expected 30"
@@ -78,10 +83,10 @@ read -r cx cy cw ch <<<"$(geometry "$(dock_window)")"
 [ $((cy + ch)) -eq $((dy + dh)) ] || fail "the bar moved when the card opened"
 
 # A click copies the swatch and the card says so.
+set_clipboard "nothing copied yet" || fail "the clipboard could not be set"
 xdotool click 1
-sleep 0.2
-copied="$(xclip -selection clipboard -o 2>/dev/null)"
-[[ "$copied" =~ ^#[0-9A-F]{6}$ ]] || fail "clipboard holds '$copied' after a click on a swatch"
+copied_hex() { [[ "$(xclip -selection clipboard -o 2>/dev/null)" =~ ^#[0-9A-F]{6}$ ]]; }
+wait_for 5 copied_hex || fail "clipboard holds '$(xclip -selection clipboard -o 2>/dev/null)' after a click on a swatch"
 import -window root -crop "$((cw + 20))x100+$((cx - 10))+$((cy - 10))" "$artifacts/dock-copied.png"
 
 # Leaving closes the card after a quarter second.
@@ -91,11 +96,13 @@ wait_for 3 height_is 30 || fail "the card stayed open after the pointer left"
 # The wheel scrolls the swatches (the picture of the bar changes).
 import -window root -crop "${dw}x${dh}+${dx}+${dy}" "$root/before.png"
 xdotool mousemove $((dx + 400)) $((dy + 15)) click 5 click 5 click 5
-sleep 0.3
+# The card closes after the wheel's turns were taken (events come in order).
 xdotool mousemove "$sx" $((dy - 200))
 wait_for 3 height_is 30
-import -window root -crop "${dw}x${dh}+${dx}+${dy}" "$root/after.png"
-cmp -s "$root/before.png" "$root/after.png" && fail "the wheel did not scroll the dock"
+bar_changed() {
+  import -window root -crop "${dw}x${dh}+${dx}+${dy}" "$root/after.png" && ! cmp -s "$root/before.png" "$root/after.png"
+}
+wait_for 5 bar_changed || fail "the wheel did not scroll the dock"
 
 # A drag from the leading margin moves the dock and stores its centre.
 xdotool mousemove $((dx + 3)) $((dy + 15)) mousedown 1
@@ -105,17 +112,16 @@ sleep 0.1
 xdotool mousemove $((dx + 3 - 100)) $((dy + 15 - 350))
 sleep 0.1
 xdotool mouseup 1
-sleep 0.3
+wait_for 5 dock_at $((dx - 100)) $((dy - 350)) ||
+  fail "the drag left the dock at $(geometry "$(dock_window)"), expected $((dx - 100)),$((dy - 350))"
 read -r mx my mw mh <<<"$(geometry "$(dock_window)")"
-[ "$mx" -eq $((dx - 100)) ] && [ "$my" -eq $((dy - 350)) ] || fail "the drag left the dock at $mx,$my, expected $((dx - 100)),$((dy - 350))"
-saved="$(pref dockCenter)"
-[ "$saved" != "absent" ] || fail "no dockCenter was stored after the drag"
+centre_stored() { [ "$(pref dockCenter)" != "absent" ]; }
+wait_for 5 centre_stored || fail "no dockCenter was stored after the drag"
 
 # A restart puts it back there.
 stop_app
 start_app
-read -r rx ry rw rh <<<"$(geometry "$(dock_window)")"
-[ "$rx" -eq "$mx" ] && [ "$ry" -eq "$my" ] || fail "after a restart the dock is at $rx,$ry, expected $mx,$my"
+wait_for 5 dock_at "$mx" "$my" || fail "after a restart the dock is at $(geometry "$(dock_window)"), expected $mx,$my"
 stop_app
 
 if [ "$failures" -gt 0 ]; then echo "--- log"; cat "$root/app.log"; exit 1; fi

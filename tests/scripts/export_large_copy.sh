@@ -17,7 +17,7 @@ artifacts="${2:?usage: export_large_copy.sh <tessik> <artifact folder>}"
 begin_window_check xdotool xprop xwininfo xclip import python3
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 pinger=""
 before_cleanup() {
   [ -n "$pinger" ] && kill "$pinger" 2>/dev/null
@@ -41,8 +41,6 @@ enable_bridge
 echo "seeded in ${SECONDS} s"
 
 
-sheet=""
-find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
 sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Whether the program holds the clipboard (a cheap question, unlike its text).
@@ -52,20 +50,19 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # the thread's name, which may hold spaces, in its stat line).
 idle() {
   local stat
-  for stat in /proc/"$app"/task/*/stat; do
+  for stat in /proc/"$app_pid"/task/*/stat; do
     [ "$(sed 's/.*) //' "$stat" 2>/dev/null | cut -d' ' -f1)" = R ] && return 1
   done
   return 0
 }
 # Idle at twenty looks in a row.
-settled() {
+idle_a_while() {
   local n
   for n in $(seq 20); do idle || return 1; sleep 0.02; done
 }
 
 "$tessik" "tessik://palette/$large" >>"$root/app.log" 2>&1 &
-app=$!
-app_pid=$app
+app_pid=$!
 wait_for 120 bridge_up || { fail "the bridge did not answer"; tail -n 20 "$root/app.log"; exit 1; }
 echo "bridge up in ${SECONDS} s"
 wait_for 120 library_window || { fail "no library window"; exit 1; }
@@ -74,7 +71,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 wait_for 10 active_is "$window" || fail "the library window did not become active"
 
 xdotool key --clearmodifiers ctrl+shift+e
-wait_for 20 find_sheet || { fail "Ctrl+Shift+E opened no export sheet"; exit 1; }
+wait_for 20 find_sheet export || { fail "Ctrl+Shift+E opened no export sheet"; exit 1; }
 xdotool windowactivate --sync "$sheet" 2>/dev/null
 wait_for 10 active_is "$sheet" || fail "the export sheet did not become active"
 # The first Tab stop is the Format picker; End picks its last entry (Plain
@@ -130,7 +127,7 @@ bridge_up || fail "the bridge did not answer after the sheet closed mid-copy"
 # The abandoned copy has run its course once no thread of the program runs
 # for a while: its text would have arrived by then.
 t0="$(now_ms)"
-wait_for 120 settled || fail "the program did not settle after the sheet closed mid-copy"
+wait_for 120 idle_a_while || fail "the program did not settle after the sheet closed mid-copy"
 echo "settled $(($(now_ms) - t0)) ms after Escape"
 clipboard_is_before || fail "a copy abandoned with its sheet still reached the clipboard"
 still_alive "closed mid-copy"
@@ -138,7 +135,7 @@ still_alive "closed mid-copy"
 # Quit while a copy runs: the program waits for it and ends cleanly.
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e
-if wait_for 20 find_sheet; then
+if wait_for 20 find_sheet export; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   xdotool key --clearmodifiers Tab End Up Tab Tab Tab space
   settled_shot "$sheet" "$artifacts/export-large-quit.png"

@@ -16,9 +16,6 @@ case "$tessik" in /*) ;; *) tessik="$PWD/$tessik" ;; esac # the program runs in 
 begin_window_check xdotool xprop
 
 window=""
-sheet=""
-find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-find_sheet() { sheet="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Export ' 2>/dev/null | head -n 1)"; [ -n "$sheet" ]; }
 sheet_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Export ' >/dev/null 2>&1; }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
@@ -26,7 +23,7 @@ active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 mkdir -p "$root/cwd"
 (cd "$root/cwd" && exec "$tessik") >"$root/app.log" 2>&1 &
 app_pid=$!
-wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
+wait_for 15 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
 wait_for 10 palette_written || fail "the built-in palette was not written"
 id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
@@ -34,7 +31,7 @@ timeout 10 "$tessik" "tessik://palette/$id" || fail "showing the palette failed"
 wait_for 5 active || fail "the library window did not become active"
 
 xdotool key --clearmodifiers ctrl+shift+e
-wait_for 5 find_sheet || fail "Ctrl+Shift+E opened no export sheet"
+wait_for 5 find_sheet export || fail "Ctrl+Shift+E opened no export sheet"
 if [ -n "$sheet" ]; then
   if command -v import >/dev/null; then
     import -window "$sheet" "${TESSIK_ARTIFACT_DIR:-$root}/export_sheet_program.png" 2>/dev/null || true
@@ -52,7 +49,7 @@ alive() { kill -0 "$app_pid" 2>/dev/null; }
 remembered() { [ "$(pref exportDirectory)" = "\"$HOME\"" ]; }
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e
-if ! wait_for 5 find_sheet; then
+if ! wait_for 5 find_sheet export; then
   fail "Ctrl+Shift+E opened no export sheet the second time"
 else
   xdotool windowactivate --sync "$sheet" 2>/dev/null
@@ -89,22 +86,21 @@ quit_app
 long_id="7E000000-0000-4000-8000-0000000000AA"
 python3 - "$TESSIK_DATA_DIR/palettes/$long_id.json" "$long_id" <<'PY'
 import json, sys
+from palettes import linear, palette, swatch
 path, pid = sys.argv[1], sys.argv[2]
 unit = "Spring \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7 cafe\u0301 "
 name = (unit * 40)[:300]
-swatch = {"id": "7F000000-0000-4000-8000-0000000000AA", "name": "Sky", "note": "",
-          "color": {"lr": 0.1, "lg": 0.4, "lb": 0.8, "alpha": 1, "source": "sRGB"}, "createdAt": "2025-01-01T00:00:00Z"}
-json.dump({"id": pid, "name": name, "note": "", "swatches": [swatch], "children": [], "sortIndex": 99,
-           "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}, open(path, "w"))
+sky = swatch(linear(0.1, 0.4, 0.8), "Sky", id="7F000000-0000-4000-8000-0000000000AA")
+json.dump(palette(pid, name, [sky], sortIndex=99), open(path, "w"))
 PY
 (cd "$root/cwd" && exec "$tessik" "tessik://palette/$long_id") >>"$root/app.log" 2>&1 &
 app_pid=$!
 long_exported() { compgen -G "$HOME/Spring*.css" >/dev/null; }
-if ! wait_for 15 find_window || ! wait_for 5 active; then
+if ! wait_for 15 library_window || ! wait_for 5 active; then
   fail "no active library window on the long-named palette"
 else
   xdotool key --clearmodifiers ctrl+shift+e
-  if ! wait_for 5 find_sheet; then
+  if ! wait_for 5 find_sheet export; then
     fail "Ctrl+Shift+E opened no export sheet on the long-named palette"
   else
     xdotool windowactivate --sync "$sheet" 2>/dev/null

@@ -19,8 +19,6 @@ printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$pictures/only here.png" ||
   fail "convert made no image"
 
-sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 dialog=""
 find_dialog() { dialog="$(titled "Choose Image")"; }
 # The Choose… button of the empty picture zone: in the sheet's middle column,
@@ -57,7 +55,7 @@ for appearance in light dark; do
   wait_for 20 find_sheet || { fail "$appearance: the extract URL opened no sheet"; cat "$root/app-$appearance.log"; exit 1; }
   wait_for_starter_palette
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  sleep 0.3 # the sheet's first frame
+  settled "$sheet" # the sheet's first frame
   if at="$(choose_button)"; then
     read -r bx by <<<"$at"
     xdotool mousemove "$bx" "$by" click 1
@@ -65,8 +63,7 @@ for appearance in light dark; do
     fail "$appearance: no Choose… button found in the sheet"
   fi
   if wait_for 10 find_dialog; then
-    sleep 0.5 # the folder's listing
-    import -window root "$artifacts/extract-choose-pictures-$appearance.png"
+    settled_shot root "$artifacts/extract-choose-pictures-$appearance.png" # the folder's listing
     xdotool windowactivate --sync "$dialog" 2>/dev/null
     # A bare name is looked up in the folder the dialog shows.
     xdotool type --delay 20 "only here.png"

@@ -57,7 +57,6 @@ page="http://127.0.0.1:$port/page.html"
 start_app_with_starter_palette
 
 sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 no_sheet() { ! titled "New Palette" >/dev/null; }
 open_sheet() {
   : >"$root/requests.log"

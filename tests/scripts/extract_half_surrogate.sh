@@ -49,7 +49,6 @@ start_app_with_starter_palette
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
 sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
 wait_for 60 sheet_created || fail "Create Palette wrote no palette"
 site_palette_holds e63946 8338ec 2a9d8f ||

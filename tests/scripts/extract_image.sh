@@ -20,8 +20,7 @@ convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$image" ||
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 window=""
-find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-wait_for 15 find_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
+wait_for 15 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette
 
 # The file on the clipboard, pasted into the library window. Another
@@ -37,16 +36,7 @@ put_on_clipboard() {
   wait_for 3 on_clipboard
 }
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
-sheet=""
 # The window titled exactly so (a search by name also matches its transient parent).
-find_sheet() {
-  local id
-  sheet=""
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
-  done
-  [ -n "$sheet" ]
-}
 paste_image() {
   local attempt
   for attempt in 1 2 3 4 5; do

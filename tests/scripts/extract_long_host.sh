@@ -19,7 +19,6 @@ host="$(python3 -c 'print(".".join(["a" * 63] * 800)[:48799].rstrip("."))')"
 start_app_with_starter_palette
 timeout 10 "$tessik" "tessik://extract?url=http://$host/" || fail "forwarding the extract URL failed"
 sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; tail -n 20 "$root/app.log" | cut -c1-300; exit 1; }
 
 screen_width="$(xwininfo -root | awk '/Width:/ { print $2 }')"

@@ -184,8 +184,6 @@ for name in folded barecr twospaces gluedreason signed junk emptyline twoemptyli
   grep -qx "/$name.css" "$root/requests.log" || fail "/$name.css was not asked for"
 done
 
-sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; exit 1; }
 # The stylesheet tab once the crawl is done (its count of colours shown),
 # then the rendered tab, whose picture Create Palette (Return) extracts.

@@ -224,7 +224,6 @@ PY
 # snapshot helper it starts until it has ended: `sheet` is then the sheet's
 # window and `peak_mib` the peak memory of the helper's processes summed.
 # Fails unless a helper ran and nothing of it is left. extract_watched URL
-find_sheet() { sheet="$(titled "New Palette")"; }
 # A sheet other than the one before, which may linger a moment once closed.
 find_new_sheet() { find_sheet && [ "$sheet" != "$closed_sheet" ]; }
 closed_sheet=""

@@ -71,8 +71,6 @@ site_port 10 "fixture server"
 start_app_with_starter_palette
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
-sheet=""
-find_sheet() { sheet="$(titled "New Palette")"; }
 wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
 
 asked() {

@@ -22,15 +22,6 @@ app_pid=$!
 wait_for 20 socket_ready || { fail "the program did not start"; cat "$root/app.log"; exit 1; }
 wait_for_starter_palette
 
-sheet=""
-find_sheet() {
-  local id
-  sheet=""
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
-  done
-  [ -n "$sheet" ]
-}
 timeout 10 "$tessik" "tessik://extract" || fail "forwarding the extract URL failed"
 wait_for 15 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
 
@@ -52,9 +43,10 @@ for attempt in 1 2 3 4 5; do
   on_clipboard || put_on_clipboard || continue
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   wait_for 5 active || continue
+  settled_picture "$sheet" "$root/sheet.ppm"
   xdotool key --clearmodifiers ctrl+v
-  sleep 1
-  import -window root "$artifacts/extract-sheet-paste.png"
+  # The picture shown once it is decoded.
+  wait_for 10 picture_differs "$sheet" "$root/sheet.ppm" && settled_shot root "$artifacts/extract-sheet-paste.png"
   wait_for 10 created && { pasted=1; break; }
 done
 [ -n "$pasted" ] || { fail "the pasted picture made no palette"; cat "$root/app.log"; }

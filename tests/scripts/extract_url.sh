@@ -54,16 +54,7 @@ site_port 10 "fixture server"
 start_app_with_starter_palette
 
 timeout 10 "$tessik" "tessik://extract?url=http://127.0.0.1:$port/page.html" || fail "forwarding the extract URL failed"
-sheet=""
 # The window titled exactly so (a search by name also matches its transient parent).
-find_sheet() {
-  local id
-  sheet=""
-  for id in $(xdotool search --onlyvisible --pid "$app_pid" --name '^New Palette$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && sheet="$id"
-  done
-  [ -n "$sheet" ]
-}
 wait_for 10 find_sheet || { fail "the extract URL opened no sheet"; cat "$root/app.log"; exit 1; }
 
 asked() { grep -qx "/page.html" "$root/requests.log" && grep -qx "/style.css" "$root/requests.log" && grep -qx "/more.css" "$root/requests.log"; }

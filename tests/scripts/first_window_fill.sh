@@ -27,12 +27,14 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 |
 # at the mapping is already dark.
 check_launch() {
   local name="$1" appearance="${2:-}"
-  rm -rf "$TESSIK_DATA_DIR" "$XDG_CONFIG_HOME" "$root/frozen"
+  rm -rf "$TESSIK_DATA_DIR" "$XDG_CONFIG_HOME" "$root/frozen" "$root/probe-ready"
   mkdir -p "$TESSIK_DATA_DIR" "$XDG_CONFIG_HOME/app.tessik"
   [ -z "$appearance" ] || echo "{\"appearance\": {\"text\": \"$appearance\"}}" > "$prefs"
   # The probe reports each mapping as it happens; the program is stopped on
   # the report of its "Tessik" window, before it can go on to paint.
-  "$probe" > >(while read -r _ pid kind title; do
+  "$probe" > >(while read -r first pid kind title; do
+    # Its first line, once it watches the display.
+    [ "$first" = ready ] && touch "$root/probe-ready"
     if [ "$kind" = normal ] && [ "$title" = Tessik ] && [ "$pid" = "$(cat "$root/app.pid" 2>/dev/null)" ]; then
       kill -STOP "$pid"
       import -window root "$artifacts/first-window-$name-at-map.png"
@@ -42,7 +44,8 @@ check_launch() {
     fi
   done) &
   local probe_pid=$!
-  sleep 0.5
+  probe_ready() { [ -e "$root/probe-ready" ]; }
+  wait_for 10 probe_ready || fail "$name: the map probe did not start"
 
   bash -c 'echo $$ > "$0/app.pid"; exec "$1" >"$0/app.log" 2>&1' "$root" "$tessik" &
   app_pid=$!
@@ -63,8 +66,7 @@ check_launch() {
   fi
 
   window=""
-  find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
-  wait_for 15 find_window || fail "$name: the library window is not on screen"
+  wait_for 15 library_window || fail "$name: the library window is not on screen"
   # Content, not the plain fill: text and icons below the title bar give the
   # window's middle many colours, where the fill alone gives one.
   painted() {

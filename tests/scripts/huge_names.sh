@@ -17,11 +17,11 @@ artifacts="${2:?usage: huge_names.sh <tessik> <artifact folder>}"
 begin_window_check xdotool xprop xwininfo import convert identify python3
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 pinger=""
 before_cleanup() {
   [ -n "$pinger" ] && kill "$pinger" 2>/dev/null
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 plain="7E000000-0000-4000-8000-000000000001"
@@ -32,26 +32,22 @@ seed() { # seed CHARACTERS: the long palette's name is that long
   rm -rf "$TESSIK_DATA_DIR"
   mkdir -p "$TESSIK_DATA_DIR/palettes"
   python3 - "$TESSIK_DATA_DIR" "$plain" "$big" "$1" <<'PY'
-import json, sys
+import sys
+from palettes import linear, palette, swatch, write
 data, plain, big, length = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-def swatch(n, value):
-    return {"id": "7F000000-0000-4000-8000-%012d" % n,
-            "color": {"lr": value, "lg": 0.2, "lb": 0.6, "alpha": 1, "source": "sRGB"},
-            "name": "", "note": "", "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, index, swatches):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [], "sortIndex": index,
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+def tint(n, value):
+    return swatch(linear(value, 0.2, 0.6), id="7F000000-0000-4000-8000-%012d" % n)
 words = "Brand colours for the spring catalogue and the print shop "
 name = "Brand tint" if length <= 10 else (words * (length // len(words) + 1))[:length - 2] + " 2"
-json.dump(palette(plain, "Plain tint", 0, [swatch(1, 0.1)]), open(f"{data}/palettes/{plain}.json", "w"))
-json.dump(palette(big, name[:length], 1, [swatch(2, 0.7), swatch(3, 0.4)]), open(f"{data}/palettes/{big}.json", "w"))
+write(f"{data}/palettes", palette(plain, "Plain tint", [tint(1, 0.1)], sortIndex=0),
+      palette(big, name[:length], [tint(2, 0.7), tint(3, 0.4)], sortIndex=1))
 PY
   enable_bridge
 }
 
 
 palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
-gone() { ! kill -0 "$app" 2>/dev/null; }
+gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 declare -A launch edit quit worst
 run() { # run LABEL CHARACTERS
@@ -59,8 +55,7 @@ run() { # run LABEL CHARACTERS
   seed "$2"
   t0="$(now_ms)"
   "$tessik" "tessik://palette/$big" >>"$root/app.log" 2>&1 &
-  app=$!
-  app_pid=$app
+  app_pid=$!
   wait_for 120 bridge_up || { fail "$label: the bridge did not answer"; tail -n 20 "$root/app.log"; return; }
   wait_for 120 library_window || fail "$label: no library window"
   launch[$label]=$(($(now_ms) - t0))
@@ -81,14 +76,13 @@ run() { # run LABEL CHARACTERS
   stop_pinger
   local lost count
   read -r worst[$label] lost count <"$root/pings"
-  [ "$lost" -eq 0 ] || fail "$label: $lost of $count pings found no answer within 10 s"
+  [ "$lost" -eq 0 ] || fail "$label: $lost of $count pings found no answer within 30 s"
 
   t0="$(now_ms)"
-  kill -TERM "$app"
+  kill -TERM "$app_pid"
   wait_for 120 gone || fail "$label: the program did not end within 120 s of a quit"
   quit[$label]=$(($(now_ms) - t0))
-  wait "$app" 2>/dev/null
-  app=""
+  wait "$app_pid" 2>/dev/null
   app_pid=""
   echo "$label: window and bridge up in ${launch[$label]} ms, posted palette on disk in ${edit[$label]} ms," \
     "quit in ${quit[$label]} ms, worst /ping ${worst[$label]} ms of $count"
@@ -118,18 +112,14 @@ seed_places() {
   mkdir -p "$TESSIK_DATA_DIR/palettes"
   python3 - "$TESSIK_DATA_DIR" "$big" "$custom" "$root/huge-import.json" <<'PY'
 import json, sys
+from palettes import linear, palette, swatch, write
 data, big, custom, exported = sys.argv[1:5]
 unit = "Brand \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 \U0001F1EB\U0001F1F7 cafe\u0301\u0323 "
 name = unit * (10_000_000 // len(unit))
-def swatch(n, value):
-    return {"id": "7F000000-0000-4000-8000-%012d" % n,
-            "color": {"lr": value, "lg": 0.2, "lb": 0.6, "alpha": 1, "source": "sRGB"},
-            "name": name if n == 2 else "", "note": "", "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, swatches):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [], "sortIndex": 0,
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
-json.dump(palette(big, [swatch(2, 0.7), swatch(3, 0.4)]), open(f"{data}/palettes/{big}.json", "w"))
-json.dump(palette("7C000000-0000-4000-8000-000000000009", [swatch(2, 0.3)]), open(exported, "w"))
+def tint(n, value):
+    return swatch(linear(value, 0.2, 0.6), name if n == 2 else "", id="7F000000-0000-4000-8000-%012d" % n)
+write(f"{data}/palettes", palette(big, name, [tint(2, 0.7), tint(3, 0.4)], sortIndex=0))
+json.dump(palette("7C000000-0000-4000-8000-000000000009", name, [tint(2, 0.3)], sortIndex=0), open(exported, "w"))
 json.dump([{"id": custom, "name": name, "template": "{hex}", "isBuiltIn": False, "group": "Custom"}],
           open(f"{data}/formats.json", "w"))
 PY
@@ -141,37 +131,11 @@ prefs["defaultFormatID"] = {"text": sys.argv[2]}
 json.dump(prefs, open(sys.argv[1], "w"))
 PY
 }
-# Whether the pings so far all found an answer without a stall; the pinger
-# stopped and started afresh for the next place. A name laid out whole froze
-# the program for minutes, and an idle machine answers within a second
-# everywhere (the worst figure is printed); the bound leaves room for a
-# machine busy with other tests, so only a stall fails.
-kept_answering() { # kept_answering PLACE
-  stop_pinger
-  local worst lost count
-  read -r worst lost count <"$root/pings"
-  echo "$1: worst /ping $worst ms of $count"
-  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
-  [ "$worst" -le 5000 ] || fail "$1: the bridge took $worst ms to answer /ping"
-  start_pinger
-}
-# Alerts carry no title of their own: a window of ours that was not shown
-# when `shown_before` was noted, at least 150 wide (an alert that quotes a long name shortened is narrow).
-note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
-new_window() { # -> the window id
-  local id x y w h
-  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
-    read -r x y w h <<<"$(geometry "$id")"
-    [ "${w:-0}" -ge 150 ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
 places() {
   seed_places
   command -v trayer >/dev/null && start_tray_host
   "$tessik" "tessik://palette/$big" >>"$root/app.log" 2>&1 &
-  app=$!
-  app_pid=$app
+  app_pid=$!
   wait_for 120 bridge_up || { fail "places: the bridge did not answer"; tail -n 20 "$root/app.log"; return; }
   wait_for 120 library_window || { fail "places: no library window"; return; }
   start_pinger
@@ -181,7 +145,7 @@ places() {
   local notice="" found
   find_cut_notice() {
     local id
-    for id in $(named_windows "$app" '^Tessik$'); do [ "$id" != "$window" ] && { notice="$id"; return 0; }; done
+    for id in $(named_windows "$app_pid" '^Tessik$'); do [ "$id" != "$window" ] && { notice="$id"; return 0; }; done
     return 1
   }
   if wait_for 30 find_cut_notice; then
@@ -230,11 +194,10 @@ places() {
   kept_answering "Remove duplicates"
 
   local sheet="" dialog=""
-  find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
   find_save() { dialog="$(named_window '^Save$')"; [ -n "$dialog" ]; }
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers ctrl+shift+e
-  if wait_for 10 find_sheet; then
+  if wait_for 10 find_sheet export; then
     settled_shot "$sheet" "$artifacts/huge-names-export.png"
     xdotool windowactivate --sync "$sheet" 2>/dev/null
     xdotool key --clearmodifiers Return # Save…
@@ -256,8 +219,8 @@ places() {
 
   if command -v trayer >/dev/null; then
     local icon ix iy iw ih
-    popover_open() { popover_of "$app" >/dev/null; }
-    has_icon() { icon="$(tray_icon "$app")"; }
+    popover_open() { popover_of "$app_pid" >/dev/null; }
+    has_icon() { icon="$(tray_icon "$app_pid")"; }
     if wait_for 20 has_icon; then
       read -r ix iy iw ih <<<"$(geometry "$icon")"
       xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
@@ -331,10 +294,9 @@ places() {
   kept_answering "import"
 
   stop_pinger
-  kill -TERM "$app"
+  kill -TERM "$app_pid"
   wait_for 120 gone || fail "places: the program did not end within 120 s of a quit"
-  wait "$app" 2>/dev/null
-  app=""
+  wait "$app_pid" 2>/dev/null
   app_pid=""
 }
 places

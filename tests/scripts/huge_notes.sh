@@ -19,11 +19,11 @@ begin_window_check xdotool xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 pinger=""
 before_cleanup() {
   [ -n "$pinger" ] && kill "$pinger" 2>/dev/null
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 id="7E000000-0000-4000-8000-0000000000A1"
@@ -33,44 +33,20 @@ file="$TESSIK_DATA_DIR/palettes/$id.json"
 # swatch's is one paragraph of 10 MB of emoji families, flags and letters
 # with combining marks, the slowest text to lay out.
 mkdir -p "$TESSIK_DATA_DIR/palettes"
-python3 - "$file" "$id" <<'PY'
-import json, sys
-path, pid = sys.argv[1:3]
+python3 - "$TESSIK_DATA_DIR/palettes" "$id" <<'PY'
+import sys
+from palettes import palette, swatch, write
+folder, pid = sys.argv[1:3]
 words = "Brand colours for the spring catalogue and the print shop\n"
 emoji = "Brand \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 \U0001F1EB\U0001F1F7 cafe\u0301\u0323 "
-def swatch(n, r, g, b, note):
-    return {"id": "7F000000-0000-4000-8000-%012d" % n,
-            "color": {"lr": r, "lg": g, "lb": b, "alpha": 1, "source": "sRGB"},
-            "name": "Swatch %d" % n, "note": note, "createdAt": "2025-01-01T00:00:00Z"}
-# sRGB E63946 and 2A9D8F, stored linear.
-lin = lambda c: (c / 255 / 12.92) if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4
-palette = {"id": pid, "name": "Noted", "note": words * (10_000_000 // len(words)),
-           "swatches": [swatch(1, lin(0xE6), lin(0x39), lin(0x46), emoji * (10_000_000 // len(emoji))),
-                        swatch(2, lin(0x2A), lin(0x9D), lin(0x8F), "")],
-           "children": [], "sortIndex": 0,
-           "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
-json.dump(palette, open(path, "w"))
+write(folder, palette(pid, "Noted", [
+    swatch("e63946", "Swatch 1", id="7F000000-0000-4000-8000-000000000001",
+           note=emoji * (10_000_000 // len(emoji))),
+    swatch("2a9d8f", "Swatch 2", id="7F000000-0000-4000-8000-000000000002"),
+], note=words * (10_000_000 // len(words)), sortIndex=0))
 PY
 enable_bridge
 
-kept_answering() { # kept_answering PLACE
-  stop_pinger
-  local worst lost count
-  read -r worst lost count <"$root/pings"
-  echo "$1: worst /ping $worst ms of $count"
-  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 10 s"
-  [ "$worst" -le 5000 ] || fail "$1: the bridge took $worst ms to answer /ping"
-  start_pinger
-}
-note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)"; }
-new_window() { # -> a window of ours, at least 200 wide, not shown when note_shown ran
-  local id x y w h
-  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort)); do
-    read -r x y w h <<<"$(geometry "$id")"
-    [ "${w:-0}" -ge 200 ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
 note_of() { # note_of palette|swatch -> the stored note's length and its last characters
   python3 - "$file" "$1" <<'PY'
 import json, sys
@@ -81,7 +57,7 @@ PY
 }
 
 "$tessik" "tessik://palette/$id" >>"$root/app.log" 2>&1 &
-app=$!
+app_pid=$!
 app_pid=$app
 wait_for 120 bridge_up || { fail "the bridge did not answer"; tail -n 20 "$root/app.log"; finish "huge notes"; }
 wait_for 120 library_window || { fail "no library window"; finish "huge notes"; }
@@ -122,11 +98,10 @@ still_alive "inspector"
 # The export sheet with Tessik JSON: Tab to the Format picker, End for its
 # last entry (Plain text) and Up for the one before.
 sheet=""
-find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
 sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e
-if wait_for 10 find_sheet; then
+if wait_for 10 find_sheet export; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null
   settled_picture "$sheet" "$root/sheet-css.ppm"
   xdotool key --clearmodifiers Tab End Up
@@ -179,11 +154,11 @@ fi
 still_alive "description"
 
 stop_pinger
-kill -TERM "$app"
-gone() { ! kill -0 "$app" 2>/dev/null; }
+kill -TERM "$app_pid"
+gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 120 gone || fail "the program did not end within 120 s of a quit"
-wait "$app" 2>/dev/null
-app=""
+wait "$app_pid" 2>/dev/null
+app_pid=""
 app_pid=""
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
 finish "huge notes"

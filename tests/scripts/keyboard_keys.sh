@@ -189,8 +189,6 @@ fi
 image="$root/three bands.png"
 convert -size 100x120 xc:'#d62828' xc:'#1d4ed8' xc:'#15a34a' +append "$image" || fail "convert made no image"
 "$tessik" 'tessik://extract' >>"$root/commands.log" 2>&1
-sheet=""
-find_sheet() { sheet="$(titled 'New Palette')"; }
 wait_for 15 find_sheet || fail "the extract command opened no sheet"
 if [ -n "$sheet" ]; then
   activate "$sheet"

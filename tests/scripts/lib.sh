@@ -41,12 +41,13 @@ start_tray_host() {
     >/dev/null 2>&1 &
   tray_host_pid=$!
   # The app notices the tray selection whenever it is taken: its window is enough.
-  # The whole tree is read before it is searched: with pipefail, grep -q
-  # leaving at the first match made xwininfo die of SIGPIPE when the tree
-  # was longer than one buffer, and the wait failed although trayer was up.
-  tray_host_up() { grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)"; }
   wait_for 10 tray_host_up || fail "the tray host did not start"
 }
+# Whether a tray host's window is up. The whole tree is read before it is
+# searched: with pipefail, grep -q leaving at the first match made xwininfo
+# die of SIGPIPE when the tree was longer than one buffer, and the wait
+# failed although trayer was up.
+tray_host_up() { grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)"; }
 
 # The start of a check of a later launch, which shows only the tray icon: a
 # display and the tools named (else skipped), a scratch folder with the app's
@@ -151,6 +152,22 @@ bridge_up() { bridge GET /ping >/dev/null; }
 
 # The app has started listening for other launches.
 socket_ready() { compgen -G "$XDG_RUNTIME_DIR/app.tessik-*.socket" >/dev/null; }
+# Hands the running app a command that does nothing (a colour command whose
+# colour is no colour: any command it does not know opens the library
+# window), through a later launch, and waits until its log says it was
+# handled. The app handles what later launches hand it in the order they
+# came, so everything handed over before (a reopen, a URL command) has been
+# handled by then: the sign a check waits for before it judges that
+# something did not happen.
+# caught_up [LOG] (the app's output, $root/app.log unless told)
+caught_up_count=0
+caught_up() {
+  caught_up_count=$((caught_up_count + 1))
+  local url="tessik://color/caught-up-$caught_up_count"
+  timeout 10 "$tessik" "$url" >/dev/null 2>&1 || { fail "the app took no command from a later launch"; return 1; }
+  handled_url() { grep -qx -- ".*handling $1" "$2"; }
+  wait_for 20 handled_url "$url" "${1:-$root/app.log}" || { fail "the app did not handle $url"; return 1; }
+}
 
 # The stored value of a preference as JSON, or "absent": pref KEY reads the
 # app's preferences, pref_in FILE KEY any such file.
@@ -237,6 +254,8 @@ settled_shot() { # settled_shot WINDOW FILE
 }
 settled_picture() { # settled_picture WINDOW PPM
   local previous="$root/previous.ppm"
+  # import given no window waits for a click on one.
+  [ -n "$1" ] || { fail "settled_picture: no window"; return 1; }
   import -window "$1" -depth 8 "$previous"
   for _ in 1 2 3 4 5 6 7 8 9 10; do
     import -window "$1" -depth 8 "$2"
@@ -248,7 +267,7 @@ settled_picture() { # settled_picture WINDOW PPM
 # a key whose work keeps the screen still for a while has shown its effect
 # once this holds (wait_for it), where a settled picture alone may come first.
 picture_differs() { # picture_differs WINDOW PPM
-  import -window "$1" -depth 8 "$root/differs.ppm" 2>/dev/null && ! cmp -s "$2" "$root/differs.ppm"
+  [ -n "$1" ] && import -window "$1" -depth 8 "$root/differs.ppm" 2>/dev/null && ! cmp -s "$2" "$root/differs.ppm"
 }
 
 # The opening of a check of a library kept in a synced folder: a display
@@ -274,8 +293,15 @@ target_holds() { [ "$(swatches "$target")" = "$1" ]; }
 log_count() { grep -c -- "$1" "$root/app.log"; }
 # Whether at least N lines of the app's log hold TEXT: logged_at_least TEXT N
 logged_at_least() { [ "$(log_count "$1")" -ge "$2" ]; }
-# The app's first notice (a window titled Tessik) into `notice`; false while there is none.
-find_notice() { notice="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$notice" ]; }
+# The app's notices: its windows titled Tessik other than the library window.
+notices() {
+  local w library="" kept="$window"
+  library_window && library="$window"
+  window="$kept"
+  for w in $(named_windows "$app_pid" '^Tessik$'); do [ "$w" = "$library" ] || echo "$w"; done
+}
+# The app's first notice into `notice`; false while there is none.
+find_notice() { notice="$(notices | head -n 1)"; [ -n "$notice" ]; }
 # Starts the app under test (its output in $root/app.log) and waits until
 # its bridge answers; sets `app_pid`.
 start_app_with_bridge() {
@@ -297,12 +323,13 @@ synced_palette_gone() {
   mv "$file" "$target" && ln -s "$target" "$file"
   mv "$target" "$root/away/brand.json"
 }
-# Answers each of the app's notices (windows titled Tessik) with Return.
+# Answers each of the app's notices with Return, each gone before the next.
 close_notices() {
   local w
-  for w in $(named_windows "$app_pid" '^Tessik$'); do
+  notice_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+  for w in $(notices); do
     xdotool windowactivate --sync "$w" 2>/dev/null && xdotool key Return
-    sleep 0.3
+    wait_for 5 notice_closed "$w" || fail "a notice stayed after Return"
   done
 }
 # The number of swatches in a palette file: swatches FILE
@@ -346,6 +373,13 @@ titled() {
   done
   return 1
 }
+# How many windows the app under test shows (menus and notices too), and
+# whether it shows more than N: more_shown_than N.
+shown_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+more_shown_than() { [ "$(shown_windows)" -gt "$1" ]; }
+# Waits until the window's picture holds still: drawn after it came to the
+# front or changed size, before the check reads its place or clicks in it.
+settled() { settled_picture "$1" "$root/settled.ppm"; } # settled WINDOW
 # The tray popover of the app with pid $1: its visible window 300 wide.
 popover_of() {
   local w
@@ -430,14 +464,14 @@ PY
 scroll_pane_to_end() {
   xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
   for _ in $(seq 1 40); do xdotool click 5; done
-  sleep 0.4
+  settled_picture root "$root/pane.ppm"
 }
 # In the Formats pane: scrolled to its end and shot to PNG, then Duplicate
 # built-in… → Objective-C UIColor (the 21st built-in format) → Add. Fails
 # the check, and returns 1, when the rows' controls are not found:
 # add_uicolor_copy PNG
 add_uicolor_copy() {
-  local cx ctop cbottom
+  local cx ctop cbottom menus editor=""
   scroll_pane_to_end
   import -window "$window" "$1"
   read -r cx ctop cbottom <<<"$(row_controls "$1" | head -n 1)"
@@ -445,24 +479,39 @@ add_uicolor_copy() {
     fail "found no buttons at the rows' trailing edge"
     return 1
   fi
+  menus="$(unframed)"
   xdotool mousemove $((wx + cx)) $((wy + (ctop + cbottom) / 2)) click 1
-  sleep 0.5
+  wait_for 5 more_unframed_than "$menus" || { fail "Duplicate built-in… opened no menu"; return 1; }
   for _ in $(seq 1 21); do xdotool key Down; done
   xdotool key Return
-  sleep 0.8
+  find_editor() { editor="$(named_window '^(New|Edit) Format$')"; [ -n "$editor" ]; }
+  wait_for 10 find_editor || { fail "the duplicated format opened no editor"; return 1; }
+  xdotool windowactivate --sync "$editor" 2>/dev/null
   xdotool key Return # "Add" in the editor
 }
 
 # The library window and what it shows, for checks that keep the program's
-# pid in `app`, a scratch `root` and numpy's Python in `py`.
+# pid in `app_pid`, a scratch `root` and numpy's Python in `py`.
 window=""
-library_window() { # -> window: the app's shown window titled Tessik, 600 or more wide
+# The app's shown library window into `window`; false while there is none.
+# It is titled after its page (Tessik, or Scale or Design System) and is
+# 600 or more wide, where the app's notices, also titled Tessik, and its
+# popover are narrower.
+library_window() {
+  window="$(library_windows | head -n 1)"
+  [ -n "$window" ]
+}
+# Every such window shown, one id a line.
+library_windows() {
   local id w
-  for id in $(xdotool search --onlyvisible --pid "$app" --name '^Tessik$' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+      Tessik | Scale | "Design System") ;;
+      *) continue ;;
+    esac
     w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
-    [ "${w:-0}" -ge 600 ] && { window="$id"; return 0; }
+    [ "${w:-0}" -ge 600 ] && echo "$id"
   done
-  return 1
 }
 fills_screen() { # the window's frame spans the display's width
   local x y w h left right
@@ -470,7 +519,7 @@ fills_screen() { # the window's frame spans the display's width
   read -r left right _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
   [ -n "$right" ] && [ $((w + left + right)) -eq "$(xdotool getdisplaygeometry | cut -d' ' -f1)" ]
 }
-alive() { kill -0 "$app" 2>/dev/null; }
+alive() { kill -0 "$app_pid" 2>/dev/null; }
 still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
 palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
 fx=""; fy=""
@@ -480,8 +529,23 @@ find_colour() { # find_colour HEX [screen_colour.py options] -> fx fy
   at="$("$py" "$scripts_dir/screen_colour.py" "$root/screen.png" "$@")" || return 1
   read -r fx fy <<<"$at"
 }
+# The colour at the same place in two looks in a row: after a page change the
+# new page has been laid out and drawn, not only put in front.
+found_twice() { # found_twice HEX [screen_colour.py options] -> fx fy
+  find_colour "$@" || return 1
+  local x="$fx" y="$fy"
+  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
+}
 named_window() { # named_window PATTERN -> the app's visible window so named
-  xdotool search --all --onlyvisible --pid "$app" --name "$1" 2>/dev/null | head -n 1
+  xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n 1
+}
+# The app's shown sheet into `sheet`: the extract sheet (titled New Palette)
+# or, with "export", the export sheet (titled Export and what it exports);
+# false while there is none. find_sheet [export]
+sheet=""
+find_sheet() {
+  if [ "${1:-}" = export ]; then sheet="$(named_window '^Export ')"; else sheet="$(titled 'New Palette')"; fi
+  [ -n "$sheet" ]
 }
 # The app's shown windows the window manager does not frame: menus, tooltips.
 unframed_windows() {
@@ -564,7 +628,8 @@ trusting() {
 
 # Pings the bridge (TESSIK_BRIDGE_PORT) every 100 ms until stop_pinger;
 # writes to $root/pings the worst answer time in ms, the number of pings
-# that found no answer within 10 s, and the count. Sets `pinger`.
+# that found no answer within 30 s (far past a busy machine's worst, far
+# short of a stall of minutes), and the count. Sets `pinger`.
 start_pinger() {
   rm -f "$root/stop-pinging" "$root/pings"
   python3 - "$TESSIK_BRIDGE_PORT" "$root/stop-pinging" "$root/pings" <<'PY' &
@@ -574,7 +639,7 @@ worst, lost, count = 0.0, 0, 0
 while not os.path.exists(stop):
     start = time.monotonic()
     try:
-        c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         c.request("GET", "/ping")
         ok = c.getresponse().status == 200
         c.close()
@@ -595,4 +660,30 @@ stop_pinger() {
   touch "$root/stop-pinging"
   wait "$pinger" 2>/dev/null
   pinger=""
+}
+# Whether the pings since start_pinger all found an answer without a stall;
+# prints the worst answer and starts the pinger afresh for the next place. A
+# name or note laid out whole froze the program for minutes while an idle
+# machine answers within a second everywhere: only a stall over
+# $stall_ms (5 s unless set) fails, which leaves room for every core busy.
+kept_answering() { # kept_answering PLACE
+  stop_pinger
+  local worst lost count
+  read -r worst lost count <"$root/pings"
+  echo "$1: worst /ping $worst ms of $count"
+  [ "$lost" -eq 0 ] || fail "$1: $lost of $count pings found no answer within 30 s"
+  [ "$worst" -le "${stall_ms:-5000}" ] || fail "$1: the bridge took $worst ms to answer /ping"
+  start_pinger
+}
+# Alerts carry no title of their own: new_window finds a window of the app
+# that was not shown when note_shown ran, at least 150 wide (an alert that
+# quotes a long name shortened is narrow).
+note_shown() { shown_before="$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort)"; }
+new_window() { # -> the window id
+  local id x y w h
+  for id in $(comm -13 <(echo "$shown_before") <(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort)); do
+    read -r x y w h <<<"$(geometry "$id")"
+    [ "${w:-0}" -ge 150 ] && { echo "$id"; return 0; }
+  done
+  return 1
 }

@@ -38,18 +38,6 @@ shown() { titled "$1" >/dev/null; }
 gone() { ! titled "$1" >/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_has() { clipboard | grep -qi -- "$1"; }
-fx=""; fy=""
-find_colour() { # find_colour HEX [--top] -> fx fy
-  import -window root "$root/screen.png" 2>/dev/null || return 1
-  local at
-  at="$("$py" "$here/screen_colour.py" "$root/screen.png" "$@")" || return 1
-  read -r fx fy <<<"$at"
-}
-found_twice() {
-  find_colour "$@" || return 1
-  local x="$fx" y="$fy"
-  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
-}
 command_url() { timeout 10 "$tessik" "$1" >>"$root/app.log" 2>&1 || fail "forwarding $1 failed"; }
 shot() { import -window root "$artifacts/library-after-extract-$1.png" 2>/dev/null; }
 

@@ -11,7 +11,6 @@ tessik="${1:?usage: library_window.sh <path of tessik>}"
 begin_window_check xdotool xprop
 
 window=""
-find_window() { window="$(xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
 iconic() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
 normal() { xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'Normal'; }
 minimise() {
@@ -22,7 +21,7 @@ minimise() {
 # The first run opens the library window.
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
-wait_for 15 find_window || { fail "the first run showed no library window"; cat "$root/app.log"; exit 1; }
+wait_for 15 library_window || { fail "the first run showed no library window"; cat "$root/app.log"; exit 1; }
 wait_for 5 normal || fail "the library window is not in the normal state"
 # A shown window asks to be activated once it is mapped; minimised before
 # that request lands, the window manager would restore it.

@@ -23,10 +23,10 @@ begin_window_check xdotool xclip xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 before_cleanup() {
   declare -F end_source >/dev/null && end_source
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 mkdir -p "$TESSIK_DATA_DIR/palettes"
@@ -56,28 +56,16 @@ PY
 
 # --- what the program shows and stores
 
-window=""
-library_window() {
-  local id w
-  for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-    w="$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')"
-    [ "${w:-0}" -ge 700 ] && { window="$id"; return 0; }
-  done
-  return 1
-}
-visible_windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-windows_back_to() { [ "$(visible_windows)" -le "$1" ]; }
+windows_back_to() { [ "$(shown_windows)" -le "$1" ]; }
 # An import that left WHAT out shows an alert over the window (shot as SHOT)
 # and notes LINE in the log; Return dismisses the alert:
 # told_what_was_left_out SHOT LINE WHAT
 told_what_was_left_out() {
   local id
-  if wait_for 10 more_windows_than "$before"; then
-    sleep 0.5 # the alert's first paint, for the screenshot only
+  if wait_for 10 more_shown_than "$before"; then
     shot "$1"
     grep -q "$2" "$root/app.log" || fail "the import did not note $3 it left out"
-    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
       [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Return && break
     done
     wait_for 5 windows_back_to "$before" || fail "the alert about $3 left out stayed open"
@@ -96,7 +84,6 @@ open_menus() {
 menus_more_than() { [ "$(open_menus)" -gt "$1" ]; }
 menus_closed() { [ "$(open_menus)" -eq 0 ]; }
 title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
-alive() { kill -0 "$app" 2>/dev/null; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 # xclip stays behind to serve the clipboard: keep it off the check's output,
 # which ctest reads until every writer is gone.
@@ -118,28 +105,14 @@ PY
 }
 count_is() { [ "$(count "$1")" -eq "$2" ]; }
 
-fx=""; fy=""
-find_colour() { # find_colour HEX [--top] -> fx fy, the patch's centre on screen
-  import -window root "$root/screen.png" 2>/dev/null || return 1
-  local at
-  at="$("$py" "$here/screen_colour.py" "$root/screen.png" "$@")" || return 1
-  read -r fx fy <<<"$at"
-}
 locate() { wait_for 20 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
-# The colour at the same place in two looks in a row: after a page change the
-# new page has been laid out and drawn, not only put in front.
-found_twice() {
-  find_colour "$@" || return 1
-  local x="$fx" y="$fy"
-  find_colour "$@" && [ "$fx" = "$x" ] && [ "$fy" = "$y" ]
-}
 locate_settled() { wait_for 20 found_twice "$@" || { fail "no $1 tile settled on screen"; return 1; }; }
-shot() { import -window root "$artifacts/library-use-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/library-use-$1.png"; }
 
 start_app() { # start_app grid|list
   seed "$1"
   "$tessik" "tessik://palette/$brand" >>"$root/app.log" 2>&1 &
-  app=$!
+  app_pid=$!
   wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool windowsize --sync "$window" 1100 680 windowmove --sync "$window" 40 40 2>/dev/null
@@ -147,15 +120,14 @@ start_app() { # start_app grid|list
   wait_for 60 find_colour E63946 || { fail "the palette page shows no Crimson tile"; shot start-failed; exit 1; }
 }
 stop_app() {
-  kill -TERM "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
-  app=""
+  kill -TERM "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
 }
 show_brand() {
   timeout 10 "$tessik" "tessik://palette/$brand" >>"$root/app.log" 2>&1
   wait_for 10 title_is Tessik && wait_for 20 find_colour 2A9D8F
 }
-still_alive() { alive || { fail "the program died: $1"; tail -n 40 "$root/app.log"; exit 1; }; }
 
 # LIBRARY_USE_PARTS (e.g. "grid list picks seeds") runs only those parts.
 part() { [ -z "${LIBRARY_USE_PARTS:-}" ] || [[ " $LIBRARY_USE_PARTS " == *" $1 "* ]]; }
@@ -389,17 +361,17 @@ field_is "$brand" 'p["swatches"][-1]["color"]["lr"] > 0.9' True || fail "sidebar
 menu_choose "$brand_row_x" "$brand_row_y" 2
 wait_for 10 field_is "$brand" 'len(p["children"])' 2 || fail "sidebar: New sub-palette left $(palette_field "$brand" 'len(p["children"])') sub-palettes"
 # Export opens the export sheet, a window of its own.
-before="$(visible_windows)"
+before="$(shown_windows)"
 menu_choose "$brand_row_x" "$brand_row_y" 4
-wait_for 5 more_windows_than "$before" || fail "sidebar: Export… opened no sheet"
+wait_for 5 more_shown_than "$before" || fail "sidebar: Export… opened no sheet"
 shot sidebar-export
-for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
   [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break
 done
 wait_for 5 windows_back_to "$before" # (a placeholder sheet may stay; it blocks nothing)
 xdotool windowactivate --sync "$window" 2>/dev/null
 # Show in Color Dock shows the dock with the palette.
-dock_shown() { xdotool search --onlyvisible --pid "$app" --name '^Color Dock$' >/dev/null 2>&1; }
+dock_shown() { xdotool search --onlyvisible --pid "$app_pid" --name '^Color Dock$' >/dev/null 2>&1; }
 menu_choose "$brand_row_x" "$brand_row_y" 5
 wait_for 10 dock_shown || fail "sidebar: Show in Color Dock showed no dock"
 wait_for 10 eval '[ "$(pref dockPaletteIDs)" != absent ]' || fail "sidebar: the dock's palettes were not stored"
@@ -413,9 +385,9 @@ xdotool key Return
 wait_for 10 field_is "$brand" 'p["name"]' Renamed || fail "sidebar: Rename stored '$(palette_field "$brand" 'p["name"]')'"
 shot sidebar-renamed
 # Delete asks first; its default button deletes.
-before="$(visible_windows)"
+before="$(shown_windows)"
 menu_choose "$brand_row_x" "$brand_row_y" 6
-wait_for 5 more_windows_than "$before" || fail "sidebar: Delete… asked nothing"
+wait_for 5 more_shown_than "$before" || fail "sidebar: Delete… asked nothing"
 shot sidebar-delete-question
 xdotool key Return
 palette_gone() { [ ! -e "$TESSIK_DATA_DIR/palettes/$brand.json" ]; }
@@ -521,16 +493,17 @@ done
 # whole as a new palette: names, note, sub-palette and exact colours, new ids.
 "$py" - "$root/Dropped Blue.json" <<'PY'
 import json, sys
-def swatch(i, name, lr, lg, lb):
-    return {"id": "5D000000-0000-4000-8000-%012d" % i, "name": name, "note": "step %s" % name,
-            "createdAt": "2025-03-01T10:00:00Z", "color": {"lr": lr, "lg": lg, "lb": lb, "alpha": 1, "source": "sRGB"}}
-child = {"id": "5C000000-0000-4000-8000-000000000002", "name": "Accents", "note": "", "children": [],
-         "createdAt": "2025-03-01T10:00:00Z", "updatedAt": "2025-03-01T10:00:00Z",
-         "swatches": [swatch(99, "Vivid", 0.0123456789012345, 0.2, 0.9)]}
-top = {"id": "5C000000-0000-4000-8000-000000000001", "name": "Dropped Blue", "note": "Brand blue",
-       "createdAt": "2025-03-01T10:00:00Z", "updatedAt": "2025-03-01T10:00:00Z", "children": [child],
-       "swatches": [swatch(i, str(n), 0.01 * i, 0.02 * i, 0.05 + 0.08 * i)
-                    for i, n in enumerate([50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 950])]}
+from palettes import linear, palette, swatch
+when = "2025-03-01T10:00:00Z"
+def step(i, name, lr, lg, lb):
+    return swatch(linear(lr, lg, lb), name, id="5D000000-0000-4000-8000-%012d" % i, note="step %s" % name,
+                  createdAt=when)
+child = palette("5C000000-0000-4000-8000-000000000002", "Accents", [step(99, "Vivid", 0.0123456789012345, 0.2, 0.9)],
+                createdAt=when, updatedAt=when)
+top = palette("5C000000-0000-4000-8000-000000000001", "Dropped Blue",
+              [step(i, str(n), 0.01 * i, 0.02 * i, 0.05 + 0.08 * i)
+               for i, n in enumerate([50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 950])],
+              [child], note="Brand blue", createdAt=when, updatedAt=when)
 json.dump(top, open(sys.argv[1], "w"), indent=2, sort_keys=True)
 PY
 dropped_back() {
@@ -562,7 +535,7 @@ show_brand
 printf '{"color": {"mint": {"value": "#3EB489"}, "text": {"value": "{color.mint.value}"}, "gone": {"value": "{color.green}"}}}\n' \
   >"$root/partial.json"
 palettes="$(count palettes)"
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/partial.json"
 [ "$answer" = copy ] || fail "a token file dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a token file with an unresolved reference was not imported"
@@ -586,7 +559,7 @@ sys.exit(1)
 PY
 }
 palettes="$(count palettes)"
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to $((fx + 250)) $((fy + 300)) --files "$root/modes.json"
 [ "$answer" = copy ] || fail "a variables file with modes dropped on empty grid space answered '$answer'"
 wait_for 10 count_is palettes $((palettes + 1)) || fail "a variables file with modes was not imported"
@@ -596,12 +569,12 @@ told_what_was_left_out import-modes-left-out \
 still_alive "variables file with modes dropped"
 show_brand
 # A PNG on a tile opens the extraction sheet.
-before="$(visible_windows)"
+before="$(shown_windows)"
 locate E63946 && drag_to "$fx" "$fy" --files "$root/photo.png"
 [ "$answer" = copy ] || fail "a PNG dropped on a tile answered '$answer'"
-wait_for 10 more_windows_than "$before" || fail "a PNG dropped on a tile opened no sheet"
+wait_for 10 more_shown_than "$before" || fail "a PNG dropped on a tile opened no sheet"
 shot drop-png
-for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
   [ "$id" != "$window" ] && xdotool windowactivate --sync "$id" 2>/dev/null && xdotool key Escape && break
 done
 wait_for 5 windows_back_to "$before" # (a placeholder sheet may stay; it blocks nothing)

@@ -20,11 +20,11 @@ begin_window_check xdotool xclip xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 clip_pid=""
 before_cleanup() {
   [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
 tokens="7A000000-0000-4000-8000-000000000001"
@@ -35,25 +35,17 @@ seed() { # seed light|dark
   mkdir -p "$TESSIK_DATA_DIR/palettes"
   "$py" - "$TESSIK_DATA_DIR" "$tokens" "$prefs" "$1" "$root/$long.json" "$long" <<'PY'
 import json, sys
+from palettes import palette, swatch, write
 data, tokens, prefs, appearance, exported, long = sys.argv[1:7]
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
-def swatch(n, hexa, name):
-    return {"id": "7B000000-0000-4000-8000-%012d" % n, "color": colour(hexa), "name": name, "note": "",
-            "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, swatches):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [],
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
-json.dump(palette(tokens, "Tokens", [swatch(1, "1D4ED8", "color.link"),
-                                     swatch(2, "7C3AED", "color.secondary-emphasis"),
-                                     swatch(3, "0F766E", "color.background-subtle-hover"),
-                                     swatch(4, "B45309", "color.text")]),
-          open(f"{data}/palettes/{tokens}.json", "w"))
+def named(n, hexa, name):
+    return swatch(hexa, name, id="7B000000-0000-4000-8000-%012d" % n)
+write(f"{data}/palettes", palette(tokens, "Tokens", [named(1, "1D4ED8", "color.link"),
+                                                    named(2, "7C3AED", "color.secondary-emphasis"),
+                                                    named(3, "0F766E", "color.background-subtle-hover"),
+                                                    named(4, "B45309", "color.text")]))
 # The long palette as its own Tessik JSON export: what the user imports twice.
 json.dump(palette("7C000000-0000-4000-8000-000000000001", long,
-                  [swatch(11, "1E4FD9", "Link blue on white, hovered"), swatch(12, "E11D48", "Rose")]),
+                  [named(11, "1E4FD9", "Link blue on white, hovered"), named(12, "E11D48", "Rose")]),
           open(exported, "w"))
 json.dump([{"id": "custom-00000001", "name": "Kotlin Compose color with alpha for the design system, with the token's name as a comment",
             "template": "Color(0x{HEX})", "isBuiltIn": False, "group": "Custom"}],
@@ -64,7 +56,7 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
 PY
 }
 
-shot() { import -window root "$artifacts/long-names-$look-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/long-names-$look-$1.png"; }
 stored_names() { # the palettes' names, sorted, one a line
   "$py" -c 'import glob, json, sys
 print("\n".join(sorted(json.load(open(p))["name"] for p in glob.glob(sys.argv[1] + "/palettes/*.json"))))' "$TESSIK_DATA_DIR"
@@ -76,7 +68,7 @@ run_look() { # run_look light|dark
   look="$1"
   seed "$look"
   "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1 &
-  app=$!
+  app_pid=$!
   wait_for 20 library_window || { fail "$look: no library window"; cat "$root/app.log"; exit 1; }
   # A first window fills the screen once the window manager has told its
   # frame's size; a resize before that would be undone by that placing.
@@ -95,7 +87,6 @@ run_look() { # run_look light|dark
   [ "$(stored_names)" = "$(printf '%s\n%s\n%s' "$long" "$long 2" Tokens)" ] ||
     fail "$look: the two imports are not named apart: $(stored_names | tr '\n' '|')"
   still_alive "$look: imports"
-  sleep 0.3 # the sidebar's rows drawn after the route moved to the new palette
   shot sidebar
 
   # The sidebar's lines of text: Library, Recent picks, Palettes, Tokens,
@@ -123,7 +114,6 @@ run_look() { # run_look light|dark
       sleep 0.2
       xdotool mousemove $((x + 72)) "$at" # a move over the row starts the tooltip's wait
       wait_for 5 more_unframed_than "$shown" || fail "$look: hovering the $which long row showed no tooltip"
-      sleep 0.3 # the tooltip drawn
       shot "sidebar-hover-$which"
     done
   fi
@@ -131,20 +121,19 @@ run_look() { # run_look light|dark
 
   # The export sheet of the copy (the page shown after the import).
   local sheet=""
-  find_sheet() { sheet="$(named_window '^Export ')"; [ -n "$sheet" ]; }
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers ctrl+shift+e
-  if wait_for 5 find_sheet; then
-    sleep 0.3
-    import -window "$sheet" "$artifacts/long-names-$look-export.png" 2>/dev/null
+  if wait_for 5 find_sheet export; then
+    settled_shot "$sheet" "$artifacts/long-names-$look-export.png"
     # "Colors as" on the long custom format: Tab to its picker (Format
     # first), End for the last format.
     xdotool windowactivate --sync "$sheet" 2>/dev/null
+    settled_picture "$sheet" "$root/export.ppm"
     xdotool key Tab Tab End
-    sleep 0.3
-    import -window "$sheet" "$artifacts/long-names-$look-export-long-format.png" 2>/dev/null
+    wait_for 5 picture_differs "$sheet" "$root/export.ppm" || fail "$look: End showed no other format"
+    settled_shot "$sheet" "$artifacts/long-names-$look-export-long-format.png"
     xdotool key Escape
-    sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
+    sheet_gone() { ! find_sheet export; }
     wait_for 5 sheet_gone || fail "$look: Escape left the export sheet open"
   else
     fail "$look: Ctrl+Shift+E opened no export sheet"
@@ -156,15 +145,10 @@ run_look() { # run_look light|dark
   timeout 10 "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1
   xdotool windowsize --sync "$window" 1000 720 2>/dev/null
   # The tile where it stays: the page lays itself out again as the inspector comes.
-  settled_colour() {
-    find_colour "$@" || return 1
-    local sx="$fx" sy="$fy"
-    sleep 0.3
-    find_colour "$@" && [ "$fx" = "$sx" ] && [ "$fy" = "$sy" ]
-  }
-  if wait_for 20 settled_colour 1D4ED8; then
+  if wait_for 20 found_twice 1D4ED8; then
+    settled_picture root "$root/tokens.ppm"
     xdotool mousemove "$fx" "$fy" click 1
-    sleep 0.8
+    wait_for 10 picture_differs root "$root/tokens.ppm" || fail "$look: choosing color.link changed nothing"
     shot nearest
   else
     fail "$look: the token page did not come back"
@@ -178,35 +162,24 @@ run_look() { # run_look light|dark
   [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null
   printf '%s\n' "$uri" | xclip -quiet -selection clipboard -t text/uri-list -i -loops 0 >/dev/null 2>&1 &
   clip_pid=$!
-  local extract=""
-  # The window titled exactly so (a search by name also matches its transient parent).
-  find_extract() {
-    local id
-    extract=""
-    for id in $(xdotool search --onlyvisible --pid "$app" --name '^New Palette$' 2>/dev/null); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "New Palette" ] && extract="$id"
-    done
-    [ -n "$extract" ]
-  }
   local attempt
   for attempt in 1 2 3; do
     xdotool windowactivate --sync "$window" 2>/dev/null
     xdotool key --clearmodifiers ctrl+v
-    wait_for 5 find_extract && break
+    wait_for 5 find_sheet && break
   done
-  if [ -n "$extract" ]; then
-    sleep 1.5 # the picture decoded and shown with its name
+  if [ -n "$sheet" ]; then
     shot extract
-    xdotool windowactivate --sync "$extract" 2>/dev/null
+    xdotool windowactivate --sync "$sheet" 2>/dev/null
     xdotool key Escape
   else
     fail "$look: pasting a long-named image opened no extraction sheet"
   fi
   still_alive "$look: extraction sheet"
 
-  kill -TERM "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
-  app=""
+  kill -TERM "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
 }
 
 run_look light

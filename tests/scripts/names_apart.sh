@@ -22,32 +22,25 @@ begin_window_check xdotool xclip xprop xwininfo import convert identify python3
 require_numpy_python
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 before_cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { import -window root "$artifacts/names-apart-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/names-apart-$1.png"; }
 twelve="7D000000-0000-4000-8000-000000000012"
 css="$root/brand colours.css"
 read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"
 
 "$py" - "$TESSIK_DATA_DIR" "$prefs" "$twelve" "$css" <<'PY'
 import json, os, sys
+from palettes import palette, swatch, write
 data, prefs, twelve, css = sys.argv[1:5]
 os.makedirs(f"{data}/palettes", exist_ok=True)
-def colour(hexa):
-    lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
-    r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
 for n, hexa in ((12, "B4235A"), (13, "23B45A")):
     pid = twelve[:-2] + str(n)
-    json.dump({"id": pid, "name": f"Palette {n} with a long name for the spring catalogue", "note": "",
-               "swatches": [{"id": pid[:-4] + "00%d" % n, "color": colour(hexa), "name": "", "note": "",
-                             "createdAt": "2025-01-01T00:00:00Z"}],
-               "children": [], "sortIndex": n - 12,
-               "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"},
-              open(f"{data}/palettes/{pid}.json", "w"))
+    write(f"{data}/palettes", palette(pid, f"Palette {n} with a long name for the spring catalogue",
+                                      [swatch(hexa, id=pid[:-4] + "00%d" % n)], sortIndex=n - 12))
 json.dump([{"id": "custom-%08d" % n, "name": "Custom format %02d for the design system" % n,
             "template": "cf%02d:#{HEX}" % n, "isBuiltIn": False, "group": "Custom"} for n in range(1, 51)],
           open(f"{data}/formats.json", "w"))
@@ -76,12 +69,11 @@ hover_shows_tip() { # hover_shows_tip X Y NAME: a tooltip comes, saved as a scre
   sleep 0.2
   xdotool mousemove $(($1 + 2)) "$2" # a move over it starts the tooltip's wait
   wait_for 5 more_unframed_than "$shown" || { fail "hovering $3 showed no tooltip"; return 1; }
-  sleep 0.3 # the tooltip drawn
   shot "hover-$3"
 }
 
 "$tessik" "tessik://palette/$twelve" >>"$root/app.log" 2>&1 &
-app=$!
+app_pid=$!
 wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 wait_for 20 fills_screen || fail "the first window never filled the screen"
 xdotool windowactivate --sync "$window" 2>/dev/null
@@ -93,8 +85,7 @@ read -r x y w h <<<"$(geometry "$window")"
 import_file "$css"
 wait_for 30 find_colour 06B6D4 || fail "the imported stylesheet's page shows no --color-cyan-500 tile"
 still_alive "import"
-sleep 0.3 # the sidebar's rows drawn after the route moved to the new palette
-shot window
+shot window # the sidebar's rows drawn after the route moved to the new palette
 
 # The sidebar's lines: Library, Recent picks, Palettes, Palette 12, Palette 13, …
 import -window root "$root/screen.png" 2>/dev/null
@@ -117,8 +108,7 @@ fi
 xdotool windowsize --sync "$window" 1230 720 2>/dev/null
 grid_shown() { find_colour 06B6D4 --box && read -r x0 y0 x1 y1 <<<"$fx $fy" && [ $((x1 - x0)) -ge 40 ] && [ $((y1 - y0)) -ge 40 ]; }
 wait_for 20 grid_shown || fail "the imported stylesheet's page shows no grid at 1230 wide"
-sleep 0.3 # laid out at its width
-shot grid
+shot grid # laid out at its width
 boxes=()
 tile=()
 for hex in 06B6D4 0891B2 F47262 8B5CF6 84CC16; do
@@ -149,15 +139,15 @@ if [ "${#tile[@]}" -eq 2 ]; then
     before="$(unframed_windows | sort)"
     xdotool key Down Down Right
     if wait_for 5 newest; then
-      sleep 0.3 # its first frame
       shot copy-as
       read -r sx sy sw sh <<<"$(geometry "$menu")"
       echo "context menu ${mw}x$mh at $mx,$my; Copy as ${sw}x$sh at $sx,$sy"
       [ "$sh" -le $((screen_height / 2 + 24)) ] || fail "Copy as is $sh high on a screen $screen_height high"
       [ "$sy" -lt $((my + mh)) ] && [ $((sy + sh)) -gt "$my" ] || fail "Copy as opened away from its menu"
       [ "$sx" -ge $((mx + mw - 8)) ] || [ $((sx + sw)) -le $((mx + 8)) ] || fail "Copy as covers its menu"
+      settled_picture "$menu" "$root/menu.ppm"
       xdotool key End
-      sleep 0.3
+      wait_for 5 picture_differs "$menu" "$root/menu.ppm" || fail "End did not move in Copy as"
       shot copy-as-end
       set_clipboard "nothing copied yet" || fail "the clipboard could not be set"
       xdotool key Return
@@ -173,8 +163,8 @@ if [ "${#tile[@]}" -eq 2 ]; then
 fi
 still_alive "Copy as"
 
-kill -TERM "$app" 2>/dev/null
-wait "$app" 2>/dev/null
-app=""
+kill -TERM "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=""
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
 finish "names apart"

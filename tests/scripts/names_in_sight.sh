@@ -20,35 +20,29 @@ require_numpy_python
 grep -qi "wenquanyi\|noto.*cjk" <<<"$(fc-list)" || skip "no Chinese font" # read whole: grep -q leaving early would fail the pipe
 mkdir -p "$artifacts"
 
-app=""
+app_pid=""
 before_cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { import -window root "$artifacts/names-in-sight-$1.png" 2>/dev/null; }
+shot() { settled_shot root "$artifacts/names-in-sight-$1.png"; }
 second="7D100000-0000-4000-8000-000000000002"
 emoji="7D100000-0000-4000-8000-000000000009"
 
 "$py" - "$TESSIK_DATA_DIR" "$prefs" "$second" "$emoji" <<'PY'
 import json, os, sys
+from palettes import linear, palette, swatch, write
 data, prefs, second, emoji = sys.argv[1:5]
 os.makedirs(f"{data}/palettes", exist_ok=True)
-def swatch(n, value, name=""):
-    return {"id": "7D200000-0000-4000-8000-%012d" % n,
-            "color": {"lr": value, "lg": 0.3, "lb": 0.1, "alpha": 1, "source": "sRGB"},
-            "name": name, "note": "", "createdAt": "2025-01-01T00:00:00Z"}
-def palette(pid, name, index, swatches):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": [], "sortIndex": index,
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+def shade(n, value, name=""):
+    return swatch(linear(value, 0.3, 0.1), name, id="7D200000-0000-4000-8000-%012d" % n)
 stem = "设计系统颜色调色板第"
 for n, (mark, value) in enumerate((("二", 0.2), ("三", 0.5))):
-    pid = second[:-1] + str(n + 2)
-    json.dump(palette(pid, stem + mark + "版", n, [swatch(n + 1, value)]), open(f"{data}/palettes/{pid}.json", "w"))
+    write(f"{data}/palettes", palette(second[:-1] + str(n + 2), stem + mark + "版", [shade(n + 1, value)], sortIndex=n))
 family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D"
-json.dump(palette(emoji, "Families", 2,
-                  [swatch(10, 0.8, "Rose café " + family + "\U0001F466 accent"),
-                   swatch(11, 0.9, "Rose café " + family + "\U0001F467 accent")]),
-          open(f"{data}/palettes/{emoji}.json", "w"))
+write(f"{data}/palettes", palette(emoji, "Families", [shade(10, 0.8, "Rose café " + family + "\U0001F466 accent"),
+                                                     shade(11, 0.9, "Rose café " + family + "\U0001F467 accent")],
+                                  sortIndex=2))
 json.dump([{"id": "custom-%08d" % n, "name": "Team format %02d for the print shop with a descriptive name" % n,
             "template": "t%02d:#{HEX}" % n, "isBuiltIn": False, "group": "Custom"} for n in range(5, 55, 5)],
           open(f"{data}/formats.json", "w"))
@@ -61,13 +55,15 @@ PY
 differ() { "$py" "$scripts_dir/all_differ.py" "$root/screen.png" "$@"; }
 
 "$tessik" "tessik://palette/$second" >>"$root/app.log" 2>&1 &
-app=$!
-app_pid=$app
+app_pid=$!
 wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 wait_for 20 fills_screen || fail "the first window never filled the screen"
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool windowsize --sync "$window" 560 720 windowmove --sync "$window" 40 40 2>/dev/null
-sleep 1 # laid out and drawn at its narrowest
+# Laid out and drawn at its narrowest.
+narrowest() { local w; read -r _ _ w _ <<<"$(geometry "$window")"; [ "$w" -eq 640 ]; }
+wait_for 10 narrowest || fail "the window did not stop at its narrowest"
+settled "$window"
 read -r x y w h <<<"$(geometry "$window")"
 shot cjk-sidebar
 
@@ -90,7 +86,7 @@ timeout 10 "$tessik" "tessik://palette/$emoji" >>"$root/app.log" 2>&1
 xdotool windowsize --sync "$window" 1230 720 2>/dev/null
 grid_tile() { find_colour "$1" --box && read -r x0 y0 x1 y1 <<<"$fx $fy" && [ $((x1 - x0)) -ge 40 ]; }
 wait_for 20 grid_tile E79559 || fail "the families' page shows no grid at 1230 wide"
-sleep 0.5 # laid out at its width, the inspector beside it
+settled "$window" # laid out at its width, the inspector beside it
 boxes=()
 for hex in E79559 F39559; do
   if grid_tile "$hex"; then
@@ -113,15 +109,14 @@ find_settings() { settings="$(titled Settings)"; }
 timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "tessik://settings/formats failed"
 if wait_for 10 find_settings; then
   xdotool windowactivate --sync "$settings" 2>/dev/null
-  sleep 0.5
+  settled "$settings"
   xdotool windowsize --sync "$settings" 760 760 2>/dev/null
-  sleep 0.3
+  settled "$settings"
   read -r wx wy ww wh <<<"$(geometry "$settings")"
   # Scrolled from the pane's leading margin, where no picker takes the wheel.
   xdotool mousemove $((wx + 228)) $((wy + wh / 2))
   for _ in $(seq 1 40); do xdotool click 5; done
-  sleep 0.4
-  import -window "$settings" "$artifacts/names-in-sight-formats.png" 2>/dev/null
+  settled_shot "$settings" "$artifacts/names-in-sight-formats.png"
   # The custom formats' names: ten lines of text at the pane's leading side.
   cp "$artifacts/names-in-sight-formats.png" "$root/screen.png"
   rows="$("$py" "$scripts_dir/text_bands.py" "$root/screen.png" 40 200 0 "$wh")"
@@ -131,7 +126,7 @@ else
 fi
 still_alive "settings"
 
-kill -TERM "$app" 2>/dev/null
-wait "$app" 2>/dev/null
-app=""
+kill -TERM "$app_pid" 2>/dev/null
+wait "$app_pid" 2>/dev/null
+app_pid=""
 finish "names in sight"

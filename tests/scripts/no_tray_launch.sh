@@ -12,10 +12,9 @@ artifacts="${2:?usage: no_tray_launch.sh <path of tessik> <artifact folder>}"
 begin_window_check xdotool xwininfo xprop import python3
 mkdir -p "$artifacts"
 # A tray host left by another check would dock the icon.
-grep -qi trayer <<<"$(xwininfo -root -tree 2>/dev/null)" && skip "a tray host is running"
+tray_host_up && skip "a tray host is running"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
-library_window() { window="$(named_windows "$app_pid" '^Tessik$' | head -n 1)"; [ -n "$window" ]; }
 # Mapped, in the normal state and drawn: more than one colour in its frame.
 on_screen() {
   library_window || return 1

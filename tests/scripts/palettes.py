@@ -43,14 +43,33 @@ def colour(hexa):
     """The stored form of an sRGB "rrggbb": linear components."""
     lin = lambda v: (v / 12.92) if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
     r, g, b = (int(hexa[i:i + 2], 16) / 255 for i in (0, 2, 4))
-    return {"lr": lin(r), "lg": lin(g), "lb": lin(b), "alpha": 1, "source": "sRGB"}
+    return linear(lin(r), lin(g), lin(b))
 
 
-def swatch(hexa, name=""):
-    return {"id": str(uuid.uuid4()).upper(), "color": colour(hexa), "name": name, "note": "",
-            "createdAt": "2025-01-01T00:00:00Z"}
+def linear(lr, lg, lb):
+    """The stored form of a colour given by its linear components."""
+    return {"lr": lr, "lg": lg, "lb": lb, "alpha": 1, "source": "sRGB"}
 
 
-def palette(pid, name, swatches, children=()):
-    return {"id": pid, "name": name, "note": "", "swatches": swatches, "children": list(children),
-            "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}
+def swatch(hexa, name="", **fields):
+    """A swatch of an sRGB "rrggbb", or of a stored colour (from `colour` or
+    `linear`); `fields` replace its other fields (id, note, createdAt)."""
+    return dict({"id": str(uuid.uuid4()).upper(), "color": colour(hexa) if isinstance(hexa, str) else hexa,
+                 "name": name, "note": "", "createdAt": "2025-01-01T00:00:00Z"}, **fields)
+
+
+def palette(pid, name, swatches, children=(), **fields):
+    """A palette; `fields` replace its other fields (note, createdAt, updatedAt)."""
+    return dict({"id": pid, "name": name, "note": "", "swatches": swatches, "children": list(children),
+                 "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z"}, **fields)
+
+
+def new_id():
+    """A fresh palette or swatch id as the program writes it."""
+    return str(uuid.uuid4()).upper()
+
+
+def write(folder, *palettes):
+    """Each palette into `folder` as <id>.json, as the library keeps them."""
+    for p in palettes:
+        pathlib.Path(folder, p["id"] + ".json").write_text(json.dumps(p))

@@ -98,17 +98,18 @@ odd_pixels() { # odd_pixels [X Y]
 }
 
 # The first run opens the library window: out of the way, so the patches show.
-library_window() { xdotool search --onlyvisible --pid "$app_pid" --name '^Tessik$' 2>/dev/null; }
-wait_for 10 eval '[ -n "$(library_window)" ]' || fail "the first run opened no library window"
-# Minimised before its own activation request lands, the window would come back.
-library_window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(library_window | head -n 1)" ]; }
+wait_for 10 library_window || fail "the first run opened no library window"
+library_window_active() { library_window && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 5 library_window_active || fail "the library window did not become active"
-library_id="$(library_window | head -n 1)"
-for window in $(library_window); do
-  xdotool windowminimize --sync "$window" 2>/dev/null
-done
-wait_for 5 bash -c "! xdotool search --onlyvisible --pid $app_pid --name '^Tessik\$' >/dev/null 2>&1" ||
-  fail "the library window did not go out of the way"
+library_id="$window"
+# Minimised before its own activation request lands, the window comes back:
+# minimised again until it stays away past a command the app handled after.
+out_of_the_way() {
+  local id
+  for id in $(library_windows); do xdotool windowminimize --sync "$id" 2>/dev/null; done
+  wait_for 5 eval '! library_window' && caught_up && ! library_window
+}
+wait_for 20 out_of_the_way || fail "the library window did not go out of the way"
 # The window manager may animate the minimising: wait until only the two
 # patches are on screen, or the picks' snapshots would hold its frame.
 patches_only() { [ "$(odd_pixels)" -eq 0 ]; }
@@ -119,22 +120,23 @@ overlays_in_view() { [ "$(xwininfo -root -tree 2>/dev/null | grep '"Tessik Picke
   xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 overlays_gone_from_view() { ! xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 
+# The loupe draws its pill and band (neither red nor blue) around the pointer.
+loupe_shown() { [ "$(odd_pixels "$1" "$2")" -gt 500 ]; }
+loupe_gone() { [ "$(odd_pixels "$1" "$2")" -lt 50 ]; }
 start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"
   local t0; t0=$(date +%s%N)
   xdotool key ctrl+alt+c
   if ! wait_for 5 overlays_up; then fail "ctrl+alt+c mapped no overlays"; return 1; fi
   echo "hot key to overlays mapped: $((($(date +%s%N) - t0) / 1000000)) ms"
-  sleep 0.15 # a few ticks of the sampling loop
+  # The loupe drawn at the pointer: the sampling loop has looked there.
+  wait_for 5 loupe_shown "$1" "$2" || fail "no loupe at $1,$2"
 }
 
 # --- Overlays on both monitors; the loupe follows the pointer across them.
 start_pick 200 300 || exit 1
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+0+0" || fail "no overlay on the left monitor"
 xwininfo -root -tree | grep '"Tessik Picker"' | grep -q "${half}x${height}+${half}+0" || fail "no overlay on the right monitor"
-# The loupe draws its pill and band (neither red nor blue) around the pointer.
-loupe_shown() { [ "$(odd_pixels "$1" "$2")" -gt 500 ]; }
-loupe_gone() { [ "$(odd_pixels "$1" "$2")" -lt 50 ]; }
 wait_for 5 loupe_shown 200 300 || fail "no loupe around the pointer on the left monitor"
 import -window root "$artifacts/pick-loupe-left.png"
 xdotool mousemove $((half + 300)) 400
@@ -145,7 +147,7 @@ import -window root "$artifacts/pick-loupe-right.png"
 # --- Return over red: "#FF0000" on the clipboard, the pick in the history.
 before=$(history_count)
 xdotool mousemove 200 300
-sleep 0.1
+wait_for 5 loupe_shown 200 300 || fail "the loupe did not come back to the left monitor"
 xdotool key Return
 wait_for 5 overlays_gone || fail "Return did not end the pick"
 wait_for 5 clipboard_is "#FF0000" || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)' after Return"
@@ -156,8 +158,7 @@ start_pick $((half + 20)) 400 || exit 1
 xdotool key shift+Return
 wait_for 5 clipboard_is "#0000FF" || fail "Shift-Return copied '$(xclip -selection clipboard -o 2>&1)'"
 overlays_up || fail "Shift-Return ended the pick"
-sleep 0.1
-import -window root "$artifacts/pick-chip.png"
+settled_shot root "$artifacts/pick-chip.png"
 xdotool key alt+Return
 wait_for 5 overlays_gone || fail "Alt-Return did not end the pick"
 grep -q "pick via return key pinned=false keep=false token=true" "$root/app.log" || fail "Alt-Return did not ask for the token"
@@ -166,14 +167,15 @@ grep -q "pick via return key pinned=false keep=false token=true" "$root/app.log"
 # xclip keeps the clipboard in the foreground (-quiet) until the cleanup ends it.
 printf 'untouched' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 xclip_pid=$!
-sleep 0.2
+wait_for 5 clipboard_is "untouched" || fail "the clipboard could not be set"
 start_pick 200 300 || exit 1
 xdotool key Escape
 wait_for 5 overlays_gone || fail "Escape did not end the pick"
 start_pick 200 300 || exit 1
 xdotool click 3
 wait_for 5 overlays_gone || fail "a right click did not end the pick"
-sleep 0.2
+# Judged once the app has handled a later command, past the picks' ends.
+caught_up
 clipboard_is "untouched" || fail "cancelling copied '$(xclip -selection clipboard -o 2>&1)'"
 
 # --- Arrows nudge by one device pixel, ten with Shift.
@@ -244,8 +246,7 @@ if wait_for 3 card_mapped; then
   xdotool mousemove "$cx" "$cy" key ctrl+alt+c
   if wait_for 5 overlays_up; then
     card_was_up=0; card_mapped && card_was_up=1
-    sleep 0.15
-    import -window root "$artifacts/pick-over-card.png"
+    settled_shot root "$artifacts/pick-over-card.png"
     xdotool key Return
     wait_for 5 overlays_gone || fail "Return did not end the pick over the card"
     if [ "$card_was_up" = 1 ]; then
@@ -297,9 +298,11 @@ if [ -n "${library_id:-}" ]; then
   start_pick 200 300 || exit 1
   xdotool key Escape
   wait_for 5 overlays_gone || fail "Escape did not end the pick from the library window"
-  sleep 0.3 # a reactivation of the other application would land by now
+  # Judged once the app has handled a later command: a reactivation of the
+  # other application would have been asked for by then.
+  caught_up
   library_is_active || fail "the pick handed the focus to $(xdotool getactivewindow getwindowname 2>/dev/null)"
-  import -window root "$artifacts/pick-from-library.png"
+  settled_shot root "$artifacts/pick-from-library.png"
 else
   fail "no library window to start a pick from"
 fi

@@ -108,8 +108,7 @@ PY
       [ -n "$menu" ]
     }
     if wait_for 5 find_menu; then
-      sleep 0.3 # the menu's first frame
-      import -window root "$artifacts/popover-copy-as-menu-$appearance.png"
+      settled_shot root "$artifacts/popover-copy-as-menu-$appearance.png" # the menu's first frame
       read -r mx my mw mh <<<"$(geometry "$menu")"
       echo "$appearance: Copy as menu ${mw}x$mh at $mx,$my; popover ${pw}x$ph at $px,$py"
       [ "$mw" -le $((pw + 60)) ] || fail "$appearance: the Copy as menu is $mw wide"
@@ -121,9 +120,10 @@ PY
         { [ $((my + mh)) -le $((local_button + 2)) ] && [ $((my + mh)) -ge $((local_button - 40)) ]; } ||
         fail "$appearance: the Copy as menu at $my is not beside its button at $local_button"
       # End scrolls the menu to its last item, the long custom name.
+      settled_picture "$menu" "$root/menu.ppm"
       xdotool key End
-      sleep 0.3
-      import -window root "$artifacts/popover-copy-as-menu-end-$appearance.png"
+      wait_for 5 picture_differs "$menu" "$root/menu.ppm" || fail "$appearance: End did not move in the Copy as menu"
+      settled_shot root "$artifacts/popover-copy-as-menu-end-$appearance.png"
       xdotool key Escape
     else
       fail "$appearance: a click on Copy as opened no menu"

@@ -37,7 +37,7 @@ wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log";
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
 wait_for 10 find_window || { fail "no settings window"; quit_app; finish "settings formats"; }
 xdotool windowactivate --sync "$window" 2>/dev/null
-sleep 0.5
+settled "$window"
 read -r wx wy ww wh <<<"$(geometry "$window")"
 
 # Duplicate built-in… → Objective-C UIColor → Add.
@@ -56,9 +56,10 @@ if [ "${#runs[@]}" -lt 2 ]; then
   fail "no Delete button at the trailing edge of the new row (the row runs off the pane?)"
 else
   read -r dx dtop dbottom <<<"${runs[1]}"
+  shown="$(shown_windows)"
   xdotool mousemove $((wx + dx)) $((wy + (dtop + dbottom) / 2)) click 1
-  sleep 0.8
-  import -window root "$artifacts/program-formats-delete-warning.png"
+  wait_for 10 more_shown_than "$shown" || fail "the Delete button showed no warning"
+  settled_shot root "$artifacts/program-formats-delete-warning.png"
   xdotool key Return # "Delete", the warning's default button
   deleted() { [ "$(custom_count)" -eq 0 ]; }
   wait_for 5 deleted || fail "the Delete button of the new row did not delete it"
@@ -77,12 +78,13 @@ wait_for 15 socket_ready || { fail "the app did not start for the reset"; cat "$
 timeout 10 "$tessik" "tessik://settings/general" || fail "forwarding tessik://settings/general failed"
 if wait_for 10 find_window; then
   xdotool windowactivate --sync "$window" 2>/dev/null
-  sleep 0.5
+  settled "$window"
   read -r wx wy ww wh <<<"$(geometry "$window")"
   # The footer's button sits at the window's bottom-right corner.
+  shown="$(shown_windows)"
   xdotool mousemove $((wx + ww - 60)) $((wy + wh - 24)) click 1
-  sleep 0.8
-  import -window root "$artifacts/program-reset-warning.png"
+  wait_for 10 more_shown_than "$shown" || fail "Reset Settings… showed no warning"
+  settled_shot root "$artifacts/program-reset-warning.png"
   xdotool key Return # "Reset", the warning's default button
   reset_done() { [ "$(pref historyLimit)" = "200" ]; }
   wait_for 5 reset_done || fail "Reset Settings… did not reset (historyLimit $(pref historyLimit))"
@@ -98,13 +100,14 @@ write_prefs ', "pickerMode": {"text": "system"}'
 "$tessik" >"$root/app-sampler.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start with the sampler engine"; cat "$root/app-sampler.log"; exit 1; }
-sleep 1
+# The shortcut is taken once the launch is over.
+caught_up "$root/app-sampler.log"
 alert_windows() { for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
   set -- $(geometry "$w"); [ "$3" -gt 200 ] && [ "$4" -gt 80 ] && echo "$w"; done; }
 xdotool key ctrl+alt+c
 alert_up() { [ -n "$(alert_windows)" ]; }
 if wait_for 10 alert_up; then
-  import -window root "$artifacts/program-sampler-unavailable.png"
+  settled_shot root "$artifacts/program-sampler-unavailable.png"
   grep -q "colour sampler unavailable\|no session bus" "$root/app-sampler.log" || true
   xdotool key Return
 else

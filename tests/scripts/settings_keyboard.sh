@@ -107,8 +107,6 @@ echo "picker: $moved_back pixels changed by the Tab keys; $from_top differ from 
 
 # --- The extraction sheet: its source chooser with the focus mark.
 "$tessik" 'tessik://extract' >>"$root/commands.log" 2>&1
-sheet=""
-find_sheet() { sheet="$(titled 'New Palette')"; }
 wait_for 15 find_sheet || fail "the extract command opened no sheet"
 if [ -n "$sheet" ]; then
   xdotool windowactivate --sync "$sheet" 2>/dev/null

@@ -21,14 +21,11 @@ first="11111111-2222-4333-8444-555555555555"
 second="66666666-7777-4888-9999-AAAAAAAAAAAA"
 python3 - "$TESSIK_DATA_DIR" "$prefs" "$first" "$second" <<'PY'
 import json, sys
+from palettes import linear, palette, swatch, write
 data, prefs, *ids = sys.argv[1:]
-def swatch(i, r):
-    return {"id": f"00000000-0000-4000-8000-00000000000{i}", "color": {"lr": r, "lg": 0.2, "lb": 0.5, "alpha": 1,
-            "source": "sRGB"}, "name": "", "note": "", "createdAt": "2025-01-01T00:00:00Z"}
 for n, (pid, name) in enumerate(zip(ids, ["First", "Second"])):
-    json.dump({"id": pid, "name": name, "note": "", "swatches": [swatch(n, 0.1 + 0.6 * n)], "children": [],
-               "createdAt": "2025-01-01T00:00:00Z", "updatedAt": "2025-01-01T00:00:00Z", "sortIndex": n},
-              open(f"{data}/palettes/{pid}.json", "w"))
+    write(f"{data}/palettes", palette(pid, name, [swatch(linear(0.1 + 0.6 * n, 0.2, 0.5),
+                                                         id=f"00000000-0000-4000-8000-00000000000{n}")], sortIndex=n))
 json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette": {"boolean": True},
            "dockPaletteIDs": {"array": [{"text": i} for i in ids]}}, open(prefs, "w"))
 PY

@@ -26,8 +26,7 @@ wait_for 15 find_settings || { fail "tessik://settings/general showed no setting
 wait_for 5 width_is_753 || fail "the settings window is $(size) wide, not 753"
 read -r _ h <<<"$(size)"
 [ "$h" -eq 560 ] || fail "the settings window opened $h high, not 560"
-sleep 0.3 # the first frame is drawn
-import -window "$settings" "$artifacts/settings-window-general.png"
+settled_shot "$settings" "$artifacts/settings-window-general.png"
 
 # Resizing: the width stays, the height grows but stops at its floor.
 xdotool windowsize "$settings" 1000 700
@@ -72,9 +71,8 @@ wait_for 5 find_settings || fail "tessik://settings/nosuchpane showed no setting
 timeout 10 "$tessik" 'tessik://settings/formats' || fail "forwarding the formats URL failed"
 wait_for 5 find_settings || fail "tessik://settings/formats showed no settings window"
 xdotool windowactivate --sync "$settings" 2>/dev/null
-sleep 0.3 # the pane is laid out and drawn
+settled_shot "$settings" "$artifacts/settings-window-formats.png" # the pane is laid out and drawn
 read -r sx sy <<<"$(xwininfo -id "$settings" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')"
-import -window "$settings" "$artifacts/settings-window-formats.png"
 # Rows of the readout list, from the pane's layout: 32 apart, Hex first.
 hex_y=$((sy + 201)); oklch_y=$((sy + 297)); row_x=$((sx + 300))
 xdotool mousemove "$row_x" "$oklch_y" mousedown 1

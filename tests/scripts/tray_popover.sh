@@ -28,32 +28,35 @@ isolate_app_home "$root"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
 # The popover: our visible window 300 wide.
-popover() { popover_of "$app"; }
+popover() { popover_of "$app_pid"; }
 popover_open() { popover >/dev/null; }
 popover_closed() { ! popover >/dev/null; }
-has_tray_icon() { tray_icon "$app" >/dev/null; }
+has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 start_app() {
   # The pointer away from where the icon docks: its tooltip, a small window of
   # ours at the top of the screen, would pass for the icon.
   xdotool mousemove 640 400
   "$tessik" >"$root/app.log" 2>&1 &
-  app=$!
-  pids+=("$app")
+  app_pid=$!
   wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 }
-stop_app() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; }
+stop_app() { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""; }
+# A tray host at the top right, in front of the app: start_trayer [OPTION…]
+start_trayer() {
+  trayer --edge top --align right --widthtype request --height 24 --SetDockType true "$@" >/dev/null 2>&1 &
+  pids+=("$!")
+  wait_for 10 tray_host_up || fail "the tray host did not start"
+}
 
 # --- With a tray host at the top right.
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
-pids+=("$!")
-sleep 0.5
+start_trayer --transparent false
 start_app
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
 # The tray host docks the icon before it has moved itself to the right-hand end of the screen.
 screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
-icon_in_place() { set -- $(geometry "$(tray_icon "$app")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
+icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
 wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
-icon="$(tray_icon "$app")"
+icon="$(tray_icon "$app_pid")"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"
   echo "the tray icon: window $icon at $ix,$iy ${iw}x$ih"
@@ -67,9 +70,10 @@ if [ -n "$icon" ]; then
     [ "$py" -eq $((iy + ih + 6)) ] || fail "popover top at $py, expected $((iy + ih + 6))"
     screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
     [ $((px + pw)) -le $((screen_width - 8)) ] || fail "popover reaches past the screen's right edge ($px+$pw)"
-    sleep 0.3
-    xprop -id "$panel" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the popover would show in a taskbar"
-    import -window root -crop 340x$((py + ph + 10))+$((px - 20))+0 "$artifacts/tray-popover.png"
+    off_taskbar() { xprop -id "$panel" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+    wait_for 3 off_taskbar || fail "the popover would show in a taskbar"
+    settled_picture root "$root/screen.ppm"
+    convert "$root/screen.ppm" -crop 340x$((py + ph + 10))+$((px - 20))+0 "$artifacts/tray-popover.png"
   fi
 
   # Escape closes it.
@@ -80,10 +84,13 @@ if [ -n "$icon" ]; then
   xmessage -geometry +100+300 "another application" &
   other=$!
   pids+=("$other")
-  other_window() { xdotool search --onlyvisible --pid "$other" 2>/dev/null | head -n 1; }
-  wait_for 5 other_window
+  # xmessage does not tell its pid: found by its class.
+  other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
+  other_shown() { [ -n "$(other_window)" ]; }
+  wait_for 5 other_shown || fail "xmessage showed no window"
   xdotool mousemove 140 310 click 1
-  sleep 0.3
+  other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
+  wait_for 5 other_active || fail "a click on another application did not bring it to the front"
   focused_other="$(xdotool getactivewindow 2>/dev/null)"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
   wait_for 5 popover_open || fail "the popover did not open from another application"
@@ -100,14 +107,15 @@ if [ -n "$icon" ]; then
   kill "$other" 2>/dev/null
 
   # A right click opens the menu (a pop-up window of ours).
-  windows_before="$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)"
+  windows_before="$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
-  more_windows() { [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+  more_windows() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
   wait_for 3 more_windows || fail "a right click opened no menu"
-  sleep 0.3
-  import -window root -crop 360x260+$((ix - 300))+0 "$artifacts/tray-menu.png"
+  settled_picture root "$root/screen.ppm"
+  convert "$root/screen.ppm" -crop 360x260+$((ix - 300))+0 "$artifacts/tray-menu.png"
   xdotool key Escape
-  sleep 0.3
+  menu_closed() { [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -le "$windows_before" ]; }
+  wait_for 3 menu_closed || fail "Escape did not close the menu"
 fi
 
 # A second launch with no window open shows the popover under the icon.
@@ -121,10 +129,9 @@ stop_app
 
 # --- Without any tray host: a second launch still shows the popover, at the pointer.
 kill "${pids[0]}" 2>/dev/null
-sleep 0.3
+wait_for 10 eval '! tray_host_up' || fail "the tray host did not end"
 start_app
-xdotool mousemove 400 300
-sleep 0.3
+xdotool mousemove --sync 400 300
 timeout 10 "$tessik" || fail "the reopening process did not end cleanly"
 wait_for 5 popover_open || fail "a second launch without a tray host showed no popover"
 if panel="$(popover)"; then
@@ -134,13 +141,10 @@ fi
 stop_app
 
 # --- On a dark panel (nothing tints a tray icon on X11) the glyph is light.
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent true --alpha 0 \
-  --tint 0x202020 >/dev/null 2>&1 &
-pids+=("$!")
-sleep 0.5
+start_trayer --transparent true --alpha 0 --tint 0x202020
 start_app
 if wait_for 10 has_tray_icon; then
-  read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app")")"
+  read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
   wait_for 5 light_glyph_shown || fail "the glyph is not light on a dark tray"
   import -window root -crop 120x40+$((ix - 60))+0 "$artifacts/tray-glyph-dark.png"
 else

@@ -58,7 +58,6 @@ shot() { settled_shot "$window" "$artifacts/tree-keys-$1.png"; }
 xdotool mousemove 5 795
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
-app=$app_pid
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 "$tessik" "tessik://palette/$brand" >>"$root/commands.log" 2>&1
 window=""
@@ -119,8 +118,9 @@ wait_for 10 second_is 'Lagoon' || fail "after Return in the name field the grid 
 stored_is swatch 'Sunset' || fail "the second rename changed the first swatch: $(stored swatch)"
 
 # --- Twins shown apart: the sidebar rows and the grid captions.
+settled_picture "$window" "$root/page.ppm"
 "$tessik" "tessik://palette/$twins" >>"$root/commands.log" 2>&1
-sleep 0.5 # the page change, for the screenshot only
+wait_for 10 picture_differs "$window" "$root/page.ppm" || fail "the twins' page did not come"
 shot 12-twins
 
 quit_app

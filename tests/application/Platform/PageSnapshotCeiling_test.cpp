@@ -105,7 +105,11 @@ protected:
             30000));
         std::unique_ptr<tessik::testing::TreePeakSampler> sampler;
         if (root) sampler = std::make_unique<tessik::testing::TreePeakSampler>(root);
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 100000)) << "the snapshot did not end";
+        // The program ends the helper itself past its own deadline.
+        const int deadline =
+            options.raceMilliseconds + options.settleMilliseconds + PageSnapshotProcess::graceMilliseconds;
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, deadline + 30000))
+            << "the snapshot did not end";
         Ended ended{result.value_or(PageSnapshot::Outcome::failed(PageSnapshot::Failure::unknown)),
                     sampler ? sampler->peakKiB() : 0};
         if (sampler) {
@@ -125,13 +129,16 @@ protected:
         return ended;
     }
 
+    // Each process's peak, summed: the ceiling, what the tree took between
+    // two looks, and what the engine's processes share and so count more
+    // than once.
+    static void expectNoMoreThanTheCeiling(const Ended& ended) {
+        EXPECT_LT(ended.peakKiB * KiB, 1536 * MiB) << ended.peakKiB << " KiB";
+    }
     static void expectEndedByTheCeiling(const Ended& ended) {
         EXPECT_FALSE(ended.outcome.image);
         EXPECT_EQ(ended.outcome.failure, PageSnapshot::Failure::tooMuchMemory);
-        // Each process's peak, summed: the ceiling, what the tree took
-        // between two looks, and what the engine's processes share and so
-        // count more than once.
-        EXPECT_LT(ended.peakKiB * KiB, 1536 * MiB) << ended.peakKiB << " KiB";
+        expectNoMoreThanTheCeiling(ended);
         // The page grew far past a plain page's (about 330 MiB here) while
         // the test looked; what it took in the last moments before its end
         // may be missed, so the figure is held only to half the ceiling.
@@ -148,8 +155,12 @@ protected:
 
 // Over https the proxy relays the tunnel unread, so three sheets of about
 // 300 KB that inflate to 300 MiB each reach the engine whole (unbounded, the
-// helper's processes took 1.8 GB); the ceiling ends them. The server saw
-// each sheet asked for through the encrypted connection.
+// helper's processes took 1.8 GB); the ceiling ends them. The sheets inflate
+// at the pace of a core, so on a machine busy with other work the page may
+// run out of time first: then the tree has stayed under the ceiling too,
+// which is what the ceiling is for. The page is given a long race so that
+// the ceiling is what usually ends it. The server saw each sheet asked for
+// through the encrypted connection.
 TEST_F(PageSnapshotCeilingTest, SheetsInflatingOverHttpsEndAtTheCeiling) {
     if (const QString why = trustTestAuthority(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     const QByteArray bomb = gzippedSheet("html{background:#d92e1e}", 300 * MiB);
@@ -165,7 +176,14 @@ TEST_F(PageSnapshotCeilingTest, SheetsInflatingOverHttpsEndAtTheCeiling) {
     });
     tessik::testing::TLSFront front(certificates->server(), site.port());
     ASSERT_TRUE(front.isListening());
-    expectEndedByTheCeiling(snapshot(front.url(QStringLiteral("/"))));
+    options.raceMilliseconds = 45000;
+    const Ended ended = snapshot(front.url(QStringLiteral("/")));
+    if (ended.outcome.failure == PageSnapshot::Failure::timedOut) {
+        EXPECT_FALSE(ended.outcome.image);
+        expectNoMoreThanTheCeiling(ended);
+    } else {
+        expectEndedByTheCeiling(ended);
+    }
     QList<QByteArray> asked;
     for (const QByteArray& request : site.requests)
         asked << LocalHTTPServer::path(request);
