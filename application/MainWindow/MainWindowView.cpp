@@ -11,7 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVariantAnimation>
 #include <utility>
@@ -50,7 +50,12 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     });
     connect(&model, &MainWindowModel::inspectorShownChanged, this, &DetailColumn::refreshInspector);
     connect(&model, &MainWindowModel::inspectorOverPageChanged, this, &DetailColumn::refreshInspector);
-    m_inspector->installEventFilter(this);
+    // Escape anywhere in the column sends the inspector away from over the
+    // page before it does anything else (such as clearing the selection).
+    m_sendAway = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_sendAway->setContext(Qt::WidgetWithChildrenShortcut);
+    m_sendAway->setEnabled(false);
+    connect(m_sendAway, &QShortcut::activated, this, [this] { m_model.setInspectorOverPage(false); });
     connect(&state.library(), &Library::palettesChanged, this, &DetailColumn::refreshPage);
     refreshPage();
 }
@@ -91,6 +96,7 @@ void DetailColumn::refreshInspector() {
                                                           m_model.inspectorOverPage());
     if (placement == m_placement) return;
     const Placement before = std::exchange(m_placement, placement);
+    m_sendAway->setEnabled(placement == Placement::overPage);
     if (placement == Placement::overPage) m_focusBeforeOverPage = QApplication::focusWidget();
     // Sent away from over the page with the keyboard in it: the keyboard goes
     // back where it was, not on to whatever follows in the window.
@@ -135,13 +141,6 @@ bool DetailColumn::eventFilter(QObject* watched, QEvent* event) {
     // hands the page its share of it: the page is resized once, not to a
     // width it has only until the inspector gives way.
     if (watched == this && event->type() == QEvent::Resize) refreshInspector();
-    // Escape that nothing in the inspector took sends it away from over the page.
-    if (watched == m_inspector && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        m_placement == InspectorRules::Placement::overPage) {
-        m_model.setInspectorOverPage(false);
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,6 +14,7 @@
 class QFrame;
 class QSplitter;
 class QHBoxLayout;
+class QShortcut;
 class QVariantAnimation;
 
 namespace tessik {
@@ -60,7 +61,8 @@ private:
     // Where the keyboard was when the inspector was called over the page: it
     // goes back there when Escape sends the inspector away.
     QPointer<QWidget> m_focusBeforeOverPage;
-    int m_shown = 0; // how much of the inspector's room shows, sliding or not
+    QShortcut* m_sendAway = nullptr; // Escape, while the inspector is over the page
+    int m_shown = 0;                 // how much of the inspector's room shows, sliding or not
     QVariantAnimation* m_slide = nullptr;
 };
 

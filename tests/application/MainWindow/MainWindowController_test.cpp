@@ -149,7 +149,7 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     controller->toolbar()->inspectorButton()->trigger();
     ASSERT_TRUE(detail->inspector()->isVisible());
     detail->inspector()->setFocus();
-    QTest::keyClick(detail->inspector(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(detail->inspectorVisible());
     EXPECT_TRUE(sidebarList->hasFocus());
     // Widening shows the column beside the page again.
