@@ -752,6 +752,8 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     EXPECT_EQ(rowWidget(brand.id), nullptr);
     EXPECT_TRUE(brandRow);
     EXPECT_LT(widgets(), 100);
+    // The rows lie on one sheet: a scroll moves it, not each row.
+    EXPECT_LT(list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 10);
     // Every row in the viewport has its widget, placed over its item.
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
