@@ -59,17 +59,24 @@ void InspectorPane::takeSwatchRename() {
     if (!inspector || inspector->swatch().id != *id) return;
     QPointer<QLineEdit> field = inspector->nameField();
     QPointer<QWidget> from = QApplication::focusWidget();
+    // Where the column does not fit beside the page, the inspector comes
+    // over it for the rename, and goes again when Return ends it.
+    QPointer<MainWindowModel> model(&m_model);
+    const bool calledOver = m_model.callInspector();
     // The column may only now be shown: the field takes the focus once it is.
-    QTimer::singleShot(0, field, [field, from] {
+    QTimer::singleShot(0, field, [field, from, model, calledOver] {
         if (!field || !field->isVisible()) return;
         field->setFocus(Qt::ShortcutFocusReason);
         field->selectAll();
         if (!from || from == field) return;
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(field, &QLineEdit::returnPressed, field, [field, from, once] {
-            QObject::disconnect(*once);
-            if (from && field && field->hasFocus()) from->setFocus(Qt::OtherFocusReason);
-        });
+        *once =
+            QObject::connect(field, &QLineEdit::returnPressed, field, [field, from, model, calledOver, once] {
+                QObject::disconnect(*once);
+                if (!from || !field || !field->hasFocus()) return;
+                from->setFocus(Qt::OtherFocusReason);
+                if (calledOver && model) model->setInspectorOverPage(false);
+            });
     });
 }
 

@@ -9,8 +9,11 @@ bool routeHasInspector(const std::optional<MainWindowRoute>& route) {
            (route->kind == MainWindowRoute::Kind::palette || route->kind == MainWindowRoute::Kind::history);
 }
 
-bool inspectorVisible(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown) {
-    return detailWidth >= detailWidthNeeded && routeHasInspector(route) && inspectorShown;
+Placement placement(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown,
+                    bool overPage) {
+    if (!routeHasInspector(route) || !inspectorShown) return Placement::hidden;
+    if (detailWidth >= detailWidthNeeded) return Placement::beside;
+    return overPage ? Placement::overPage : Placement::hidden;
 }
 
 std::optional<std::pair<Swatch, QUuid>> selected(const QUuid& paletteID, const QSet<QUuid>& selection,

@@ -24,8 +24,13 @@ inline constexpr int detailWidthNeeded = 700;
 
 // Palette pages and the recent picks have an inspector (and a layout).
 bool routeHasInspector(const std::optional<MainWindowRoute>& route);
-// The width does not change what the user asked for (`inspectorShown`), only whether it fits.
-bool inspectorVisible(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown);
+// Where the inspector shows: beside the page where the detail column is wide
+// enough, over the page's trailing side where it is not but the user called
+// it there (`overPage`), else nowhere. The width does not change what the
+// user asked for (`inspectorShown`), only where it fits.
+enum class Placement { hidden, beside, overPage };
+Placement placement(int detailWidth, const std::optional<MainWindowRoute>& route, bool inspectorShown,
+                    bool overPage);
 
 struct Content {
     enum class Kind {

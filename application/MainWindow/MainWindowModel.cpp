@@ -1,5 +1,6 @@
 #include "MainWindowModel.h"
 
+#include "MainWindow/InspectorRules.h"
 #include "Palettes/DesignSystemGenerator.h"
 #include "Platform/UserDefaults.h"
 #include "State/Library.h"
@@ -43,7 +44,9 @@ MainWindowModel::MainWindowModel(UserDefaults& defaults, QObject* parent)
 }
 
 void MainWindowModel::setRoute(std::optional<MainWindowRoute> route) {
-    if (assign(m_route, route)) emit routeChanged();
+    if (!assign(m_route, route)) return;
+    if (!InspectorRules::routeHasInspector(m_route)) setInspectorOverPage(false);
+    emit routeChanged();
 }
 
 void MainWindowModel::setSelectedSwatchIDs(const QSet<QUuid>& ids) {
@@ -56,6 +59,33 @@ void MainWindowModel::setSelectionAnchor(std::optional<QUuid> anchor) {
 
 void MainWindowModel::setInspectorShown(bool shown) {
     if (assign(m_inspectorShown, shown)) emit inspectorShownChanged();
+}
+
+void MainWindowModel::setInspectorOverPage(bool over) {
+    if (assign(m_inspectorOverPage, over)) emit inspectorOverPageChanged();
+}
+
+void MainWindowModel::setInspectorFits(bool fits) {
+    m_inspectorFits = fits;
+    if (fits) setInspectorOverPage(false);
+}
+
+void MainWindowModel::toggleInspector() {
+    if (m_inspectorFits) {
+        setInspectorShown(!m_inspectorShown);
+    } else if (m_inspectorShown && m_inspectorOverPage) {
+        setInspectorOverPage(false);
+    } else {
+        setInspectorShown(true);
+        setInspectorOverPage(true);
+    }
+}
+
+bool MainWindowModel::callInspector() {
+    setInspectorShown(true);
+    if (m_inspectorFits || m_inspectorOverPage) return false;
+    setInspectorOverPage(true);
+    return true;
 }
 
 void MainWindowModel::setColumns(ColumnVisibility columns) {

@@ -49,6 +49,22 @@ public:
     void setSelectionAnchor(std::optional<QUuid> anchor);
     bool inspectorShown() const { return m_inspectorShown; }
     void setInspectorShown(bool shown);
+    // Where the inspector column does not fit beside the page, the user can
+    // still call it up (its toolbar button, F2 on a swatch): it then lies
+    // over the page's trailing side until sent away, until the column fits
+    // beside the page again or for a page without an inspector. Not kept.
+    bool inspectorOverPage() const { return m_inspectorOverPage; }
+    void setInspectorOverPage(bool over);
+    // Whether the inspector column fits beside the page, as the window last
+    // told (true until it does). Fitting ends the inspector over the page.
+    bool inspectorFits() const { return m_inspectorFits; }
+    void setInspectorFits(bool fits);
+    // The toolbar's inspector button: where the column fits it shows or
+    // hides it; elsewhere it calls the inspector over the page or sends it away.
+    void toggleInspector();
+    // Shows the inspector for work on a swatch (F2's rename): true when it
+    // was called over the page for that alone, to be sent away after it.
+    bool callInspector();
     ColumnVisibility columns() const { return m_columns; }
     void setColumns(ColumnVisibility columns);
 
@@ -123,6 +139,7 @@ signals:
     void selectedSwatchIDsChanged();
     void selectionAnchorChanged();
     void inspectorShownChanged();
+    void inspectorOverPageChanged();
     void columnsChanged();
     void gridZoomChanged();
     void swatchLayoutChanged();
@@ -152,6 +169,8 @@ private:
     QSet<QUuid> m_selectedSwatchIDs;
     std::optional<QUuid> m_selectionAnchor;
     bool m_inspectorShown = true;
+    bool m_inspectorOverPage = false;
+    bool m_inspectorFits = true;
     ColumnVisibility m_columns = ColumnVisibility::all;
     double m_gridZoom = 1.0;
     SwatchLayout m_swatchLayout = SwatchLayout::grid;

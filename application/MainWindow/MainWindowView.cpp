@@ -7,11 +7,14 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace tessik {
 
@@ -46,6 +49,13 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
         refreshInspector();
     });
     connect(&model, &MainWindowModel::inspectorShownChanged, this, &DetailColumn::refreshInspector);
+    connect(&model, &MainWindowModel::inspectorOverPageChanged, this, &DetailColumn::refreshInspector);
+    // Escape anywhere in the column sends the inspector away from over the
+    // page before it does anything else (such as clearing the selection).
+    m_sendAway = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_sendAway->setContext(Qt::WidgetWithChildrenShortcut);
+    m_sendAway->setEnabled(false);
+    connect(m_sendAway, &QShortcut::activated, this, [this] { m_model.setInspectorOverPage(false); });
     connect(&state.library(), &Library::palettesChanged, this, &DetailColumn::refreshPage);
     refreshPage();
 }
@@ -80,18 +90,29 @@ int DetailColumn::inspectorRoom() {
 }
 
 void DetailColumn::refreshInspector() {
-    const bool visible = InspectorRules::inspectorVisible(width(), m_model.route(), m_model.inspectorShown());
-    if (visible == m_inspectorVisible) return;
-    m_inspectorVisible = visible;
+    using Placement = InspectorRules::Placement;
+    m_model.setInspectorFits(width() >= InspectorRules::detailWidthNeeded);
+    const Placement placement = InspectorRules::placement(width(), m_model.route(), m_model.inspectorShown(),
+                                                          m_model.inspectorOverPage());
+    if (placement == m_placement) return;
+    const Placement before = std::exchange(m_placement, placement);
+    m_sendAway->setEnabled(placement == Placement::overPage);
+    if (placement == Placement::overPage) m_focusBeforeOverPage = QApplication::focusWidget();
+    // Sent away from over the page with the keyboard in it: the keyboard goes
+    // back where it was, not on to whatever follows in the window.
+    if (before == Placement::overPage && m_inspector->isAncestorOf(QApplication::focusWidget()) &&
+        m_focusBeforeOverPage && m_focusBeforeOverPage->isVisible())
+        m_focusBeforeOverPage->setFocus(Qt::OtherFocusReason);
+    const bool visible = placement != Placement::hidden;
     m_slide->stop();
-    if (!isVisible()) {
-        m_shown = visible ? inspectorRoom() : 0;
+    // Off screen, or from beside the page to over it and back: no slide.
+    if (!isVisible() || visible == (before != Placement::hidden)) {
         settleInspector();
         return;
     }
     // The column slides in from the trailing edge over the page, which makes
-    // room for it once it is in; sliding out, the page takes the room at once
-    // and the column slides off it.
+    // room for it once it is in (unless it stays over the page); sliding out,
+    // the page takes the room at once and the column slides off it.
     m_separator->show();
     m_inspector->show();
     if (!visible) m_layout->setContentsMargins(0, 0, 0, 0);
@@ -101,10 +122,11 @@ void DetailColumn::refreshInspector() {
 }
 
 void DetailColumn::settleInspector() {
-    m_shown = m_inspectorVisible ? inspectorRoom() : 0;
-    m_layout->setContentsMargins(0, 0, m_shown, 0);
-    m_separator->setVisible(m_inspectorVisible);
-    m_inspector->setVisible(m_inspectorVisible);
+    const bool visible = m_placement != InspectorRules::Placement::hidden;
+    m_shown = visible ? inspectorRoom() : 0;
+    m_layout->setContentsMargins(0, 0, m_placement == InspectorRules::Placement::beside ? m_shown : 0, 0);
+    m_separator->setVisible(visible);
+    m_inspector->setVisible(visible);
     placeInspector();
 }
 

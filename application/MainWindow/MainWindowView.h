@@ -1,16 +1,20 @@
 #pragma once
 
 // The window's content: the sidebar, then the page chosen by the route with
-// the inspector column at its trailing edge. The inspector is shown while the
-// detail column is at least 700 wide, the route has one and the user wants it.
+// the inspector column at its trailing edge. The inspector is shown beside
+// the page while the detail column is at least 700 wide, the route has one
+// and the user wants it; narrower, it lies over the page when called there.
 
+#include "MainWindow/InspectorRules.h"
 #include "MainWindow/Pages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
 class QSplitter;
 class QHBoxLayout;
+class QShortcut;
 class QVariantAnimation;
 
 namespace tessik {
@@ -25,8 +29,10 @@ public:
     DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
     QWidget* page() const { return m_page; }
     InspectorPane* inspector() const { return m_inspector; }
-    // Whether the inspector column is wanted and fits (it may still be sliding).
-    bool inspectorVisible() const { return m_inspectorVisible; }
+    // Whether the inspector is wanted and shows, beside the page or over it
+    // (it may still be sliding).
+    bool inspectorVisible() const { return m_placement != InspectorRules::Placement::hidden; }
+    InspectorRules::Placement inspectorPlacement() const { return m_placement; }
     // The inspector's content waits for this (or for a change it follows):
     // the window's first frame goes out without it.
     void buildDeferred();
@@ -51,8 +57,12 @@ private:
     Pages::Key m_pageKey;
     QFrame* m_separator = nullptr;
     InspectorPane* m_inspector = nullptr;
-    bool m_inspectorVisible = false;
-    int m_shown = 0; // how much of the inspector's room shows, sliding or not
+    InspectorRules::Placement m_placement = InspectorRules::Placement::hidden;
+    // Where the keyboard was when the inspector was called over the page: it
+    // goes back there when Escape sends the inspector away.
+    QPointer<QWidget> m_focusBeforeOverPage;
+    QShortcut* m_sendAway = nullptr; // Escape, while the inspector is over the page
+    int m_shown = 0;                 // how much of the inspector's room shows, sliding or not
     QVariantAnimation* m_slide = nullptr;
 };
 

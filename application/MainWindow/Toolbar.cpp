@@ -50,8 +50,7 @@ Toolbar::Toolbar(QMainWindow& window, AppState& state, MainWindowModel& model)
 
     m_inspector = button(m_bar, QStringLiteral("inspectorButton"), QStringLiteral("Inspector"),
                          QStringLiteral("Show or hide the inspector"), Icon::inspector);
-    QObject::connect(m_inspector, &QAction::triggered, m_bar,
-                     [m] { m->setInspectorShown(!m->inspectorShown()); });
+    QObject::connect(m_inspector, &QAction::triggered, m_bar, [m] { m->toggleInspector(); });
 
     m_layout = button(m_bar, QStringLiteral("layoutButton"), QString(), QString(), Icon::list);
     QObject::connect(m_layout, &QAction::triggered, m_bar, [m] {

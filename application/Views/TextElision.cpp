@@ -518,20 +518,20 @@ bool hasWordChar(const QString& text) {
 
 // The start of a text before an ellipsis, as long as fits with `after` and
 // ends with a whole word; nothing when that is only signs ("--" of "--color").
-// With `cutLongFirstWord`, a first word too wide to ever show whole in
-// `width` gives way inside itself: twins that share one long word and part
-// at their end keep as much of their start as fits ("Brandcolourgu… one"),
-// not their last word alone.
+// With `keepStart`, a first word that does not fit whole before `after` gives
+// way inside itself: twins that part at their end keep as much of their
+// start as fits ("Brandcolourgu… one", "Desi… templates" beside "Design
+// tokens… 2"), not their last words alone, which read like a name of its own.
 QString headBefore(const Words& words, qsizetype most, const QString& after, double width,
-                   const Measure& measure, bool cutLongFirstWord = false) {
+                   const Measure& measure, bool keepStart = false) {
     const QString& text = words.text;
     qsizetype kept = largest(
         most, [&](qsizetype n) { return measure(head(text, words.cuts, n) + ellipsis + after) <= width; });
     kept = words.cuts.down(kept);
     if (kept > 0 && words.joined(kept)) {
         const qsizetype start = words.start(kept);
-        const bool inFirstWord = cutLongFirstWord && start == 0 && wordChar(text[0]);
-        if (!inFirstWord || measure(text.left(words.end(0))) <= width) kept = start;
+        const bool inFirstWord = keepStart && start == 0 && wordChar(text[0]);
+        if (!inFirstWord) kept = start;
     }
     const QString part = kept > 0 ? head(text, words.cuts, kept) : QString();
     return hasWordChar(part) ? part : QString();

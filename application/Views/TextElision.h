@@ -98,8 +98,9 @@ QList<Apart> apart(const QStringList& texts, qsizetype most = 4096);
 // The text whole when it fits; else, in this order of preference: its start
 // kept past the word where it parts from the texts that start alike
 // ("Palette 12 with a…"); its end kept from a word start where it parts from
-// the texts that end alike, after as much of its start in whole words as
-// fits ("…cyan-500", "Design tokens for… 2"); its start kept past the first
+// the texts that end alike, after as much of its start as fits, in whole
+// words unless not even its first word fits ("…cyan-500", "Design tokens
+// for… 2", "Desi… site"); its start kept past the first
 // letter where it parts ("--color-co…"); the word where it parts with an
 // ellipsis either side ("Brand… 500 li…"); its end from the very letter
 // where it parts; at last as a name alone (`elideName`), as when the same

@@ -149,6 +149,11 @@ void SidebarList::followViewportWidth(int oldWidth, int newWidth) {
     if (newWidth < oldWidth) scheduleDelayedItemsLayout();
 }
 
+void SidebarList::updateGeometries() {
+    QListWidget::updateGeometries();
+    if (onGeometries) onGeometries();
+}
+
 QPixmap SidebarList::dragImage(QListWidgetItem* item) const {
     return item ? viewport()->grab(visualItemRect(item)) : QPixmap();
 }
@@ -185,6 +190,8 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     m_list->setMouseTracking(true);
     applyGround();
     layout->addWidget(m_list);
+    m_rowSheet = new QWidget(m_list->viewport());
+    m_rowSheet->setObjectName(QStringLiteral("paletteRows"));
 
     m_addButton = new QToolButton(this);
     m_addButton->setObjectName(QStringLiteral("newPaletteMenu"));
@@ -293,6 +300,7 @@ Sidebar::Sidebar(AppState& state, MainWindowModel& model, QWidget* parent)
     connect(&model, &MainWindowModel::renameRequestChanged, this, takeRenameRequest);
 
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &Sidebar::realizeRowsInView);
+    m_list->onGeometries = [this] { followRowGeometries(); };
     m_list->viewport()->installEventFilter(this);
     connect(&state.library(), &Library::palettesChanged, this, &Sidebar::sync);
     connect(&m_tree, &SidebarTree::expandedChanged, this, &Sidebar::sync);
@@ -365,6 +373,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     shown.renaming = m_tree.renamingID() == palette.id;
     shown.expanded = m_tree.isExpanded(palette.id);
     auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("paletteRow"));
     shown.widget = row;
     row->setAccessibleName(accessibleLabel(palette.name, palette.count, palette.sourcePath.has_value()));
     auto* layout = new QHBoxLayout(row);
@@ -496,10 +505,12 @@ void Sidebar::updateRow(qsizetype index, const SidebarTree::VisibleRow& row) {
     }
     if (row.depth != shown.row.depth || row.hasChildren != shown.row.hasChildren ||
         row.sourcePath != shown.row.sourcePath || renaming != shown.renaming) {
-        // The list deletes the replaced widget later; its rename field no longer counts.
+        // The replaced widget goes later; its rename field no longer counts.
         forgetRenameFieldOf(shown);
+        const bool placed = shown.placed;
+        dropRow(index);
         shown = paletteRow(row);
-        m_list->setItemWidget(item, shown.widget);
+        if (placed) placeRow(index);
         return;
     }
     shown.row = row;
@@ -536,6 +547,7 @@ void Sidebar::sync() {
     for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
         if (wanted.contains(m_shown[i].row.id)) continue;
         forgetRenameFieldOf(m_shown[i]);
+        dropRow(i);
         delete m_list->takeItem(m_firstPaletteRow + int(i));
         m_shown.removeAt(i);
     }
@@ -617,8 +629,9 @@ void Sidebar::finishSync(int scroll) {
     // The names shown may have changed: those that give way ask again, and
     // only a row whose shortening moved is drawn again.
     m_namesApart.reset();
+    // Rows held out of view work theirs out when they come back.
     for (const ShownRow& shown : std::as_const(m_shown))
-        if (shown.name) shown.name->refreshShown();
+        if (shown.name && shown.placed) shown.name->refreshShown();
     // The current item follows its row through inserts and moves: only a
     // selection that no longer matches the route is set again (and scrolled to).
     const auto route = m_model.route();
@@ -653,32 +666,78 @@ void Sidebar::realizeRowsInView() {
     // Above the palette rows the section rows show: the range starts at the first.
     first = std::clamp<qsizetype>(first - spare, 0, m_shown.size() - 1);
     last = std::clamp<qsizetype>(last + spare, first, m_shown.size() - 1);
-    // A row made once stays made, up to `keptRows`: the list hides a row out
-    // of view without laying it out, so a kept row costs a scroll nothing.
+    // A row made once stays made, up to `keptRows`, parked while out of
+    // view: coming back costs it a move, not its widgets.
     qsizetype made = 0;
     for (const ShownRow& shown : std::as_const(m_shown))
         if (shown.widget) ++made;
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         ShownRow& shown = m_shown[i];
         const bool inView = (i >= first && i <= last) || shown.renaming;
-        if (inView == (shown.widget != nullptr)) continue;
-        const bool wanted = inView || made <= keptRows;
-        if (wanted == (shown.widget != nullptr)) continue;
-        QListWidgetItem* item = m_list->item(m_firstPaletteRow + int(i));
-        if (wanted) {
-            shown = paletteRow(shown.row);
-            m_list->setItemWidget(item, shown.widget);
-            ++made;
-        } else {
-            m_list->removeItemWidget(item); // deleted later by the list
+        if (inView) {
+            if (shown.placed) continue;
+            if (!shown.widget) {
+                shown = paletteRow(shown.row);
+                ++made;
+            }
+            placeRow(i);
+        } else if (shown.widget && made > keptRows) {
+            dropRow(i);
             --made;
-            shown.widget = nullptr;
-            shown.name = nullptr;
-            shown.count = nullptr;
-            shown.open = nullptr;
+        } else if (shown.placed) {
+            holdRow(i);
         }
     }
     m_realizing = false;
+}
+
+namespace {
+// Where parked rows wait: left of the sheet, where nothing is drawn.
+constexpr int parkedX = -30000;
+} // namespace
+
+QRect Sidebar::rowRect(qsizetype index) const {
+    return m_list->visualItemRect(m_list->item(m_firstPaletteRow + int(index)))
+        .translated(0, m_list->contentOffset());
+}
+
+void Sidebar::placeRow(qsizetype index) {
+    ShownRow& shown = m_shown[index];
+    QWidget* row = shown.widget;
+    if (row->parentWidget() != m_rowSheet) row->setParent(m_rowSheet);
+    row->setGeometry(rowRect(index));
+    // Shown once, when first placed: a parked row stays shown.
+    if (row->isHidden()) row->show();
+    shown.placed = true;
+}
+
+void Sidebar::holdRow(qsizetype index) {
+    ShownRow& shown = m_shown[index];
+    shown.widget->move(parkedX, 0);
+    shown.placed = false;
+}
+
+void Sidebar::dropRow(qsizetype index) {
+    ShownRow& shown = m_shown[index];
+    if (shown.widget) {
+        shown.widget->hide();
+        shown.widget->deleteLater();
+    }
+    shown = ShownRow{shown.row, shown.renaming, shown.expanded};
+}
+
+void Sidebar::followRowGeometries() {
+    const QRect view = m_list->viewport()->rect();
+    m_rowSheet->setGeometry(0, -m_list->contentOffset(), view.width(),
+                            std::max(m_list->contentHeight(), view.height()));
+    for (qsizetype i = 0; i < m_shown.size(); ++i)
+        if (m_shown[i].placed) m_shown[i].widget->setGeometry(rowRect(i));
+}
+
+QWidget* Sidebar::paletteRowWidget(int listRow) const {
+    const qsizetype index = listRow - m_firstPaletteRow;
+    if (index < 0 || index >= m_shown.size() || !m_shown[index].placed) return nullptr;
+    return m_shown[index].widget;
 }
 
 int Sidebar::rowOf(const MainWindowRoute& route) const {

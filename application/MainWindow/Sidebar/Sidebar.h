@@ -46,8 +46,15 @@ public:
     // narrows them by itself: a narrower viewport (the splitter, a scroll bar
     // coming) has them laid out again a turn later.
     void followViewportWidth(int oldWidth, int newWidth);
+    // The rows were laid out (or the viewport resized): widgets placed over
+    // rows by hand follow them.
+    std::function<void()> onGeometries;
+    // Where the rows' content starts above the viewport, and how tall it is.
+    int contentOffset() const { return verticalOffset(); }
+    int contentHeight() const { return contentsSize().height(); }
 
 protected:
+    void updateGeometries() override;
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +81,9 @@ public:
     // row's widgets is most of what a scroll costs. Past it, rows out of view
     // are let go again.
     static constexpr qsizetype keptRows = 1500;
+    // The palette row's widget over a list row, null for other rows and for
+    // rows without their widget in the list.
+    QWidget* paletteRowWidget(int listRow) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,14 +94,21 @@ private:
     // A palette row as shown: what it was last set from, and its widget's
     // parts. A row that changes shape (depth, chevron, rename field, link)
     // gets a new widget; otherwise its texts and chevron are set in place.
-    // Only rows in and near the view have a widget (and the row being
-    // renamed): a thousand child widgets would make every insert, layout and
-    // paint of the list walk all of them.
+    // The rows' widgets lie on one sheet as tall as the list's content, which
+    // a scroll moves whole: a thousand widgets straight in the viewport would
+    // each be moved by every scroll and walked by every insert and layout.
+    // The sidebar places them over their rows itself, not as the list's item
+    // widgets, for which the list lays all its rows out again each time one
+    // is set. Only rows in and near the view (and the row being renamed) are
+    // placed; a row made once waits out of view, parked beside the sheet's
+    // visible part, up to `keptRows`, and comes back without being made or
+    // shown again.
     struct ShownRow {
         SidebarTree::VisibleRow row;
         bool renaming = false;
         bool expanded = false;
-        QWidget* widget = nullptr;
+        QWidget* widget = nullptr; // made, over its row or parked
+        bool placed = false;       // over its row
         MiddleElidedLabel* name = nullptr;
         QLabel* count = nullptr;
         UIState<bool>* open = nullptr;
@@ -120,6 +137,16 @@ private:
     // Gives the rows in and near the view their widgets and takes them from
     // rows further away.
     void realizeRowsInView();
+    // Puts a made row over its list row; parks it out of view; lets it go
+    // (deleted later: it may be the sender of the signal that brought the
+    // change).
+    void placeRow(qsizetype index);
+    void holdRow(qsizetype index);
+    void dropRow(qsizetype index);
+    // Moves the sheet and the placed rows over the list's rows once the list
+    // laid them out.
+    void followRowGeometries();
+    QRect rowRect(qsizetype index) const; // on the sheet
     void addHeader(const QString& title, QWidget* trailing = nullptr);
     void addRouteRow(const QString& title, Icon icon, const MainWindowRoute& route);
 
@@ -129,6 +156,7 @@ private:
     SidebarList* m_list = nullptr;
     QToolButton* m_addButton = nullptr;
     QPointer<QLineEdit> m_renameField;
+    QWidget* m_rowSheet = nullptr;
     int m_firstPaletteRow = 0;
     QList<ShownRow> m_shown; // the palette rows as shown, in order
     bool m_realizing = false;

@@ -1,7 +1,9 @@
 // The swatch inspector in the library window's inspector column.
 
 #include "MainWindow/Inspector/SwatchInspector.h"
+#include "MainWindow/InspectorRules.h"
 #include "MainWindow/MainWindowModel.h"
+#include "MainWindow/MainWindowView.h"
 #include "MainWindow/Palette/SwatchList.h"
 #include "MainWindow/Swatches/SwatchGrid.h"
 #include "MainWindowSupport.h"
@@ -50,7 +52,8 @@ TEST_F(WindowTest, SelectingOneSwatchShowsItsInspectorAndRenamingKeepsIt) {
 // F2 on the one selected swatch, in the grid and in the list, opens its
 // name for typing in the inspector (shown again when it was hidden), the
 // whole name selected so typing replaces it; Return hands the keyboard back.
-// With two selected it does nothing.
+// With two selected it does nothing. Where the inspector does not fit beside
+// the page it comes over the page for the rename and goes with Return.
 TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
     const QDateTime at = clock.now();
     const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"),
@@ -61,13 +64,26 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
     library->insert(brand, QStringLiteral("Add"));
     open().show();
     ASSERT_TRUE(shownAndExposed());
-    ASSERT_TRUE(place(QRect(40, 40, 1200, 780)));
     model().setRoute(MainWindowRoute::palette(brand.id));
+    using Placement = InspectorRules::Placement;
     const struct {
         SwatchLayout layout;
+        int width;
+        ColumnVisibility columns;
         const char* typed;
-    } layouts[] = {{SwatchLayout::grid, "Sunset"}, {SwatchLayout::list, "Dusk"}};
-    for (const auto& c : layouts) {
+        Placement whileTyping, afterReturn;
+    } cases[] = {
+        {SwatchLayout::grid, 1200, ColumnVisibility::all, "Sunset", Placement::beside, Placement::beside},
+        {SwatchLayout::list, 1200, ColumnVisibility::all, "Dusk", Placement::beside, Placement::beside},
+        // The narrowest window: its page shows the list beside the sidebar, the grid without it.
+        {SwatchLayout::list, 640, ColumnVisibility::all, "Dawn", Placement::overPage, Placement::hidden},
+        {SwatchLayout::grid, 640, ColumnVisibility::detailOnly, "Noon", Placement::overPage,
+         Placement::hidden},
+    };
+    DetailColumn* detail = controller->view()->detail();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(place(QRect(40, 40, c.width, 780)));
+        model().setColumns(c.columns);
         model().setSwatchLayout(c.layout);
         QWidget* swatches = nullptr;
         ASSERT_TRUE(testing::waitUntil([&] {
@@ -75,7 +91,7 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
                            ? static_cast<QWidget*>(window().findChild<SwatchGrid*>())
                            : window().findChild<SwatchList*>();
             return swatches && swatches->isVisible();
-        }));
+        })) << c.typed;
         model().setSelectedSwatchIDs({coral.id, ink.id});
         model().setInspectorShown(false);
         swatches->setFocus();
@@ -91,13 +107,19 @@ TEST_F(WindowTest, F2OnASelectedSwatchOpensItsNameForTyping) {
         ASSERT_TRUE(testing::waitUntil([&] {
             inspector = window().findChild<SwatchInspector*>();
             return inspector && inspector->isVisible() && inspector->nameField()->hasFocus();
-        }));
+        })) << c.typed;
+        EXPECT_EQ(detail->inspectorPlacement(), c.whileTyping) << c.typed;
         EXPECT_EQ(inspector->nameField()->selectedText(), library->palette(brand.id)->swatches.first().name);
         QTest::keyClicks(inspector->nameField(), QString::fromLatin1(c.typed));
         EXPECT_EQ(library->palette(brand.id)->swatches.first().name, QString::fromLatin1(c.typed));
+        if (c.width == 640) screenshot(QStringLiteral("library-window-swatch-f2-narrow.png"));
         QTest::keyClick(inspector->nameField(), Qt::Key_Return);
-        EXPECT_TRUE(testing::waitUntil([&] { return swatches->hasFocus(); }));
+        EXPECT_TRUE(testing::waitUntil([&] { return swatches->hasFocus(); })) << c.typed;
+        EXPECT_EQ(detail->inspectorPlacement(), c.afterReturn) << c.typed;
+        EXPECT_TRUE(model().inspectorShown());
     }
+    model().setColumns(ColumnVisibility::all);
+    ASSERT_TRUE(place(QRect(40, 40, 1200, 780)));
     screenshot(QStringLiteral("library-window-swatch-f2.png"));
 }
 

@@ -2,6 +2,7 @@
 // size limits, restoring it, the inspector column, Undo, drop and paste.
 
 #include "MainWindow/InspectorPane.h"
+#include "MainWindow/InspectorRules.h"
 #include "MainWindow/Pages.h"
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "MainWindow/Toolbar.h"
@@ -129,8 +130,32 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() < 700; }));
     EXPECT_FALSE(detail->inspectorVisible());
     EXPECT_TRUE(model().inspectorShown());
+    // There the button calls it over the page, which keeps its whole width,
+    // and sends it away again; so does Escape in it, the keyboard going back
+    // where it was.
+    controller->toolbar()->inspectorButton()->trigger();
+    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::overPage);
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return detail->inspector()->x() == detail->width() - 340 &&
+               detail->page()->width() == detail->width();
+    }));
+    controller->toolbar()->inspectorButton()->trigger();
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); }));
+    EXPECT_TRUE(model().inspectorShown());
+    QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
+    sidebarList->setFocus();
+    ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
+    controller->toolbar()->inspectorButton()->trigger();
+    ASSERT_TRUE(detail->inspector()->isVisible());
+    detail->inspector()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_TRUE(sidebarList->hasFocus());
+    // Widening shows the column beside the page again.
     window().resize(1200, 700);
     EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisible(); }));
+    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::beside);
 }
 
 // Most launches never open the library window: it is built on its first showing.

@@ -213,5 +213,36 @@ TEST_F(ModelTest, ANewExtractRequestReplacesAPendingOne) {
     EXPECT_EQ(model.extractRequest()->id, second.id);
 }
 
+// The inspector button shows or hides the column where it fits; where it
+// does not, it calls the inspector over the page and sends it away. F2's
+// call says whether it alone brought the inspector over the page.
+TEST_F(ModelTest, TheInspectorIsCalledOverThePageWhereItsColumnDoesNotFit) {
+    MainWindowModel model(defaults);
+    model.toggleInspector();
+    EXPECT_FALSE(model.inspectorShown());
+    EXPECT_FALSE(model.inspectorOverPage());
+    model.toggleInspector();
+    EXPECT_TRUE(model.inspectorShown());
+
+    model.setInspectorFits(false);
+    model.setInspectorShown(false);
+    model.toggleInspector();
+    EXPECT_TRUE(model.inspectorShown());
+    EXPECT_TRUE(model.inspectorOverPage());
+    model.toggleInspector();
+    EXPECT_FALSE(model.inspectorOverPage());
+    EXPECT_TRUE(model.inspectorShown()) << "the column comes back where it fits";
+
+    EXPECT_TRUE(model.callInspector());
+    EXPECT_FALSE(model.callInspector()) << "already over the page";
+    model.setRoute(MainWindowRoute::scale());
+    EXPECT_FALSE(model.inspectorOverPage()) << "a page without an inspector";
+    model.setRoute(MainWindowRoute::history());
+    EXPECT_TRUE(model.callInspector());
+    model.setInspectorFits(true);
+    EXPECT_FALSE(model.inspectorOverPage()) << "fitting, it sits beside the page";
+    EXPECT_FALSE(model.callInspector());
+}
+
 } // namespace
 } // namespace tessik

@@ -63,7 +63,9 @@ protected:
         QStringList names;
         for (int i = 0; i < sidebar->list()->count(); ++i) {
             QListWidgetItem* item = sidebar->list()->item(i);
-            if (QWidget* row = sidebar->list()->itemWidget(item)) {
+            QWidget* row = sidebar->paletteRowWidget(i);
+            if (!row) row = sidebar->list()->itemWidget(item); // a section header
+            if (row) {
                 if (auto* name = row->findChild<QLabel*>(QStringLiteral("paletteName")))
                     names.append(name->text());
                 else if (row->findChild<QLineEdit*>())
@@ -84,7 +86,8 @@ protected:
         QListWidget* list = sidebar->list();
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
-            QWidget* row = list->itemWidget(item);
+            QWidget* row = sidebar->paletteRowWidget(i);
+            if (!row) row = list->itemWidget(item); // a section header
             const auto* name = row ? row->findChild<QLabel*>(QStringLiteral("paletteName")) : nullptr;
             if (!name) {
                 rows.append(row ? row->findChild<QLabel*>()->text() : item->text());
@@ -123,19 +126,21 @@ protected:
         }
         return rows + QStringList{"Tools", "Scale", "Design System"};
     }
-    // How many palette rows carry their widgets now.
+    // How many palette rows are in the list with their widgets now.
     int rowsMade() const {
-        QListWidget* list = sidebar->list();
         int n = 0;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->itemWidget(list->item(i)) &&
-                list->itemWidget(list->item(i))->findChild<QLabel*>("paletteCount"))
-                ++n;
+        for (int i = 0; i < sidebar->list()->count(); ++i)
+            if (sidebar->paletteRowWidget(i)) ++n;
         return n;
+    }
+    // How many palette rows are made, in the list or held out of view.
+    int rowsKept() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(sidebar->findChildren<QLabel*>(QStringLiteral("paletteCount")).size());
     }
     QWidget* rowWidget(const QUuid& id) const {
         const int row = sidebar->rowOf(MainWindowRoute::palette(id));
-        return row < 0 ? nullptr : sidebar->list()->itemWidget(sidebar->list()->item(row));
+        return row < 0 ? nullptr : sidebar->paletteRowWidget(row);
     }
     QAction* menuItem(const QString& title) {
         for (QAction* action : sidebar->addButton()->menu()->actions())
@@ -726,7 +731,8 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     QCoreApplication::processEvents();
     QListWidget* list = sidebar->list();
     const auto widgets = [&] { return rowsMade(); };
-    EXPECT_NE(rowWidget(brand.id), nullptr);
+    const QPointer<QWidget> brandRow = rowWidget(brand.id);
+    EXPECT_NE(brandRow, nullptr);
     EXPECT_EQ(rowWidget(ids.last()), nullptr);
     EXPECT_LT(widgets(), 100);
 
@@ -741,17 +747,21 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     EXPECT_EQ(rowWidget(ids.last())->findChild<QLabel*>(QStringLiteral("paletteCount"))->text(),
               QStringLiteral("1"));
     EXPECT_EQ(rowWidget(ids.last())->accessibleName(), QStringLiteral("Last one, 1 color"));
-    // A row made once is kept, so scrolling back to it makes nothing again.
-    EXPECT_NE(rowWidget(brand.id), nullptr);
+    // A row made once is kept out of the list, so scrolling back to it makes
+    // nothing again, and the list holds only the rows near the view.
+    EXPECT_EQ(rowWidget(brand.id), nullptr);
+    EXPECT_TRUE(brandRow);
     EXPECT_LT(widgets(), 100);
+    // The rows lie on one sheet: a scroll moves it, not each row.
+    EXPECT_LT(list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 10);
     // Every row in the viewport has its widget, placed over its item.
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
         if (!rect.intersects(list->viewport()->rect()) || !(list->item(i)->flags() & Qt::ItemIsDragEnabled))
             continue;
-        QWidget* row = list->itemWidget(list->item(i));
+        QWidget* row = sidebar->paletteRowWidget(i);
         ASSERT_NE(row, nullptr) << i;
-        EXPECT_EQ(row->geometry().top(), rect.top());
+        EXPECT_EQ(row->mapTo(list->viewport(), QPoint(0, 0)), rect.topLeft());
     }
     screenshot(QStringLiteral("sidebar-big-library-end.png"));
 
@@ -759,10 +769,11 @@ TEST_F(SidebarTest, InABigLibraryOnlyRowsNearTheViewHaveWidgetsAndScrolledToRows
     window().resize(1100, 900);
     ASSERT_TRUE(testing::waitUntil([&] { return list->viewport()->height() > 700; }));
     list->scrollToTop();
+    EXPECT_EQ(rowWidget(brand.id), brandRow);
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
         if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
-            EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
+            EXPECT_NE(sidebar->paletteRowWidget(i), nullptr) << i;
     }
     screenshot(QStringLiteral("sidebar-big-library-top.png"));
 }
@@ -777,7 +788,7 @@ TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
     });
     QCoreApplication::processEvents();
     QListWidget* list = sidebar->list();
-    const auto made = [&] { return qsizetype(rowsMade()); };
+    const auto made = [&] { return qsizetype(rowsKept()); };
     // Down the whole list a page at a time, as a user reading it would.
     QScrollBar* bar = list->verticalScrollBar();
     for (int value = 0; value < bar->maximum(); value += bar->pageStep())
@@ -791,7 +802,7 @@ TEST_F(SidebarTest, RowsMadeWhileScrollingAreKeptUpToABound) {
     for (int i = 0; i < list->count(); ++i) {
         const QRect rect = list->visualItemRect(list->item(i));
         if (rect.intersects(list->viewport()->rect()) && (list->item(i)->flags() & Qt::ItemIsDragEnabled))
-            EXPECT_NE(list->itemWidget(list->item(i)), nullptr) << i;
+            EXPECT_NE(sidebar->paletteRowWidget(i), nullptr) << i;
     }
 }
 

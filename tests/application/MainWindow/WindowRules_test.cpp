@@ -34,15 +34,30 @@ TEST(WindowGeometry, DoubleClickPreference) {
     EXPECT_EQ(WindowGeometry::doubleClickAction(QStringLiteral("minimize")), A::zoom);
 }
 
-TEST(InspectorRules, VisibilityNeedsWidthARouteAndTheWish) {
+TEST(InspectorRules, PlacementNeedsARouteAndTheWishThenWidthOrACall) {
+    using P = InspectorRules::Placement;
     const auto palette = MainWindowRoute::palette(QUuid::createUuid());
-    EXPECT_TRUE(InspectorRules::inspectorVisible(700, palette, true));
-    EXPECT_FALSE(InspectorRules::inspectorVisible(699, palette, true));
-    EXPECT_FALSE(InspectorRules::inspectorVisible(900, palette, false));
-    EXPECT_TRUE(InspectorRules::inspectorVisible(900, MainWindowRoute::history(), true));
-    EXPECT_FALSE(InspectorRules::inspectorVisible(900, std::nullopt, true));
-    EXPECT_FALSE(InspectorRules::inspectorVisible(900, MainWindowRoute::scale(), true));
-    EXPECT_FALSE(InspectorRules::inspectorVisible(900, MainWindowRoute::system(), true));
+    const struct {
+        int width;
+        std::optional<MainWindowRoute> route;
+        bool shown, overPage;
+        P expected;
+    } cases[] = {
+        {700, palette, true, false, P::beside},
+        {699, palette, true, false, P::hidden},
+        {699, palette, true, true, P::overPage},
+        {900, palette, true, true, P::beside}, // fitting, it sits beside the page
+        {900, palette, false, false, P::hidden},
+        {400, palette, false, true, P::hidden}, // called but not wanted
+        {900, MainWindowRoute::history(), true, false, P::beside},
+        {400, MainWindowRoute::history(), true, true, P::overPage},
+        {900, std::nullopt, true, false, P::hidden},
+        {400, MainWindowRoute::scale(), true, true, P::hidden},
+        {900, MainWindowRoute::system(), true, false, P::hidden},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InspectorRules::placement(c.width, c.route, c.shown, c.overPage), c.expected)
+            << c.width << " shown " << c.shown << " over " << c.overPage;
 }
 
 class InspectorContent : public appstatetest::AppStateTest {

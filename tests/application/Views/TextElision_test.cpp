@@ -113,6 +113,10 @@ TEST(TextElision, TextsShownTogetherKeepWhereTheyDifferInSight) {
         // The numbered last word is one case of it; the other keeps its last word.
         {texts({"Design tokens for the marketing site", "Design tokens for the marketing site 2"}), 20,
          texts({"Design tokens… site", "Design tokens for… 2"})},
+        // Too narrow for a whole word before the end: the first word gives
+        // way inside itself rather than the start going ("…site").
+        {texts({"Design tokens for the marketing site", "Design tokens for the marketing site 2"}), 10,
+         texts({"Desi… site", "Design… 2"})},
         // Shared start and end: the word between them, with what fits around it.
         {texts({"Brand primary 500 light background", "Brand primary 600 light background"}), 14,
          texts({"Brand… 500 li…", "Brand… 600 li…"})},
