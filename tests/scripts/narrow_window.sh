@@ -54,8 +54,7 @@ preview_gone() { ! preview_shown "$@"; }
 
 xdotool mousemove 5 795
 "$tessik" "tessik://palette/$brand" >"$root/app.log" 2>&1 &
-app=$!
-app_pid=$app
+app_pid=$!
 wait_for 20 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
 wait_for 20 fills_screen || fail "the first window never filled the screen"
 xdotool windowactivate --sync "$window" 2>/dev/null
