@@ -4,7 +4,7 @@
 // breadth-first crawl of its stylesheets. The result is the CSS text: the
 // page's style blocks, its style attributes, then the fetched stylesheets in
 // the order they were requested. A failing page is an error. A stylesheet
-// is decoded as a browser decodes it (WebsiteScan::decodeStylesheet, with
+// is decoded as a browser decodes it (TextEncoding::decodeStylesheet, with
 // the page's encoding or the importing sheet's for what referred to it);
 // one whose colours are not all taken is named with why (LeftOutSheet):
 // its body is no text (compressed bytes, a NUL), a browser would not have
