@@ -58,7 +58,6 @@ PY
 
 "$tessik" "tessik://palette/$id" >>"$root/app.log" 2>&1 &
 app_pid=$!
-app_pid=$app
 wait_for 120 bridge_up || { fail "the bridge did not answer"; tail -n 20 "$root/app.log"; finish "huge notes"; }
 wait_for 120 library_window || { fail "no library window"; finish "huge notes"; }
 start_pinger
@@ -158,7 +157,6 @@ kill -TERM "$app_pid"
 gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 120 gone || fail "the program did not end within 120 s of a quit"
 wait "$app_pid" 2>/dev/null
-app_pid=""
 app_pid=""
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }
 finish "huge notes"
