@@ -50,7 +50,9 @@ expected="1024:LLLLLLLL…L (unsaved copy) 1024:LLLLLLLL…LLLLLLLLLLLLLLLL"
 listed_names="$(bridge GET /palettes | python3 -c 'import json,sys; print(" ".join(sorted("%d:%s" % (len(p["name"]), p["name"][-16:]) for p in json.load(sys.stdin))))')"
 [ "$listed_names" = "1024:L (unsaved copy) 1024:LLLLLLLLLLLLLLLL" ] || fail "the library lists: $listed_names"
 wait_for 10 logged_at_least "told the user that both versions were kept" 1 || fail "the user was not told"
-copy_name="$(python3 -c 'print("L" * 1009 + " (unsaved copy)")')"
+# Alerts quote a long name by its first 40 and last 20 characters: the end
+# is the copy's own (1,009 L and " (unsaved copy)"), not the original's.
+copy_name="$(python3 -c 'n = "L" * 1009 + " (unsaved copy)"; print(n[:40] + "\u2026" + n[-20:])')"
 grep -qF "told the user that both versions were kept: “$copy_name”" "$root/app.log" ||
   fail "the notice did not name the copy the library holds"
 quit_app "after the launch with the leftover"

@@ -11,6 +11,7 @@
 #include "MainWindow/Inspector/SwatchInspector.h"
 #include "MainWindow/InspectorPane.h"
 #include "MainWindow/MainWindowModel.h"
+#include "Palettes/NameBound.h"
 #include "Views/ColorInputField.h"
 #include "Views/NoteText.h"
 #include "application/State/AppStateTestSupport.h"
@@ -247,32 +248,32 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     EXPECT_FALSE(*note->editing());
 }
 
-// A note of megabytes (a synced file, the bridge) shows its first lines;
-// Edit holds as much of it as lays out at once and says so, and stores
+// A note of megabytes (a synced file, the bridge) is kept to the library's
+// bound and shows its first lines; Edit holds the note kept, and stores
 // nothing until the user types. Closed, the editor lets the text go.
 TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAtOnce) {
     SwatchInspector& inspector = open(otherID);
     ASSERT_TRUE(showActive());
     const QString huge = QStringLiteral("Hover fills and links\n").repeated(500'000);
     inspector.edits().editNote(huge);
+    const QString kept = stored(otherID).note;
+    EXPECT_EQ(kept, NameBound::cutNote(huge));
     NoteSection* note = inspector.noteSection();
     EXPECT_EQ(note->noteLabel()->text(),
-              NoteText::excerpt(huge, NoteSection::shownLines, NoteSection::shownCharacters));
+              NoteText::excerpt(kept, NoteSection::shownLines, NoteSection::shownCharacters));
     EXPECT_EQ(note->noteLabel()->text().count(u'\n'), NoteSection::shownLines - 1);
     EXPECT_TRUE(note->noteLabel()->text().endsWith(QChar(0x2026)));
     const qsizetype steps = this->steps();
     note->trailingButton()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
-    EXPECT_EQ(note->editor()->toPlainText(), NoteText::editable(huge));
-    EXPECT_TRUE(note->cutLabel()->isVisible());
-    EXPECT_EQ(note->cutLabel()->text(), NoteText::cutSentence(huge));
-    testing::nextEventLoopPass();
-    EXPECT_EQ(stored(otherID).note, huge);
-    EXPECT_EQ(this->steps(), steps);
-    QTest::keyClick(note->editor(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(note->editor(), QStringLiteral("!"));
-    EXPECT_EQ(stored(otherID).note, NoteText::editable(huge) + QStringLiteral("!"));
+    EXPECT_EQ(note->editor()->toPlainText(), kept);
     EXPECT_FALSE(note->cutLabel()->isVisible());
+    testing::nextEventLoopPass();
+    EXPECT_EQ(stored(otherID).note, kept);
+    EXPECT_EQ(this->steps(), steps);
+    QTest::keyClick(note->editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(note->editor(), QStringLiteral("!"));
+    EXPECT_EQ(stored(otherID).note, NameBound::cutNote(QStringLiteral("!") + kept));
     note->doneButton()->click();
     EXPECT_TRUE(note->editor()->document()->isEmpty());
     EXPECT_TRUE(note->noteLabel()->isVisible());

@@ -5,6 +5,7 @@
 #include "LibraryTestSupport.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Notices.h"
 #include "State/LibrarySaveNotice.h"
 #include "State/NamesCutNotice.h"
@@ -180,7 +181,7 @@ TEST_F(ChangedTest, ACopyOfAPaletteNamedAtTheBoundHasANameOfItsOwn) {
     EXPECT_EQ(names, (QStringList{name, copyName}));
     ASSERT_FALSE(notices.shown.isEmpty());
     EXPECT_THAT(notices.shown.last().second.informativeText.toStdString(),
-                HasSubstr(("as the palette “" + copyName + "”").toStdString()));
+                HasSubstr(("as the palette “" + alertName(copyName) + "”").toStdString()));
     QStringList reread;
     for (const Palette& palette : FileStore(dir.path()).loadPalettes())
         reread << palette.name;
