@@ -25,16 +25,6 @@ done
 wait_for 10 palettes_are 2 || fail "the palettes were not written"
 quit_app "after making the palettes"
 
-# file_of NAME: the palette file (or link) holding the palette so named.
-file_of() {
-  python3 - "$data/palettes" "$1" <<'PY'
-import json, os, sys
-for name in sorted(os.listdir(sys.argv[1])):
-    path = os.path.join(sys.argv[1], name)
-    if name.endswith(".json") and json.load(open(path)).get("name") == sys.argv[2]:
-        print(path)
-PY
-}
 plain="$(file_of Plain)"; synced="$(file_of Synced)"
 [ -n "$plain" ] && [ -n "$synced" ] || { fail "the palette files were not found"; exit 1; }
 target="$root/synced/synced.json"

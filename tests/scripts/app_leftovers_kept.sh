@@ -32,16 +32,6 @@ done
 wait_for 10 palettes_are 3 || fail "the palettes were not written"
 quit_app "after making the palettes"
 
-# file_of NAME: the palette file (or link) holding the palette so named.
-file_of() {
-  python3 - "$data/palettes" "$1" <<'PY'
-import json, os, sys
-for name in sorted(os.listdir(sys.argv[1])):
-    path = os.path.join(sys.argv[1], name)
-    if name.endswith(".json") and json.load(open(path)).get("name") == sys.argv[2]:
-        print(path)
-PY
-}
 brand="$(file_of Brand)"; synced="$(file_of Synced)"; print="$(file_of Print)"
 [ -n "$brand" ] && [ -n "$synced" ] && [ -n "$print" ] || { fail "the palette files were not found"; exit 1; }
 # The palette "Synced" lives in a synced folder, behind a link.

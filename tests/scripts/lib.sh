@@ -626,6 +626,16 @@ trusting() {
     shift && exec "$@"' "$root/tls/store" "$(readlink /proc/self/ns/mnt)" "$@"
 }
 
+# file_of NAME: the palette file (or link) holding the palette so named.
+file_of() {
+  python3 - "$TESSIK_DATA_DIR/palettes" "$1" <<'PY'
+import json, os, sys
+for name in sorted(os.listdir(sys.argv[1])):
+    path = os.path.join(sys.argv[1], name)
+    if name.endswith(".json") and json.load(open(path)).get("name") == sys.argv[2]:
+        print(path)
+PY
+}
 # Pings the bridge (TESSIK_BRIDGE_PORT) every 100 ms until stop_pinger;
 # writes to $root/pings the worst answer time in ms, the number of pings
 # that found no answer within 30 s (far past a busy machine's worst, far
