@@ -2,6 +2,7 @@
 // bytes in several encodings: every stylesheet link and import found is an absolute
 // address, and the page's CSS is made of whole lines.
 
+#include "Extract/TextEncoding.h"
 #include "Extract/WebsiteScan.h"
 
 #include <QByteArray>
@@ -23,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray& type = types[data[0] % std::size(types)];
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     const QUrl base(QStringLiteral("https://example.test/a/b.html"));
-    const auto page = tessik::WebsiteScan::decodePage(bytes, type);
+    const auto page = tessik::TextEncoding::decodePage(bytes, type);
     const QString css = tessik::WebsiteScan::pageCSS(page.text);
     if (!css.isEmpty() && !css.endsWith(QLatin1Char('\n'))) __builtin_trap();
     for (const QUrl& url : tessik::WebsiteScan::stylesheetLinks(page.text, base))
         if (!url.isValid() || url.isRelative()) __builtin_trap();
-    if (const auto sheet = tessik::WebsiteScan::decodeStylesheet(bytes, type, page.encoding)) {
+    if (const auto sheet = tessik::TextEncoding::decodeStylesheet(bytes, type, page.encoding)) {
         for (const QUrl& url : tessik::WebsiteScan::imports(sheet->text, base))
             if (!url.isValid() || url.isRelative()) __builtin_trap();
     }
