@@ -92,19 +92,30 @@ Cuts bound(Palette& palette) {
     return cuts;
 }
 
+namespace {
+
+// The first of `name` + suffix(1), suffix(2), … that `taken` (in lower case)
+// does not hold. The suffix is what tells the names apart: the name gives way
+// to it, cut between clusters, so the whole stays within maximumLength.
+template <typename Suffix> QString firstFree(const QString& name, const QSet<QString>& taken, Suffix suffix) {
+    for (qsizetype n = 1;; ++n) {
+        const QString added = suffix(n);
+        const QString candidate = cut(name, maximumLength - added.size()) + added;
+        if (!taken.contains(candidate.toLower())) return candidate;
+    }
+}
+
+} // namespace
+
 QString copyName(const QString& original, const QStringList& taken) {
     QSet<QString> names;
     for (const QString& name : taken)
         names.insert(name.toLower());
     // The original as it is held, so the copy never comes out as its name.
     names.insert(cut(original).toLower());
-    for (qsizetype n = 1;; ++n) {
-        const QString suffix =
-            n == 1 ? QStringLiteral(" (unsaved copy)") : QStringLiteral(" (unsaved copy %1)").arg(n);
-        // The suffix is what tells the copy from the original: the name gives way to it.
-        const QString candidate = cut(original, maximumLength - suffix.size()) + suffix;
-        if (!names.contains(candidate.toLower())) return candidate;
-    }
+    return firstFree(original, names, [](qsizetype n) {
+        return n == 1 ? QStringLiteral(" (unsaved copy)") : QStringLiteral(" (unsaved copy %1)").arg(n);
+    });
 }
 
 void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
@@ -132,14 +143,8 @@ QString unique(const QString& given, const QStringList& among) {
     // Compared as they are held: at the length any name may have.
     for (const QString& existing : among)
         taken.insert(cut(existing).toLower());
-    const QString name = cut(given);
-    if (!taken.contains(name.toLower())) return name;
-    for (qsizetype n = 2;; ++n) {
-        const QString number = QLatin1Char(' ') + QString::number(n);
-        // The number is what tells the copies apart: the name gives way to it.
-        const QString candidate = cut(name, maximumLength - number.size()) + number;
-        if (!taken.contains(candidate.toLower())) return candidate;
-    }
+    return firstFree(cut(given), taken,
+                     [](qsizetype n) { return n == 1 ? QString() : QLatin1Char(' ') + QString::number(n); });
 }
 
 namespace {
