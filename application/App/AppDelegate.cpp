@@ -152,8 +152,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The first launch is recorded at once, so a short first run still owes
     // the notification to the next launch.
     if (!settings.hasCompletedOnboarding()) InstallPing::markPending(defaults);
-    QTimer::singleShot(UpdaterController::launchGraceMilliseconds, this,
-                       [&defaults] { InstallPing::run(defaults, false); });
+    QTimer::singleShot(UpdaterController::launchGraceMilliseconds, this, [&defaults] {
+        InstallPing::run(defaults, false);
+        // Whatever network work the launch owed has started by now; checks
+        // of what a quiet launch loads wait for this line.
+        Log::info(QStringLiteral("the launch grace is over"));
+    });
 
     // A first launch opens the library window: the window goes on screen
     // first, and the tray icon and the active-window tracker (a display

@@ -289,7 +289,8 @@ public:
     private:
         QString unreadableMessage() const;
     };
-    ImportNotes importBackup(const Backup& backup) const;
+    // An import is the library's (Library::importBackup), which merges into
+    // what it shows and saves as any edit; the store gives it the parts.
     // The parts of a backup an import stores, each part as the import takes
     // it: twin palette ids told apart, and palettes, token sets and formats
     // that would not read back left out (said in `notes`). The history as it is.

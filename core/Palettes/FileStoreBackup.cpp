@@ -197,20 +197,6 @@ History FileStore::mergedHistory(const History& stored, const History& incoming,
     return merged;
 }
 
-FileStore::ImportNotes FileStore::importBackup(const Backup& backup) const {
-    ImportNotes notes;
-    const Backup parts = storableParts(backup, notes);
-    for (const Palette& palette : parts.palettes)
-        save(palette);
-    if (parts.tokenSets)
-        for (const TokenSet& set : *parts.tokenSets)
-            save(set);
-    if (const auto formats = mergedFormats(loadCustomFormats(), parts.customFormats, notes))
-        saveCustomFormats(*formats);
-    save(mergedHistory(loadHistory(), parts.history, notes));
-    return notes;
-}
-
 // MARK: Backup record
 
 std::optional<FileStore::Backup> FileStore::Backup::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {

@@ -2,12 +2,13 @@
 
 // The library backup: one JSON file with every top-level palette, the pick
 // history and the custom copy formats. The record is FileStore::Backup and
-// the four operations are members of FileStore (FileStoreBackup.cpp):
+// its operations are members of FileStore (FileStoreBackup.cpp):
 //   exportBackup()   the files on disk as a backup; never raises
 //   encode()         the backup through the store's JSON writer
 //   decodeBackup()   strict reading; raises BackupDecodingError
-//   importBackup()   merges into the stored files, never deleting anything;
-//                    raises the first failed write and stops there
+//   storableParts(), mergedFormats(), mergedHistory()
+//                    what an import takes and how it merges; the import
+//                    itself is the library's (Library::importBackup)
 
 #include "Palettes/FileStore.h"
 

@@ -45,7 +45,6 @@ print(first)
 PY
 )"
 
-has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")

@@ -56,8 +56,7 @@ kill_in_compare() {
   local tracer=$!
   wait_for 10 attached || { kill "$tracer" 2>/dev/null; skip "strace could not attach: $(cat "$root/strace.err")"; }
   timeout 10 "$tessik" "tessik://color/%2300ff00?palette=$id" || fail "forwarding the colour command failed"
-  gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-  wait_for 30 gone || fail "the program was not killed in its save"
+  wait_for 30 app_gone || fail "the program was not killed in its save"
   wait "$app_pid" 2>/dev/null
   wait "$tracer" 2>/dev/null
   app_pid=""

@@ -54,20 +54,19 @@ formats[1]["template"] = "{hex} trimmed by hand"
 json.dump(formats, open(sys.argv[1], "w"), indent=2)
 PY
 
-window=""
-find_window() { window="$(titled Settings)"; }
+settings=""
 
 close_notices
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
-if wait_for 10 find_window; then
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  settled "$window"
-  read -r wx wy ww wh <<<"$(geometry "$window")"
+if wait_for 10 find_settings; then
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  settled "$settings"
+  read -r wx wy ww wh <<<"$(geometry "$settings")"
   # Duplicate built-in… → Objective-C UIColor → Add.
   if add_uicolor_copy "$artifacts/hand-trimmed-format-pane.png"; then
     added() { grep -q colorWithRed "$data/formats.json"; }
     wait_for 5 added || fail "the Formats pane stored no new format"
-    import -window "$window" "$artifacts/hand-trimmed-format-added.png"
+    import -window "$settings" "$artifacts/hand-trimmed-format-added.png"
   fi
 else
   fail "no settings window"

@@ -30,9 +30,6 @@ fallback="$(python3 -c 'import hashlib,os,sys; print(os.path.join(sys.argv[2], "
 block_recovery() { bridge GET /palettes >/dev/null || fail "the library did not load"; mkdir -p "$data/recovery.json" "$fallback"; }
 marker="$HOME/.local/state/app.tessik/$(basename "$fallback" .json | sed 's/^recovery-/unsaved-lost-/').txt"
 
-launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-gone() { ! alive; }
 refuse_an_edit() { # refuse_an_edit HEX
   local told
   told=$(log_count "told the user that the library cannot be saved")
@@ -82,9 +79,9 @@ logged_at_least "asked before quitting" 2 || fail "the questions are not logged"
 # Quit Anyway by the keyboard alone: Tab moves from Cancel to it, Space presses it.
 if ask_to_quit "after the edit was kept"; then
   xdotool key Tab space
-  wait_for 15 gone || fail "Quit Anyway did not end the program"
+  wait_for 15 app_gone || fail "Quit Anyway did not end the program"
 fi
-alive && { kill -TERM "$app_pid"; wait_for 10 gone; }
+alive && { kill -TERM "$app_pid"; wait_for 10 app_gone; }
 wait "$app_pid" 2>/dev/null
 [ ! -e "$marker" ] || fail "a quit the user confirmed left a note: $(cat "$marker")"
 

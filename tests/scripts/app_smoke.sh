@@ -20,20 +20,6 @@ swatches() { # swatches FILE -> number of top-level swatches
 
 starter_written() { compgen -G "$palettes/*.json" >/dev/null; }
 
-start_app() { # start_app LOG
-  "$tessik" >"$1" 2>&1 &
-  app_pid=$!
-  wait_for 15 socket_ready || { fail "the app did not start listening"; cat "$1"; exit 1; }
-}
-
-stop_app() { # stop_app -> the app's exit code
-  kill -TERM "$app_pid"
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=""
-  return "$code"
-}
-
 # --- First run. A value of the scroll-bar override in our own domain goes at every launch.
 printf '{"AppleShowScrollBars":{"text":"Always"}}\n' >"$prefs"
 start_app "$root/first.log"
@@ -49,7 +35,6 @@ fi
 timeout 10 "$tessik" 'tessik://color/%23ff8800?copy=1&format=css-rgb'
 code=$?
 [ "$code" -eq 0 ] || fail "the forwarding process ended with $code"
-clipboard_is() { [ "$(xclip -selection clipboard -o)" = "$1" ]; }
 wait_for 5 clipboard_is 'rgb(255 136 0)' || fail "clipboard holds '$(xclip -selection clipboard -o 2>&1)'"
 
 # A second process without a URL asks for a reopen and exits too. With the

@@ -44,7 +44,6 @@ for y in range(h + 1):
         start = None
 PY
 }
-launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
 
 launch
 synced_palette_gone
@@ -60,14 +59,13 @@ json.dump({"version": 1, "exportedAt": "2025-01-01T00:00:00Z", "customFormats": 
            "palettes": [{"id": "0B0B0B0B-0000-4000-8000-000000000001", "name": "Imported", "swatches": []}]},
           open(sys.argv[1], "w"))
 PY
-window=""
-find_window() { window="$(titled Settings)"; }
+settings=""
 close_notices
 timeout 10 "$tessik" "tessik://settings/library" || fail "forwarding tessik://settings/library failed"
-if wait_for 10 find_window; then
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  settled_shot "$window" "$artifacts/unsaved-library-pane.png"
-  read -r wx wy ww wh <<<"$(geometry "$window")"
+if wait_for 10 find_settings; then
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  settled_shot "$settings" "$artifacts/unsaved-library-pane.png"
+  read -r wx wy ww wh <<<"$(geometry "$settings")"
   # The rows' buttons, top first: the Backup section's Export… and Import… are the first two.
   read -r cx ctop cbottom <<<"$(pane_buttons "$artifacts/unsaved-library-pane.png" | sed -n 2p)"
   if [ -n "${cbottom:-}" ]; then
@@ -81,7 +79,7 @@ if wait_for 10 find_window; then
       xdotool key Return
       imported() { listed | grep -q 'Imported:0'; }
       wait_for 10 imported || fail "the import did not bring the backup's palette: $(listed)"
-      settled_shot "$window" "$artifacts/unsaved-after-import.png"
+      settled_shot "$settings" "$artifacts/unsaved-after-import.png"
     else
       fail "Import… opened no open panel"
     fi

@@ -44,10 +44,9 @@ PY
 dock_window() { xdotool search --all --onlyvisible --pid "$app_pid" --name '^Color Dock$' 2>/dev/null | head -n 1; }
 has_dock() { [ -n "$(dock_window)" ]; }
 height_is() { local want="$1"; set -- $(geometry "$(dock_window)"); [ "$4" -eq "$want" ]; }
-start_app() {
-  "$tessik" >"$root/app.log" 2>&1 &
-  app_pid=$!
-  wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+# The program with its dock up.
+start_app_with_dock() {
+  start_app
   wait_for 10 has_dock || { fail "no dock window appeared"; cat "$root/app.log"; exit 1; }
 }
 # Whether the dock's bar is where it should be: dock_at X Y W H (a field
@@ -57,9 +56,8 @@ dock_at() {
   read -r -a got <<<"$(geometry "$(dock_window)")"
   for i in 0 1 2 3; do [ -z "${want[$i]:-}" ] || [ "${got[$i]:-}" = "${want[$i]}" ] || return 1; done
 }
-stop_app() { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""; }
 
-start_app
+start_app_with_dock
 read -r sw sh <<<"$(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')"
 # Placed once shown: wait for the bar's height and its lower edge.
 at_bottom() { local x y w h; read -r x y w h <<<"$(geometry "$(dock_window)")"; [ "$h" -eq 30 ] && [ $((y + h)) -eq $((sh - 8)) ]; }
@@ -120,7 +118,7 @@ wait_for 5 centre_stored || fail "no dockCenter was stored after the drag"
 
 # A restart puts it back there.
 stop_app
-start_app
+start_app_with_dock
 wait_for 5 dock_at "$mx" "$my" || fail "after a restart the dock is at $(geometry "$(dock_window)"), expected $mx,$my"
 stop_app
 

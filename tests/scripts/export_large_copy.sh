@@ -41,11 +41,8 @@ enable_bridge
 echo "seeded in ${SECONDS} s"
 
 
-sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Whether the program holds the clipboard (a cheap question, unlike its text).
 clipboard_owned() { xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Whether no thread of the program is running or runnable (the state follows
 # the thread's name, which may hold spaces, in its stat line).
 idle() {

@@ -16,15 +16,12 @@ case "$tessik" in /*) ;; *) tessik="$PWD/$tessik" ;; esac # the program runs in 
 begin_window_check xdotool xprop
 
 window=""
-sheet_gone() { ! xdotool search --all --onlyvisible --pid "$app_pid" --name '^Export ' >/dev/null 2>&1; }
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 
 # The working folder must not be where exports land.
 mkdir -p "$root/cwd"
 (cd "$root/cwd" && exec "$tessik") >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 library_window || { fail "no library window"; cat "$root/app.log"; exit 1; }
-palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
 wait_for 10 palette_written || fail "the built-in palette was not written"
 id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
 timeout 10 "$tessik" "tessik://palette/$id" || fail "showing the palette failed"
@@ -45,7 +42,6 @@ fi
 dialog=""
 find_dialog() { dialog="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Save$' 2>/dev/null | head -n 1)"; [ -n "$dialog" ]; }
 exported() { compgen -G "$HOME/*.css" >/dev/null; }
-alive() { kill -0 "$app_pid" 2>/dev/null; }
 remembered() { [ "$(pref exportDirectory)" = "\"$HOME\"" ]; }
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e

@@ -35,7 +35,6 @@ put_on_clipboard() {
   clip_pid=$!
   wait_for 3 on_clipboard
 }
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 # The window titled exactly so (a search by name also matches its transient parent).
 paste_image() {
   local attempt

@@ -34,7 +34,7 @@ put_on_clipboard() {
   clip_pid=$!
   wait_for 3 on_clipboard
 }
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$sheet" ]; }
+sheet_active() { active_is "$sheet"; }
 # Return creates the palette once the colours are there (the button is
 # disabled until then).
 created() { xdotool key Return 2>/dev/null; [ "$(palette_files)" -gt "$before" ]; }
@@ -42,7 +42,7 @@ pasted=""
 for attempt in 1 2 3 4 5; do
   on_clipboard || put_on_clipboard || continue
   xdotool windowactivate --sync "$sheet" 2>/dev/null
-  wait_for 5 active || continue
+  wait_for 5 sheet_active || continue
   settled_picture "$sheet" "$root/sheet.ppm"
   xdotool key --clearmodifiers ctrl+v
   # The picture shown once it is decoded.

@@ -26,7 +26,6 @@ before_cleanup() {
 }
 plain="7E000000-0000-4000-8000-000000000001"
 big="7E000000-0000-4000-8000-000000000002"
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 seed() { # seed CHARACTERS: the long palette's name is that long
   rm -rf "$TESSIK_DATA_DIR"
@@ -46,8 +45,6 @@ PY
 }
 
 
-palettes_are() { [ "$(palette_files)" -eq "$1" ]; }
-gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 declare -A launch edit quit worst
 run() { # run LABEL CHARACTERS
@@ -80,7 +77,7 @@ run() { # run LABEL CHARACTERS
 
   t0="$(now_ms)"
   kill -TERM "$app_pid"
-  wait_for 120 gone || fail "$label: the program did not end within 120 s of a quit"
+  wait_for 120 app_gone || fail "$label: the program did not end within 120 s of a quit"
   quit[$label]=$(($(now_ms) - t0))
   wait "$app_pid" 2>/dev/null
   app_pid=""
@@ -210,7 +207,6 @@ places() {
     else
       fail "places: Save… opened no save dialog"
     fi
-    sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
     wait_for 10 sheet_gone || { xdotool windowactivate --sync "$sheet" 2>/dev/null; xdotool key Escape; }
   else
     fail "places: Ctrl+Shift+E opened no export sheet"
@@ -219,7 +215,6 @@ places() {
 
   if command -v trayer >/dev/null; then
     local icon ix iy iw ih
-    popover_open() { popover_of "$app_pid" >/dev/null; }
     has_icon() { icon="$(tray_icon "$app_pid")"; }
     if wait_for 20 has_icon; then
       read -r ix iy iw ih <<<"$(geometry "$icon")"
@@ -245,7 +240,6 @@ places() {
   kept_answering "Scale page"
 
   local settings=""
-  find_settings() { settings="$(titled Settings)"; [ -n "$settings" ]; }
   timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "places: tessik://settings/formats failed"
   if wait_for 20 find_settings; then
     window="$settings" # the pane's helpers look at `window`
@@ -295,7 +289,7 @@ places() {
 
   stop_pinger
   kill -TERM "$app_pid"
-  wait_for 120 gone || fail "places: the program did not end within 120 s of a quit"
+  wait_for 120 app_gone || fail "places: the program did not end within 120 s of a quit"
   wait "$app_pid" 2>/dev/null
   app_pid=""
 }

@@ -97,7 +97,6 @@ still_alive "inspector"
 # The export sheet with Tessik JSON: Tab to the Format picker, End for its
 # last entry (Plain text) and Up for the one before.
 sheet=""
-sheet_gone() { [ -z "$(named_window '^Export ')" ]; }
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers ctrl+shift+e
 if wait_for 10 find_sheet export; then
@@ -167,8 +166,7 @@ still_alive "description"
 
 stop_pinger
 kill -TERM "$app_pid"
-gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 120 gone || fail "the program did not end within 120 s of a quit"
+wait_for 120 app_gone || fail "the program did not end within 120 s of a quit"
 wait "$app_pid" 2>/dev/null
 app_pid=""
 grep -q "AddressSanitizer" "$root/app.log" && { fail "the address sanitizer reported a fault"; tail -n 60 "$root/app.log"; }

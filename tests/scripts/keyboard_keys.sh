@@ -25,7 +25,6 @@ mkdir -p "$artifacts"
 # Two pictures alike to the pixel (their PNG files differ by the time they were made).
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 keys() { xdotool key --delay 80 "$@"; }
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 activate() { # activate WINDOW
   xdotool windowactivate --sync "$1" 2>/dev/null
   wait_for 10 active_is "$1" || fail "window $1 did not become active"
@@ -64,7 +63,6 @@ app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 
 settings=""
-find_settings() { settings="$(titled Settings)"; }
 open_pane() { # open_pane NAME
   "$tessik" "tessik://settings/$1" >>"$root/commands.log" 2>&1
   wait_for 15 find_settings || { fail "$1: no settings window"; return 1; }
@@ -81,7 +79,9 @@ keys_kept() { # keys_kept STEP
   [ "$(pref pickHotKey)" = "$pick0" ] || fail "$1 changed the pick hot key: $pick0 -> $(pref pickHotKey)"
   [ "$(pref dockHotKey)" = "$dock0" ] || fail "$1 changed the dock hot key: $dock0 -> $(pref dockHotKey)"
 }
-shot() { settled_shot "$settings" "$artifacts/keys-shortcuts-$1.png"; }
+# Screenshots: shot NAME saves keys-shortcuts-NAME.png of the settings window.
+shot_prefix="keys-shortcuts"
+shot_window=settings
 keys Tab Tab Tab # the search field, the pane list, "Pick color"
 shot 1-pick-focused
 keys space

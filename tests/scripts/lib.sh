@@ -697,3 +697,66 @@ new_window() { # -> the window id
   done
   return 1
 }
+
+# --- The program's windows and tray, as most checks look for them.
+has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
+# The icon docked at the right of the tray, at least 16 px high
+# ($screen_width is the display's width, set by the check).
+icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
+popover() { popover_of "$app_pid"; }
+popover_open() { popover >/dev/null; }
+popover_closed() { ! popover >/dev/null; }
+# The settings window, into $settings.
+find_settings() { settings="$(titled Settings)"; [ -n "$settings" ]; }
+settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
+# Another program's window (an xmessage a check starts) to hold the focus.
+other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
+# The title of $window is exactly the text.
+title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
+# The pick overlays the program shows, counted.
+overlay_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tessik Picker"'; }
+clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+
+# --- The program's process.
+# Starts the program, its output into LOG (default $root/app.log), and waits
+# until it listens for later launches. The pointer goes away from the top
+# of the screen first: a tooltip of ours there would pass for the tray icon.
+start_app() { # start_app [LOG]
+  local log="${1:-$root/app.log}"
+  xdotool mousemove 640 400 2>/dev/null
+  "$tessik" >"$log" 2>&1 &
+  app_pid=$!
+  wait_for 20 socket_ready || { fail "the app did not start listening"; cat "$log"; exit 1; }
+}
+app_gone() { ! alive; }
+# Starts the program with the bridge (enabled by the check) and waits until it answers.
+launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
+# Ends the program with SIGTERM; its exit code is stop_app's.
+stop_app() {
+  kill -TERM "$app_pid" 2>/dev/null
+  local code=0
+  wait "$app_pid" 2>/dev/null || code=$?
+  app_pid=""
+  return "$code"
+}
+palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
+
+# A settled screenshot into the artifacts: shot NAME saves
+# $shot_prefix-NAME.png of the window whose id is in the variable that
+# $shot_window names (the whole screen when it names none).
+shot() {
+  local window_id=root
+  [ -n "${shot_window:-}" ] && window_id="${!shot_window}"
+  settled_shot "$window_id" "$artifacts/${shot_prefix:?set shot_prefix}-$1.png"
+}
+
+# --- Focus, sheets, overlays and the clipboard.
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+active() { active_is "$window"; } # $window has the focus
+other_active() { active_is "$(other_window)"; }
+sheet_gone() { ! find_sheet export; } # no export sheet shown
+overlays_up() { [ "$(overlay_count)" -ge 1 ]; }
+overlays_gone() { [ "$(overlay_count)" -eq 0 ]; }
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+clipboard_has() { clipboard | grep -qi -- "$1"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }

@@ -36,8 +36,6 @@ PY
 
 shown() { titled "$1" >/dev/null; }
 gone() { ! titled "$1" >/dev/null; }
-clipboard() { xclip -selection clipboard -o 2>/dev/null; }
-clipboard_has() { clipboard | grep -qi -- "$1"; }
 command_url() { timeout 10 "$tessik" "$1" >>"$root/app.log" 2>&1 || fail "forwarding $1 failed"; }
 shot() { import -window root "$artifacts/library-after-extract-$1.png" 2>/dev/null; }
 

@@ -25,12 +25,10 @@ wait_for 15 library_window || { fail "the first run showed no library window"; c
 wait_for 5 normal || fail "the library window is not in the normal state"
 # A shown window asks to be activated once it is mapped; minimised before
 # that request lands, the window manager would restore it.
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 5 active || fail "the library window did not become active"
 
 # A shortcut pressed as soon as the window is up reaches its page (parts of
 # the window are still being made just after its first frame).
-title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
 xdotool key ctrl+2
 wait_for 5 title_is Scale || fail "Ctrl+2 at launch did not open the scale page"
 xdotool key ctrl+1
@@ -44,7 +42,6 @@ wait_for 5 normal || fail "a second launch left the library window minimised"
 # A URL that shows a palette restores it too.
 minimise "palette URL"
 # The built-in palette reaches its file after the library's write delay.
-palette_written() { compgen -G "$TESSIK_DATA_DIR/palettes/*.json" >/dev/null; }
 wait_for 10 palette_written || fail "the built-in palette was not written"
 id="$(basename "$(ls "$TESSIK_DATA_DIR"/palettes/*.json | head -n 1)" .json)"
 timeout 10 "$tessik" "tessik://palette/$id" || fail "forwarding the palette URL failed"

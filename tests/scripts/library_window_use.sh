@@ -83,11 +83,8 @@ open_menus() {
 }
 menus_more_than() { [ "$(open_menus)" -gt "$1" ]; }
 menus_closed() { [ "$(open_menus)" -eq 0 ]; }
-title_is() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
-clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 # xclip stays behind to serve the clipboard: keep it off the check's output,
 # which ctest reads until every writer is gone.
-clipboard_has() { clipboard | grep -qi -- "$1"; }
 clipboard_lines() { [ "$(clipboard | grep -c .)" -eq "$1" ]; }
 clipboard_is_not() { [ -n "$(clipboard)" ] && [ "$(clipboard)" != "$1" ]; }
 
@@ -107,9 +104,10 @@ count_is() { [ "$(count "$1")" -eq "$2" ]; }
 
 locate() { wait_for 20 find_colour "$@" || { fail "no $1 tile on screen"; return 1; }; }
 locate_settled() { wait_for 20 found_twice "$@" || { fail "no $1 tile settled on screen"; return 1; }; }
-shot() { settled_shot root "$artifacts/library-use-$1.png"; }
+# Screenshots: shot NAME saves library-use-NAME.png of the screen.
+shot_prefix="library-use"
 
-start_app() { # start_app grid|list
+open_brand_page() { # open_brand_page grid|list
   seed "$1"
   "$tessik" "tessik://palette/$brand" >>"$root/app.log" 2>&1 &
   app_pid=$!
@@ -118,11 +116,6 @@ start_app() { # start_app grid|list
   xdotool windowsize --sync "$window" 1100 680 windowmove --sync "$window" 40 40 2>/dev/null
   # A loaded machine or a sanitizer build may take a while to draw it.
   wait_for 60 find_colour E63946 || { fail "the palette page shows no Crimson tile"; shot start-failed; exit 1; }
-}
-stop_app() {
-  kill -TERM "$app_pid" 2>/dev/null
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
 }
 show_brand() {
   timeout 10 "$tessik" "tessik://palette/$brand" >>"$root/app.log" 2>&1
@@ -187,7 +180,7 @@ palette_menu_items() { # palette_menu_items LAYOUT: the page shows Crimson, Teal
 
 # ---------------------------------------------------------------- grid
 if part grid; then
-start_app grid
+open_brand_page grid
 shot grid
 # Ctrl+C on a selected tile copies its colour; Ctrl+A then Ctrl+C all four.
 locate E63946 && click_at "$fx" "$fy"
@@ -219,7 +212,7 @@ fi
 
 # ---------------------------------------------------------------- list
 if part list; then
-start_app list
+open_brand_page list
 locate E63946 && click_at "$fx" "$fy"
 shot list
 set_clipboard sentinel
@@ -247,7 +240,7 @@ fi
 
 # ---------------------------------------------------------------- recent picks
 if part picks; then
-start_app grid
+open_brand_page grid
 xdotool key ctrl+1
 wait_for 5 find_colour FF006E || fail "Ctrl+1 showed no recent picks"
 shot history
@@ -319,7 +312,7 @@ fi
 
 # ---------------------------------------------------------------- sidebar
 if part sidebar; then
-start_app grid
+open_brand_page grid
 read -r ox oy <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
 brand_row_x=$((ox + 60)); brand_row_y=$((oy + 141)); other_row_y=$((oy + 167))
 palette_field() { # palette_field ID EXPRESSION -> a value of the stored palette
@@ -400,7 +393,7 @@ fi
 if part seeds; then
 # Both items of a seed chip's menu rebuild every chip, the one whose menu
 # was open among them.
-start_app grid
+open_brand_page grid
 locate E63946 && click_at "$fx" "$fy" # the current colour
 xdotool key ctrl+3
 wait_for 5 title_is "Design System" || fail "Ctrl+3 did not show the design system"
@@ -469,7 +462,7 @@ drag_to() { # drag_to X Y SOURCE-ARGS... -> the source's answer in $answer
   answer="$(cat "$root/drag.out")"
 }
 
-start_app grid
+open_brand_page grid
 xdotool windowmove --sync "$window" 200 40 2>/dev/null
 wait_for 5 find_colour E63946
 # A CSS file on a tile, on empty grid space and on the page's header: each an import.

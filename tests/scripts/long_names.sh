@@ -55,8 +55,6 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
            "swatchLayout": {"text": "grid"}}, open(prefs, "w"))
 PY
 }
-
-shot() { settled_shot root "$artifacts/long-names-$look-$1.png"; }
 stored_names() { # the palettes' names, sorted, one a line
   "$py" -c 'import glob, json, sys
 print("\n".join(sorted(json.load(open(p))["name"] for p in glob.glob(sys.argv[1] + "/palettes/*.json"))))' "$TESSIK_DATA_DIR"
@@ -66,6 +64,8 @@ import_long() { import_file "$root/$long.json"; }
 
 run_look() { # run_look light|dark
   look="$1"
+  # Screenshots: shot NAME saves long-names-LOOK-NAME.png of the screen.
+  shot_prefix="long-names-$look"
   seed "$look"
   "$tessik" "tessik://palette/$tokens" >>"$root/app.log" 2>&1 &
   app_pid=$!
@@ -133,7 +133,6 @@ run_look() { # run_look light|dark
     wait_for 5 picture_differs "$sheet" "$root/export.ppm" || fail "$look: End showed no other format"
     settled_shot "$sheet" "$artifacts/long-names-$look-export-long-format.png"
     xdotool key Escape
-    sheet_gone() { ! find_sheet export; }
     wait_for 5 sheet_gone || fail "$look: Escape left the export sheet open"
   else
     fail "$look: Ctrl+Shift+E opened no export sheet"

@@ -27,7 +27,8 @@ before_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { settled_shot root "$artifacts/names-apart-$1.png"; }
+# Screenshots: shot NAME saves names-apart-NAME.png of the screen.
+shot_prefix="names-apart"
 twelve="7D000000-0000-4000-8000-000000000012"
 css="$root/brand colours.css"
 read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"

@@ -25,7 +25,8 @@ before_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   wait 2>/dev/null
 }
-shot() { settled_shot root "$artifacts/names-in-sight-$1.png"; }
+# Screenshots: shot NAME saves names-in-sight-NAME.png of the screen.
+shot_prefix="names-in-sight"
 second="7D100000-0000-4000-8000-000000000002"
 emoji="7D100000-0000-4000-8000-000000000009"
 
@@ -105,7 +106,6 @@ still_alive "library window"
 
 # The Formats pane, scrolled to its custom formats.
 settings=""
-find_settings() { settings="$(titled Settings)"; }
 timeout 10 "$tessik" "tessik://settings/formats" >>"$root/app.log" 2>&1 || fail "tessik://settings/formats failed"
 if wait_for 10 find_settings; then
   xdotool windowactivate --sync "$settings" 2>/dev/null

@@ -44,7 +44,9 @@ first_name() {
 }
 first_name_is() { [ "$(first_name)" = "$1" ]; }
 keys() { xdotool key --delay 120 "$@"; }
-shot() { settled_shot "$window" "$artifacts/narrow-window-$1.png"; }
+# Screenshots: shot NAME saves narrow-window-NAME.png of the window window.
+shot_prefix="narrow-window"
+shot_window=window
 # The inspector's 44-pixel preview of a swatch (Crimson unless told): the
 # list's own chip of it is smaller.
 preview_shown() {

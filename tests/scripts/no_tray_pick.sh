@@ -18,9 +18,6 @@ xsetroot -solid "#FF0000" || skip "cannot paint the root window"
 
 log="$root/app.log"
 logged() { grep -q "$1" "$log"; }
-overlays_up() { grep -q '"Tessik Picker"' <<<"$(xwininfo -root -tree 2>/dev/null)"; }
-overlays_gone() { ! overlays_up; }
-clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 history_has_a_pick() {
   python3 -c 'import json,sys; sys.exit(0 if len(json.load(open(sys.argv[1]))) > 0 else 1)' \
     "$TESSIK_DATA_DIR/history.json"

@@ -38,10 +38,7 @@ isolate_app_home "$root"
 history="$TESSIK_DATA_DIR/history.json"
 
 pref_is() { [ "$(pref "$1")" = "$2" ]; }
-clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
-overlay_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tessik Picker"'; }
-overlays_up() { [ "$(overlay_count)" -ge 2 ]; }
-overlays_gone() { [ "$(overlay_count)" -eq 0 ]; }
+overlays_on_both() { [ "$(overlay_count)" -ge 2 ]; } # one overlay a monitor
 mouse_at() { # mouse_at X Y
   local loc; loc="$(xdotool getmouselocation)"
   [[ "$loc" == "x:$1 y:$2 "* ]]
@@ -127,7 +124,7 @@ start_pick() { # start_pick X Y
   xdotool mousemove "$1" "$2"
   local t0; t0=$(date +%s%N)
   xdotool key ctrl+alt+c
-  if ! wait_for 5 overlays_up; then fail "ctrl+alt+c mapped no overlays"; return 1; fi
+  if ! wait_for 5 overlays_on_both; then fail "ctrl+alt+c mapped no overlays"; return 1; fi
   echo "hot key to overlays mapped: $((($(date +%s%N) - t0) / 1000000)) ms"
   # The loupe drawn at the pointer: the sampling loop has looked there.
   wait_for 5 loupe_shown "$1" "$2" || fail "no loupe at $1,$2"
@@ -157,7 +154,7 @@ wait_for 5 history_grew "$before" || fail "the pick did not reach history.json"
 start_pick $((half + 20)) 400 || exit 1
 xdotool key shift+Return
 wait_for 5 clipboard_is "#0000FF" || fail "Shift-Return copied '$(xclip -selection clipboard -o 2>&1)'"
-overlays_up || fail "Shift-Return ended the pick"
+overlays_on_both || fail "Shift-Return ended the pick"
 settled_shot root "$artifacts/pick-chip.png"
 xdotool key alt+Return
 wait_for 5 overlays_gone || fail "Alt-Return did not end the pick"
@@ -244,7 +241,7 @@ card_mapped() { xwininfo -name "Tessik HUD" 2>/dev/null | grep -q "IsViewable"; 
 if wait_for 3 card_mapped; then
   read -r cx cy < <(xwininfo -name "Tessik HUD" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x + int(w / 2), y + int(h / 2)}')
   xdotool mousemove "$cx" "$cy" key ctrl+alt+c
-  if wait_for 5 overlays_up; then
+  if wait_for 5 overlays_on_both; then
     card_was_up=0; card_mapped && card_was_up=1
     settled_shot root "$artifacts/pick-over-card.png"
     xdotool key Return
@@ -286,10 +283,8 @@ fi
 # application was active before it, and must not be brought back.
 xmessage -geometry +50+500 "another application" >/dev/null 2>&1 &
 other_pid=$!
-other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
 wait_for 5 eval '[ -n "$(other_window)" ]' || fail "xmessage showed no window"
 xdotool windowactivate --sync "$(other_window)" 2>/dev/null
-other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
 wait_for 5 other_active || fail "the other application did not become active"
 library_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$library_id" ]; }
 if [ -n "${library_id:-}" ]; then

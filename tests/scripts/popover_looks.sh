@@ -81,12 +81,9 @@ PY
   for hex in "#1E3CC8" "$grey" "#D21E1E"; do
     bridge POST /colors "{\"hex\": \"$hex\"}" >/dev/null || fail "$appearance: the bridge refused $hex"
   done
-  has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
-  icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
   wait_for 10 has_tray_icon && wait_for 10 icon_in_place || { fail "$appearance: no tray icon in place"; quit_app; continue; }
   read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
-  popover_open() { popover_of "$app_pid" >/dev/null; }
   wait_for 5 popover_open || { fail "$appearance: a click on the tray icon opened no popover"; quit_app; continue; }
   read -r px py pw ph <<<"$(geometry "$(popover_of "$app_pid")")"
   shot="$artifacts/popover-grey-chip-$appearance.png"

@@ -20,17 +20,15 @@ isolate_app_home "$root"
 enable_bridge
 current_is() { bridge GET /current | grep -qi "\"hex\": *\"#$1\""; }
 
-start_app() { # start_app LOG
-  xdotool mousemove 640 400
-  "$tessik" >"$root/$1" 2>&1 &
-  app_pid=$!
+# The program, its output into LOG, answering on the bridge.
+start_app_answering() { # start_app_answering LOG
+  start_app "$root/$1"
   wait_for 20 bridge_up || { fail "the bridge did not answer ($1)"; cat "$root/$1"; exit 1; }
 }
-
 start_tray_host
 
 # --- First run: the colour comes in through the bridge and goes into the history.
-start_app first.log
+start_app_answering first.log
 bridge POST /colors '{"hex": "#3366ff"}' >/dev/null || fail "the bridge refused the colour"
 wait_for 5 current_is 3366ff || fail "the colour set through the bridge is not current"
 quit_app "first run"
@@ -38,17 +36,14 @@ python3 -c 'import json,sys; sys.exit(0 if len(json.load(open(sys.argv[1]))["ent
   "$TESSIK_DATA_DIR/history.json" || fail "the colour is not in the saved history"
 
 # --- After a restart it is current again: reported by the bridge, shown by the popover.
-start_app second.log
+start_app_answering second.log
 wait_for 10 current_is 3366ff || fail "after a restart the current colour is $(bridge GET /current)"
-has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
 screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
-icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
 wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 if icon="$(tray_icon "$app_pid")"; then
   read -r ix iy iw ih <<<"$(geometry "$icon")"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
-  popover_open() { popover_of "$app_pid" >/dev/null; }
   wait_for 5 popover_open || fail "a click on the tray icon opened no popover"
   if panel="$(popover_of "$app_pid")"; then
     read -r px py pw ph <<<"$(geometry "$panel")"

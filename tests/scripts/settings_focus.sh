@@ -15,8 +15,6 @@ mkdir -p "$artifacts"
 stops=14
 
 settings=""
-find_settings() { settings="$(titled Settings)"; }
-settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
 for appearance in light dark; do
   printf '{"hasCompletedOnboarding":{"boolean":true},"appearance":{"text":"%s"}}\n' "$appearance" >"$prefs"
   xdotool mousemove 5 795

@@ -28,17 +28,16 @@ custom_count() { python3 -c 'import json,sys
 try: print(len(json.load(open(sys.argv[1]))))
 except Exception: print(0)' "$formats_file"; }
 
-window=""
-find_window() { window="$(titled Settings)"; }
+settings=""
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
 timeout 10 "$tessik" "tessik://settings/formats" || fail "forwarding tessik://settings/formats failed"
-wait_for 10 find_window || { fail "no settings window"; quit_app; finish "settings formats"; }
-xdotool windowactivate --sync "$window" 2>/dev/null
-settled "$window"
-read -r wx wy ww wh <<<"$(geometry "$window")"
+wait_for 10 find_settings || { fail "no settings window"; quit_app; finish "settings formats"; }
+xdotool windowactivate --sync "$settings" 2>/dev/null
+settled "$settings"
+read -r wx wy ww wh <<<"$(geometry "$settings")"
 
 # Duplicate built-in… → Objective-C UIColor → Add.
 if add_uicolor_copy "$artifacts/program-formats-before.png"; then
@@ -50,7 +49,7 @@ fi
 # The new row's Delete button sits at the trailing edge, above the row of
 # "New format…" and "Duplicate built-in…".
 scroll_pane_to_end
-import -window "$window" "$artifacts/program-formats-added.png"
+import -window "$settings" "$artifacts/program-formats-added.png"
 mapfile -t runs < <(row_controls "$artifacts/program-formats-added.png")
 if [ "${#runs[@]}" -lt 2 ]; then
   fail "no Delete button at the trailing edge of the new row (the row runs off the pane?)"
@@ -64,7 +63,7 @@ else
   deleted() { [ "$(custom_count)" -eq 0 ]; }
   wait_for 5 deleted || fail "the Delete button of the new row did not delete it"
   scroll_pane_to_end
-  import -window "$window" "$artifacts/program-formats-deleted.png"
+  import -window "$settings" "$artifacts/program-formats-deleted.png"
 fi
 quit_app "after the Formats pane"
 
@@ -76,10 +75,10 @@ write_prefs ', "historyLimit": {"integer": 60}'
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start for the reset"; cat "$root/app-reset.log"; exit 1; }
 timeout 10 "$tessik" "tessik://settings/general" || fail "forwarding tessik://settings/general failed"
-if wait_for 10 find_window; then
-  xdotool windowactivate --sync "$window" 2>/dev/null
-  settled "$window"
-  read -r wx wy ww wh <<<"$(geometry "$window")"
+if wait_for 10 find_settings; then
+  xdotool windowactivate --sync "$settings" 2>/dev/null
+  settled "$settings"
+  read -r wx wy ww wh <<<"$(geometry "$settings")"
   # The footer's button sits at the window's bottom-right corner.
   shown="$(shown_windows)"
   xdotool mousemove $((wx + ww - 60)) $((wy + wh - 24)) click 1

@@ -21,8 +21,6 @@ begin_window_check xdotool xwininfo import convert compare python3
 mkdir -p "$artifacts"
 
 settings=""
-find_settings() { settings="$(titled Settings)"; }
-settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
 # Pixels that differ between two pictures of the same size.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 # Opens a pane through its URL command, the settings window active and no
@@ -39,8 +37,6 @@ keys() { xdotool key --delay 80 "$@"; }
 pick_key() { pref pickHotKey; }
 pick_key_is_not() { [ "$(pick_key)" != "$1" ]; }
 pick_key_is() { [ "$(pick_key)" = "$1" ]; }
-overlays_up() { grep -q '"Tessik Picker"' <<<"$(xwininfo -root -tree 2>/dev/null)"; }
-overlays_gone() { ! overlays_up; }
 
 printf '{"hasCompletedOnboarding":{"boolean":true},"migratedBundleID":{"boolean":true},"seededSevrantaPalette":{"boolean":true},"appearance":{"text":"light"}}\n' >"$prefs"
 xdotool mousemove 5 795

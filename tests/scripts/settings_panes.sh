@@ -30,8 +30,7 @@ json.dump({"hasCompletedOnboarding": {"boolean": True}, "seededSevrantaPalette":
            "dockPaletteIDs": {"array": [{"text": i} for i in ids]}}, open(prefs, "w"))
 PY
 
-window=""
-find_window() { window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Settings$' 2>/dev/null | head -n 1)"; [ -n "$window" ]; }
+settings=""
 
 "$tessik" >"$root/app.log" 2>&1 &
 app_pid=$!
@@ -58,12 +57,12 @@ built=("${panes[@]}")
 # pane is built and drawn on the event loop's next turns).
 last_shot=""
 shot_changed() { # shot_changed PNG
-  import -window "$window" "$1" 2>/dev/null || return 1
+  import -window "$settings" "$1" 2>/dev/null || return 1
   [ -z "$last_shot" ] || ! cmp -s "$1" "$last_shot"
 }
 for pane in "${panes[@]}"; do
   timeout 10 "$tessik" "tessik://settings/$pane" || fail "forwarding tessik://settings/$pane failed"
-  wait_for 10 find_window || { fail "tessik://settings/$pane showed no settings window"; continue; }
+  wait_for 10 find_settings || { fail "tessik://settings/$pane showed no settings window"; continue; }
   shot="$artifacts/program-settings-$pane.png"
   if [[ " ${built[*]} " == *" $pane "* ]]; then
     drawn() { shot_changed "$shot" && shows_content "$shot"; }
@@ -82,7 +81,7 @@ order() { pref dockPaletteIDs; }
 timeout 10 "$tessik" "tessik://settings/dock" || fail "forwarding tessik://settings/dock failed"
 wait_for 10 shot_changed "$artifacts/program-settings-dock-before-drag.png" || fail "the Color Dock pane did not come back"
 last_shot="$artifacts/program-settings-dock-before-drag.png"
-read -r wx wy ww wh <<<"$(geometry "$window")"
+read -r wx wy ww wh <<<"$(geometry "$settings")"
 # Rows under the fixed "Recent picks" row, 30 high each (see the pane's screenshot).
 row_y() { python3 - "$artifacts/program-settings-dock-before-drag.png" "$1" <<'PY'
 import subprocess, sys

@@ -14,7 +14,6 @@ begin_window_check xdotool xwininfo import
 mkdir -p "$artifacts"
 
 settings=""
-find_settings() { settings="$(titled Settings)"; }
 settings_gone() { ! titled Settings >/dev/null; }
 size() { xwininfo -id "$settings" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
 width_is_753() { [ "$(size | cut -d' ' -f1)" = 753 ]; }
@@ -42,7 +41,6 @@ read -r w h <<<"$(size)"
 # Closing hides it; Ctrl+, in the library window shows it again.
 close_settings() { # the window manager's Alt+F4 on the active settings window
   xdotool windowactivate --sync "$settings" 2>/dev/null
-  settings_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]; }
   wait_for 5 settings_active || fail "the settings window did not become active ($1)"
   xdotool key alt+F4
   wait_for 5 settings_gone || fail "Alt+F4 did not close the settings window ($1)"

@@ -26,10 +26,6 @@ write_prefs() { # write_prefs RULES-JSON
   local rules; rules="$(printf '%s' "$1" | base64 -w0)"
   printf '{"hasCompletedOnboarding": {"boolean": true}, "migratedBundleID": {"boolean": true}, "seededSevrantaPalette": {"boolean": true}, "smartFormat": {"data": "%s"}}\n' "$rules" >"$prefs"
 }
-clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
-overlay_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tessik Picker"'; }
-overlays_up() { [ "$(overlay_count)" -ge 1 ]; }
-overlays_gone() { [ "$(overlay_count)" -eq 0 ]; }
 
 xsetroot -solid '#FF0000' || skip "cannot paint the root window"
 

@@ -31,12 +31,10 @@ printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 "$tessik" >"$root/quiet.log" 2>&1 &
 app_pid=$!
 wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/quiet.log"; exit 1; }
-# Past the grace after which network work may start: it is timed from the
-# end of the launch, which is over once a later command was handled, and
-# its timer has run once the app has handled another command after it.
-caught_up "$root/quiet.log"
-sleep 2.5
-caught_up "$root/quiet.log"
+# Past the grace after which network work owed at launch starts: the
+# program says when it is over, after starting whatever was owed.
+grace_over() { grep -q "the launch grace is over" "$root/quiet.log"; }
+wait_for 30 grace_over || fail "the program never said its launch grace was over"
 [ -z "$(mapped)" ] || fail "a launch without network work loaded: $(mapped | tr '\n' ' ')"
 kill -TERM "$app_pid"; wait "$app_pid"; app_pid=""
 

@@ -28,19 +28,6 @@ isolate_app_home "$root"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
 # The popover: our visible window 300 wide.
-popover() { popover_of "$app_pid"; }
-popover_open() { popover >/dev/null; }
-popover_closed() { ! popover >/dev/null; }
-has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
-start_app() {
-  # The pointer away from where the icon docks: its tooltip, a small window of
-  # ours at the top of the screen, would pass for the icon.
-  xdotool mousemove 640 400
-  "$tessik" >"$root/app.log" 2>&1 &
-  app_pid=$!
-  wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
-}
-stop_app() { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""; }
 # A tray host at the top right, in front of the app: start_trayer [OPTION…]
 start_trayer() {
   trayer --edge top --align right --widthtype request --height 24 --SetDockType true "$@" >/dev/null 2>&1 &
@@ -54,7 +41,6 @@ start_app
 wait_for 10 has_tray_icon || fail "no tray icon appeared"
 # The tray host docks the icon before it has moved itself to the right-hand end of the screen.
 screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
-icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
 wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 icon="$(tray_icon "$app_pid")"
 if [ -n "$icon" ]; then
@@ -85,11 +71,9 @@ if [ -n "$icon" ]; then
   other=$!
   pids+=("$other")
   # xmessage does not tell its pid: found by its class.
-  other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
   other_shown() { [ -n "$(other_window)" ]; }
   wait_for 5 other_shown || fail "xmessage showed no window"
   xdotool mousemove 140 310 click 1
-  other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(other_window)" ]; }
   wait_for 5 other_active || fail "a click on another application did not bring it to the front"
   focused_other="$(xdotool getactivewindow 2>/dev/null)"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1

@@ -29,18 +29,13 @@ make_scratch
 isolate_app_home "$root"
 printf '{"hasCompletedOnboarding":{"boolean":true}}\n' >"$prefs"
 
-popover() { popover_of "$app_pid"; }
-popover_open() { popover >/dev/null; }
-popover_closed() { ! popover >/dev/null; }
 popover_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(popover)" ]; }
 # A popover other than window $old (each opening makes a new window) is on screen and has the focus.
 new_popover_active() { local p; p="$(popover)" && [ "$p" != "$old" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$p" ]; }
-has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
 closings() { grep -c '^\[Tessik\] Popover closes: ' "$root/app.log"; }
 closed_times() { [ "$(closings)" -ge "$1" ]; } # closed_times N: N closings logged
 last_closing() { grep '^\[Tessik\] Popover closes: ' "$root/app.log" | tail -n 1 | sed 's/^\[Tessik\] Popover closes: //'; }
 overlays_shown() { xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
-overlays_gone() { ! xwininfo -name "Tessik Picker" 2>/dev/null | grep -q IsViewable; }
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true --transparent false >/dev/null 2>&1 &
 pids+=("$!")
@@ -55,7 +50,6 @@ wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log";
 wait_for 10 has_tray_icon || { fail "no tray icon appeared"; cat "$root/app.log"; exit 1; }
 # The tray host docks the icon before it has moved itself to the right-hand end of the screen.
 screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
-icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ] && [ "$4" -ge 16 ]; }
 wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
 read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
 click_icon() { xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1; }
@@ -70,7 +64,6 @@ wait_for 5 overlays_gone || fail "the loupe did not go after Return"
 xmessage -geometry +100+300 "another application" &
 other=$!
 pids+=("$other")
-other_window() { xdotool search --onlyvisible --class Xmessage 2>/dev/null | head -n 1; }
 wait_for 5 other_window >/dev/null || fail "xmessage showed no window"
 # Clicks into the other application; `focused_other` is then its window with the focus.
 focused_other=""
@@ -80,7 +73,7 @@ focus_other() {
     xdotool search --class Xmessage 2>/dev/null | grep -qx "$focused_other"; }
   wait_for 3 other_has_focus || fail "a click in the other application gave it no focus"
 }
-other_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$focused_other" ]; }
+focused_other_active() { active_is "$focused_other"; }
 
 # Opens the popover with one click on the icon and checks that it lies 6 below the icon.
 openings=0
@@ -113,7 +106,7 @@ while [ "$openings" -lt 20 ]; do
     xdotool key Escape
     closed=$((closed + 1))
     expect_closing "$closed" "Escape" "opening $openings, Escape"
-    wait_for 3 other_active || fail "opening $openings: the application in front before did not get the focus back"
+    wait_for 3 focused_other_active || fail "opening $openings: the application in front before did not get the focus back"
   fi
 
   # Escape and at once another click on the icon: the new popover stays open.

@@ -53,7 +53,9 @@ PY
 }
 stored_is() { [ "$(stored "$1")" = "$2" ]; }
 keys() { xdotool key --delay 120 "$@"; }
-shot() { settled_shot "$window" "$artifacts/tree-keys-$1.png"; }
+# Screenshots: shot NAME saves tree-keys-NAME.png of the window window.
+shot_prefix="tree-keys"
+shot_window=window
 
 xdotool mousemove 5 795
 "$tessik" >"$root/app.log" 2>&1 &
@@ -63,7 +65,6 @@ wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log";
 window=""
 wait_for 15 library_window || { fail "the palette command showed no library window"; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
 wait_for 10 active || fail "the library window did not become active"
 shot 0-opened
 
