@@ -331,9 +331,10 @@ void SingleInstance::deliver(std::optional<QString> url) {
         Qt::QueuedConnection);
 }
 
-// The listener's thread: accepts connections, reads their lines, answers
-// each at once and hands what it asks for to the main thread. Whatever a peer
-// sends, no more than one message of it is kept in memory.
+// The listener's thread: accepts connections, reads each one's message,
+// answers it at once and hands what it asks for to the main thread. Whatever
+// a peer sends, no more than one message of it is read and kept in memory,
+// and no more than its one answer waits to be sent.
 class SingleInstance::Server {
 public:
     Server(SingleInstance& owner, int listenFd, int wakeFd)
@@ -415,17 +416,23 @@ private:
                 if (n < 0) peer.gone = true;
                 return;
             }
+            const qsizetype looked = peer.received.size();
             peer.received.append(buffer, n);
-            takeLines(peer);
+            takeLine(peer, looked);
         }
     }
 
-    // Acts on every whole line.
-    void takeLines(Peer& peer) {
-        qsizetype start = 0;
-        for (qsizetype end; !peer.closing && (end = peer.received.indexOf('\n', start)) >= 0;
-             start = end + 1) {
-            const QByteArray line = peer.received.mid(start, end - start);
+    // Acts on the first whole line (looked for from `from`, where what came
+    // last begins) and reads no more: a launch sends one message and waits
+    // for its answer. A peer that writes without end and never reads its
+    // answers is let go once its one answer is out, so neither what it sends
+    // nor answers it leaves unread pile up here.
+    void takeLine(Peer& peer, qsizetype from) {
+        const qsizetype end = peer.received.indexOf('\n', from);
+        if (end >= 0) {
+            const QByteArray line = peer.received.left(end);
+            peer.closing = true;
+            peer.received.clear();
             if (line.size() > maximumLine) {
                 refuse(peer);
                 return;
@@ -444,9 +451,8 @@ private:
             } else {
                 answer(peer, errorPrefix + "unknown message");
             }
+            return;
         }
-        if (peer.closing) return;
-        peer.received.remove(0, start);
         // A line that cannot end within the limit is refused whole.
         if (peer.received.size() > maximumLine) refuse(peer);
     }
