@@ -196,6 +196,10 @@ bool SingleInstance::tryLock() {
 
 // MARK: Sending
 
+bool SingleInstance::isTaken(QByteArrayView line) {
+    return line == okLine;
+}
+
 SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs) const {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const QByteArray utf8 = url.toUtf8();
@@ -253,11 +257,17 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         const int ready = ::poll(&waiting, 1, millisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         // The whole line is in the socket: a stopped or hung instance reads
-        // and acts on it once it runs again.
-        if (ready <= 0)
+        // and acts on it once it runs again, and answers on this connection.
+        if (ready <= 0) {
+            if (const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); kept >= 0)
+                m_awaitedAnswer = Connection(new int(kept), [](const int* open) {
+                    ::close(*open);
+                    delete open;
+                });
             return {Delivery::handedOver,
                     QStringLiteral("The command was handed over, but the running Tessik "
                                    "is not answering.")};
+        }
         char buffer[512];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -268,7 +278,7 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         if (answer.size() > 4096) break;
     }
     const QByteArray line = answer.left(answer.indexOf('\n'));
-    if (line == okLine) return {Delivery::delivered, {}};
+    if (isTaken(line)) return {Delivery::delivered, {}};
     if (line.startsWith(errorPrefix))
         return {Delivery::failed, QStringLiteral("The running instance refused the command: ") +
                                       QString::fromUtf8(line.mid(errorPrefix.size()))};

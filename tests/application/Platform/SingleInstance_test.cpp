@@ -196,8 +196,7 @@ TEST_F(SingleInstanceTest, APeerThatWritesWithoutEndAndNeverReadsIsLetGo) {
             if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
             qsizetype at = 0;
             while (sent < plenty) {
-                const ssize_t n =
-                    ::send(fd, chunk.constData() + at, size_t(chunk.size() - at), MSG_NOSIGNAL);
+                const ssize_t n = ::send(fd, chunk.constData() + at, size_t(chunk.size() - at), MSG_NOSIGNAL);
                 if (n > 0) {
                     sent += n;
                     at = (at + n) % chunk.size();
