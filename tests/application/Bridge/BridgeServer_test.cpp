@@ -138,6 +138,8 @@ TEST_F(BridgeTest, IdleConnectionsBeyondTheCapMakeRoomForNewClients) {
 // bridge reads and drops what they send until they close or their deadline
 // passes), hold no room a new client needs: at the cap they make room first.
 TEST_F(BridgeTest, RefusedClientsKeptOpenMakeRoomForNewClients) {
+    // Longer than the test: none goes at its deadline meanwhile.
+    bridge->requestDeadline = 120'000;
     const QByteArray announced = requestBytes("POST", "/palettes", host(), "{}")
                                      .replace("Content-Length: 2", "Content-Length: 2000000");
     const struct {
