@@ -92,22 +92,24 @@ int runApp(int argc, char** argv) {
         fputs(("tessik: not a tessik: URL: " + commandURL + "\n").toLocal8Bit().constData(), stderr);
         return 2;
     }
+    // The notices of later launches meet beside the running instance's socket.
+    QString channelProblem;
+    const QString socketPath =
+        SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem);
     // Said on screen too: a user who clicked a link has no terminal.
     if (const qsizetype bytes = commandURL.toUtf8().size(); bytes > SingleInstance::maximumURLSize)
-        return LaunchProblem::urlTooLong(bytes).tell(argc, argv);
+        return LaunchProblem::urlTooLong(bytes).tell(argc, argv, socketPath);
     // The data folder is made by the claim, once no running instance answers:
     // one whose folder was moved away must not find an empty library made in
     // its old place.
     const QString dataDir = AppDelegate::dataDirectory();
-    QString channelProblem;
-    SingleInstance instance(
-        SingleInstance::socketPath(qEnvironmentVariable("TESSIK_DATA_DIR"), &channelProblem),
-        QDir(dataDir).filePath(SingleInstance::lockFileName));
+    SingleInstance instance(socketPath, QDir(dataDir).filePath(SingleInstance::lockFileName));
     if (channelProblem.isEmpty()) {
         const SingleInstance::Outcome outcome = instance.claimOrForward(commandURL);
         if (outcome.role == SingleInstance::Role::forwarded) return 0;
         if (outcome.role != SingleInstance::Role::first)
-            return LaunchProblem::handOver(outcome, commandURL).tell(argc, argv);
+            return LaunchProblem::handOver(outcome, commandURL, instance.awaitedAnswer())
+                .tell(argc, argv, socketPath);
     } else {
         QDir().mkpath(dataDir);
         // Another instance holds the folder and there is no safe way to reach it.

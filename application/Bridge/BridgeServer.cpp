@@ -42,6 +42,9 @@ public:
 
     // Still counted and without its request.
     bool isWaiting() const { return server && !answered && !held; }
+    // Still counted, though the server has nothing more to say: refused, or
+    // answered and waiting for the client to take the answer and go.
+    bool isDone() const { return server && finished; }
 
     // Closes without an answer and leaves the count at once.
     void close() {
@@ -98,6 +101,7 @@ private:
     }
 
     void send(const QByteArray& bytes) {
+        finished = true;
         socket->write(bytes);
         // A client that never takes its answer is dropped after one more deadline.
         deadline.start(server ? server->requestDeadline : BridgeServer::requestDeadlineMilliseconds);
@@ -108,6 +112,7 @@ private:
     // The client has one more deadline to take the answer and stop sending.
     void refuse(int status, const QString& why) {
         answered = true;
+        finished = true;
         socket->write(BridgeAnswer::error(status, why).bytes());
         deadline.start(server->requestDeadline);
         socket->closeDiscardingInput();
@@ -124,6 +129,7 @@ private:
     RequestReader reader;
     bool answered = false;
     bool held = false;
+    bool finished = false;
 };
 
 BridgeServer::BridgeServer(quint16 listeningPort, QObject* parent)
@@ -188,23 +194,30 @@ quint16 BridgeServer::serverPort() const {
 }
 
 void BridgeServer::accept(std::unique_ptr<LoopbackConnection> connection) {
-    // At the cap the oldest connection still waiting for its request makes
-    // room, so idle or trickling clients cannot lock others out. Only when
-    // every connection is being answered is the newcomer refused.
+    // At the cap a connection the server is done with makes room first, the
+    // oldest of them: one refused (its client may keep sending what is read
+    // and dropped) or one whose answer the client has yet to take. Then the
+    // oldest one still waiting for its request, so idle or trickling clients
+    // cannot lock others out either. Only when every connection is being
+    // answered is the newcomer refused.
     if (connectionCount >= maximumConnections) {
+        Connection* done = nullptr;
         Connection* oldestWaiting = nullptr;
         for (QObject* child : children()) {
             auto* candidate = dynamic_cast<Connection*>(child);
-            if (candidate && candidate->isWaiting()) {
-                oldestWaiting = candidate;
+            if (!candidate) continue;
+            if (candidate->isDone()) {
+                done = candidate;
                 break;
             }
+            if (!oldestWaiting && candidate->isWaiting()) oldestWaiting = candidate;
         }
-        if (!oldestWaiting) {
+        Connection* makesRoom = done ? done : oldestWaiting;
+        if (!makesRoom) {
             connection->abort();
             return;
         }
-        oldestWaiting->close();
+        makesRoom->close();
     }
     new Connection(*this, std::move(connection));
 }

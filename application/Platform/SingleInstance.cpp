@@ -196,6 +196,10 @@ bool SingleInstance::tryLock() {
 
 // MARK: Sending
 
+bool SingleInstance::isTaken(QByteArrayView line) {
+    return line == okLine;
+}
+
 SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs) const {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const QByteArray utf8 = url.toUtf8();
@@ -253,11 +257,17 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         const int ready = ::poll(&waiting, 1, millisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         // The whole line is in the socket: a stopped or hung instance reads
-        // and acts on it once it runs again.
-        if (ready <= 0)
+        // and acts on it once it runs again, and answers on this connection.
+        if (ready <= 0) {
+            if (const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); kept >= 0)
+                m_awaitedAnswer = Connection(new int(kept), [](const int* open) {
+                    ::close(*open);
+                    delete open;
+                });
             return {Delivery::handedOver,
                     QStringLiteral("The command was handed over, but the running Tessik "
                                    "is not answering.")};
+        }
         char buffer[512];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -268,7 +278,7 @@ SingleInstance::Result SingleInstance::forward(const QString& url, int timeoutMs
         if (answer.size() > 4096) break;
     }
     const QByteArray line = answer.left(answer.indexOf('\n'));
-    if (line == okLine) return {Delivery::delivered, {}};
+    if (isTaken(line)) return {Delivery::delivered, {}};
     if (line.startsWith(errorPrefix))
         return {Delivery::failed, QStringLiteral("The running instance refused the command: ") +
                                       QString::fromUtf8(line.mid(errorPrefix.size()))};
@@ -331,9 +341,10 @@ void SingleInstance::deliver(std::optional<QString> url) {
         Qt::QueuedConnection);
 }
 
-// The listener's thread: accepts connections, reads their lines, answers
-// each at once and hands what it asks for to the main thread. Whatever a peer
-// sends, no more than one message of it is kept in memory.
+// The listener's thread: accepts connections, reads each one's message,
+// answers it at once and hands what it asks for to the main thread. Whatever
+// a peer sends, no more than one message of it is read and kept in memory,
+// and no more than its one answer waits to be sent.
 class SingleInstance::Server {
 public:
     Server(SingleInstance& owner, int listenFd, int wakeFd)
@@ -415,17 +426,23 @@ private:
                 if (n < 0) peer.gone = true;
                 return;
             }
+            const qsizetype looked = peer.received.size();
             peer.received.append(buffer, n);
-            takeLines(peer);
+            takeLine(peer, looked);
         }
     }
 
-    // Acts on every whole line.
-    void takeLines(Peer& peer) {
-        qsizetype start = 0;
-        for (qsizetype end; !peer.closing && (end = peer.received.indexOf('\n', start)) >= 0;
-             start = end + 1) {
-            const QByteArray line = peer.received.mid(start, end - start);
+    // Acts on the first whole line (looked for from `from`, where what came
+    // last begins) and reads no more: a launch sends one message and waits
+    // for its answer. A peer that writes without end and never reads its
+    // answers is let go once its one answer is out, so neither what it sends
+    // nor answers it leaves unread pile up here.
+    void takeLine(Peer& peer, qsizetype from) {
+        const qsizetype end = peer.received.indexOf('\n', from);
+        if (end >= 0) {
+            const QByteArray line = peer.received.left(end);
+            peer.closing = true;
+            peer.received.clear();
             if (line.size() > maximumLine) {
                 refuse(peer);
                 return;
@@ -444,9 +461,8 @@ private:
             } else {
                 answer(peer, errorPrefix + "unknown message");
             }
+            return;
         }
-        if (peer.closing) return;
-        peer.received.remove(0, start);
         // A line that cannot end within the limit is refused whole.
         if (peer.received.size() > maximumLine) refuse(peer);
     }

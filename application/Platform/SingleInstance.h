@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -73,6 +74,9 @@ public:
         Delivery delivery = Delivery::noInstance;
         QString problem; // for `handedOver` and `failed`: a sentence for standard error
     };
+    // Whether `line`, an answer without its line end, says the running
+    // instance took the message.
+    static bool isTaken(QByteArrayView line);
     // One attempt to hand the message to the instance listening on the
     // socket, waiting up to `timeoutMs` for its answer. Does not need an event loop.
     Result forward(const QString& url, int timeoutMs = 5000) const;
@@ -92,6 +96,12 @@ public:
     // folder has moved away.
     Outcome claimOrForward(const QString& url, int deadlineMs = 15000,
                            int answerWaitMs = answerWaitMilliseconds);
+
+    // An open connection, closed with the last copy.
+    using Connection = std::shared_ptr<const int>;
+    // After a message was handed over without an answer: the connection it
+    // went into, on which the running instance answers once it runs again.
+    Connection awaitedAnswer() const { return m_awaitedAnswer; }
 
     // Starts listening as the running instance, on a thread of its own; false
     // when the socket cannot be made, or another instance answers on it. A
@@ -119,6 +129,7 @@ private:
     int m_listenFd = -1;
     int m_wakeFd = -1; // written to end the listener's thread
     std::thread m_server;
+    mutable Connection m_awaitedAnswer;
 };
 
 } // namespace tessik

@@ -90,16 +90,6 @@ bool pictureClusters(const QString& text) {
     return false;
 }
 
-bool isPicture(QStringView cluster) {
-    for (const QChar c : cluster)
-        if (c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3) return true;
-    if (cluster.size() >= 2 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate()) {
-        const char32_t code = QChar::surrogateToUcs4(cluster[0], cluster[1]);
-        return code >= 0x1F000 && code <= 0x1FAFF;
-    }
-    return false;
-}
-
 // A colour emoji's glyph is a picture the font engine decodes each time the
 // text is measured: the width of a text with such clusters is its other
 // runs measured as they are and each picture's width measured once. The
@@ -184,6 +174,16 @@ QString elideName(const QString& name, double width, const QFont& font) {
 
 bool holdsPictures(const QString& text) {
     return pictureClusters(text);
+}
+
+bool isPicture(QStringView cluster) {
+    for (const QChar c : cluster)
+        if (c.unicode() == 0x200D || c.unicode() == 0xFE0F || c.unicode() == 0x20E3) return true;
+    if (cluster.size() >= 2 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate()) {
+        const char32_t code = QChar::surrogateToUcs4(cluster[0], cluster[1]);
+        return code >= 0x1F000 && code <= 0x1FAFF;
+    }
+    return false;
 }
 
 namespace {

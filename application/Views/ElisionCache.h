@@ -60,6 +60,8 @@ QString elideName(const QString& name, double width, const QFont& font);
 // Whether a text holds colour emoji (pictures the font engine decodes at
 // every measuring and every drawing).
 bool holdsPictures(const QString& text);
+// Whether a grapheme cluster is such a picture.
+bool isPicture(QStringView cluster);
 // One line of text laid out once per text and font, as a single-line
 // drawText lays it out: the static text, the line's own height (a fallback
 // font can make it taller) and where the static text's top goes from the

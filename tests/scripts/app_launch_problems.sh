@@ -6,7 +6,9 @@
 # and says it on standard error; the launch itself ends at once. The
 # too-long link is refused (exit 2) and never reaches the program; the
 # handed-over one is no failure (exit 0) and is carried out once the program
-# runs again.
+# runs again. Five links clicked at once while the program is stopped give
+# one notice, not five, and it goes by itself once the program runs again
+# and has carried them out.
 # Usage: app_launch_problems.sh <path of tessik>
 set -uo pipefail
 
@@ -81,6 +83,43 @@ notice_shown stopped
 kill -CONT "$app_pid"
 wait_for 20 logged_at_least 'handling tessik://color/%2300ff88' 1 ||
   fail "the link handed over was not carried out once the program ran again"
+
+# Five links at once while the program is stopped: every launch ends with 0,
+# one notice tells of all five (the notices are the launches' own processes,
+# which outlive them), and it goes once the program runs again and has
+# carried the links out.
+kill -STOP "$app_pid"
+launches=()
+for i in 1 2 3 4 5; do
+  timeout 30 "$tessik" "tessik://color/%23ff00a$i" >"$root/five-$i.out" 2>&1 &
+  launches+=($!)
+done
+for launched_pid in "${launches[@]}"; do
+  wait "$launched_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "five: a launch ended with $status, expected 0"
+done
+notice_processes() { pgrep -f -- 'tessik://color/%23ff00a' | grep -c .; }
+echo "five: $(notice_processes) notice process(es) for five links"
+[ "$(notice_processes)" -eq 1 ] || fail "five: $(notice_processes) notices for five links, expected one"
+notices_shown() { [ "$(xdotool search --onlyvisible --name '^Tessik$' 2>/dev/null | grep -c .)" -ge "$(notice_processes)" ]; }
+wait_for 20 launch_notice || fail "five: no notice on screen"
+wait_for 20 notices_shown || fail "five: not every notice came on screen"
+[ "$(xdotool search --onlyvisible --name '^Tessik$' 2>/dev/null | grep -c .)" -eq 1 ] ||
+  fail "five: $(xdotool search --onlyvisible --name '^Tessik$' | grep -c .) notices on screen, expected one"
+settled_shot "$notice" "$artifacts/launch-five-stopped.png"
+import -window root "$artifacts/launch-five-stopped-screen.png"
+kill -CONT "$app_pid"
+wait_for 20 logged_at_least 'handling tessik://color/%23ff00a' 5 ||
+  fail "five: the program carried out $(log_count 'handling tessik://color/%23ff00a') of the five links"
+no_notice() { ! launch_notice && [ "$(notice_processes)" -eq 0 ]; }
+if wait_for 20 no_notice; then
+  echo "five: the notice went once the program had answered"
+else
+  fail "five: the notice stayed after the program carried the links out"
+  settled_shot "$notice" "$artifacts/launch-five-stayed.png"
+fi
+import -window root "$artifacts/launch-five-answered-screen.png"
 
 quit_app
 finish "launch problem"

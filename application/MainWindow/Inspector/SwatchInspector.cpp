@@ -113,7 +113,6 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
 
     m_label = new WrappedLabel(&card);
     m_label->setObjectName(QStringLiteral("noteText"));
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSecondaryInk(m_label);
     card.body()->addWidget(m_label);
 

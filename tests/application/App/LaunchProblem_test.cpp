@@ -4,6 +4,7 @@
 
 #include "App/LaunchProblem.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace tessik {
@@ -47,6 +48,50 @@ TEST(LaunchProblem, EachProblemIsToldWithItsExitStatus) {
         // Only a problem is shown as one.
         EXPECT_EQ(c.problem.notice.critical, c.exitCode != 0) << c.what;
     }
+}
+
+// One notice tells of every launch with the same problem, and of the links
+// the running program did not take once it answered.
+TEST(LaunchProblem, ANoticeForSeveralLaunchesSaysHowMany) {
+    const QString link = QStringLiteral("tessik://color/%23ff8800");
+    const LaunchProblem handedOver = LaunchProblem::handOver({Role::handedOver, "no answer"}, link);
+    const LaunchProblem reopen = LaunchProblem::handOver({Role::handedOver, "no answer"}, {});
+    const LaunchProblem refused = LaunchProblem::handOver({Role::failed, "refused: too long"}, link);
+    const LaunchProblem tooLong = LaunchProblem::urlTooLong(70'000);
+    const struct {
+        const char* what;
+        Alert said;
+        const char* message;
+        const char* informative; // a part of it
+        bool critical;
+    } cases[] = {
+        {"one link", handedOver.noticeFor(1, 0), "Tessik is not answering", "The link was handed over",
+         false},
+        {"five links", handedOver.noticeFor(5, 0), "Tessik is not answering",
+         "5 links were handed over to Tessik", false},
+        {"one link lost", handedOver.noticeFor(1, 1), "Tessik did not carry out the link",
+         "Open the link again", true},
+        {"two of five lost", handedOver.noticeFor(5, 2), "Tessik did not carry out 2 of the 5 links",
+         "Open them again", true},
+        {"reopens", reopen.noticeFor(3, 0), "Tessik is not answering", "asked to show itself", false},
+        {"a reopen lost", reopen.noticeFor(1, 1), "Tessik did not show itself", "ended", true},
+        {"three refused", refused.noticeFor(3, 0), "3 links could not be handed over to Tessik",
+         "refused: too long", true},
+        {"four too long", tooLong.noticeFor(4, 0), "These links are too long for Tessik",
+         "4 links were longer", true},
+        {"one too long", tooLong.noticeFor(1, 0), "This link is too long for Tessik", "this one has 69",
+         true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.said.message, QString::fromUtf8(c.message)) << c.what;
+        EXPECT_TRUE(c.said.informativeText.contains(QString::fromUtf8(c.informative)))
+            << c.what << ": " << c.said.informativeText.toStdString();
+        EXPECT_EQ(c.said.critical, c.critical) << c.what;
+    }
+    // Each problem meets only its own kind.
+    const QStringList kinds{handedOver.kind, reopen.kind, refused.kind, tooLong.kind,
+                            LaunchProblem::unreachable("x").kind};
+    EXPECT_EQ(QSet<QString>(kinds.begin(), kinds.end()).size(), kinds.size());
 }
 
 } // namespace

@@ -134,6 +134,45 @@ TEST_F(BridgeTest, IdleConnectionsBeyondTheCapMakeRoomForNewClients) {
     EXPECT_FALSE(idle.back()->closedWithin(50));
 }
 
+// Clients the bridge is done with, refused for their size and kept open (the
+// bridge reads and drops what they send until they close or their deadline
+// passes), hold no room a new client needs: at the cap they make room first.
+TEST_F(BridgeTest, RefusedClientsKeptOpenMakeRoomForNewClients) {
+    // Longer than the test: none goes at its deadline meanwhile.
+    bridge->requestDeadline = 120'000;
+    const QByteArray announced = requestBytes("POST", "/palettes", host(), "{}")
+                                     .replace("Content-Length: 2", "Content-Length: 2000000");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QByteArray status;
+    } cases[] = {
+        {"a body past the limit", announced, "HTTP/1.1 413 "},
+        {"a head without an end", "GET /ping HTTP/1.1\r\nX: " + QByteArray(1'000'001, 'x'), "HTTP/1.1 431 "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<RawClient>> refused;
+        for (int i = 0; i < BridgeServer::maximumConnections; ++i) {
+            refused.push_back(std::make_unique<RawClient>(port()));
+            ASSERT_TRUE(refused.back()->send(c.bytes)) << c.what;
+            // Each takes its answer and keeps the connection open.
+            ASSERT_TRUE(refused.back()->readUntil(c.status)) << c.what << " " << i;
+        }
+        ASSERT_EQ(bridge->openConnections(), BridgeServer::maximumConnections) << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(call("GET", "/ping").status, 200) << c.what;
+        // The oldest refused ones gave way: what they send now meets a closed
+        // connection. The latest is still read from.
+        const auto dropped = [](RawClient& client, int milliseconds) {
+            return waitUntil([&] { return !client.send("x"); }, milliseconds);
+        };
+        EXPECT_TRUE(dropped(*refused.front(), 1000)) << c.what;
+        EXPECT_FALSE(dropped(*refused.back(), 200)) << c.what;
+        refused.clear();
+        EXPECT_TRUE(waitUntil([&] { return bridge->openConnections() == 0; })) << c.what;
+    }
+}
+
 TEST_F(BridgeTest, TrustThroughTheSocket) {
     const QByteArray portText = QByteArray::number(port());
     struct Case {

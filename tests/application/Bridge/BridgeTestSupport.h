@@ -124,6 +124,21 @@ public:
     }
     // True when the server has closed the connection within the time.
     bool closedWithin(int milliseconds) { return readToEnd(milliseconds).closed; }
+    // Reads until what came holds `marker` (true), leaving the connection
+    // open, or the server closes or the time runs out (false).
+    bool readUntil(const QByteArray& marker, int milliseconds = 5000) {
+        QByteArray bytes;
+        return waitUntil(
+            [&] {
+                char chunk[65536];
+                for (;;) {
+                    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                    if (n <= 0) return bytes.contains(marker);
+                    bytes.append(chunk, n);
+                }
+            },
+            milliseconds);
+    }
 
 private:
     int fd = -1;

@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -169,6 +171,52 @@ TEST_F(SingleInstanceTest, AURLOverTheLimitIsRefusedWhole) {
         ::close(fd);
     });
     EXPECT_TRUE(answer.startsWith("error ")) << answer.constData();
+    EXPECT_EQ(urls.size(), 1);
+}
+
+// A peer that writes message after message without end and never reads its
+// answers: the listener takes its first message, answers it and lets it go,
+// so what it sends and the answers it leaves unread do not pile up in the
+// program, and no more than that one message reaches the main thread.
+TEST_F(SingleInstanceTest, APeerThatWritesWithoutEndAndNeverReadsIsLetGo) {
+    SingleInstance running(path());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy urls(&running, &SingleInstance::urlReceived);
+    QSignalSpy reopens(&running, &SingleInstance::reopenRequested);
+    for (const QByteArray& line : {QByteArray("reopen\n"), QByteArray("url tessik%3A%2F%2Fdock\n")}) {
+        // Far more than the socket's buffers hold: a listener that kept
+        // reading would take it all.
+        constexpr qsizetype plenty = 4 * 1024 * 1024;
+        const QByteArray chunk = line.repeated(4096);
+        qsizetype sent = 0;
+        bool letGo = false;
+        besideTheEventLoop([&] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            const sockaddr_un address = addressOf(path());
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+            qsizetype at = 0;
+            while (sent < plenty) {
+                const ssize_t n = ::send(fd, chunk.constData() + at, size_t(chunk.size() - at), MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += n;
+                    at = (at + n) % chunk.size();
+                    continue;
+                }
+                if (n < 0 && errno == EAGAIN) {
+                    pollfd room{fd, POLLOUT, 0};
+                    if (::poll(&room, 1, 10'000) > 0) continue;
+                    break; // neither read nor let go
+                }
+                letGo = n < 0 && (errno == EPIPE || errno == ECONNRESET);
+                break;
+            }
+            ::close(fd);
+        });
+        EXPECT_TRUE(letGo) << line.trimmed().constData() << ": " << sent << " bytes sent";
+        EXPECT_LT(sent, plenty) << line.trimmed().constData();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopens.size(), 1);
     EXPECT_EQ(urls.size(), 1);
 }
 
