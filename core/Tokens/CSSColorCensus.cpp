@@ -70,6 +70,24 @@ QString withoutComments(const QString& text) {
     return out;
 }
 
+// The name a value that begins with "var(" refers to: past those four
+// characters, the first piece between ")"s, without spaces and tabs around
+// it, when it begins with "--" (the name is what follows). A reference with a
+// fallback ("var(--a, red)") names "a, red", which no property is.
+std::optional<QStringView> referredName(QStringView value) {
+    if (!value.startsWith(QLatin1String("var("))) return std::nullopt;
+    const QStringView rest = value.mid(4);
+    qsizetype start = 0;
+    while (start < rest.size() && rest[start] == u')')
+        ++start;
+    if (start == rest.size()) return std::nullopt;
+    qsizetype end = rest.indexOf(u')', start);
+    if (end < 0) end = rest.size();
+    const QStringView first = CustomPropertyScan::trimSpacesAndTabs(rest.mid(start, end - start));
+    if (!first.startsWith(QLatin1String("--"))) return std::nullopt;
+    return first.mid(2);
+}
+
 // A "#" literal followed (past spaces) by one of these is an id selector, not a colour.
 bool isSelector(const QString& text, qsizetype matchEnd) {
     qsizetype i = matchEnd;
@@ -108,33 +126,53 @@ std::vector<Entry> census(const QString& input, const std::function<bool()>& can
     const QString text = withoutComments(input);
     if (stop()) return {};
 
+    // Each name's last declared value, and the names in the order first declared.
     QHash<QString, QString> values;
     QStringList declared;
     for (CustomPropertyScan::Declaration& d :
          CustomPropertyScan::declarations(text, CustomPropertyScan::Names::ascii, cancelled)) {
-        values.insert(d.name, trimmedOfSpacesAndTabs(d.value));
-        declared.push_back(std::move(d.name));
+        auto value = values.find(d.name);
+        if (value == values.end()) {
+            values.insert(d.name, trimmedOfSpacesAndTabs(d.value));
+            declared.push_back(std::move(d.name));
+        } else {
+            *value = trimmedOfSpacesAndTabs(d.value);
+        }
     }
     if (stop()) return {};
 
+    // A name resolves to what its last value is, or, when that is a var() of
+    // a declared name, to what that name's last value is. Each name is
+    // resolved once and each value parsed once, however often a name is
+    // declared or referred to: a value as long as the text, read again for
+    // each, took time growing with the square of the text.
+    QHash<QString, std::optional<Counted>> parsedValues; // by the name whose value it is
+    auto parsedValueOf = [&](const QString& name, const QString& value) {
+        auto parsed = parsedValues.constFind(name);
+        if (parsed == parsedValues.constEnd()) {
+            std::optional<Counted> counted;
+            if (const auto color = CSSColorParser::parseStylesheetValue(value))
+                counted = Counted{*color, color->hex8()};
+            parsed = parsedValues.insert(name, counted);
+        }
+        return *parsed;
+    };
     QHash<QString, Counted> resolved;
     QStringList resolvedOrder;
-    for (const QString& name : declared) {
+    for (const QString& name : std::as_const(declared)) {
         if (stop()) return {};
-        if (resolved.contains(name)) continue;
-        QString value = values.value(name);
-        if (value.startsWith(QLatin1String("var("))) {
-            const QStringList pieces = value.mid(4).split(QLatin1Char(')'), Qt::SkipEmptyParts);
-            if (!pieces.isEmpty()) {
-                const QString first = trimmedOfSpacesAndTabs(pieces.front());
-                if (first.startsWith(QLatin1String("--"))) {
-                    const auto target = values.constFind(first.mid(2));
-                    if (target != values.constEnd()) value = *target;
-                }
+        const QString& value = *values.constFind(name);
+        const QString* referred = &name;
+        const QString* referredValue = &value;
+        if (const auto target = referredName(value)) {
+            const auto found = values.constFind(target->toString());
+            if (found != values.constEnd()) {
+                referred = &found.key();
+                referredValue = &*found;
             }
         }
-        if (const auto color = CSSColorParser::parseStylesheetValue(value)) {
-            resolved.insert(name, Counted{*color, color->hex8()});
+        if (const auto counted = parsedValueOf(*referred, *referredValue)) {
+            resolved.insert(name, *counted);
             resolvedOrder.push_back(name);
         }
     }
