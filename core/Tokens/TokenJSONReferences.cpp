@@ -47,11 +47,11 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
         if (const auto first = produced.constFind(name); first != produced.constEnd()) {
             const Entry& earlier = **first;
             if (entry.variable && earlier.variable && earlier.collection == entry.collection &&
-                earlier.ownName == entry.ownName && resolve(entry.value, 0))
+                earlier.ownName == entry.ownName && resolveOnce(entry.value, 0))
                 ++repeated;
             continue;
         }
-        const auto color = resolve(entry.value, 0);
+        const auto color = resolveOnce(entry.value, 0);
         if (!color) {
             if (m_miss != Miss::none && !missed.contains(name)) missed.insert(name, m_miss);
             continue;
@@ -95,17 +95,32 @@ std::optional<ColorValue> References::follow(const QString& name, int depth, Mis
     if (!value) {
         // A token written as a colour-space object is in no table: the
         // reference is left out for that, not for leading nowhere.
-        m_miss = m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
-                     ? Miss::colourSpace
-                     : ifMissing;
+        setMiss(m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+                    ? Miss::colourSpace
+                    : ifMissing);
         return std::nullopt;
     }
-    return resolve(*value, depth + 1);
+    return resolveOnce(*value, depth + 1);
+}
+
+std::optional<ColorValue> References::resolveOnce(const QJsonValue& value, int depth) const {
+    const auto key = std::make_pair(&value, depth);
+    if (const auto known = m_resolved.constFind(key); known != m_resolved.constEnd()) {
+        if (known->miss) setMiss(*known->miss);
+        return known->color;
+    }
+    // What this resolution sets the miss to, apart from what was set before it.
+    const bool setBefore = m_missSet;
+    m_missSet = false;
+    const std::optional<ColorValue> color = resolve(value, depth);
+    m_resolved.insert(key, {color, m_missSet ? std::optional<Miss>(m_miss) : std::nullopt});
+    m_missSet = setBefore || m_missSet;
+    return color;
 }
 
 std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth) const {
     if (depth >= 5) {
-        m_miss = Miss::unresolved; // too deep, or in a circle
+        setMiss(Miss::unresolved); // too deep, or in a circle
         return std::nullopt;
     }
     if (value.isString()) {
@@ -127,7 +142,7 @@ std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth
             const auto variable = m_ids.constFind(id.toString());
             if (variable != m_ids.constEnd()) {
                 if (*variable < 0) return std::nullopt; // a variable that holds no colour
-                return resolve(m_entries[std::size_t(*variable)].value, depth + 1);
+                return resolveOnce(m_entries[std::size_t(*variable)].value, depth + 1);
             }
         }
         // {"collection": "Theme", "name": "bg"}: that collection's bg.
@@ -135,12 +150,12 @@ std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth
         if (name.isString() && collection.isString()) {
             const auto it =
                 m_byCollection.constFind(Collections::member(collection.toString(), name.toString()));
-            if (it != m_byCollection.constEnd()) return resolve(*it, depth + 1);
+            if (it != m_byCollection.constEnd()) return resolveOnce(*it, depth + 1);
         }
         if (name.isString())
             return follow(name.toString(), depth, alias ? Miss::unknownAlias : Miss::unresolved);
         if (alias) {
-            m_miss = Miss::unknownAlias;
+            setMiss(Miss::unknownAlias);
             return std::nullopt;
         }
     }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessik::TokenJSON {
@@ -44,6 +45,14 @@ private:
     const QJsonValue* lookUp(const QString& name) const;
     std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const;
     std::optional<ColorValue> resolve(const QJsonValue& value, int depth) const;
+    // resolve(), once for each value and depth: the tables never change, so
+    // neither does the outcome, and a value many references lead to (one as
+    // long as the file, say) is not read again for each of them.
+    std::optional<ColorValue> resolveOnce(const QJsonValue& value, int depth) const;
+    void setMiss(Miss miss) const {
+        m_miss = miss;
+        m_missSet = true;
+    }
 
     const std::vector<Entry>& m_entries;
     const QHash<QString, qsizetype>& m_ids;
@@ -52,6 +61,13 @@ private:
     QHash<QString, QJsonValue> m_ownNames;     // the first entry of each variable's own name
     QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
     mutable Miss m_miss = Miss::none;
+    mutable bool m_missSet = false;
+    // What each value resolved to at each depth, and what it set the miss to.
+    struct Resolved {
+        std::optional<ColorValue> color;
+        std::optional<Miss> miss;
+    };
+    mutable QHash<std::pair<const QJsonValue*, int>, Resolved> m_resolved;
 };
 
 } // namespace tessik::TokenJSON

@@ -84,16 +84,14 @@ void Walk::walkObject(const QJsonObject& o, QStringList& path, bool isMode) {
 
     // A group. QJsonObject iterates its keys in ascending order; the
     // variables by key come in their collection's order.
-    const auto variables = m_tracksWhere && m_where.endsWith(QLatin1String("/variables"))
-                               ? m_keyOrder.constFind(m_where)
-                               : m_keyOrder.constEnd();
-    const QStringList keys =
-        variables != m_keyOrder.constEnd() ? m_collections.variablesInOrder(o, *variables) : o.keys();
+    const QStringList* variables = m_where.atVariables ? m_keyOrder.keys(m_where.place) : nullptr;
+    const QStringList keys = variables ? m_collections.variablesInOrder(o, *variables) : o.keys();
     for (const QString& key : keys) {
         if (key.startsWith(u'$') || (colourSpace && key == valueKey)) continue;
         const QJsonValue member = o.value(key);
-        const qsizetype mark = m_where.size();
-        if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(key);
+        const Where mark = m_where;
+        if (m_tracksWhere)
+            m_where = {m_keyOrder.member(m_where.place, key), key == QLatin1String("variables")};
         if (key == QLatin1String("modes") && member.isArray() && listsVariablesPerMode(member.toArray())) {
             walkModes(member.toArray(), path);
         } else if (isWrapperKey(key) && (member.isArray() || member.isObject())) {
@@ -103,7 +101,7 @@ void Walk::walkObject(const QJsonObject& o, QStringList& path, bool isMode) {
             walk(member, path);
             path.removeLast();
         }
-        m_where.truncate(mark);
+        m_where = mark;
     }
 
     if (opensCollection) m_enclosingCollections.removeLast();
@@ -144,23 +142,22 @@ void Walk::walkModes(const QJsonArray& modes, QStringList& path) {
         if (in >= 0) m_collections.noteListedMode(in, place, name, read);
         if (read) continue;
         read = true;
-        const qsizetype mark = m_where.size();
-        if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
+        const Where mark = m_where;
+        if (m_tracksWhere) m_where = {m_keyOrder.element(m_where.place, index), false};
         if (name.isString()) path.append(name.toString());
         if (path.size() > maximumPaletteDepth)
             m_cut = true; // as walk() leaves out a group this deep
         else
             walkObject(mode, path, true);
         if (name.isString()) path.removeLast();
-        m_where.truncate(mark);
+        m_where = mark;
     }
 }
 
 QStringList Walk::modesAsWritten(const QJsonObject& modes) const {
     QStringList keys;
-    const auto written =
-        m_keyOrder.constFind(m_where + JSONKeyOrder::pointerSegment(QStringLiteral("valuesByMode")));
-    if (written != m_keyOrder.constEnd())
+    if (const QStringList* written =
+            m_keyOrder.keys(m_keyOrder.member(m_where.place, QStringLiteral("valuesByMode"))))
         for (const QString& key : *written)
             if (modes.contains(key)) keys.append(key);
     if (keys.size() != modes.size()) keys = modes.keys();
@@ -170,8 +167,8 @@ QStringList Walk::modesAsWritten(const QJsonObject& modes) const {
 void Walk::walkArray(const QJsonArray& array, QStringList& path) {
     qsizetype index = 0;
     for (const QJsonValue element : array) {
-        const qsizetype mark = m_where.size();
-        if (m_tracksWhere) m_where += JSONKeyOrder::pointerSegment(index);
+        const Where mark = m_where;
+        if (m_tracksWhere) m_where = {m_keyOrder.element(m_where.place, index), false};
         ++index;
         bool named = false;
         if (element.isObject()) {
@@ -186,7 +183,7 @@ void Walk::walkArray(const QJsonArray& array, QStringList& path) {
             }
         }
         if (!named) walk(element, path);
-        m_where.truncate(mark);
+        m_where = mark;
     }
 }
 

@@ -71,12 +71,17 @@ private:
     QStringList m_enclosingDefaultModes;
 
     // Modes and variables: the keys of each "valuesByMode" and "variables"
-    // object in the order the file writes them, by JSON Pointer; where the
-    // walk is, as one. Only files with values per mode or variables by key
-    // keep track of where the walk is.
+    // object in the order the file writes them, by their place; where the
+    // walk is, as one, and whether it came there by a key "variables". Only
+    // files with values per mode or variables by key keep track of where
+    // the walk is.
     bool m_tracksWhere = false;
-    QHash<QString, QStringList> m_keyOrder;
-    QString m_where;
+    JSONKeyOrder::Found m_keyOrder;
+    struct Where {
+        qsizetype place = JSONKeyOrder::Found::root;
+        bool atVariables = false;
+    };
+    Where m_where;
 };
 
 } // namespace tessik::TokenJSON
