@@ -33,7 +33,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +83,9 @@ QString half(qsizetype size, QChar c = u'a') {
 struct Shape {
     const char* name;
     std::function<QString(qsizetype)> make;
+    // The largest size run, when less than largest(): for a shape whose
+    // result itself grows with the square of the input.
+    qsizetype largest = 0;
 };
 
 // ---- Stylesheets ---------------------------------------------------------
@@ -337,7 +342,7 @@ const std::vector<Shape>& tokenJSONShapes() {
         {"references_to_long_value",
          [](qsizetype n) {
              return numbered(
-                 n / 2, [](int i) { return QStringLiteral(",\"r%1\":\"{x}\"").arg(i); },
+                 n, [](int i) { return QStringLiteral(",\"r%1\":\"{x}\"").arg(i); },
                  QStringLiteral("{\"x\":\"") + half(n) + u'"', QStringLiteral("}"));
          }},
         {"reference_chains",
@@ -348,7 +353,24 @@ const std::vector<Shape>& tokenJSONShapes() {
          }},
         {"variables", [](qsizetype n) { return variablesUnder(n, QStringLiteral("collection")); }},
         // The same variables under a key as long as the rest of the file.
-        {"variables_under_long_key", [](qsizetype n) { return variablesUnder(n / 2, half(n)); }},
+        {"variables_under_long_key", [](qsizetype n) { return variablesUnder(n, half(n)); }},
+        // Tokens under a group whose name is as long as the rest of the file:
+        // each token's name holds it, so what comes out grows with the square
+        // of what came in.
+        {"tokens_under_long_key",
+         [](qsizetype n) {
+             return numbered(
+                 n,
+                 [](int i) {
+                     return QStringLiteral("%1\"t%2\":\"#%3\"")
+                         .arg(i ? QStringLiteral(",") : QString())
+                         .arg(i)
+                         .arg(hex6(i));
+                 },
+                 QStringLiteral("{\"") + half(n) + QStringLiteral("\":{"), QStringLiteral("}}"));
+         },
+         // At 1 MiB its token names would take some 30 GB.
+         128 * 1024},
         {"variables_by_id",
          [](qsizetype n) {
              return numbered(
@@ -426,7 +448,7 @@ const std::vector<Shape>& paletteShapes() {
         {"escaped_strings",
          [](qsizetype n) {
              return paletteWithSwatches(
-                 n, [](int i) { return swatchJSON(i, repeated(QStringLiteral("\\u00e9\\n"), 200 + i % 7)); });
+                 n, [](int i) { return swatchJSON(i, QStringLiteral("\\u00e9\\n").repeated(30 + i % 7)); });
          }},
         // Sub-palettes whose names differ only past the length a name keeps.
         {"children_cut_alike",
@@ -571,22 +593,71 @@ qsizetype crawl(const QHash<QString, QByteArray>& site) {
 
 // ---- Registration -----------------------------------------------------------
 
+// The swatches of a palette and of its sub-palettes.
+qsizetype swatches(const std::optional<Palette>& palette) {
+    if (!palette) return 0;
+    qsizetype count = palette->swatches.size();
+    for (const Palette& child : palette->children)
+        count += swatches(child);
+    return count;
+}
+
+// Seconds of this thread's CPU time, or of the wall clock for work that runs
+// on other threads (the crawl's scans run on the extraction pool).
+double now(bool wall) {
+    timespec t{};
+    clock_gettime(wall ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration is timed as the least of three calls, and that is what the
+// timer sees: the calls run with the timer stopped, then the thread spins for
+// the least of them with it running (Complexity() fits the timer's CPU time)
+// and the same is given as the iteration's manual time. On this machine,
+// shared with other work, one call's CPU time varied by up to twice from one
+// moment to the next (a core and its caches shared): enough to take a
+// doubling of a linear step for a quadratic one. A slower call is always the
+// same work disturbed, never less of it, so the least is the call's own time.
+constexpr int callsPerIteration = 3;
+
 template <typename Input, typename Make, typename Run>
-void add(const std::string& entry, const char* shape, Make make, Run run, bool realTime = false) {
-    auto* b =
-        benchmark::RegisterBenchmark((entry + "/" + shape).c_str(), [make, run](benchmark::State& state) {
+void add(const std::string& entry, const char* shape, Make make, Run run, bool wall = false,
+         qsizetype upTo = 0) {
+    auto* b = benchmark::RegisterBenchmark(
+        (entry + "/" + shape).c_str(), [make, run, wall](benchmark::State& state) {
             const Input input = make(qsizetype(state.range(0)));
-            for (auto _ : state)
-                benchmark::DoNotOptimize(run(input));
+            // Once untimed: a first call at a size touches memory the program
+            // has not used yet, which alone took a few times as long as the
+            // calls after it.
+            benchmark::DoNotOptimize(run(input));
+            double out = 0;
+            for (auto _ : state) {
+                state.PauseTiming();
+                double least = std::numeric_limits<double>::infinity();
+                for (int call = 0; call < callsPerIteration; ++call) {
+                    const double start = now(wall);
+                    const auto result = run(input);
+                    least = std::min(least, now(wall) - start);
+                    benchmark::DoNotOptimize(result);
+                    out = double(result);
+                }
+                state.ResumeTiming();
+                for (const double until = now(false) + least; now(false) < until;) {
+                }
+                state.SetIterationTime(least);
+            }
+            // What the entry made of the input (colours, tokens, bytes, …), to
+            // see that a shape is read as meant.
+            state.counters["out"] = out;
             state.SetComplexityN(state.range(0));
             state.SetBytesProcessed(state.iterations() * state.range(0));
         });
     b->RangeMultiplier(2)
-        ->Range(smallest, largest())
+        ->Range(smallest, upTo > 0 ? std::min(upTo, largest()) : largest())
         ->Complexity()
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.1);
-    if (realTime) b->UseRealTime();
 }
 
 [[maybe_unused]] const int registered = [] {
@@ -594,8 +665,8 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool r
         add<QString>("Census", s.name, s.make,
                      [](const QString& css) { return CSSColorCensus::census(css).size(); });
         add<QString>("TokenImportCSS", s.name, s.make, [](const QString& css) {
-            return TokenImporter::palette(css, QStringLiteral("P"), std::nullopt, TokenImporter::Kind::css)
-                .has_value();
+            return swatches(
+                TokenImporter::palette(css, QStringLiteral("P"), std::nullopt, TokenImporter::Kind::css));
         });
         add<QString>("CustomPropertyScan", s.name, s.make,
                      [](const QString& css) { return CustomPropertyScan::declarations(css).size(); });
@@ -639,12 +710,14 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool r
         });
     }
     for (const Shape& s : tokenJSONShapes()) {
-        add<QString>("TokenImportJSON", s.name, s.make, [](const QString& json) {
-            TokenImporter::Notes notes;
-            return TokenImporter::palette(json, QStringLiteral("P"), std::nullopt, TokenImporter::Kind::auto_,
-                                          &notes)
-                .has_value();
-        });
+        add<QString>(
+            "TokenImportJSON", s.name, s.make,
+            [](const QString& json) {
+                TokenImporter::Notes notes;
+                return swatches(TokenImporter::palette(json, QStringLiteral("P"), std::nullopt,
+                                                       TokenImporter::Kind::auto_, &notes));
+            },
+            false, s.largest);
     }
     for (const Shape& s : paletteShapes()) {
         const auto bytes = [make = s.make](qsizetype n) { return make(n).toUtf8(); };
