@@ -1,10 +1,13 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include "Color/CSSColorParser.h"
+#include "Color/ColorSpaces.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <thread>
@@ -365,6 +368,75 @@ TEST(CSSColorCensusTest, AgreesWithItsPlainStepsOnRandomText) {
         withEntries += entries.empty() ? 0 : 1;
     }
     EXPECT_GT(withEntries, 1000); // the comparison is not vacuous
+}
+
+// Ranking as it reads: each colour compared with every one kept, in order.
+std::vector<PaletteExtractor::Extracted> plainRank(const std::vector<Entry>& entries, int count,
+                                                   bool ignoreBackground, bool vibrant) {
+    struct Kept {
+        ColorValue color;
+        OKLab lab;
+        long long count;
+    };
+    std::vector<Kept> kept;
+    for (const Entry& e : entries) {
+        if (e.color.alpha <= 0.5) continue;
+        const OKLab lab = e.color.oklab();
+        auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
+            const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
+            return std::sqrt(dl * dl + da * da + db * db) < 0.02;
+        });
+        if (absorber != kept.end())
+            absorber->count += e.count;
+        else
+            kept.push_back({e.color, lab, e.count});
+    }
+    if (ignoreBackground)
+        std::erase_if(kept, [](const Kept& k) {
+            return std::sqrt(k.lab.a * k.lab.a + k.lab.b * k.lab.b) < 0.02 &&
+                   (k.lab.l > 0.96 || k.lab.l < 0.06);
+        });
+    long long total = 0;
+    for (const Kept& k : kept)
+        total += k.count;
+    const auto score = [vibrant](const Kept& k) {
+        return vibrant ? (k.color.oklch().c + 0.15) * double(k.count) : double(k.count);
+    };
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const Kept& x, const Kept& y) { return score(x) > score(y); });
+    std::vector<PaletteExtractor::Extracted> result;
+    for (std::size_t i = 0; i < kept.size() && i < std::size_t(std::max(count, 0)); ++i)
+        result.push_back(
+            {kept[i].color.gamutMappedToSRGB(), double(kept[i].count) / (total < 2 ? 1.0 : double(total))});
+    return result;
+}
+
+// Random colours, many of them near others, some far outside the gamut, some
+// translucent, a few whose OKLab is not finite, ranked both ways.
+TEST(CSSColorCensusTest, RankAgreesWithComparingEveryKeptColour) {
+    std::mt19937 random(20260520);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto component = [&] {
+        const double u = unit(random);
+        if (u < 0.05) return 1e3 * unit(random);        // far out of the gamut
+        if (u < 0.07) return -5 * unit(random);         // below it
+        if (u < 0.08) return u < 0.075 ? 1e300 : 1e308; // huge, to infinity in OKLab
+        return std::round(unit(random) * 40) / 40;      // on a coarse grid: many near one another
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Entry> entries;
+        for (int i = int(unit(random) * 400); i > 0; --i) {
+            const double alpha = unit(random) < 0.2 ? 0.5 : 1.0;
+            ColorValue color(component(), component(), component(), alpha, ColorProfile::sRGB);
+            // Jitter below and past the merging distance.
+            color.lr += (unit(random) - 0.5) * 0.01;
+            entries.push_back(Entry{color, 1 + int(unit(random) * 5), {}});
+        }
+        for (const bool background : {false, true})
+            for (const bool vibrant : {false, true})
+                ASSERT_EQ(rank(entries, 12, background, vibrant), plainRank(entries, 12, background, vibrant))
+                    << "round " << round;
+    }
 }
 
 TEST(CSSColorCensusTest, ACancelledCensusStopsBetweenSteps) {
