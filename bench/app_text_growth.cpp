@@ -1,13 +1,17 @@
 // How the time of every reader of outside text grows with what arrived: the
 // website fetch's decoding and scans (TextEncoding, WebsiteScan, the whole
 // StylesheetCrawl over an in-memory HTTP client), the colour census with
-// its var() resolution, the custom-property scan, the token importer (CSS
+// its var() resolution and the ranking of what it counted, the
+// custom-property scan, the token importer (CSS
 // and JSON), the palette readers (PaletteFileReader, JSONCoding with
 // Palette::fromJSON, PaletteJSONImport) and the CSS colour parser. Each
 // entry runs over a table of input shapes, plain and hostile, at doubling
 // sizes from 16 KiB to 1 MiB, and Google Benchmark fits the order of growth
 // (the _BigO and _RMS rows): every one should come out N (or N lgN); a
-// shape that reads its text again for each piece of it comes out N^2.
+// shape that reads its text again for each piece of it comes out N^2. One
+// shape's result itself grows with the square of its input (tokens under a
+// group name as long as the file: each token's name holds it), and is run
+// only up to 128 KiB.
 //
 // Run by hand, a part at a time if need be:
 //   build/bench/bench_app_text_growth --benchmark_filter='^Census/'
@@ -36,6 +40,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,6 +178,17 @@ const std::vector<Shape>& cssShapes() {
          }},
         {"var_spaces",
          [](qsizetype n) { return repeated(QStringLiteral("var(") + QString(60, u' ') + u'x', n); }},
+        // Colours out of the sRGB gamut, each of another 8-bit form and far
+        // from the others: ranking keeps every one of them.
+        {"far_colours",
+         [](qsizetype n) {
+             return numbered(n, [](int i) {
+                 return QStringLiteral("a{color:rgb(%1 %2 %3)}")
+                     .arg(300 + 60 * i)
+                     .arg(i % 256)
+                     .arg(i / 256 % 256);
+             });
+         }},
         {"selector_spaces",
          [](qsizetype n) { return repeated(QStringLiteral("#fff") + QString(60, u' '), n); }},
     };
@@ -661,6 +677,14 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
 }
 
 [[maybe_unused]] const int registered = [] {
+    // Memory freed stays with the program, as in the program, which runs for
+    // long: with glibc's thresholds moving as large blocks come and go, each
+    // call at some sizes had its memory mapped and faulted in anew, and the
+    // time of a size depended on the sizes run before it (a decoding of
+    // 256 KiB took 0.6 ms after the smaller sizes and 8 ms when run first).
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+
     for (const Shape& s : cssShapes()) {
         add<QString>("Census", s.name, s.make,
                      [](const QString& css) { return CSSColorCensus::census(css).size(); });
@@ -668,6 +692,11 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
             return swatches(
                 TokenImporter::palette(css, QStringLiteral("P"), std::nullopt, TokenImporter::Kind::css));
         });
+        add<std::vector<CSSColorCensus::Entry>>(
+            "Rank", s.name, [make = s.make](qsizetype n) { return CSSColorCensus::census(make(n)); },
+            [](const std::vector<CSSColorCensus::Entry>& entries) {
+                return CSSColorCensus::rank(entries, 8, true, true).size();
+            });
         add<QString>("CustomPropertyScan", s.name, s.make,
                      [](const QString& css) { return CustomPropertyScan::declarations(css).size(); });
         add<QByteArray>(
