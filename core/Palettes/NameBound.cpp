@@ -97,12 +97,25 @@ namespace {
 // The first of `name` + suffix(1), suffix(2), … that `taken` (in lower case)
 // does not hold. The suffix is what tells the names apart: the name gives way
 // to it, cut between clusters, so the whole stays within maximumLength.
-template <typename Suffix> QString firstFree(const QString& name, const QSet<QString>& taken, Suffix suffix) {
-    for (qsizetype n = 1;; ++n) {
+// `from` (1 unless given) is where the search starts, and is left at the
+// number found: the caller knows the numbers before it are taken.
+template <typename Suffix>
+QString firstFree(const QString& name, const QSet<QString>& taken, qsizetype& from, Suffix suffix) {
+    for (qsizetype& n = from;; ++n) {
         const QString added = suffix(n);
         const QString candidate = cut(name, maximumLength - added.size()) + added;
         if (!taken.contains(candidate.toLower())) return candidate;
     }
+}
+
+template <typename Suffix> QString firstFree(const QString& name, const QSet<QString>& taken, Suffix suffix) {
+    qsizetype from = 1;
+    return firstFree(name, taken, from, suffix);
+}
+
+// " 2", " 3", … after a name; nothing for the first.
+QString numbered(qsizetype n) {
+    return n == 1 ? QString() : QLatin1Char(' ') + QString::number(n);
 }
 
 } // namespace
@@ -122,19 +135,33 @@ void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
     // Each name held among the siblings (without case), with the whole name
     // it holds: the names that were not cut first, as they stay.
     QHash<QString, QString> wholeOf;
+    // What unique() would take for held among wholeOf's names, kept up as
+    // names come in (names are only ever added), and for each name that
+    // needed a number, the first number not yet found taken: the numbering
+    // goes on from there, where asking unique() for each of a thousand twins
+    // would look through every name held and every number taken again.
+    QSet<QString> taken;
+    QHash<QString, qsizetype> firstNotTaken;
+    const auto hold = [&](const QString& name, const QString& whole) {
+        const QString key = name.toLower();
+        wholeOf.insert(key, whole);
+        taken.insert(cut(key).toLower());
+    };
     for (qsizetype i = 0; i < siblings.size(); ++i)
-        if (wholeNames.value(i).size() <= maximumLength)
-            wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
+        if (wholeNames.value(i).size() <= maximumLength) hold(siblings.at(i).name, wholeNames.value(i));
     for (qsizetype i = 0; i < siblings.size(); ++i) {
         const QString& whole = wholeNames.value(i);
         if (whole.size() <= maximumLength) continue;
         QString held = siblings.at(i).name;
         const auto same = wholeOf.constFind(held.toLower());
         if (same != wholeOf.cend() && *same != whole) {
-            held = unique(held, wholeOf.keys());
+            const QString base = cut(held);
+            qsizetype& n = firstNotTaken[base];
+            n = std::max<qsizetype>(n, 1);
+            held = firstFree(base, taken, n, numbered);
             siblings[i].name = held;
         }
-        wholeOf.insert(held.toLower(), whole);
+        hold(held, whole);
     }
 }
 
@@ -143,8 +170,7 @@ QString unique(const QString& given, const QStringList& among) {
     // Compared as they are held: at the length any name may have.
     for (const QString& existing : among)
         taken.insert(cut(existing).toLower());
-    return firstFree(cut(given), taken,
-                     [](qsizetype n) { return n == 1 ? QString() : QLatin1Char(' ') + QString::number(n); });
+    return firstFree(cut(given), taken, numbered);
 }
 
 namespace {

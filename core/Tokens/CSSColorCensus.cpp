@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 namespace tessik::CSSColorCensus {
 
@@ -70,6 +72,24 @@ QString withoutComments(const QString& text) {
     return out;
 }
 
+// The name a value that begins with "var(" refers to: past those four
+// characters, the first piece between ")"s, without spaces and tabs around
+// it, when it begins with "--" (the name is what follows). A reference with a
+// fallback ("var(--a, red)") names "a, red", which no property is.
+std::optional<QStringView> referredName(QStringView value) {
+    if (!value.startsWith(QLatin1String("var("))) return std::nullopt;
+    const QStringView rest = value.mid(4);
+    qsizetype start = 0;
+    while (start < rest.size() && rest[start] == u')')
+        ++start;
+    if (start == rest.size()) return std::nullopt;
+    qsizetype end = rest.indexOf(u')', start);
+    if (end < 0) end = rest.size();
+    const QStringView first = CustomPropertyScan::trimSpacesAndTabs(rest.mid(start, end - start));
+    if (!first.startsWith(QLatin1String("--"))) return std::nullopt;
+    return first.mid(2);
+}
+
 // A "#" literal followed (past spaces) by one of these is an id selector, not a colour.
 bool isSelector(const QString& text, qsizetype matchEnd) {
     qsizetype i = matchEnd;
@@ -93,6 +113,70 @@ struct Counted {
     QString hex8;
 };
 
+// Whether two colours are close enough in OKLab for ranking to take them as one.
+bool near(const OKLab& x, const OKLab& y) {
+    const double dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
+    return std::sqrt(dl * dl + da * da + db * db) < 0.02;
+}
+
+// The colours ranking has kept, found by where they lie in OKLab. Comparing
+// each colour with every one kept took time growing with the square of the
+// colours, and a page makes them by the hundred thousand (colours out of
+// the sRGB gamut, each of another 8-bit form, are all kept). A cell of the
+// grid is four times the merging distance on each side, so a colour near a
+// kept one lies in the same cell or in one of the 26 around it, whatever the
+// division rounds: below 2^47 a cell's number is off by an eighth at most,
+// and beyond it coordinates that differ at all differ by more than the
+// distance. Kept colours are that far apart, so a cell holds few of them.
+// Coordinates that are not finite are near nothing and are left out.
+class KeptNear {
+public:
+    // The first kept colour (by the order kept) near `lab`, or -1.
+    std::ptrdiff_t first(const OKLab& lab, const std::vector<OKLab>& kept) const {
+        if (!finite(lab)) return -1;
+        const Cell at = cellOf(lab);
+        std::ptrdiff_t found = -1;
+        for (double dl : {-1.0, 0.0, 1.0})
+            for (double da : {-1.0, 0.0, 1.0})
+                for (double db : {-1.0, 0.0, 1.0}) {
+                    const auto cell = m_cells.find(Cell{at.l + dl, at.a + da, at.b + db});
+                    if (cell == m_cells.end()) continue;
+                    for (const std::size_t index : cell->second)
+                        if ((found < 0 || std::ptrdiff_t(index) < found) && near(kept[index], lab))
+                            found = std::ptrdiff_t(index);
+                }
+        return found;
+    }
+
+    void add(const OKLab& lab, std::size_t index) {
+        if (finite(lab)) m_cells[cellOf(lab)].push_back(index);
+    }
+
+private:
+    struct Cell {
+        double l, a, b;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const {
+            const std::hash<double> h;
+            return hashCombine(hashCombine(h(c.l), h(c.a)), h(c.b));
+        }
+    };
+    static constexpr double side = 4 * 0.02;
+
+    static bool finite(const OKLab& lab) {
+        return std::isfinite(lab.l) && std::isfinite(lab.a) && std::isfinite(lab.b);
+    }
+    // Adding 0 makes -0 the 0 it equals.
+    static Cell cellOf(const OKLab& lab) {
+        return {std::floor(lab.l / side) + 0.0, std::floor(lab.a / side) + 0.0,
+                std::floor(lab.b / side) + 0.0};
+    }
+
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_cells;
+};
+
 } // namespace
 
 std::size_t qHash(const Entry& entry, std::size_t seed) noexcept {
@@ -108,33 +192,53 @@ std::vector<Entry> census(const QString& input, const std::function<bool()>& can
     const QString text = withoutComments(input);
     if (stop()) return {};
 
+    // Each name's last declared value, and the names in the order first declared.
     QHash<QString, QString> values;
     QStringList declared;
     for (CustomPropertyScan::Declaration& d :
          CustomPropertyScan::declarations(text, CustomPropertyScan::Names::ascii, cancelled)) {
-        values.insert(d.name, trimmedOfSpacesAndTabs(d.value));
-        declared.push_back(std::move(d.name));
+        auto value = values.find(d.name);
+        if (value == values.end()) {
+            values.insert(d.name, trimmedOfSpacesAndTabs(d.value));
+            declared.push_back(std::move(d.name));
+        } else {
+            *value = trimmedOfSpacesAndTabs(d.value);
+        }
     }
     if (stop()) return {};
 
+    // A name resolves to what its last value is, or, when that is a var() of
+    // a declared name, to what that name's last value is. Each name is
+    // resolved once and each value parsed once, however often a name is
+    // declared or referred to: a value as long as the text, read again for
+    // each, took time growing with the square of the text.
+    QHash<QString, std::optional<Counted>> parsedValues; // by the name whose value it is
+    auto parsedValueOf = [&](const QString& name, const QString& value) {
+        auto parsed = parsedValues.constFind(name);
+        if (parsed == parsedValues.constEnd()) {
+            std::optional<Counted> counted;
+            if (const auto color = CSSColorParser::parseStylesheetValue(value))
+                counted = Counted{*color, color->hex8()};
+            parsed = parsedValues.insert(name, counted);
+        }
+        return *parsed;
+    };
     QHash<QString, Counted> resolved;
     QStringList resolvedOrder;
-    for (const QString& name : declared) {
+    for (const QString& name : std::as_const(declared)) {
         if (stop()) return {};
-        if (resolved.contains(name)) continue;
-        QString value = values.value(name);
-        if (value.startsWith(QLatin1String("var("))) {
-            const QStringList pieces = value.mid(4).split(QLatin1Char(')'), Qt::SkipEmptyParts);
-            if (!pieces.isEmpty()) {
-                const QString first = trimmedOfSpacesAndTabs(pieces.front());
-                if (first.startsWith(QLatin1String("--"))) {
-                    const auto target = values.constFind(first.mid(2));
-                    if (target != values.constEnd()) value = *target;
-                }
+        const QString& value = *values.constFind(name);
+        const QString* referred = &name;
+        const QString* referredValue = &value;
+        if (const auto target = referredName(value)) {
+            const auto found = values.constFind(target->toString());
+            if (found != values.constEnd()) {
+                referred = &found.key();
+                referredValue = &*found;
             }
         }
-        if (const auto color = CSSColorParser::parseStylesheetValue(value)) {
-            resolved.insert(name, Counted{*color, color->hex8()});
+        if (const auto counted = parsedValueOf(*referred, *referredValue)) {
+            resolved.insert(name, *counted);
             resolvedOrder.push_back(name);
         }
     }
@@ -209,17 +313,19 @@ std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries,
         long long count;
     };
     std::vector<Kept> kept;
+    std::vector<OKLab> keptLabs;
+    KeptNear near;
     for (const Entry& e : entries) {
         if (e.color.alpha <= 0.5) continue;
         const OKLab lab = e.color.oklab();
-        auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
-            const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
-            return std::sqrt(dl * dl + da * da + db * db) < 0.02;
-        });
-        if (absorber != kept.end())
-            absorber->count += e.count;
-        else
+        // The first kept entry near it absorbs it.
+        if (const std::ptrdiff_t absorber = near.first(lab, keptLabs); absorber >= 0) {
+            kept[std::size_t(absorber)].count += e.count;
+        } else {
+            near.add(lab, kept.size());
             kept.push_back({e.color, lab, e.count});
+            keptLabs.push_back(lab);
+        }
     }
 
     if (ignoreBackground) {

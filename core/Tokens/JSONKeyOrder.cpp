@@ -1,18 +1,45 @@
 #include "Tokens/JSONKeyOrder.h"
 
 #include <QSet>
+#include <vector>
 
 namespace tessik::JSONKeyOrder {
 
-QString pointerSegment(const QString& key) {
+namespace {
+
+// A key as one level of a JSON Pointer writes it: "~" as "~0", "/" as "~1".
+QString segment(const QString& key) {
+    if (!key.contains(u'~') && !key.contains(u'/')) return key;
     QString escaped = key;
     escaped.replace(u'~', QLatin1String("~0"));
     escaped.replace(u'/', QLatin1String("~1"));
-    return u'/' + escaped;
+    return escaped;
 }
 
-QString pointerSegment(qsizetype index) {
-    return u'/' + QString::number(index);
+} // namespace
+
+qsizetype Found::member(qsizetype place, const QString& key) const {
+    if (place == nowhere) return nowhere;
+    return m_places.value({place, segment(key)}, nowhere);
+}
+
+qsizetype Found::element(qsizetype place, qsizetype index) const {
+    if (place == nowhere) return nowhere;
+    return m_places.value({place, QString::number(index)}, nowhere);
+}
+
+const QStringList* Found::keys(qsizetype place) const {
+    if (place == nowhere) return nullptr;
+    const auto found = m_keys.constFind(place);
+    return found == m_keys.constEnd() ? nullptr : &*found;
+}
+
+qsizetype Found::made(qsizetype place, const QString& segment) {
+    const auto found = m_places.constFind({place, segment});
+    if (found != m_places.constEnd()) return *found;
+    const qsizetype made = m_places.size() + 1;
+    m_places.insert({place, segment}, made);
+    return made;
 }
 
 namespace {
@@ -23,10 +50,9 @@ class Scanner {
 public:
     Scanner(const QString& text, const QStringList& memberNames) : m_text(text), m_members(memberNames) {}
 
-    QHash<QString, QStringList> run() {
+    Found run() {
         if (m_n > 0 && m_text[0] == QChar(0xfeff)) ++m_i;
-        QString pointer;
-        value(pointer, 0, false);
+        value(0, false);
         return std::move(m_found);
     }
 
@@ -58,14 +84,29 @@ private:
         return Next::End;
     }
 
-    bool value(QString& pointer, int depth, bool record) {
+    // The place of the value being read: the levels down to it are made
+    // places only when an object below them is recorded, each once.
+    qsizetype here() {
+        std::size_t made = m_levels.size();
+        while (made > 0 && m_levels[made - 1].place == Found::nowhere)
+            --made;
+        qsizetype place = made == 0 ? Found::root : m_levels[made - 1].place;
+        for (; made < m_levels.size(); ++made) {
+            Level& level = m_levels[made];
+            place = level.place =
+                m_found.made(place, level.index < 0 ? segment(level.key) : QString::number(level.index));
+        }
+        return place;
+    }
+
+    bool value(int depth, bool record) {
         skipSpace();
         if (m_i >= m_n) return false;
         switch (m_text[m_i].unicode()) {
         case u'{':
-            return depth < maximumNesting && object(pointer, depth + 1, record);
+            return depth < maximumNesting && object(depth + 1, record);
         case u'[':
-            return depth < maximumNesting && array(pointer, depth + 1);
+            return depth < maximumNesting && array(depth + 1);
         case u'"':
             return string(nullptr);
         default:
@@ -81,7 +122,7 @@ private:
         return m_i > start;
     }
 
-    bool object(QString& pointer, int depth, bool record) {
+    bool object(int depth, bool record) {
         ++m_i; // "{"
         QStringList keys;
         QSet<QString> seen;
@@ -100,21 +141,21 @@ private:
                     seen.insert(key);
                     keys.append(key);
                 }
-                const qsizetype mark = pointer.size();
-                pointer += pointerSegment(key);
-                if (!value(pointer, depth, m_members.contains(key))) return false;
-                pointer.truncate(mark);
+                const bool records = m_members.contains(key);
+                m_levels.push_back({std::move(key), -1});
+                if (!value(depth, records)) return false;
+                m_levels.pop_back();
                 const Next after = next(u'}');
                 if (after == Next::Malformed) return false;
                 if (after == Next::End) break;
             }
         }
         // A repeated member is the last one written, as the parser keeps it.
-        if (record) m_found.insert(pointer, keys);
+        if (record) m_found.setKeys(here(), keys);
         return true;
     }
 
-    bool array(QString& pointer, int depth) {
+    bool array(int depth) {
         ++m_i; // "["
         skipSpace();
         if (at(u']')) {
@@ -122,10 +163,9 @@ private:
             return true;
         }
         for (qsizetype index = 0;; ++index) {
-            const qsizetype mark = pointer.size();
-            pointer += pointerSegment(index);
-            if (!value(pointer, depth, false)) return false;
-            pointer.truncate(mark);
+            m_levels.push_back({QString(), index});
+            if (!value(depth, false)) return false;
+            m_levels.pop_back();
             const Next after = next(u']');
             if (after != Next::Another) return after == Next::End;
         }
@@ -197,16 +237,19 @@ private:
     const QStringList m_members;
     const qsizetype m_n = m_text.size();
     qsizetype m_i = 0;
-    QHash<QString, QStringList> m_found;
+    // The members and elements down to where the reader is.
+    struct Level {
+        QString key;
+        qsizetype index = -1; // an element's, or -1 for a member
+        qsizetype place = Found::nowhere;
+    };
+    std::vector<Level> m_levels;
+    Found m_found;
 };
 
 } // namespace
 
-QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QString& memberName) {
-    return Scanner(text, {memberName}).run();
-}
-
-QHash<QString, QStringList> keysOfObjectsNamed(const QString& text, const QStringList& memberNames) {
+Found keysOfObjectsNamed(const QString& text, const QStringList& memberNames) {
     return Scanner(text, memberNames).run();
 }
 

@@ -60,19 +60,35 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set) {
         table.insert(d.name, values.back());
     }
 
+    // A value that refers to a declared name is that name's last value: it
+    // is parsed once, however many declarations refer to it (one long value
+    // read again for each took time growing with the square of the text).
+    QHash<QString, std::optional<ColorValue>> referredColors;
     QList<DesignToken> tokens;
     QSet<QString> produced;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        QString value = values[i];
+        // The first declaration of a name that parses wins.
+        if (produced.contains(found[i].name)) continue;
+        const QString& value = values[i];
+        std::optional<ColorValue> color;
+        std::optional<QString> referred;
         if (value.startsWith(QLatin1String("var("))) {
             const QStringView inner = trimSpacesAndTabs(QStringView(value).mid(4, value.size() - 5));
             if (inner.startsWith(QLatin1String("--"))) {
-                const auto it = table.constFind(unescapedName(inner.mid(2)));
-                if (it != table.constEnd()) value = *it;
+                QString target = unescapedName(inner.mid(2));
+                if (table.contains(target)) referred = std::move(target);
             }
         }
-        const auto color = CSSColorParser::parseStylesheetValue(value);
-        if (!color || produced.contains(found[i].name)) continue;
+        if (referred) {
+            auto known = referredColors.constFind(*referred);
+            if (known == referredColors.constEnd())
+                known = referredColors.insert(*referred,
+                                              CSSColorParser::parseStylesheetValue(table.value(*referred)));
+            color = *known;
+        } else {
+            color = CSSColorParser::parseStylesheetValue(value);
+        }
+        if (!color) continue;
         produced.insert(found[i].name);
         tokens.append(DesignToken{QStringLiteral("--") + found[i].name, *color, set});
     }

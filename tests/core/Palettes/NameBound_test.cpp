@@ -13,6 +13,8 @@
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tessik {
 namespace {
 
@@ -214,6 +216,65 @@ TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
         const auto quick = PaletteFileReader::read(bytes);
         ASSERT_TRUE(quick) << c.label;
         EXPECT_EQ(heldNames(*quick), c.held) << c.label;
+    }
+}
+
+// The numbering as each cut name once asked for its number: unique() among
+// every name held so far, counting from 1 again.
+void numberedOneByOne(QList<Palette>& siblings, const QStringList& wholeNames) {
+    QHash<QString, QString> wholeOf;
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (wholeNames.value(i).size() <= NameBound::maximumLength)
+            wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
+    for (qsizetype i = 0; i < siblings.size(); ++i) {
+        const QString& whole = wholeNames.value(i);
+        if (whole.size() <= NameBound::maximumLength) continue;
+        QString held = siblings.at(i).name;
+        const auto same = wholeOf.constFind(held.toLower());
+        if (same != wholeOf.cend() && *same != whole) {
+            held = NameBound::unique(held, wholeOf.keys());
+            siblings[i].name = held;
+        }
+        wholeOf.insert(held.toLower(), whole);
+    }
+}
+
+// Random lists of sibling names around the bound: long names alike up to
+// it, in either case, numbered ones, a letter whose lower case is longer
+// (İ), an emoji across the bound, short names.
+TEST(NameBound, NumberingCutTwinsAgreesWithAskingOneByOne) {
+    constexpr qsizetype most = NameBound::maximumLength;
+    const QString stem(most, u'x');
+    const QStringList names = {stem + "a",
+                               stem + "b",
+                               stem + "A",
+                               stem,
+                               QString(most, u'X') + "c",
+                               QString(most - 2, u'x') + " 2",
+                               QString(most - 2, u'x') + " 3",
+                               QString(most - 3, u'x') + " 10",
+                               QString(most - 1, u'x') + QStringLiteral("İ") + "a",
+                               QString(most - 1, u'x') + QStringLiteral("İ") + "b",
+                               QString(most - 2, u'x') + family + "z",
+                               QString(most - 2, u'x') + family + "y",
+                               "Ink",
+                               "ink"};
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    std::mt19937 random(20260601);
+    std::uniform_int_distribution<qsizetype> pick(0, names.size() - 1);
+    std::uniform_int_distribution<int> count(1, 14);
+    for (int round = 0; round < 400; ++round) {
+        QStringList whole;
+        QList<Palette> siblings;
+        for (int i = count(random); i > 0; --i) {
+            whole.append(names[pick(random)]);
+            siblings.append(Palette(QUuid::createUuid(), NameBound::cut(whole.back()), {}, {}, {}, at, at));
+        }
+        QList<Palette> expected = siblings;
+        numberedOneByOne(expected, whole);
+        NameBound::numberCutTwins(siblings, whole);
+        for (qsizetype i = 0; i < siblings.size(); ++i)
+            ASSERT_EQ(siblings[i].name, expected[i].name) << "round " << round << ", sibling " << i;
     }
 }
 

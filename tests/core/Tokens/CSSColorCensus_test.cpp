@@ -1,9 +1,15 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include "Color/CSSColorParser.h"
+#include "Color/ColorSpaces.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
 #include <thread>
 
 using namespace tessik;
@@ -21,6 +27,101 @@ std::map<QString, int> counts(const QString& css) {
 
 Entry entry(const char* css, int count, QStringList names = {}) {
     return Entry{*CSSColorParser::parse(QString::fromLatin1(css)), count, names};
+}
+
+// The census as its patterns and plain steps have it: every declaration of a
+// name resolved again, its value parsed again for each name that refers to
+// it. What the census gives, however it gets there.
+std::vector<Entry> plainCensus(const QString& input) {
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression comment(QStringLiteral(R"(/\*[\s\S]*?\*/)"));
+    static const QRegularExpression property(QStringLiteral(R"(--([A-Za-z0-9_-]+)\s*:\s*([^;{}]+);)"),
+                                             unicode);
+    static const QRegularExpression literal(
+        QStringLiteral(
+            R"(#[0-9a-fA-F]{3,8}\b|\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\((?:[^()]|\([^()]*\))*\))"),
+        unicode);
+    static const QRegularExpression use(QStringLiteral(R"(var\(\s*--([A-Za-z0-9_-]+))"), unicode);
+    const auto trim = [](QString s) {
+        while (!s.isEmpty() && (s.front() == u' ' || s.front() == u'\t'))
+            s.remove(0, 1);
+        while (!s.isEmpty() && (s.back() == u' ' || s.back() == u'\t'))
+            s.chop(1);
+        return s;
+    };
+    QString text = input;
+    text.replace(comment, QStringLiteral(" "));
+
+    QHash<QString, QString> values;
+    QStringList declared;
+    for (auto it = property.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        values.insert(m.captured(1), trim(m.captured(2)));
+        declared.append(m.captured(1));
+    }
+    QHash<QString, ColorValue> resolved;
+    QStringList resolvedOrder;
+    for (const QString& name : declared) {
+        QString value = values.value(name);
+        if (value.startsWith(QLatin1String("var("))) {
+            const QStringList pieces = value.mid(4).split(u')', Qt::SkipEmptyParts);
+            if (!pieces.isEmpty() && trim(pieces.front()).startsWith(QLatin1String("--")) &&
+                values.contains(trim(pieces.front()).mid(2)))
+                value = values.value(trim(pieces.front()).mid(2));
+        }
+        if (const auto color = CSSColorParser::parseStylesheetValue(value)) {
+            if (!resolved.contains(name)) resolvedOrder.append(name);
+            resolved.insert(name, *color);
+        }
+    }
+
+    struct Tally {
+        ColorValue color;
+        int count = 0;
+        QStringList names;
+        int firstSeen = 0;
+    };
+    std::map<QString, Tally> tallies;
+    int seen = 0;
+    const auto count = [&](const ColorValue& color) {
+        Tally& t = tallies[color.hex8()];
+        if (t.count++ == 0) t.firstSeen = seen++;
+        t.color = color;
+    };
+    for (auto it = literal.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const auto color = CSSColorParser::parseStylesheetValue(m.captured(0));
+        if (!color) continue;
+        if (m.captured(0).startsWith(u'#')) {
+            qsizetype i = m.capturedEnd(0);
+            while (i < text.size() && text[i] == u' ')
+                ++i;
+            if (i < text.size() && QStringLiteral("+,>[.:~{").contains(text[i])) continue;
+        }
+        count(*color);
+    }
+    for (auto it = use.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (resolved.contains(name)) count(resolved.value(name));
+    }
+    for (const QString& name : resolvedOrder) {
+        const auto t = tallies.find(resolved.value(name).hex8());
+        if (t != tallies.end()) t->second.names.append(QStringLiteral("--") + name);
+    }
+    std::vector<std::pair<int, Entry>> ordered;
+    for (auto& [hex8, t] : tallies) {
+        t.names.sort();
+        ordered.push_back({t.firstSeen, Entry{t.color, t.count, t.names}});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& x, const auto& y) {
+        if (x.second.count != y.second.count) return x.second.count > y.second.count;
+        if (x.second.color.hex() != y.second.color.hex()) return x.second.color.hex() < y.second.color.hex();
+        return x.first < y.first;
+    });
+    std::vector<Entry> entries;
+    for (auto& [first, e] : ordered)
+        entries.push_back(e);
+    return entries;
 }
 
 } // namespace
@@ -205,6 +306,137 @@ TEST(CSSColorCensusTest, HostileRunsStillCountWhatFollowsThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(counts(c.css), c.expected) << c.name;
+}
+
+// Random text of declarations, repeats, references, fallbacks, literals and
+// uses, read by the census and by its plain steps.
+TEST(CSSColorCensusTest, AgreesWithItsPlainStepsOnRandomText) {
+    const QStringList pieces = {"--a: #fff;",
+                                "--a: red;",
+                                "--a:var(--b);",
+                                "--b: #0a0b0c;",
+                                "--b: none;",
+                                "--c: var(--a);",
+                                "--c:var( --d ) !important;",
+                                "--d: var(--a, #f00);",
+                                "--d: var())--b);",
+                                "--e: rgb(1 2 3 / 50%);",
+                                "--f: hsl(var(--a));",
+                                "--f: #ffffff80;",
+                                "--g: var(--g);",
+                                "--a-b: #123;",
+                                "--x: aaaaaaaaaaaa;",
+                                "var(--a)",
+                                "var(--b)",
+                                "var(--c)",
+                                "var( --d)",
+                                "var(--e)",
+                                "var(--f)",
+                                "var(--x)",
+                                "#fff",
+                                "#FFF ",
+                                "#abc {",
+                                "rgb(255 255 255)",
+                                "rgba(0,0,0,.5)",
+                                "--",
+                                "-",
+                                "a",
+                                ":",
+                                ";",
+                                "{",
+                                "}",
+                                "(",
+                                ")",
+                                ",",
+                                " ",
+                                "\t",
+                                "\n",
+                                "/*",
+                                "*/",
+                                "#",
+                                "x{color:"};
+    std::mt19937 random(20260512);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    int withEntries = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int i = length(random); i > 0; --i)
+            text += pieces[piece(random)];
+        const std::vector<Entry> entries = census(text);
+        ASSERT_EQ(entries, plainCensus(text)) << text.toStdString();
+        withEntries += entries.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withEntries, 1000); // the comparison is not vacuous
+}
+
+// Ranking as it reads: each colour compared with every one kept, in order.
+std::vector<PaletteExtractor::Extracted> plainRank(const std::vector<Entry>& entries, int count,
+                                                   bool ignoreBackground, bool vibrant) {
+    struct Kept {
+        ColorValue color;
+        OKLab lab;
+        long long count;
+    };
+    std::vector<Kept> kept;
+    for (const Entry& e : entries) {
+        if (e.color.alpha <= 0.5) continue;
+        const OKLab lab = e.color.oklab();
+        auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
+            const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
+            return std::sqrt(dl * dl + da * da + db * db) < 0.02;
+        });
+        if (absorber != kept.end())
+            absorber->count += e.count;
+        else
+            kept.push_back({e.color, lab, e.count});
+    }
+    if (ignoreBackground)
+        std::erase_if(kept, [](const Kept& k) {
+            return std::sqrt(k.lab.a * k.lab.a + k.lab.b * k.lab.b) < 0.02 &&
+                   (k.lab.l > 0.96 || k.lab.l < 0.06);
+        });
+    long long total = 0;
+    for (const Kept& k : kept)
+        total += k.count;
+    const auto score = [vibrant](const Kept& k) {
+        return vibrant ? (k.color.oklch().c + 0.15) * double(k.count) : double(k.count);
+    };
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const Kept& x, const Kept& y) { return score(x) > score(y); });
+    std::vector<PaletteExtractor::Extracted> result;
+    for (std::size_t i = 0; i < kept.size() && i < std::size_t(std::max(count, 0)); ++i)
+        result.push_back(
+            {kept[i].color.gamutMappedToSRGB(), double(kept[i].count) / (total < 2 ? 1.0 : double(total))});
+    return result;
+}
+
+// Random colours, many of them near others, some far outside the gamut, some
+// translucent, a few whose OKLab is not finite, ranked both ways.
+TEST(CSSColorCensusTest, RankAgreesWithComparingEveryKeptColour) {
+    std::mt19937 random(20260520);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto component = [&] {
+        const double u = unit(random);
+        if (u < 0.05) return 1e3 * unit(random);        // far out of the gamut
+        if (u < 0.07) return -5 * unit(random);         // below it
+        if (u < 0.08) return u < 0.075 ? 1e300 : 1e308; // huge, to infinity in OKLab
+        return std::round(unit(random) * 40) / 40;      // on a coarse grid: many near one another
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Entry> entries;
+        for (int i = int(unit(random) * 400); i > 0; --i) {
+            const double alpha = unit(random) < 0.2 ? 0.5 : 1.0;
+            ColorValue color(component(), component(), component(), alpha, ColorProfile::sRGB);
+            // Jitter below and past the merging distance.
+            color.lr += (unit(random) - 0.5) * 0.01;
+            entries.push_back(Entry{color, 1 + int(unit(random) * 5), {}});
+        }
+        for (const bool background : {false, true})
+            for (const bool vibrant : {false, true})
+                ASSERT_EQ(rank(entries, 12, background, vibrant), plainRank(entries, 12, background, vibrant))
+                    << "round " << round;
+    }
 }
 
 TEST(CSSColorCensusTest, ACancelledCensusStopsBetweenSteps) {

@@ -1,0 +1,165 @@
+#include "Tokens/TokenJSONReferences.h"
+
+#include "Color/CSSColorParser.h"
+#include "Tokens/TokenJSONValues.h"
+
+#include <QJsonObject>
+#include <QStringView>
+
+namespace tessik::TokenJSON {
+
+namespace {
+
+// Style Dictionary writes a reference to the token's value:
+// "{color.base.red.value}" names the token color.base.red. Empty for
+// any other reference.
+QString styleDictionaryTarget(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QStringView last = QStringView(name).mid(dot + 1);
+    if (dot > 0 && (last == QLatin1String("value") || last == QLatin1String("$value"))) return name.left(dot);
+    return {};
+}
+
+} // namespace
+
+References::References(const std::vector<Entry>& entries, const QHash<QString, qsizetype>& ids,
+                       const NameList& colourSpace, const Collections& collections)
+    : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace) {
+    for (const Entry& entry : m_entries) {
+        if (!m_table.contains(entry.name)) m_table.insert(entry.name, entry.value);
+        if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
+        if (entry.variable) {
+            const QString key = Collections::member(collections.label(entry.collection), entry.ownName);
+            if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
+        }
+    }
+}
+
+QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* notes) const {
+    QList<DesignToken> result;
+    QHash<QString, const Entry*> produced; // by the entry that gave the token
+    QHash<QString, Miss> missed;
+    int repeated = 0;
+    for (const Entry& entry : m_entries) {
+        const QString& name = entry.name;
+        if (name.isEmpty()) continue;
+        m_miss = Miss::none;
+        if (const auto first = produced.constFind(name); first != produced.constEnd()) {
+            const Entry& earlier = **first;
+            if (entry.variable && earlier.variable && earlier.collection == entry.collection &&
+                earlier.ownName == entry.ownName && resolveOnce(entry.value, 0))
+                ++repeated;
+            continue;
+        }
+        const auto color = resolveOnce(entry.value, 0);
+        if (!color) {
+            if (m_miss != Miss::none && !missed.contains(name)) missed.insert(name, m_miss);
+            continue;
+        }
+        produced.insert(name, &entry);
+        missed.remove(name);
+        result.append(DesignToken{name, *color, set});
+    }
+    if (notes) {
+        notes->repeatedVariables += repeated;
+        for (const Miss miss : std::as_const(missed)) {
+            switch (miss) {
+            case Miss::unknownAlias:
+                ++notes->unknownAliases;
+                break;
+            case Miss::colourSpace:
+                ++notes->referencesToColourSpace;
+                break;
+            default:
+                ++notes->unresolvedReferences;
+                break;
+            }
+        }
+        for (const QString& name : m_colourSpace.names())
+            if (!produced.contains(name) && !missed.contains(name)) ++notes->colourSpaceObjects;
+    }
+    return result;
+}
+
+const QJsonValue* References::lookUp(const QString& name) const {
+    for (const auto* table : {&m_table, &m_ownNames}) {
+        if (const auto it = table->constFind(name); it != table->constEnd()) return &*it;
+        if (const QString target = styleDictionaryTarget(name); !target.isEmpty())
+            if (const auto it = table->constFind(target); it != table->constEnd()) return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<ColorValue> References::follow(const QString& name, int depth, Miss ifMissing) const {
+    const QJsonValue* value = lookUp(name);
+    if (!value) {
+        // A token written as a colour-space object is in no table: the
+        // reference is left out for that, not for leading nowhere.
+        setMiss(m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+                    ? Miss::colourSpace
+                    : ifMissing);
+        return std::nullopt;
+    }
+    return resolveOnce(*value, depth + 1);
+}
+
+std::optional<ColorValue> References::resolveOnce(const QJsonValue& value, int depth) const {
+    const auto key = std::make_pair(&value, depth);
+    if (const auto known = m_resolved.constFind(key); known != m_resolved.constEnd()) {
+        if (known->miss) setMiss(*known->miss);
+        return known->color;
+    }
+    // What this resolution sets the miss to, apart from what was set before it.
+    const bool setBefore = m_missSet;
+    m_missSet = false;
+    const std::optional<ColorValue> color = resolve(value, depth);
+    m_resolved.insert(key, {color, m_missSet ? std::optional<Miss>(m_miss) : std::nullopt});
+    m_missSet = setBefore || m_missSet;
+    return color;
+}
+
+std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth) const {
+    if (depth >= 5) {
+        setMiss(Miss::unresolved); // too deep, or in a circle
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.startsWith(u'{') && text.endsWith(u'}') && text.size() >= 2)
+            return follow(text.mid(1, text.size() - 2), depth, Miss::unresolved);
+        // Token values are stylesheet values: "700" is a font weight and
+        // "0x…" is no CSS at all, so a hexadecimal colour needs its "#".
+        return CSSColorParser::parseStylesheetValue(text);
+    }
+    if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        if (isColorObject(value)) return colorObject(o);
+        const bool alias = isVariableAlias(o);
+        const QJsonValue name = o.value(QLatin1String("name"));
+        // An alias by id leads to that very variable, whatever its name.
+        const QJsonValue id = o.value(QLatin1String("id"));
+        if (alias && id.isString()) {
+            const auto variable = m_ids.constFind(id.toString());
+            if (variable != m_ids.constEnd()) {
+                if (*variable < 0) return std::nullopt; // a variable that holds no colour
+                return resolveOnce(m_entries[std::size_t(*variable)].value, depth + 1);
+            }
+        }
+        // {"collection": "Theme", "name": "bg"}: that collection's bg.
+        const QJsonValue collection = o.value(QLatin1String("collection"));
+        if (name.isString() && collection.isString()) {
+            const auto it =
+                m_byCollection.constFind(Collections::member(collection.toString(), name.toString()));
+            if (it != m_byCollection.constEnd()) return resolveOnce(*it, depth + 1);
+        }
+        if (name.isString())
+            return follow(name.toString(), depth, alias ? Miss::unknownAlias : Miss::unresolved);
+        if (alias) {
+            setMiss(Miss::unknownAlias);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tessik::TokenJSON
