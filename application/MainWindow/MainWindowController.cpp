@@ -157,7 +157,10 @@ bool MainWindowController::buildContent() {
     m_view = new MainWindowView(m_state, m_model, m_window);
     // The content below the toolbar keeps 640 x 400 at least.
     m_view->setMinimumSize(WindowGeometry::minimumContentSize);
-    m_view->setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's resting place when no control holds it (paste and the
+    // window's keys reach the window through it); never a Tab stop, which
+    // would show nothing.
+    m_view->setFocusPolicy(Qt::ClickFocus);
     m_window->setCentralWidget(m_view);
     // A window on screen before its content (one whose library was still
     // being read) may have shown its first frame already.
