@@ -229,6 +229,10 @@ void MainWindowController::show(std::optional<MainWindowRoute> route) {
     const bool built = buildContent();
     bindEditing();
     if (built) showAddedContent();
+    // Until a control takes it the keyboard rests on the content, from
+    // which Tab reaches the sidebar first (the window would otherwise hand
+    // it to its first Tab stop when it turns active).
+    if (!m_window->focusWidget()) m_view->setFocus(Qt::OtherFocusReason);
     m_window->raise();
     m_window->activateWindow();
     m_saveTimer->start();

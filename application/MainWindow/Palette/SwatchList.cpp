@@ -11,6 +11,7 @@
 #include "State/ScaleRules.h"
 #include "Views/ContextMenu.h"
 #include "Views/ElisionCache.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 
@@ -139,6 +140,9 @@ public:
             icon.paint(painter, QRect(wx, r.center().y() - warningSize / 2, warningSize, warningSize));
         }
         painter->restore();
+        // The row the arrow keys go on from, while the keyboard is on the list.
+        if ((opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_KeyboardFocusChange))
+            drawFocusRing(*painter, opt.palette, QRectF(opt.rect).adjusted(1, 1, -1, -1), 4);
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

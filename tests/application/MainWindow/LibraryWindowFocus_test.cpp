@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tessik::mainwindowtest {
@@ -41,15 +42,39 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
 
     // The sidebar first: its list is where the walk starts and ends.
     QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
-    sidebarList->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
-    const QList<testing::TabStop> stops = testing::walkTabStops(
-        &window(), QStringLiteral("library-focus-%1").arg(testing::schemeName(GetParam())));
-    QStringList names;
-    for (const auto& stop : stops)
-        names << stop.name;
-    ASSERT_GT(stops.size(), 5) << testing::lines(names);
-    EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, {})), "") << "stops: " << testing::lines(names);
+    const auto walk = [&](const QString& name) {
+        sidebarList->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
+        const QList<testing::TabStop> stops = testing::walkTabStops(
+            &window(), QStringLiteral("library-focus-%1-%2").arg(name, testing::schemeName(GetParam())));
+        QStringList names;
+        for (const auto& stop : stops)
+            names << stop.name;
+        ASSERT_GT(stops.size(), 5) << testing::lines(names);
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, {})), "")
+            << name.toStdString() << " stops: " << testing::lines(names);
+        // Tab follows the columns: the sidebar, the page, the inspector,
+        // also for a page made after the inspector.
+        DetailColumn* detail = controller->view()->detail();
+        QList<int> columns;
+        for (const auto& stop : stops.mid(0, stops.size() - 1)) // the last is the first again
+            if (sidebarList->parentWidget()->isAncestorOf(stop.widget))
+                columns << 0;
+            else if (detail->page()->isAncestorOf(stop.widget))
+                columns << 1;
+            else if (detail->inspector()->isAncestorOf(stop.widget))
+                columns << 2;
+        EXPECT_TRUE(std::is_sorted(columns.cbegin(), columns.cend()) && columns.contains(1) &&
+                    columns.contains(2))
+            << name.toStdString() << " stops: " << testing::lines(names);
+    };
+    walk(QStringLiteral("grid"));
+    // The list the page shows in its place, and a page made after the inspector.
+    model().setSwatchLayout(SwatchLayout::list);
+    model().setRoute(MainWindowRoute::history());
+    model().setRoute(MainWindowRoute::palette(brand.id));
+    model().setSelectedSwatchIDs({crimson.id});
+    walk(QStringLiteral("list"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, LibraryWindowFocus,
