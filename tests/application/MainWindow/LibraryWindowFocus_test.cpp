@@ -77,6 +77,41 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
     walk(QStringLiteral("list"));
 }
 
+// The other pages, with the inspector beside them where they have one.
+TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
+    testing::useLooks(GetParam());
+    library->recordPick(ColorValue::sRGB8(230, 57, 70));
+    library->recordPick(ColorValue::sRGB8(42, 157, 143));
+    open().show(MainWindowRoute::history());
+    ASSERT_TRUE(shownAndExposed());
+    window().showNormal();
+    window().resize(1200, 760);
+    window().activateWindow();
+    ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
+    QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
+    for (const auto& [name, route] : {std::pair{QStringLiteral("history"), MainWindowRoute::history()},
+                                      {QStringLiteral("scale"), MainWindowRoute::scale()},
+                                      {QStringLiteral("system"), MainWindowRoute::system()}}) {
+        model().setRoute(route);
+        if (route == MainWindowRoute::history())
+            model().setSelectedSwatchIDs({library->history().entries[0].id});
+        // The inspector slides out of the generator pages first.
+        DetailColumn* detail = controller->view()->detail();
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return detail->inspector()->isVisible() == detail->inspectorVisible(); }));
+        testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50);
+        sidebarList->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));
+        const QList<testing::TabStop> stops = testing::walkTabStops(
+            &window(), QStringLiteral("library-focus-%1-%2").arg(name, testing::schemeName(GetParam())));
+        QStringList names;
+        for (const auto& stop : stops)
+            names << stop.name;
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, {})), "")
+            << name.toStdString() << " stops: " << testing::lines(names);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, LibraryWindowFocus,
                          ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& info) { return testing::schemeName(info.param).toStdString(); });
