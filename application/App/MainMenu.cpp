@@ -86,6 +86,18 @@ QWidget* activeWindow() {
     return QApplication::activeWindow();
 }
 
+// "Undo Rename Palette" keeps its Alt+U whatever the step is called; an
+// ampersand of the step's own is shown as one.
+QString withLeadingMnemonic(QString title) {
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QLatin1Char('&') + title;
+}
+
+// Each colour vision by its first letter, which differ.
+QString viewAsTitle(ColorVision vision) {
+    return withLeadingMnemonic(displayName(vision));
+}
+
 } // namespace
 
 MainMenu& MainMenu::install(AppState& state, AppSettings& settings, Library& library, Actions actions) {
@@ -130,8 +142,19 @@ ActionItem* MainMenu::add(QMenu* menu, const QString& title, const QKeySequence&
 
 QMenu* MainMenu::menu(const QString& title) const {
     for (QMenu* m : menuList)
-        if (m->title() == title) return m;
+        if (withoutMnemonic(m->title()) == title) return m;
     return nullptr;
+}
+
+QString MainMenu::withoutMnemonic(const QString& title) {
+    QString plain;
+    plain.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        // "&&" stands for an ampersand; a single one marks the next letter.
+        if (title[i] == QLatin1Char('&') && ++i == title.size()) break;
+        plain += title[i];
+    }
+    return plain;
 }
 
 void MainMenu::fill(QMenuBar* bar) const {
@@ -146,20 +169,20 @@ void MainMenu::attachShortcuts(QWidget* window) const {
 }
 
 void MainMenu::buildApplicationMenu() {
-    QMenu* m = addMenu(QStringLiteral("Tessik"));
+    QMenu* m = addMenu(QStringLiteral("&Tessik"));
     AppState* s = &state;
-    add(m, QStringLiteral("About Tessik"), {}, [s] {
+    add(m, QStringLiteral("&About Tessik"), {}, [s] {
         if (s->showSettings) s->showSettings(SettingsTab::about);
     });
-    add(m, QStringLiteral("Check for Updates…"), {}, [] {
+    add(m, QStringLiteral("Check for &Updates…"), {}, [] {
         if (UpdaterController* updater = UpdaterController::shared()) updater->checkForUpdates();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [s] {
+    add(m, QStringLiteral("&Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [s] {
         if (s->showSettings) s->showSettings(std::nullopt);
     });
     m->addSeparator();
-    add(m, QStringLiteral("Quit Tessik"), QKeySequence(Qt::CTRL | Qt::Key_Q), [s] {
+    add(m, QStringLiteral("&Quit Tessik"), QKeySequence(Qt::CTRL | Qt::Key_Q), [s] {
         if (s->quit)
             s->quit();
         else
@@ -168,63 +191,63 @@ void MainMenu::buildApplicationMenu() {
 }
 
 void MainMenu::buildFileMenu() {
-    QMenu* m = addMenu(QStringLiteral("File"));
+    QMenu* m = addMenu(QStringLiteral("&File"));
     AppState* s = &state;
     Library* lib = &library;
     const Actions* hooks = &actions;
-    add(m, QStringLiteral("Pick Color"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [hooks] {
+    add(m, QStringLiteral("&Pick Color"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [hooks] {
         if (hooks->startPicking) hooks->startPicking();
     });
-    add(m, QStringLiteral("New Palette"), QKeySequence(Qt::CTRL | Qt::Key_N), [s, lib, hooks] {
+    add(m, QStringLiteral("&New Palette"), QKeySequence(Qt::CTRL | Qt::Key_N), [s, lib, hooks] {
         const Palette palette = lib->addPalette(QStringLiteral("New palette"));
         if (s->showMainWindow) s->showMainWindow(MainWindowRoute::palette(palette.id));
         // The new row opens with its name field, like the sidebar's own "New Palette".
         if (hooks->renamePalette && !palette.id.isNull()) hooks->renamePalette(palette.id);
     });
-    add(m, QStringLiteral("New Palette from Image, Camera or Website…"),
+    add(m, QStringLiteral("New Palette from Image, Camera or &Website…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [s] {
             if (s->showExtract) s->showExtract(ExtractRequest{});
         });
     m->addSeparator();
-    add(m, QStringLiteral("Import Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [hooks] {
+    add(m, QStringLiteral("&Import Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [hooks] {
         if (hooks->importPalettesFromPanel) hooks->importPalettesFromPanel();
     });
-    add(m, QStringLiteral("Export Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [s] {
+    add(m, QStringLiteral("&Export Palette…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [s] {
         if (s->exportCurrent) s->exportCurrent();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Delete Palette…"), QKeySequence(Qt::CTRL | Qt::Key_Backspace), [s] {
+    add(m, QStringLiteral("&Delete Palette…"), QKeySequence(Qt::CTRL | Qt::Key_Backspace), [s] {
         if (s->deleteCurrentPalette) s->deleteCurrentPalette();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+    add(m, QStringLiteral("&Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W), [] {
         if (QWidget* w = activeWindow()) w->close();
     });
 }
 
 void MainMenu::buildEditMenu() {
-    QMenu* m = addMenu(QStringLiteral("Edit"));
+    QMenu* m = addMenu(QStringLiteral("&Edit"));
     Library* lib = &library;
-    undoItem = add(m, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [lib] {
+    undoItem = add(m, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [lib] {
         if (QWidget* text = focusedTextWidget())
             textUndo(text, false);
         else
             lib->undoManager().undo();
     });
-    redoItem = add(m, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [lib] {
+    redoItem = add(m, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [lib] {
         if (QWidget* text = focusedTextWidget())
             textUndo(text, true);
         else
             lib->undoManager().redo();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    add(m, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
         [] { sendToFocusChain("cut()", "cut"); });
-    add(m, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+    add(m, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
         [] { sendToFocusChain("copy()", "copy"); });
-    add(m, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+    add(m, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
         [] { sendToFocusChain("paste()", "paste"); });
-    add(m, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+    add(m, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
         [] { sendToFocusChain("selectAll()", "selectAll"); });
     connect(m, &QMenu::aboutToShow, this, &MainMenu::refreshEditMenu);
     // Outside the open menu the keys must always reach the handlers, which
@@ -237,21 +260,21 @@ void MainMenu::buildEditMenu() {
 
 void MainMenu::refreshEditMenu() {
     if (QWidget* text = focusedTextWidget()) {
-        undoItem->setText(QStringLiteral("Undo"));
-        redoItem->setText(QStringLiteral("Redo"));
+        undoItem->setText(QStringLiteral("&Undo"));
+        redoItem->setText(QStringLiteral("&Redo"));
         undoItem->setEnabled(textCanUndo(text, false));
         redoItem->setEnabled(textCanUndo(text, true));
         return;
     }
     const UndoManager& undo = library.undoManager();
-    undoItem->setText(undo.undoMenuItemTitle());
-    redoItem->setText(undo.redoMenuItemTitle());
+    undoItem->setText(withLeadingMnemonic(undo.undoMenuItemTitle()));
+    redoItem->setText(withLeadingMnemonic(undo.redoMenuItemTitle()));
     undoItem->setEnabled(undo.canUndo());
     redoItem->setEnabled(undo.canRedo());
 }
 
 void MainMenu::buildViewMenu() {
-    QMenu* m = addMenu(QStringLiteral("View"));
+    QMenu* m = addMenu(QStringLiteral("&View"));
     AppState* s = &state;
     const auto show = [s](MainWindowRoute route) {
         return [s, route] {
@@ -263,25 +286,25 @@ void MainMenu::buildViewMenu() {
             if (s->zoomSwatches) s->zoomSwatches(step);
         };
     };
-    add(m, QStringLiteral("Library"), QKeySequence(Qt::CTRL | Qt::Key_1), show(MainWindowRoute::history()));
-    add(m, QStringLiteral("Scale"), QKeySequence(Qt::CTRL | Qt::Key_2), show(MainWindowRoute::scale()));
-    add(m, QStringLiteral("Design System"), QKeySequence(Qt::CTRL | Qt::Key_3),
+    add(m, QStringLiteral("&Library"), QKeySequence(Qt::CTRL | Qt::Key_1), show(MainWindowRoute::history()));
+    add(m, QStringLiteral("&Scale"), QKeySequence(Qt::CTRL | Qt::Key_2), show(MainWindowRoute::scale()));
+    add(m, QStringLiteral("&Design System"), QKeySequence(Qt::CTRL | Qt::Key_3),
         show(MainWindowRoute::system()));
     m->addSeparator();
-    add(m, QStringLiteral("Toggle Color Dock"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [s] {
+    add(m, QStringLiteral("&Toggle Color Dock"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [s] {
         if (s->toggleDock) s->toggleDock();
     });
     m->addSeparator();
-    add(m, QStringLiteral("Zoom In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), zoom(1));
-    add(m, QStringLiteral("Zoom Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), zoom(-1));
-    add(m, QStringLiteral("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), zoom(0));
+    add(m, QStringLiteral("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus), zoom(1));
+    add(m, QStringLiteral("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), zoom(-1));
+    add(m, QStringLiteral("&Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0), zoom(0));
     m->addSeparator();
 
-    viewAs = new QMenu(QStringLiteral("View As"));
+    viewAs = new QMenu(QStringLiteral("&View As"));
     AppSettings* prefs = &settings;
     for (const ColorVision vision : allColorVisions()) {
         viewAs->addAction(new CheckedItem(
-            displayName(vision), [prefs, vision] { return prefs->visionSimulation() == vision; },
+            viewAsTitle(vision), [prefs, vision] { return prefs->visionSimulation() == vision; },
             [prefs, vision] { prefs->setVisionSimulation(vision); }, viewAs));
     }
     connect(viewAs, &QMenu::aboutToShow, this, [this] {
@@ -292,19 +315,19 @@ void MainMenu::buildViewMenu() {
 }
 
 void MainMenu::buildWindowMenu() {
-    QMenu* m = addMenu(QStringLiteral("Window"));
-    add(m, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+    QMenu* m = addMenu(QStringLiteral("&Window"));
+    add(m, QStringLiteral("&Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [] {
         if (QWidget* w = activeWindow()) w->showMinimized();
     });
-    add(m, QStringLiteral("Zoom"), {}, [] {
+    add(m, QStringLiteral("&Zoom"), {}, [] {
         if (QWidget* w = activeWindow()) w->isMaximized() ? w->showNormal() : w->showMaximized();
     });
     fullScreenItem =
-        add(m, QStringLiteral("Enter Full Screen"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
+        add(m, QStringLiteral("Enter &Full Screen"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
             if (QWidget* w = activeWindow()) w->isFullScreen() ? w->showNormal() : w->showFullScreen();
         });
     m->addSeparator();
-    add(m, QStringLiteral("Bring All to Front"), {}, [] {
+    add(m, QStringLiteral("&Bring All to Front"), {}, [] {
         QWidget* active = activeWindow();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !w->isMinimized() && w != active && w->windowType() == Qt::Window)
@@ -317,23 +340,23 @@ void MainMenu::buildWindowMenu() {
 
 void MainMenu::refreshWindowMenu() {
     const QWidget* w = activeWindow();
-    fullScreenItem->setText(w && w->isFullScreen() ? QStringLiteral("Exit Full Screen")
-                                                   : QStringLiteral("Enter Full Screen"));
+    fullScreenItem->setText(w && w->isFullScreen() ? QStringLiteral("Exit &Full Screen")
+                                                   : QStringLiteral("Enter &Full Screen"));
 }
 
 void MainMenu::buildHelpMenu() {
-    QMenu* m = addMenu(QStringLiteral("Help"));
+    QMenu* m = addMenu(QStringLiteral("&Help"));
     AppState* s = &state;
     Library* lib = &library;
-    add(m, QStringLiteral("Tessik Help"), QKeySequence(Qt::CTRL | Qt::Key_Question),
+    add(m, QStringLiteral("Tessik &Help"), QKeySequence(Qt::CTRL | Qt::Key_Question),
         [] { openURLOrExplain(Workspace::shared(), Links::help()); });
-    add(m, QStringLiteral("Report a Problem…"), {},
+    add(m, QStringLiteral("&Report a Problem…"), {},
         [] { openURLOrExplain(Workspace::shared(), Links::support()); });
     m->addSeparator();
-    add(m, QStringLiteral("Keyboard Shortcuts"), {}, [s] {
+    add(m, QStringLiteral("&Keyboard Shortcuts"), {}, [s] {
         if (s->showSettings) s->showSettings(SettingsTab::shortcuts);
     });
-    add(m, QStringLiteral("Reveal Library in File Manager"), {},
+    add(m, QStringLiteral("Reveal &Library in File Manager"), {},
         [lib] { openURLOrExplain(Workspace::shared(), QUrl::fromLocalFile(lib->store().baseURL())); });
 }
 

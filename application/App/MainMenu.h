@@ -89,9 +89,13 @@ public:
     // menu bar (the popover, the dock).
     void attachShortcuts(QWidget* window) const;
 
-    // "Tessik", "File", "Edit", "View", "Window", "Help".
+    // "Tessik", "File", "Edit", "View", "Window", "Help", each with its
+    // Alt+letter ("&File"), as every item of them has.
     const QList<QMenu*>& menus() const { return menuList; }
+    // The menu titled so, Alt+letter mark left out ("File").
     QMenu* menu(const QString& title) const;
+    // A title as shown, its Alt+letter mark left out: "&File" is "File".
+    static QString withoutMnemonic(const QString& title);
     QMenu* viewAsMenu() const { return viewAs; }
 
 private:

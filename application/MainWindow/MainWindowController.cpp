@@ -157,7 +157,10 @@ bool MainWindowController::buildContent() {
     m_view = new MainWindowView(m_state, m_model, m_window);
     // The content below the toolbar keeps 640 x 400 at least.
     m_view->setMinimumSize(WindowGeometry::minimumContentSize);
-    m_view->setFocusPolicy(Qt::StrongFocus);
+    // The keyboard's resting place when no control holds it (paste and the
+    // window's keys reach the window through it); never a Tab stop, which
+    // would show nothing.
+    m_view->setFocusPolicy(Qt::ClickFocus);
     m_window->setCentralWidget(m_view);
     // A window on screen before its content (one whose library was still
     // being read) may have shown its first frame already.
@@ -226,6 +229,10 @@ void MainWindowController::show(std::optional<MainWindowRoute> route) {
     const bool built = buildContent();
     bindEditing();
     if (built) showAddedContent();
+    // Until a control takes it the keyboard rests on the content, from
+    // which Tab reaches the sidebar first (the window would otherwise hand
+    // it to its first Tab stop when it turns active).
+    if (!m_window->focusWidget()) m_view->setFocus(Qt::OtherFocusReason);
     m_window->raise();
     m_window->activateWindow();
     m_saveTimer->start();

@@ -6,6 +6,7 @@
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "State/AppState.h"
 #include "State/Library.h"
+#include "Views/FocusMark.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -75,6 +76,9 @@ void DetailColumn::refreshPage() {
         m_layout->insertWidget(0, page, 1);
     }
     m_page = page;
+    // A page made after the inspector would join the Tab order after it:
+    // its controls go where the page sits, after the sidebar's.
+    placeInTabOrder(m_inspector, tabStopsIn({page}));
     // A new page is made above its siblings; the inspector stays over it.
     m_separator->raise();
     m_inspector->raise();

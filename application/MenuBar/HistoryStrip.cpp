@@ -4,9 +4,11 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/DestructiveMenuStyle.h"
+#include "Views/FocusMark.h"
 #include "Views/ViewStyle.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSet>
@@ -24,7 +26,9 @@ QString accessibleNameOf(const Swatch& entry) {
 
 HistoryChip::HistoryChip(AppState& state, const Swatch& entry, QWidget* parent)
     : QAbstractButton(parent), m_state(state), m_entry(entry) {
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop like any button, Space copying its pick; a click leaves the
+    // focus where it was, so the readout goes on following the pointer.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(accessibleNameOf(entry));
     setAccessibleDescription(QStringLiteral("Copies the color"));
 }
@@ -58,6 +62,7 @@ void HistoryChip::paintEvent(QPaintEvent*) {
         painter.fillRect(r, color);
         painter.fillRect(QRect(0, 0, r.width(), 1), edge);
         painter.fillRect(QRect(0, r.height() - 1, r.width(), 1), edge);
+        paintFocusMark(painter, this, r, 2);
         return;
     }
     // The strip is a rounded rectangle: only its two ends are rounded, the
@@ -78,6 +83,19 @@ void HistoryChip::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(edge, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(line, cornerRadius - 0.5, cornerRadius - 0.5);
+    paintFocusMark(painter, this, r, 2);
+}
+
+// The readout tells the chip the Tab key reached, as it does the one under the pointer.
+void HistoryChip::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        emit entered(m_entry);
+}
+
+void HistoryChip::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    emit left(m_entry);
 }
 
 void HistoryChip::enterEvent(QEnterEvent* event) {

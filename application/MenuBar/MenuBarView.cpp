@@ -5,6 +5,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/AnchoredMenuButton.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/LegibleControlsStyle.h"
 #include "Views/ScrollingMenuList.h"
@@ -17,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -77,7 +79,6 @@ QToolButton* footerButton(Icon icon, const QString& tooltip, QWidget* parent) {
     button->setIconSize(QSize(15, 15));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -181,7 +182,10 @@ QWidget* MenuBarView::makeCurrentRow() {
 
     m_tile = new SwatchTile(m_state, m_state.currentColor(), 30, 7, false, row);
     m_tile->setToolTip(QStringLiteral("Copy"));
+    m_tile->setAccessibleName(QStringLiteral("Copy"));
     m_tile->setCursor(Qt::PointingHandCursor);
+    // A button like the others: a Tab stop that Space or Return presses.
+    m_tile->setFocusPolicy(Qt::StrongFocus);
     m_tile->installEventFilter(
         new ClickFilter([this] { MenuBarContent::copy(m_state, m_state.currentColor()); }, m_tile));
     layout->addWidget(m_tile);
@@ -229,6 +233,8 @@ QWidget* MenuBarView::makeCurrentRow() {
     auto* save =
         new AnchoredMenuButton([this] { return buildSaveMenu(); }, new IconView(Icon::addToPalette, 16), row);
     save->setFixedSize(24, 24);
+    // Every control of the popover is a Tab stop, so the keyboard reaches it all.
+    save->setFocusPolicy(Qt::StrongFocus);
     save->setToolTip(QStringLiteral("Save to a palette"));
     save->setAccessibleName(QStringLiteral("Save to a palette"));
     layout->addWidget(save);
@@ -271,7 +277,9 @@ QWidget* MenuBarView::makeHistory() {
     title->setFont(sized(font(), 11));
     setTextColor(title, secondaryColor(this));
     header->addWidget(title);
-    header->addWidget(new ViewAsMenu(m_state.settings(), true, m_historySection));
+    m_viewAs = new ViewAsMenu(m_state.settings(), true, m_historySection);
+    m_viewAs->setFocusPolicy(Qt::StrongFocus);
+    header->addWidget(m_viewAs);
     header->addStretch(1);
     m_readoutLabel = new QLabel(m_historySection);
     m_readoutLabel->setFont(sized(font(), 11));
@@ -293,6 +301,9 @@ void MenuBarView::refreshHistory() {
     const QList<Swatch> entries = MenuBarContent::historyChips(m_state.library().history());
     const bool shown = !entries.isEmpty();
     m_strip->setEntries(entries);
+    // Chips made now would join the Tab order at its end: they go after the
+    // header's menu, where they sit.
+    placeInTabOrder(m_viewAs, QList<QWidget*>(m_strip->chips().cbegin(), m_strip->chips().cend()));
     // A chip that went (removed through its own menu, or pushed out by a
     // newer pick) leaves no enter or leave behind: the readout forgets it.
     m_readout.keepHoverAmong(entries);
@@ -453,7 +464,29 @@ void MenuBarView::refreshFooter() {
     m_dockButton->setIcon(on ? makeIcon(Icon::dock, palette().color(QPalette::Highlight))
                              : makeIcon(Icon::dock));
     m_dockButton->setToolTip(on ? QStringLiteral("Hide Color Dock") : QStringLiteral("Show Color Dock"));
+    m_dockButton->setAccessibleName(m_dockButton->toolTip());
     m_dockButton->setProperty("accented", on);
+}
+
+void MenuBarView::keyPressEvent(QKeyEvent* event) {
+    // The buttons take Space themselves and pass Return on to here.
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool held = (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
+    QWidget* focus = focusWidget();
+    if (!held && focus && focus == m_tile && (enter || key == Qt::Key_Space)) {
+        MenuBarContent::copy(m_state, m_state.currentColor());
+        event->accept();
+        return;
+    }
+    if (!held && enter && focus && isAncestorOf(focus)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString MenuBarView::hexText() const {

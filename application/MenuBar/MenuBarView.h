@@ -52,6 +52,11 @@ public:
     QWidget* updateRow() const { return m_updateRow; }
     QMenu* buildSaveMenu();
 
+protected:
+    // Return presses the button with the focus, as Space does; both copy
+    // the current colour from its tile.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void refresh();
     void refreshCurrent();
@@ -85,6 +90,7 @@ private:
     QLabel* m_updateText = nullptr;
     QToolButton* m_pickButton = nullptr;
     QToolButton* m_dockButton = nullptr;
+    QWidget* m_viewAs = nullptr;
 };
 
 } // namespace tessik

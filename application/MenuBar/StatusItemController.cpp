@@ -151,20 +151,23 @@ void StatusItemController::rebuildMenu() {
         return action;
     };
     if (const auto& version = m_state.availableUpdate()) {
-        add(QStringLiteral("Update to Tessik ") + *version + QStringLiteral("…"),
+        // Alt+letter keys as in every menu of the desktop; a version's own
+        // ampersand is shown as one.
+        add(QStringLiteral("&Update to Tessik ") +
+                QString(*version).replace(QLatin1Char('&'), QStringLiteral("&&")) + QStringLiteral("…"),
             &StatusItemController::installUpdate);
         menu->addSeparator();
     }
-    add(QStringLiteral("Pick Color"), &StatusItemController::pickColor);
-    add(QStringLiteral("Open Tessik"), &StatusItemController::openMain);
-    add(m_state.settings().dockEnabled() ? QStringLiteral("Hide Color Dock")
-                                         : QStringLiteral("Show Color Dock"),
+    add(QStringLiteral("&Pick Color"), &StatusItemController::pickColor);
+    add(QStringLiteral("&Open Tessik"), &StatusItemController::openMain);
+    add(m_state.settings().dockEnabled() ? QStringLiteral("Hide Color &Dock")
+                                         : QStringLiteral("Show Color &Dock"),
         &StatusItemController::toggleDock);
     menu->addSeparator();
-    add(QStringLiteral("Settings…"), &StatusItemController::openSettings)
+    add(QStringLiteral("&Settings…"), &StatusItemController::openSettings)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     menu->addSeparator();
-    QAction* quit = menu->addAction(QStringLiteral("Quit Tessik"));
+    QAction* quit = menu->addAction(QStringLiteral("&Quit Tessik"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(
         quit, &QAction::triggered, this,

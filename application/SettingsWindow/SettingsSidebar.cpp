@@ -14,35 +14,6 @@ namespace tessik {
 namespace {
 constexpr int TabRole = Qt::UserRole + 1;
 const QString noMatches = QStringLiteral("No matches");
-
-// The pane rows, with a ring in the accent colour round the current row
-// while the list holds the focus the Tab key gave it: the rows draw none of
-// the style's highlights, so a person tabbing in would otherwise not see
-// where the keys act.
-class PaneRowDelegate final : public SidebarRowDelegate {
-public:
-    using SidebarRowDelegate::SidebarRowDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        SidebarRowDelegate::paint(painter, option, index);
-        if (!option.state.testFlag(QStyle::State_HasFocus) ||
-            !option.state.testFlag(QStyle::State_KeyboardFocusChange))
-            return;
-        using namespace SidebarRowStyle;
-        QRect fill = option.rect;
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-            fill = QRect(fillInset, option.rect.top(), view->viewport()->width() - 2 * fillInset,
-                         option.rect.height());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        // The list's own palette has no highlight: the window's accent it is.
-        const QPalette& window = option.widget ? option.widget->window()->palette() : option.palette;
-        painter->setPen(QPen(accentInk(window), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(fill).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-        painter->restore();
-    }
-};
 } // namespace
 
 SettingsSidebar::SettingsSidebar(SettingsModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -62,10 +33,8 @@ SettingsSidebar::SettingsSidebar(SettingsModel& model, QWidget* parent) : QWidge
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
+    // The sidebar rows, which ring the current row while the keyboard is on the list.
     styleAsSidebar(m_list);
-    QAbstractItemDelegate* plainRows = m_list->itemDelegate();
-    m_list->setItemDelegate(new PaneRowDelegate(m_list));
-    delete plainRows;
     layout->addWidget(m_list, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.setQuery(text); });

@@ -1,7 +1,10 @@
 #include "Views/AnchoredMenuButton.h"
 
+#include "Views/FocusMark.h"
+
 #include <QEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 
 namespace tessik {
@@ -35,6 +38,12 @@ void AnchoredMenuButton::setLabel(QWidget* label) {
 
 QSize AnchoredMenuButton::sizeHint() const {
     return m_label ? m_label->sizeHint() : QSize(16, 16);
+}
+
+void AnchoredMenuButton::paintEvent(QPaintEvent*) {
+    // The label draws the button; the ring goes round it.
+    QPainter painter(this);
+    paintFocusMark(painter, this, rect());
 }
 
 void AnchoredMenuButton::resizeEvent(QResizeEvent* event) {

@@ -40,7 +40,9 @@ signals:
     void menuAboutToShow(QMenu* menu, const QPoint& position);
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    // Only the focus ring, where a window makes the button a Tab stop
+    // (Space opens the menu): the label draws the button.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

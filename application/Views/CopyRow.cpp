@@ -1,5 +1,6 @@
 #include "Views/CopyRow.h"
 
+#include "Views/FocusMark.h"
 #include "Views/ViewStyle.h"
 
 #include <QPainter>
@@ -12,12 +13,15 @@ CopyRow::CopyRow(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void CopyRow::paintEvent(QPaintEvent*) {
-    if (!*m_hovering) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, withOpacity(primaryInk(palette()), 0.06));
+    if (*m_hovering) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, withOpacity(primaryInk(palette()), 0.06));
+    }
+    // A Tab stop like any button, Space copying: the ring tells where the keys act.
+    paintFocusMark(painter, this, rect(), 6);
 }
 
 void CopyRow::enterEvent(QEnterEvent* event) {

@@ -1,10 +1,12 @@
 #include "Views/InfoTip.h"
 
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/ViewStyle.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tessik {
@@ -38,6 +40,11 @@ InfoTip::InfoTip(const QString& text, QWidget* parent)
     m_icon->move(0, 0);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, &InfoTip::toggle);
+}
+
+void InfoTip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFocusMark(painter, this, rect(), width() / 2.0);
 }
 
 QSize InfoTip::sizeHint() const {

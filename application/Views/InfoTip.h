@@ -31,7 +31,8 @@ public:
     static constexpr int columnWidth = 260;
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    // Only the focus ring: the icon draws the button.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void toggle();

@@ -1,6 +1,7 @@
 #include "Views/SidebarRow.h"
 
 #include "Views/ElisionCache.h"
+#include "Views/FocusMark.h"
 #include "Views/Icon.h"
 #include "Views/IconImage.h"
 #include "Views/TextElision.h"
@@ -140,6 +141,16 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(titleRect(option, index), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       shownTitle(option, index));
     painter->restore();
+
+    // The current row is ringed while the list holds the focus the keyboard
+    // gave it: the rows draw none of the style's highlights, so a person
+    // tabbing in would otherwise not see where the keys act. The view's own
+    // palette has no highlight: the ring takes the window's accent.
+    if (option.state.testFlag(QStyle::State_HasFocus) &&
+        option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+        const QPalette& window = option.widget ? option.widget->window()->palette() : option.palette;
+        drawFocusRing(*painter, window, QRectF(fill), cornerRadius, 2);
+    }
 }
 
 QRect SidebarRowDelegate::contentRect(const QStyleOptionViewItem& option) {

@@ -4,6 +4,7 @@
 #include "Settings/AppSettings.h"
 #include "State/AppState.h"
 #include "Views/Checkerboard.h"
+#include "Views/FocusMark.h"
 #include "Views/ViewStyle.h"
 
 #include <QPainter>
@@ -98,6 +99,8 @@ void SwatchTile::paintEvent(QPaintEvent*) {
     const double edge = m_size ? *m_size : std::min(width(), height());
     const QRectF square((width() - edge) / 2, (height() - edge) / 2, edge, edge);
     paintSwatchTile(painter, square, m_color, m_state.shown(m_color), m_cornerRadius, m_selected, palette());
+    // A tile that acts as a button (the popover's current colour) marks the focus Tab gave it.
+    paintFocusMark(painter, this, square, m_cornerRadius);
 }
 
 } // namespace tessik

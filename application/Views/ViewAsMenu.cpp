@@ -16,7 +16,8 @@ ViewAsMenu::ViewAsMenu(AppSettings& settings, bool compact, QWidget* parent)
       m_compact(compact) {
     auto* label = new QWidget;
     auto* row = new QHBoxLayout(label);
-    row->setContentsMargins(compact ? 0 : 4, compact ? 0 : 3, compact ? 0 : 4, compact ? 0 : 3);
+    // The compact form keeps room either side for a focus ring where it is a Tab stop.
+    row->setContentsMargins(compact ? 3 : 4, compact ? 0 : 3, compact ? 3 : 4, compact ? 0 : 3);
     m_text = new QLabel(label);
     m_text->setTextFormat(Qt::PlainText);
     if (compact) {

@@ -9,6 +9,7 @@
 #include "State/Library.h"
 #include "Views/ContextMenu.h"
 #include "Views/DestructiveMenuStyle.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/InfoTip.h"
 #include "Views/MenuAction.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,6 +112,10 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, which would show nothing: it scrolls to the
+    // control Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(scroll);
     auto* content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -157,7 +163,9 @@ DesignSystemPage::DesignSystemPage(AppState& state, MainWindowModel& model, QWid
     hueRow->addSpacing(6);
     m_hues = new QButtonGroup(this);
     for (int count : hueChoices) {
-        auto* segment = new QToolButton(hueBox);
+        // Push buttons, as every segmented chooser: a tool button under a
+        // style sheet draws no focus mark.
+        auto* segment = new QPushButton(hueBox);
         segment->setObjectName(QStringLiteral("hues%1").arg(count));
         segment->setText(QString::number(count));
         segment->setCheckable(true);

@@ -1,5 +1,6 @@
 #include "InspectorStack.h"
 
+#include "Views/FocusMark.h"
 #include "Views/ScrollerStyle.h"
 #include "Views/ViewStyle.h"
 
@@ -15,6 +16,10 @@ InspectorStack::InspectorStack(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, which would show nothing: it scrolls to the
+    // control Tab reaches.
+    setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(this);
     auto* document = new QWidget;
     document->setAutoFillBackground(false);
     m_cards = new QVBoxLayout(document);

@@ -11,6 +11,7 @@
 #include "State/ScaleRules.h"
 #include "Views/ContextMenu.h"
 #include "Views/ElisionCache.h"
+#include "Views/FocusMark.h"
 #include "Views/IconView.h"
 #include "Views/SwatchTile.h"
 
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 
 namespace tessik {
 
@@ -138,6 +140,9 @@ public:
             icon.paint(painter, QRect(wx, r.center().y() - warningSize / 2, warningSize, warningSize));
         }
         painter->restore();
+        // The row the arrow keys go on from, while the keyboard is on the list.
+        if ((opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_KeyboardFocusChange))
+            drawFocusRing(*painter, opt.palette, QRectF(opt.rect).adjusted(1, 1, -1, -1), 4);
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -301,6 +306,9 @@ void SwatchList::keyPressEvent(QKeyEvent* event) {
 
 void SwatchList::rebuild() {
     m_syncing = true;
+    // The current row goes with the rows: the same swatch's new row takes its place.
+    if (const QListWidgetItem* current = currentItem(); current && current->isSelected())
+        m_keptCurrent = current->data(swatchIDRole).toUuid();
     clear();
     m_rows.clear();
     // Each row's place among the swatches, looked up once: a search per row
@@ -369,9 +377,29 @@ void SwatchList::selectionFromModel() {
             const bool want = ids.contains(it->data(swatchIDRole).toUuid());
             if (it->isSelected() != want) it->setSelected(want);
         }
+        currentFollowsSelection();
         m_syncing = false;
     }
     selectionChangedReaction();
+}
+
+void SwatchList::currentFollowsSelection() {
+    // The arrow keys go on from the current row. Rows made again (a rename,
+    // a new colour) or a selection set from elsewhere (the grid, Select All)
+    // leave it on no row, or on one no longer selected, and the list would
+    // start again from its first row: it goes to the row it was on, else the
+    // anchor, else the first selected row.
+    const QUuid kept = std::exchange(m_keptCurrent, QUuid());
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && item(current.row())->isSelected()) return;
+    const QSet<QUuid>& ids = m_model.selectedSwatchIDs();
+    if (ids.isEmpty()) return;
+    int row = ids.contains(kept) ? rowOf(kept) : -1;
+    if (const auto anchor = m_model.selectionAnchor(); row < 0 && anchor && ids.contains(*anchor))
+        row = rowOf(*anchor);
+    for (int i = 0; row < 0 && i < count(); ++i)
+        if (rowTextAt(i) && item(i)->isSelected()) row = i;
+    if (row >= 0) selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 void SwatchList::selectionChangedReaction() {

@@ -92,6 +92,7 @@ private:
     void rebuild();
     void selectionFromList();
     void selectionFromModel();
+    void currentFollowsSelection();
     void selectionChangedReaction();
 
     AppState& m_state;
@@ -104,6 +105,7 @@ private:
     QList<ColorValue> m_rowColors;
     bool m_syncing = false;
     QSet<QUuid> m_focusedSelection; // the selection the list last took the focus for
+    QUuid m_keptCurrent;            // the current row's swatch while the rows are made again
     SwatchSelection m_selection;
 };
 

@@ -15,6 +15,7 @@
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/ContextMenu.h"
+#include "Views/FocusMark.h"
 #include "Views/TextElision.h"
 #include "Views/ViewStyle.h"
 
@@ -264,6 +265,35 @@ void SwatchGrid::paintEvent(QPaintEvent* event) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(marquee->adjusted(0.5, 0.5, -0.5, -0.5));
     }
+    if (showsFocusMark(this)) paintKeyboardMark(painter, offset);
+}
+
+void SwatchGrid::paintKeyboardMark(QPainter& painter, double offset) const {
+    const QSet<QUuid>& selected = m_model.selectedSwatchIDs();
+    const auto anchor = m_model.selectionAnchor();
+    std::optional<QRectF> cell;
+    if (anchor && selected.contains(*anchor) && frames().contains(*anchor)) cell = frames().value(*anchor);
+    // Else the first selected tile in reading order, as the arrow keys take it.
+    if (!cell)
+        for (auto it = frames().cbegin(); it != frames().cend(); ++it)
+            if (selected.contains(it.key()) &&
+                (!cell || std::pair(it->top(), it->left()) < std::pair(cell->top(), cell->left())))
+                cell = it.value();
+    if (cell)
+        drawFocusRing(painter, palette(), cell->adjusted(-4, -4, 4, 4), 8);
+    else
+        drawFocusRing(painter, palette(),
+                      QRectF(viewport()->rect()).translated(0, offset).adjusted(1, 1, -1, -1), 6);
+}
+
+void SwatchGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void SwatchGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void SwatchGrid::resizeEvent(QResizeEvent* event) {

@@ -20,6 +20,7 @@
 #include <optional>
 
 class QMimeData;
+class QPainter;
 
 namespace tessik {
 
@@ -90,6 +91,9 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The grid holds the keyboard: the tile the arrow keys go on from is
+    // ringed, or the whole grid while no tile is chosen.
+    void paintKeyboardMark(QPainter& painter, double offset) const;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,6 +104,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

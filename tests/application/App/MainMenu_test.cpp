@@ -15,6 +15,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -58,7 +60,7 @@ protected:
         QMenu* m = menu->menu(menuTitle);
         if (!m) return nullptr;
         for (QAction* a : m->actions())
-            if (a->text() == title) return a;
+            if (MainMenu::withoutMnemonic(a->text()) == title) return a;
         return nullptr;
     }
     void fire(const QString& menuTitle, const QString& title) const {
@@ -83,28 +85,31 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
     QStringList titles;
     for (const QMenu* m : menu->menus())
         titles << m->title();
-    EXPECT_EQ(titles.join(QLatin1Char(',')).toStdString(), "Tessik,File,Edit,View,Window,Help");
+    // Each with its Alt+letter, as menus on the Linux desktops have.
+    EXPECT_EQ(titles.join(QLatin1Char(',')).toStdString(), "&Tessik,&File,&Edit,&View,&Window,&Help");
 
     const struct {
         const char* menu;
         QStringList rows;
     } expected[] = {
         {"Tessik",
-         {"About Tessik|", "Check for Updates…|", "-", "Settings…|Ctrl+,", "-", "Quit Tessik|Ctrl+Q"}},
+         {"&About Tessik|", "Check for &Updates…|", "-", "&Settings…|Ctrl+,", "-", "&Quit Tessik|Ctrl+Q"}},
         {"File",
-         {"Pick Color|Ctrl+Shift+P", "New Palette|Ctrl+N",
-          "New Palette from Image, Camera or Website…|Ctrl+Shift+N", "-", "Import Palette…|Ctrl+Shift+I",
-          "Export Palette…|Ctrl+Shift+E", "-", "Delete Palette…|Ctrl+Backspace", "-", "Close Window|Ctrl+W"}},
+         {"&Pick Color|Ctrl+Shift+P", "&New Palette|Ctrl+N",
+          "New Palette from Image, Camera or &Website…|Ctrl+Shift+N", "-", "&Import Palette…|Ctrl+Shift+I",
+          "&Export Palette…|Ctrl+Shift+E", "-", "&Delete Palette…|Ctrl+Backspace", "-",
+          "&Close Window|Ctrl+W"}},
         {"Edit",
-         {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V",
-          "Select All|Ctrl+A"}},
+         {"&Undo|Ctrl+Z", "&Redo|Ctrl+Shift+Z", "-", "Cu&t|Ctrl+X", "&Copy|Ctrl+C", "&Paste|Ctrl+V",
+          "Select &All|Ctrl+A"}},
         {"View",
-         {"Library|Ctrl+1", "Scale|Ctrl+2", "Design System|Ctrl+3", "-", "Toggle Color Dock|Ctrl+Shift+D",
-          "-", "Zoom In|Ctrl++", "Zoom Out|Ctrl+-", "Actual Size|Ctrl+0", "-", "View As|"}},
-        {"Window", {"Minimize|Ctrl+M", "Zoom|", "Enter Full Screen|Meta+Ctrl+F", "-", "Bring All to Front|"}},
+         {"&Library|Ctrl+1", "&Scale|Ctrl+2", "&Design System|Ctrl+3", "-", "&Toggle Color Dock|Ctrl+Shift+D",
+          "-", "Zoom &In|Ctrl++", "Zoom &Out|Ctrl+-", "&Actual Size|Ctrl+0", "-", "&View As|"}},
+        {"Window",
+         {"&Minimize|Ctrl+M", "&Zoom|", "Enter &Full Screen|Meta+Ctrl+F", "-", "&Bring All to Front|"}},
         {"Help",
-         {"Tessik Help|Ctrl+?", "Report a Problem…|", "-", "Keyboard Shortcuts|",
-          "Reveal Library in File Manager|"}},
+         {"Tessik &Help|Ctrl+?", "&Report a Problem…|", "-", "&Keyboard Shortcuts|",
+          "Reveal &Library in File Manager|"}},
     };
     for (const auto& e : expected) {
         const QMenu* m = menu->menu(QString::fromUtf8(e.menu));
@@ -120,8 +125,48 @@ TEST_F(MainMenuTest, MenusAndItemsComeInOrderWithTheirKeys) {
         EXPECT_TRUE(a->isCheckable());
     }
     EXPECT_EQ(visions.join(QLatin1Char(',')).toStdString(),
-              "Normal vision,Protanopia,Deuteranopia,Tritanopia,Achromatopsia");
+              "&Normal vision,&Protanopia,&Deuteranopia,&Tritanopia,&Achromatopsia");
     EXPECT_EQ(item("View", "View As")->menu(), menu->viewAsMenu());
+}
+
+// Alt and a letter reach every menu and item: one marked letter each, never
+// the same twice in one menu (Qt would cycle between the two and run neither),
+// also once the Edit and Window menus retitled their items.
+TEST_F(MainMenuTest, EveryMenuAndItemHasItsOwnLetter) {
+    const auto faults = [](const QString& where, const QStringList& texts) {
+        QStringList found;
+        QSet<QChar> letters;
+        for (const QString& text : texts) {
+            const qsizetype mark = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (mark < 0 || text.indexOf(QRegularExpression(QStringLiteral("&[^&]")), mark + 2) >= 0) {
+                found << where + QStringLiteral(": not one marked letter in ") + text;
+                continue;
+            }
+            const QChar letter = text[mark + 1].toLower();
+            if (!letter.isLetterOrNumber()) found << where + QStringLiteral(": marks no letter in ") + text;
+            if (letters.contains(letter))
+                found << where + QStringLiteral(": ") + letter + QStringLiteral(" twice");
+            letters.insert(letter);
+        }
+        return found;
+    };
+    library.addPalette(QStringLiteral("Brand"));
+    emit menu->menu("Edit")->aboutToShow(); // "Undo New Palette"
+    emit menu->menu("Window")->aboutToShow();
+    QStringList found, titles;
+    QList<QMenu*> menus = menu->menus();
+    menus << menu->viewAsMenu();
+    for (const QMenu* m : std::as_const(menus)) {
+        if (m != menu->viewAsMenu()) titles << m->title();
+        QStringList items;
+        for (const QAction* a : m->actions())
+            if (!a->isSeparator()) items << a->text();
+        found << faults(MainMenu::withoutMnemonic(m->title()), items);
+    }
+    found << faults(QStringLiteral("menu bar"), titles);
+    EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(item("Edit", "Undo New Palette")->text(), "&Undo New Palette");
+    EXPECT_EQ(MainMenu::withoutMnemonic(QStringLiteral("Fish && &Chips")), "Fish & Chips");
 }
 
 TEST_F(MainMenuTest, EveryTitledWindowGetsTheSameMenus) {
@@ -223,7 +268,7 @@ TEST_F(MainMenuTest, ViewAsChecksTheCurrentVisionOnly) {
     emit menu->viewAsMenu()->aboutToShow();
     QStringList checked;
     for (const QAction* a : menu->viewAsMenu()->actions())
-        if (a->isChecked()) checked << a->text();
+        if (a->isChecked()) checked << MainMenu::withoutMnemonic(a->text());
     EXPECT_EQ(checked, QStringList{"Deuteranopia"});
 
     menu->viewAsMenu()->actions()[0]->trigger();
@@ -231,7 +276,7 @@ TEST_F(MainMenuTest, ViewAsChecksTheCurrentVisionOnly) {
     EXPECT_EQ(defaults.string(QStringLiteral("visionSimulation")), QStringLiteral("normal"));
     emit menu->viewAsMenu()->aboutToShow();
     for (const QAction* a : menu->viewAsMenu()->actions())
-        EXPECT_EQ(a->isChecked(), a->text() == "Normal vision") << a->text().toStdString();
+        EXPECT_EQ(a->isChecked(), a->text() == "&Normal vision") << a->text().toStdString();
 }
 
 TEST_F(MainMenuTest, CheckForUpdatesNeedsTheController) {

@@ -193,5 +193,43 @@ TEST_F(SwatchListTest, KeysActOnTheSelectionLikeTheGrid) {
     EXPECT_EQ(list->count(), 1);
 }
 
+// The arrow keys go on from the selected row, also once the rows were made
+// again (a rename from the inspector rebuilds them) and the keyboard came back
+// to the list: not from its first row.
+TEST_F(SwatchListTest, ArrowsGoOnFromTheSelectedRowAfterTheRowsAreMadeAgain) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    const Palette stored = library->addPalette(QStringLiteral("Brand"));
+    QList<Swatch> swatches;
+    for (int i = 0; i < 4; ++i)
+        swatches << library->addSwatch(ColorValue::sRGB8(40 * i, 90, 160), QStringLiteral("S%1").arg(i),
+                                       stored.id);
+    const auto reload = [&] {
+        const Palette p = *library->palette(stored.id);
+        list->setContent(p.allSwatches(), true, SwatchTableGroup::palette(p), SwatchSource::palette(p.id));
+    };
+    reload();
+    list->resize(420, 200);
+    list->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return list->isVisible(); }));
+    const auto renameThenDown = [&](const Swatch& renamed) {
+        library->updateSwatch(renamed.id, stored.id, QStringLiteral("Rename Color"),
+                              [](Swatch& s) { s.name += QStringLiteral(" renamed"); });
+        reload();
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list.get(), Qt::Key_Down);
+    };
+
+    // Selected from elsewhere (the grid, the inspector's own keys).
+    model->setSelectedSwatchIDs({swatches[1].id});
+    model->setSelectionAnchor(swatches[1].id);
+    renameThenDown(swatches[1]);
+    EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{swatches[2].id});
+
+    // Reached with the list's own keys, which set no anchor.
+    model->setSelectionAnchor(std::nullopt);
+    renameThenDown(swatches[2]);
+    EXPECT_EQ(model->selectedSwatchIDs(), QSet<QUuid>{swatches[3].id});
+}
+
 } // namespace
 } // namespace tessik

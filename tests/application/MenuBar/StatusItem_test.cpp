@@ -44,12 +44,18 @@ protected:
 };
 
 TEST_F(StatusItemTest, MenuIsRebuiltWithItsTitlesEachTimeItOpens) {
-    EXPECT_EQ(menuAsShown(), (QStringList{"Pick Color", "Open Tessik", "Show Color Dock", "-", "Settings…",
-                                          "-", "Quit Tessik"}));
+    // Alt+letter keys as the desktop's menus have, each letter once; an
+    // ampersand in a version is shown as one.
+    EXPECT_EQ(menuAsShown(), (QStringList{"&Pick Color", "&Open Tessik", "Show Color &Dock", "-",
+                                          "&Settings…", "-", "&Quit Tessik"}));
     settings.setDockEnabled(true);
     state->setAvailableUpdate(QStringLiteral("2.1"));
-    EXPECT_EQ(menuAsShown(), (QStringList{"Update to Tessik 2.1…", "-", "Pick Color", "Open Tessik",
-                                          "Hide Color Dock", "-", "Settings…", "-", "Quit Tessik"}));
+    EXPECT_EQ(menuAsShown(), (QStringList{"&Update to Tessik 2.1…", "-", "&Pick Color", "&Open Tessik",
+                                          "Hide Color &Dock", "-", "&Settings…", "-", "&Quit Tessik"}));
+    state->setAvailableUpdate(QStringLiteral("2.1 R&D"));
+    EXPECT_EQ(menuAsShown().value(0), "&Update to Tessik 2.1 R&&D…");
+    state->setAvailableUpdate(QStringLiteral("2.1"));
+    emit status->menu()->aboutToShow();
     EXPECT_EQ(status->menu()->actions()[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
 
     int toggles = 0, checks = 0;

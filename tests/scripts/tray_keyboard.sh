@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The tray popover from the keyboard alone, through the running program on a
+# display with a window manager and an XEmbed tray host (trayer), each step
+# saved as a screenshot to look at. A click on the tray icon opens the
+# popover, and from then on only keys:
+# - the popover holds the keyboard: Tab walks round its controls, each press
+#   moving the focus mark (the popover looks different after it), and Escape
+#   closes it;
+# - Shift+Tab goes round from the first stop to Quit, Settings and Library,
+#   and Return on Library opens the library window;
+# - opened again, Shift+Tab twice and Space on Settings open the settings window.
+# Usage: tray_keyboard.sh <path of tessik> <folder for screenshots>
+# Exit code 77 means skipped (no display or a missing tool).
+set -uo pipefail
+
+tessik="${1:?usage: tray_keyboard.sh <path of tessik> <folder for screenshots>}"
+artifacts="${2:?usage: tray_keyboard.sh <path of tessik> <folder for screenshots>}"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+begin_window_check trayer xdotool xwininfo import convert compare
+start_tray_host
+mkdir -p "$artifacts"
+# Not a first run: no library window opens at start. No picks: the popover's
+# stops are the colour's tile, the save menu, "Copy as" and the footer's five.
+printf '{"hasCompletedOnboarding":{"boolean":true},"appearance":{"text":"light"}}\n' >"$prefs"
+stops=8
+
+popover() { popover_of "$app_pid"; }
+popover_open() { popover >/dev/null; }
+popover_closed() { ! popover >/dev/null; }
+has_tray_icon() { tray_icon "$app_pid" >/dev/null; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+keys() { xdotool key --delay 120 "$@"; }
+
+xdotool mousemove 640 400
+"$tessik" >"$root/app.log" 2>&1 &
+app_pid=$!
+wait_for 15 socket_ready || { fail "the app did not start"; cat "$root/app.log"; exit 1; }
+wait_for 10 has_tray_icon || { fail "no tray icon appeared"; exit 1; }
+screen_width="$(xwininfo -root | awk '/Width:/{print $2}')"
+icon_in_place() { set -- $(geometry "$(tray_icon "$app_pid")"); [ $(($1 + $3)) -ge $((screen_width - 48)) ]; }
+wait_for 10 icon_in_place || fail "the tray icon did not come to the right-hand end of the screen"
+read -r ix iy iw ih <<<"$(geometry "$(tray_icon "$app_pid")")"
+
+# One click on the icon; the popover must then hold the keyboard.
+open_popover() { # open_popover WHAT
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1 mousemove 640 400
+  panel=""
+  wait_for 5 popover_open || { fail "$1: a click on the tray icon opened no popover"; return 1; }
+  panel="$(popover)"
+  wait_for 5 active_is "$panel" || { fail "$1: the popover did not take the keyboard"; return 1; }
+  settled "$panel"
+}
+
+# --- Tab walks round the popover, each stop showing its mark.
+if open_popover "Tab"; then
+  read -r px py pw ph <<<"$(geometry "$panel")"
+  settled_picture "$panel" "$root/stop-00.ppm"
+  for stop in $(seq 1 $((stops + 1))); do
+    keys Tab
+    name="$(printf 'stop-%02d' "$stop")"
+    previous="$(printf 'stop-%02d' $((stop - 1)))"
+    wait_for 10 picture_differs "$panel" "$root/$previous.ppm" || fail "Tab $stop moved no focus mark in the popover"
+    settled_picture "$panel" "$root/$name.ppm"
+    convert "$root/$name.ppm" "$artifacts/tray-keyboard-$name.png"
+  done
+  # Round once: the stop after the last is the first again.
+  [ "$(compare -metric AE "$root/stop-01.ppm" "$root/stop-$(printf '%02d' $((stops + 1))).ppm" null: 2>&1 |
+    cut -d' ' -f1)" = "0" ] || fail "Tab did not go round the popover's $stops stops"
+  keys Escape
+  wait_for 5 popover_closed || fail "Escape did not close the popover"
+fi
+
+# --- Shift+Tab round to Library, Return opens the library window.
+if open_popover "Library"; then
+  keys shift+Tab shift+Tab shift+Tab
+  settled_shot "$panel" "$artifacts/tray-keyboard-library-focused.png"
+  keys Return
+  window=""
+  wait_for 10 library_window || fail "Return on the popover's Library button opened no library window"
+  # The popover, if still up, goes with Escape: the next click opens it anew.
+  if popover_open; then keys Escape; fi
+  wait_for 5 popover_closed || fail "Escape did not close the popover after the library window opened"
+fi
+
+# --- Shift+Tab twice to Settings, Space opens the settings window.
+if open_popover "Settings"; then
+  keys shift+Tab shift+Tab
+  settled_shot "$panel" "$artifacts/tray-keyboard-settings-focused.png"
+  keys space
+  settings_shown() { titled Settings >/dev/null; }
+  wait_for 10 settings_shown || fail "Space on the popover's Settings button opened no settings window"
+fi
+still_alive "the end"
+
+quit_app
+finish "tray keyboard"
