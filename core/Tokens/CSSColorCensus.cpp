@@ -1,6 +1,7 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include "Color/CSSColorParser.h"
+#include "Color/OKLabGrid.h"
 #include "Tokens/CustomPropertyScan.h"
 
 #include <QHash>
@@ -202,25 +203,30 @@ std::vector<Entry> census(const QString& input, const std::function<bool()>& can
 }
 
 std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,
-                                              bool ignoreBackground, bool vibrant) {
+                                              bool ignoreBackground, bool vibrant,
+                                              const std::function<bool()>& cancelled) {
     struct Kept {
         ColorValue color;
         OKLab lab;
         long long count;
     };
     std::vector<Kept> kept;
+    // A page of a hundred thousand distinct colours keeps tens of thousands:
+    // each is looked for among its neighbours only, not among all kept.
+    OKLabGrid near(0.02);
+    std::size_t seen = 0;
     for (const Entry& e : entries) {
+        if (cancelled && ++seen % 1024 == 0 && cancelled()) return {};
         if (e.color.alpha <= 0.5) continue;
         const OKLab lab = e.color.oklab();
-        auto absorber = std::find_if(kept.begin(), kept.end(), [&lab](const Kept& k) {
-            const double dl = k.lab.l - lab.l, da = k.lab.a - lab.a, db = k.lab.b - lab.b;
-            return std::sqrt(dl * dl + da * da + db * db) < 0.02;
-        });
-        if (absorber != kept.end())
-            absorber->count += e.count;
-        else
+        if (const std::ptrdiff_t absorber = near.firstWithin(lab); absorber >= 0) {
+            kept[std::size_t(absorber)].count += e.count;
+        } else {
             kept.push_back({e.color, lab, e.count});
+            near.add(lab);
+        }
     }
+    if (cancelled && cancelled()) return {};
 
     if (ignoreBackground) {
         std::erase_if(kept, [](const Kept& k) {
