@@ -442,14 +442,15 @@ void ExtractSheetModel::fetchWebsite() {
     }
     const quint64 fetchGeneration = ++m_fetchGeneration;
     std::weak_ptr<ExtractSheetModel*> alive = m_alive;
-    m_fetch = m_fetcher(url, [alive, fetchGeneration](const WebsiteFetchOutcome& outcome) {
+    m_fetch = m_fetcher(url, [alive, fetchGeneration](WebsiteFetchOutcome outcome) {
         const auto model = alive.lock();
         if (!model) return;
         ExtractSheetModel& self = **model;
         if (fetchGeneration != self.m_fetchGeneration || self.m_ended) return;
         self.m_fetching = false;
-        if (const auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
-            self.m_webColors = std::make_shared<const std::vector<CSSColorCensus::Entry>>(result->entries);
+        if (auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
+            self.m_webColors =
+                std::make_shared<const std::vector<CSSColorCensus::Entry>>(std::move(result->entries));
             self.m_webSnapshot = result->snapshot;
             if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
             if (!self.m_webSnapshot) self.m_webSnapshotFailure = result->snapshotFailure;
