@@ -42,11 +42,27 @@ private:
         std::size_t operator()(const Key& key) const noexcept;
     };
     Key keyOf(const OKLab& lab) const;
+    // The cube's place in the box, or -1 outside it.
+    std::ptrdiff_t boxIndex(const Key& key) const;
+    // The first colour of the cube within the radius of `lab` and before
+    // `first` (when that is not -1); else `first`.
+    std::ptrdiff_t firstIn(const Key& key, const OKLab& lab, std::ptrdiff_t first) const;
 
     double m_radius;
+    // A little over the radius squared: past it no colour is near.
+    double m_nearlySquared;
     double m_side;
     std::vector<OKLab> m_colours;
-    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> m_cells;
+    // The cubes of a box that holds every colour of the gamuts with room to
+    // spare, in an array: each the first colour in it and the last, the
+    // colours after each in its cube in `m_next` (in the order added).
+    std::array<std::int64_t, 3> m_boxStart{};
+    std::array<std::int64_t, 3> m_boxSize{};
+    std::vector<std::int32_t> m_boxFirst;
+    std::vector<std::int32_t> m_boxLast;
+    std::vector<std::int32_t> m_next;
+    // Cubes outside the box.
+    std::unordered_map<Key, std::vector<std::int32_t>, KeyHash> m_outside;
 };
 
 } // namespace tessik
