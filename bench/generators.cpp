@@ -1,6 +1,7 @@
 // Generators and extraction at the sizes the app uses: extract() on the 256 x 256
 // raster the extraction sheet feeds it (and a 1024 x 1024 one), the stylesheet
-// census over 5 MB of CSS, and a 24-hue design system.
+// census over 5 MB of CSS, the ranking of many distinct colours, and a
+// 24-hue design system.
 
 #include "Palettes/DesignSystemGenerator.h"
 #include "Palettes/PaletteExtractor.h"
@@ -85,6 +86,31 @@ void BM_CensusAndRank(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries.size());
 }
 BENCHMARK(BM_CensusAndRank)->Unit(benchmark::kMillisecond);
+
+// Ranking n distinct colours spread over the whole sRGB cube, as a page of
+// generated rules gives (2 MiB of them is about 100,000): the time should
+// grow as n log n (the merge of near colours looks among neighbours only),
+// where comparing each with every colour kept grew as n times the kept.
+void BM_RankDistinct(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<CSSColorCensus::Entry> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    std::uint32_t seed = 2463534242u;
+    for (int i = 0; i < n; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        entries.push_back({ColorValue::sRGB8(seed & 255, (seed >> 8) & 255, (seed >> 16) & 255), n - i, {}});
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CSSColorCensus::rank(entries, 16, true, false));
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_RankDistinct)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 20)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Generate24(benchmark::State& state) {
     DesignSystemGenerator::Spec spec({ColorValue::sRGB8(13, 117, 238), ColorValue::sRGB8(220, 38, 38)}, 24,

@@ -668,7 +668,7 @@ void ExtractSheet::refresh() {
     // Bottom bar
     m_error->setText(model.errorText());
     m_error->setVisible(model.error().has_value());
-    m_create->setEnabled(!model.kept().empty());
+    m_create->setEnabled(model.canCreate());
     m_refreshing = false;
 }
 

@@ -31,22 +31,28 @@ bool hasTextBesidesSpaces(const QString& text) {
 }
 
 // Decoders run on pool threads: they own copies of what they read.
-std::function<QImage()> decodeFile(const QString& path) {
-    return [path] { return readImage(path); };
+using Decode = std::function<QImage(const std::function<bool()>&)>;
+
+Decode decodeFile(const QString& path) {
+    return
+        [path](const std::function<bool()>& cancelled) { return readImage(path, imageReadSide, cancelled); };
 }
 
-std::function<QImage()> decodeBytes(QByteArray bytes) {
-    return [bytes]() mutable {
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::ReadOnly)) return QImage();
-        return readImage(&buffer);
-    };
+QImage decodeBytes(QByteArray bytes, const std::function<bool()>& cancelled) {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return QImage();
+    return readImage(&buffer, imageReadSide, cancelled);
+}
+
+Decode decodeBytes(QByteArray bytes) {
+    return [bytes](const std::function<bool()>& cancelled) { return decodeBytes(bytes, cancelled); };
 }
 
 // A picture handed over whole is kept at the size files are read at: the
 // panel shows no more, and the extraction reduces it further.
-std::function<QImage()> reduceImage(QImage image) {
-    return [image] {
+Decode reduceImage(QImage image) {
+    return [image](const std::function<bool()>& cancelled) {
+        if (cancelled()) return QImage();
         QImage managed = toSRGB(image);
         if (std::max(managed.width(), managed.height()) > imageReadSide)
             managed =
@@ -184,6 +190,10 @@ void ExtractSheetModel::appear() {
     if (m_source == Source::website && m_request.url) fetchWebsite();
 }
 
+bool ExtractSheetModel::canCreate() const {
+    return !m_extracting && !m_ended && !kept().empty();
+}
+
 std::vector<PaletteExtractor::Extracted> ExtractSheetModel::kept() const {
     std::vector<PaletteExtractor::Extracted> result;
     for (const auto& colour : m_extracted)
@@ -222,12 +232,11 @@ void ExtractSheetModel::setSource(Source source) {
     m_excluded.clear();
     m_error.reset();
     // What was being extracted belonged to the old source.
-    ++m_generation;
-    m_extracting = false;
+    supersedeExtraction();
     emit changed();
     switch (source) {
     case Source::website:
-        if (!m_webColors.empty() || m_webSnapshot) extract();
+        if (!m_webColors->empty() || m_webSnapshot) extract();
         break;
     case Source::camera:
         if (m_image && m_imageName == cameraImageName) extract();
@@ -302,8 +311,7 @@ void ExtractSheetModel::retake() {
     m_image.reset();
     m_extracted.clear();
     m_excluded.clear();
-    ++m_generation;
-    m_extracting = false;
+    supersedeExtraction();
     emit changed();
 }
 
@@ -313,36 +321,60 @@ void ExtractSheetModel::setPicture(const QImage& image, const QString& name) {
     extract();
 }
 
-void ExtractSheetModel::loadPicture(std::function<QImage()> decode, const QString& name) {
+void ExtractSheetModel::loadPicture(Decode decode, const QString& name) {
     const quint64 generation = ++m_loadGeneration;
+    m_load.set();
+    m_load = m_cancel.part();
     m_loading = true;
     emit changed();
-    // Back on the main thread unless the sheet has ended meanwhile.
-    ExtractionWork::run(m_cancel, std::move(decode), [this, generation, name](QImage image) {
-        if (generation != m_loadGeneration || m_ended) return;
-        m_loading = false;
-        if (image.isNull()) {
-            emit changed();
-            return;
-        }
-        setPicture(image, name);
-    });
+    // Back on the main thread unless the sheet has ended or a newer load
+    // came meanwhile.
+    ExtractionWork::run(
+        m_load, [decode = std::move(decode), cancelled = m_load.check()] { return decode(cancelled); },
+        [this, generation, name](QImage image) {
+            if (generation != m_loadGeneration || m_ended) return;
+            m_loading = false;
+            if (image.isNull()) {
+                emit changed();
+                return;
+            }
+            setPicture(image, name);
+        });
+}
+
+quint64 ExtractSheetModel::supersedeExtraction() {
+    m_extraction.set();
+    m_extraction = m_cancel.part();
+    m_extracting = false;
+    return ++m_generation;
 }
 
 void ExtractSheetModel::extract() {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = supersedeExtraction();
+    // Back on the main thread unless the sheet has ended or a newer
+    // extraction came meanwhile.
+    auto publish = [this, generation](bool ranked) {
+        return [this, generation, ranked](std::vector<PaletteExtractor::Extracted> result) {
+            publishExtraction(generation, std::move(result), ranked);
+        };
+    };
     if (m_source == Source::website && m_webTab == WebTab::stylesheet) {
-        m_extracted = CSSColorCensus::rank(m_webColors, int(m_count), m_ignoreBackground,
-                                           m_mode == PaletteExtractor::Mode::vibrant);
-        m_excluded.clear();
-        m_extracting = false;
+        // A hundred thousand distinct colours take seconds to rank: on the
+        // pool, where each move of the count slider drops the one before.
+        m_extracting = true;
         emit changed();
+        ExtractionWork::run(
+            m_extraction,
+            [colours = m_webColors, count = int(m_count), ignoreBackground = m_ignoreBackground,
+             vibrant = m_mode == PaletteExtractor::Mode::vibrant, cancelled = m_extraction.check()] {
+                return CSSColorCensus::rank(*colours, count, ignoreBackground, vibrant, cancelled);
+            },
+            publish(true));
         return;
     }
     const std::optional<QImage>& picture = m_source == Source::website ? m_webSnapshot : m_image;
     if (!picture || picture->isNull()) {
         m_extracted.clear();
-        m_extracting = false;
         emit changed();
         return;
     }
@@ -350,27 +382,28 @@ void ExtractSheetModel::extract() {
     emit changed();
     const PaletteExtractor::Options options(int(m_count), m_mode, m_ignoreBackground, 0.02, 24000);
     ExtractionWork::run(
-        m_cancel,
-        [picture = *picture, options, cancel = m_cancel] {
+        m_extraction,
+        [picture = *picture, options, cancel = m_extraction] {
             std::vector<PaletteExtractor::Extracted> result;
             const auto pixels = ImagePixels::make(picture, extractionSide);
             if (pixels && !cancel.isSet()) result = PaletteExtractor::extract(pixels->pixels(), options);
             return result;
         },
-        // Back on the main thread unless the sheet has ended meanwhile.
-        [this, generation](std::vector<PaletteExtractor::Extracted> result) {
-            publishExtraction(generation, std::move(result));
-        });
+        publish(false));
 }
 
-void ExtractSheetModel::publishExtraction(quint64 generation,
-                                          std::vector<PaletteExtractor::Extracted> result) {
+void ExtractSheetModel::publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result,
+                                          bool ranked) {
     if (generation != m_generation || m_ended) return;
-    QSet<QString> present;
-    for (const auto& colour : result)
-        present.insert(colour.color.hex());
+    if (ranked) {
+        m_excluded.clear();
+    } else {
+        QSet<QString> present;
+        for (const auto& colour : result)
+            present.insert(colour.color.hex());
+        m_excluded.intersect(present);
+    }
     m_extracted = std::move(result);
-    m_excluded.intersect(present);
     m_extracting = false;
     emit changed();
 }
@@ -392,11 +425,13 @@ void ExtractSheetModel::fetchWebsite() {
     m_urlText = text;
     m_error.reset();
     m_fetching = true;
-    m_webColors.clear();
+    m_webColors = std::make_shared<const std::vector<CSSColorCensus::Entry>>();
     m_webSnapshot.reset();
     m_webSnapshotFailure = PageSnapshot::Failure::unknown;
     m_leftOutSheets.clear();
     m_extracted.clear();
+    // A ranking or clustering of the page fetched before is no longer wanted.
+    supersedeExtraction();
     m_fetch.reset(); // cancels the older fetch: it publishes nothing
     emit changed();
     if (!m_fetcher) {
@@ -407,19 +442,20 @@ void ExtractSheetModel::fetchWebsite() {
     }
     const quint64 fetchGeneration = ++m_fetchGeneration;
     std::weak_ptr<ExtractSheetModel*> alive = m_alive;
-    m_fetch = m_fetcher(url, [alive, fetchGeneration](const WebsiteFetchOutcome& outcome) {
+    m_fetch = m_fetcher(url, [alive, fetchGeneration](WebsiteFetchOutcome outcome) {
         const auto model = alive.lock();
         if (!model) return;
         ExtractSheetModel& self = **model;
         if (fetchGeneration != self.m_fetchGeneration || self.m_ended) return;
         self.m_fetching = false;
-        if (const auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
-            self.m_webColors = result->entries;
+        if (auto* result = std::get_if<WebsiteColors::Result>(&outcome)) {
+            self.m_webColors =
+                std::make_shared<const std::vector<CSSColorCensus::Entry>>(std::move(result->entries));
             self.m_webSnapshot = result->snapshot;
             if (self.m_webSnapshot && self.m_webSnapshot->isNull()) self.m_webSnapshot.reset();
             if (!self.m_webSnapshot) self.m_webSnapshotFailure = result->snapshotFailure;
             self.m_leftOutSheets = result->leftOutSheets;
-            if (self.m_webColors.empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
+            if (self.m_webColors->empty() && self.m_webSnapshot) self.m_webTab = WebTab::rendered;
             self.extract();
         } else {
             self.m_error = std::get<WebsiteColors::FetchError>(outcome).errorDescription;
@@ -429,8 +465,8 @@ void ExtractSheetModel::fetchWebsite() {
 }
 
 bool ExtractSheetModel::create() {
+    if (!canCreate()) return false;
     const auto colours = kept();
-    if (colours.empty() || m_ended) return false;
     const QString name = hasTextBesidesSpaces(m_paletteName) ? m_paletteName : defaultName();
     QString note;
     if (m_source == Source::website)
@@ -522,9 +558,9 @@ bool ExtractSheetModel::paste(const QMimeData* data) {
 void ExtractSheetModel::pasteFetched(std::function<std::optional<QByteArray>()> fetch) {
     setSource(Source::image);
     loadPicture(
-        [fetch = std::move(fetch)] {
+        [fetch = std::move(fetch)](const std::function<bool()>& cancelled) {
             const auto bytes = fetch();
-            return bytes ? decodeBytes(*bytes)() : QImage();
+            return bytes && !cancelled() ? decodeBytes(*bytes, cancelled) : QImage();
         },
         QStringLiteral("Pasted image"));
 }

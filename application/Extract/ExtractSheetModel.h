@@ -4,8 +4,8 @@
 // source (image, camera photo or website), the proposal of colours with the
 // ones left out, the settings that drive the extraction, and creating the
 // palette. Views read it and call it; it knows no widget. Main thread only;
-// decoding and clustering run as extraction work (ExtractionWork) and come
-// back here to publish.
+// decoding, clustering and ranking run as extraction work (ExtractionWork)
+// and come back here to publish.
 
 #include "Extract/ExtractionWork.h"
 #include "Extract/WebsiteFetching.h"
@@ -75,7 +75,7 @@ public:
     // which hold the host and the file name: it fits the sheet's width.
     static QString elided(const QString& address);
     bool dropTargeted() const { return m_dropTargeted; }
-    const std::vector<CSSColorCensus::Entry>& webColors() const { return m_webColors; }
+    const std::vector<CSSColorCensus::Entry>& webColors() const { return *m_webColors; }
     WebTab webTab() const { return m_webTab; }
     const std::optional<QImage>& webSnapshot() const { return m_webSnapshot; }
     // Why the fetched website has no screenshot (unknown while it has one).
@@ -89,6 +89,9 @@ public:
     QString leftOutSheetsText() const;
 
     std::vector<PaletteExtractor::Extracted> kept() const;
+    // Whether "Create Palette" makes a palette: something is kept, and the
+    // proposal shown is the one the settings ask for (none is being made).
+    bool canCreate() const;
     QString defaultName() const;
     // "34% of the image · steelblue"
     QString tooltip(const PaletteExtractor::Extracted& colour) const;
@@ -139,12 +142,18 @@ signals:
 
 private:
     bool take(const QMimeData* data, const QString& unnamed);
-    void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result);
+    // `ranked`: a stylesheet ranking, which brings every colour left out back.
+    void publishExtraction(quint64 generation, std::vector<PaletteExtractor::Extracted> result, bool ranked);
+    // Drops the extraction under way (its flag set, its result unwanted);
+    // the generation of the next.
+    quint64 supersedeExtraction();
     void setPicture(const QImage& image, const QString& name);
     // Decodes a picture on a pool thread (the sheet shows it is working) and
     // then takes it as setPicture does; a picture that doesn't decode changes
-    // nothing. Only the newest load is taken.
-    void loadPicture(std::function<QImage()> decode, const QString& name);
+    // nothing. Only the newest load is taken: a newer one cancels the older's
+    // decode, as the sheet's end does. `decode` stops once its argument says so.
+    using Decode = std::function<QImage(const std::function<bool()>& cancelled)>;
+    void loadPicture(Decode decode, const QString& name);
     void abandonWork();
 
     AppState& m_state;
@@ -169,7 +178,9 @@ private:
     bool m_fetching = false;
     std::optional<QString> m_error;
     bool m_dropTargeted = false;
-    std::vector<CSSColorCensus::Entry> m_webColors;
+    // Shared with the ranking on the pool, never copied for it.
+    std::shared_ptr<const std::vector<CSSColorCensus::Entry>> m_webColors =
+        std::make_shared<const std::vector<CSSColorCensus::Entry>>();
     WebTab m_webTab = WebTab::stylesheet;
     std::optional<QImage> m_webSnapshot;
     PageSnapshot::Failure m_webSnapshotFailure = PageSnapshot::Failure::unknown;
@@ -185,6 +196,11 @@ private:
     // Set when the sheet ends (Cancel, Create, closing): decoding and
     // clustering under way stop, and hand their results to no one.
     ExtractionWork::Cancel m_cancel;
+    // The flags of the newest decode and of the newest extraction (a
+    // ranking or a clustering), parts of the sheet's: a newer one sets the
+    // older's, which then stops at its next check.
+    ExtractionWork::Cancel m_load = m_cancel.part();
+    ExtractionWork::Cancel m_extraction = m_cancel.part();
     bool m_ended = false;
 };
 

@@ -38,8 +38,10 @@ bool Cancel::programEnding() {
     return ending.load();
 }
 
-bool Cancel::isSet() const {
-    return m_flag->load() || programEnding();
+Cancel Cancel::part() const {
+    auto node = std::make_shared<Node>();
+    node->whole = m_node;
+    return Cancel(std::move(node));
 }
 
 void start(std::function<void()> work) {

@@ -19,18 +19,32 @@ namespace tessik::ExtractionWork {
 // drop it (copies share the flag). Set from the main thread, read anywhere.
 class Cancel {
 public:
-    Cancel() : m_flag(std::make_shared<std::atomic_bool>(false)) {}
-    void set() const { m_flag->store(true); }
-    // Set by set(), or by the program's quit.
-    bool isSet() const;
+    Cancel() : m_node(std::make_shared<Node>()) {}
+    void set() const { m_node->flag.store(true); }
+    // Set by set(), by the set() of the flag this one is a part of, or by
+    // the program's quit.
+    bool isSet() const { return m_node->anySet() || programEnding(); }
     // isSet as a function, for work that asks one.
     std::function<bool()> check() const {
-        return [flag = m_flag] { return flag->load() || programEnding(); };
+        return [node = m_node] { return node->anySet() || programEnding(); };
     }
+    // A flag of its own for a part of this work, which a newer part can
+    // replace: setting it leaves this one alone, setting this one sets it.
+    Cancel part() const;
     static bool programEnding();
 
 private:
-    std::shared_ptr<std::atomic_bool> m_flag;
+    struct Node {
+        mutable std::atomic_bool flag{false};
+        std::shared_ptr<const Node> whole;
+        bool anySet() const {
+            for (const Node* node = this; node; node = node->whole.get())
+                if (node->flag.load()) return true;
+            return false;
+        }
+    };
+    explicit Cancel(std::shared_ptr<Node> node) : m_node(std::move(node)) {}
+    std::shared_ptr<Node> m_node;
 };
 
 // Runs `work` on the extraction pool; it owns what it reads.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace tessik {
 
@@ -91,12 +92,49 @@ bool pngTaggedWithSRGBGamma(QIODevice* device) {
     return gamma && chromaticities && !managed;
 }
 
-QImage readImage(QIODevice* device, int maxSide) {
-    // Many tools write sRGB pictures as a 1/2.2 gamma with sRGB's primaries
-    // instead of the sRGB chunk. Browsers and image viewers show those as
-    // sRGB; converting them through a pure 2.2 curve shifts every colour a
-    // little from what the user sees (and picks with the loupe).
-    const bool sRGBByGamma = pngTaggedWithSRGBGamma(device);
+namespace {
+
+// The device a decoder reads through: it reads on from where `source`
+// stands, and each read fails once the work is cancelled. Qt's decoders
+// take no cancel flag, but each ends at the first read that fails; a PNG
+// of 32,000 x 32,000 pixels in 4 MB, read scaled, reads every few
+// milliseconds for seconds of inflating and scaling.
+class CancellableDevice final : public QIODevice {
+public:
+    CancellableDevice(QIODevice* source, std::function<bool()> cancelled)
+        : m_source(source), m_start(source->isSequential() ? 0 : source->pos()),
+          m_cancelled(std::move(cancelled)) {
+        // Unbuffered where it can seek: every read of the decoder asks here,
+        // and a seek moves the source to where a read goes on.
+        open(source->isSequential() ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return m_source->isSequential(); }
+    qint64 size() const override { return isSequential() ? 0 : m_source->size() - m_start; }
+    bool seek(qint64 pos) override {
+        if (isSequential() || !QIODevice::seek(pos)) return false;
+        return m_source->seek(m_start + pos);
+    }
+    qint64 bytesAvailable() const override {
+        return isSequential() ? m_source->bytesAvailable() : QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (m_cancelled()) {
+            setErrorString(QStringLiteral("Cancelled"));
+            return -1;
+        }
+        return m_source->read(data, size);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* m_source;
+    qint64 m_start;
+    std::function<bool()> m_cancelled;
+};
+
+QImage decode(QIODevice* device, int maxSide, bool sRGBByGamma) {
     QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -110,13 +148,32 @@ QImage readImage(QIODevice* device, int maxSide) {
     QImage image = reader.read();
     if (image.isNull()) return {};
     if (sRGBByGamma) image.setColorSpace(QColorSpace(QColorSpace::SRgb));
-    return toSRGB(std::move(image));
+    return image;
 }
 
-QImage readImage(const QString& path, int maxSide) {
+} // namespace
+
+QImage readImage(QIODevice* device, int maxSide, const std::function<bool()>& cancelled) {
+    // Many tools write sRGB pictures as a 1/2.2 gamma with sRGB's primaries
+    // instead of the sRGB chunk. Browsers and image viewers show those as
+    // sRGB; converting them through a pure 2.2 curve shifts every colour a
+    // little from what the user sees (and picks with the loupe).
+    const bool sRGBByGamma = pngTaggedWithSRGBGamma(device);
+    QImage image;
+    if (cancelled) {
+        CancellableDevice cancellable(device, cancelled);
+        image = decode(&cancellable, maxSide, sRGBByGamma);
+        if (cancelled()) return {};
+    } else {
+        image = decode(device, maxSide, sRGBByGamma);
+    }
+    return image.isNull() ? QImage() : toSRGB(std::move(image));
+}
+
+QImage readImage(const QString& path, int maxSide, const std::function<bool()>& cancelled) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return readImage(&file, maxSide);
+    return readImage(&file, maxSide, cancelled);
 }
 
 } // namespace tessik

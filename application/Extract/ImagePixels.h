@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -35,9 +36,12 @@ inline constexpr int imageReadSide = 768;
 
 // The image in the file, read at no more than `maxSide` on its longest side
 // and converted to sRGB; a null image when the file is no readable image.
-// Qt's allocation limit for decoded images stays in force.
-QImage readImage(const QString& path, int maxSide = imageReadSide);
-QImage readImage(QIODevice* device, int maxSide = imageReadSide);
+// Qt's allocation limit for decoded images stays in force. Once `cancelled`
+// (when given) says so, the decoder's next read fails, which ends the
+// decode, and the image is null.
+QImage readImage(const QString& path, int maxSide = imageReadSide,
+                 const std::function<bool()>& cancelled = {});
+QImage readImage(QIODevice* device, int maxSide = imageReadSide, const std::function<bool()>& cancelled = {});
 
 // Whether the PNG on the device (left where it was) describes its colours
 // only by a gamma of 1/2.2 with sRGB's primaries (or none): no ICC profile

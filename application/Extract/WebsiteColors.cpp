@@ -86,8 +86,8 @@ private:
         m_delivered = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [cancel = m_cancel, done = std::move(m_done), outcome = std::move(outcome)] {
-                if (!cancel.isSet() && done) done(outcome);
+            [cancel = m_cancel, done = std::move(m_done), outcome = std::move(outcome)]() mutable {
+                if (!cancel.isSet() && done) done(std::move(outcome));
             },
             Qt::QueuedConnection);
     }

@@ -67,7 +67,9 @@ public:
 };
 
 using WebsiteFetchOutcome = std::variant<WebsiteColors::Result, WebsiteColors::FetchError>;
-using WebsiteFetchCompletion = std::function<void(const WebsiteFetchOutcome&)>;
+// The outcome is the completion's to keep: a census of a hundred thousand
+// colours is moved into the sheet, not copied on the main thread.
+using WebsiteFetchCompletion = std::function<void(WebsiteFetchOutcome)>;
 // Starts a fetch of an absolute address; the completion runs once on the
 // main thread, never before the call returns.
 using WebsiteFetcher =

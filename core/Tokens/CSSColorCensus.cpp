@@ -1,6 +1,7 @@
 #include "Tokens/CSSColorCensus.h"
 
 #include "Color/CSSColorParser.h"
+#include "Color/OKLabGrid.h"
 #include "Tokens/CustomPropertyScan.h"
 
 #include <QHash>
@@ -111,70 +112,6 @@ struct Tally {
 struct Counted {
     ColorValue color;
     QString hex8;
-};
-
-// Whether two colours are close enough in OKLab for ranking to take them as one.
-bool near(const OKLab& x, const OKLab& y) {
-    const double dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
-    return std::sqrt(dl * dl + da * da + db * db) < 0.02;
-}
-
-// The colours ranking has kept, found by where they lie in OKLab. Comparing
-// each colour with every one kept took time growing with the square of the
-// colours, and a page makes them by the hundred thousand (colours out of
-// the sRGB gamut, each of another 8-bit form, are all kept). A cell of the
-// grid is four times the merging distance on each side, so a colour near a
-// kept one lies in the same cell or in one of the 26 around it, whatever the
-// division rounds: below 2^47 a cell's number is off by an eighth at most,
-// and beyond it coordinates that differ at all differ by more than the
-// distance. Kept colours are that far apart, so a cell holds few of them.
-// Coordinates that are not finite are near nothing and are left out.
-class KeptNear {
-public:
-    // The first kept colour (by the order kept) near `lab`, or -1.
-    std::ptrdiff_t first(const OKLab& lab, const std::vector<OKLab>& kept) const {
-        if (!finite(lab)) return -1;
-        const Cell at = cellOf(lab);
-        std::ptrdiff_t found = -1;
-        for (double dl : {-1.0, 0.0, 1.0})
-            for (double da : {-1.0, 0.0, 1.0})
-                for (double db : {-1.0, 0.0, 1.0}) {
-                    const auto cell = m_cells.find(Cell{at.l + dl, at.a + da, at.b + db});
-                    if (cell == m_cells.end()) continue;
-                    for (const std::size_t index : cell->second)
-                        if ((found < 0 || std::ptrdiff_t(index) < found) && near(kept[index], lab))
-                            found = std::ptrdiff_t(index);
-                }
-        return found;
-    }
-
-    void add(const OKLab& lab, std::size_t index) {
-        if (finite(lab)) m_cells[cellOf(lab)].push_back(index);
-    }
-
-private:
-    struct Cell {
-        double l, a, b;
-        bool operator==(const Cell&) const = default;
-    };
-    struct CellHash {
-        std::size_t operator()(const Cell& c) const {
-            const std::hash<double> h;
-            return hashCombine(hashCombine(h(c.l), h(c.a)), h(c.b));
-        }
-    };
-    static constexpr double side = 4 * 0.02;
-
-    static bool finite(const OKLab& lab) {
-        return std::isfinite(lab.l) && std::isfinite(lab.a) && std::isfinite(lab.b);
-    }
-    // Adding 0 makes -0 the 0 it equals.
-    static Cell cellOf(const OKLab& lab) {
-        return {std::floor(lab.l / side) + 0.0, std::floor(lab.a / side) + 0.0,
-                std::floor(lab.b / side) + 0.0};
-    }
-
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_cells;
 };
 
 } // namespace
@@ -306,27 +243,30 @@ std::vector<Entry> census(const QString& input, const std::function<bool()>& can
 }
 
 std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,
-                                              bool ignoreBackground, bool vibrant) {
+                                              bool ignoreBackground, bool vibrant,
+                                              const std::function<bool()>& cancelled) {
     struct Kept {
         ColorValue color;
         OKLab lab;
         long long count;
     };
     std::vector<Kept> kept;
-    std::vector<OKLab> keptLabs;
-    KeptNear near;
+    // A page of a hundred thousand distinct colours keeps tens of thousands:
+    // each is looked for among its neighbours only, not among all kept.
+    OKLabGrid near(0.02);
+    std::size_t seen = 0;
     for (const Entry& e : entries) {
+        if (cancelled && ++seen % 1024 == 0 && cancelled()) return {};
         if (e.color.alpha <= 0.5) continue;
         const OKLab lab = e.color.oklab();
-        // The first kept entry near it absorbs it.
-        if (const std::ptrdiff_t absorber = near.first(lab, keptLabs); absorber >= 0) {
+        if (const std::ptrdiff_t absorber = near.firstWithin(lab); absorber >= 0) {
             kept[std::size_t(absorber)].count += e.count;
         } else {
-            near.add(lab, kept.size());
             kept.push_back({e.color, lab, e.count});
-            keptLabs.push_back(lab);
+            near.add(lab);
         }
     }
+    if (cancelled && cancelled()) return {};
 
     if (ignoreBackground) {
         std::erase_if(kept, [](const Kept& k) {

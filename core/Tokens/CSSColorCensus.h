@@ -29,8 +29,11 @@ std::size_t qHash(const Entry& entry, std::size_t seed = 0) noexcept;
 // `cancelled` (when given) and, once it says so, ends with no entries.
 std::vector<Entry> census(const QString& text, const std::function<bool()>& cancelled = {});
 
-// At most `count` colours with their shares of the remaining counts.
+// At most `count` colours with their shares of the remaining counts. Time
+// n log n in the entries. It asks `cancelled` (when given) as it goes and,
+// once it says so, ends with no colours.
 std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries, int count,
-                                              bool ignoreBackground, bool vibrant);
+                                              bool ignoreBackground, bool vibrant,
+                                              const std::function<bool()>& cancelled = {});
 
 } // namespace tessik::CSSColorCensus

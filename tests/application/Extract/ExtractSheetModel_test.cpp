@@ -45,10 +45,13 @@ protected:
         return model;
     }
     static bool settled(ExtractSheetModel& model) { return !model.working() && !model.extracted().empty(); }
-    // Lets every pool extraction finish and its answer reach the main thread.
+    // Lets every pool extraction finish and its answer reach the main
+    // thread, and then what that answer starts (a decoded picture's colours).
     static void drainExtractions() {
-        ExtractionWork::waitForDone();
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 2; ++round) {
+            ExtractionWork::waitForDone();
+            QCoreApplication::processEvents();
+        }
     }
     QString saveTemporaryImage(const QString& name, const QImage& image) {
         const QString path = dir.filePath(name);
@@ -131,7 +134,11 @@ TEST_F(ExtractModelTest, AWebsiteRequestFetchesAtOnceAndRanksItsStylesheets) {
     auto model = sheet({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
     ASSERT_EQ(fetcher.fetches.size(), 1);
     EXPECT_EQ(model->urlText(), QStringLiteral("https://example.com/"));
-    fetcher.answer(WebsiteColors::Result{extracttest::entries(12), std::nullopt});
+    // The colours are ranked on the pool: the sheet works until they come.
+    fetcher.fetches.last().completion(WebsiteColors::Result{extracttest::entries(12), std::nullopt});
+    EXPECT_TRUE(model->working());
+    EXPECT_TRUE(model->extracted().empty());
+    drainExtractions();
     EXPECT_FALSE(model->working());
     EXPECT_EQ(model->extracted().size(), 8u);
     EXPECT_EQ(model->webTab(), ExtractSheetModel::WebTab::stylesheet);
@@ -139,8 +146,50 @@ TEST_F(ExtractModelTest, AWebsiteRequestFetchesAtOnceAndRanksItsStylesheets) {
     // Every re-ranking brings left-out colours back.
     model->toggleExcluded(model->extracted()[0].color.hex());
     model->setCount(10);
+    drainExtractions();
     EXPECT_TRUE(model->excluded().isEmpty());
     EXPECT_EQ(model->extracted().size(), 10u);
+}
+
+// Each move of the count slider ranks anew on the pool. A newer value drops
+// a ranking still running or whose colours are still on their way, and
+// only the newest shows; "Create Palette" waits for it, as the colours
+// shown meanwhile are not the ones asked for.
+TEST_F(ExtractModelTest, ANewerCountSupersedesARankingStillRunning) {
+    std::vector<std::size_t> shown; // the proposals published
+    auto model = websiteSheet(14);
+    ASSERT_EQ(model->extracted().size(), 8u);
+    QObject::connect(model.get(), &ExtractSheetModel::changed, [&] {
+        if (!model->working()) shown.push_back(model->extracted().size());
+    });
+    model->setCount(10);
+    EXPECT_TRUE(model->working());
+    EXPECT_FALSE(model->canCreate());
+    EXPECT_FALSE(model->create());
+    ExtractionWork::waitForDone(); // ranked: its colours wait for the main thread
+    model->setCount(12);
+    model->setCount(11); // the ranking for 12 is waiting, running or done: dropped in each case
+    drainExtractions();
+    EXPECT_EQ(shown, std::vector<std::size_t>{11});
+    EXPECT_EQ(model->extracted().size(), 11u);
+    EXPECT_TRUE(model->canCreate());
+
+    // Fetching the page again drops the ranking of the colours fetched before.
+    shown.clear();
+    model->setCount(13);
+    model->fetchWebsite();
+    drainExtractions();
+    EXPECT_TRUE(model->extracted().empty());
+    EXPECT_TRUE(model->working()); // the new fetch runs on
+
+    // So does the sheet's end.
+    fetcher.fetches.last().completion(WebsiteColors::Result{extracttest::entries(14), std::nullopt});
+    EXPECT_TRUE(model->working());
+    model->cancel();
+    drainExtractions();
+    EXPECT_TRUE(model->extracted().empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(created.isEmpty());
 }
 
 TEST_F(ExtractModelTest, ASiteWithOnlyAScreenshotSwitchesToRendered) {
@@ -541,6 +590,33 @@ TEST(ImagePixels, AWideGamutImageIsConvertedFirst) {
     const QString got = ColorValue::sRGB8(data[0], data[1], data[2]).hex();
     EXPECT_EQ(got, expected);
     EXPECT_NE(got, QStringLiteral("c83c3c"));
+}
+
+// Qt's decoders take no cancel flag. A PNG that declares 16,000 x 16,000
+// pixels (a gigabyte inflated, seconds to decode) stops being read once the
+// decode is cancelled, and gives no image; one that is not cancelled decodes.
+TEST(ImagePixels, ADecodeReadsNoMoreOnceCancelled) {
+    QByteArray small = extracttest::transparentPNG(64);
+    QBuffer smallBuffer(&small);
+    ASSERT_TRUE(smallBuffer.open(QIODevice::ReadOnly));
+    const QImage decoded = readImage(&smallBuffer, 768, [] { return false; });
+    ASSERT_EQ(decoded.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(decoded.pixel(10, 10)), 0);
+
+    QByteArray huge = extracttest::transparentPNG(16000);
+    QBuffer buffer(&huge);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    constexpr int cancelAt = 20; // reads, each of a few kilobytes
+    int asked = 0;
+    qint64 readWhenCancelled = -1;
+    const QImage image = readImage(&buffer, 768, [&] {
+        if (++asked == cancelAt) readWhenCancelled = buffer.pos();
+        return asked >= cancelAt;
+    });
+    EXPECT_TRUE(image.isNull());
+    ASSERT_GT(readWhenCancelled, 16 * 1024); // the decode was well under way
+    EXPECT_LE(buffer.pos(), readWhenCancelled);
+    EXPECT_LT(buffer.pos(), huge.size() / 10);
 }
 
 TEST(ImagePixels, FilesAreReadAtAReducedSize) {

@@ -1,7 +1,8 @@
 // A huge picture reaches the extraction sheet without freezing it: whichever
 // way it comes (pasted bytes, ours or another program's, a pasted or dropped
 // file, a chosen file, a picture already decoded, a request), the main thread keeps turning its
-// event loop while the picture is decoded and extracted.
+// event loop while the picture is decoded and extracted. So it does while a
+// website's many distinct colours are ranked.
 //
 // A probe ticks every 5 ms on the main thread. A stall is a gap between two
 // ticks in which the main thread itself worked for more than 50 ms (its own
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +158,8 @@ protected:
         loop.exec();
         return (this->*done)();
     }
+
+    bool waitForExtracted() { return waitFor(&ExtractSheetStallTest::extracted); }
 
     // Feeds the picture in as `give` does, with the probe running; expects no stall.
     void expectNoStall(const std::function<void()>& give, const QString& name) {
@@ -300,6 +304,33 @@ TEST_F(ExtractSheetStallTest, ARequestWithAHugePictureKeepsTheSheetTurning) {
         sheet->adjustSize();
         expectNoStall([&] { sheet->show(); }, *request.imageName);
     }
+}
+
+// A page of 120,000 distinct colours (a generated stylesheet of 2 MiB holds
+// about that many): ranking them took the main thread seconds when the
+// fetch's result came and again at each move of the Colors slider. Both
+// rank on the pool now, each move dropping the ranking before it.
+TEST_F(ExtractSheetStallTest, RankingManyDistinctColoursKeepsTheSheetTurning) {
+    std::vector<CSSColorCensus::Entry> entries;
+    quint32 state = 2463534242u;
+    for (int i = 0; i < 120000; ++i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        entries.push_back({ColorValue::sRGB8(state & 255, (state >> 8) & 255, (state >> 16) & 255), 1, {}});
+    }
+    open({.source = Source::website, .url = QUrl(QStringLiteral("https://example.com/"))});
+    auto* slider = sheet->findChild<QSlider*>(QStringLiteral("countSlider"));
+    ASSERT_TRUE(slider);
+    StallProbe probe;
+    fetcher.fetches.last().completion(WebsiteColors::Result{std::move(entries), std::nullopt});
+    ASSERT_TRUE(waitForExtracted()) << probe.report();
+    EXPECT_EQ(sheet->model().extracted().size(), 8u);
+    for (int count = 9; count <= 12; ++count)
+        slider->setValue(count);
+    ASSERT_TRUE(waitForExtracted()) << probe.report();
+    probe.tick();
+    EXPECT_FALSE(probe.stalled()) << probe.report();
+    EXPECT_EQ(sheet->model().extracted().size(), 12u);
+    std::cout << "[ probe    ] ranking: " << probe.report() << std::endl;
 }
 
 } // namespace

@@ -267,6 +267,18 @@ TEST(CSSColorCensusTest, RankCountAndSmallTotals) {
     EXPECT_TRUE(wide[0].color.isInSRGBGamut());
 }
 
+// A ranking asks whether it is still wanted as it goes (its sheet's count
+// may have moved on) and ends with nothing once it is not.
+TEST(CSSColorCensusTest, ACancelledRankingEndsWithNoColours) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back({ColorValue::sRGB8(i % 256, (i / 256) % 256, 128), 20000 - i, {}});
+    int asked = 0;
+    EXPECT_TRUE(rank(entries, 8, false, false, [&] { return ++asked >= 3; }).empty());
+    EXPECT_EQ(asked, 3); // it stopped at the first question answered yes
+    EXPECT_EQ(rank(entries, 8, false, false, [] { return false; }), rank(entries, 8, false, false));
+}
+
 TEST(CSSColorCensusTest, UnicodeWhiteSpaceAndWordBoundaries) {
     // A no-break space between a property name and its colon still declares it.
     EXPECT_EQ(counts(QStringLiteral("a { --brand\u00a0: #ff0000; color: var(--brand) }")),
