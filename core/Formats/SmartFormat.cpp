@@ -1,5 +1,6 @@
 #include "SmartFormat.h"
 
+#include "Palettes/JSONCoding.h"
 #include "Palettes/NameBound.h"
 
 #include <QHashFunctions>
@@ -88,7 +89,7 @@ std::optional<SmartFormatRules> SmartFormatRules::fromJSON(const QJsonValue& val
 }
 
 QByteArray SmartFormatRules::toJSONData() const {
-    return QJsonDocument(toJSON()).toJson(QJsonDocument::Compact);
+    return JSONCoding::write(QJsonDocument(toJSON()), QJsonDocument::Compact);
 }
 
 std::optional<SmartFormatRules> SmartFormatRules::fromJSONData(const QByteArray& data) {

@@ -327,7 +327,7 @@ QByteArray escapingControls(const QByteArray& json) {
 // closing brace. A writer failure gives the empty text.
 QString jsonText(const QJsonObject& object) {
     try {
-        QByteArray bytes = JSONCoding::encode(ValidUnicode::json(object));
+        QByteArray bytes = JSONCoding::encode(object);
         while (bytes.endsWith('\n'))
             bytes.chop(1);
         return QString::fromUtf8(escapingControls(bytes));

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tessik::JSONCoding {
@@ -51,17 +52,50 @@ QByteArray escapingByteOrderMarks(QByteArray json) {
     return json;
 }
 
+// The four hexadecimal digits of an escape name a surrogate: D800 to DFFF.
+bool isSurrogateEscape(const char* hex) {
+    const auto digit = [](char c) { return isHex(QLatin1Char(c)); };
+    const char second = char(hex[1] | 0x20); // lower case
+    return (hex[0] | 0x20) == 'd' && ((second >= '8' && second <= '9') || (second >= 'a' && second <= 'f')) &&
+           digit(hex[2]) && digit(hex[3]);
+}
+
+// QJsonDocument writes a pair of surrogates as its character's UTF-8 and a
+// lone one as an escape, so every surrogate escape in its text is a lone
+// one. Outside strings the text holds no backslash, and inside one a
+// backslash always begins an escape: read left to right, escape by escape,
+// a name that holds the six letters "\ud800" itself is never taken for one.
+QByteArray withoutLoneSurrogates(QByteArray json) {
+    if (!json.contains("\\ud") && !json.contains("\\uD")) return json;
+    char* bytes = json.data();
+    const qsizetype size = json.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (bytes[i] != '\\') continue;
+        if (bytes[i + 1] == 'u' && i + 5 < size && isSurrogateEscape(bytes + i + 2)) {
+            std::memcpy(bytes + i + 2, "fffd", 4);
+            i += 5;
+        } else {
+            ++i; // the escaped character, a backslash included
+        }
+    }
+    return json;
+}
+
 } // namespace
+
+QByteArray write(const QJsonDocument& document, QJsonDocument::JsonFormat format) {
+    return withoutLoneSurrogates(document.toJson(format));
+}
 
 QByteArray encode(const QJsonObject& object) {
     requireFinite(object);
     // QJsonObject keeps its keys sorted, so the document is written in key order.
-    return escapingByteOrderMarks(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return escapingByteOrderMarks(write(QJsonDocument(object), QJsonDocument::Indented));
 }
 
 QByteArray encode(const QJsonArray& array) {
     requireFinite(array);
-    return escapingByteOrderMarks(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    return escapingByteOrderMarks(write(QJsonDocument(array), QJsonDocument::Indented));
 }
 
 std::optional<QJsonValue> decode(const QByteArray& bytes) {

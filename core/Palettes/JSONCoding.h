@@ -4,12 +4,14 @@
 // backup. Every stored file goes through encode(): pretty-printed, object keys
 // sorted, dates as ISO 8601 in UTC to the whole second, UUIDs as upper-case
 // text without braces, integers as integers, U+FEFF as the escape "\ufeff"
-// (so that a text beginning with it reads back whole). Non-finite numbers are
-// refused rather than silently written as null.
+// (so that a text beginning with it reads back whole), a lone surrogate as
+// U+FFFD (JSON readers refuse it). Non-finite numbers are refused rather
+// than silently written as null.
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -31,6 +33,13 @@ namespace JSONCoding {
 // number in the value is NaN or infinite.
 QByteArray encode(const QJsonObject& object);
 QByteArray encode(const QJsonArray& array);
+
+// The document as QJsonDocument writes it, but with every lone surrogate,
+// which it writes as a "\udXXX" escape that strict readers (jq, browsers'
+// and Python's) refuse, as U+FFFD. Every JSON text the program writes, to
+// its files, its preferences, the bridge or another program, goes through
+// this, whatever text reaches it.
+QByteArray write(const QJsonDocument& document, QJsonDocument::JsonFormat format);
 
 // Parses a whole document; nothing on invalid JSON. The top level may be an
 // object or an array.

@@ -13,39 +13,111 @@ namespace tessik::NameBound {
 
 namespace {
 
-bool holdsLongText(const Swatch& swatch) {
-    return swatch.name.size() > maximumLength || swatch.note.size() > maximumNoteLength;
+bool isLineBreak(char16_t u) {
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool holdsLongText(const Palette& palette) {
-    if (palette.name.size() > maximumLength || palette.note.size() > maximumNoteLength) return true;
+// Whether the rule keeps the text as it is: valid, no longer than `most`
+// and, for a name, on one line. Read on every library edit for every name
+// of the tree edited, so plain characters cost one comparison.
+bool heldAsIs(QStringView text, qsizetype most, bool oneLine) {
+    if (text.size() > most) return false;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x20 && u < 0x85) continue;
+        if (u < 0x20 || u == 0x85 || u == 0x2028 || u == 0x2029) {
+            if (oneLine && isLineBreak(u)) return false;
+            continue;
+        }
+        if (u < 0xD800 || u > 0xDFFF) continue;
+        if (u >= 0xDC00 || i + 1 == size || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+        ++i;
+    }
+    return true;
+}
+
+struct Held {
+    QString text;
+    bool cut = false; // shorter than the whole text made valid
+};
+
+// The one rule. The text is made valid (and one line) only as far as the
+// cut reads: a paste of megabytes costs what the bound does.
+Held held(const QString& text, qsizetype most, bool oneLine) {
+    most = std::max<qsizetype>(most, 0);
+    if (heldAsIs(text, most, oneLine)) return {text, false};
+    const qsizetype size = text.size();
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    // Whether a cluster ends at the bound depends on the character after it.
+    const qsizetype enough = most + 2;
+    QString out;
+    out.reserve(std::min(size, enough + 1));
+    qsizetype i = 0;
+    for (; i < size && out.size() < enough; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            out.append(QChar(u));
+            out.append(QChar(units[++i]));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            out.append(QChar(QChar::ReplacementCharacter));
+        } else if (oneLine && isLineBreak(u)) {
+            // A CR LF pair is one break, and one space.
+            if (u == 0x0D && i + 1 < size && units[i + 1] == 0x0A) ++i;
+            out.append(QLatin1Char(' '));
+        } else {
+            out.append(QChar(u));
+        }
+    }
+    if (i == size && out.size() <= most) return {out, false};
+    return {ValidUnicode::cut(out, most), true};
+}
+
+bool holdsOther(const Swatch& swatch) {
+    return !heldAsIs(swatch.name, maximumLength, true) || !heldAsIs(swatch.note, maximumNoteLength, false);
+}
+
+bool holdsOther(const Palette& palette) {
+    if (!heldAsIs(palette.name, maximumLength, true) || !heldAsIs(palette.note, maximumNoteLength, false))
+        return true;
     for (const Swatch& swatch : palette.swatches)
-        if (holdsLongText(swatch)) return true;
+        if (holdsOther(swatch)) return true;
     for (const Palette& child : palette.children)
-        if (holdsLongText(child)) return true;
+        if (holdsOther(child)) return true;
     return false;
 }
 
 } // namespace
 
-QString cut(const QString& name, qsizetype most) {
-    return ValidUnicode::cut(name, most);
+QString cut(const QString& name, qsizetype most, bool* wasCut) {
+    Held kept = held(name, most, true);
+    if (wasCut) *wasCut = kept.cut;
+    return std::move(kept.text);
 }
 
-QString cutNote(const QString& note) {
-    return ValidUnicode::cut(note, maximumNoteLength);
+QString cutNote(const QString& note, qsizetype most, bool* wasCut) {
+    Held kept = held(note, most, false);
+    if (wasCut) *wasCut = kept.cut;
+    return std::move(kept.text);
+}
+
+QString valid(const QString& text) {
+    return ValidUnicode::text(text);
 }
 
 bool bound(QString& name) {
-    if (name.size() <= maximumLength) return false;
-    name = cut(name);
-    return true;
+    if (heldAsIs(name, maximumLength, true)) return false;
+    Held kept = held(name, maximumLength, true);
+    name = std::move(kept.text);
+    return kept.cut;
 }
 
 bool boundNote(QString& note) {
-    if (note.size() <= maximumNoteLength) return false;
-    note = cutNote(note);
-    return true;
+    if (heldAsIs(note, maximumNoteLength, false)) return false;
+    Held kept = held(note, maximumNoteLength, false);
+    note = std::move(kept.text);
+    return kept.cut;
 }
 
 Cuts bound(Swatch& swatch) {
@@ -56,19 +128,23 @@ Cuts bound(Swatch& swatch) {
 }
 
 Cuts bound(ColorFormat& format) {
+    // A template keeps its line breaks (a format may copy several lines)
+    // and its own bound (ColorFormat::templateFits).
+    if (!format.templateText.isValidUtf16()) format.templateText = ValidUnicode::text(format.templateText);
     return Cuts{bound(format.name) ? 1u : 0u, 0};
 }
 
 namespace {
 
-// Cuts the long names of sibling palettes (numberCutTwins); how many were cut.
+// Holds the names of sibling palettes to the rule, numbering those the cut
+// made equal (numberCutTwins); how many were cut.
 quint64 boundSiblingNames(QList<Palette>& siblings) {
     QStringList whole;
     for (const Palette& sibling : std::as_const(siblings))
         whole.append(sibling.name);
     quint64 count = 0;
     for (qsizetype i = 0; i < siblings.size(); ++i)
-        if (siblings.at(i).name.size() > maximumLength && bound(siblings[i].name)) ++count;
+        if (!heldAsIs(siblings.at(i).name, maximumLength, true) && bound(siblings[i].name)) ++count;
     numberCutTwins(siblings, whole);
     return count;
 }
@@ -76,19 +152,19 @@ quint64 boundSiblingNames(QList<Palette>& siblings) {
 } // namespace
 
 Cuts bound(Palette& palette) {
-    // Read first: only what holds long text is changed, so the lists and
-    // chunks of a big palette stay shared with every other copy of it.
-    if (!holdsLongText(palette)) return {};
+    // Read first: only what holds text the rule changes is changed, so the
+    // lists and chunks of a big palette stay shared with every other copy of it.
+    if (!holdsOther(palette)) return {};
     Cuts cuts;
     if (bound(palette.name)) ++cuts.names;
     if (boundNote(palette.note)) ++cuts.notes;
     for (qsizetype i = 0; i < palette.swatches.size(); ++i)
-        if (holdsLongText(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
+        if (holdsOther(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
     if (std::any_of(palette.children.cbegin(), palette.children.cend(),
-                    [](const Palette& child) { return child.name.size() > maximumLength; }))
+                    [](const Palette& child) { return !heldAsIs(child.name, maximumLength, true); }))
         cuts.names += boundSiblingNames(palette.children);
     for (qsizetype i = 0; i < palette.children.size(); ++i)
-        if (holdsLongText(palette.children.at(i))) cuts += bound(palette.children[i]);
+        if (holdsOther(palette.children.at(i))) cuts += bound(palette.children[i]);
     return cuts;
 }
 

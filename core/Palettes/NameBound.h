@@ -1,13 +1,17 @@
 #pragma once
 
 // Names and notes come in from files anyone can write (a synced palette
-// file, a "formats.json" edited elsewhere, an import, the bridge), and a
-// name or note of megabytes freezes every widget that lays it out: a label,
-// a field, an alert, a menu, a note's editor. So every name and note that
-// enters the library, the custom formats or the preferences is cut here to
-// a length no person writes and every widget lays out at once. The cut falls
+// file, a "formats.json" edited elsewhere, an import, the bridge), from
+// fields the user types and pastes into, and from URL commands. A name or
+// note of megabytes freezes every widget that lays it out (a label, a field,
+// an alert, a menu, a note's editor), a lone surrogate makes strict readers
+// refuse the file it lands in, and a line break in a name breaks every row
+// and menu that shows it. So everything that enters the library, the custom
+// formats or the preferences is held here to one rule: valid Unicode (a lone
+// surrogate becomes U+FFFD), a name on one line (each line break a space),
+// and no longer than a person writes and every widget lays out at once, cut
 // between grapheme clusters, so a flag, an emoji family or a letter with its
-// accents stays whole or goes whole. Only what is kept in memory is cut: a
+// accents stays whole or goes whole. Only what is kept in memory changes: a
 // file keeps its bytes until the program next writes that record.
 //
 // Every reader says what it cut (Cuts) to its caller, who tells the user.
@@ -46,21 +50,29 @@ struct Cuts {
     bool operator==(const Cuts&) const = default;
 };
 
-// The name cut to at most `most` units between two grapheme clusters
-// (maximumLength unless told); a name that fits comes back as it is.
-QString cut(const QString& name, qsizetype most = maximumLength);
-// The note cut to maximumNoteLength the same way.
-QString cutNote(const QString& note);
+// The name as the library holds it: valid, on one line, cut to at most
+// `most` units between two grapheme clusters (maximumLength unless told). A
+// name held so already comes back as it is. Only as much of a long name is
+// read as the cut needs. `wasCut`, when given, says whether anything but
+// line breaks and surrogates was left out. A field takes what is typed or
+// pasted into it this way, with `most` the room it has left.
+QString cut(const QString& name, qsizetype most = maximumLength, bool* wasCut = nullptr);
+// The note as the library holds it: valid and cut to maximumNoteLength (or
+// `most`) the same way; its line breaks stay.
+QString cutNote(const QString& note, qsizetype most = maximumNoteLength, bool* wasCut = nullptr);
+// Other text that enters (a format's template): valid Unicode, line breaks
+// kept, nothing cut.
+QString valid(const QString& text);
 
-// Cuts the name (or note) in place; true when it was cut.
+// Holds the name (or note) to the rule in place; true when it was cut (made
+// shorter than its valid, one-line form), which is what the user is told of.
 bool bound(QString& name);
 bool boundNote(QString& note);
 // The same for the palette's name and note and every swatch's and
-// sub-palette's, however deep; what was cut. Chunks of swatches that hold
-// nothing long are not copied. Sub-palettes whose names the cut makes equal
-// (names that differ only past the length kept) would be told apart by their
-// colours alone: the later of them is numbered as a new palette is
-// (unique()). Names equal before the cut stay as they are.
+// sub-palette's, however deep (a format: its name and template); what was
+// cut. Chunks of swatches that hold only what the rule keeps are not copied. Sub-palettes whose names the cut
+// makes equal (names that differ only past the length kept) would be told apart by their colours alone: the
+// later of them is numbered as a new palette is (unique()). Names equal before the cut stay as they are.
 Cuts bound(Palette& palette);
 Cuts bound(Swatch& swatch);
 Cuts bound(ColorFormat& format);

@@ -555,16 +555,14 @@ private:
         return c;
     }
 
-    QString boundedName(const QString& name) {
-        if (name.size() <= NameBound::maximumLength) return name;
-        ++cuts.names;
-        return NameBound::cut(name);
+    QString boundedName(QString name) {
+        if (NameBound::bound(name)) ++cuts.names;
+        return name;
     }
 
-    QString boundedNote(const QString& note) {
-        if (note.size() <= NameBound::maximumNoteLength) return note;
-        ++cuts.notes;
-        return NameBound::cutNote(note);
+    QString boundedNote(QString note) {
+        if (NameBound::boundNote(note)) ++cuts.notes;
+        return note;
     }
 
     Swatch swatch() {

@@ -1,6 +1,5 @@
 #include "Palettes/ValidUnicode.h"
 
-#include <QJsonArray>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -67,30 +66,6 @@ QString lastPart(const QString& text, qsizetype units) {
         if (text[start].isLowSurrogate()) ++start;
     }
     return text.sliced(start);
-}
-
-QJsonObject json(const QJsonObject& object) {
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(text(it.key()), json(it.value()));
-    return out;
-}
-
-QJsonValue json(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return text(value.toString());
-    case QJsonValue::Object:
-        return json(value.toObject());
-    case QJsonValue::Array: {
-        QJsonArray out;
-        for (const QJsonValue element : value.toArray())
-            out.append(json(element));
-        return out;
-    }
-    default:
-        return value;
-    }
 }
 
 } // namespace tessik::ValidUnicode

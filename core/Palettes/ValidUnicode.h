@@ -1,12 +1,11 @@
 #pragma once
 
-// Files written for other programs hold valid Unicode. A lone surrogate can
-// sit in a name (a JSON file's "\ud800" reads into one, and the library keeps
-// what the user had); JSON readers, UTF-8 encoders and UTF-16 readers refuse
-// it, so every export writes U+FFFD in its place.
+// What the program writes holds valid Unicode. A lone surrogate can reach a
+// writer (a JSON file's "\ud800" reads into one, a field cut by units makes
+// one); JSON readers, UTF-8 encoders and UTF-16 readers refuse it, so the
+// library's rule for what enters (NameBound) and every writer put U+FFFD in
+// its place.
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 namespace tessik::ValidUnicode {
@@ -24,9 +23,5 @@ QString cut(const QString& text, qsizetype units);
 // where a user-perceived character starts; only the end is read (and, in a
 // run of flags, the run).
 QString lastPart(const QString& text, qsizetype units);
-
-// The same for every key and text of a JSON value, however deep.
-QJsonValue json(const QJsonValue& value);
-QJsonObject json(const QJsonObject& object);
 
 } // namespace tessik::ValidUnicode

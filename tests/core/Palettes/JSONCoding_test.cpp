@@ -23,6 +23,27 @@ TEST(JSONCoding, WritesSortedPrettyJSONAndRefusesNonFiniteNumbers) {
     }
 }
 
+// Whatever text reaches the writer, what it writes holds no lone surrogate
+// (which it would write as an escape strict readers refuse): each is
+// U+FFFD, in keys and values alike. Pairs, and the six letters of an
+// escape's text in a name, stay as they were.
+TEST(JSONCoding, WritesALoneSurrogateAsTheReplacementCharacter) {
+    const QString high(QChar(0xD83C)), low(QChar(0xDF08)), fffd(QChar(QChar::ReplacementCharacter));
+    const QJsonObject o{{"name", "Half " + high + " end"},
+                        {"k" + low, QJsonArray{high + low, QStringLiteral("\\ud800 \\\\udfff"), low + high}}};
+    const QJsonObject expected{
+        {"name", "Half " + fffd + " end"},
+        {"k" + fffd, QJsonArray{high + low, QStringLiteral("\\ud800 \\\\udfff"), fffd + fffd}}};
+    for (const QByteArray& text :
+         {JSONCoding::encode(o), JSONCoding::write(QJsonDocument(o), QJsonDocument::Compact)}) {
+        EXPECT_FALSE(text.toLower().contains("\\ud83c")) << text.toStdString();
+        EXPECT_FALSE(text.toLower().contains("\\udf08")) << text.toStdString();
+        const auto back = JSONCoding::decode(text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->toObject(), expected);
+    }
+}
+
 TEST(JSONCoding, DoublesRoundTripExactly) {
     const double values[] = {0.1, 1.0 / 3.0, -0.0123456789012345678, 1e-300, 123456.789e10, 5e-324};
     for (double v : values) {

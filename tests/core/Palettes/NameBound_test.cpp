@@ -7,6 +7,7 @@
 #include "Palettes/JSONCoding.h"
 #include "Palettes/Palette.h"
 #include "Palettes/PaletteFileReader.h"
+#include "Palettes/ValidUnicode.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -67,6 +68,109 @@ TEST(NameBound, CutsLongNamesBetweenClustersAndLeavesOthers) {
         QString inPlace = c.name;
         EXPECT_EQ(NameBound::bound(inPlace), c.name.size() > most) << c.label;
         EXPECT_EQ(inPlace, cut) << c.label;
+    }
+}
+
+// What enters, as a name and as a note: valid Unicode (a lone surrogate
+// becomes U+FFFD), a name on one line (each line break, a CR LF pair too, a
+// space), the rest as it was; only a text made shorter counts as cut.
+TEST(NameBound, WhatEntersIsValidAndANameIsOneLine) {
+    const QString fffd(QChar(QChar::ReplacementCharacter)), high(QChar(0xD83C)), low(QChar(0xDF08));
+    const struct {
+        const char* label;
+        QString text;
+        QString name;
+        QString note;
+    } cases[] = {
+        {"lone high surrogate", "Half " + high + " end", "Half " + fffd + " end", "Half " + fffd + " end"},
+        {"lone low surrogate at the start", low + "x", fffd + "x", fffd + "x"},
+        {"two highs, then a pair", high + high + low, fffd + high + low, fffd + high + low},
+        {"a pair stays", "a" + high + low, "a" + high + low, "a" + high + low},
+        {"line breaks", "a\nb\r\nc\rd", "a b c d", "a\nb\r\nc\rd"},
+        {"other breaks", "a\u2028b\u2029c\u0085d\ve\ff", "a b c d e f", "a\u2028b\u2029c\u0085d\ve\ff"},
+        {"tabs and other controls stay", "a\tb\x01", "a\tb\x01", "a\tb\x01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameBound::cut(c.text), c.name) << c.label;
+        EXPECT_EQ(NameBound::cutNote(c.text), c.note) << c.label;
+        QString name = c.text, note = c.text;
+        EXPECT_FALSE(NameBound::bound(name)) << c.label;
+        EXPECT_FALSE(NameBound::boundNote(note)) << c.label;
+        EXPECT_EQ(name, c.name) << c.label;
+        EXPECT_EQ(note, c.note) << c.label;
+    }
+    // At the bound: a lone surrogate is one unit of U+FFFD, and line breaks
+    // read past the bound are no reason to count a cut.
+    const QString most(NameBound::maximumLength - 1, u'a');
+    EXPECT_EQ(NameBound::cut(most + high + "more"), most + fffd);
+    QString crlf = QString(NameBound::maximumLength - 2, u'a') + "\r\n\r\n";
+    bool wasCut = true;
+    EXPECT_EQ(NameBound::cut(crlf, NameBound::maximumLength, &wasCut),
+              QString(NameBound::maximumLength - 2, u'a') + "  ");
+    EXPECT_FALSE(wasCut);
+    EXPECT_FALSE(NameBound::bound(crlf));
+}
+
+// A paste of a megabyte of emoji, marks, flags and line breaks: what is
+// kept is the start of the text as the rule makes it, ending between
+// characters, a name on one line; only that start is read.
+TEST(NameBound, AMegabytePasteKeepsItsStartBetweenCharacters) {
+    const QString piece = family + QStringLiteral(" e\u0301\u0323 ") + flag + QStringLiteral("\r\nx") +
+                          QString(QChar(0xD83C)) + QStringLiteral("\n");
+    const QString paste = piece.repeated(1'000'000 / piece.size());
+    for (const bool oneLine : {true, false}) {
+        const qsizetype most = oneLine ? NameBound::maximumLength : NameBound::maximumNoteLength;
+        bool wasCut = false;
+        const QString kept =
+            oneLine ? NameBound::cut(paste, most, &wasCut) : NameBound::cutNote(paste, most, &wasCut);
+        EXPECT_TRUE(wasCut);
+        EXPECT_LE(kept.size(), most);
+        EXPECT_GT(kept.size(), most - 8);
+        EXPECT_TRUE(kept.isValidUtf16());
+        EXPECT_EQ(kept.contains(u'\n'), !oneLine);
+        QString whole = ValidUnicode::text(paste);
+        if (oneLine) whole.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+        EXPECT_TRUE(whole.startsWith(kept));
+        EXPECT_TRUE(endsBetweenClusters(whole, kept.size()));
+    }
+}
+
+// Both palette readers hold what they read to the rule: a name and a note
+// that held a lone surrogate (which the quick reader leaves to the document
+// reader), names that held line breaks. None was cut.
+TEST(NameBound, BothPaletteReadersHoldWhatTheyReadToTheRule) {
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    const QByteArray breaks =
+        R"({"name":"Two\nlines","note":"x\ny","swatches":[)"
+        R"({"color":{"alpha":1,"lb":0,"lg":0,"lr":0,"source":"sRGB"},"name":"A\r\nB\u2028C",)"
+        R"("note":"x\r\ny"}],"children":[{"name":"Sub\u0085"}]})";
+    const QByteArray lone =
+        R"({"name":"Half \ud83c end","note":"a\udc00\nb","children":[{"name":"Sub\ud800"}]})";
+    for (const QByteArray& bytes : {breaks, lone}) {
+        NameBound::Cuts quickCuts, documentCuts;
+        const auto quick = PaletteFileReader::read(bytes, &quickCuts);
+        const auto document = Palette::fromJSON(*JSONCoding::decode(bytes), &documentCuts);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(quick.has_value(), bytes == breaks);
+        EXPECT_FALSE(quickCuts.any());
+        EXPECT_FALSE(documentCuts.any());
+        for (const auto& read : {quick, document}) {
+            if (!read) continue;
+            if (bytes == breaks) {
+                EXPECT_EQ(read->name, "Two lines");
+                EXPECT_EQ(read->note, "x\ny");
+                ASSERT_EQ(read->swatches.size(), 1);
+                EXPECT_EQ(read->swatches[0].name, "A B C");
+                EXPECT_EQ(read->swatches[0].note, "x\r\ny");
+                ASSERT_EQ(read->children.size(), 1);
+                EXPECT_EQ(read->children[0].name, "Sub ");
+            } else {
+                EXPECT_EQ(read->name, "Half " + fffd + " end");
+                EXPECT_EQ(read->note, "a" + fffd + "\nb");
+                ASSERT_EQ(read->children.size(), 1);
+                EXPECT_EQ(read->children[0].name, "Sub" + fffd);
+            }
+        }
     }
 }
 
