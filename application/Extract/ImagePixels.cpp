@@ -97,8 +97,9 @@ namespace {
 // The device a decoder reads through: it reads on from where `source`
 // stands, and each read fails once the work is cancelled. Qt's decoders
 // take no cancel flag, but each ends at the first read that fails; a PNG
-// of 32,000 x 32,000 pixels in 4 MB, read scaled, reads every few
-// milliseconds for seconds of inflating and scaling.
+// of 32,000 x 32,000 pixels in 4 MB, read scaled, reads a few kilobytes
+// every few tens of milliseconds through many seconds of inflating and
+// scaling.
 class CancellableDevice final : public QIODevice {
 public:
     CancellableDevice(QIODevice* source, std::function<bool()> cancelled)

@@ -250,8 +250,8 @@ std::vector<PaletteExtractor::Extracted> rank(const std::vector<Entry>& entries,
         long long count;
     };
     std::vector<Kept> kept;
-    // A page of a hundred thousand distinct colours keeps tens of thousands:
-    // each is looked for among its neighbours only, not among all kept.
+    // A page of a hundred thousand distinct colours keeps thousands: each
+    // is looked for among its neighbours only, not among all kept.
     OKLabGrid near(0.02);
     std::size_t seen = 0;
     for (const Entry& e : entries) {
