@@ -73,8 +73,9 @@ Alert LaunchProblem::noticeFor(int told, int lost) const {
         said.message = QStringLiteral("%1 links could not be handed over to Tessik").arg(links);
     } else if (kind == QLatin1String("link") && lost > 0) {
         said.message =
-            lost == 1 && told == 1
-                ? QStringLiteral("Tessik did not carry out the link")
+            told == 1 ? QStringLiteral("Tessik did not carry out the link")
+            : lost == told
+                ? QStringLiteral("Tessik did not carry out the %1 links").arg(told)
                 : QStringLiteral("Tessik did not carry out %1 of the %2 links").arg(lost).arg(told);
         said.informativeText =
             told == 1 ? QStringLiteral("Tessik ended before it answered again, or refused the link. Open the "

@@ -223,6 +223,19 @@ void WrappedLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     update();
 }
 
+bool WrappedLabel::event(QEvent* event) {
+    // Copy and Select All are the text's while it has the keyboard, not the
+    // window's menu shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void WrappedLabel::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Copy) {
         copy();

@@ -6,8 +6,11 @@
 # cancels; typed text and Ctrl+Return save) each keep the bridge answering
 # /ping. An idle machine answers within a second throughout; the worst
 # figure of each place is printed, and only a stall of more than 5 s fails,
-# which leaves room for a machine busy with other tests. Screenshots of the
-# inspector, the sheet and the prompt go to the artifact folder.
+# which leaves room for a machine busy with other tests. The swatch's note
+# in the inspector is selected by a drag and copied with Ctrl+C, then
+# selected whole and copied through its context menu, pictures included.
+# Screenshots of the inspector, the note's menu and selection, the sheet and
+# the prompt go to the artifact folder.
 # Usage: huge_notes.sh <tessik> <artifact folder>
 # Exit code 77 means skipped (no display, window manager or tool).
 set -uo pipefail
@@ -70,6 +73,77 @@ read -r x y w h <<<"$(geometry "$window")"
 palette_before="$(note_of palette)"
 swatch_start="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["swatches"][0]["note"][:300])' "$file")"
 
+# The note in the inspector is text to select and copy, its pictures as
+# they are: a drag from the first flag to the line's start and Ctrl+C copy
+# the line's start; the context menu's Select All, then its Copy, copy all
+# the card shows (the note's start and an ellipsis).
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+clipboard_starts() { # clipboard_starts LENGTH: the clipboard holds the note's first LENGTH characters, or more of it
+  "$py" - "$(clipboard)" "$swatch_start" "$1" <<'PY'
+import sys
+copied, start, length = sys.argv[1], sys.argv[2], int(sys.argv[3])
+sys.exit(0 if "\ufffc" not in copied and len(copied) >= length and copied[:length] == start[:length] else 1)
+PY
+}
+# The French flag's blue (shaded, so no one colour), in the note alone: the
+# topmost is on its first line. Sets fx fy.
+first_flag() {
+  import -window root "$root/screen.png" 2>/dev/null || return 1
+  local at
+  at="$("$py" - "$root/screen.png" <<'PY'
+import subprocess, sys
+import numpy
+size = subprocess.run(["identify", "-format", "%w %h", sys.argv[1]], capture_output=True, text=True, check=True)
+width, height = map(int, size.stdout.split())
+raw = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+rgb = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
+blue = (rgb[:, :, 0] < 30) & (rgb[:, :, 1] < 70) & (rgb[:, :, 2] > 130)
+red = (rgb[:, :, 0] > 200) & (rgb[:, :, 1] < 80) & (rgb[:, :, 2] < 90)
+# Blue with the flag's red a stripe further right (the hue slider has no red there).
+flag = numpy.zeros_like(blue)
+for shift in (6, 7, 8, 9):
+    flag[:, :-shift] |= blue[:, :-shift] & red[:, shift:]
+ys, xs = numpy.nonzero(flag)
+if len(ys) == 0:
+    sys.exit(1)
+top = ys.min()
+print(int(xs[ys <= top + 3].min()) + 2, int(top) + 4)
+PY
+)" || return 1
+  read -r fx fy <<<"$at"
+}
+copied_note() {
+  if ! wait_for 10 first_flag; then
+    fail "no flag of the note on screen"
+    return
+  fi
+  set_clipboard "nothing yet"
+  xdotool mousemove "$fx" "$fy" mousedown 1 mousemove $((fx - 5)) "$fy" mousemove $((fx - 200)) "$fy" mouseup 1
+  xdotool key --clearmodifiers ctrl+c
+  wait_for 5 clipboard_starts 8 || fail "Ctrl+C after a drag in the note copied '$(clipboard | head -c 80)'"
+  [[ "$(clipboard)" == Brand* ]] || fail "the drag to the line's start copied '$(clipboard | head -c 80)'"
+  local menu=""
+  find_menu() { menu="$(new_window)"; }
+  note_shown
+  xdotool mousemove "$fx" "$fy" click 3
+  if wait_for 10 find_menu; then
+    settled_shot root "$artifacts/huge-notes-note-menu.png"
+    xdotool key Down Down Return # Copy, Select All
+  else
+    fail "a right click on the note opened no menu"
+  fi
+  note_shown
+  xdotool mousemove "$fx" "$fy" click 3
+  if wait_for 10 find_menu; then
+    xdotool key Down Return # Copy
+  else
+    fail "a second right click on the note opened no menu"
+  fi
+  whole_copied() { clipboard_starts 300 && [[ "$(clipboard)" == *… ]]; }
+  wait_for 5 whole_copied || fail "Select All and Copy copied '$(clipboard | head -c 80)…$(clipboard | tail -c 20)'"
+  settled_shot root "$artifacts/huge-notes-note-selected.png"
+}
+
 # A click on the swatch shows its note in the inspector; another swatch and
 # back lays it out again.
 if wait_for 20 find_colour E63946; then
@@ -89,6 +163,7 @@ if wait_for 20 find_colour E63946; then
     fail "no second swatch on screen"
   fi
   kept_answering "clicks on another swatch and back"
+  copied_note
 else
   fail "no swatch with the long note on screen"
 fi

@@ -73,6 +73,8 @@ TEST(LaunchProblem, ANoticeForSeveralLaunchesSaysHowMany) {
          "Open the link again", true},
         {"two of five lost", handedOver.noticeFor(5, 2), "Tessik did not carry out 2 of the 5 links",
          "Open them again", true},
+        {"all five lost", handedOver.noticeFor(5, 5), "Tessik did not carry out the 5 links",
+         "Open them again", true},
         {"reopens", reopen.noticeFor(3, 0), "Tessik is not answering", "asked to show itself", false},
         {"a reopen lost", reopen.noticeFor(1, 1), "Tessik did not show itself", "ended", true},
         {"three refused", refused.noticeFor(3, 0), "3 links could not be handed over to Tessik",
