@@ -5,22 +5,9 @@
 
 namespace tessik::JSONKeyOrder {
 
-namespace {
-
-// A key as one level of a JSON Pointer writes it: "~" as "~0", "/" as "~1".
-QString segment(const QString& key) {
-    if (!key.contains(u'~') && !key.contains(u'/')) return key;
-    QString escaped = key;
-    escaped.replace(u'~', QLatin1String("~0"));
-    escaped.replace(u'/', QLatin1String("~1"));
-    return escaped;
-}
-
-} // namespace
-
 qsizetype Found::member(qsizetype place, const QString& key) const {
     if (place == nowhere) return nowhere;
-    return m_places.value({place, segment(key)}, nowhere);
+    return m_places.value({place, key}, nowhere);
 }
 
 qsizetype Found::element(qsizetype place, qsizetype index) const {
@@ -34,11 +21,11 @@ const QStringList* Found::keys(qsizetype place) const {
     return found == m_keys.constEnd() ? nullptr : &*found;
 }
 
-qsizetype Found::made(qsizetype place, const QString& segment) {
-    const auto found = m_places.constFind({place, segment});
+qsizetype Found::made(qsizetype place, const QString& level) {
+    const auto found = m_places.constFind({place, level});
     if (found != m_places.constEnd()) return *found;
     const qsizetype made = m_places.size() + 1;
-    m_places.insert({place, segment}, made);
+    m_places.insert({place, level}, made);
     return made;
 }
 
@@ -94,7 +81,7 @@ private:
         for (; made < m_levels.size(); ++made) {
             Level& level = m_levels[made];
             place = level.place =
-                m_found.made(place, level.index < 0 ? segment(level.key) : QString::number(level.index));
+                m_found.made(place, level.index < 0 ? level.key : QString::number(level.index));
         }
         return place;
     }

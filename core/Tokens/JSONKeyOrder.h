@@ -14,12 +14,12 @@ namespace tessik::JSONKeyOrder {
 
 // The keys found, by the place of their object in the document. A place is
 // a number: the document itself is `root`, and a member's or element's place
-// is found from the place of what holds it and its key or index, as a JSON
-// Pointer is ("/key" or "/index" per level, so a key "0" and the element 0
-// are one place, as they are one pointer). Only places on the way to an
-// object whose keys were found are known; any other is `nowhere`, and so is
-// every place below it. Numbers, not pointers, so that a long key above many
-// such objects is not written out again for each of them.
+// is found from the place of what holds it and its key or index, level by
+// level as a JSON Pointer goes (so a key "0" and the element 0 are one
+// place, as they are one pointer). Only places on the way to an object whose
+// keys were found are known; any other is `nowhere`, and so is every place
+// below it. Numbers, not pointers, so that a long key above many such
+// objects is not written out again for each of them.
 class Found {
 public:
     static constexpr qsizetype root = 0;
@@ -32,9 +32,9 @@ public:
     const QStringList* keys(qsizetype place) const;
     bool isEmpty() const { return m_keys.isEmpty(); }
 
-    // For the reader of the text: the place below `place` by that segment
-    // (a key as a pointer writes it, or an index), made when new.
-    qsizetype made(qsizetype place, const QString& segment);
+    // For the reader of the text: the place below `place` by that level (a
+    // key, or an index as its digits), made when new.
+    qsizetype made(qsizetype place, const QString& level);
     void setKeys(qsizetype place, QStringList keys) { m_keys.insert(place, std::move(keys)); }
 
 private:
