@@ -199,7 +199,8 @@ QWidget* MenuBarView::makeCurrentRow() {
     m_token = new QPushButton(row);
     m_token->setFlat(true);
     m_token->setFont(sized(font(), 11));
-    m_token->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    // Room either side for the focus ring, which would otherwise cross the text.
+    m_token->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 3px; text-align: left; }"));
     setTextColor(m_token, secondaryColor(this));
     m_token->setCursor(Qt::PointingHandCursor);
     connect(m_token, &QPushButton::clicked, this, [this] {

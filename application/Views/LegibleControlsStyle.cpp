@@ -175,6 +175,9 @@ void drawFocusFrame(const QStyleOption* option, QPainter* painter, const QWidget
     if (!(option->state & QStyle::State_KeyboardFocusChange)) return;
     if (const auto* button = qobject_cast<const QPushButton*>(widget); button && !button->isFlat())
         return drawFocusRing(*painter, option->palette, button->rect(), 3, 2);
+    // A flat button is text alone: ringed whole, round its padding, not across its caption.
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        return drawFocusRing(*painter, option->palette, button->rect());
     drawFocusRing(*painter, option->palette, option->rect);
 }
 

@@ -67,12 +67,15 @@ protected:
     }
 };
 
-// Every control, the update row and the history's chips included, once a
-// stop with its mark, in reading order.
+// Every control, the design token's copy button, the update row and the
+// history's chips included, once a stop with its mark, in reading order.
 TEST_F(PopoverKeyboardTest, EveryControlIsATabStopWithItsFocusMark) {
     library->recordPick(srgb8(10, 20, 30));
     library->recordPick(srgb8(200, 20, 30));
     state->setAvailableUpdate(QStringLiteral("2.1"));
+    addPalette(QStringLiteral("Brand"), QStringLiteral("blue-500"), srgb8(0, 0, 200));
+    settings.setMatchTokens(true);
+    state->setCurrentColor(srgb8(0, 0, 200));
     ASSERT_TRUE(open());
     const QList<testing::TabStop> stops = testing::walkTabStops(panel.get(), QStringLiteral("popover-focus"));
     QStringList names;
