@@ -18,8 +18,10 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tessik {
 namespace {
@@ -62,11 +64,11 @@ public:
 
 private:
     const Picture& picture(const QString& cluster, const QFont& font) {
-        const std::pair<QString, QString> key(font.key(), cluster);
-        if (const auto found = m_kept.constFind(key); found != m_kept.cend()) return *found;
-        // Enough for every picture there is in a few fonts; past that the
-        // pictures of texts shown now are laid out again.
-        if (m_kept.size() >= 16384) m_kept.clear();
+        QHash<QString, Picture>& kept = inFont(font);
+        if (const auto found = kept.constFind(cluster); found != kept.cend()) return *found;
+        // Enough for every picture there is; past that the pictures of
+        // texts shown now are laid out again.
+        if (kept.size() >= 8192) kept.clear();
         Picture laid;
         laid.line = std::make_shared<QTextLayout>(cluster, font);
         laid.line->setCacheEnabled(true);
@@ -78,10 +80,26 @@ private:
             laid.ascent = line.ascent();
         }
         laid.line->endLayout();
-        return *m_kept.insert(key, laid);
+        return *kept.insert(cluster, laid);
     }
 
-    QHash<std::pair<QString, QString>, Picture> m_kept;
+    // The pictures of one font, found by comparing fonts (cheaper than
+    // their keys), the one asked for last first.
+    QHash<QString, Picture>& inFont(const QFont& font) {
+        if (!m_fonts.empty() && m_fonts.front().first == font) return m_fonts.front().second;
+        const auto found = std::find_if(m_fonts.begin(), m_fonts.end(),
+                                        [&](const auto& kept) { return kept.first == font; });
+        if (found != m_fonts.end()) {
+            std::iter_swap(m_fonts.begin(), found);
+        } else {
+            if (m_fonts.size() >= 16) m_fonts.clear();
+            m_fonts.emplace_back(font, QHash<QString, Picture>());
+            std::iter_swap(m_fonts.begin(), m_fonts.end() - 1);
+        }
+        return m_fonts.front().second;
+    }
+
+    std::vector<std::pair<QFont, QHash<QString, Picture>>> m_fonts;
 };
 
 } // namespace
