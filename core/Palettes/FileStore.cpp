@@ -36,14 +36,19 @@ QByteArray fileStore::linkText(const QString& path) {
     return n > 0 && n < text.size() ? text.left(n) : QByteArray();
 }
 
-FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
+FileStore::FileStore(QString baseURL, Diagnostics diagnostics, std::optional<QUuid> library)
     : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)),
       m_maximumFileSize(DataFile::maximumSize) {
+    const auto held = LibraryIdentity::read(m_baseURL);
+    // A folder that is not the library asked for is not ours to set up.
+    const bool isTheLibrary = !library || held == library;
     // Each folder is attempted even when an earlier one failed; saves into a
     // missing folder fail later and say so.
-    for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
-        if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
-    rememberFolders();
+    if (isTheLibrary)
+        for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
+            if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
+    m_library.id = library ? library : held;
+    if (isTheLibrary) m_library.folder = LibraryIdentity::folderAt(m_baseURL);
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {

@@ -16,6 +16,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/History.h"
 #include "Palettes/KeptCopy.h"
+#include "Palettes/LibraryIdentity.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/Palette.h"
 #include "Tokens/DesignTokens.h"
@@ -87,7 +88,11 @@ public:
 
     // Creates the directory and its "palettes" and "tokens" folders; a
     // failure is reported and ignored (later saves into them fail).
-    explicit FileStore(QString baseURL, Diagnostics diagnostics = {});
+    // `library`, when given, is the library the store is for (LibraryIdentity):
+    // a folder at the path that does not hold it gets nothing made in it and
+    // counts as replaced (folderReplaced()) until that library is there.
+    explicit FileStore(QString baseURL, Diagnostics diagnostics = {},
+                       std::optional<QUuid> library = std::nullopt);
     FileStore(const FileStore&) = delete;
     FileStore& operator=(const FileStore&) = delete;
 
@@ -338,12 +343,27 @@ public:
     // (Contents::keptCopies).
     QList<KeptCopy> takeInLeftoversOfStoppedSaves() const;
 
-    // Why the data folder is no longer the folder the store opened (moved
-    // away, or moved away and another made at its path, by a sync client
-    // say); nothing while it is. Every write and delete of the store in it
-    // refuses then (WriteError with this reason): the program writes only
-    // into the folder it opened, so that folder gets every edit once it is
-    // back, and one put in its place gets none.
+    // The id of the library the store is for (LibraryIdentity): the one
+    // its folder held when the store opened it, the one asked for, or the
+    // one claimLibrary() gave it; nothing for a folder without one.
+    std::optional<QUuid> libraryID() const;
+    // Makes the data folder the library of this run: gives it an id when it
+    // has none yet (a new library, or one from before ids). Only the one
+    // instance that holds the folder calls it. Nothing when the folder
+    // could not take one (reported); it is then known by its place alone.
+    std::optional<QUuid> claimLibrary();
+
+    // Why the data folder at the path is not the library the store is for
+    // (its folder moved away, and perhaps another made at its path by a
+    // sync client); nothing while it is. The library is known by its id,
+    // not by its folder: another folder holding the same id (a copy put
+    // back, a backup restored, a mount) is the library, and from then on
+    // each save compares what it finds there as with any change on disk.
+    // Every write and delete of the store in a folder that is not the
+    // library refuses (WriteError with this reason), and nothing is read
+    // from it (loadContents, loadTokenSets and the start-up sweep give
+    // nothing): the library gets every edit once it is back, and a folder
+    // put in its place gets none.
     std::optional<QString> folderReplaced() const;
 
     // Sends a message to the diagnostics callback, when there is one.
@@ -441,20 +461,13 @@ private:
                      const OtherVersion& asThisRecord, const std::function<QByteArray()>& bytes,
                      const std::function<bool(const QJsonValue&)>& keepsReadable) const;
 
-    // What the data folder was when the store opened it (FileStoreFolder.cpp);
-    // none when it was not there.
-    struct FolderIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool operator==(const FolderIdentity&) const = default;
-    };
-    static std::optional<FolderIdentity> identityOf(const QString& folder);
-    void rememberFolders();
-    // Raises WriteError when folderReplaced() says why.
+    // Raises WriteError when folderReplaced() says why (FileStoreFolder.cpp).
     void refuseIfFolderReplaced(const QString& path) const;
 
     QString m_baseURL;
-    std::optional<FolderIdentity> m_baseIdentity;
+    // The library's id and the folder last found to hold it.
+    mutable std::mutex m_libraryMutex;
+    mutable LibraryIdentity::Known m_library;
     Diagnostics m_diagnostics;
     PlacingSeams m_seams;
     qint64 m_maximumFileSize;

@@ -25,13 +25,15 @@ QList<KeptCopy> FileStore::takeInLeftoversOfStoppedSaves() const {
     // its matcher at every launch for a folder that is nearly always clean.
     const auto isDataFile = [](QStringView name) {
         return name == QLatin1String("history.json") || name == QLatin1String("formats.json") ||
-               name == QLatin1String("recovery.json");
+               name == QLatin1String("recovery.json") || name == LibraryIdentity::fileName;
     };
     const auto isIDFile = [](QStringView name) {
         return name.endsWith(jsonSuffix) &&
                JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
     Sweep sweep;
+    // A folder that is not the library holds nothing of its saves.
+    if (folderReplaced()) return sweep.kept;
     // A leftover without a save's mark may be the version another computer
     // wrote, swapped out by a save's exchange when a kill came: what it
     // holds decides whether it goes.
