@@ -18,7 +18,6 @@ tessik="${1:?usage: app_recovery_kill.sh <path of tessik>}"
 begin_synced_folder_check
 
 launch() { "$tessik" >>"$root/app.log" 2>&1 & app_pid=$!; wait_for 20 bridge_up || { fail "the bridge did not answer"; cat "$root/app.log"; exit 1; }; }
-kill_app() { kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""; }
 notices_shown() { notices | wc -l; }
 
 launch
