@@ -119,6 +119,34 @@ QJsonObject seenJSON(const FileStore::Seen& seen) {
     return object;
 }
 
+// seenJSON read back; nothing when any part does not read.
+std::optional<FileStore::Seen> seenFrom(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    bool ok = value.isObject();
+    const auto text = [&](const char* key) { return object.value(QLatin1String(key)).toString(); };
+    const auto whole = [&](const char* key) {
+        bool read = false;
+        const quint64 n = text(key).toULongLong(&read);
+        ok = ok && read;
+        return n;
+    };
+    const auto signedWhole = [&](const char* key) {
+        bool read = false;
+        const qint64 n = text(key).toLongLong(&read);
+        ok = ok && read;
+        return n;
+    };
+    FileStore::Seen seen;
+    seen.stamp.device = whole("device");
+    seen.stamp.inode = whole("inode");
+    seen.stamp.size = signedWhole("size");
+    seen.stamp.modifiedNs = signedWhole("modifiedNs");
+    seen.stamp.changedNs = signedWhole("changedNs");
+    seen.hash = size_t(whole("hash"));
+    if (!ok) return std::nullopt;
+    return seen;
+}
+
 // What a recovery file says its records were made on, by file name within
 // the data folder. A name without a version (null): the file did not exist
 // or had not been read.
@@ -532,6 +560,15 @@ std::optional<QString> LibraryRecovery::restore() {
         for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
             if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
         const QDir base(store.baseURL());
+        // A file this run has not read (the library's folder or a link's
+        // target away at launch) is compared, once it is there, with the
+        // version the edits were made on: that version the edits replace,
+        // any other is kept beside them.
+        FileStore::SeenFiles unread;
+        for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
+            if (const QString file = base.filePath(it.key()); !store.seenAt(file))
+                if (const auto seen = seenFrom(it.value())) unread.insert(file, *seen);
+        store.rememberSeen(unread);
         FileStore::Backup merged = *unsaved;
         merged.palettes.clear();
         for (const Palette& palette : unsaved->palettes) {

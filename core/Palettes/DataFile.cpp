@@ -8,10 +8,12 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,8 +28,38 @@ QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool lstatPath(const QString& path, struct stat& info) {
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+// The handle for an *at call; -1 with errno set to why the folder is not
+// open, so the call fails with that reason.
+int handleOf(const Folder& folder) {
+    const int fd = folder.fd();
+    if (fd == -1) errno = folder.openError();
+    return fd;
+}
+
+bool lstatAt(const Folder& folder, const QString& name, struct stat& info) {
+    const int fd = handleOf(folder);
+    return fd != -1 && ::fstatat(fd, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool statAt(const Folder& folder, const QString& name, struct stat& info) {
+    const int fd = handleOf(folder);
+    return fd != -1 && ::fstatat(fd, native(name).constData(), &info, 0) == 0;
+}
+
+int openAt(const Folder& folder, const QString& name, int flags, mode_t mode = 0) {
+    const int fd = handleOf(folder);
+    return fd == -1 ? -1 : ::openat(fd, native(name).constData(), flags, mode);
+}
+
+bool renameAt(const Folder& folder, const QString& from, const QString& to, unsigned flags = 0) {
+    const int fd = handleOf(folder);
+    if (fd == -1) return false;
+    if (flags == 0) return ::renameat(fd, native(from).constData(), fd, native(to).constData()) == 0;
+    return ::renameat2(fd, native(from).constData(), fd, native(to).constData(), flags) == 0;
 }
 
 // The value of temporaryMark on the file `info` describes.
@@ -37,24 +69,15 @@ QByteArray markNaming(const struct stat& info) {
 
 const QByteArray replacesWord(" replaces ");
 
-// Locks the new temporary file `fd` and marks it as a save of ours (see
-// temporaryMark), with the hash of the version it is to replace when the
-// save knows it. The lock lives as long as the descriptor returned, a
-// second one on the same open file, which the caller closes after the
-// rename: closing `fd` itself must not free the file for a sweep before it
-// has its name. -1 when the file could not be locked and so is not marked
-// (a file system without locks or attributes): the sweep then leaves it.
-int markAsSaveUnderWay(int fd, std::optional<quint64> replacing) {
+// Locks the new temporary file `fd` (see temporaryMark): a save under way
+// holds it from the sweep. The lock lives as long as the descriptor
+// returned, a second one on the same open file, which the caller closes
+// after the rename: closing `fd` itself must not free the file for a sweep
+// before it has its name. -1 when the file could not be locked (a file
+// system without locks).
+int lockAsSaveUnderWay(int fd) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
-    const int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (holder < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-        QByteArray mark = markNaming(info);
-        if (replacing) mark += replacesWord + QByteArray::number(*replacing);
-        ::fsetxattr(fd, temporaryMark, mark.constData(), size_t(mark.size()), 0);
-    }
-    return holder;
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 // The file a mark names: its text up to what it says it replaces.
@@ -63,19 +86,19 @@ QByteArray namedBy(const QByteArray& mark) {
     return at < 0 ? mark : mark.left(at);
 }
 
-// Who a temporary file's mark says made it. `own`: a save of ours that died
-// before its version went in (marked as itself, or by an earlier version
-// with "1" where the folder is ours, and locked by nobody). `none`: no mark
-// and no lock, so no save of ours under way made it: another version a
-// rename swapped out at a kill, a save on a file system without attributes,
-// or a file of the user's; what it holds decides. `foreign`: a save under
-// way holds it, it is a copy carrying another file's mark, or it is no
-// regular file. Opened without following a link and without blocking.
+// Who a temporary file's attribute mark says made it. `own`: a save of an
+// earlier version that died before its version went in (marked as itself,
+// or by an older one with "1" where the folder is ours, and locked by
+// nobody). `none`: no attribute mark and no lock, so no save under way
+// holds it: a save's own version or what an exchange swapped out (its
+// name's mark tells), another version a rename swapped out at a kill, or a
+// file of the user's; what it holds decides. `foreign`: a save under way
+// holds it, it is a copy carrying another file's mark, or it is no regular
+// file. Opened without following a link and without blocking.
 enum class SaveMark { own, none, foreign };
 
-SaveMark markOf(const QString& path, bool ourFolder) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+SaveMark markOf(const Folder& folder, const QString& name, bool ourFolder) {
+    const int fd = openAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return SaveMark::foreign;
     struct stat info {};
     char value[64] = {};
@@ -98,10 +121,11 @@ SaveMark markOf(const QString& path, bool ourFolder) {
 }
 
 // `otherName` hears every other name of the folder, in the same look.
-// `mayRemove` hears each temporary file with the saved name it belongs to.
-QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&, const QString&)>& mayRemove,
-                                 const std::function<void(const QString&)>& otherName = {});
+// `mayRemove` hears each temporary file with its parts.
+QStringList removeTemporaryFiles(
+    const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+    const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
+    const std::function<void(const QString&)>& otherName = {});
 
 // The saved name of a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX"),
 // if `name` is one of a name `isSavedName` accepts.
@@ -120,38 +144,149 @@ std::optional<QString> interruptedDeleteOf(const QString& name,
 
 } // namespace
 
+// MARK: Folders
+
+Folder Folder::open(const QString& path) {
+    Folder folder;
+    folder.m_path = path;
+    const int fd = ::open(native(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        folder.m_error = errno;
+        return folder;
+    }
+    folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+    folder.m_error = 0;
+    return folder;
+}
+
+Folder Folder::byPath() {
+    Folder folder;
+    folder.m_byPath = true;
+    folder.m_error = 0;
+    return folder;
+}
+
+Folder Folder::child(const QString& name) const {
+    if (m_byPath) return open(name);
+    Folder folder;
+    folder.m_path = pathOf(name);
+    const int parent = handleOf(*this);
+    const int fd =
+        parent == -1 ? -1 : ::openat(parent, native(name).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        folder.m_error = errno;
+        return folder;
+    }
+    folder.m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+    folder.m_error = 0;
+    return folder;
+}
+
+int Folder::fd() const {
+    if (m_byPath) return AT_FDCWD;
+    return m_fd ? *m_fd : -1;
+}
+
+QString Folder::pathOf(const QString& name) const {
+    if (m_byPath) return name;
+    return m_path + QLatin1Char('/') + name;
+}
+
+std::optional<std::pair<quint64, quint64>> Folder::identity() const {
+    struct stat info {};
+    if (m_byPath || !m_fd || ::fstat(*m_fd, &info) != 0) return std::nullopt;
+    return std::pair{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 Stamp Stamp::of(const struct stat& info) {
     return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
                  qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec),
                  qint64(info.st_ctim.tv_sec) * 1'000'000'000 + qint64(info.st_ctim.tv_nsec)};
 }
 
-std::optional<Stamp> stampOf(const QString& path) {
+std::optional<Stamp> stampOf(const Folder& folder, const QString& name) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
+    if (!statAt(folder, name, info) || !S_ISREG(info.st_mode)) return std::nullopt;
     return Stamp::of(info);
 }
 
-bool occupied(const QString& path) {
+std::optional<Stamp> stampOf(const QString& path) {
+    return stampOf(Folder::byPath(), path);
+}
+
+bool occupied(const Folder& folder, const QString& name) {
     struct stat info {};
-    return lstatPath(path, info);
+    return lstatAt(folder, name, info);
+}
+
+bool occupied(const QString& path) {
+    return occupied(Folder::byPath(), path);
+}
+
+bool isDanglingLink(const Folder& folder, const QString& name) {
+    struct stat info {};
+    if (!lstatAt(folder, name, info) || !S_ISLNK(info.st_mode)) return false;
+    return !statAt(folder, name, info) && errno == ENOENT;
 }
 
 bool isDanglingLink(const QString& path) {
-    struct stat info {};
-    if (!lstatPath(path, info) || !S_ISLNK(info.st_mode)) return false;
-    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+    return isDanglingLink(Folder::byPath(), path);
 }
 
-ReadResult read(const QString& path, qint64 limit) {
+QByteArray linkText(const Folder& folder, const QString& name) {
+    const int fd = handleOf(folder);
+    if (fd == -1) return {};
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, native(name).constData(), text.data(), size_t(text.size()));
+    return n > 0 && n < text.size() ? text.left(n) : QByteArray();
+}
+
+bool remove(const Folder& folder, const QString& name) {
+    const int fd = handleOf(folder);
+    return fd != -1 && ::unlinkat(fd, native(name).constData(), 0) == 0;
+}
+
+QStringList entries(const Folder& folder) {
+    QStringList names;
+    const int fd = openAt(folder, QStringLiteral("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        // Folders are left out, and so are links to folders.
+        unsigned char type = entry->d_type;
+        struct stat info {};
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        }
+        if (type == DT_LNK && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        if (type != DT_DIR) names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ReadResult read(const Folder& folder, const QString& name, qint64 limit) {
     ReadResult result;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openAt(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         // A dangling link is something at the path, not nothing.
-        result.missing = error == ENOENT && !occupied(path);
+        result.missing = error == ENOENT && !occupied(folder, name);
         result.problem = errorText(error);
         return result;
     }
@@ -197,8 +332,75 @@ ReadResult read(const QString& path, qint64 limit) {
     return result;
 }
 
-QByteArray temporaryStem(const QByteArray& fileName) {
-    const qsizetype room = nameMostBytes - qsizetype(sizeof temporaryInfix - 1) - 6;
+ReadResult read(const QString& path, qint64 limit) {
+    return read(Folder::byPath(), path, limit);
+}
+
+// MARK: Temporary names
+
+namespace {
+
+constexpr qsizetype randomLength = 6;
+constexpr qsizetype hashDigits = 16;
+// "-<16 digits>" once or twice.
+constexpr qsizetype markMostLength = 2 * (1 + hashDigits);
+
+QString hashText(quint64 hash) {
+    return QStringLiteral("%1").arg(hash, int(hashDigits), 16, QLatin1Char('0'));
+}
+
+bool isRandomPart(QStringView part) {
+    if (part.size() != randomLength) return false;
+    return std::all_of(part.begin(), part.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+std::optional<quint64> hashFrom(QStringView text) {
+    if (text.size() != hashDigits) return std::nullopt;
+    bool ok = false;
+    const quint64 hash = text.toULongLong(&ok, 16);
+    return ok ? std::optional<quint64>(hash) : std::nullopt;
+}
+
+// A random part for a name: letters and digits.
+QString randomPart() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < randomLength; ++i)
+        part += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return part;
+}
+
+} // namespace
+
+std::optional<TemporaryName> parseTemporaryName(QStringView name) {
+    const QLatin1String infix(temporaryInfix);
+    const qsizetype at = name.lastIndexOf(infix);
+    if (at <= 0) return std::nullopt;
+    const QStringView tail = name.sliced(at + infix.size());
+    if (tail.size() < randomLength || !isRandomPart(tail.first(randomLength))) return std::nullopt;
+    TemporaryName parts{name.first(at).toString(), std::nullopt};
+    const QStringView mark = tail.sliced(randomLength);
+    if (mark.isEmpty()) return parts;
+    // "-<written>" or "-<written>-<replaced>"
+    if (mark.size() != 1 + hashDigits && mark.size() != markMostLength) return std::nullopt;
+    if (mark[0] != u'-') return std::nullopt;
+    const auto written = hashFrom(mark.sliced(1, hashDigits));
+    if (!written) return std::nullopt;
+    NameMark parsed{*written, std::nullopt};
+    if (mark.size() == markMostLength) {
+        if (mark[1 + hashDigits] != u'-') return std::nullopt;
+        parsed.replaces = hashFrom(mark.sliced(2 + hashDigits));
+        if (!parsed.replaces) return std::nullopt;
+    }
+    parts.mark = parsed;
+    return parts;
+}
+
+QByteArray temporaryStem(const QByteArray& fileName, bool marked) {
+    const qsizetype room =
+        nameMostBytes - qsizetype(sizeof temporaryInfix - 1) - randomLength - (marked ? markMostLength : 0);
     if (fileName.size() <= room) return fileName;
     // Never inside a character: a continuation byte (10xxxxxx) starts none.
     qsizetype end = room;
@@ -209,23 +411,37 @@ QByteArray temporaryStem(const QByteArray& fileName) {
 
 QByteArray temporaryTemplate(const QByteArray& target) {
     const qsizetype folderEnd = target.lastIndexOf('/') + 1;
-    return target.first(folderEnd) + temporaryStem(target.sliced(folderEnd)) + temporaryInfix + "XXXXXX";
+    return target.first(folderEnd) + temporaryStem(target.sliced(folderEnd), false) + temporaryInfix +
+           "XXXXXX";
 }
 
-QString asidePath(const QString& path) {
+// MARK: Aside
+
+namespace {
+
+QString asideName(const Folder& folder, const QString& name) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; occupied(aside); ++n)
-        aside = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    QString aside = name + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; occupied(folder, aside); ++n)
+        aside = name + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
     return aside;
+}
+
+} // namespace
+
+QString asidePath(const QString& path) {
+    return asideName(Folder::byPath(), path);
+}
+
+std::optional<QString> moveAside(const Folder& folder, const QString& name) {
+    const QString aside = asideName(folder, name);
+    // rename(2) moves a link itself, never what it points to.
+    if (!renameAt(folder, name, aside)) return std::nullopt;
+    return folder.pathOf(aside);
 }
 
 std::optional<QString> moveAside(const QString& path) {
-    const QString aside = asidePath(path);
-    // rename(2) moves a link itself, never what it points to.
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-        return std::nullopt;
-    return aside;
+    return moveAside(Folder::byPath(), path);
 }
 
 namespace {
@@ -255,16 +471,11 @@ bool noSuchRename(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-} // namespace
-
-namespace {
-
-// Copies the "user." attributes of the file at `from` to `fd`, our mark
-// aside. What cannot be copied (a file system without attributes, a value
-// too large) is left out: the save itself matters more.
-void copyUserAttributes(const QString& from, int fd) {
-    const int source =
-        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Copies the "user." attributes of the file `from` to `fd`, an earlier
+// save's mark aside. What cannot be copied (a file system without
+// attributes, a value too large) is left out: the save itself matters more.
+void copyUserAttributes(const Folder& folder, const QString& from, int fd) {
+    const int source = openAt(folder, from, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (source < 0) return;
     QByteArray names(4096, '\0');
     ssize_t length = ::flistxattr(source, names.data(), size_t(names.size()));
@@ -290,82 +501,114 @@ void copyUserAttributes(const QString& from, int fd) {
     ::close(source);
 }
 
+// Where a save through the link `name` in `folder` writes: the folder of the
+// file the link names (resolved through the handle, so a relative link is
+// read in the folder held) and that file's name. Nothing, with why in
+// `problem`, when the link leads nowhere a save may go.
+std::optional<std::pair<Folder, QString>> linkTarget(const Folder& folder, const QString& name,
+                                                     QString& problem) {
+    const QString shown = folder.pathOf(name);
+    const QString through =
+        folder.fd() == AT_FDCWD ? name : QStringLiteral("/proc/self/fd/%1/").arg(folder.fd()) + name;
+    const QString resolved = QFileInfo(through).canonicalFilePath();
+    if (resolved.isEmpty()) {
+        // The target is gone (a synced folder not there yet, a removed
+        // file) or cannot be reached. Saving over the link itself would put
+        // a plain file in its place, and the two copies would never meet
+        // again: the save fails instead and the link stays.
+        struct stat info {};
+        const int error = statAt(folder, name, info) ? ENOENT : errno;
+        problem = shown + QStringLiteral(" links to ") + QFile::decodeName(linkText(folder, name)) +
+                  QStringLiteral(", which ") +
+                  (error == ENOENT ? QStringLiteral("is missing")
+                                   : QStringLiteral("cannot be reached (") + errorText(error) + u')');
+        return std::nullopt;
+    }
+    // Renaming over anything but a regular file would replace it: a device
+    // node (run as root, a system device), a FIFO, a socket.
+    struct stat info {};
+    if (::stat(native(resolved).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            problem = errorText(EISDIR);
+            return std::nullopt;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            problem =
+                shown + QStringLiteral(" links to ") + resolved + QStringLiteral(", which is not a regular file");
+            return std::nullopt;
+        }
+    }
+    const QFileInfo target(resolved);
+    Folder held = Folder::open(target.path());
+    if (!held.isOpen()) {
+        problem = errorText(held.openError());
+        return std::nullopt;
+    }
+    return std::pair{held, target.fileName()};
+}
+
 } // namespace
 
-std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteArray& bytes, QString& problem,
-                                              std::optional<quint64> replacing) {
+// MARK: A new version
+
+std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString& name, const QByteArray& bytes,
+                                              QString& problem, std::optional<quint64> replacing,
+                                              std::optional<quint64> written) {
     // The file a link names is the one replaced, as an editor would; the link stays.
-    QString target = path;
+    Folder folder = given;
+    QString targetName = name;
     struct stat linkInfo {};
-    if (lstatPath(path, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
-        const QString resolved = QFileInfo(path).canonicalFilePath();
-        if (resolved.isEmpty()) {
-            // The target is gone (a synced folder not there yet, a removed
-            // file) or cannot be reached. Saving over the link itself would
-            // put a plain file in its place, and the two copies would never
-            // meet again: the save fails instead and the link stays.
-            struct stat info {};
-            const int error = ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ENOENT : errno;
-            problem = path + QStringLiteral(" links to ") + QFileInfo(path).symLinkTarget() +
-                      QStringLiteral(", which ") +
-                      (error == ENOENT ? QStringLiteral("is missing")
-                                       : QStringLiteral("cannot be reached (") + errorText(error) + u')');
-            return nullptr;
-        }
-        // Renaming over anything but a regular file would replace it: a
-        // device node (run as root, a system device), a FIFO, a socket.
-        struct stat info {};
-        if (::stat(QFile::encodeName(resolved).constData(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                problem = errorText(EISDIR);
-                return nullptr;
-            }
-            if (!S_ISREG(info.st_mode)) {
-                problem = path + QStringLiteral(" links to ") + resolved +
-                          QStringLiteral(", which is not a regular file");
-                return nullptr;
-            }
-        }
-        target = resolved;
-    }
-    QByteArray temporary = temporaryTemplate(QFile::encodeName(target));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        problem = errorText(errno);
+    if (!lstatAt(folder, name, linkInfo) && errno != ENOENT) {
+        problem = errorText(errno); // the folder itself is gone or out of reach
         return nullptr;
     }
+    if (lstatAt(folder, name, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
+        auto target = linkTarget(folder, name, problem);
+        if (!target) return nullptr;
+        folder = target->first;
+        targetName = target->second;
+    }
     std::unique_ptr<NewVersion> version(new NewVersion);
-    version->m_target = target;
-    version->m_temporary = QFile::decodeName(temporary);
+    version->m_folder = folder;
+    version->m_targetName = targetName;
+    version->m_target = folder.pathOf(targetName);
+    // The name carries the mark: what this version's bytes hash to, and what
+    // it is to replace (see NameMark).
+    const QString stem = QFile::decodeName(temporaryStem(native(targetName)));
+    QString mark = u'-' + hashText(written ? *written : quint64(hashOf(bytes)));
+    if (replacing) mark += u'-' + hashText(*replacing);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        version->m_temporaryName = stem + QLatin1String(temporaryInfix) + randomPart() + mark;
+        fd = openAt(folder, version->m_temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        problem = errorText(errno);
+        version->m_temporaryName.clear(); // nothing of ours to remove
+        return nullptr;
+    }
+    version->m_temporary = folder.pathOf(version->m_temporaryName);
     // Kept open past the rename: the lock holds the file from the sweep, and
     // the stamp of the file in place is read from it.
-    version->m_keeper = markAsSaveUnderWay(fd, replacing);
-    const bool marked = version->m_keeper >= 0;
-    if (!marked) version->m_keeper = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    version->m_keeper = lockAsSaveUnderWay(fd);
+    if (version->m_keeper < 0) version->m_keeper = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const auto fail = [&](int error) {
         problem = errorText(error);
         return nullptr; // the destructor removes the temporary file
     };
     struct stat old {};
-    const bool replaces = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = statAt(folder, targetName, old) && S_ISREG(old.st_mode);
     if (const auto error = writeAll(fd, bytes)) {
         ::close(fd);
         return fail(*error);
     }
     // A replaced file keeps its user attributes (a sync client keeps its ids
     // there) and its permissions; a new one is the user's alone.
-    if (replaces) copyUserAttributes(target, fd);
-    // The mark stays until the version is in place (settle()), so a kill
-    // before then leaves a file the sweep knows as a save of ours, and one
-    // after leaves, under the temporary name, only what the rename swapped
-    // out. A mode without the owner's write bit would leave no right to
-    // take it off then: there it goes now.
-    version->m_marked = marked;
-    if (marked && replaces && !(old.st_mode & S_IWUSR)) {
-        ::fremovexattr(fd, temporaryMark);
-        version->m_marked = false;
+    if (replaces) {
+        copyUserAttributes(folder, targetName, fd);
+        ::fchmod(fd, old.st_mode & 07777);
     }
-    if (replaces) ::fchmod(fd, old.st_mode & 07777);
     // A full disk may only show when the data reaches it.
     if (::fsync(fd) != 0) {
         const int error = errno;
@@ -377,21 +620,20 @@ std::unique_ptr<NewVersion> NewVersion::write(const QString& path, const QByteAr
 }
 
 NewVersion::~NewVersion() {
-    // What is at the temporary path now: this version when it never went in
+    // What is at the temporary name now: this version when it never went in
     // place (or was swapped back out), which goes; another version that a
     // rename swapped out and nobody took back, which is kept.
-    const QByteArray native = QFile::encodeName(m_temporary);
     struct stat here {
     }, mine{};
-    if (::lstat(native.constData(), &here) == 0) {
+    if (!m_temporaryName.isEmpty() && lstatAt(m_folder, m_temporaryName, here)) {
         // Without a descriptor (none was left to take) this version is told
-        // by where it stands: at the temporary path unless swapped out.
+        // by where it stands: at the temporary name unless swapped out.
         const bool isMine =
             m_keeper >= 0 ? ::fstat(m_keeper, &mine) == 0 && sameFile(here, mine) : !m_displacedHere;
         if (isMine)
-            ::unlink(native.constData());
+            remove(m_folder, m_temporaryName);
         else
-            ::rename(native.constData(), QFile::encodeName(asidePath(m_target)).constData());
+            renameAt(m_folder, m_temporaryName, asideName(m_folder, m_targetName));
     }
     if (m_keeper >= 0) ::close(m_keeper);
     if (m_displacedKeeper >= 0) ::close(m_displacedKeeper);
@@ -403,49 +645,39 @@ NewVersion::Placing NewVersion::failedWith(int error) {
     return Placing::failed;
 }
 
-void NewVersion::settle() {
-    if (m_marked && m_keeper >= 0) ::fremovexattr(m_keeper, temporaryMark);
-    m_marked = false;
-}
-
 NewVersion::Placing NewVersion::exchange() {
-    // What is swapped out stands under the temporary name, unmarked, until
-    // it goes back or is dropped: locked meanwhile, so that no sweep of
-    // another instance (linking the same file) takes it for a leftover.
+    // What is swapped out stands under the temporary name until it goes back
+    // or is dropped: locked meanwhile, so that no sweep of another instance
+    // (linking the same file) takes it for a leftover.
     if (m_displacedKeeper < 0)
-        m_displacedKeeper = ::open(QFile::encodeName(m_target).constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        m_displacedKeeper =
+            openAt(m_folder, m_targetName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (m_displacedKeeper >= 0) ::flock(m_displacedKeeper, LOCK_EX | LOCK_NB);
-    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
-                    QFile::encodeName(m_target).constData(), RENAME_EXCHANGE) == 0) {
+    if (renameAt(m_folder, m_temporaryName, m_targetName, RENAME_EXCHANGE)) {
         m_displacedHere = true;
         return Placing::displaced;
     }
     const int error = errno;
     // Nothing at the target any more: removed between the look and the rename.
-    if (error == ENOENT && !occupied(m_target)) return Placing::occupied;
+    if (error == ENOENT && !occupied(m_folder, m_targetName)) return Placing::occupied;
     return failedWith(error);
 }
 
 NewVersion::Placing NewVersion::placeIfAbsent() {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
-                    QFile::encodeName(m_target).constData(), RENAME_NOREPLACE) == 0)
-        return Placing::placed;
+    if (renameAt(m_folder, m_temporaryName, m_targetName, RENAME_NOREPLACE)) return Placing::placed;
     const int error = errno;
     if (error == EEXIST) return Placing::occupied;
     return failedWith(error);
 }
 
 NewVersion::Placing NewVersion::placeOver() {
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) == 0)
-        return Placing::placed;
+    if (renameAt(m_folder, m_temporaryName, m_targetName)) return Placing::placed;
     m_problem = errorText(errno);
     return Placing::failed;
 }
 
 bool NewVersion::swapBack() {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(m_temporary).constData(), AT_FDCWD,
-                    QFile::encodeName(m_target).constData(), RENAME_EXCHANGE) != 0) {
+    if (!renameAt(m_folder, m_temporaryName, m_targetName, RENAME_EXCHANGE)) {
         m_problem = errorText(errno);
         return false;
     }
@@ -456,7 +688,7 @@ bool NewVersion::swapBack() {
 }
 
 void NewVersion::dropDisplaced() {
-    if (m_displacedHere) ::unlink(QFile::encodeName(m_temporary).constData());
+    if (m_displacedHere) remove(m_folder, m_temporaryName);
     m_displacedHere = false;
 }
 
@@ -465,9 +697,8 @@ Stamp NewVersion::stamp() const {
     return m_keeper >= 0 && ::fstat(m_keeper, &info) == 0 ? Stamp::of(info) : Stamp{};
 }
 
-std::optional<quint64> takeUnsettledMark(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+std::optional<quint64> takeUnsettledMark(const Folder& folder, const QString& name) {
+    const int fd = openAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<quint64> replaced;
     struct stat info {};
@@ -490,22 +721,18 @@ std::optional<quint64> takeUnsettledMark(const QString& path) {
     return replaced;
 }
 
-std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
-    const QFileInfo info(path);
-    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(deleteInfix);
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// MARK: Deletes
+
+std::optional<QString> moveToHiddenName(const Folder& folder, const QString& name, QString& problem) {
+    const QString stem = u'.' + name + QLatin1String(deleteInfix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString aside = stem;
-        for (int i = 0; i < 6; ++i)
-            aside += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return aside;
+        const QString aside = stem + randomPart();
+        if (renameAt(folder, name, aside, RENAME_NOREPLACE)) return aside;
         int error = errno;
         if (noSuchRename(error)) {
             // No such rename here: the name is random and was free a moment ago.
-            if (!occupied(aside)) {
-                if (::rename(from.constData(), to.constData()) == 0) return aside;
+            if (!occupied(folder, aside)) {
+                if (renameAt(folder, name, aside)) return aside;
                 error = errno;
             } else {
                 error = EEXIST;
@@ -520,21 +747,22 @@ std::optional<QString> moveToHiddenName(const QString& path, QString& problem) {
     return std::nullopt;
 }
 
-bool putBackUnlessOccupied(const QString& from, const QString& path) {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(path);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    const int error = errno;
-    if (!noSuchRename(error)) return false;
-    return !occupied(path) && ::rename(source.constData(), target.constData()) == 0;
+bool putBackUnlessOccupied(const Folder& folder, const QString& from, const QString& name) {
+    if (renameAt(folder, from, name, RENAME_NOREPLACE)) return true;
+    if (!noSuchRename(errno)) return false;
+    return !occupied(folder, name) && renameAt(folder, from, name);
 }
 
+// MARK: Whole writes
+
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes, Stamp* written) {
+    // The folder as it is now, held for the whole write.
+    const QFileInfo info(path);
+    const Folder folder = Folder::open(info.path());
     QString problem;
-    const auto version = NewVersion::write(path, bytes, problem);
+    const auto version = NewVersion::write(folder, info.fileName(), bytes, problem);
     if (!version) return problem;
     if (version->placeOver() != NewVersion::Placing::placed) return version->problem();
-    version->settle();
     if (written) *written = version->stamp();
     return std::nullopt;
 }
@@ -562,7 +790,9 @@ std::optional<QString> finishAtomicWrite(int fd, const QByteArray& temporary, co
     return std::nullopt;
 }
 
-QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
+// MARK: The start-up sweep
+
+QStringList removeStaleTemporaryFilesOfLinks(const Folder& folder,
                                              const std::function<bool(QStringView)>& isSavedName,
                                              const LeftoverJudge& unmarked) {
     // A save through a link writes its temporary file beside the file the
@@ -571,31 +801,37 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
         QString target; // the file's name in its own folder
         QString ours;   // the link's name in ours
     };
-    QHash<QString, QHash<QString, Linked>> linksByFolder; // target folder -> temporary stem -> names
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
+    struct TargetFolder {
+        Folder held;
+        QHash<QString, Linked> byStem; // temporary stem -> names
+    };
+    QHash<QString, TargetFolder> linksByFolder; // target folder's path
+    for (const QString& name : entries(folder)) {
         if (!isSavedName(name)) continue;
-        const QString path = dir.filePath(name);
         struct stat info {};
-        if (!lstatPath(path, info) || !S_ISLNK(info.st_mode)) continue;
+        if (!lstatAt(folder, name, info) || !S_ISLNK(info.st_mode)) continue;
         // A dangling link is never saved through: nothing of it to look for.
-        const QFileInfo target(QFileInfo(path).canonicalFilePath());
-        if (target.filePath().isEmpty()) continue;
+        QString ignored;
+        const auto target = linkTarget(folder, name, ignored);
+        if (!target) continue;
+        TargetFolder& at = linksByFolder[target->first.path()];
+        if (!at.held.isOpen()) at.held = target->first;
         // Its temporary files start with the stem the save gave them, which
-        // is the whole name unless that is too long to take the suffix.
-        const QString stem = QFile::decodeName(temporaryStem(QFile::encodeName(target.fileName())));
-        linksByFolder[target.path()].insert(stem, {target.fileName(), name});
+        // is the whole name unless that is too long to take the suffix (as
+        // long as a marked name or an earlier unmarked one).
+        const QByteArray targetName = native(target->second);
+        for (const bool marked : {true, false})
+            at.byStem.insert(QFile::decodeName(temporaryStem(targetName, marked)), {target->second, name});
     }
     QStringList removed;
     for (auto it = linksByFolder.cbegin(); it != linksByFolder.cend(); ++it) {
-        const QHash<QString, Linked>& names = it.value();
-        const QDir targetFolder(it.key());
+        const TargetFolder& at = it.value();
         // Not our folder: what a save of ours provably left there goes, and
-        // an unmarked file only when the judge, reading it, says so.
+        // another file only when the judge, reading it, says so.
         removed += removeTemporaryFiles(
-            it.key(), [&names](QStringView name) { return names.contains(name.toString()); },
-            [&](const QString& path, const QString& savedName) {
-                switch (markOf(path, false)) {
+            at.held, [&at](QStringView stem) { return at.byStem.contains(stem.toString()); },
+            [&](const QString& name, const TemporaryName& parts) {
+                switch (markOf(at.held, name, false)) {
                 case SaveMark::own:
                     return true;
                 case SaveMark::foreign:
@@ -603,27 +839,24 @@ QStringList removeStaleTemporaryFilesOfLinks(const QString& folder,
                 case SaveMark::none:
                     break;
                 }
-                const Linked linked = names.value(savedName);
-                return unmarked && unmarked(path, targetFolder.filePath(linked.target), linked.ours);
+                const Linked linked = at.byStem.value(parts.stem);
+                return unmarked && unmarked(at.held, name, parts.mark, linked.target, linked.ours);
             });
     }
     return removed;
 }
 
-QStringList removeStaleTemporaryFiles(const QString& folder,
-                                      const std::function<bool(QStringView)>& isSavedName,
-                                      const LeftoverJudge& unmarked,
-                                      const InterruptedDelete& interruptedDelete) {
+QStringList removeStaleTemporaryFiles(const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+                                      const LeftoverJudge& unmarked, const InterruptedDelete& interruptedDelete) {
     // The names are ours by the folder's layout, but not every save in it is
     // this instance's: another data folder may link a file here and save
-    // through that link now. Its temporary file is locked; a marked copy of
-    // one is the user's.
-    const QDir dir(folder);
-    const auto mayRemove = [&](const QString& path, const QString& savedName) {
+    // through that link now. Its temporary file is locked; a copy of one
+    // carrying an earlier save's attribute mark is the user's.
+    const auto mayRemove = [&](const QString& name, const TemporaryName& parts) {
         struct stat info {};
-        if (!lstatPath(path, info)) return false;
+        if (!lstatAt(folder, name, info)) return false;
         if (S_ISLNK(info.st_mode)) return true;
-        switch (markOf(path, true)) {
+        switch (markOf(folder, name, true)) {
         case SaveMark::own:
             return true;
         case SaveMark::foreign:
@@ -631,43 +864,33 @@ QStringList removeStaleTemporaryFiles(const QString& folder,
         case SaveMark::none:
             break;
         }
-        return !unmarked || unmarked(path, dir.filePath(savedName), savedName);
+        return !unmarked || unmarked(folder, name, parts.mark, parts.stem, parts.stem);
     };
     if (!interruptedDelete) return removeTemporaryFiles(folder, isSavedName, mayRemove);
     return removeTemporaryFiles(folder, isSavedName, mayRemove, [&](const QString& name) {
         if (const auto saved = interruptedDeleteOf(name, isSavedName))
-            interruptedDelete(dir.filePath(name), dir.filePath(*saved), *saved);
+            interruptedDelete(folder, name, *saved, *saved);
     });
 }
 
 namespace {
 
-QStringList removeTemporaryFiles(const QString& folder, const std::function<bool(QStringView)>& isSavedName,
-                                 const std::function<bool(const QString&, const QString&)>& mayRemove,
-                                 const std::function<void(const QString&)>& otherName) {
-    // "<saved name>.tessik-save-XXXXXX": what an interrupted atomic save of
-    // ours leaves (the saved name's temporaryStem, the whole name in a
-    // folder of ours, where every name is short).
-    const QLatin1String infix(temporaryInfix);
-    const auto isTemporary = [&](QStringView name) {
-        constexpr qsizetype random = 6;
-        const qsizetype suffix = infix.size() + random;
-        if (name.size() <= suffix || name.sliced(name.size() - suffix, infix.size()) != infix) return false;
-        for (const QChar c : name.last(random))
-            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
-                return false;
-        return isSavedName(name.first(name.size() - suffix));
-    };
+QStringList removeTemporaryFiles(
+    const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+    const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
+    const std::function<void(const QString&)>& otherName) {
+    // "<saved name>.tessik-save-XXXXXX[-<mark>]": what an interrupted atomic
+    // save of ours leaves (the saved name's temporaryStem, the whole name in
+    // a folder of ours, where every name is short).
     QStringList removed;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name)) {
-        if (!isTemporary(name)) {
+    for (const QString& name : entries(folder)) {
+        const auto parts = parseTemporaryName(name);
+        if (!parts || !isSavedName(parts->stem)) {
             if (otherName) otherName(name);
             continue;
         }
-        const QString path = dir.filePath(name);
-        if (!mayRemove(path, name.first(name.size() - infix.size() - 6))) continue;
-        if (::unlink(QFile::encodeName(path).constData()) == 0) removed << path;
+        if (!mayRemove(name, *parts)) continue;
+        if (remove(folder, name)) removed << folder.pathOf(name);
     }
     return removed;
 }

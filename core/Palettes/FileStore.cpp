@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +31,6 @@ QString fileStore::because(const QString& problem) {
     return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')';
 }
 
-QByteArray fileStore::linkText(const QString& path) {
-    QByteArray text(4096, '\0');
-    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
-    return n > 0 && n < text.size() ? text.left(n) : QByteArray();
-}
-
 FileStore::FileStore(QString baseURL, Diagnostics diagnostics, std::optional<QUuid> library)
     : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)),
       m_maximumFileSize(DataFile::maximumSize) {
@@ -44,11 +39,12 @@ FileStore::FileStore(QString baseURL, Diagnostics diagnostics, std::optional<QUu
     const bool isTheLibrary = !library || held == library;
     // Each folder is attempted even when an earlier one failed; saves into a
     // missing folder fail later and say so.
-    if (isTheLibrary)
+    if (isTheLibrary) {
         for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
             if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
-    m_library.id = library ? library : held;
-    if (isTheLibrary) m_library.folder = LibraryIdentity::folderAt(m_baseURL);
+        m_folder = DataFile::Folder::open(m_baseURL);
+    }
+    m_libraryID = library ? library : held;
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {
@@ -85,21 +81,34 @@ void FileStore::report(const QString& message) const {
 
 void FileStore::moveAsideIfUnreadable(const QString& path,
                                       const std::function<bool(const QJsonValue&)>& isReadable) const {
-    // Anything at the path that does not read, a FIFO, a device or a link
-    // loop included; only a folder is left for the save to fail on. A link
-    // whose target is missing stays too: the target may come back (a synced
-    // folder), and the save refuses to go through the link until it has.
-    if (!DataFile::occupied(path) || QFileInfo(path).isDir()) return;
-    if (DataFile::isDanglingLink(path)) return;
-    const auto json = readJSONFile(path);
-    if (json && isReadable(*json)) return;
-    moveAsideUnread(path);
+    // A folder is left for the save to fail on. A link whose target is
+    // missing stays too: the target may come back (a synced folder), and the
+    // save refuses to go through the link until it has.
+    const At file = at(path);
+    if (!DataFile::occupied(file.folder, file.name) || DataFile::isDanglingLink(file.folder, file.name))
+        return;
+    struct stat info {};
+    const bool there = ::fstatat(file.folder.fd(), QFile::encodeName(file.name).constData(), &info, 0) == 0;
+    if (there && S_ISDIR(info.st_mode)) return;
+    if (!there || !S_ISREG(info.st_mode)) {
+        // No file anyone writes in pieces: a FIFO, a device, a link loop.
+        moveAsideUnread(path);
+        return;
+    }
+    QString problem;
+    const auto json = readJSON(path, &problem);
+    // Not whole JSON: half of what another program writes in pieces, say.
+    if (!json) refuseUnreadable(path, problem);
+    // Whole, but no record of this file's kind: nothing of the program's is
+    // lost, and what it holds is kept aside.
+    if (!isReadable(*json)) moveAsideUnread(path);
 }
 
 void FileStore::moveAsideUnread(const QString& path) const {
     // The file could not be loaded, so the caller's data does not include it:
     // writing over it would lose whatever it holds.
-    const auto aside = DataFile::moveAside(path);
+    const At file = at(path);
+    const auto aside = DataFile::moveAside(file.folder, file.name);
     if (!aside) {
         const QString message = QStringLiteral("Could not move the unreadable file ") + path +
                                 QStringLiteral(" aside; it was not replaced");
@@ -107,6 +116,16 @@ void FileStore::moveAsideUnread(const QString& path) const {
         throw WriteError(message, QStringLiteral("An unreadable file could not be moved aside"));
     }
     report(QStringLiteral("Moved the unreadable file ") + path + QStringLiteral(" aside to ") + *aside);
+}
+
+void FileStore::refuseUnreadable(const QString& path, const QString& problem) const {
+    const QString reason =
+        path + QStringLiteral(" cannot be read (") + problem +
+        QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
+                       "it as it is and reads it again before its next save");
+    const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + reason;
+    report(message);
+    throw WriteError(message, reason);
 }
 
 void FileStore::writeBytes(const QByteArray& bytes, const QString& path,
@@ -138,15 +157,27 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         throw WriteError(message, problem);
     };
     refuseIfFolderReplaced(path);
+    // The data folder this save is made in (a copy of the library taken for
+    // it meanwhile would not have this version).
+    const auto began = isInDataFolder(path) ? folder().identity() : std::nullopt;
     QString problem;
-    // A checked save knows what it is to replace, and its mark says so: a
-    // kill between the exchange and the look at what came out then leaves
-    // what the next start's sweep can tell from another's version.
+    // A checked save knows what it is to replace, and its temporary file's
+    // name says so: a kill between the exchange and the look at what came
+    // out then leaves what the next start's sweep can tell from another's
+    // version. The name also says what it holds itself, so a kill before the
+    // rename leaves a file the sweep knows as the save's own.
     std::optional<quint64> replacing;
     if (checked)
         if (const auto seen = seenAt(path)) replacing = quint64(seen->hash);
-    const auto version = DataFile::NewVersion::write(path, bytes, problem, replacing);
+    const size_t written = hashOf(bytes);
+    // Every act of this save happens in this one folder, held open: a swap of
+    // folders meanwhile leaves the save where it began.
+    const At file = at(path);
+    const auto version =
+        DataFile::NewVersion::write(file.folder, file.name, bytes, problem, replacing, written);
     if (!version) fail(problem);
+    const DataFile::Folder& folder = version->folder();
+    const QString& target = version->targetName();
     Placing placing = Placing::unsupported;
     if (!checked) {
         if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
@@ -155,8 +186,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         // The look before writing took time (the encoding, the write, the
         // flush): another version may have landed since. The rename itself
         // says what it replaced, and that is compared.
-        const bool present = DataFile::occupied(version->target());
-        const bool isFile = present && DataFile::stampOf(version->target()).has_value();
+        const bool present = DataFile::occupied(folder, target);
+        const bool isFile = present && DataFile::stampOf(folder, target).has_value();
         if (m_seams.beforePlacing) m_seams.beforePlacing(version->target());
         if (present && !isFile)
             // No file of ours (a folder): the rename says why, as it always did.
@@ -169,7 +200,7 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
             placing = version->exchange();
         if (placing == Placing::displaced) {
             if (m_seams.afterExchange) m_seams.afterExchange();
-            if (!holdsSeen(path, version->temporary())) {
+            if (!holdsSeen(path, folder, version->temporaryName())) {
                 // Another version: back in its place at once (a reader in that
                 // moment may see ours; nothing of theirs is lost).
                 if (!version->swapBack())
@@ -186,19 +217,33 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         if (placing == Placing::unsupported) {
             // No exchange on this file system: look again immediately before
             // the rename, which leaves the shortest window there is.
-            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(version->target()))
+            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(folder, target))
                 return false;
             placing = version->placeOver();
         }
     }
     if (placing != Placing::placed) fail(version->problem());
-    version->settle();
-    // Taken in place: the rename (and the settling) moved the status-change time.
-    noteSeen(path, version->stamp(), bytes);
+    // In place, in the folder the save began in. When that is no longer the
+    // folder at the data folder's path, the library there has not got this
+    // version: the save counts as refused, its edit stays pending, and what
+    // the store has seen of the file stays what that folder last held.
+    if (isInDataFolder(path)) {
+        std::optional<QString> why = folderReplaced();
+        if (!why && this->folder().identity() != began)
+            why = QStringLiteral("Another folder holding the library took the place of ") + m_baseURL +
+                  QStringLiteral(" while the file was saved");
+        if (why) {
+            const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + *why;
+            report(message);
+            throw WriteError(message, *why);
+        }
+    }
+    // Taken in place: the rename moved the status-change time.
+    noteSeen(path, Seen{version->stamp(), written});
     return true;
 }
 
-bool FileStore::holdsSeen(const QString& path, const QString& file) const {
+bool FileStore::holdsSeen(const QString& path, const DataFile::Folder& folder, const QString& name) const {
     const std::optional<Seen> seen = seenAt(path);
     if (!seen) return false; // nothing seen there: anything found is someone else's
     // Every save of the library comes here, so the bytes are read into room
@@ -206,7 +251,7 @@ bool FileStore::holdsSeen(const QString& path, const QString& file) const {
     // save's time); room for an unusually large file is given back.
     thread_local QByteArray scratch;
     struct stat info {};
-    if (!readRegularFile(file, m_maximumFileSize, scratch, info)) return false;
+    if (!readRegularFile(folder, name, m_maximumFileSize, scratch, info)) return false;
     // The rename that moved it here moved its status-change time, so its
     // stamp never equals the one seen: only the bytes can tell.
     const bool same = hashOf(scratch) == seen->hash;
@@ -327,24 +372,15 @@ std::vector<ColorFormat> FileStore::customFormatsAsSaved(const std::vector<Color
 }
 // MARK: Deleting
 
-namespace {
-void removeFile(const FileStore& store, const QString& path) {
-    QFile file(path);
-    // A missing file is what a delete wants; anything else is worth reporting.
-    if (!file.exists()) return;
-    if (!file.remove())
-        store.report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + file.errorString());
-}
-} // namespace
-
 void FileStore::deletePalette(const QUuid& id) const {
     const QString path = palettePath(id);
     const std::lock_guard lock(m_writeMutex);
     refuseIfFolderReplaced(path);
-    if (const QByteArray link = linkText(path); !link.isEmpty()) {
+    const At file = at(path);
+    if (const QByteArray link = DataFile::linkText(file.folder, file.name); !link.isEmpty()) {
         // A palette linked into a synced folder comes back through its link;
         // the file the link names is the user's and stays.
-        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        if (!DataFile::remove(file.folder, file.name) && errno != ENOENT) {
             const QString problem = QString::fromLocal8Bit(std::strerror(errno));
             const QString message =
                 QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
@@ -367,10 +403,14 @@ void FileStore::deletePalette(const QUuid& id) const {
             if (it.value() == id && m_seen.contains(it.key())) others.append(it.key());
     }
     for (const QString& other : others) {
+        const At otherFile = at(other);
         const auto json = readJSONFile(other);
+        struct stat info {};
+        const bool isLink = ::fstatat(otherFile.folder.fd(), QFile::encodeName(otherFile.name).constData(),
+                                      &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(info.st_mode);
         if (json && json->isObject() &&
-            JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id &&
-            DataFile::occupied(other) && !QFileInfo(other).isSymLink()) {
+            JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id && !isLink) {
             try {
                 removeChecked(other, id);
             } catch (const WriteError&) {
@@ -383,7 +423,8 @@ void FileStore::deletePalette(const QUuid& id) const {
 }
 
 std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& path, const QUuid& id) const {
-    if (!DataFile::occupied(path)) {
+    const At file = at(path);
+    if (!DataFile::occupied(file.folder, file.name)) {
         const std::lock_guard lock(m_seenMutex);
         m_seen.remove(path);
         return std::nullopt;
@@ -402,32 +443,45 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
         // Never read or written here: not the program's to remove.
         report(QStringLiteral("Did not delete ") + path +
                QStringLiteral(": it was not read or written as this palette"));
-        const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+        const DataFile::ReadResult read = DataFile::read(file.folder, file.name, m_maximumFileSize);
         return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
     }
+    // Another program may be writing the file in pieces: moved aside, its
+    // remaining bytes would follow it under the hidden name. It stays, and
+    // so does the palette.
+    if (const auto found = changedSinceSeen(path))
+        if (!found->bytes || !JSONCoding::decode(*found->bytes)) {
+            const QString reason = path + QStringLiteral(" cannot be read (") +
+                                   (found->bytes ? QStringLiteral("not JSON") : found->problem) +
+                                   QStringLiteral("), perhaps as another program is still writing it");
+            const QString message = QStringLiteral("Did not delete ") + path + QStringLiteral(": ") + reason;
+            report(message);
+            throw WriteError(message, reason);
+        }
     // Moved out of the way first, so that nothing lands in the file between
     // the comparison and the removal.
     QString problem;
-    const auto aside = DataFile::moveToHiddenName(path, problem);
+    const auto aside = DataFile::moveToHiddenName(file.folder, file.name, problem);
     if (!aside) {
         const QString message = QStringLiteral("Could not delete ") + path + QStringLiteral(": ") + problem;
         report(message);
         throw WriteError(message, problem);
     }
-    if (holdsSeen(path, *aside)) {
-        if (::unlink(QFile::encodeName(*aside).constData()) != 0)
-            report(QStringLiteral("Could not delete ") + *aside + QStringLiteral(": ") +
+    const QString asidePath = file.folder.pathOf(*aside);
+    if (holdsSeen(path, file.folder, *aside)) {
+        if (!DataFile::remove(file.folder, *aside))
+            report(QStringLiteral("Could not delete ") + asidePath + QStringLiteral(": ") +
                    QString::fromLocal8Bit(std::strerror(errno)));
         const std::lock_guard lock(m_seenMutex);
         m_seen.remove(path);
         return std::nullopt;
     }
     // Another version, from elsewhere: it stays where it was.
-    const DataFile::ReadResult read = DataFile::read(*aside, m_maximumFileSize);
-    if (!DataFile::putBackUnlessOccupied(*aside, path)) {
+    const DataFile::ReadResult read = DataFile::read(file.folder, *aside, m_maximumFileSize);
+    if (!DataFile::putBackUnlessOccupied(file.folder, *aside, file.name)) {
         report(QStringLiteral("Did not delete ") + path +
                QStringLiteral(": it changed since it was read or written; ") +
-               QStringLiteral("that version is kept at ") + *aside +
+               QStringLiteral("that version is kept at ") + asidePath +
                QStringLiteral(" as another took its place"));
         return std::nullopt;
     }
@@ -437,8 +491,14 @@ std::optional<FileStore::ChangedOnDisk> FileStore::removeChecked(const QString& 
     // which sends the next look to the bytes, never past a change.
     return read.bytes ? asThisPalette(*read.bytes, Seen{read.stamp, hashOf(*read.bytes)}) : std::nullopt;
 }
+
 void FileStore::deleteTokenSet(const QUuid& id) const {
-    removeFile(*this, tokenSetPath(id));
+    // A missing file is what a delete wants; anything else is worth reporting.
+    const QString path = tokenSetPath(id);
+    const At file = at(path);
+    if (!DataFile::remove(file.folder, file.name) && errno != ENOENT)
+        report(QStringLiteral("Could not delete ") + path + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace tessik

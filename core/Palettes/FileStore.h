@@ -353,18 +353,37 @@ public:
     // could not take one (reported); it is then known by its place alone.
     std::optional<QUuid> claimLibrary();
 
-    // Why the data folder at the path is not the library the store is for
-    // (its folder moved away, and perhaps another made at its path by a
-    // sync client); nothing while it is. The library is known by its id,
-    // not by its folder: another folder holding the same id (a copy put
-    // back, a backup restored, a mount) is the library, and from then on
-    // each save compares what it finds there as with any change on disk.
-    // Every write and delete of the store in a folder that is not the
-    // library refuses (WriteError with this reason), and nothing is read
-    // from it (loadContents, loadTokenSets and the start-up sweep give
-    // nothing): the library gets every edit once it is back, and a folder
-    // put in its place gets none.
+    // The data folder as the store holds it open. Every write, exchange,
+    // rename and removal of a file in it is made relative to this handle (the
+    // folders inside opened from it at each act), so one act happens in one
+    // folder whatever is put at its path meanwhile; a palette linked out of
+    // the folder is written relative to a handle on the folder of the file
+    // the link names, the same way. Opened by the constructor (or by the
+    // first act after, when the folder was not there yet), and only on a
+    // folder that holds the library the store is for.
+    DataFile::Folder folder() const;
+    // Why the folder at the data folder's path is not the library the store
+    // is for (its folder moved away, and perhaps another put at its path by
+    // a sync client); nothing while it is. The library is known by its id
+    // (LibraryIdentity), not by its folder: another folder holding the same
+    // id (a copy put back, a backup restored, a mount) is the library, and
+    // the store reopens its handle on it (reopen()), so each save compares
+    // what it finds there as with any file changed elsewhere. Every write
+    // and delete of the store refuses while the folder is not the library
+    // (WriteError with this reason), before it starts and once its file is
+    // in place, and nothing is read from such a folder (loadContents,
+    // loadTokenSets and the start-up sweep give nothing): the edit stays
+    // pending, so the library gets it once it is back, and a folder put in
+    // its place gets none.
     std::optional<QString> folderReplaced() const;
+    // Opens the store's handle on the folder now at the data folder's path:
+    // from then on every act goes there. For the program once it has found
+    // that folder to be its library (a copy of it put in its place); what
+    // the store has seen of each file stays as it was, for the next save's
+    // look to compare with what that folder holds. Acts under way finish in
+    // the folder they began in. False, with nothing changed, when no folder
+    // can be opened there.
+    bool reopen() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
@@ -409,8 +428,8 @@ private:
     // last read or wrote at the path (or nothing): false, with nothing
     // written, when another version is there by the time it would go in.
     bool place(const QByteArray& bytes, const QString& path, bool checked) const;
-    // Whether the file at `file` is what the store last read or wrote at `path`.
-    bool holdsSeen(const QString& path, const QString& file) const;
+    // Whether the file `name` in `folder` is what the store last read or wrote at `path`.
+    bool holdsSeen(const QString& path, const DataFile::Folder& folder, const QString& name) const;
     // The one place where a file of the library is removed (see
     // deletePalette): another version of the palette found there instead
     // comes back, when it holds the palette. A file that cannot be moved
@@ -422,12 +441,13 @@ private:
         QList<KeptCopy> kept;
         std::optional<QStringList> paletteNames;
     };
-    // The start-up sweep's look at a leftover (see
-    // takeInLeftoversOfStoppedSaves): true when it may go.
-    bool settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
-                        bool palettes, bool ourFolder, Sweep& sweep) const;
-    void settleInterruptedDelete(const QString& hidden, const QString& beside, const QString& savedName,
-                                 Sweep& sweep) const;
+    // The start-up sweep's look at a leftover beside the file `beside` of
+    // `folder` (see takeInLeftoversOfStoppedSaves): true when it may go.
+    bool settleLeftover(const DataFile::Folder& folder, const QString& leftover,
+                        const std::optional<DataFile::NameMark>& mark, const QString& beside,
+                        const QString& savedName, bool palettes, bool ourFolder, Sweep& sweep) const;
+    void settleInterruptedDelete(const DataFile::Folder& folder, const QString& hidden, const QString& beside,
+                                 const QString& savedName, Sweep& sweep) const;
     // Writes the version found as a palette of its own; false when it could not be written.
     bool keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover,
                     Sweep& sweep) const;
@@ -436,17 +456,29 @@ private:
     // The records saveCustomFormats writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
+    // What stands at the path where a history or formats save would go:
+    // something that is no file to write over (a FIFO, a device, a link
+    // loop) or whole JSON that is no record of the kind is moved aside; a
+    // regular file that does not read as JSON is left as it is and the save
+    // refused (refuseUnreadable).
     void moveAsideIfUnreadable(const QString& path,
                                const std::function<bool(const QJsonValue&)>& isReadable) const;
     void moveAsideUnread(const QString& path) const;
+    // A file at the path that does not read (`problem` says why) may be
+    // another program's, written in pieces and not whole yet: it is never
+    // renamed away (that program's remaining bytes would follow it) nor
+    // written over. Raises WriteError; the save is tried again later, when
+    // the file is read again.
+    [[noreturn]] void refuseUnreadable(const QString& path, const QString& problem) const;
     void noteSeen(const QString& path, const DataFile::Stamp& stamp, const QByteArray& bytes) const;
     void noteSeen(const QString& path, const Seen& seen) const;
     struct Found {
-        QByteArray bytes;
+        std::optional<QByteArray> bytes; // nothing when the file could not be read
         Seen seen;
+        QString problem; // why it could not be read
     };
     // What is at the path, when it is not what the store last read or wrote
-    // there; nothing when that is unchanged or nothing is there.
+    // there; nothing when that is unchanged or no regular file is there.
     std::optional<Found> changedSinceSeen(const QString& path) const;
     // Checks the count and what is at the path before a save. `asThisRecord`
     // gives the changed file's JSON as another version of the record being
@@ -461,13 +493,25 @@ private:
                      const OtherVersion& asThisRecord, const std::function<QByteArray()>& bytes,
                      const std::function<bool(const QJsonValue&)>& keepsReadable) const;
 
-    // Raises WriteError when folderReplaced() says why (FileStoreFolder.cpp).
+    // A file's place for an act: the folder held open and its name there
+    // (FileStoreFolder.cpp). In the data folder, relative to the store's
+    // handle; elsewhere (a backup), a handle on the path's folder as it is now.
+    struct At {
+        DataFile::Folder folder;
+        QString name;
+    };
+    At at(const QString& path) const;
+    bool isInDataFolder(const QString& path) const;
+    // Raises WriteError when folderReplaced() says why.
     void refuseIfFolderReplaced(const QString& path) const;
 
     QString m_baseURL;
-    // The library's id and the folder last found to hold it.
-    mutable std::mutex m_libraryMutex;
-    mutable LibraryIdentity::Known m_library;
+    // The data folder held open (folder()); guarded by m_folderMutex, which
+    // is held only to copy or replace it, never across an act.
+    mutable std::mutex m_folderMutex;
+    mutable DataFile::Folder m_folder;
+    // The library's id (libraryID()); guarded by m_folderMutex.
+    mutable std::optional<QUuid> m_libraryID;
     Diagnostics m_diagnostics;
     PlacingSeams m_seams;
     qint64 m_maximumFileSize;

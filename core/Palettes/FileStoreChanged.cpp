@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessik {
 
 using namespace fileStore;
@@ -53,7 +57,8 @@ void FileStore::tookIn(const QString& path, const Seen& seen) const {
 }
 
 std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path) const {
-    const auto now = DataFile::stampOf(path);
+    const At file = at(path);
+    const auto now = DataFile::stampOf(file.folder, file.name);
     if (!now) return std::nullopt; // nothing to lose: a missing target refuses the save itself
     std::optional<Seen> seen;
     {
@@ -61,8 +66,13 @@ std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path)
         if (const auto it = m_seen.constFind(path); it != m_seen.cend()) seen = *it;
     }
     if (seen && seen->stamp == *now) return std::nullopt;
-    DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
-    if (!read.bytes) return std::nullopt; // gone meanwhile, or nothing a save may replace: the write says
+    DataFile::ReadResult read = DataFile::read(file.folder, file.name, m_maximumFileSize);
+    if (!read.bytes) {
+        if (read.missing) return std::nullopt; // gone meanwhile
+        // A regular file that would not read (too large, growing, no right
+        // to read it): not to be written over unseen.
+        return Found{std::nullopt, Seen{read.stamp, 0}, read.problem};
+    }
     const Seen found{read.stamp, hashOf(*read.bytes)};
     if (seen && seen->hash == found.hash) {
         // The same bytes under a new stamp: put back by a sync client, touched.
@@ -70,7 +80,7 @@ std::optional<FileStore::Found> FileStore::changedSinceSeen(const QString& path)
         m_seen.insert(path, found);
         return std::nullopt;
     }
-    return Found{std::move(*read.bytes), found};
+    return Found{std::move(read.bytes), found, {}};
 }
 
 void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, const QString& what,
@@ -78,20 +88,27 @@ void FileStore::checkBeforeSaving(const QString& path, quint64 takenInCount, con
     if (takenIn(path) != takenInCount) throw OutdatedSave("Outdated save of " + path.toStdString());
     const auto found = changedSinceSeen(path);
     if (!found) return;
-    const auto json = JSONCoding::decode(found->bytes);
-    if (auto other = json ? asThisRecord(*json, found->seen) : std::nullopt) {
+    const auto json = found->bytes ? JSONCoding::decode(*found->bytes) : std::nullopt;
+    // Half of what another program writes in pieces, say: left as it is
+    // until it reads (the next save looks again), and never moved away.
+    if (!json) refuseUnreadable(path, found->bytes ? QStringLiteral("not JSON") : found->problem);
+    if (auto other = asThisRecord(*json, found->seen)) {
         report(QStringLiteral("Did not save ") + path +
                QStringLiteral(": it changed since it was read or written"));
         throw *other;
     }
     // Not this record at all: what a link names now is the user's (a link
-    // to their notes), and a plain file goes aside like an unreadable one.
-    const QFileInfo info(path);
-    if (!info.isSymLink()) {
+    // to their notes), and a plain file goes aside.
+    const At file = at(path);
+    struct stat info {};
+    const bool isLink = ::fstatat(file.folder.fd(), QFile::encodeName(file.name).constData(), &info,
+                                  AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(info.st_mode);
+    if (!isLink) {
         moveAsideUnread(path);
         return;
     }
-    const QString reason = path + QStringLiteral(" links to ") + info.canonicalFilePath() +
+    const QString reason = path + QStringLiteral(" links to ") + QFileInfo(path).canonicalFilePath() +
                            QStringLiteral(", which is not ") + what;
     const QString message = QStringLiteral("Could not save ") + path + QStringLiteral(": ") + reason;
     report(message);
@@ -118,8 +135,9 @@ void FileStore::saveUnlessChanged(const Palette& palette, quint64 takenInCount) 
         const std::lock_guard seenLock(m_seenMutex);
         link = m_deletedLinks.take(palette.id);
     }
-    if (!link.isEmpty() && !DataFile::occupied(path)) {
-        if (::symlink(link.constData(), QFile::encodeName(path).constData()) == 0)
+    const At file = at(path);
+    if (!link.isEmpty() && !DataFile::occupied(file.folder, file.name)) {
+        if (::symlinkat(link.constData(), file.folder.fd(), QFile::encodeName(file.name).constData()) == 0)
             report(QStringLiteral("Linked ") + path + QStringLiteral(" to ") + QFile::decodeName(link) +
                    QStringLiteral(" again, as it was before its palette was deleted"));
     }

@@ -1,31 +1,61 @@
 // The store's hold on the library it opened: a data folder moved away while
 // the program runs (into a synced folder, say) may get a stranger at its
-// path, made by a sync client that still knows the folder's old place; the
-// store's writes must not go there, where the next launch would find a
-// library of only what was written since. A copy of the library put back in
-// its place is the library, though: it is known by the id in its folder
-// (LibraryIdentity), not by the folder.
+// path, made by a sync client that still knows the folder's old place, or a
+// copy of itself that the sync client made and put in its place. The
+// store's acts happen in the folder it holds open, and its writes refuse to
+// go on while the folder at the path is not the library. The library is
+// known by the id in its folder (LibraryIdentity), not by the folder: a copy
+// of it put back in its place is the library, and the store reopens its
+// hold there.
 
 #include "Palettes/FileStore.h"
+
+#include <QFileInfo>
 
 namespace tessik {
 
 std::optional<QUuid> FileStore::libraryID() const {
-    const std::lock_guard lock(m_libraryMutex);
-    return m_library.id;
+    const std::lock_guard lock(m_folderMutex);
+    return m_libraryID;
 }
 
 std::optional<QUuid> FileStore::claimLibrary() {
-    const std::lock_guard lock(m_libraryMutex);
-    if (m_library.id) return m_library.id;
-    // Only into the folder the store opened, while it is at the path.
-    if (!m_library.folder ||
-        LibraryIdentity::judge(m_baseURL, m_library) != LibraryIdentity::AtPath::theFolder)
-        return std::nullopt;
+    if (const auto id = libraryID()) return id;
+    // Only into the folder the store holds, while it is at the path.
+    const DataFile::Folder held = folder();
+    if (!held.isOpen() || folderReplaced()) return std::nullopt;
     QString problem;
-    m_library.id = LibraryIdentity::claim(m_baseURL, &problem);
+    const auto id = LibraryIdentity::claim(held, &problem);
     if (!problem.isEmpty()) report(problem);
-    return m_library.id;
+    const std::lock_guard lock(m_folderMutex);
+    m_libraryID = id;
+    return id;
+}
+
+DataFile::Folder FileStore::folder() const {
+    std::optional<QUuid> library;
+    {
+        const std::lock_guard lock(m_folderMutex);
+        if (m_folder.isOpen()) return m_folder;
+        library = m_libraryID;
+    }
+    // A data folder that could not be opened at the start (not there yet)
+    // is opened once it is there: its saves failed until then, as they
+    // always did. A store for a library that was not at its path opens only
+    // a folder holding that library.
+    DataFile::Folder opened;
+    if (!library || LibraryIdentity::read(m_baseURL) == library) opened = DataFile::Folder::open(m_baseURL);
+    const std::lock_guard lock(m_folderMutex);
+    if (!m_folder.isOpen()) m_folder = std::move(opened);
+    return m_folder;
+}
+
+bool FileStore::reopen() const {
+    DataFile::Folder opened = DataFile::Folder::open(m_baseURL);
+    if (!opened.isOpen()) return false;
+    const std::lock_guard lock(m_folderMutex);
+    m_folder = std::move(opened);
+    return true;
 }
 
 std::optional<QString> FileStore::folderReplaced() const {
@@ -34,16 +64,22 @@ std::optional<QString> FileStore::folderReplaced() const {
     // the library the program opened. A data folder that was not there when
     // the store opened it, and had no id, is not looked at: its saves fail,
     // as they always did.
-    const std::lock_guard lock(m_libraryMutex);
-    switch (LibraryIdentity::judge(m_baseURL, m_library)) {
+    LibraryIdentity::Known known;
+    {
+        const std::lock_guard lock(m_folderMutex);
+        known.id = m_libraryID;
+        if (const auto held = m_folder.identity())
+            known.folder = LibraryIdentity::Known::Folder{held->first, held->second};
+    }
+    switch (LibraryIdentity::judge(m_baseURL, known)) {
     case LibraryIdentity::AtPath::theFolder:
         return std::nullopt;
     case LibraryIdentity::AtPath::anotherCopy:
-        // The files there are another version of the library's, like files
-        // a sync client changed: each save compares what it finds (by its
-        // bytes: the stamps of a copy are all new) and keeps both versions
-        // where they differ.
-        m_library.folder = LibraryIdentity::folderAt(m_baseURL);
+        // Its files are another version of the library's, like files a sync
+        // client changed: each save compares what it finds there (by the
+        // bytes: a copy's stamps are all new) and keeps both versions where
+        // they differ.
+        if (!reopen()) break;
         report(QStringLiteral("The library is at ") + m_baseURL +
                QStringLiteral(" again, in another folder than the one opened (a copy put back, a backup "
                               "restored); its files are compared before each save"));
@@ -55,13 +91,33 @@ std::optional<QString> FileStore::folderReplaced() const {
            QStringLiteral(" (it was moved, or another folder took its place)");
 }
 
+bool FileStore::isInDataFolder(const QString& path) const {
+    return path.startsWith(m_baseURL + QLatin1Char('/'));
+}
+
 void FileStore::refuseIfFolderReplaced(const QString& path) const {
-    if (!path.startsWith(m_baseURL + QLatin1Char('/'))) return; // not in the data folder (a backup)
+    if (!isInDataFolder(path)) return; // not in the data folder (a backup)
     const auto why = folderReplaced();
     if (!why) return;
     const QString message = QStringLiteral("Did not write ") + path + QStringLiteral(": ") + *why;
     report(message);
     throw WriteError(message, *why);
+}
+
+FileStore::At FileStore::at(const QString& path) const {
+    if (!isInDataFolder(path)) {
+        // Another folder of the user's (a backup's): held from here to the act's end.
+        const QFileInfo info(path);
+        return At{DataFile::Folder::open(info.path()), info.fileName()};
+    }
+    // Each folder on the way is opened relative to the one above it, from
+    // the data folder the store holds: the act is in that folder, whatever
+    // is at its path now.
+    const QStringList parts = path.sliced(m_baseURL.size() + 1).split(QLatin1Char('/'));
+    DataFile::Folder held = folder();
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        held = held.child(parts[i]);
+    return At{held, parts.last()};
 }
 
 } // namespace tessik

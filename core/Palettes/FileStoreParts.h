@@ -4,6 +4,7 @@
 // tells its bytes apart, whether a record reads, and the reads and writes
 // more than one part makes. Internal to the store's own files.
 
+#include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
 
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace tessik::fileStore {
@@ -24,12 +24,8 @@ inline bool isReadableHistory(const QJsonValue& value) {
     return History::fromJSON(value).has_value();
 }
 
-// What tells a file's bytes from other bytes, within this run. Every file a
-// launch reads is hashed: the standard library's hash takes about half the
-// time of Qt's here.
-inline size_t hashOf(const QByteArray& bytes) {
-    return std::hash<std::string_view>{}(std::string_view(bytes.constData(), size_t(bytes.size())));
-}
+// What tells a file's bytes from other bytes (DataFile::hashOf).
+using DataFile::hashOf;
 
 bool isReadableFormatList(const QJsonValue& value);
 
@@ -40,10 +36,8 @@ QString because(const QString& problem);
 // room. False for anything DataFile::read would refuse or that changes while
 // it is read (a FIFO, a link to a device, a file too large or growing, a
 // failed read): that read then takes the file and says what is wrong.
-bool readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, struct stat& info);
-
-// The text of the link at the path, as it stands; empty when it is no link.
-QByteArray linkText(const QString& path);
+bool readRegularFile(const DataFile::Folder& folder, const QString& name, qint64 limit, QByteArray& bytes,
+                     struct stat& info);
 
 // The palette of that id a file holds now, as a version found on disk, with
 // how many of its names were cut in reading it.

@@ -31,17 +31,15 @@ namespace tessik {
 using namespace fileStore;
 
 QStringList FileStore::jsonFiles(const QString& folder) const {
-    const QDir dir(folder);
-    if (!dir.exists()) return {};
+    // Listed through the folder the store holds: what its acts would find.
     // System entries too (FIFOs, sockets, dangling links): they are reported
     // as unreadable rather than passed over in silence.
-    QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
+    QStringList names = DataFile::entries(at(folder + QStringLiteral("/.")).folder);
     // The extension must be exactly "json"; ".json" alone is a hidden name
-    // without one.
+    // without one. The list is in file-name order, so every load sees the
+    // files in the same order.
     names.removeIf(
         [](const QString& name) { return !name.endsWith(jsonSuffix) || name.size() == jsonSuffix.size(); });
-    // File-name order, so every load sees the files in the same order.
-    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -50,7 +48,8 @@ std::optional<QJsonValue> FileStore::readJSONFile(const QString& path) const {
 }
 
 std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* problem, Seen* seen) const {
-    const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+    const At file = at(path);
+    const DataFile::ReadResult read = DataFile::read(file.folder, file.name, m_maximumFileSize);
     if (!read.bytes) {
         if (problem) *problem = read.problem;
         return std::nullopt;
@@ -61,8 +60,10 @@ std::optional<QJsonValue> FileStore::readJSON(const QString& path, QString* prob
     return json;
 }
 
-bool fileStore::readRegularFile(const QString& path, qint64 limit, QByteArray& bytes, struct stat& info) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool fileStore::readRegularFile(const DataFile::Folder& folder, const QString& name, qint64 limit,
+                                QByteArray& bytes, struct stat& info) {
+    const int fd = ::openat(folder.fd(), QFile::encodeName(name).constData(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= limit;
     if (whole) {
@@ -182,13 +183,15 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
                                 // An ordinary file is read into the thread's scratch bytes; the
                                 // quick reader takes it from there.
                                 struct stat info {};
-                                if (readRegularFile(path, m_maximumFileSize, scratch, info)) {
+                                const At file = at(path);
+                                if (readRegularFile(file.folder, file.name, m_maximumFileSize, scratch, info)) {
                                     seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
                                     if (auto palette = PaletteFileReader::read(scratch, &cuts))
                                         return palette;
                                 }
                                 // Anything else is read, judged and reported as it always was.
-                                const DataFile::ReadResult read = DataFile::read(path, m_maximumFileSize);
+                                const DataFile::ReadResult read =
+                                    DataFile::read(file.folder, file.name, m_maximumFileSize);
                                 if (!read.bytes) {
                                     *problem = read.problem;
                                     return std::nullopt;
@@ -284,7 +287,8 @@ QList<TokenSet> FileStore::loadTokenSets() const {
 
 History FileStore::loadHistory(QList<CutIn>* cut) const {
     const QString path = historyPath();
-    if (!DataFile::occupied(path)) return History({}, History::defaultLimit);
+    if (const At file = at(path); !DataFile::occupied(file.folder, file.name))
+        return History({}, History::defaultLimit);
     QString problem;
     Seen seen;
     const auto json = readJSON(path, &problem, &seen);
@@ -302,7 +306,7 @@ History FileStore::loadHistory(QList<CutIn>* cut) const {
 std::optional<std::vector<ColorFormat>>
 FileStore::readCustomFormatFile(QString* problem, NameBound::Cuts* cuts, Seen* seenOut) const {
     const QString path = formatsPath();
-    if (!DataFile::occupied(path)) return std::vector<ColorFormat>{};
+    if (const At file = at(path); !DataFile::occupied(file.folder, file.name)) return std::vector<ColorFormat>{};
     Seen seen;
     const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;
@@ -326,7 +330,8 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
         report(QStringLiteral("Could not read the custom formats file ") + formatsPath() + because(problem) +
                QStringLiteral("; starting with none"));
         // A link whose target is away is no damage: it is waited for.
-        if (unreadable && !DataFile::isDanglingLink(formatsPath()))
+        const At file = at(formatsPath());
+        if (unreadable && !DataFile::isDanglingLink(file.folder, file.name))
             *unreadable = problem.isEmpty() ? QStringLiteral("not a list of formats") : problem;
         return {};
     }

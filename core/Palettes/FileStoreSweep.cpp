@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <unistd.h>
 
 namespace tessik {
 
@@ -34,98 +33,116 @@ QList<KeptCopy> FileStore::takeInLeftoversOfStoppedSaves() const {
     Sweep sweep;
     // A folder that is not the library holds nothing of its saves.
     if (folderReplaced()) return sweep.kept;
-    // A leftover without a save's mark may be the version another computer
-    // wrote, swapped out by a save's exchange when a kill came: what it
-    // holds decides whether it goes.
+    // A leftover without an attribute mark may be the save's own version,
+    // or what its exchange swapped out when a kill came (its name's mark
+    // tells), or the version another computer wrote: what it holds decides
+    // whether it goes.
     const auto judge = [this, &sweep](bool palettes, bool ourFolder) -> DataFile::LeftoverJudge {
-        return [this, palettes, ourFolder, &sweep](const QString& leftover, const QString& beside,
-                                                   const QString& name) {
-            return settleLeftover(leftover, beside, name, palettes, ourFolder, sweep);
+        return [this, palettes, ourFolder, &sweep](const DataFile::Folder& folder, const QString& leftover,
+                                                   const std::optional<DataFile::NameMark>& mark,
+                                                   const QString& beside, const QString& name) {
+            return settleLeftover(folder, leftover, mark, beside, name, palettes, ourFolder, sweep);
         };
     };
     const DataFile::InterruptedDelete stoppedDelete =
-        [this, &sweep](const QString& hidden, const QString& beside, const QString& name) {
-            settleInterruptedDelete(hidden, beside, name, sweep);
-        };
-    QStringList removed = DataFile::removeStaleTemporaryFiles(m_baseURL, isDataFile, judge(false, true));
-    removed +=
-        DataFile::removeStaleTemporaryFiles(palettesFolder(), isIDFile, judge(true, true), stoppedDelete);
+        [this, &sweep](const DataFile::Folder& folder, const QString& hidden, const QString& beside,
+                       const QString& name) { settleInterruptedDelete(folder, hidden, beside, name, sweep); };
+    // Every folder is looked at through the handle the store holds.
+    const DataFile::Folder base = folder();
+    const DataFile::Folder palettes = base.child(QStringLiteral("palettes"));
+    const DataFile::Folder tokens = base.child(QStringLiteral("tokens"));
+    QStringList removed = DataFile::removeStaleTemporaryFiles(base, isDataFile, judge(false, true));
+    removed += DataFile::removeStaleTemporaryFiles(palettes, isIDFile, judge(true, true), stoppedDelete);
     // Token sets are written over, never exchanged: what is left is a save's own.
-    removed += DataFile::removeStaleTemporaryFiles(tokensFolder(), isIDFile);
-    removed += DataFile::removeStaleTemporaryFilesOfLinks(m_baseURL, isDataFile, judge(false, false));
-    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettesFolder(), isIDFile, judge(true, false));
-    removed += DataFile::removeStaleTemporaryFilesOfLinks(tokensFolder(), isIDFile);
+    removed += DataFile::removeStaleTemporaryFiles(tokens, isIDFile);
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(base, isDataFile, judge(false, false));
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(palettes, isIDFile, judge(true, false));
+    removed += DataFile::removeStaleTemporaryFilesOfLinks(tokens, isIDFile);
     for (const QString& path : removed)
         report(QStringLiteral("Removed the temporary file ") + path +
                QStringLiteral(" of an interrupted save"));
     return sweep.kept;
 }
 
-bool FileStore::settleLeftover(const QString& leftover, const QString& beside, const QString& savedName,
-                               bool palettes, bool ourFolder, Sweep& sweep) const {
+bool FileStore::settleLeftover(const DataFile::Folder& folder, const QString& leftover,
+                               const std::optional<DataFile::NameMark>& mark, const QString& beside,
+                               const QString& savedName, bool palettes, bool ourFolder, Sweep& sweep) const {
     // What is not a record of ours goes from our folder, as it always did
     // (an older save, a file system without attributes); beside a link's
     // target it is the user's.
-    const DataFile::ReadResult read = DataFile::read(leftover, m_maximumFileSize);
+    const QString leftoverPath = folder.pathOf(leftover);
+    const QString besidePath = folder.pathOf(beside);
+    const DataFile::ReadResult read = DataFile::read(folder, leftover, m_maximumFileSize);
     if (!read.bytes) return ourFolder;
+    const quint64 hash = hashOf(*read.bytes);
+    // A save killed before its version went in place (or after it swapped
+    // it back out): its name says this is what it wrote.
+    if (mark && hash == mark->written) return true;
     // A save killed between its exchange and its look at what came out: its
-    // new version stands beside, still marked with the hash of the version
-    // it expected to replace. When that is what came out, it is the
-    // program's own older version, which the save was about to drop.
-    if (const auto replaced = DataFile::takeUnsettledMark(beside);
-        replaced && *replaced == hashOf(*read.bytes)) {
-        report(QStringLiteral("Removed ") + leftover +
-               QStringLiteral(", the version a save stopped by a crash replaced in ") + beside);
+    // new version stands beside, and what came out is the version it expected
+    // to replace, the program's own older version, which the save was about
+    // to drop. Its temporary file's name says which version that was (an
+    // earlier save's attribute mark on the file beside, for what older
+    // versions left).
+    const bool replacedByTheSave = (mark && mark->replaces && hash == *mark->replaces) ||
+                                   (!mark && DataFile::takeUnsettledMark(folder, beside) == hash);
+    if (replacedByTheSave) {
+        report(QStringLiteral("Removed ") + leftoverPath +
+               QStringLiteral(", the version a save stopped by a crash replaced in ") + besidePath);
         return true;
     }
-    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    const DataFile::ReadResult there = DataFile::read(folder, beside, m_maximumFileSize);
     if (there.bytes && *there.bytes == *read.bytes) return true; // the record's own bytes
     const auto json = JSONCoding::decode(*read.bytes);
-    if (!json) return ourFolder;
+    // No whole record: beside a link's target too, a name marked by a save
+    // of ours (which nobody holds now) is that save cut short.
+    if (!json) return ourFolder || mark.has_value();
     if (palettes) {
         const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
         const auto palette = Palette::fromJSON(*json);
         if (!palette || !id || palette->id != *id) return ourFolder;
         const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
         if (inPlace && Palette::fromJSON(*inPlace) == palette) return true;
-        return keepAsCopy(*palette, *read.bytes, leftover, sweep);
+        return keepAsCopy(*palette, *read.bytes, leftoverPath, sweep);
     }
     if (savedName == QLatin1String("history.json")) {
         const auto history = History::fromJSON(*json);
-        return history ? mergeHistoryLeftover(*history, leftover) : ourFolder;
+        return history ? mergeHistoryLeftover(*history, leftoverPath) : ourFolder;
     }
     if (savedName == QLatin1String("formats.json"))
-        return isReadableFormatList(*json) ? mergeFormatsLeftover(json->toArray(), leftover, sweep)
+        return isReadableFormatList(*json) ? mergeFormatsLeftover(json->toArray(), leftoverPath, sweep)
                                            : ourFolder;
     return ourFolder;
 }
 
-void FileStore::settleInterruptedDelete(const QString& hidden, const QString& beside,
-                                        const QString& savedName, Sweep& sweep) const {
+void FileStore::settleInterruptedDelete(const DataFile::Folder& folder, const QString& hidden,
+                                        const QString& beside, const QString& savedName, Sweep& sweep) const {
     // Only a palette of the id its name gives is ours: a user's file that
     // merely looks like a moved-aside delete stays where it is, as it is.
-    const DataFile::ReadResult read = DataFile::read(hidden, m_maximumFileSize);
+    const QString hiddenPath = folder.pathOf(hidden);
+    const QString besidePath = folder.pathOf(beside);
+    const DataFile::ReadResult read = DataFile::read(folder, hidden, m_maximumFileSize);
     const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
     const auto palette = json ? Palette::fromJSON(*json) : std::nullopt;
     const auto id = JSONCoding::uuidFromText(QStringView(savedName).chopped(jsonSuffix.size()));
     if (!palette || !id || palette->id != *id) return;
     // It may be the version another computer wrote: it comes back rather
     // than staying hidden (the palette deleted here comes back then too).
-    if (DataFile::putBackUnlessOccupied(hidden, beside)) {
-        report(QStringLiteral("Put back ") + beside +
+    if (DataFile::putBackUnlessOccupied(folder, hidden, beside)) {
+        report(QStringLiteral("Put back ") + besidePath +
                QStringLiteral(", which an interrupted delete had moved aside"));
         return;
     }
     // Its name was taken since: kept beside what holds it now, unless that is the same.
-    const DataFile::ReadResult there = DataFile::read(beside, m_maximumFileSize);
+    const DataFile::ReadResult there = DataFile::read(folder, beside, m_maximumFileSize);
     const auto inPlace = there.bytes ? JSONCoding::decode(*there.bytes) : std::nullopt;
     const bool same =
         there.bytes && (*there.bytes == *read.bytes || (inPlace && Palette::fromJSON(*inPlace) == palette));
-    if (!same && !keepAsCopy(*palette, *read.bytes, hidden, sweep)) return;
-    if (::unlink(QFile::encodeName(hidden).constData()) == 0)
-        report(QStringLiteral("Removed ") + hidden +
+    if (!same && !keepAsCopy(*palette, *read.bytes, hiddenPath, sweep)) return;
+    if (DataFile::remove(folder, hidden))
+        report(QStringLiteral("Removed ") + hiddenPath +
                QStringLiteral(", which an interrupted delete had moved aside") +
-               (same ? QStringLiteral(": ") + beside + QStringLiteral(" holds the same") : QString()));
+               (same ? QStringLiteral(": ") + besidePath + QStringLiteral(" holds the same") : QString()));
 }
 
 bool FileStore::keepAsCopy(const Palette& theirs, const QByteArray& bytes, const QString& leftover,
@@ -140,8 +157,8 @@ bool FileStore::keepAsCopy(const Palette& theirs, const QByteArray& bytes, const
     if (!sweep.paletteNames) {
         sweep.paletteNames = QStringList();
         for (const QString& name : jsonFiles(palettesFolder())) {
-            const DataFile::ReadResult file =
-                DataFile::read(palettesFolder() + u'/' + name, m_maximumFileSize);
+            const At at = this->at(palettesFolder() + u'/' + name);
+            const DataFile::ReadResult file = DataFile::read(at.folder, at.name, m_maximumFileSize);
             auto palette = file.bytes ? PaletteFileReader::read(*file.bytes) : std::nullopt;
             if (!palette && file.bytes)
                 if (const auto json = JSONCoding::decode(*file.bytes)) palette = Palette::fromJSON(*json);
@@ -183,7 +200,7 @@ bool FileStore::mergeHistoryLeftover(const History& theirs, const QString& lefto
 bool FileStore::mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover, Sweep& sweep) const {
     const QString path = formatsPath();
     QJsonArray records;
-    if (DataFile::occupied(path)) {
+    if (const At file = at(path); DataFile::occupied(file.folder, file.name)) {
         const auto json = readJSONFile(path);
         if (!json || !isReadableFormatList(*json)) return false; // kept until the list reads again
         records = json->toArray();

@@ -12,29 +12,30 @@ namespace tessik::LibraryIdentity {
 
 namespace {
 const QLatin1String idKey("id");
+// A few dozen bytes: anything much larger is no id file of ours.
+constexpr qint64 largest = 4096;
 
-QString pathIn(const QString& folder) {
-    return folder + QLatin1Char('/') + fileName;
-}
-} // namespace
-
-std::optional<QUuid> read(const QString& folder, QString* problem) {
-    // A few dozen bytes: anything much larger is no id file of ours.
-    constexpr qint64 largest = 4096;
-    const DataFile::ReadResult file = DataFile::read(pathIn(folder), largest);
+std::optional<QUuid> idIn(const DataFile::ReadResult& file, const QString& where, QString* problem) {
     if (file.missing) return std::nullopt;
     const auto json = file.bytes ? JSONCoding::decode(*file.bytes) : std::nullopt;
     const auto id =
         json && json->isObject() ? JSONCoding::readUUID(json->toObject().value(idKey)) : std::nullopt;
     if (!id && problem)
-        *problem = pathIn(folder) + QStringLiteral(" does not hold a library id") +
+        *problem = where + QStringLiteral(" does not hold a library id") +
                    (file.problem.isEmpty() ? QString() : QStringLiteral(" (") + file.problem + u')');
     return id;
 }
+} // namespace
 
-std::optional<QUuid> claim(const QString& folder, QString* problem) {
+std::optional<QUuid> read(const QString& folder, QString* problem) {
+    const QString path = folder + QLatin1Char('/') + fileName;
+    return idIn(DataFile::read(path, largest), path, problem);
+}
+
+std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
     QString unreadable;
-    if (const auto id = read(folder, &unreadable)) return id;
+    if (const auto id = idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), &unreadable))
+        return id;
     if (!unreadable.isEmpty()) {
         // Someone's file, or a damaged one: a new id would make another
         // library of this one.
@@ -43,26 +44,23 @@ std::optional<QUuid> claim(const QString& folder, QString* problem) {
     }
     const QUuid id = QUuid::createUuid();
     const QByteArray bytes = JSONCoding::encode(QJsonObject{{idKey, JSONCoding::uuid(id)}});
-    QString why;
-    const auto version = DataFile::NewVersion::write(pathIn(folder), bytes, why);
-    if (!version) {
+    const auto failed = [&](const QString& why) -> std::optional<QUuid> {
         if (problem)
-            *problem = QStringLiteral("Could not give ") + folder + QStringLiteral(" a library id: ") + why;
+            *problem =
+                QStringLiteral("Could not give ") + folder.path() + QStringLiteral(" a library id: ") + why;
         return std::nullopt;
-    }
+    };
+    QString why;
+    const auto version = DataFile::NewVersion::write(folder, fileName, bytes, why);
+    if (!version) return failed(why);
     // Written once: an id that appeared meanwhile is the library's.
     using Placing = DataFile::NewVersion::Placing;
     Placing placing = version->placeIfAbsent();
     if (placing == Placing::unsupported)
-        placing = DataFile::occupied(version->target()) ? Placing::occupied : version->placeOver();
-    if (placing == Placing::occupied) return read(folder, problem);
-    if (placing != Placing::placed) {
-        if (problem)
-            *problem = QStringLiteral("Could not give ") + folder + QStringLiteral(" a library id: ") +
-                       version->problem();
-        return std::nullopt;
-    }
-    version->settle();
+        placing = DataFile::occupied(folder, fileName) ? Placing::occupied : version->placeOver();
+    if (placing == Placing::occupied)
+        return idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), problem);
+    if (placing != Placing::placed) return failed(version->problem());
     return id;
 }
 

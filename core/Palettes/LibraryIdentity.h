@@ -8,6 +8,8 @@
 // its path, which another folder may take, nor by its device and inode,
 // which a copy put back in its place does not keep.
 
+#include "Palettes/DataFile.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -21,11 +23,11 @@ inline const QString fileName = QStringLiteral("library-id.json");
 // read (`problem`, when given, says why then; empty for none at all).
 std::optional<QUuid> read(const QString& folder, QString* problem = nullptr);
 
-// The folder's id, given to it first when it has none. An id file that does
-// not read is left as it is and gives nothing, as does a folder that cannot
-// take the file (`problem` says why): the folder is then known by its place
-// alone, as before ids.
-std::optional<QUuid> claim(const QString& folder, QString* problem = nullptr);
+// The id the folder held open holds, given to it first when it has none.
+// An id file that does not read is left as it is and gives nothing, as does
+// a folder that cannot take the file (`problem` says why): the folder is
+// then known by its place alone, as before ids.
+std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem = nullptr);
 
 // What a store knows of the library it opened.
 struct Known {

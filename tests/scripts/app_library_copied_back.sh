@@ -28,7 +28,7 @@ made_away_written() { [ -n "$(file_of "Made away")" ]; }
 wait_for 90 made_away_written || fail "the palette made while away was not written into the copy"
 kept_both() { grep -qF "told the user that both versions were kept" "$root/app.log"; }
 wait_for 90 kept_both || fail "the palette changed elsewhere did not keep both versions"
-both_listed() { listed_is "Edited:1 Edited (unsaved copy):2 Kept:1 Made away:1"; }
+both_listed() { listed_is "Edited (unsaved copy):2 Edited:1 Kept:1 Made away:1"; }
 wait_for 10 both_listed || fail "the library does not hold both versions: $(listed)"
 copy_written() { [ -n "$(file_of "Edited (unsaved copy)")" ]; }
 wait_for 30 copy_written || fail "the program's version was not written as a copy"

@@ -67,10 +67,12 @@ struct ChangedFixture : test::DataFolderFixture {};
 // What is at a palette's path when its next save comes, with the palette's
 // file plain or a link into a synced folder. Another version of the palette
 // is never written over: the save raises it for the program to take in. What
-// is not this palette's file at all is kept: refused behind a link (it is the
-// user's), moved aside when plain (as an unreadable file is).
+// is whole JSON but not this palette's file is kept: refused behind a link
+// (it is the user's), moved aside when plain. What does not read at all
+// (half of what another program writes in pieces) is neither written over
+// nor moved: the save is refused until it reads.
 TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
-    enum class Outcome { saved, changed, refused, movedAside };
+    enum class Outcome { saved, changed, refused, movedAside, leftUnread };
     struct Case {
         const char* name;
         // Changes what the palette's file holds; `file` is the file itself
@@ -78,6 +80,8 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
         std::function<void(const QString& file, const Palette& theirs, const QString& folder)> change;
         Outcome linked;
         Outcome plain;
+        // The other program then writes the rest: the next save finds that version.
+        bool completedLater = false;
     };
     const auto bytesOf = [](const Palette& p) { return JSONCoding::encode(p.toJSON()); };
     const Case cases[] = {
@@ -105,7 +109,14 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
          Outcome::refused, Outcome::movedAside},
         {"the user's notes",
          [](const QString& file, const Palette&, const QString&) { replaceFile(file, "my notes\n"); },
-         Outcome::refused, Outcome::movedAside},
+         Outcome::leftUnread, Outcome::leftUnread},
+        {"half of another version, written in place",
+         [&](const QString& file, const Palette& theirs, const QString&) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(bytesOf(theirs).left(40));
+         },
+         Outcome::leftUnread, Outcome::leftUnread, true},
         {"a link to the user's notes",
          [](const QString& file, const Palette&, const QString& folder) {
              const QString notes = folder + "/notes.txt";
@@ -113,7 +124,7 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
              ASSERT_TRUE(QFile::remove(file));
              ASSERT_TRUE(QFile::link(notes, file));
          },
-         Outcome::refused, Outcome::refused},
+         Outcome::leftUnread, Outcome::leftUnread},
     };
     for (const Case& c : cases) {
         for (const bool linked : {true, false}) {
@@ -162,9 +173,24 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
                 later.saveUnlessChanged(theirs, later.takenIn(path));
                 EXPECT_EQ(FileStore(base()).loadPalettes().value(0).swatches.value(1).name, "Theirs");
             } catch (const FileStore::WriteError& error) {
-                ASSERT_EQ(outcome, Outcome::refused) << error.what();
-                EXPECT_THAT(error.reason().toStdString(), HasSubstr("which is not this palette’s file"));
+                ASSERT_TRUE(outcome == Outcome::refused || outcome == Outcome::leftUnread) << error.what();
+                EXPECT_THAT(error.reason().toStdString(),
+                            HasSubstr(outcome == Outcome::refused ? "which is not this palette’s file"
+                                                                  : " cannot be read ("));
                 EXPECT_EQ(readAll(path), onDisk);
+                if (c.completedLater) {
+                    QFile f(file);
+                    ASSERT_TRUE(f.open(QIODevice::Append));
+                    f.write(bytesOf(theirs).mid(40));
+                    f.close();
+                    try {
+                        later.saveUnlessChanged(ours, later.takenIn(path));
+                        ADD_FAILURE() << "the whole version was written over";
+                    } catch (const FileStore::ChangedOnDisk& changed) {
+                        ASSERT_TRUE(changed.palette());
+                        EXPECT_EQ(changed.palette()->swatches.value(1).name, "Theirs");
+                    }
+                }
             }
             EXPECT_EQ(QFileInfo(path).isSymLink(), isLink);
             EXPECT_EQ(readAll(notes), notesBefore);

@@ -73,17 +73,6 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Whether files in the folder take the extended attribute that marks our
-// temporary files: without it nothing beside a link's target is swept.
-bool takesMarks(const QString& folder) {
-    const QString probe = folder + QStringLiteral("/mark-probe");
-    writeFile(probe, "");
-    const bool takes =
-        ::setxattr(QFile::encodeName(probe).constData(), DataFile::temporaryMark, "1", 1, 0) == 0;
-    QFile::remove(probe);
-    return takes;
-}
-
 struct StoreFixture : ::testing::Test {
     QTemporaryDir temp;
     QStringList messages;
@@ -503,6 +492,9 @@ TEST_F(StoreFixture, ASaveThroughALinkWhoseTargetIsGoneIsRefusedUntilTheTargetIs
     }
 }
 
+// Whole JSON that is no history or format list goes aside before a save;
+// half a file (another program may still be writing it) stays as it is and
+// refuses the save until it reads.
 TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     FileStore store(base(), collector());
     writeFile(store.historyPath(), "{\"entries\": []}"); // no "limit"
@@ -530,6 +522,22 @@ TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     // A readable file is simply replaced.
     store.save(h);
     EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
+
+    const QByteArray half = JSONCoding::encode(h.toJSON()).left(20);
+    for (const QString& path : {store.historyPath(), store.formatsPath()})
+        writeFile(path, half);
+    try {
+        store.save(h);
+        ADD_FAILURE() << "half a history file was written over";
+    } catch (const FileStore::WriteError& error) {
+        EXPECT_THAT(error.reason().toStdString(), HasSubstr(" cannot be read (not JSON)"));
+    }
+    EXPECT_THROW(store.saveCustomFormats({ColorFormat::newCustom()}), FileStore::WriteError);
+    EXPECT_EQ(readAll(store.historyPath()), half);
+    EXPECT_EQ(readAll(store.formatsPath()), half);
+    EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
+    writeFile(store.historyPath(), JSONCoding::encode(h.toJSON()));
+    store.save(h);
 }
 
 // A custom format with a huge template would slow every list that renders
@@ -876,8 +884,6 @@ TEST_F(StoreFixture, TheSweepRemovesWhatASaveCutShortReallyLeft) {
 TEST_F(StoreFixture, TheSweepRemovesWhatASaveThroughALinkLeftBesideItsTarget) {
     FileStore store(base(), collector());
     QTemporaryDir synced;
-    if (!takesMarks(synced.path()))
-        GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
     Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1), utc(2024, 1, 1));
     store.save(p);
     const QByteArray before = readAll(store.palettePath(p.id));
@@ -923,8 +929,6 @@ TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) 
         SCOPED_TRACE(inSecondsFolder ? "into the second data folder" : "into a synced folder");
         QDir(base()).removeRecursively();
         QTemporaryDir synced, otherData;
-        if (!takesMarks(synced.path()))
-            GTEST_SKIP() << "no extended attributes here: nothing is swept beside a target";
         FileStore first(base()), second(otherData.path());
         Palette p(QUuid::createUuid(), QStringLiteral("Before"), {}, {}, {}, utc(2024, 1, 1),
                   utc(2024, 1, 1));
@@ -951,7 +955,8 @@ TEST_F(StoreFixture, ALaunchDoesNotBreakASaveUnderWayThroughAnotherFoldersLink) 
             }
             _exit(0);
         }
-        // The mark comes after the lock: once it is on, the save holds the file.
+        // The temporary file takes the replaced file's mode after its lock:
+        // once that is set, the save holds the file.
         QString temporary;
         const QString prefix = QFileInfo(target).fileName() + QString::fromLatin1(DataFile::temporaryInfix);
         while (temporary.isEmpty()) {
