@@ -21,12 +21,18 @@ FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, Q
             Log::info(QStringLiteral("told the user that the custom formats file could not be read"));
             Alert alert;
             alert.message = QStringLiteral("Your custom formats could not be read");
+            // Whole JSON of another kind is kept aside at the next save; a
+            // file that does not read at all may be another program's, not
+            // written whole yet, and stays where it is.
+            const bool whole = problem == QLatin1String("not a list of formats");
             alert.informativeText =
                 watched->store().formatsPath() + QStringLiteral(" could not be read (") + problem +
-                QStringLiteral(
-                    "), so no custom format is available. The file is not written over: when a custom "
-                    "format is saved, it is kept beside it under the name formats.json.unreadable-"
-                    "followed by the time.");
+                (whole ? QStringLiteral("), so no custom format is available. The file is not written over: "
+                                        "when a custom format is saved, it is kept beside it under the name "
+                                        "formats.json.unreadable-followed by the time.")
+                       : QStringLiteral("), so no custom format is available. The file is left as it is, as "
+                                        "another program may still be writing it: Tessik reads it again "
+                                        "before it saves your custom formats, and saves them once it reads."));
             notices.show(noticeKey, alert);
             return;
         }

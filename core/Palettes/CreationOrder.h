@@ -18,8 +18,15 @@ namespace tessik::CreationOrder {
 // clock ahead of the one now may have given their order). Safe from any thread.
 void noteCreated(const QList<Palette>& palettes);
 
+// Whether the palette carries a creation order a clock could have given
+// (within the years 1 to 9999). One outside, read from a file that someone
+// else wrote (the largest 64-bit number, say), counts as none: a palette
+// made after it could not be given a larger one.
+bool hasOrder(const Palette& palette);
+
 // Where the palette's making puts it: its creation order, or for a file
-// written without one its creation time, in the same microseconds.
+// written without one (or with one no clock gives) its creation time, in
+// the same microseconds.
 qint64 key(const Palette& palette);
 
 } // namespace tessik::CreationOrder

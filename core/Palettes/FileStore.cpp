@@ -79,6 +79,23 @@ void FileStore::report(const QString& message) const {
 
 // MARK: Writing
 
+namespace {
+
+// Why the folder held is no longer the folder at the path it was opened at;
+// nothing while it is.
+std::optional<QString> movedAway(const DataFile::Folder& folder) {
+    const auto held = folder.identity();
+    if (!held) return std::nullopt;
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder.path()).constData(), &info) == 0 &&
+        std::pair{quint64(info.st_dev), quint64(info.st_ino)} == *held)
+        return std::nullopt;
+    return QStringLiteral("The folder ") + folder.path() +
+           QStringLiteral(" was moved while the file was saved, or another folder took its place");
+}
+
+} // namespace
+
 void FileStore::moveAsideIfUnreadable(const QString& path,
                                       const std::function<bool(const QJsonValue&)>& isReadable) const {
     // A folder is left for the save to fail on. A link whose target is
@@ -157,9 +174,6 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         throw WriteError(message, problem);
     };
     refuseIfFolderReplaced(path);
-    // The data folder this save is made in (a copy of the library taken for
-    // it meanwhile would not have this version).
-    const auto began = isInDataFolder(path) ? folder().identity() : std::nullopt;
     QString problem;
     // A checked save knows what it is to replace, and its temporary file's
     // name says so: a kill between the exchange and the look at what came
@@ -224,19 +238,16 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
     }
     if (placing != Placing::placed) fail(version->problem());
     // In place, in the folder the save began in. When that is no longer the
-    // folder at the data folder's path, the library there has not got this
-    // version: the save counts as refused, its edit stays pending, and what
-    // the store has seen of the file stays what that folder last held.
-    if (isInDataFolder(path)) {
-        std::optional<QString> why = folderReplaced();
-        if (!why && this->folder().identity() != began)
-            why = QStringLiteral("Another folder holding the library took the place of ") + m_baseURL +
-                  QStringLiteral(" while the file was saved");
-        if (why) {
-            const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + *why;
-            report(message);
-            throw WriteError(message, *why);
-        }
+    // folder at its path (the data folder, or the folder a link leads to),
+    // the library found there has not got this version: the save counts as
+    // refused, its edit stays pending, and what the store has seen of the
+    // file stays what that folder last held, for the next save to compare.
+    std::optional<QString> away = isInDataFolder(path) ? folderReplaced() : std::nullopt;
+    if (!away) away = movedAway(folder);
+    if (away) {
+        const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + *away;
+        report(message);
+        throw WriteError(message, *away);
     }
     // Taken in place: the rename moved the status-change time.
     noteSeen(path, Seen{version->stamp(), written});

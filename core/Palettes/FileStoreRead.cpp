@@ -373,7 +373,7 @@ void FileStore::sortAsLoaded(QList<Palette>& palettes) {
         // those made within that second.
         if (CreationOrder::key(a) != CreationOrder::key(b))
             return CreationOrder::key(a) < CreationOrder::key(b);
-        return !a.createdOrder && b.createdOrder;
+        return !CreationOrder::hasOrder(a) && CreationOrder::hasOrder(b);
     });
 }
 } // namespace tessik

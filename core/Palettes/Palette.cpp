@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <limits>
 #include <atomic>
 
 namespace tessik {
@@ -224,17 +225,29 @@ Palette::Palette(QUuid id, QString name, QString note, SwatchArray swatches, QLi
 namespace {
 // The last creation order given or seen in this run.
 std::atomic<qint64> lastCreatedOrder{0};
+
+// What any clock gives, in microseconds since the epoch: the years 1 to
+// 9999, which is what a creation time written to the second can say. A
+// creation order outside that range was not given by a clock, and the
+// orders after it would overflow.
+constexpr qint64 earliestOrder = -62'135'596'800LL * 1'000'000;                // 0001-01-01T00:00:00Z
+constexpr qint64 latestOrder = 253'402'300'799LL * 1'000'000 + 999'999;        // 9999-12-31T23:59:59.999999Z
+
+qint64 microsecondsOf(const QDateTime& at) {
+    const qint64 ms = at.toMSecsSinceEpoch();
+    return std::clamp(ms, earliestOrder / 1000, latestOrder / 1000) * 1000;
+}
 } // namespace
 
 qint64 Palette::nextCreatedOrder(const QDateTime& at) {
     // Several palettes made at one instant (an import of several files, an
     // extraction, requests in a burst) still come back in the order made,
     // and so does one made after the clock was set back.
-    const qint64 wanted = at.toMSecsSinceEpoch() * 1000;
+    const qint64 wanted = microsecondsOf(at);
     qint64 previous = lastCreatedOrder.load();
     qint64 given;
     do {
-        given = std::max(wanted, previous + 1);
+        given = std::max(wanted, previous == std::numeric_limits<qint64>::max() ? previous : previous + 1);
     } while (!lastCreatedOrder.compare_exchange_weak(previous, given));
     return given;
 }
@@ -248,8 +261,12 @@ void CreationOrder::noteCreated(const QList<Palette>& palettes) {
     }
 }
 
+bool CreationOrder::hasOrder(const Palette& palette) {
+    return palette.createdOrder && *palette.createdOrder >= earliestOrder && *palette.createdOrder <= latestOrder;
+}
+
 qint64 CreationOrder::key(const Palette& palette) {
-    return palette.createdOrder.value_or(palette.createdAt.toMSecsSinceEpoch() * 1000);
+    return hasOrder(palette) ? *palette.createdOrder : microsecondsOf(palette.createdAt);
 }
 
 bool Palette::operator==(const Palette& other) const {

@@ -6,15 +6,26 @@
 # No "(unsaved copy)", no notice that another computer or program wrote
 # it, the edit made before the kill in place, for a plain palette and for
 # one linked into a synced folder. The kill comes from strace, as the
-# program enters the system call that drops what came out.
+# program enters the system call that drops what came out. Given a library
+# that makes every extended-attribute call fail (as on FAT, exFAT and many
+# network shares), the program runs with it preloaded: the same holds there.
 # Runs on Qt's offscreen platform.
-# Usage: app_kill_in_compare.sh <path of tessik>. Exit code 77 means skipped.
+# Usage: app_kill_in_compare.sh <path of tessik> [library without user attributes].
+# Exit code 77 means skipped.
 set -uo pipefail
 
-tessik="${1:?usage: app_kill_in_compare.sh <path of tessik>}"
+tessik="${1:?usage: app_kill_in_compare.sh <path of tessik> [library without user attributes]}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_tools strace
 begin_offscreen_bridge_check
+if [ -n "${2:-}" ]; then
+  [ -f "$2" ] || { echo "no library $2"; exit 1; }
+  export LD_PRELOAD="$2"
+  # The preloaded library really stands for such a file system.
+  touch "$root/probe"
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.probe", b"1")' "$root/probe" 2>/dev/null &&
+    { echo "extended attributes still work with $2 preloaded"; exit 1; }
+fi
 mkdir -p "$root/synced"
 
 start_app_with_bridge

@@ -61,13 +61,19 @@ TEST_F(LibraryTest, NothingIsSaidWhenEveryCustomFormatFits) {
     EXPECT_EQ(lib.customFormats().size(), 1u);
 }
 
-// A formats file half edited by hand reads as nothing: the user hears of it
-// when the library is in, before the next formats save moves it aside, and
-// the file is kept aside whole; a link whose target is away is not damage.
+// A formats file that does not read is told when the library is in. Half
+// a file (another program still writing it, a hand edit under way) stays
+// where it is: the formats save waits, and once the file is whole its
+// formats join the library's. Whole JSON that is no list of formats is
+// kept aside whole at the next formats save. A link whose target is away is
+// no damage.
 TEST_F(LibraryTest, AFormatsFileThatDoesNotReadIsToldAndKeptAside) {
+    const ColorFormat theirs("custom-00000009", "Theirs", "{rgb}", "Custom", false);
+    QJsonArray records{theirs.toJSON()};
+    const QByteArray whole = JSONCoding::encode(records);
     QFile file(store->formatsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[{\"id\": \"custom-00000001\", \"name\": \"Half");
+    file.write(whole.left(30));
     file.close();
     FakeNotices notices;
     Library& lib = open();
@@ -76,19 +82,43 @@ TEST_F(LibraryTest, AFormatsFileThatDoesNotReadIsToldAndKeptAside) {
     EXPECT_EQ(notices.shown[0].second.message, "Your custom formats could not be read");
     EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
                 HasSubstr((store->formatsPath() + " could not be read (not JSON)").toStdString()));
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(), HasSubstr("The file is left as it is"));
 
     lib.saveCustomFormat(small);
     lib.flush();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), whole.left(30));
+    file.close();
+    EXPECT_TRUE(QDir(store->baseURL()).entryList({"formats.json.unreadable-*"}, QDir::Files).isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(whole.mid(30));
+    file.close();
+    lib.flush();
+    EXPECT_EQ(lib.customFormats(), (std::vector<ColorFormat>{theirs, small}));
+    EXPECT_EQ(store->loadCustomFormats(), (std::vector<ColorFormat>{theirs, small}));
+
+    library.reset();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[{\"id\": \"custom-00000001\", \"name\": \"Half\"}]");
+    file.close();
+    FakeNotices wholeButNoFormats;
+    Library& again = open();
+    FormatsLeftOutNotice told(again, wholeButNoFormats);
+    ASSERT_EQ(wholeButNoFormats.shown.size(), 1);
+    EXPECT_THAT(wholeButNoFormats.shown[0].second.informativeText.toStdString(),
+                HasSubstr("formats.json.unreadable-"));
+    again.saveCustomFormat(small);
+    again.flush();
     const QStringList aside = QDir(store->baseURL()).entryList({"formats.json.unreadable-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     QFile kept(store->baseURL() + "/" + aside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(kept.readAll().endsWith("\"Half"));
+    EXPECT_TRUE(kept.readAll().endsWith("\"Half\"}]"));
 
     library.reset();
     ASSERT_TRUE(QFile::remove(store->formatsPath()));
     ASSERT_TRUE(QFile::link(store->baseURL() + "/away/formats.json", store->formatsPath()));
     FakeNotices later;
-    FormatsLeftOutNotice again(open(), later);
+    FormatsLeftOutNotice linked(open(), later);
     EXPECT_TRUE(later.shown.isEmpty());
 }

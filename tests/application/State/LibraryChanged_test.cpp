@@ -90,6 +90,9 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         bool awayWhileEditing; // the target is gone when the edit is saved, back changed later
         bool quitting;         // the edit is still unsaved when the program quits
         QStringList notices;
+        // Another program writes its version in place, in pieces: half of it
+        // is there when the edit is saved, the rest comes later.
+        bool inPieces = false;
     };
     const Case cases[] = {
         {"the retry after the target came back changed",
@@ -100,6 +103,18 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         {"an edit after the synced file was replaced", true, false, false, {"Tessik kept both versions"}},
         {"a plain file of a synced data folder replaced", false, false, false, {"Tessik kept both versions"}},
         {"quitting after the synced file was replaced", true, false, true, {"Tessik kept both versions"}},
+        {"written in pieces, plain",
+         false,
+         false,
+         false,
+         {"Tessik can’t save your library", "Tessik kept both versions"},
+         true},
+        {"written in pieces, linked",
+         true,
+         false,
+         false,
+         {"Tessik can’t save your library", "Tessik kept both versions"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,8 +133,16 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
         Palette theirs = top(p.id);
         theirs.swatches.append(Swatch(QUuid::createUuid(), rgb(0, 200, 0), "Theirs", "", clock.now()));
         const QByteArray theirBytes = JSONCoding::encode(theirs.toJSON());
+        const auto writeInPlace = [&](QIODevice::OpenMode mode, const QByteArray& bytes) {
+            QFile inPlace(file);
+            ASSERT_TRUE(inPlace.open(mode));
+            inPlace.write(bytes);
+        };
+        const qsizetype half = theirBytes.size() / 2;
         if (c.awayWhileEditing)
             takeAway(file);
+        else if (c.inPieces)
+            writeInPlace(QIODevice::WriteOnly | QIODevice::Truncate, theirBytes.left(half));
         else
             replaceFile(file, theirBytes);
 
@@ -132,6 +155,14 @@ TEST_F(ChangedTest, APaletteChangedElsewhereIsNeverWrittenOverAndBothVersionsAre
                 EXPECT_TRUE(lib.hasPendingSaves());
                 bringBack(file);
                 replaceFile(file, theirBytes);
+                clock.advance(Library::retryDelayMilliseconds);
+            }
+            if (c.inPieces) {
+                // Neither written over nor moved: the rest must land in it.
+                EXPECT_TRUE(lib.hasPendingSaves());
+                EXPECT_EQ(readAll(file), theirBytes.left(half));
+                EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList({"*.unreadable-*"}).isEmpty());
+                writeInPlace(QIODevice::Append, theirBytes.mid(half));
                 clock.advance(Library::retryDelayMilliseconds);
             }
             EXPECT_EQ(swatchNames(top(p.id)), (QStringList{"Shared", "Theirs"}));
@@ -265,15 +296,15 @@ TEST_F(ChangedTest, ALinkThatLeadsToSomethingElseIsNeverWrittenThrough) {
     const Palette p = lib.addPalette("Brand");
     clock.advance(400);
     const QString target = linkIntoSynced(fileOf(p.id), "brand.json");
-    const QString notes = synced.filePath("notes.txt");
-    replaceFile(notes, "my notes\n");
+    const QString notes = synced.filePath("notes.json");
+    replaceFile(notes, "{\"notes\": \"mine\"}\n");
     ASSERT_TRUE(QFile::remove(target));
     ASSERT_TRUE(QFile::link(notes, target));
 
     lib.addSwatch(rgb(200, 0, 0), "Ours", p.id);
     clock.advance(400);
     clock.advance(Library::retryDelayMilliseconds);
-    EXPECT_EQ(readAll(notes), "my notes\n");
+    EXPECT_EQ(readAll(notes), "{\"notes\": \"mine\"}\n");
     EXPECT_TRUE(lib.hasPendingSaves());
     ASSERT_EQ(notices.shown.size(), 1);
     EXPECT_TRUE(notices.shown[0].second.critical);

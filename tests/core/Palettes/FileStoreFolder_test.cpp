@@ -1,8 +1,11 @@
 // The store writes only into the library it opened: a data folder moved
 // away while the program runs, with another folder made at its path, gets
-// every write once it is back (or a copy of it is) and the stranger none.
+// every write once it is back (or a copy of it is) and the stranger none. A
+// save acts in the one folder it began in, whatever is put at that folder's
+// path meanwhile.
 
 #include "DataFolderFixture.h"
+#include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/LibraryIdentity.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,6 +74,108 @@ TEST(FileStoreFolder, WritesAndDeletesGoOnlyIntoTheFolderTheStoreOpened) {
         EXPECT_FALSE(store.folderReplaced());
         store.save(later);
         EXPECT_TRUE(QFile::exists(store.palettePath(later.id)));
+    }
+}
+
+// Copies the folder as a sync client that remakes it does, a save's
+// temporary file with it, caught half written.
+void copyCatchingHalf(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkpath(to));
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString copy = to + path.sliced(from.size());
+        const QFileInfo info(path);
+        if (info.isSymLink()) {
+            ASSERT_TRUE(QFile::link(info.symLinkTarget(), copy));
+        } else if (info.isDir()) {
+            ASSERT_TRUE(QDir().mkpath(copy));
+        } else {
+            QByteArray bytes = test::readAllOf(path);
+            if (info.fileName().contains(QLatin1String(DataFile::temporaryInfix)))
+                bytes.truncate(bytes.size() / 2);
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+    }
+}
+
+// A sync client remakes a folder while a save of a file in it is between
+// its written temporary file and its rename: it copies the folder (the
+// half-written temporary file too), renames the old one aside and puts the
+// copy in its place. The save goes in the folder it began in, whole, and
+// counts as refused; the copy keeps its file as it was, the sweep removes
+// the half file there, and the save made again (the data folder reopened,
+// as the program does once it finds the copy is its library) lands in it.
+// For a palette, the history, and a palette linked into a synced folder
+// whose folder is remade.
+TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
+    enum class Kind { palette, history, linked };
+    for (const Kind kind : {Kind::palette, Kind::history, Kind::linked}) {
+        SCOPED_TRACE(int(kind));
+        QTemporaryDir root;
+        const QString base = root.filePath("data");
+        const QString synced = root.filePath("synced");
+        ASSERT_TRUE(QDir().mkpath(synced));
+        Palette before = test::paletteOf("Brand", 40);
+        const History pick({Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "Before", {},
+                                   test::utcDay(2024, 1, 1))},
+                           100);
+        {
+            FileStore first(base);
+            first.save(before);
+            first.save(pick);
+        }
+        FileStore store(base);
+        if (kind == Kind::linked) {
+            const QString path = store.palettePath(before.id);
+            ASSERT_TRUE(QFile::rename(path, synced + "/brand.json"));
+            ASSERT_TRUE(QFile::link(synced + "/brand.json", path));
+        }
+        store.loadContents();
+        const QString file = kind == Kind::history  ? store.historyPath()
+                             : kind == Kind::linked ? synced + "/brand.json"
+                                                    : store.palettePath(before.id);
+        const QString swapped = kind == Kind::linked ? synced : base;
+        const QByteArray old = test::readAllOf(file);
+
+        store.setPlacingSeams({false,
+                               [&](const QString&) {
+                                   copyCatchingHalf(swapped, swapped + ".copy");
+                                   ASSERT_TRUE(QDir().rename(swapped, swapped + ".aside"));
+                                   ASSERT_TRUE(QDir().rename(swapped + ".copy", swapped));
+                               },
+                               {}});
+        Palette edited = before;
+        edited.swatches.mutableAt(3).name = QStringLiteral("Edited");
+        History picks = pick;
+        picks.add(ColorValue::white());
+        const auto save = [&] {
+            if (kind == Kind::history)
+                store.saveUnlessChanged(picks, 0);
+            else
+                store.saveUnlessChanged(edited, 0);
+        };
+        EXPECT_THROW(save(), FileStore::WriteError);
+        store.setPlacingSeams({});
+
+        // The copy holds what it held; the folder set aside, the whole new version.
+        EXPECT_EQ(test::readAllOf(file), old);
+        const QString aside = swapped + ".aside" + file.sliced(swapped.size());
+        EXPECT_EQ(test::readAllOf(aside),
+                  kind == Kind::history ? JSONCoding::encode(picks.toJSON()) : test::bytesOf(edited));
+        for (const QString& name : test::entriesOf(QFileInfo(aside).path()))
+            EXPECT_FALSE(name.contains(QLatin1String(DataFile::temporaryInfix))) << name.toStdString();
+        FileStore(base).takeInLeftoversOfStoppedSaves();
+        for (const QString& name : test::entriesOf(QFileInfo(file).path()))
+            EXPECT_FALSE(name.contains(QLatin1String(DataFile::temporaryInfix))) << name.toStdString();
+
+        if (kind != Kind::linked) ASSERT_TRUE(store.reopen());
+        save();
+        EXPECT_EQ(test::readAllOf(file),
+                  kind == Kind::history ? JSONCoding::encode(picks.toJSON()) : test::bytesOf(edited));
     }
 }
 

@@ -2,10 +2,12 @@
 // files, and what the next start makes of it: another version of a record
 // (another computer's, swapped out by a save's exchange) is kept, never
 // removed or left hidden; the record's own bytes and what no record is go;
-// a user's file is left alone. Also what a save keeps of the file it
-// replaces (its user attributes), and what a delete does when its file
-// cannot go.
+// a user's file is left alone, on any file system (a save names its own
+// temporary file). Also what a save keeps of the file it replaces (its user
+// attributes), what a delete does when its file cannot go, the order palettes
+// were made in, and a stream of saves killed over and over.
 #include "DataFolderFixture.h"
+#include "Palettes/CreationOrder.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
 #include "Palettes/JSONCoding.h"
@@ -20,6 +22,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -83,14 +87,15 @@ struct LeftoverFixture : test::DataFolderFixture {};
 
 // A save swaps its new version with the file in place, then compares what
 // came out. A kill between the two leaves what came out under the save's
-// temporary name (no mark, no lock): here written as the kill leaves it,
-// the palette's file plain or linked into a synced folder. Another version
-// of the palette comes back as a copy, once; the save's own bytes, a
-// version that never went in place (still marked as the save's) and what
-// is no palette of that id go, except a file of the user's beside a link's
-// target.
+// temporary name (no lock): here written as the kill leaves it, the
+// palette's file plain or linked into a synced folder. Another version of
+// the palette comes back as a copy, once; the save's own bytes, a version
+// that never went in place (its name, or an earlier save's attribute mark,
+// says it is the save's), the version the save replaced (its name says
+// which) and what is no palette of that id go, except a file of the user's
+// beside a link's target.
 TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart) {
-    enum class Left { another, same, ownUnplaced, notARecord, anotherPalette };
+    enum class Left { another, same, ownUnplaced, ownNamed, replacedNamed, anotherNamed, notARecord, anotherPalette };
     struct Case {
         const char* name;
         Left left;
@@ -105,6 +110,12 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
         {"the same bytes, linked", Left::same, true, false, false},
         {"the save's own version, plain", Left::ownUnplaced, false, false, false},
         {"the save's own version, linked", Left::ownUnplaced, true, false, false},
+        {"the save's own version by its name, plain", Left::ownNamed, false, false, false},
+        {"the save's own version by its name, linked", Left::ownNamed, true, false, false},
+        {"what the save replaced by its name, plain", Left::replacedNamed, false, false, false},
+        {"what the save replaced by its name, linked", Left::replacedNamed, true, false, false},
+        {"another version under a save's name, plain", Left::anotherNamed, false, true, false},
+        {"another version under a save's name, linked", Left::anotherNamed, true, true, false},
         {"no record, plain", Left::notARecord, false, false, false},
         {"no record, linked: the user's", Left::notARecord, true, false, true},
         {"another palette, plain", Left::anotherPalette, false, false, false},
@@ -115,7 +126,7 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
         QDir(base()).removeRecursively();
         messages.clear();
         QTemporaryDir synced;
-        if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
+        if (c.left == Left::ownUnplaced && !takesUserAttributes(synced.path())) continue;
         const Palette ours = palette("Brand");
         QString target;
         {
@@ -129,7 +140,15 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
                 target = moved;
             }
         }
-        const QString leftover = target + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
+        // "-<hash of what it holds>[-<hash of what it replaces>]" after the random part.
+        const auto hex = [](const QByteArray& bytes) {
+            return QStringLiteral("-%1").arg(quint64(DataFile::hashOf(bytes)), 16, 16, QLatin1Char('0'));
+        };
+        const QByteArray theirBytes = bytesOf(theirsOf(ours));
+        QString leftover = target + QString::fromLatin1(DataFile::temporaryInfix) + "Ab12Cd";
+        if (c.left == Left::ownNamed) leftover += hex(theirBytes);
+        if (c.left == Left::replacedNamed) leftover += hex(readAll(target)) + hex(theirBytes);
+        if (c.left == Left::anotherNamed) leftover += hex(readAll(target)) + hex("the version it replaced");
         switch (c.left) {
         case Left::another:
             writeFile(leftover, bytesOf(theirsOf(ours)));
@@ -140,6 +159,11 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
         case Left::ownUnplaced:
             writeFile(leftover, bytesOf(theirsOf(ours)));
             markAsOwnSave(leftover);
+            break;
+        case Left::ownNamed:
+        case Left::replacedNamed:
+        case Left::anotherNamed:
+            writeFile(leftover, theirBytes);
             break;
         case Left::notARecord:
             writeFile(leftover, "my notes");
@@ -182,14 +206,14 @@ TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart)
 // temporary name. The next start drops it without a word: no copy of a
 // palette (plain or linked), no picks of a cleared history back. Another
 // program's version swapped out the same way is still kept as a copy. The
-// kills are real ones, of a process that saves.
+// kills are real ones, of a process that saves; no extended attribute is
+// needed (the saves mark the names of their temporary files).
 TEST_F(LeftoverFixture, ASaveKilledInItsCompareLeavesNoCopyOfItsOwnVersion) {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "linked" : "plain");
         QDir(base()).removeRecursively();
         messages.clear();
         QTemporaryDir synced;
-        if (!takesUserAttributes(synced.path())) GTEST_SKIP() << "no user attributes here";
         const Palette ours = palette("Brand"), other = palette("Other");
         const Swatch pick(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "pick", {}, utc(2024, 1, 1));
         QString target;
@@ -444,5 +468,123 @@ TEST_F(LeftoverFixture, PalettesMadeWithinOneSecondKeepTheirOrder) {
             return JSONCoding::uuidText(a) < JSONCoding::uuidText(b);
         });
         EXPECT_EQ(loaded, withOrder ? made : byName);
+    }
+}
+
+// A creation order no clock gives, read from a file someone else wrote (the
+// largest or the smallest 64-bit number, one far past the year 9999),
+// counts as none: the palette orders by its creation time, and a palette
+// made after it, even with the clock set back, comes after it, read again too.
+TEST_F(LeftoverFixture, ACreationOrderNoClockGivesLeavesTheOrderOfMaking) {
+    for (const qint64 order : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
+                               qint64(1) << 62}) {
+        SCOPED_TRACE(order);
+        QDir(base()).removeRecursively();
+        FileStore store(base());
+        Palette old(QUuid::createUuid(), "Old", {}, {}, {}, utc(2024, 4, 1), utc(2024, 4, 1));
+        old.createdOrder = utc(2024, 4, 1).toMSecsSinceEpoch() * 1000;
+        Palette far(QUuid::createUuid(), "Far", {}, {}, {}, utc(2024, 5, 1), utc(2024, 5, 1));
+        far.createdOrder = order;
+        store.save(old);
+        store.save(far);
+        const QList<Palette> loaded = store.loadPalettes();
+        CreationOrder::noteCreated(loaded); // as the library does with what it loads
+        // Made next, with the clock set back before both.
+        Palette next(QUuid::createUuid(), "Next", {}, {}, {}, utc(2024, 3, 1), utc(2024, 3, 1));
+        next.createdOrder = Palette::nextCreatedOrder(next.createdAt);
+        store.save(next);
+        QStringList names;
+        for (const Palette& p : store.loadPalettes())
+            names << p.name;
+        EXPECT_EQ(names, (QStringList{"Old", "Far", "Next"}));
+    }
+}
+
+// A stream of saves, each waited for (a palette's new version, then the
+// history's, which holds one pick: each save clears the one before), in a
+// process killed at a random moment, 200 times over. Every start after a
+// kill keeps no copy, merges no picks and tells nothing; every file reads,
+// nothing temporary stays, and each file holds the last version whose save
+// returned before the kill, or the one under way then. On any file system:
+// the saves' own leftovers are known by their names.
+TEST_F(LeftoverFixture, TwoHundredKillsInAStreamOfSavesLoseNothingAcknowledged) {
+    // Files of some size, so that kills come in every part of a save.
+    const Palette first = test::paletteOf("Stream", 300);
+    QList<Swatch> older;
+    for (int i = 0; i < 99; ++i)
+        older.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 2, 3), "older", {}, utc(2023, 1, 1)));
+    const auto pickOf = [&](qint64 version) {
+        return History(QList<Swatch>{Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), QString::number(version),
+                                            {}, utc(2024, 1, 1))} +
+                           older,
+                       1000);
+    };
+    {
+        FileStore store(base());
+        Palette p = first;
+        p.note = QStringLiteral("0");
+        store.save(p);
+        store.save(pickOf(0));
+    }
+    qint64 palettesAcknowledged = 0, historyAcknowledged = 0;
+    std::mt19937 random(20240501);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        messages.clear();
+        FileStore store(base(), collector());
+        EXPECT_TRUE(store.takeInLeftoversOfStoppedSaves().isEmpty());
+        const FileStore::Contents contents = store.loadContents();
+        ASSERT_EQ(contents.palettes.size(), 1);
+        ASSERT_EQ(contents.history.entries.size(), 100); // no picks of an older version merged back
+        const qint64 paletteVersion = contents.palettes[0].note.toLongLong();
+        const qint64 historyVersion = contents.history.entries[0].name.toLongLong();
+        EXPECT_TRUE(paletteVersion == palettesAcknowledged || paletteVersion == palettesAcknowledged + 1)
+            << paletteVersion << " on disk, " << palettesAcknowledged << " acknowledged";
+        EXPECT_TRUE(historyVersion == historyAcknowledged || historyVersion == historyAcknowledged + 1)
+            << historyVersion << " on disk, " << historyAcknowledged << " acknowledged";
+        for (const QString& message : std::as_const(messages))
+            EXPECT_FALSE(message.contains("unreadable") || message.contains("Kept") || message.contains("Merged"))
+                << message.toStdString();
+        for (const QString& folder : {base(), base() + "/palettes"})
+            for (const QString& name : entries(folder))
+                EXPECT_FALSE(name.contains(QLatin1String(DataFile::temporaryInfix))) << name.toStdString();
+        if (::testing::Test::HasFailure()) return;
+        palettesAcknowledged = paletteVersion;
+        historyAcknowledged = historyVersion;
+
+        int acks[2];
+        ASSERT_EQ(::pipe2(acks, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No thread pool in the child: what was read comes from the parent.
+            ::close(acks[0]);
+            FileStore saving(base());
+            saving.rememberSeen(contents.seen);
+            Palette p = contents.palettes[0];
+            const qint64 ready[2] = {-1, 0};
+            if (::write(acks[1], ready, sizeof ready) != sizeof ready) ::_exit(1);
+            for (qint64 k = 1;; ++k) {
+                p.note = QString::number(paletteVersion + k);
+                p.swatches.mutableAt(int(k % 20)).name = QStringLiteral("edit %1").arg(k);
+                saving.saveUnlessChanged(p, 0);
+                const qint64 palette[2] = {0, paletteVersion + k};
+                if (::write(acks[1], palette, sizeof palette) != sizeof palette) ::_exit(1);
+                saving.saveUnlessChanged(pickOf(historyVersion + k), 0);
+                const qint64 history[2] = {1, historyVersion + k};
+                if (::write(acks[1], history, sizeof history) != sizeof history) ::_exit(1);
+            }
+        }
+        ::close(acks[1]);
+        qint64 ack[2];
+        ASSERT_EQ(::read(acks[0], ack, sizeof ack), qint64(sizeof ack)); // set up: the stream begins
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 60'000)(random));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended on its own";
+        while (::read(acks[0], ack, sizeof ack) == sizeof ack)
+            (ack[0] == 0 ? palettesAcknowledged : historyAcknowledged) = ack[1];
+        ::close(acks[0]);
     }
 }
