@@ -122,7 +122,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     settings.applyAppearance();
 
     const auto report = [](const QString& message) { Log::error(message); };
-    m_store = std::make_unique<FileStore>(dataDirectory(), report);
+    // A library whose changes an earlier run kept, and whose folder is no
+    // longer at this path: what stands there now is not it, and the program
+    // is opened as that library, away, until it is back. Else the folder is
+    // the library, given an id now if it has none.
+    const std::optional<LibraryRecovery::Away> away =
+        LibraryRecovery::libraryAwayFrom(UserDefaults::configFolder(), dataDirectory());
+    m_store = std::make_unique<FileStore>(dataDirectory(), report,
+                                          away ? std::optional<QUuid>(away->id) : std::nullopt);
+    if (!away) m_store->claimLibrary();
     Library::Services services;
     // A read ahead of this folder is not waited for: the launch goes on with
     // an empty library, which takes the contents when the read has finished.
@@ -174,9 +182,16 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self && self->m_recovery) self->m_recovery->restoreAndTell(Notices::shared());
     });
     new FormatsLeftOutNotice(*m_library, Notices::shared(), m_library.get());
-    // The folder the store was made on, once any rename migration is done.
-    m_folderWatch = std::make_unique<FolderMoveWatch>(m_store->baseURL());
-    new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
+    // The folder the store was made on, once any rename migration is done:
+    // the library's, known by its id, wherever a copy of it came from.
+    m_folderWatch = std::make_unique<FolderMoveWatch>(
+        m_store->baseURL(), [store = m_store.get()] { return !store->folderReplaced(); });
+    auto* folderNotice = new LibraryFolderNotice(*m_folderWatch, Notices::shared(), m_folderWatch.get());
+    if (away) folderNotice->libraryNotHere(away->lastPlace, m_recovery->fallbackPath());
+    m_recovery->setFolderPlace([watch = m_folderWatch.get()] { return watch->whereNow(); });
+    // A save that lands is a moment to look too: the library may be back in
+    // another folder, which the store took for it.
+    connect(m_library.get(), &Library::fileWritten, this, &AppDelegate::checkDataFolder);
     // Which shortened names the user was told of is this machine's: a synced
     // data folder is told of on each computer once.
     new NamesCutNotice(*m_library, Notices::shared(), stateFolder() + QStringLiteral("/names-told.json"),

@@ -1,7 +1,9 @@
 #pragma once
 
 // Tells the user when the data folder leaves its place while the program
-// runs (a user moving it into a synced folder, say), and when it is back.
+// runs (a user moving it into a synced folder, say), when the folder at the
+// path at launch is not the library changes were kept for, and when the
+// library is back.
 // The program keeps the library at the path it was started with: until the
 // folder is back there, its changes cannot be saved, and the next launch
 // would start an empty library at that path. Later launches still reach
@@ -26,6 +28,11 @@ public:
     // `now` empty: removed, or where it went cannot be told.
     void folderMoved(const QString& now);
     void folderBack();
+    // At launch: the folder at the path is not the library an earlier run
+    // kept changes for (LibraryRecovery::libraryAwayFrom). `lastPlace`:
+    // where that library's folder went, when it was known; `keptIn`: the
+    // file that keeps the changes.
+    void libraryNotHere(const QString& lastPlace, const QString& keptIn);
 
 private:
     QString folder;

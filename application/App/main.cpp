@@ -17,6 +17,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "Settings/AppSettings.h"
+#include "State/LibraryRecovery.h"
 #include "Views/ApplicationStyle.h"
 
 #include <QApplication>
@@ -168,8 +169,11 @@ int runApp(int argc, char** argv) {
     // worker thread while the launch goes on. Only a folder whose one-time
     // migration is behind it reads ahead. Not before QApplication: a big
     // library was then in 5-15 ms sooner, but the toolkit started slower
-    // beside the read and the tray icon docked 15-20 ms later.
-    if (RenameMigration::isDone(UserDefaults::standard())) LibraryPrefetch::start(dataDir);
+    // beside the read and the tray icon docked 15-20 ms later. A folder that
+    // stands where a library with kept changes was is not read at all.
+    if (RenameMigration::isDone(UserDefaults::standard()) &&
+        !LibraryRecovery::libraryAwayFrom(UserDefaults::configFolder(), dataDir))
+        LibraryPrefetch::start(dataDir);
 
     // QApplication has taken its own options (-platform, -display …) out.
     const QString url = CommandLine::parse(QApplication::arguments().mid(1)).url;

@@ -10,13 +10,21 @@
 // The folder is held open (O_PATH, which reads nothing and locks nothing),
 // so the kernel can say where it is now, wherever it was moved within its
 // file system. The folder above it is watched, which sees a rename or a
-// removal at once; anything else (a folder further up renamed) is seen at
-// the next `check()`, which the program runs whenever a command arrives.
+// removal at once, and, while the folder is away, whatever folder stands at
+// its path, which sees a copy coming in; anything else (a folder further up
+// renamed) is seen at the next `check()`, which the program runs whenever a
+// command arrives.
+//
+// Which folder at the path is the one watched for can be told by the
+// owner (`isTheFolder`: the library's, known by its id): another folder
+// that it takes (a copy put back in its place) is then held and followed
+// from there on.
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -25,7 +33,9 @@ namespace tessik {
 class FolderMoveWatch final : public QObject {
     Q_OBJECT
 public:
-    explicit FolderMoveWatch(QString path, QObject* parent = nullptr);
+    // Without `isTheFolder`, only the folder at the path now is the one. With
+    // it, a folder at the path it does not take (now, or later) is away.
+    explicit FolderMoveWatch(QString path, std::function<bool()> isTheFolder = {}, QObject* parent = nullptr);
     ~FolderMoveWatch() override;
 
     const QString& path() const { return m_path; }
@@ -34,6 +44,11 @@ public:
 
     // Looks at the path now, and signals when that differs from the last look.
     void check();
+
+    // Where the folder held open is now: its path when it is in place; empty
+    // when it was removed, or when none is held (the one watched for was not
+    // at the path when the watch began).
+    QString whereNow() const;
 
 signals:
     // The folder is no longer at its path. `now` is where it is, or empty
@@ -44,8 +59,12 @@ signals:
 
 private:
     // Where the folder held open is now; nothing when it was removed.
-    std::optional<QString> whereNow() const;
-    void watchAbove();
+    std::optional<QString> placeOfHeld() const;
+    bool inPlace() const;
+    // Holds the folder at the path (the one watched for, in another folder).
+    void holdFolderAtPath();
+    // True when it began to watch a folder at the path just now.
+    bool watchAround();
 
     QString m_path;
     int m_fd = -1;
@@ -53,6 +72,7 @@ private:
     ino_t m_inode = 0;
     bool m_away = false;
     QString m_toldWhere; // the place last signalled
+    std::function<bool()> m_isTheFolder;
     QFileSystemWatcher m_watcher;
 };
 

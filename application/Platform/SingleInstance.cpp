@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -97,6 +98,19 @@ QString canonicalEvenIfMissing(const QString& path) {
     }
 }
 
+// The second name of the instance that holds a folder's lock file: a link to
+// its socket, named after the lock file itself (its device and inode). The
+// socket's own name comes from the folder's path as it resolved when that
+// instance started; a launch that reaches the folder another way (a link
+// left at the folder's old place, the folder's new place) finds the lock
+// held and the holder under this name.
+QString holderAddress(const QString& socketPath, const struct stat& lock) {
+    return QFileInfo(socketPath).absolutePath() + QStringLiteral("/app.tessik-%1-lock-%2-%3.link")
+                                                      .arg(::getuid())
+                                                      .arg(quint64(lock.st_dev), 0, 16)
+                                                      .arg(quint64(lock.st_ino), 0, 16);
+}
+
 // Whether a listener answers at the address: it accepts, or its queue is full.
 bool answers(const sockaddr_un& address) {
     const int probe = localSocket();
@@ -176,6 +190,16 @@ void SingleInstance::close() {
     ::close(m_listenFd);
     m_listenFd = -1;
     ::unlink(QFile::encodeName(m_path).constData());
+    // The second name goes too, unless another instance took it since.
+    if (!m_holderPath.isEmpty()) {
+        const QByteArray holder = QFile::encodeName(m_holderPath);
+        const QByteArray ours = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(holder.constData(), target, sizeof target);
+        if (size == ours.size() && std::memcmp(target, ours.constData(), std::size_t(size)) == 0)
+            ::unlink(holder.constData());
+        m_holderPath.clear();
+    }
 }
 
 bool SingleInstance::tryLock() {
@@ -294,7 +318,21 @@ SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int d
         // the lock could be had: a running program whose data folder was
         // moved or removed still listens here, and a second program on a new,
         // empty folder under the old name would split the library in two.
-        const Result result = forward(url, answerWaitMs);
+        Result result = forward(url, answerWaitMs);
+        if (result.delivery == Delivery::noInstance) {
+            // Nobody listens: the folder is made only now, so a launch that
+            // forwards leaves no empty library behind.
+            if (!folderMade && !m_lockPath.isEmpty()) {
+                QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+                folderMade = true;
+            }
+            // Not taken (or no lock to be had): this launch is the first.
+            if (tryLock()) return {Role::first, {}};
+            // Held by one that may listen under the lock file's name.
+            struct stat lock {};
+            if (::stat(QFile::encodeName(m_lockPath).constData(), &lock) == 0)
+                result = SingleInstance(holderAddress(m_path, lock)).forward(url, answerWaitMs);
+        }
         if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
         if (result.delivery == Delivery::handedOver) return {Role::handedOver, result.problem};
         if (result.delivery == Delivery::failed) return {Role::failed, result.problem};
@@ -305,16 +343,6 @@ SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int d
                 return {Role::failed,
                         QStringLiteral("The running Tessik is not answering; the command was not "
                                        "handed over.")};
-        }
-        if (result.delivery == Delivery::noInstance) {
-            // Nobody listens: the folder is made only now, so a launch that
-            // forwards leaves no empty library behind.
-            if (!folderMade && !m_lockPath.isEmpty()) {
-                QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
-                folderMade = true;
-            }
-            // Not taken (or no lock to be had): this launch is the first.
-            if (tryLock()) return {Role::first, {}};
         }
         // Another process holds the folder (it is starting, or running and
         // listening), or the listener's queue is full: wait for it to answer,
@@ -530,6 +558,17 @@ bool SingleInstance::listen() {
     m_listenFd = fd;
     m_wakeFd = wake;
     m_server = std::thread([this, fd, wake] { Server(*this, fd, wake).run(); });
+    // Also under the lock file's name (holderAddress). A link of that name
+    // is a dead holder's: this process holds the file now.
+    struct stat lock {};
+    if (m_lockFd >= 0 && ::fstat(m_lockFd, &lock) == 0) {
+        const QString holder = holderAddress(m_path, lock);
+        const QByteArray native = QFile::encodeName(holder);
+        ::unlink(native.constData());
+        if (::symlink(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData(),
+                      native.constData()) == 0)
+            m_holderPath = holder;
+    }
     return true;
 }
 

@@ -107,6 +107,9 @@ public:
     // when the socket cannot be made, or another instance answers on it. A
     // socket left at the path is removed only when nobody answers on it, and
     // only while this process holds the lock (or there is none to be had).
+    // The holder of the lock is also reached under a name taken from the
+    // lock file, which stays the same whichever way its folder is reached
+    // (claimOrForward tries it while the lock is held).
     bool listen();
     // Stops listening (before the application object goes); the lock stays
     // held until this object is destroyed. Messages already answered but not
@@ -125,6 +128,7 @@ private:
 
     QString m_path;
     QString m_lockPath;
+    QString m_holderPath; // the second name, while this instance listens
     int m_lockFd = -1;
     int m_listenFd = -1;
     int m_wakeFd = -1; // written to end the listener's thread

@@ -5,6 +5,7 @@
 #include "Palettes/FileStoreBackup.h"
 #include "Palettes/JSONCoding.h"
 #include "Palettes/KeptCopy.h"
+#include "Palettes/LibraryIdentity.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/PaletteJSONImport.h"
 #include "Palettes/ValidUnicode.h"
@@ -30,7 +31,9 @@ namespace {
 
 const QLatin1String recoveryKey("recovery");
 const QLatin1String libraryKey("library");
+const QLatin1String libraryIDKey("libraryID");
 const QLatin1String machineKey("machine");
+const QLatin1String movedToKey("movedTo");
 const QLatin1String seenKey("seen");
 
 // unsavedEdits() leaves out the history with no entries and a limit of 0.
@@ -82,8 +85,25 @@ QString quoted(const QStringList& names) {
 QString thisMachine() {
     return QString::fromLatin1(QSysInfo::machineUniqueId());
 }
+QString folderOf(const QString& dataFolder) {
+    return QFileInfo(dataFolder).absoluteFilePath();
+}
 QString folderOf(const FileStore& store) {
-    return QFileInfo(store.baseURL()).absoluteFilePath();
+    return folderOf(store.baseURL());
+}
+
+// Whether a recovery file's record belongs to this library: by the
+// library's id where the record has one (the library's folder may be
+// elsewhere since), else by the data folder's path; on this machine.
+bool namesThisLibrary(const QJsonObject& recovery, const FileStore& store) {
+    // Written before recovery files named their library: this folder's own.
+    if (!recovery.contains(libraryKey) && !recovery.contains(libraryIDKey)) return true;
+    if (recovery.value(machineKey).toString() != thisMachine()) return false;
+    if (recovery.contains(libraryIDKey)) {
+        const auto id = JSONCoding::readUUID(recovery.value(libraryIDKey));
+        return id && id == store.libraryID();
+    }
+    return recovery.value(libraryKey).toString() == folderOf(store);
 }
 
 // Stamps and hashes are 64-bit: written as decimal text, which JSON numbers
@@ -97,6 +117,34 @@ QJsonObject seenJSON(const FileStore::Seen& seen) {
     object.insert(QStringLiteral("changedNs"), QString::number(seen.stamp.changedNs));
     object.insert(QStringLiteral("hash"), QString::number(quint64(seen.hash)));
     return object;
+}
+
+// seenJSON read back; nothing when any part does not read.
+std::optional<FileStore::Seen> seenFrom(const QJsonValue& value) {
+    const QJsonObject object = value.toObject();
+    bool ok = value.isObject();
+    const auto text = [&](const char* key) { return object.value(QLatin1String(key)).toString(); };
+    const auto whole = [&](const char* key) {
+        bool read = false;
+        const quint64 n = text(key).toULongLong(&read);
+        ok = ok && read;
+        return n;
+    };
+    const auto signedWhole = [&](const char* key) {
+        bool read = false;
+        const qint64 n = text(key).toLongLong(&read);
+        ok = ok && read;
+        return n;
+    };
+    FileStore::Seen seen;
+    seen.stamp.device = whole("device");
+    seen.stamp.inode = whole("inode");
+    seen.stamp.size = signedWhole("size");
+    seen.stamp.modifiedNs = signedWhole("modifiedNs");
+    seen.stamp.changedNs = signedWhole("changedNs");
+    seen.hash = size_t(whole("hash"));
+    if (!ok) return std::nullopt;
+    return seen;
 }
 
 // What a recovery file says its records were made on, by file name within
@@ -235,42 +283,99 @@ QString LibraryRecovery::path() const {
 }
 
 namespace {
-// One preferences folder serves every data folder (TESSIK_DATA_DIR).
+// One preferences folder serves every library (TESSIK_DATA_DIR): each has
+// its files there under its id, which a start on its folder's new place
+// finds too. A library without one, and files of before ids, go by a digest
+// of the data folder's path.
 QString digestOf(const FileStore& store) {
     const QByteArray digest =
         QCryptographicHash::hash(folderOf(store).toUtf8(), QCryptographicHash::Sha256).toHex();
     return QString::fromLatin1(digest.left(16));
 }
+QString keyOf(const FileStore& store) {
+    const auto id = store.libraryID();
+    return id ? JSONCoding::uuidText(*id) : digestOf(store);
+}
+const QLatin1String fallbackPrefix("recovery-");
+const QLatin1String fallbackSuffix(".json");
 } // namespace
 
 QString LibraryRecovery::fallbackPath() const {
-    return fallbackFolder + QStringLiteral("/recovery-") + digestOf(library.store()) +
-           QStringLiteral(".json");
+    return fallbackFolder + u'/' + fallbackPrefix + keyOf(library.store()) + fallbackSuffix;
 }
 
 QString LibraryRecovery::markerPath() const {
     if (markerFolder.isEmpty()) return QString();
-    return markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) +
-           QStringLiteral(".txt");
+    return markerFolder + QStringLiteral("/unsaved-lost-") + keyOf(library.store()) + QStringLiteral(".txt");
+}
+
+QStringList LibraryRecovery::fallbackPaths() const {
+    QStringList paths{fallbackPath()};
+    const QString byPlace =
+        fallbackFolder + u'/' + fallbackPrefix + digestOf(library.store()) + fallbackSuffix;
+    if (!paths.contains(byPlace)) paths << byPlace;
+    return paths;
+}
+
+QStringList LibraryRecovery::markerPaths() const {
+    QStringList paths{markerPath()};
+    const QString byPlace =
+        markerFolder + QStringLiteral("/unsaved-lost-") + digestOf(library.store()) + QStringLiteral(".txt");
+    if (!markerFolder.isEmpty() && !paths.contains(byPlace)) paths << byPlace;
+    return paths;
+}
+
+QStringList LibraryRecovery::sources() const {
+    // Nothing is read from, or removed in, a folder that is not the library.
+    return library.store().folderReplaced() ? fallbackPaths() : QStringList{path()} + fallbackPaths();
+}
+
+void LibraryRecovery::setFolderPlace(std::function<QString()> whereNow) {
+    folderPlace = std::move(whereNow);
+}
+
+std::optional<LibraryRecovery::Away> LibraryRecovery::libraryAwayFrom(const QString& fallbackFolder,
+                                                                      const QString& dataFolder) {
+    const QString folder = folderOf(dataFolder);
+    const auto here = LibraryIdentity::read(dataFolder);
+    std::optional<Away> away;
+    QDateTime newest;
+    const QDir fallback(fallbackFolder);
+    // Matched by hand: a name filter would compile a regular expression at every launch.
+    for (const QString& name : fallback.entryList(QDir::Files)) {
+        if (!name.startsWith(fallbackPrefix) || !name.endsWith(fallbackSuffix)) continue;
+        const QString file = fallback.filePath(name);
+        const DataFile::ReadResult read = DataFile::read(file);
+        const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
+        if (!json || !json->isObject()) continue;
+        const QJsonObject recovery = json->toObject().value(recoveryKey).toObject();
+        const auto id = JSONCoding::readUUID(recovery.value(libraryIDKey));
+        if (!id || recovery.value(libraryKey).toString() != folder ||
+            recovery.value(machineKey).toString() != thisMachine())
+            continue;
+        if (id == here) return std::nullopt; // the library is here, with its kept changes
+        const QDateTime modified = QFileInfo(file).lastModified();
+        if (away && modified <= newest) continue;
+        away = Away{*id, file, recovery.value(movedToKey).toString()};
+        newest = modified;
+    }
+    return away;
 }
 
 LibraryRecovery::Owner LibraryRecovery::ownerOf(const QString& file) const {
     const DataFile::ReadResult read = DataFile::read(file, library.store().maximumFileSize());
     const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
     if (!json || !json->isObject()) return Owner::unknown;
-    const QJsonObject recovery = json->toObject().value(recoveryKey).toObject();
-    // Written before recovery files named their library: this folder's own.
-    if (!recovery.contains(libraryKey)) return Owner::thisLibrary;
-    const bool ours = recovery.value(libraryKey).toString() == folderOf(library.store()) &&
-                      recovery.value(machineKey).toString() == thisMachine();
-    return ours ? Owner::thisLibrary : Owner::another;
+    return namesThisLibrary(json->toObject().value(recoveryKey).toObject(), library.store())
+               ? Owner::thisLibrary
+               : Owner::another;
 }
 
 std::optional<QString> LibraryRecovery::keepUnsaved() {
     const FileStore::Backup unsaved = library.unsavedEdits();
     losing = false;
     if (holdsNothing(unsaved)) {
-        for (const QString& file : {path(), fallbackPath()})
+        for (const QString& file : sources())
             if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another) QFile::remove(file);
         kept = false;
         keptIn.reset();
@@ -300,8 +405,15 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         if (!unsaved.customFormats.empty()) note(store.formatsPath());
         QJsonObject recovery;
         recovery.insert(libraryKey, folderOf(store));
+        if (const auto id = store.libraryID()) recovery.insert(libraryIDKey, JSONCoding::uuid(*id));
         recovery.insert(machineKey, thisMachine());
         recovery.insert(seenKey, seen);
+        // Where the library's folder went, when it left its place: a start
+        // on that path, where another folder may stand now, tells the user.
+        if (const QString place = folderPlace ? folderPlace() : QString();
+            !place.isEmpty() && place != folderOf(store) &&
+            place != QFileInfo(store.baseURL()).canonicalFilePath())
+            recovery.insert(movedToKey, place);
         record.insert(recoveryKey, recovery);
         bytes = JSONCoding::encode(record);
     } catch (const std::exception& error) {
@@ -331,8 +443,11 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
             problems << target + QStringLiteral(": ") + *failure;
             continue;
         }
-        // Only one of the two is current.
-        if (target == path() && ownerOf(fallbackPath()) != Owner::another) QFile::remove(fallbackPath());
+        // Only one of them is current (the data folder's own is left alone
+        // while that folder refuses).
+        for (const QString& other : fallbackPaths())
+            if (other != target && DataFile::occupied(other) && ownerOf(other) != Owner::another)
+                QFile::remove(other);
         kept = true;
         keptIn = target;
         Log::info(QStringLiteral("kept what the library could not save (") + described(unsaved) +
@@ -402,7 +517,7 @@ std::optional<QString> LibraryRecovery::restore() {
     QStringList copies;
     Versions recovered;
     restoring = true;
-    for (const QString& source : {path(), fallbackPath()}) {
+    for (const QString& source : sources()) {
         if (!DataFile::occupied(source)) continue;
         const DataFile::ReadResult read = DataFile::read(source, store.maximumFileSize());
         std::optional<FileStore::Backup> unsaved;
@@ -423,8 +538,7 @@ std::optional<QString> LibraryRecovery::restore() {
                         aside.value_or(source) + QStringLiteral(".");
             continue;
         }
-        if (recovery.contains(libraryKey) && (recovery.value(libraryKey).toString() != folderOf(store) ||
-                                              recovery.value(machineKey).toString() != thisMachine())) {
+        if (!namesThisLibrary(recovery, store)) {
             Log::error(QStringLiteral("left the recovery file ") + source +
                        QStringLiteral(" as it is: it belongs to the library in ") +
                        recovery.value(libraryKey).toString() +
@@ -446,6 +560,15 @@ std::optional<QString> LibraryRecovery::restore() {
         for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
             if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
         const QDir base(store.baseURL());
+        // A file this run has not read (the library's folder or a link's
+        // target away at launch) is compared, once it is there, with the
+        // version the edits were made on: that version the edits replace,
+        // any other is kept beside them.
+        FileStore::SeenFiles unread;
+        for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
+            if (const QString file = base.filePath(it.key()); !store.seenAt(file))
+                if (const auto seen = seenFrom(it.value())) unread.insert(file, *seen);
+        store.rememberSeen(unread);
         FileStore::Backup merged = *unsaved;
         merged.palettes.clear();
         for (const Palette& palette : unsaved->palettes) {
@@ -489,8 +612,11 @@ std::optional<QString> LibraryRecovery::restore() {
     // not come back (a recovery file from before may hold it, or some of it).
     bool lost = false;
     QString lostSentence;
-    if (const QString marker = markerPath(); !marker.isEmpty() && DataFile::occupied(marker)) {
-        const DataFile::ReadResult read = DataFile::read(marker, 1024 * 1024);
+    const QStringList markers = markerPaths();
+    if (const auto marker = std::find_if(markers.cbegin(), markers.cend(),
+                                         [](const QString& file) { return DataFile::occupied(file); });
+        !markerFolder.isEmpty() && marker != markers.cend()) {
+        const DataFile::ReadResult read = DataFile::read(*marker, 1024 * 1024);
         const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
         const QJsonObject note = json && json->isObject() ? json->toObject() : QJsonObject();
         if (note.value(noteLostKey).isObject()) {
@@ -532,7 +658,7 @@ std::optional<QString> LibraryRecovery::restore() {
                      ? QStringLiteral(" Those changes are not in the library.")
                      : QStringLiteral(" What of them did not come back is not in the library."));
         }
-        QFile::remove(marker);
+        QFile::remove(*marker);
         if (lost) Log::info(QStringLiteral("told the user what the last forced quit lost"));
     }
     if (!restoredFrom.isEmpty()) {

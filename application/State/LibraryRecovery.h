@@ -9,15 +9,17 @@
 // palettes, history and custom formats that are not on disk
 // (Library::unsavedEdits(), writes still under way included) go, as a backup
 // file, to "recovery.json" in the data folder, or, when that folder cannot
-// take it, to "recovery-<digest of the data folder>.json" in the fallback
-// folder (beside the preferences). From then on every refused or landed
+// take it, to "recovery-<the library's id>.json" in the fallback folder
+// (beside the preferences), which a start on the library's folder finds
+// wherever that folder is now. From then on every refused or landed
 // write renews it, and it goes once everything is on disk; quitting writes
 // it a last time. While nothing is refused no recovery file is written.
 //
 // The file stays a backup file anyone can import, with one more key,
-// "recovery": the library it belongs to (the data folder's absolute path
-// and the machine's id) and, for each file its records came from, what that
-// file held when the edits were made on it (FileStore::Seen: stamp and hash).
+// "recovery": the library it belongs to (its id, the data folder's absolute
+// path, the machine's id, and where the folder went when it left its
+// place) and, for each file its records came from, what that file held when
+// the edits were made on it (FileStore::Seen: stamp and hash).
 //
 // At launch, once the library is in: a recovery file of this library is
 // merged back (Library::restoreUnsaved(): its palettes replace those of
@@ -26,8 +28,12 @@
 // another version than the one its edits were made on (changed by another
 // computer between quit and relaunch) keeps the version on disk, and the
 // recovered one joins as "<name> (unsaved copy)". A recovery file of another
-// library (a synced data folder, a copied one) is left as it is and the user
-// told where it is; this library's own then goes to the fallback folder.
+// library (another id, or one of another machine through a synced folder) is
+// left as it is and the user told where it is; this library's own then goes
+// to the fallback folder. A start on a path where another folder (or none)
+// stands in place of a library with kept changes is told by
+// libraryAwayFrom(): that folder is not the library, and nothing is written
+// into it.
 //
 // When neither folder takes the file: a quit the user asks for asks back
 // first (mayQuit); a quit forced on the program (logging out, SIGTERM) logs
@@ -40,6 +46,9 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace tessik {
@@ -62,6 +71,27 @@ public:
     QString fallbackPath() const;
     QString markerPath() const;
 
+    // Where the folder the program opened is now (empty: unknown), kept in
+    // the recovery file so that a later start on the old path can say it.
+    void setFolderPlace(std::function<QString()> whereNow);
+
+    // A library with changes kept for it beside the preferences whose
+    // folder is not at its path any more.
+    struct Away {
+        QUuid id;
+        QString keptIn;    // the recovery file
+        QString lastPlace; // where its folder went, when that was known
+    };
+    // Before the library is opened: the library whose changes an earlier
+    // run kept in `fallbackFolder` for the data folder at this path, when
+    // the folder there now is another (another library, an empty one made
+    // by a sync client, or none); nothing when no such changes are kept or
+    // the folder holds that library. The program then opens the path as
+    // that library (FileStore's `library`), so nothing is written into what
+    // stands there, and tells the user where the library and the changes
+    // are.
+    static std::optional<Away> libraryAwayFrom(const QString& fallbackFolder, const QString& dataFolder);
+
     // Writes what is not on disk now (or removes this library's recovery
     // files when all is). The file written, or nothing (all was on disk, or
     // no folder could take it: logged).
@@ -83,6 +113,12 @@ public:
 
 private:
     enum class Owner { thisLibrary, another, unknown };
+    // Beside the preferences: the library's own, then one named after the
+    // data folder's path (a library without an id, or a file of before ids).
+    QStringList fallbackPaths() const;
+    QStringList markerPaths() const;
+    // Every recovery file of this library's that a launch looks at.
+    QStringList sources() const;
     // Whose recovery file is at the path; unknown when it does not read.
     Owner ownerOf(const QString& file) const;
     void follow(bool refused);
@@ -101,6 +137,7 @@ private:
     // What the restored records' edits were made on, by file name within
     // the data folder, for files this run has not read.
     QJsonObject carriedSeen;
+    std::function<QString()> folderPlace;
 };
 
 } // namespace tessik

@@ -31,14 +31,20 @@ QString fileStore::because(const QString& problem) {
     return problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')';
 }
 
-FileStore::FileStore(QString baseURL, Diagnostics diagnostics)
+FileStore::FileStore(QString baseURL, Diagnostics diagnostics, std::optional<QUuid> library)
     : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)),
       m_maximumFileSize(DataFile::maximumSize) {
+    const auto held = LibraryIdentity::read(m_baseURL);
+    // A folder that is not the library asked for is not ours to set up.
+    const bool isTheLibrary = !library || held == library;
     // Each folder is attempted even when an earlier one failed; saves into a
     // missing folder fail later and say so.
-    for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
-        if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
-    m_folder = DataFile::Folder::open(m_baseURL);
+    if (isTheLibrary) {
+        for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
+            if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
+        m_folder = DataFile::Folder::open(m_baseURL);
+    }
+    m_libraryID = library ? library : held;
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {
@@ -130,9 +136,10 @@ void FileStore::moveAsideUnread(const QString& path) const {
 }
 
 void FileStore::refuseUnreadable(const QString& path, const QString& problem) const {
-    const QString reason = path + QStringLiteral(" cannot be read (") + problem +
-                           QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
-                                          "it as it is and reads it again before its next save");
+    const QString reason =
+        path + QStringLiteral(" cannot be read (") + problem +
+        QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
+                       "it as it is and reads it again before its next save");
     const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + reason;
     report(message);
     throw WriteError(message, reason);
@@ -180,7 +187,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
     // Every act of this save happens in this one folder, held open: a swap of
     // folders meanwhile leaves the save where it began.
     const At file = at(path);
-    const auto version = DataFile::NewVersion::write(file.folder, file.name, bytes, problem, replacing, written);
+    const auto version =
+        DataFile::NewVersion::write(file.folder, file.name, bytes, problem, replacing, written);
     if (!version) fail(problem);
     const DataFile::Folder& folder = version->folder();
     const QString& target = version->targetName();
@@ -223,7 +231,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         if (placing == Placing::unsupported) {
             // No exchange on this file system: look again immediately before
             // the rename, which leaves the shortest window there is.
-            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(folder, target)) return false;
+            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(folder, target))
+                return false;
             placing = version->placeOver();
         }
     }
@@ -408,10 +417,9 @@ void FileStore::deletePalette(const QUuid& id) const {
         const At otherFile = at(other);
         const auto json = readJSONFile(other);
         struct stat info {};
-        const bool isLink =
-            ::fstatat(otherFile.folder.fd(), QFile::encodeName(otherFile.name).constData(), &info,
-                      AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(info.st_mode);
+        const bool isLink = ::fstatat(otherFile.folder.fd(), QFile::encodeName(otherFile.name).constData(),
+                                      &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(info.st_mode);
         if (json && json->isObject() &&
             JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id && !isLink) {
             try {

@@ -16,6 +16,7 @@
 #include "Palettes/DataFile.h"
 #include "Palettes/History.h"
 #include "Palettes/KeptCopy.h"
+#include "Palettes/LibraryIdentity.h"
 #include "Palettes/NameBound.h"
 #include "Palettes/Palette.h"
 #include "Tokens/DesignTokens.h"
@@ -87,7 +88,11 @@ public:
 
     // Creates the directory and its "palettes" and "tokens" folders; a
     // failure is reported and ignored (later saves into them fail).
-    explicit FileStore(QString baseURL, Diagnostics diagnostics = {});
+    // `library`, when given, is the library the store is for (LibraryIdentity):
+    // a folder at the path that does not hold it gets nothing made in it and
+    // counts as replaced (folderReplaced()) until that library is there.
+    explicit FileStore(QString baseURL, Diagnostics diagnostics = {},
+                       std::optional<QUuid> library = std::nullopt);
     FileStore(const FileStore&) = delete;
     FileStore& operator=(const FileStore&) = delete;
 
@@ -339,20 +344,38 @@ public:
     // (Contents::keptCopies).
     QList<KeptCopy> takeInLeftoversOfStoppedSaves() const;
 
+    // The id of the library the store is for (LibraryIdentity): the one
+    // its folder held when the store opened it, the one asked for, or the
+    // one claimLibrary() gave it; nothing for a folder without one.
+    std::optional<QUuid> libraryID() const;
+    // Makes the data folder the library of this run: gives it an id when it
+    // has none yet (a new library, or one from before ids). Only the one
+    // instance that holds the folder calls it. Nothing when the folder
+    // could not take one (reported); it is then known by its place alone.
+    std::optional<QUuid> claimLibrary();
+
     // The data folder as the store holds it open. Every write, exchange,
     // rename and removal of a file in it is made relative to this handle (the
     // folders inside opened from it at each act), so one act happens in one
     // folder whatever is put at its path meanwhile; a palette linked out of
     // the folder is written relative to a handle on the folder of the file
     // the link names, the same way. Opened by the constructor (or by the
-    // first act after, when the folder was not there yet).
+    // first act after, when the folder was not there yet), and only on a
+    // folder that holds the library the store is for.
     DataFile::Folder folder() const;
-    // Why the folder at the data folder's path is not the one the store holds
-    // open (moved away, or moved away and another put at its path, by a sync
-    // client say); nothing while it is. Every write and delete of the store
-    // in it refuses then (WriteError with this reason), before it starts and
-    // once its file is in place: the edit stays pending, so the folder
-    // found to be the library gets it (back in its place, or reopened).
+    // Why the folder at the data folder's path is not the library the store
+    // is for (its folder moved away, and perhaps another put at its path by
+    // a sync client); nothing while it is. The library is known by its id
+    // (LibraryIdentity), not by its folder: another folder holding the same
+    // id (a copy put back, a backup restored, a mount) is the library, and
+    // the store reopens its handle on it (reopen()), so each save compares
+    // what it finds there as with any file changed elsewhere. Every write
+    // and delete of the store refuses while the folder is not the library
+    // (WriteError with this reason), before it starts and once its file is
+    // in place, and nothing is read from such a folder (loadContents,
+    // loadTokenSets and the start-up sweep give nothing): the edit stays
+    // pending, so the library gets it once it is back, and a folder put in
+    // its place gets none.
     std::optional<QString> folderReplaced() const;
     // Opens the store's handle on the folder now at the data folder's path:
     // from then on every act goes there. For the program once it has found
@@ -361,7 +384,7 @@ public:
     // look to compare with what that folder holds. Acts under way finish in
     // the folder they began in. False, with nothing changed, when no folder
     // can be opened there.
-    bool reopen();
+    bool reopen() const;
 
     // Sends a message to the diagnostics callback, when there is one.
     void report(const QString& message) const;
@@ -488,6 +511,8 @@ private:
     // is held only to copy or replace it, never across an act.
     mutable std::mutex m_folderMutex;
     mutable DataFile::Folder m_folder;
+    // The library's id (libraryID()); guarded by m_folderMutex.
+    mutable std::optional<QUuid> m_libraryID;
     Diagnostics m_diagnostics;
     PlacingSeams m_seams;
     qint64 m_maximumFileSize;

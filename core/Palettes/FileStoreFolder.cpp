@@ -1,28 +1,56 @@
-// The store's hold on the folder it opened: a data folder moved away while
+// The store's hold on the library it opened: a data folder moved away while
 // the program runs (into a synced folder, say) may get a stranger at its
 // path, made by a sync client that still knows the folder's old place, or a
 // copy of itself that the sync client made and put in its place. The
 // store's acts happen in the folder it holds open, and its writes refuse to
-// go on while the folder at the path is another one.
+// go on while the folder at the path is not the library. The library is
+// known by the id in its folder (LibraryIdentity), not by the folder: a copy
+// of it put back in its place is the library, and the store reopens its
+// hold there.
 
 #include "Palettes/FileStore.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace tessik {
 
-DataFile::Folder FileStore::folder() const {
+std::optional<QUuid> FileStore::libraryID() const {
     const std::lock_guard lock(m_folderMutex);
+    return m_libraryID;
+}
+
+std::optional<QUuid> FileStore::claimLibrary() {
+    if (const auto id = libraryID()) return id;
+    // Only into the folder the store holds, while it is at the path.
+    const DataFile::Folder held = folder();
+    if (!held.isOpen() || folderReplaced()) return std::nullopt;
+    QString problem;
+    const auto id = LibraryIdentity::claim(held, &problem);
+    if (!problem.isEmpty()) report(problem);
+    const std::lock_guard lock(m_folderMutex);
+    m_libraryID = id;
+    return id;
+}
+
+DataFile::Folder FileStore::folder() const {
+    std::optional<QUuid> library;
+    {
+        const std::lock_guard lock(m_folderMutex);
+        if (m_folder.isOpen()) return m_folder;
+        library = m_libraryID;
+    }
     // A data folder that could not be opened at the start (not there yet)
-    // is opened once it is there: its saves failed until then, as they always did.
-    if (!m_folder.isOpen()) m_folder = DataFile::Folder::open(m_baseURL);
+    // is opened once it is there: its saves failed until then, as they
+    // always did. A store for a library that was not at its path opens only
+    // a folder holding that library.
+    DataFile::Folder opened;
+    if (!library || LibraryIdentity::read(m_baseURL) == library) opened = DataFile::Folder::open(m_baseURL);
+    const std::lock_guard lock(m_folderMutex);
+    if (!m_folder.isOpen()) m_folder = std::move(opened);
     return m_folder;
 }
 
-bool FileStore::reopen() {
+bool FileStore::reopen() const {
     DataFile::Folder opened = DataFile::Folder::open(m_baseURL);
     if (!opened.isOpen()) return false;
     const std::lock_guard lock(m_folderMutex);
@@ -34,17 +62,31 @@ std::optional<QString> FileStore::folderReplaced() const {
     // Only the data folder itself: a folder inside it that goes and comes
     // back (a "palettes" folder removed, then made again) is still within
     // the library the program opened. A data folder that was not there when
-    // the store opened it is not looked at: its saves fail, as they always did.
-    std::optional<std::pair<quint64, quint64>> held;
+    // the store opened it, and had no id, is not looked at: its saves fail,
+    // as they always did.
+    LibraryIdentity::Known known;
     {
         const std::lock_guard lock(m_folderMutex);
-        held = m_folder.identity();
+        known.id = m_libraryID;
+        if (const auto held = m_folder.identity())
+            known.folder = LibraryIdentity::Known::Folder{held->first, held->second};
     }
-    if (!held) return std::nullopt;
-    struct stat info {};
-    if (::stat(QFile::encodeName(m_baseURL).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        std::pair{quint64(info.st_dev), quint64(info.st_ino)} == *held)
+    switch (LibraryIdentity::judge(m_baseURL, known)) {
+    case LibraryIdentity::AtPath::theFolder:
         return std::nullopt;
+    case LibraryIdentity::AtPath::anotherCopy:
+        // Its files are another version of the library's, like files a sync
+        // client changed: each save compares what it finds there (by the
+        // bytes: a copy's stamps are all new) and keeps both versions where
+        // they differ.
+        if (!reopen()) break;
+        report(QStringLiteral("The library is at ") + m_baseURL +
+               QStringLiteral(" again, in another folder than the one opened (a copy put back, a backup "
+                              "restored); its files are compared before each save"));
+        return std::nullopt;
+    case LibraryIdentity::AtPath::notTheLibrary:
+        break;
+    }
     return QStringLiteral("The library folder is no longer at ") + m_baseURL +
            QStringLiteral(" (it was moved, or another folder took its place)");
 }

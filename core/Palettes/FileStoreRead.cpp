@@ -274,6 +274,7 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
 
 QList<TokenSet> FileStore::loadTokenSets() const {
     QList<TokenSet> sets;
+    if (folderReplaced()) return sets;
     readEach(tokensFolder(), QStringLiteral("token-set"), [&](const QJsonValue& json, const QString&) {
         auto set = TokenSet::fromJSON(json);
         if (set) sets.append(std::move(*set));
@@ -350,6 +351,8 @@ std::vector<ColorFormat> FileStore::loadCustomFormats(QStringList* leftOut, QStr
 
 FileStore::Contents FileStore::loadContents() const {
     Contents contents;
+    // Another library's files, or a stranger's, are not this library's.
+    if (folderReplaced()) return contents;
     contents.palettes = loadPalettes(&contents.cutIn);
     contents.history = loadHistory(&contents.cutIn);
     contents.formats =

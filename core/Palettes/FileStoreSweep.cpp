@@ -24,13 +24,15 @@ QList<KeptCopy> FileStore::takeInLeftoversOfStoppedSaves() const {
     // its matcher at every launch for a folder that is nearly always clean.
     const auto isDataFile = [](QStringView name) {
         return name == QLatin1String("history.json") || name == QLatin1String("formats.json") ||
-               name == QLatin1String("recovery.json");
+               name == QLatin1String("recovery.json") || name == LibraryIdentity::fileName;
     };
     const auto isIDFile = [](QStringView name) {
         return name.endsWith(jsonSuffix) &&
                JSONCoding::uuidFromText(name.chopped(jsonSuffix.size())).has_value();
     };
     Sweep sweep;
+    // A folder that is not the library holds nothing of its saves.
+    if (folderReplaced()) return sweep.kept;
     // A leftover without an attribute mark may be the save's own version,
     // or what its exchange swapped out when a kill came (its name's mark
     // tells), or the version another computer wrote: what it holds decides
@@ -42,11 +44,9 @@ QList<KeptCopy> FileStore::takeInLeftoversOfStoppedSaves() const {
             return settleLeftover(folder, leftover, mark, beside, name, palettes, ourFolder, sweep);
         };
     };
-    const DataFile::InterruptedDelete stoppedDelete = [this, &sweep](const DataFile::Folder& folder,
-                                                                     const QString& hidden,
-                                                                     const QString& beside, const QString& name) {
-        settleInterruptedDelete(folder, hidden, beside, name, sweep);
-    };
+    const DataFile::InterruptedDelete stoppedDelete =
+        [this, &sweep](const DataFile::Folder& folder, const QString& hidden, const QString& beside,
+                       const QString& name) { settleInterruptedDelete(folder, hidden, beside, name, sweep); };
     // Every folder is looked at through the handle the store holds.
     const DataFile::Folder base = folder();
     const DataFile::Folder palettes = base.child(QStringLiteral("palettes"));

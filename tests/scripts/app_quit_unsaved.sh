@@ -24,7 +24,11 @@ prefs = json.load(open(sys.argv[1]))
 del prefs["hasCompletedOnboarding"]
 json.dump(prefs, open(sys.argv[1], "w"))
 PY
-fallback="$(python3 -c 'import hashlib,os,sys; print(os.path.join(sys.argv[2], "recovery-" + hashlib.sha256(os.path.abspath(sys.argv[1]).encode()).hexdigest()[:16] + ".json"))' "$data" "$XDG_CONFIG_HOME/app.tessik")"
+# The library's id, given before its first launch: what is kept for it
+# beside the preferences is named by it.
+library_id="6B1C5F0E-3D2A-4E6B-9C1F-2A7D8E9F0A1B"
+printf '{"id": "%s"}\n' "$library_id" >"$data/library-id.json"
+fallback="$XDG_CONFIG_HOME/app.tessik/recovery-$library_id.json"
 # Where each recovery file would go, a folder: neither takes it. Made once
 # the launch has looked for recovery files (the library routes wait for it).
 block_recovery() { bridge GET /palettes >/dev/null || fail "the library did not load"; mkdir -p "$data/recovery.json" "$fallback"; }

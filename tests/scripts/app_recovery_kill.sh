@@ -17,7 +17,6 @@ tessik="${1:?usage: app_recovery_kill.sh <path of tessik>}"
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 begin_synced_folder_check
 
-kill_app() { kill -KILL "$app_pid"; wait "$app_pid" 2>/dev/null; app_pid=""; }
 notices_shown() { notices | wc -l; }
 
 launch

@@ -323,6 +323,45 @@ synced_palette_gone() {
   mv "$file" "$target" && ln -s "$target" "$file"
   mv "$target" "$root/away/brand.json"
 }
+# The data folder moved away while the app runs (a user moving it into a
+# synced folder): the app with its bridge, the palettes "Kept" and "Edited"
+# written, then the folder moved to $root/moved and the move told. Sets
+# `id` (Edited's) and `moved`.
+library_moved_away() {
+  start_app_with_bridge
+  wait_for 10 socket_ready || fail "the app does not listen for later launches"
+  bridge POST /palettes '{"name": "Kept", "swatches": [{"hex": "#010203"}]}' >/dev/null || fail "no palette Kept"
+  bridge POST /palettes '{"name": "Edited", "swatches": [{"hex": "#040506"}]}' >/dev/null || fail "no palette Edited"
+  id="$(bridge GET /palettes | python3 -c 'import json,sys; print([p["id"] for p in json.load(sys.stdin) if p["name"] == "Edited"][0])')"
+  both_written() { [ "$(palette_files)" = 2 ]; }
+  wait_for 10 both_written || fail "the palettes were not written"
+  moved="$root/moved"
+  mv "$data" "$moved"
+  told_moved() { grep -qF "told the user that the library folder left its place" "$root/app.log"; }
+  wait_for 10 told_moved || fail "the folder's leaving was not told"
+}
+# Edits while the folder is away: a colour into Edited through a later
+# launch and a new palette "Made away", both refused and kept beside the
+# preferences. Sets `kept` (that recovery file).
+edit_while_away() {
+  timeout 20 "$tessik" "tessik://color/%23123456?palette=$id" >"$root/launch.out" 2>&1 ||
+    fail "the URL command was not delivered: $(cat "$root/launch.out")"
+  bridge POST /palettes '{"name": "Made away", "swatches": [{"hex": "#070809"}]}' >/dev/null ||
+    fail "no palette made while the folder was away"
+  kept=""
+  both_kept() {
+    kept="$(ls "$XDG_CONFIG_HOME"/app.tessik/recovery-*.json 2>/dev/null | head -n 1)"
+    [ -n "$kept" ] && grep -q '"Made away"' "$kept" && grep -q '"Edited"' "$kept"
+  }
+  wait_for 10 both_kept || fail "the edits made while away were not kept beside the preferences"
+}
+# Kills the app under test as a crash would: nothing it does at quitting runs.
+kill_app() {
+  kill -KILL "$app_pid"
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+
 # Answers each of the app's notices with Return, each gone before the next.
 close_notices() {
   local w

@@ -50,3 +50,27 @@ TEST(LibraryFolderNotice, SaysWhereTheFolderWentAndWhenItIsBack) {
     EXPECT_THAT(gone, HasSubstr("“" + data.toStdString() + "” was removed"));
     EXPECT_THAT(gone, Not(HasSubstr("moved to")));
 }
+
+// At a launch where another folder stands in place of the library changes
+// were kept for, the user hears where that library went, where the changes
+// are, and the ways out: the folder back or TESSIK_DATA_DIR at its new
+// place, and, for a library gone for good, a new one with the changes
+// imported.
+TEST(LibraryFolderNotice, SaysWhereTheLibraryAndItsKeptChangesAreWhenAnotherFolderIsInItsPlace) {
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    FolderMoveWatch watch(data);
+    FakeNotices notices;
+    LibraryFolderNotice notice(watch, notices);
+    notice.libraryNotHere(QStringLiteral("/home/u/Synced/app.tessik"),
+                          QStringLiteral("/home/u/.config/app.tessik/recovery-1.json"));
+    ASSERT_EQ(notices.shown.size(), 1);
+    EXPECT_EQ(notices.shown.last().first, LibraryFolderNotice::noticeKey);
+    const std::string text = notices.shown.last().second.informativeText.toStdString();
+    EXPECT_THAT(text, HasSubstr("“" + data.toStdString() + "” does not hold the library"));
+    EXPECT_THAT(text, HasSubstr("moved to “/home/u/Synced/app.tessik”"));
+    EXPECT_THAT(text, HasSubstr("keeps those changes in “/home/u/.config/app.tessik/recovery-1.json”"));
+    EXPECT_THAT(text, HasSubstr("TESSIK_DATA_DIR"));
+    EXPECT_THAT(text, HasSubstr("gone for good"));
+}

@@ -2,11 +2,14 @@
 #include "support/WaitUntil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tessik;
 using tessik::testing::waitUntil;
@@ -85,6 +88,48 @@ TEST_F(FolderMoveWatchTest, ALookFindsAMoveAboveAndAMoveOn) {
     watch.check();
     ASSERT_EQ(moved.size(), 2);
     EXPECT_EQ(moved.last().first().toString(), at("synced/d"));
+}
+
+// Told which folder at the path is the one (here: one holding the file
+// "mark"), the watch takes a copy put in its place for it, says it is back
+// and follows the copy from then on. A watch begun while the one is not at
+// the path holds nothing and says it is back once it comes.
+TEST_F(FolderMoveWatchTest, AFolderTakenForTheOneIsBackAndFollowed) {
+    const auto mark = [](const QString& folder) {
+        QFile file(folder + QStringLiteral("/mark"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    const auto marked = [this] { return QFileInfo::exists(data() + QStringLiteral("/mark")); };
+    mark(data());
+    FolderMoveWatch watch(data(), marked);
+    QSignalSpy moved(&watch, &FolderMoveWatch::moved);
+    QSignalSpy back(&watch, &FolderMoveWatch::back);
+    ASSERT_TRUE(QDir().rename(data(), root.filePath(QStringLiteral("synced/data"))));
+    ASSERT_TRUE(waitUntil([&] { return !moved.isEmpty(); }));
+    EXPECT_EQ(watch.whereNow(), at("synced/data"));
+
+    // An empty folder first, then the copy coming into it: seen by the watch alone.
+    ASSERT_TRUE(QDir().mkpath(data()));
+    std::filesystem::copy(QFile::encodeName(root.filePath(QStringLiteral("synced/data"))).toStdString(),
+                          QFile::encodeName(data()).toStdString(), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(waitUntil([&] { return !back.isEmpty(); })) << "the copy was not taken for the folder";
+    EXPECT_EQ(watch.whereNow(), at("data"));
+    ASSERT_TRUE(QDir().rename(data(), root.filePath(QStringLiteral("copy"))));
+    ASSERT_TRUE(waitUntil([&] { return moved.size() == 2; }));
+    EXPECT_EQ(moved.last().first().toString(), at("copy")) << "the copy was not followed";
+
+    // Begun while what is at the path is not the one.
+    ASSERT_TRUE(QDir().mkpath(data()));
+    FolderMoveWatch late(data(), marked);
+    QSignalSpy lateMoved(&late, &FolderMoveWatch::moved);
+    QSignalSpy lateBack(&late, &FolderMoveWatch::back);
+    EXPECT_TRUE(late.isAway());
+    EXPECT_EQ(late.whereNow(), QString());
+    late.check();
+    EXPECT_TRUE(lateMoved.isEmpty()) << "a folder that is not the one was told as moved";
+    mark(data());
+    ASSERT_TRUE(waitUntil([&] { return !lateBack.isEmpty(); }));
+    EXPECT_FALSE(late.isAway());
 }
 
 } // namespace

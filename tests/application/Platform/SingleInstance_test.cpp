@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -273,6 +274,39 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     });
     EXPECT_EQ(later.role, SingleInstance::Role::forwarded) << later.problem.toStdString();
     EXPECT_EQ(urls.size(), 1);
+}
+
+// The running instance's folder moved and a link left at its old place: a
+// launch through the link names the socket from the folder's new place,
+// where nobody listens, and finds the lock held; the holder answers under
+// the lock file's name, so the launch is delivered at once rather than
+// waiting for a listener that never comes. The second name goes with the
+// holder.
+TEST_F(SingleInstanceTest, ALaunchThroughALinkAtTheFoldersOldPlaceReachesTheHolder) {
+    const QString data = runtime.filePath(QStringLiteral("data"));
+    const QString moved = runtime.filePath(QStringLiteral("moved"));
+    const QString lockName = QStringLiteral("/.instance.lock");
+    std::optional<SingleInstance> first(std::in_place, path(), data + lockName);
+    ASSERT_EQ(first->claimOrForward(QString(), 1000).role, SingleInstance::Role::first);
+    ASSERT_TRUE(first->listen());
+    QSignalSpy urls(&*first, &SingleInstance::urlReceived);
+    ASSERT_TRUE(QDir().rename(data, moved));
+    ASSERT_TRUE(QFile::link(moved, data));
+
+    SingleInstance::Outcome throughLink;
+    besideTheEventLoop([&] {
+        throughLink = SingleInstance(runtime.filePath(QStringLiteral("other.socket")), data + lockName)
+                          .claimOrForward(QStringLiteral("tessik://dock"), 1000);
+    });
+    EXPECT_EQ(throughLink.role, SingleInstance::Role::forwarded) << throughLink.problem.toStdString();
+    EXPECT_EQ(urls.size(), 1);
+
+    const auto links = [&] {
+        return QDir(runtime.path()).entryList({QStringLiteral("*.link")}, QDir::Files | QDir::System);
+    };
+    EXPECT_EQ(links().size(), 1);
+    first.reset();
+    EXPECT_TRUE(links().isEmpty());
 }
 
 // A program that is stopped or hung still has its socket accept into the

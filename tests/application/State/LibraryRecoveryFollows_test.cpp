@@ -384,3 +384,78 @@ TEST_F(LibraryRecoveryFollowsTest, AfterAForcedQuitWhatCameBackAndWhatDidNotAreE
         recovery.reset();
     }
 }
+
+// Edits refused while the library's folder was away are kept under the
+// library's id, with where the folder went. Opened at its new place (a
+// start with TESSIK_DATA_DIR there), the library gets them back. A start on
+// the old path, where an empty folder stands now, is told that folder is not
+// the library: the edits come back into the program but nothing is written
+// there, and once the library is back at its path they land in it.
+TEST_F(LibraryRecoveryFollowsTest, EditsKeptWhileTheFolderWasAwayComeBackWhereTheLibraryIsOpened) {
+    const auto entriesOf = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const bool atTheNewPlace : {true, false}) {
+        SCOPED_TRACE(atTheNewPlace ? "opened at its new place" : "started on the old path");
+        QTemporaryDir root;
+        const QString data = root.filePath("data");
+        const QString moved = root.filePath("moved");
+        library.reset();
+        store = std::make_unique<FileStore>(data);
+        const auto id = store->claimLibrary();
+        ASSERT_TRUE(id);
+        UnsavedEdit edit(LibraryPart::palette);
+        edit.save(open());
+        auto recovery = std::make_unique<LibraryRecovery>(*library, preferences.path());
+        recovery->setFolderPlace([&] { return QFileInfo(moved).canonicalFilePath(); });
+        ASSERT_TRUE(QDir().rename(data, moved));
+        ASSERT_TRUE(QDir().mkpath(data + "/palettes")); // a sync client's
+        edit.make(*library);
+        ASSERT_FALSE(library->everyEditIsOnDisk());
+        const QString keptIn = recovery->fallbackPath();
+        EXPECT_TRUE(keptIn.endsWith("/recovery-" + JSONCoding::uuidText(*id) + ".json"))
+            << keptIn.toStdString();
+        const QJsonObject record = kept(*recovery)->value("recovery").toObject();
+        EXPECT_EQ(record.value("libraryID").toString(), JSONCoding::uuidText(*id));
+        EXPECT_EQ(record.value("movedTo").toString(), QFileInfo(moved).canonicalFilePath());
+        recovery.reset(); // killed
+        library.reset();
+
+        if (atTheNewPlace) {
+            EXPECT_FALSE(LibraryRecovery::libraryAwayFrom(preferences.path(), moved));
+            store = std::make_unique<FileStore>(moved);
+        } else {
+            const auto away = LibraryRecovery::libraryAwayFrom(preferences.path(), data);
+            ASSERT_TRUE(away);
+            EXPECT_EQ(away->id, *id);
+            EXPECT_EQ(away->keptIn, keptIn);
+            EXPECT_EQ(away->lastPlace, QFileInfo(moved).canonicalFilePath());
+            store = std::make_unique<FileStore>(data, FileStore::Diagnostics{}, away->id);
+        }
+        recovery = std::make_unique<LibraryRecovery>(open(), preferences.path());
+        recovery->restoreAndTell(notices);
+        EXPECT_TRUE(edit.isIn(*library));
+        if (atTheNewPlace) {
+            EXPECT_THAT(told().toStdString(), HasSubstr("back in the library and on disk now"));
+            EXPECT_TRUE(edit.isOnDisk(*store));
+            EXPECT_FALSE(DataFile::occupied(keptIn));
+            EXPECT_TRUE(entriesOf(data + "/palettes").isEmpty());
+            continue;
+        }
+        EXPECT_THAT(told().toStdString(), HasSubstr("not on disk yet"));
+        EXPECT_THAT(told().toStdString(), HasSubstr(keptIn.toStdString()));
+        EXPECT_TRUE(DataFile::occupied(keptIn));
+        EXPECT_EQ(entriesOf(data), QStringList{"palettes"}) << "written into the folder at the old path";
+        EXPECT_TRUE(entriesOf(data + "/palettes").isEmpty());
+
+        // The library back in its place takes them.
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        ASSERT_TRUE(QDir().rename(moved, data));
+        library->flush();
+        EXPECT_TRUE(edit.isOnDisk(*store));
+        EXPECT_FALSE(DataFile::occupied(keptIn));
+        EXPECT_FALSE(LibraryRecovery::libraryAwayFrom(preferences.path(), data));
+        recovery.reset();
+        library.reset();
+    }
+}

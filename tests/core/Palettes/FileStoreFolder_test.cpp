@@ -1,11 +1,14 @@
-// The store writes only into the data folder it opened: a data folder moved
+// The store writes only into the library it opened: a data folder moved
 // away while the program runs, with another folder made at its path, gets
-// every write once it is back and the stranger none. A save acts in the one
-// folder it began in, whatever is put at that folder's path meanwhile.
+// every write once it is back (or a copy of it is) and the stranger none. A
+// save acts in the one folder it began in, whatever is put at that folder's
+// path meanwhile.
 
 #include "DataFolderFixture.h"
 #include "Palettes/DataFile.h"
 #include "Palettes/FileStore.h"
+#include "Palettes/JSONCoding.h"
+#include "Palettes/LibraryIdentity.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tessik;
 
@@ -175,3 +180,160 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
 }
 
 } // namespace
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to) {
+    std::filesystem::copy(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                          std::filesystem::copy_options::recursive);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList filesIn(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+// The library is known by the id in its folder, not by the folder: once its
+// folder has left the path, another folder holding that id (a copy put back,
+// a restored backup) is the library, and its files are compared as any file
+// changed elsewhere; an empty folder or another library there is not, and
+// gets nothing written, swept or read.
+TEST(FileStoreFolder, TheLibraryIsKnownByTheIDInItsFolder) {
+    struct Case {
+        const char* name;
+        // What comes to the path once the folder is at `away`, where another
+        // computer changed the palette "Edited" meanwhile.
+        std::function<void(const QString& away, const QString& base)> atThePath;
+        bool isTheLibrary;
+    };
+    const Case cases[] = {
+        {"nothing", [](const QString&, const QString&) {}, false},
+        {"an empty folder",
+         [](const QString&, const QString& base) { ASSERT_TRUE(QDir().mkpath(base + "/palettes")); }, false},
+        {"another library",
+         [](const QString&, const QString& base) {
+             FileStore other(base);
+             ASSERT_TRUE(other.claimLibrary());
+             other.save(palette("Theirs"));
+         },
+         false},
+        {"a copy of the library", [](const QString& away, const QString& base) { copyFolder(away, base); },
+         true},
+        {"the folder itself, back",
+         [](const QString& away, const QString& base) { QDir().rename(away, base); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString base = root.filePath("data");
+        const QString away = root.filePath("synced");
+        QStringList reports;
+        FileStore store(base, [&](const QString& message) { reports << message; });
+        ASSERT_TRUE(store.claimLibrary());
+        Palette kept = palette("Kept");
+        Palette edited = palette("Edited");
+        store.save(kept);
+        store.save(edited);
+        store.save(History({}, 10));
+
+        ASSERT_TRUE(QDir().rename(base, away));
+        Palette theirs = edited;
+        theirs.name = "Edited elsewhere";
+        writeFile(away + "/palettes/" + QFileInfo(store.palettePath(edited.id)).fileName(),
+                  JSONCoding::encode(theirs.toJSON()));
+        c.atThePath(away, base);
+        const QStringList before = filesIn(base);
+        const auto bytesBefore = [&] {
+            QList<QByteArray> all;
+            for (const QString& file : before)
+                all << test::readAllOf(file);
+            return all;
+        }();
+
+        kept.name = "Kept, renamed";
+        edited.name = "Edited here";
+        const QString keptPath = store.palettePath(kept.id);
+        const QString editedPath = store.palettePath(edited.id);
+        if (!c.isTheLibrary) {
+            EXPECT_TRUE(store.folderReplaced());
+            EXPECT_THROW(store.saveUnlessChanged(kept, store.takenIn(keptPath)), FileStore::WriteError);
+            EXPECT_THROW(store.deletePalette(edited.id), FileStore::WriteError);
+            EXPECT_TRUE(store.loadContents().palettes.isEmpty());
+            EXPECT_TRUE(store.loadTokenSets().isEmpty());
+            EXPECT_TRUE(store.takeInLeftoversOfStoppedSaves().isEmpty());
+            EXPECT_EQ(filesIn(base), before) << "something was written into the folder at the path";
+            for (qsizetype i = 0; i < before.size(); ++i)
+                EXPECT_EQ(test::readAllOf(before[i]), bytesBefore[i]) << before[i].toStdString();
+            continue;
+        }
+        EXPECT_FALSE(store.folderReplaced());
+        store.saveUnlessChanged(kept, store.takenIn(keptPath));
+        EXPECT_EQ(Palette::fromJSON(*store.readJSONFile(keptPath))->name, "Kept, renamed");
+        try {
+            store.saveUnlessChanged(edited, store.takenIn(editedPath));
+            ADD_FAILURE() << "a version changed elsewhere was written over";
+        } catch (const FileStore::ChangedOnDisk& changed) {
+            EXPECT_EQ(changed.palette()->name, "Edited elsewhere");
+        }
+        EXPECT_EQ(Palette::fromJSON(*store.readJSONFile(editedPath))->name, "Edited elsewhere");
+        // A copy is said once, where it is taken for the library.
+        EXPECT_EQ(reports.filter("in another folder than the one opened").size(),
+                  QString(c.name).startsWith("a copy") ? 1 : 0);
+    }
+}
+
+// An id is given once, to a new library or one from before ids, and read
+// by every later store on the folder; a file of that name that does not
+// read is left as it is. A store opened for a library that is not at its
+// path makes and writes nothing there until that library is.
+TEST(FileStoreFolder, ALibraryGetsItsIDOnceAndAStoreForAnotherWritesNothing) {
+    QTemporaryDir root;
+    const QString base = root.filePath("data");
+    FileStore first(base);
+    EXPECT_FALSE(first.libraryID()) << "an id was given without a claim";
+    const auto id = first.claimLibrary();
+    ASSERT_TRUE(id);
+    const QByteArray written = test::readAllOf(base + "/" + LibraryIdentity::fileName);
+    EXPECT_EQ(first.claimLibrary(), id);
+    FileStore later(base);
+    EXPECT_EQ(later.libraryID(), id);
+    EXPECT_EQ(later.claimLibrary(), id);
+    EXPECT_EQ(test::readAllOf(base + "/" + LibraryIdentity::fileName), written);
+
+    const QString damaged = root.filePath("damaged");
+    ASSERT_TRUE(QDir().mkpath(damaged));
+    writeFile(damaged + "/" + LibraryIdentity::fileName, "{\"id\": ");
+    FileStore onDamaged(damaged);
+    EXPECT_FALSE(onDamaged.claimLibrary());
+    EXPECT_EQ(test::readAllOf(damaged + "/" + LibraryIdentity::fileName), "{\"id\": ");
+
+    // Started where the library was, with an empty folder there now.
+    const QString away = root.filePath("away");
+    ASSERT_TRUE(QDir().rename(base, away));
+    ASSERT_TRUE(QDir().mkpath(base));
+    FileStore forTheLibrary(base, {}, id);
+    EXPECT_EQ(forTheLibrary.libraryID(), id);
+    EXPECT_EQ(forTheLibrary.claimLibrary(), id) << "claimed for a folder that does not hold it";
+    EXPECT_TRUE(forTheLibrary.folderReplaced());
+    EXPECT_THROW(forTheLibrary.save(palette("Here")), FileStore::WriteError);
+    EXPECT_TRUE(test::entriesOf(base).isEmpty()) << test::entriesOf(base).join(", ").toStdString();
+
+    // The library back at its path takes the writes.
+    ASSERT_TRUE(QDir(base).removeRecursively());
+    ASSERT_TRUE(QDir().rename(away, base));
+    EXPECT_FALSE(forTheLibrary.folderReplaced());
+    const Palette here = palette("Here");
+    forTheLibrary.save(here);
+    EXPECT_TRUE(QFile::exists(forTheLibrary.palettePath(here.id)));
+}
