@@ -26,6 +26,31 @@ bool holdsLongText(const Palette& palette) {
     return false;
 }
 
+// Names of one list (siblings) as held, cut from `whole` in the same order:
+// one the cut made equal to another's (their whole names differ) is numbered
+// as a new palette is (unique()). The names that were not cut stay as they
+// are and are taken first, so a number never takes one of them.
+void numberCutTwinNames(QStringList& held, const QStringList& whole) {
+    // Each name held (without case), with the whole name it holds.
+    QHash<QString, QString> wholeOf;
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (whole.value(i).size() <= maximumLength) wholeOf.insert(held.at(i).toLower(), whole.value(i));
+    // What each long whole name came to hold: a repeat of it holds the same.
+    QHash<QString, QString> heldOf;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const QString& wholeName = whole.value(i);
+        if (wholeName.size() <= maximumLength) continue;
+        if (const auto before = heldOf.constFind(wholeName); before != heldOf.cend()) {
+            held[i] = *before;
+            continue;
+        }
+        const auto same = wholeOf.constFind(held.at(i).toLower());
+        if (same != wholeOf.cend() && *same != wholeName) held[i] = unique(held.at(i), wholeOf.keys());
+        wholeOf.insert(held.at(i).toLower(), wholeName);
+        heldOf.insert(wholeName, held.at(i));
+    }
+}
+
 } // namespace
 
 QString cut(const QString& name, qsizetype most) {
@@ -73,6 +98,32 @@ quint64 boundSiblingNames(QList<Palette>& siblings) {
     return count;
 }
 
+// Cuts the long names and notes of a palette's own swatches; swatches whose
+// names the cut makes equal are numbered as sub-palettes are. What was cut.
+Cuts boundSwatches(SwatchArray& swatches) {
+    const bool longName = std::any_of(swatches.begin(), swatches.end(), [](const Swatch& swatch) {
+        return swatch.name.size() > maximumLength;
+    });
+    QStringList whole;
+    if (longName) {
+        whole.reserve(swatches.size());
+        for (const Swatch& swatch : swatches)
+            whole.append(swatch.name);
+    }
+    Cuts cuts;
+    for (qsizetype i = 0; i < swatches.size(); ++i)
+        if (holdsLongText(swatches.at(i))) cuts += bound(swatches.mutableAt(i));
+    if (!longName) return cuts;
+    QStringList held;
+    held.reserve(swatches.size());
+    for (const Swatch& swatch : swatches)
+        held.append(swatch.name);
+    numberCutTwinNames(held, whole);
+    for (qsizetype i = 0; i < swatches.size(); ++i)
+        if (held.at(i) != swatches.at(i).name) swatches.mutableAt(i).name = held.at(i);
+    return cuts;
+}
+
 } // namespace
 
 Cuts bound(Palette& palette) {
@@ -82,8 +133,7 @@ Cuts bound(Palette& palette) {
     Cuts cuts;
     if (bound(palette.name)) ++cuts.names;
     if (boundNote(palette.note)) ++cuts.notes;
-    for (qsizetype i = 0; i < palette.swatches.size(); ++i)
-        if (holdsLongText(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
+    cuts += boundSwatches(palette.swatches);
     if (std::any_of(palette.children.cbegin(), palette.children.cend(),
                     [](const Palette& child) { return child.name.size() > maximumLength; }))
         cuts.names += boundSiblingNames(palette.children);
@@ -119,23 +169,13 @@ QString copyName(const QString& original, const QStringList& taken) {
 }
 
 void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
-    // Each name held among the siblings (without case), with the whole name
-    // it holds: the names that were not cut first, as they stay.
-    QHash<QString, QString> wholeOf;
+    QStringList held;
+    held.reserve(siblings.size());
+    for (const Palette& sibling : std::as_const(siblings))
+        held.append(sibling.name);
+    numberCutTwinNames(held, wholeNames);
     for (qsizetype i = 0; i < siblings.size(); ++i)
-        if (wholeNames.value(i).size() <= maximumLength)
-            wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
-    for (qsizetype i = 0; i < siblings.size(); ++i) {
-        const QString& whole = wholeNames.value(i);
-        if (whole.size() <= maximumLength) continue;
-        QString held = siblings.at(i).name;
-        const auto same = wholeOf.constFind(held.toLower());
-        if (same != wholeOf.cend() && *same != whole) {
-            held = unique(held, wholeOf.keys());
-            siblings[i].name = held;
-        }
-        wholeOf.insert(held.toLower(), whole);
-    }
+        if (held.at(i) != siblings.at(i).name) siblings[i].name = held.at(i);
 }
 
 QString unique(const QString& given, const QStringList& among) {

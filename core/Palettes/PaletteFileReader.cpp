@@ -555,12 +555,6 @@ private:
         return c;
     }
 
-    QString boundedName(const QString& name) {
-        if (name.size() <= NameBound::maximumLength) return name;
-        ++cuts.names;
-        return NameBound::cut(name);
-    }
-
     QString boundedNote(const QString& note) {
         if (note.size() <= NameBound::maximumNoteLength) return note;
         ++cuts.notes;
@@ -592,7 +586,9 @@ private:
                 hasID = true;
                 break;
             case nameKey:
-                s.name = boundedName(stringValue());
+                // Cut once the tree is whole (read()), where swatches the cut
+                // would make equal are told apart.
+                s.name = stringValue();
                 break;
             case noteKey:
                 s.note = boundedNote(stringValue());
@@ -720,13 +716,15 @@ private:
 
 } // namespace
 
-std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts) {
+std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts, QString* wholeName) {
     try {
         Reader reader(bytes);
         std::optional<Palette> palette = reader.document();
         if (palette) {
-            // Palette names are cut once the tree is whole (NameBound::bound),
-            // so that sub-palettes the cut would make equal are told apart.
+            if (wholeName) *wholeName = palette->name;
+            // Names are cut once the tree is whole (NameBound::bound), so
+            // that sub-palettes, and swatches of one palette, the cut would
+            // make equal are told apart.
             reader.cuts += NameBound::bound(*palette);
             if (cuts) *cuts += reader.cuts;
         }
