@@ -652,9 +652,11 @@ std::pair<QString, QString> longPaletteNames() {
             "Material Design 3 Baseline Tonal Palette Dark"};
 }
 
-// Two palette names that differ only in punctuation and case: one slug.
+// Two palette names that differ only in punctuation and case: one slug,
+// longer than an object's name keeps.
 std::pair<QString, QString> lookAlikePaletteNames() {
-    return {"Material 3 Tonal Light!", "Material 3 Tonal (light)"};
+    return {"Material Design 3 Baseline Tonal Palette Light!",
+            "Material Design 3 Baseline Tonal Palette (light)"};
 }
 
 // Every palette's export in a package of its own, with the one class the
@@ -679,11 +681,10 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
         arguments.append(path);
         all += text;
     }
-    // Palettes of one package: the big ones name their objects apart, also
-    // those whose names differ only in punctuation and case.
-    const Palette shared[] = {
-        repeatsAndDigits(), sized(longPaletteNames().first, 4097), sized(longPaletteNames().second, 4097),
-        sized(lookAlikePaletteNames().first, 4097), sized(lookAlikePaletteNames().second, 4097)};
+    // Palettes of one package: the two big ones name their objects apart,
+    // though their names differ only in punctuation and case.
+    const Palette shared[] = {repeatsAndDigits(), sized(lookAlikePaletteNames().first, 4097),
+                              sized(lookAlikePaletteNames().second, 4097)};
     for (const Palette& p : shared) {
         const QString text = QStringLiteral("package shared\n") + exportText(p, Kind::composeKotlin);
         const QString path = dir.filePath(QStringLiteral("Palette%1.kt").arg(++n));
