@@ -24,12 +24,16 @@ std::optional<Swatch> swatch(const QJsonObject& request) {
     if (!color) return std::nullopt;
     const QJsonValue alpha = request.value(QLatin1String("alpha"));
     if (alpha.isDouble()) color->alpha = unit(alpha.toDouble());
-    return Swatch(QUuid::createUuid(), *color, requestName(request.value(QLatin1String("name"))), QString(),
+    // Whole: cut with the tree's other names (palette()).
+    const QJsonValue name = request.value(QLatin1String("name"));
+    return Swatch(QUuid::createUuid(), *color,
+                  name.isString() ? trimmedSpacesAndTabs(name.toString()) : QString(), QString(),
                   QDateTime::currentDateTimeUtc());
 }
 
-// Names of palettes and groups come whole: they are cut once the tree is
-// whole, where groups the cut would make equal are told apart.
+// Names of palettes, groups and swatches come whole: they are cut once the
+// tree is whole, where groups, and swatches of one group, the cut would make
+// equal are told apart.
 std::optional<Palette> convert(const QJsonObject& request) {
     const QJsonValue nameValue = request.value(QLatin1String("name"));
     const QString name = nameValue.isString() ? trimmedSpacesAndTabs(nameValue.toString()) : QString();

@@ -56,6 +56,14 @@ bool isAsciiDigit(uint c) {
     return c >= '0' && c <= '9';
 }
 
+bool isUpperLetter(uint c) {
+    const QChar::Category category = QChar::category(char32_t(c));
+    return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
+}
+bool isLowerLetter(uint c) {
+    return QChar::category(char32_t(c)) == QChar::Letter_Lowercase;
+}
+
 // --- Identifier characters of each language --------------------------------
 
 // Swift: identifier-head and identifier-character of the language reference's
@@ -206,6 +214,44 @@ QString legalize(const QString& name, const Rules& rules, bool* quoted) {
         }
     }
     return out.isEmpty() ? QStringLiteral("color") : out;
+}
+
+// Whether the user wrote the name as an identifier the language takes as it
+// is: letters, digits and marks it accepts and "_", beginning with a letter
+// or "_" (a name that begins with a number goes under the palette's prefix,
+// also where the language would take it) and holding a letter or digit.
+// Spaces, punctuation and joiners, which the eye does not tell apart or the
+// compilers read otherwise, make a name no identifier.
+bool spelledAsIdentifier(const QString& name, const Rules& rules) {
+    const QList<uint> cps = name.toUcs4();
+    if (cps.isEmpty() || !(cps.first() == '_' || isLetter(cps.first()))) return false;
+    bool letterOrDigit = false;
+    for (qsizetype i = 0; i < cps.size(); ++i) {
+        const uint c = cps[i];
+        if (QChar::isLetterOrNumber(char32_t(c)))
+            letterOrDigit = true;
+        else if (c != '_' && !isMark(c))
+            return false;
+        if (!(i == 0 ? startsName(rules, c) : continuesName(rules, c))) return false;
+    }
+    return letterOrDigit;
+}
+
+// Swift's and Android's style for a name the user spelled: its leading
+// capitals in lower case, but for the last before a lower-case letter
+// ("URLBlue": urlBlue); a name without lower-case letters in lower case
+// whole ("RED_2": red_2).
+QString lowerLead(const QString& name) {
+    const QList<uint> cps = name.toUcs4();
+    if (std::none_of(cps.begin(), cps.end(), isLowerLetter)) return name.toLower();
+    qsizetype run = 0;
+    while (run < cps.size() && isUpperLetter(cps[run]))
+        ++run;
+    const qsizetype lowered = run > 1 && isLowerLetter(cps[run]) ? run - 1 : run;
+    QString out;
+    for (qsizetype i = 0; i < cps.size(); ++i)
+        out += i < lowered ? fromCodePoint(cps[i]).toLower() : fromCodePoint(cps[i]);
+    return out;
 }
 
 // A JVM class file holds every name as a constant of at most 65,535 bytes
@@ -430,33 +476,51 @@ QStringList unique(const QStringList& names, QChar separator, QString (*clashKey
     return out;
 }
 
-QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language) {
-    QStringList bare;
-    bare.reserve(slugs.size());
-    QList<bool> quoted(slugs.size(), false);
-    for (qsizetype i = 0; i < slugs.size(); ++i) {
-        const QString& slug = slugs[i];
-        switch (language) {
-        case Language::scss:
-            bare.append(withLeadingLetter(slug, palettePrefix));
-            break;
-        case Language::tailwind:
-            bare.append(tailwindKey(slug, palettePrefix));
-            break;
-        case Language::swift:
-            bare.append(
-                legalize(camel(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i]));
-            break;
-        case Language::kotlin:
-            bare.append(withinJvmLimit(
-                legalize(pascal(withLeadingLetter(slug, palettePrefix)), rulesOf(language), &quoted[i])));
-            break;
-        case Language::android:
-            bare.append(withinJvmLimit(legalize(withLeadingLetter(slug, palettePrefix).replace(u'-', u'_'),
-                                                rulesOf(language), &quoted[i])));
-            break;
-        }
+namespace {
+
+// The entry's name in the language, before repeats are numbered.
+QString bareName(const Entry& entry, const QString& palettePrefix, Language language, bool* quoted) {
+    switch (language) {
+    case Language::scss:
+        return withLeadingLetter(entry.slug, palettePrefix);
+    case Language::tailwind:
+        return tailwindKey(entry.slug, palettePrefix);
+    default:
+        break;
     }
+    const Rules rules = rulesOf(language);
+    // The sub-palettes' part, made as every name's is, before the name the
+    // user spelled; else the whole name from the slug.
+    const bool spelled = spelledAsIdentifier(entry.own, rules);
+    const QString path =
+        spelled && !entry.path.isEmpty() ? withLeadingLetter(entry.path, palettePrefix) : QString();
+    const QString& own = entry.own;
+    switch (language) {
+    case Language::swift:
+        if (spelled)
+            return legalize(path.isEmpty() ? lowerLead(own) : camel(path) + upperFirst(own), rules, quoted);
+        return legalize(camel(withLeadingLetter(entry.slug, palettePrefix)), rules, quoted);
+    case Language::kotlin:
+        if (spelled) return withinJvmLimit(legalize(pascal(path) + upperFirst(own), rules, quoted));
+        return withinJvmLimit(legalize(pascal(withLeadingLetter(entry.slug, palettePrefix)), rules, quoted));
+    default:
+        if (spelled) {
+            const QString under = path.isEmpty() ? QString() : QString(path).replace(u'-', u'_') + u'_';
+            return withinJvmLimit(legalize(under + lowerLead(own), rules, quoted));
+        }
+        return withinJvmLimit(
+            legalize(withLeadingLetter(entry.slug, palettePrefix).replace(u'-', u'_'), rules, quoted));
+    }
+}
+
+} // namespace
+
+QStringList names(const QList<Entry>& entries, const QString& palettePrefix, Language language) {
+    QStringList bare;
+    bare.reserve(entries.size());
+    QList<bool> quoted(entries.size(), false);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        bare.append(bareName(entries[i], palettePrefix, language, &quoted[i]));
     const bool css = language == Language::scss || language == Language::tailwind;
     QStringList out = unique(bare, css ? u'-' : u'_', language == Language::kotlin ? jvmGetter : nullptr);
     // Numbered names end in a digit and the escapes below add a "_" or
@@ -475,29 +539,34 @@ QStringList names(const QStringList& slugs, const QString& palettePrefix, Langua
     return out;
 }
 
-QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count) {
+QStringList kotlinObjectNames(const QString& paletteSlug, const QString& paletteName, qsizetype count) {
     // 40 UTF-16 units stay within a file name's 255 bytes however the
     // language's rules write them (a refused letter becomes its short
     // compatibility form or "u" and its code point: 200 bytes at most), with
     // the hash, the number and ".class" after them.
     constexpr qsizetype kept = 40;
-    QString stem = ValidUnicode::cut(paletteSlug, kept);
-    // Two palettes whose names agree in what is kept would name the same
-    // objects, which cannot share a package: a cut name carries a hash of the
-    // whole one, and its number follows after a "_" so the hash's last digit
-    // and the number stay apart to the eye.
-    const bool cut = stem.size() < paletteSlug.size();
-    if (cut) {
-        const QByteArray hash = QCryptographicHash::hash(paletteSlug.toUtf8(), QCryptographicHash::Sha256);
-        stem += u'-' + QString::fromLatin1(hash.toHex().left(8));
-    }
-    QString name = names({stem}, stem, Language::kotlin).constFirst();
+    const QString stem = ValidUnicode::cut(paletteSlug, kept);
+    QString name = names({Entry{stem, {}, {}}}, stem, Language::kotlin).constFirst();
     const bool quoted = name.startsWith(u'`');
     if (quoted) name = name.mid(1, name.size() - 2);
+    // The objects of exports that share a package must differ, and the slug
+    // is the same for names that differ in case or punctuation ("Light!",
+    // "(light)") or past what is kept: the hash of the whole name tells them
+    // apart. Hashed as UTF-16 units, which also tell apart names that differ
+    // only in a broken half, and the same on every machine and Qt version.
+    QByteArray units;
+    units.reserve(paletteName.size() * 2);
+    for (QChar c : paletteName) {
+        units.append(char(c.unicode() & 0xff));
+        units.append(char(c.unicode() >> 8));
+    }
+    const QByteArray hash = QCryptographicHash::hash(units, QCryptographicHash::Sha256);
+    // "_" before the number keeps the hash's last digit and the number apart to the eye.
+    name += u'_' + QString::fromLatin1(hash.toHex().left(8)) + u'_';
     QStringList out;
     out.reserve(count);
     for (qsizetype i = 1; i <= count; ++i) {
-        const QString numbered = name + (cut ? QStringLiteral("_") : QString()) + QString::number(i);
+        const QString numbered = name + QString::number(i);
         out.append(quoted ? u'`' + numbered + u'`' : numbered);
     }
     return out;

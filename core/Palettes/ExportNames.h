@@ -31,21 +31,39 @@ QString pascal(const QString& slug);
 // their keys are equal (as two JVM getters would).
 QStringList unique(const QStringList& names, QChar separator, QString (*clashKey)(const QString&) = nullptr);
 
-// The names of the entries of one file, in the order of `slugs`, as written
-// (a Swift keyword keeps its backticks, a Kotlin name with combining marks
-// is quoted). `slugs` are each entry's own, repeats not yet numbered: every
-// name is made first and repeats are numbered after a separator, so a
-// number never runs into the name's own digits. `palettePrefix` is the slug
-// of the top-level palette's name, which goes before a name that would begin
-// with a digit.
-QStringList names(const QStringList& slugs, const QString& palettePrefix, Language language);
+// An entry of a file to name: its own slug (repeats not yet numbered) and,
+// for a named swatch, the swatch's name as the user wrote it with the slug
+// of the sub-palettes above it (empty at the top level).
+struct Entry {
+    QString slug;
+    QString own;
+    QString path;
+};
+
+// The names of the entries of one file, in their order, as written (a Swift
+// keyword keeps its backticks, a Kotlin name with combining marks is
+// quoted). Every name is made first and repeats are numbered after a
+// separator, so a number never runs into the name's own digits.
+// `palettePrefix` is the slug of the top-level palette's name, which goes
+// before a name that would begin with a digit.
+//
+// In Swift, Kotlin and Android a swatch whose name the user wrote as an
+// identifier of that language ("Red_2", "brandPrimary") keeps it as written
+// but for the case of its first letter, which follows the file's style
+// (red_2 and brandPrimary in Swift and Android, Red_2 and BrandPrimary in
+// Kotlin), under the sub-palettes' names when it is in one (blueRed_2): code
+// written against the name gets that swatch, and a repeat's number, which
+// skips every name the entries make, never takes it. The stylesheet kinds
+// keep their slugs, which the token names copied from a pick follow.
+QStringList names(const QList<Entry>& entries, const QString& palettePrefix, Language language);
 
 // The Kotlin objects 1 to `count` that a Compose export too big for one class
-// keeps its values in: the top-level palette's name in Pascal case and the
-// number ("Brand1", "Brand2", …). The name is cut short, since each object
-// is a class file named after it; a cut name gets a short hash of the whole
-// one and "_" before the number, so two long names that agree in what is
-// kept still name different objects.
-QStringList kotlinObjectNames(const QString& paletteSlug, qsizetype count);
+// keeps its values in: the top-level palette's name in Pascal case (from its
+// slug, cut short, since each object is a class file named after it), "_", a
+// short hash of the palette's whole name, "_" and the number
+// ("BrandKit_1f0e4a2c_1", …). Palettes whose names differ only in case,
+// punctuation or past what is kept still name different objects, so their
+// exports can share a package, and an export names the same objects each time.
+QStringList kotlinObjectNames(const QString& paletteSlug, const QString& paletteName, qsizetype count);
 
 } // namespace tessik::ExportNames

@@ -106,6 +106,7 @@ QString baseText(const Swatch& swatch) {
 struct Entry {
     QString slug;
     Swatch swatch;
+    QString path = {}; // the slug of the sub-palettes above it, empty at the top level
 };
 
 // Repeats get "-2", "-3", … in order, past any slug the user's own names
@@ -124,7 +125,7 @@ void walk(const Palette& palette, const QString& prefix, QList<Entry>& out) {
     const QString own = slugify(palette.name);
     const QString path = prefix.isEmpty() ? own : prefix + u'-' + own;
     for (const Swatch& swatch : palette.swatches)
-        out.append({path + u'-' + slugify(baseText(swatch)), swatch});
+        out.append({path + u'-' + slugify(baseText(swatch)), swatch, path});
     for (const Palette& child : palette.children)
         walk(child, path, out);
 }
@@ -171,9 +172,10 @@ QString argbHex(const ColorValue& color) {
 }
 
 // The slug list with the name each entry gets in a language's file. A name
-// is made from the entry's own slug, not its numbered one: a language that
-// joins the pieces of a slug would run a repeat's number into the name's own
-// digits ("Brand Kit 1" again and "Brand Kit 12" both BrandKit12).
+// is made from the entry's own slug (or the name the user spelled), not its
+// numbered one: a language that joins the pieces of a slug would run a
+// repeat's number into the name's own digits ("Brand Kit 1" again and "Brand
+// Kit 12" both BrandKit12).
 struct NamedEntry {
     QString name;
     QString slug; // as the stylesheet variables have it
@@ -182,10 +184,11 @@ struct NamedEntry {
 
 QList<NamedEntry> namedEntries(const Palette& palette, ExportNames::Language language) {
     QList<Entry> entries = ownSlugs(palette);
-    QStringList slugs;
+    QList<ExportNames::Entry> own;
+    own.reserve(entries.size());
     for (const Entry& e : entries)
-        slugs.append(e.slug);
-    const QStringList names = ExportNames::names(slugs, slugify(palette.name), language);
+        own.append({e.slug, e.swatch.name, e.path});
+    const QStringList names = ExportNames::names(own, slugify(palette.name), language);
     dedupe(entries);
     QList<NamedEntry> out;
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -427,7 +430,7 @@ void composeValues(const Palette& palette, QString& out) {
         return;
     }
     const qsizetype count = (entries.size() + composeValuesPerObject - 1) / composeValuesPerObject;
-    const QStringList objects = ExportNames::kotlinObjectNames(slugify(palette.name), count);
+    const QStringList objects = ExportNames::kotlinObjectNames(slugify(palette.name), palette.name, count);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (i % composeValuesPerObject == 0)
             out += (i == 0 ? QStringLiteral("\nobject ") : QStringLiteral("}\n\nobject ")) +

@@ -164,62 +164,77 @@ void FileStore::readEach(const QString& folder, const QString& kind,
     }
 }
 
+namespace {
+
+// A palette as its file gave it, with its own name before the cut: two
+// files whose names differ only past the length kept are told apart once
+// all are read.
+struct ReadPalette {
+    Palette palette;
+    QString wholeName;
+};
+
+} // namespace
+
 QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
     struct Loaded {
         Palette palette;
+        QString wholeName;
         QString fileName;
         Seen seen;
         NameBound::Cuts cuts;
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
-    std::vector<Decoded<Palette>> decoded =
-        decodeEach<Palette>(folder, names,
-                            [this](const QString& path, QString* problem, QByteArray& scratch, Seen& seen,
-                                   NameBound::Cuts& cuts) -> std::optional<Palette> {
-                                // The whole library is made here at once and kept: its chunks
-                                // come from the bulk regions.
-                                const SwatchHeap::BulkScope bulk;
-                                // An ordinary file is read into the thread's scratch bytes; the
-                                // quick reader takes it from there.
-                                struct stat info {};
-                                const At file = at(path);
-                                if (readRegularFile(file.folder, file.name, m_maximumFileSize, scratch, info)) {
-                                    seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
-                                    if (auto palette = PaletteFileReader::read(scratch, &cuts))
-                                        return palette;
-                                }
-                                // Anything else is read, judged and reported as it always was.
-                                const DataFile::ReadResult read =
-                                    DataFile::read(file.folder, file.name, m_maximumFileSize);
-                                if (!read.bytes) {
-                                    *problem = read.problem;
-                                    return std::nullopt;
-                                }
-                                seen = Seen{read.stamp, hashOf(*read.bytes)};
-                                // The quick reader builds the palette straight from the bytes; a
-                                // file it is not sure of goes to the document reader, which
-                                // decides (and words the problem) as it always has.
-                                if (auto palette = PaletteFileReader::read(*read.bytes, &cuts))
-                                    return palette;
-                                const auto json = JSONCoding::decode(*read.bytes);
-                                if (!json) {
-                                    *problem = QStringLiteral("not JSON");
-                                    return std::nullopt;
-                                }
-                                return Palette::fromJSON(*json, &cuts);
-                            });
+    std::vector<Decoded<ReadPalette>> decoded = decodeEach<ReadPalette>(
+        folder, names,
+        [this](const QString& path, QString* problem, QByteArray& scratch, Seen& seen,
+               NameBound::Cuts& cuts) -> std::optional<ReadPalette> {
+            // The whole library is made here at once and kept: its chunks
+            // come from the bulk regions.
+            const SwatchHeap::BulkScope bulk;
+            QString wholeName;
+            // An ordinary file is read into the thread's scratch bytes; the
+            // quick reader takes it from there.
+            struct stat info {};
+            const At file = at(path);
+            if (readRegularFile(file.folder, file.name, m_maximumFileSize, scratch, info)) {
+                seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
+                if (auto palette = PaletteFileReader::read(scratch, &cuts, &wholeName))
+                    return ReadPalette{std::move(*palette), wholeName};
+            }
+            // Anything else is read, judged and reported as it always was.
+            const DataFile::ReadResult read = DataFile::read(file.folder, file.name, m_maximumFileSize);
+            if (!read.bytes) {
+                *problem = read.problem;
+                return std::nullopt;
+            }
+            seen = Seen{read.stamp, hashOf(*read.bytes)};
+            // The quick reader builds the palette straight from the bytes; a
+            // file it is not sure of goes to the document reader, which
+            // decides (and words the problem) as it always has.
+            if (auto palette = PaletteFileReader::read(*read.bytes, &cuts, &wholeName))
+                return ReadPalette{std::move(*palette), wholeName};
+            const auto json = JSONCoding::decode(*read.bytes);
+            if (!json) {
+                *problem = QStringLiteral("not JSON");
+                return std::nullopt;
+            }
+            if (auto palette = Palette::fromJSON(*json, &cuts, &wholeName))
+                return ReadPalette{std::move(*palette), wholeName};
+            return std::nullopt;
+        });
 
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
     loaded.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (decoded[size_t(i)].value)
-            loaded.append(Loaded{std::move(*decoded[size_t(i)].value), names[i], decoded[size_t(i)].seen,
-                                 decoded[size_t(i)].cuts});
+        Decoded<ReadPalette>& one = decoded[size_t(i)];
+        if (one.value)
+            loaded.append(Loaded{std::move(one.value->palette), std::move(one.value->wholeName), names[i],
+                                 one.seen, one.cuts});
         else
-            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i],
-                             decoded[size_t(i)].problem);
+            reportUnreadable(QStringLiteral("palette"), folder + QLatin1Char('/') + names[i], one.problem);
     }
     decoded.clear();
 
@@ -250,6 +265,28 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
 
     QList<Palette> palettes;
     palettes.reserve(loaded.size());
+    // The whole names of those whose names were cut, by id (unique now).
+    QHash<QUuid, QString> wholeNames;
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        if (drop[i]) continue;
+        if (loaded[i].wholeName.size() > NameBound::maximumLength)
+            wholeNames.insert(loaded[i].palette.id, loaded[i].wholeName);
+        palettes.append(loaded[i].palette);
+    }
+    sortAsLoaded(palettes);
+    // Palettes whose names differ only past the length kept would be told
+    // apart by their colours alone: the later in the library's order is
+    // numbered, as a backup's are.
+    QHash<QUuid, QString> heldNames; // of those cut, as the library holds them
+    if (!wholeNames.isEmpty()) {
+        QStringList whole;
+        whole.reserve(palettes.size());
+        for (const Palette& palette : std::as_const(palettes))
+            whole.append(wholeNames.value(palette.id, palette.name));
+        NameBound::numberCutTwins(palettes, whole);
+        for (const Palette& palette : std::as_const(palettes))
+            if (wholeNames.contains(palette.id)) heldNames.insert(palette.id, palette.name);
+    }
     {
         // What each palette was read from: its save and its delete compare
         // with it. A file left out is not the program's: nothing acts on it.
@@ -258,17 +295,13 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
             if (drop[i]) continue;
             const QString path = folder + QLatin1Char('/') + loaded[i].fileName;
             m_seen.insert(path, loaded[i].seen);
-            if (loaded[i].fileName != JSONCoding::uuidText(loaded[i].palette.id) + jsonSuffix)
-                m_otherNames.insert(path, loaded[i].palette.id);
+            const QUuid id = loaded[i].palette.id;
+            if (loaded[i].fileName != JSONCoding::uuidText(id) + jsonSuffix) m_otherNames.insert(path, id);
             if (cut && loaded[i].cuts.any())
-                cut->append(CutIn{path, loaded[i].seen.hash, CutIn::Kind::palette, loaded[i].palette.name,
-                                  loaded[i].cuts});
+                cut->append(CutIn{path, loaded[i].seen.hash, CutIn::Kind::palette,
+                                  heldNames.value(id, loaded[i].palette.name), loaded[i].cuts});
         }
     }
-    for (qsizetype i = 0; i < loaded.size(); ++i)
-        if (!drop[i]) palettes.append(std::move(loaded[i].palette));
-
-    sortAsLoaded(palettes);
     return palettes;
 }
 
@@ -306,7 +339,8 @@ History FileStore::loadHistory(QList<CutIn>* cut) const {
 std::optional<std::vector<ColorFormat>>
 FileStore::readCustomFormatFile(QString* problem, NameBound::Cuts* cuts, Seen* seenOut) const {
     const QString path = formatsPath();
-    if (const At file = at(path); !DataFile::occupied(file.folder, file.name)) return std::vector<ColorFormat>{};
+    if (const At file = at(path); !DataFile::occupied(file.folder, file.name))
+        return std::vector<ColorFormat>{};
     Seen seen;
     const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;

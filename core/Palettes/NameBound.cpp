@@ -149,6 +149,34 @@ quint64 boundSiblingNames(QList<Palette>& siblings) {
     return count;
 }
 
+void numberCutTwinNames(QStringList& held, const QStringList& whole);
+
+// Cuts the long names and notes of a palette's own swatches; swatches whose
+// names the cut makes equal are numbered as sub-palettes are. What was cut.
+Cuts boundSwatches(SwatchArray& swatches) {
+    const bool longName = std::any_of(swatches.begin(), swatches.end(), [](const Swatch& swatch) {
+        return swatch.name.size() > maximumLength;
+    });
+    QStringList whole;
+    if (longName) {
+        whole.reserve(swatches.size());
+        for (const Swatch& swatch : swatches)
+            whole.append(swatch.name);
+    }
+    Cuts cuts;
+    for (qsizetype i = 0; i < swatches.size(); ++i)
+        if (holdsOther(swatches.at(i))) cuts += bound(swatches.mutableAt(i));
+    if (!longName) return cuts;
+    QStringList held;
+    held.reserve(swatches.size());
+    for (const Swatch& swatch : swatches)
+        held.append(swatch.name);
+    numberCutTwinNames(held, whole);
+    for (qsizetype i = 0; i < swatches.size(); ++i)
+        if (held.at(i) != swatches.at(i).name) swatches.mutableAt(i).name = held.at(i);
+    return cuts;
+}
+
 } // namespace
 
 Cuts bound(Palette& palette) {
@@ -158,8 +186,7 @@ Cuts bound(Palette& palette) {
     Cuts cuts;
     if (bound(palette.name)) ++cuts.names;
     if (boundNote(palette.note)) ++cuts.notes;
-    for (qsizetype i = 0; i < palette.swatches.size(); ++i)
-        if (holdsOther(palette.swatches[i])) cuts += bound(palette.swatches.mutableAt(i));
+    cuts += boundSwatches(palette.swatches);
     if (std::any_of(palette.children.cbegin(), palette.children.cend(),
                     [](const Palette& child) { return !heldAsIs(child.name, maximumLength, true); }))
         cuts.names += boundSiblingNames(palette.children);
@@ -207,38 +234,61 @@ QString copyName(const QString& original, const QStringList& taken) {
     });
 }
 
-void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
-    // Each name held among the siblings (without case), with the whole name
-    // it holds: the names that were not cut first, as they stay.
+namespace {
+
+// Names of one list (siblings, or a palette's swatches) as held, cut from
+// `whole` in the same order: one the cut made equal to another's (their whole
+// names differ) is numbered as a new palette is (unique()), and a repeat of a
+// long whole name holds what its first came to hold. The names that were not
+// cut stay as they are and are taken first, so a number never takes one.
+void numberCutTwinNames(QStringList& held, const QStringList& whole) {
+    // Each name held (without case), with the whole name it holds.
     QHash<QString, QString> wholeOf;
-    // What unique() would take for held among wholeOf's names, kept up as
+    // What each long whole name came to hold.
+    QHash<QString, QString> heldOf;
+    // What unique() would take for a name among wholeOf's names, kept up as
     // names come in (names are only ever added), and for each name that
     // needed a number, the first number not yet found taken: the numbering
     // goes on from there, where asking unique() for each of a thousand twins
     // would look through every name held and every number taken again.
     QSet<QString> taken;
     QHash<QString, qsizetype> firstNotTaken;
-    const auto hold = [&](const QString& name, const QString& whole) {
+    const auto hold = [&](const QString& name, const QString& wholeName) {
         const QString key = name.toLower();
-        wholeOf.insert(key, whole);
+        wholeOf.insert(key, wholeName);
         taken.insert(cut(key).toLower());
     };
-    for (qsizetype i = 0; i < siblings.size(); ++i)
-        if (wholeNames.value(i).size() <= maximumLength) hold(siblings.at(i).name, wholeNames.value(i));
-    for (qsizetype i = 0; i < siblings.size(); ++i) {
-        const QString& whole = wholeNames.value(i);
-        if (whole.size() <= maximumLength) continue;
-        QString held = siblings.at(i).name;
-        const auto same = wholeOf.constFind(held.toLower());
-        if (same != wholeOf.cend() && *same != whole) {
-            const QString base = cut(held);
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (whole.value(i).size() <= maximumLength) hold(held.at(i), whole.value(i));
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const QString& wholeName = whole.value(i);
+        if (wholeName.size() <= maximumLength) continue;
+        if (const auto before = heldOf.constFind(wholeName); before != heldOf.cend()) {
+            held[i] = *before;
+            continue;
+        }
+        const auto same = wholeOf.constFind(held.at(i).toLower());
+        if (same != wholeOf.cend() && *same != wholeName) {
+            const QString base = cut(held.at(i));
             qsizetype& n = firstNotTaken[base];
             n = std::max<qsizetype>(n, 1);
-            held = firstFree(base, taken, n, numbered);
-            siblings[i].name = held;
+            held[i] = firstFree(base, taken, n, numbered);
         }
-        hold(held, whole);
+        hold(held.at(i), wholeName);
+        heldOf.insert(wholeName, held.at(i));
     }
+}
+
+} // namespace
+
+void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
+    QStringList held;
+    held.reserve(siblings.size());
+    for (const Palette& sibling : std::as_const(siblings))
+        held.append(sibling.name);
+    numberCutTwinNames(held, wholeNames);
+    for (qsizetype i = 0; i < siblings.size(); ++i)
+        if (held.at(i) != siblings.at(i).name) siblings[i].name = held.at(i);
 }
 
 QString unique(const QString& given, const QStringList& among) {

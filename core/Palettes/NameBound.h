@@ -70,19 +70,21 @@ bool bound(QString& name);
 bool boundNote(QString& note);
 // The same for the palette's name and note and every swatch's and
 // sub-palette's, however deep (a format: its name and template); what was
-// cut. Chunks of swatches that hold only what the rule keeps are not copied. Sub-palettes whose names the cut
-// makes equal (names that differ only past the length kept) would be told apart by their colours alone: the
-// later of them is numbered as a new palette is (unique()). Names equal before the cut stay as they are.
+// cut. Chunks of swatches that hold only what the rule keeps are not copied.
+// Sub-palettes whose names the cut makes equal (names that differ only past
+// the length kept), and a palette's own swatches likewise, would be told
+// apart by their colours alone: the later of them is numbered as a new
+// palette is (unique()). Names equal before the cut stay as they are.
 Cuts bound(Palette& palette);
 Cuts bound(Swatch& swatch);
 Cuts bound(ColorFormat& format);
 
-// Palettes of one list (the top-level palettes of a backup, the
-// sub-palettes of one palette) whose names were cut from `wholeNames`, in
-// the same order: one whose name the cut made equal to another's (their
-// whole names differ) is numbered as a new palette is (unique()). bound()
-// does this for sub-palettes; a reader that cuts each palette's name on its
-// own calls it for the list.
+// Palettes of one list (the top-level palettes of a backup or of the
+// library's files, the sub-palettes of one palette) whose names were cut
+// from `wholeNames`, in the same order: one whose name the cut made equal to
+// another's (their whole names differ) is numbered as a new palette is
+// (unique()). bound() does this for sub-palettes; a reader that cuts each
+// palette's name on its own calls it for the list.
 void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames);
 
 // The name, cut, or when another of `among` holds it already (compared

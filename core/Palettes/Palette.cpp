@@ -115,7 +115,10 @@ void Swatch::reset() {
     original.reset();
 }
 
-std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
+namespace {
+
+// A swatch as the file holds it, its name and note whole.
+std::optional<Swatch> wholeSwatchFromJSON(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
     Swatch s;
@@ -147,7 +150,15 @@ std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value, NameBound::Cuts*
         if (!original) return std::nullopt;
         s.original = *original;
     }
-    const NameBound::Cuts cut = NameBound::bound(s);
+    return s;
+}
+
+} // namespace
+
+std::optional<Swatch> Swatch::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
+    auto s = wholeSwatchFromJSON(value);
+    if (!s) return std::nullopt;
+    const NameBound::Cuts cut = NameBound::bound(*s);
     if (cuts) *cuts += cut;
     return s;
 }
@@ -391,12 +402,14 @@ QList<LocatedSwatch> Palette::locatedSwatches(const QStringList& above) const {
     return result;
 }
 
-std::optional<Palette> Palette::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts) {
+std::optional<Palette> Palette::fromJSON(const QJsonValue& value, NameBound::Cuts* cuts, QString* wholeName) {
     NameBound::Cuts cut;
     auto palette = fromJSONAt(value, 1, cut);
-    // Palette names are cut once the tree is whole, so that sub-palettes the
-    // cut would make equal are told apart (NameBound::bound). Counted only
-    // for what is kept: a palette that does not read cut nothing.
+    if (palette && wholeName) *wholeName = palette->name;
+    // Palette and swatch names are cut once the tree is whole, so that
+    // sub-palettes, and swatches of one palette, the cut would make equal are
+    // told apart (NameBound::bound). Counted only for what is kept: a palette
+    // that does not read cut nothing.
     if (palette) cut += NameBound::bound(*palette);
     if (palette && cuts) *cuts += cut;
     return palette;
@@ -429,7 +442,7 @@ std::optional<Palette> Palette::fromJSONAt(const QJsonValue& value, int level, N
         const QJsonArray array = list.toArray();
         p.swatches.reserve(array.size());
         for (const QJsonValue& element : array) {
-            auto swatch = Swatch::fromJSON(element, &cuts);
+            auto swatch = wholeSwatchFromJSON(element);
             if (!swatch) return std::nullopt;
             p.swatches.append(std::move(*swatch));
         }

@@ -101,8 +101,11 @@ struct Palette {
 
     // Lenient: only "name" is required; a recipe that cannot be read is dropped.
     // A tree of more than maximumPaletteDepth levels is unreadable. Names
-    // and notes are cut (NameBound), counted in `cuts` when given.
-    static std::optional<Palette> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr);
+    // and notes are cut (NameBound), counted in `cuts` when given; the
+    // palette's own name as the file holds it, before the cut, goes to
+    // `wholeName` when given (for telling apart the palettes of a list).
+    static std::optional<Palette> fromJSON(const QJsonValue& value, NameBound::Cuts* cuts = nullptr,
+                                           QString* wholeName = nullptr);
     QJsonObject toJSON() const;
     // Written out: a defaulted comparison cannot see through QList<Palette>
     // while Palette is still incomplete.

@@ -555,11 +555,6 @@ private:
         return c;
     }
 
-    QString boundedName(QString name) {
-        if (NameBound::bound(name)) ++cuts.names;
-        return name;
-    }
-
     QString boundedNote(QString note) {
         if (NameBound::boundNote(note)) ++cuts.notes;
         return note;
@@ -590,7 +585,9 @@ private:
                 hasID = true;
                 break;
             case nameKey:
-                s.name = boundedName(stringValue());
+                // Cut once the tree is whole (read()), where swatches the cut
+                // would make equal are told apart.
+                s.name = stringValue();
                 break;
             case noteKey:
                 s.note = boundedNote(stringValue());
@@ -718,13 +715,15 @@ private:
 
 } // namespace
 
-std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts) {
+std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts, QString* wholeName) {
     try {
         Reader reader(bytes);
         std::optional<Palette> palette = reader.document();
         if (palette) {
-            // Palette names are cut once the tree is whole (NameBound::bound),
-            // so that sub-palettes the cut would make equal are told apart.
+            if (wholeName) *wholeName = palette->name;
+            // Names are cut once the tree is whole (NameBound::bound), so
+            // that sub-palettes, and swatches of one palette, the cut would
+            // make equal are told apart.
             reader.cuts += NameBound::bound(*palette);
             if (cuts) *cuts += reader.cuts;
         }

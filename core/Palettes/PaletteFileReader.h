@@ -23,7 +23,9 @@
 namespace tessik::PaletteFileReader {
 
 // The palette, or nothing when the document reader must decide. What was
-// cut of its names and notes (NameBound) is counted in `cuts`, when given.
-std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts = nullptr);
+// cut of its names and notes (NameBound) is counted in `cuts`, when given;
+// the palette's own name before the cut goes to `wholeName`, when given.
+std::optional<Palette> read(QByteArrayView bytes, NameBound::Cuts* cuts = nullptr,
+                            QString* wholeName = nullptr);
 
 } // namespace tessik::PaletteFileReader

@@ -233,6 +233,13 @@ Palette repeatsAndDigits() {
     return tree("Brand", {"Brand Kit 1", "Brand Kit 1", "Brand Kit 12", "Red", "Red", "Red 2"});
 }
 
+// Names the user wrote as identifiers, one of which a repeat's number would
+// make, at the top level and in a sub-palette.
+Palette spelledIdentifiers() {
+    return tree("Brand", {"Red", "Red", "Red_2", "brandPrimary", "URLBlue", "RED_TWO"},
+                {tree("Blue", {"Ink_2", "Ink", "Ink"})});
+}
+
 TEST(ExportNames, SwiftKotlinAndAndroidNamesFollowTheirLanguagesRules) {
     for (const Palette& p : hostilePalettes()) {
         const std::string palette = clipped(p.name);
@@ -516,7 +523,7 @@ TEST(ExportNames, NamesPerLanguage) {
     EXPECT_EQ(shown(namesBetween(exportText(numbers, Kind::composeKotlin), "val ", " = ")),
               shown({"Romanxii", "Scriptsu3007zero", "Xi"}));
     EXPECT_EQ(shown(androidNames(exportText(numbers, Kind::androidXML))),
-              shown({"romanⅻ", "scripts〇zero", "xⅰ"}));
+              shown({"romanⅫ", "scripts〇zero", "xⅰ"}));
 
     // A letter or digit newer than the compiler's Unicode tables takes the
     // code point form: Unicode 12 passes both, 13 only javac, 14 neither.
@@ -529,7 +536,7 @@ TEST(ExportNames, NamesPerLanguage) {
               shown({"\U0001E100Hmong", "u10e80yezidi", "u30000", "u10570Vithkuqi", "X0", "Xu16ac0",
                      "U10e80yezidi_2"}));
     EXPECT_EQ(shown(androidNames(exportText(versions, Kind::androidXML))),
-              shown({"\U0001E100_hmong", "\U00010E80yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
+              shown({"\U0001E100_hmong", "\U00010E80Yezidi", "\U00030000", "u10597_vithkuqi", "x\U0001FBF0",
                      "xu16ac0", "u10e80yezidi"}));
 
     // Joiners, which Java ignores in a name, go before names are made unique.
@@ -580,6 +587,40 @@ TEST(ExportNames, ARepeatsNumberNeverTakesAUsersOwnName) {
               "Red2 Red Red_2 Red2_2 Red_3");
 }
 
+// A name the user wrote as an identifier of the language is that identifier
+// (its first letter in the file's case), so "Red_2" is Red_2 and the second
+// "Red" is numbered past it; under a sub-palette it follows the sub-palette's
+// name. The stylesheet kinds keep their slugs.
+TEST(ExportNames, ANameSpelledAsAnIdentifierKeepsIt) {
+    const Palette p = spelledIdentifiers();
+    const struct {
+        Kind kind;
+        QStringList names;
+        const char* expected;
+    } cases[] = {
+        {Kind::cssVariables, namesBetween(exportText(p, Kind::cssVariables), "  --", ":"),
+         "red red-3 red-2 brandprimary urlblue red-two blue-ink-2 blue-ink blue-ink-3"},
+        {Kind::swiftUI, namesBetween(exportText(p, Kind::swiftUI), "    static let ", " = "),
+         "red red_3 red_2 brandPrimary urlBlue red_two blueInk_2 blueInk blueInk_3"},
+        {Kind::uiKit, namesBetween(exportText(p, Kind::uiKit), "    static let ", " = "),
+         "red red_3 red_2 brandPrimary urlBlue red_two blueInk_2 blueInk blueInk_3"},
+        {Kind::composeKotlin, namesBetween(exportText(p, Kind::composeKotlin), "val ", " = "),
+         "Red Red_3 Red_2 BrandPrimary URLBlue RED_TWO BlueInk_2 BlueInk BlueInk_3"},
+        {Kind::androidXML, androidNames(exportText(p, Kind::androidXML)),
+         "red red_3 red_2 brandPrimary urlBlue red_two blue_ink_2 blue_ink blue_ink_3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(c.names), c.expected) << PaletteExporter::toRawValue(c.kind).toStdString();
+
+    // No identifiers: a space, a leading number, punctuation, and a mark
+    // Kotlin refuses (Swift takes it). They are made from their slugs.
+    const Palette others = tree("P", {"Red 2", "2nd_Red", "Red-2", "e\u0301clair_x"});
+    EXPECT_EQ(shown(namesBetween(exportText(others, Kind::composeKotlin), "val ", " = ")),
+              shown({"Red2", "P2ndRed", "Red2_2", "ÉclairX"}));
+    EXPECT_EQ(shown(namesBetween(exportText(others, Kind::swiftUI), "    static let ", " = ")),
+              shown({"red2", "p2ndRed", "red2_2", "e\u0301clair_x"}));
+}
+
 // --- The real compilers ----------------------------------------------------
 
 // kotlinc as scripts/install-deps installs it (npm's kotlin-compiler), or on the PATH.
@@ -611,6 +652,13 @@ std::pair<QString, QString> longPaletteNames() {
             "Material Design 3 Baseline Tonal Palette Dark"};
 }
 
+// Two palette names that differ only in punctuation and case: one slug,
+// longer than an object's name keeps.
+std::pair<QString, QString> lookAlikePaletteNames() {
+    return {"Material Design 3 Baseline Tonal Palette Light!",
+            "Material Design 3 Baseline Tonal Palette (light)"};
+}
+
 // Every palette's export in a package of its own, with the one class the
 // exports use, compiled in one run (kotlinc takes seconds to start); then
 // palettes that share a package, whose objects and values must not clash.
@@ -633,9 +681,10 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
         arguments.append(path);
         all += text;
     }
-    // Palettes of one package: the two big ones name their objects apart.
-    const Palette shared[] = {repeatsAndDigits(), sized(longPaletteNames().first, 4097),
-                              sized(longPaletteNames().second, 4097)};
+    // Palettes of one package: the two big ones name their objects apart,
+    // though their names differ only in punctuation and case.
+    const Palette shared[] = {repeatsAndDigits(), sized(lookAlikePaletteNames().first, 4097),
+                              sized(lookAlikePaletteNames().second, 4097)};
     for (const Palette& p : shared) {
         const QString text = QStringLiteral("package shared\n") + exportText(p, Kind::composeKotlin);
         const QString path = dir.filePath(QStringLiteral("Palette%1.kt").arg(++n));
@@ -643,6 +692,14 @@ TEST(ExportNames, ComposeKotlinCompilesWithKotlinc) {
         arguments.append(path);
         all += text;
     }
+    // Code written against the names as the user spelled them.
+    const QString spelled =
+        QStringLiteral("package spelled\n") + exportText(spelledIdentifiers(), Kind::composeKotlin) +
+        QStringLiteral("val asSpelled = listOf(Red, Red_2, BrandPrimary, URLBlue, RED_TWO, BlueInk_2)\n");
+    const QString spelledPath = dir.filePath(QStringLiteral("Spelled.kt"));
+    ASSERT_TRUE(writeFile(spelledPath, spelled.toUtf8()));
+    arguments.append(spelledPath);
+    all += spelled;
     // The compiler is slow to start, more so on a busy machine.
     const ProcessResult r = run(compiler, arguments, 110000);
     EXPECT_EQ(r.exitCode, 0) << r.err.left(8000).toStdString() << "\n" << clipped(all);
@@ -661,35 +718,35 @@ TEST(ExportNames, ComposeSplitsOnlyBigPalettesIntoObjects) {
         "import androidx.compose.ui.graphics.Color\n\n// Brand Kit\nval Ink = Color(0xFF000000)\n"))
         << clipped(top);
 
+    // Objects named after the palette, with the first 8 hex digits of the
+    // SHA-256 of its name's UTF-16 units (little-endian): the same on every
+    // machine and in every run, so code that uses them keeps compiling.
     const QString split = exportText(sized("Brand Kit", 4097 + 4096), Kind::composeKotlin);
-    EXPECT_TRUE(
-        split.startsWith("import androidx.compose.ui.graphics.Color\n\n// Brand Kit\n\nobject BrandKit1 {\n"
-                         "    val Ink = Color(0xFF000000)\n"))
+    EXPECT_TRUE(split.startsWith(
+        "import androidx.compose.ui.graphics.Color\n\n// Brand Kit\n\nobject BrandKit_1ae6577a_1 {\n"
+        "    val Ink = Color(0xFF000000)\n"))
         << clipped(split);
     EXPECT_EQ(namesBetween(split, "val ", " = "), QStringList()); // nothing left at the top level
     const QStringList objects = namesBetween(split, "object ", " {");
     ASSERT_GE(objects.size(), 3);
     for (qsizetype i = 0; i < objects.size(); ++i)
-        EXPECT_EQ(objects[i], QStringLiteral("BrandKit%1").arg(i + 1));
+        EXPECT_EQ(objects[i], QStringLiteral("BrandKit_1ae6577a_%1").arg(i + 1));
     const QStringList splitNames = namesBetween(split, "    val ", " = ");
     ASSERT_EQ(splitNames.size(), 4097 + 4096);
     EXPECT_EQ(splitNames.mid(0, 4096), topNames);
     EXPECT_TRUE(split.endsWith("    val Ink_8193 = Color(0xFF002000)\n}\n"))
         << split.right(300).toStdString();
 
-    // Object names are Kotlin names, short enough to name a class file. A
-    // name cut short carries a hash of the whole one (8 hex digits), so
-    // palettes that agree in their first 40 characters name different
-    // objects.
+    // Object names are Kotlin names, short enough to name a class file.
     const struct {
         QString palette;
         QString first; // a pattern
     } cases[] = {
-        {"2024 Brand", "Color2024Brand1"},
-        {"", "Group1"},
-        {QString(35000, QChar(0x436)), QChar(0x416) + QString(39, QChar(0x436)) + "[0-9a-f]{8}_1"},
+        {"2024 Brand", "Color2024Brand_[0-9a-f]{8}_1"},
+        {"", "Group_[0-9a-f]{8}_1"},
+        {QString(35000, QChar(0x436)), QChar(0x416) + QString(39, QChar(0x436)) + "_[0-9a-f]{8}_1"},
         {"Material Design 3 Baseline Tonal Palette Light",
-         "MaterialDesign3BaselineTonalPalette[0-9a-f]{8}_1"},
+         "MaterialDesign3BaselineTonalPalette_[0-9a-f]{8}_1"},
     };
     for (const auto& c : cases) {
         const QString text = exportText(sized(c.palette, 4097), Kind::composeKotlin);
@@ -697,15 +754,19 @@ TEST(ExportNames, ComposeSplitsOnlyBigPalettesIntoObjects) {
         EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.first)).match(first).hasMatch())
             << first.toStdString();
     }
-    QSet<QString> objectsOfBoth;
-    for (const QString& palette : {longPaletteNames().first, longPaletteNames().second}) {
+    // Palettes whose names agree in their first 40 characters, or differ
+    // only in punctuation and case, name different objects, also where a
+    // file system takes class files' names without case.
+    QSet<QString> objectsOfAll;
+    for (const QString& palette : {longPaletteNames().first, longPaletteNames().second,
+                                   lookAlikePaletteNames().first, lookAlikePaletteNames().second}) {
         const QString text = exportText(sized(palette, 4097 + 512), Kind::composeKotlin);
         const QStringList names = namesBetween(text, "object ", " {");
         EXPECT_EQ(names.size(), 10);
-        EXPECT_EQ(exportText(sized(palette, 4097 + 512), Kind::composeKotlin), text); // the hash is stable
         for (const QString& name : names)
-            EXPECT_FALSE(objectsOfBoth.contains(name)) << name.toStdString();
-        objectsOfBoth.unite(QSet<QString>(names.begin(), names.end()));
+            EXPECT_FALSE(objectsOfAll.contains(name.toLower())) << name.toStdString();
+        for (const QString& name : names)
+            objectsOfAll.insert(name.toLower());
     }
 }
 

@@ -49,6 +49,20 @@ struct Back {
 };
 
 // The colours sent, in the order of the tree (the order every output keeps).
+// The palette as a reader keeps it from a file of valid text: names and
+// notes cut, and names the cut makes equal told apart.
+Palette asRead(Palette p) {
+    p.name = ValidUnicode::text(p.name);
+    for (qsizetype i = 0; i < p.swatches.size(); ++i) {
+        Swatch& swatch = p.swatches.mutableAt(i);
+        swatch.name = ValidUnicode::text(swatch.name);
+        swatch.note = ValidUnicode::text(swatch.note);
+    }
+    for (Palette& child : p.children)
+        child = asRead(child);
+    return p;
+}
+
 QStringList hexesOf(const Palette& p) {
     QStringList out;
     for (const Swatch& s : p.allSwatches())
@@ -206,11 +220,14 @@ TEST(ExportersRoundTrip, EverySwatchComesBackFromEveryOutput) {
                 ASSERT_TRUE(own.palette) << label;
                 EXPECT_EQ(hexesOf(*own.palette), sent) << label;
                 // The names are the user's own, as valid text, up to the
-                // length any name read may have.
+                // length any name read may have; two the cut makes equal are
+                // told apart.
+                Palette kept = asRead(p);
+                NameBound::bound(kept);
                 const QList<Swatch> back = own.palette->allSwatches();
-                for (qsizetype i = 0; i < back.size() && i < swatches.size(); ++i)
-                    EXPECT_TRUE(back[i].name == NameBound::cut(ValidUnicode::text(swatches[i].name)))
-                        << label << " " << i;
+                const QList<Swatch> want = kept.allSwatches();
+                for (qsizetype i = 0; i < back.size() && i < want.size(); ++i)
+                    EXPECT_TRUE(back[i].name == want[i].name) << label << " " << i;
                 break;
             }
             case Kind::plainText: {

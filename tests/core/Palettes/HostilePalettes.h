@@ -23,8 +23,8 @@ inline Palette tree(const QString& name, const QStringList& swatches, const QLis
 }
 
 // Leading digits at every level, reserved words of every target, names that
-// only collide after case conversion, non-ASCII letters, marks, emoji and
-// names with no letter at all.
+// only collide after case conversion, names written as identifiers, non-ASCII
+// letters, marks, emoji and names with no letter at all.
 inline const QStringList& hostileSwatches() {
     static const QStringList names = {
         "500", "Default", "Class", "Self", "import", "package", "true", "false", "null", "in", "is", "object",
@@ -38,7 +38,13 @@ inline const QStringList& hostileSwatches() {
         "\U00011F04 Kawi", "x\U0001FBF0", "x\U00016AC0",
         // The code point form of the Yezidi letter above beside the same text
         // typed: in Kotlin u10e80yezidi and U10e80yezidi are one JVM getter.
-        "U10e80yezidi"};
+        "U10e80yezidi",
+        // Names written as identifiers, kept as written but for the case of
+        // the first letter, one of them what a repeat's number would make,
+        // others alike but for that case; leading capitals whose lower case
+        // adds a mark, or is a title-case letter's; names of underscores.
+        "Red_2", "Red", "Red", "red_2", "brandPrimary", "URLBlue", "RED_TWO", "_private", "__", "_1",
+        "\u0130stanbul_x", "\u01C5emal_x"};
     return names;
 }
 

@@ -276,11 +276,11 @@ TEST(NameBound, BothPaletteReadersCutEveryNameOfATree) {
     EXPECT_EQ(*quick, *document);
 }
 
-// Sub-palettes whose names differ only past the length kept would be told
-// apart by their colours alone: the later ones are numbered as a new
-// palette's name is, by the cut and by both palette readers alike. Names
-// equal before the cut stay equal.
-TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
+// Sub-palettes, and swatches of one palette, whose names differ only past
+// the length kept would be told apart by their colours alone: the later
+// ones are numbered as a new palette's name is, by the cut and by both
+// palette readers alike. Names equal before the cut stay equal.
+TEST(NameBound, SubPalettesAndSwatchesTheCutMakesEqualAreNumbered) {
     constexpr qsizetype most = NameBound::maximumLength;
     const QString stem(most, u'x');
     const auto numbered = [&](int n) { return QString(most - 2, u'x') + QStringLiteral(" %1").arg(n); };
@@ -294,6 +294,9 @@ TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
         {"one is the other's cut", {stem + "b", stem}, {numbered(2), stem}},
         {"a number taken already", {stem + "a", stem + "b", numbered(2)}, {stem, numbered(3), numbered(2)}},
         {"equal before the cut", {stem + "a", stem + "a"}, {stem, stem}},
+        {"equal before the cut after a twin",
+         {stem + "b", stem + "a", stem + "a"},
+         {stem, numbered(2), numbered(2)}},
         {"short names", {"Ink", "Ink", "Paper"}, {"Ink", "Ink", "Paper"}},
     };
     const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
@@ -301,25 +304,35 @@ TEST(NameBound, SubPalettesTheCutMakesEqualAreNumbered) {
         QList<Palette> children;
         for (const QString& name : c.given)
             children.append(Palette(QUuid::createUuid(), name, {}, {}, {}, at, at));
-        // The same names one level further down.
-        const Palette middle(QUuid::createUuid(), QStringLiteral("Middle"), {}, {}, children, at, at);
-        const Palette tree(QUuid::createUuid(), QStringLiteral("Top"), {}, {}, {middle}, at, at);
+        // The same names one level further down, for sub-palettes and for
+        // the swatches of the top-level palette and of a sub-palette.
+        QList<Swatch> swatches;
+        for (const QString& name : c.given)
+            swatches.append(Swatch(QUuid::createUuid(), ColorValue(), name, {}, at));
+        const Palette middle(QUuid::createUuid(), QStringLiteral("Middle"), {}, swatches, children, at, at);
+        const Palette tree(QUuid::createUuid(), QStringLiteral("Top"), {}, swatches, {middle}, at, at);
         const auto heldNames = [](const Palette& palette) {
             QStringList names;
             for (const Palette& child : palette.children.at(0).children)
                 names.append(child.name);
+            for (const SwatchArray& list : {palette.swatches, palette.children.at(0).swatches}) {
+                names.append(QStringLiteral("|"));
+                for (const Swatch& swatch : list)
+                    names.append(swatch.name);
+            }
             return names;
         };
+        const QStringList held = c.held + QStringList{"|"} + c.held + QStringList{"|"} + c.held;
         Palette bounded = tree;
         NameBound::bound(bounded);
-        EXPECT_EQ(heldNames(bounded), c.held) << c.label;
+        EXPECT_EQ(heldNames(bounded), held) << c.label;
         const QByteArray bytes = JSONCoding::encode(tree.toJSON());
         const auto document = Palette::fromJSON(*JSONCoding::decode(bytes));
         ASSERT_TRUE(document) << c.label;
-        EXPECT_EQ(heldNames(*document), c.held) << c.label;
+        EXPECT_EQ(heldNames(*document), held) << c.label;
         const auto quick = PaletteFileReader::read(bytes);
         ASSERT_TRUE(quick) << c.label;
-        EXPECT_EQ(heldNames(*quick), c.held) << c.label;
+        EXPECT_EQ(heldNames(*quick), held) << c.label;
     }
 }
 
@@ -397,6 +410,38 @@ TEST(NameBound, ABackupsPalettesTheCutMakesEqualAreNumbered) {
     for (const Palette& palette : read->palettes)
         names.append(palette.name);
     EXPECT_EQ(names, (QStringList{stem, QString(stem.size() - 2, u'x') + " 2", "Ink", "Ink"}));
+}
+
+// The library's palette files are a list like a backup's palettes: two
+// whose names differ only past the length kept come in told apart at
+// launch, the later in the library's order numbered, and the notice names
+// the palette as the library holds it. Names equal before the cut stay equal.
+TEST(NameBound, PaletteFilesTheCutMakesEqualAreNumberedAtLoad) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    FileStore store(temp.path() + QStringLiteral("/data"));
+    ASSERT_TRUE(QDir().mkpath(store.palettesFolder()));
+    const QString stem(NameBound::maximumLength, u'x');
+    const QString numbered = QString(stem.size() - 2, u'x') + QStringLiteral(" 2");
+    const QDateTime at(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc());
+    // In the library's order (by sortIndex), against the files' order.
+    const QStringList names = {stem + "b", stem + "a", stem + "a", "Ink"};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Palette palette(QUuid::createUuid(), names[i], {}, {}, {}, at, at, std::nullopt, i);
+        QFile file(store.palettePath(palette.id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(JSONCoding::encode(palette.toJSON()));
+    }
+    const FileStore::Contents contents = store.loadContents();
+    QStringList held;
+    for (const Palette& palette : contents.palettes)
+        held.append(palette.name);
+    EXPECT_EQ(held, (QStringList{stem, numbered, numbered, "Ink"}));
+    QStringList told;
+    for (const FileStore::CutIn& cut : contents.cutIn)
+        told.append(cut.name);
+    told.sort();
+    EXPECT_EQ(told, (QStringList{numbered, numbered, stem}));
 }
 
 // A launch reads the files, cuts what it keeps, says how many names it cut,
