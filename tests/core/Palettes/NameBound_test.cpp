@@ -337,15 +337,20 @@ TEST(NameBound, SubPalettesAndSwatchesTheCutMakesEqualAreNumbered) {
 }
 
 // The numbering as each cut name once asked for its number: unique() among
-// every name held so far, counting from 1 again.
+// every name held so far, counting from 1 again; a repeat of a long whole
+// name holds what its first came to hold.
 void numberedOneByOne(QList<Palette>& siblings, const QStringList& wholeNames) {
-    QHash<QString, QString> wholeOf;
+    QHash<QString, QString> wholeOf, heldOf;
     for (qsizetype i = 0; i < siblings.size(); ++i)
         if (wholeNames.value(i).size() <= NameBound::maximumLength)
             wholeOf.insert(siblings.at(i).name.toLower(), wholeNames.value(i));
     for (qsizetype i = 0; i < siblings.size(); ++i) {
         const QString& whole = wholeNames.value(i);
         if (whole.size() <= NameBound::maximumLength) continue;
+        if (heldOf.contains(whole)) {
+            siblings[i].name = heldOf.value(whole);
+            continue;
+        }
         QString held = siblings.at(i).name;
         const auto same = wholeOf.constFind(held.toLower());
         if (same != wholeOf.cend() && *same != whole) {
@@ -353,6 +358,7 @@ void numberedOneByOne(QList<Palette>& siblings, const QStringList& wholeNames) {
             siblings[i].name = held;
         }
         wholeOf.insert(held.toLower(), whole);
+        heldOf.insert(whole, held);
     }
 }
 
