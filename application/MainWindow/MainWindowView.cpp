@@ -6,7 +6,6 @@
 #include "MainWindow/Sidebar/Sidebar.h"
 #include "State/AppState.h"
 #include "State/Library.h"
-#include "Views/FocusMark.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,6 +30,15 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     m_separator = new QFrame(this);
     m_separator->setFrameShape(QFrame::VLine);
     m_separator->setForegroundRole(QPalette::Mid);
+    // The page follows a change before the inspector does (these are
+    // connected before the inspector connects its own): widgets join the
+    // Tab order as they are made, so a new page's controls come before the
+    // inspector content made for it, in the order the columns sit.
+    connect(&model, &MainWindowModel::routeChanged, this, [this] {
+        refreshPage();
+        refreshInspector();
+    });
+    connect(&state.library(), &Library::palettesChanged, this, &DetailColumn::refreshPage);
     m_inspector = new InspectorPane(state, model, this, InspectorPane::ContentTiming::later);
     m_inspector->setFixedWidth(InspectorRules::inspectorWidth);
     m_separator->hide();
@@ -45,10 +53,6 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     connect(m_slide, &QVariantAnimation::finished, this, [this] { settleInspector(); });
     installEventFilter(this);
 
-    connect(&model, &MainWindowModel::routeChanged, this, [this] {
-        refreshPage();
-        refreshInspector();
-    });
     connect(&model, &MainWindowModel::inspectorShownChanged, this, &DetailColumn::refreshInspector);
     connect(&model, &MainWindowModel::inspectorOverPageChanged, this, &DetailColumn::refreshInspector);
     // Escape anywhere in the column sends the inspector away from over the
@@ -57,7 +61,6 @@ DetailColumn::DetailColumn(AppState& state, MainWindowModel& model, QWidget* par
     m_sendAway->setContext(Qt::WidgetWithChildrenShortcut);
     m_sendAway->setEnabled(false);
     connect(m_sendAway, &QShortcut::activated, this, [this] { m_model.setInspectorOverPage(false); });
-    connect(&state.library(), &Library::palettesChanged, this, &DetailColumn::refreshPage);
     refreshPage();
 }
 
@@ -76,9 +79,6 @@ void DetailColumn::refreshPage() {
         m_layout->insertWidget(0, page, 1);
     }
     m_page = page;
-    // A page made after the inspector would join the Tab order after it:
-    // its controls go where the page sits, after the sidebar's.
-    placeInTabOrder(m_inspector, tabStopsIn({page}));
     // A new page is made above its siblings; the inspector stays over it.
     m_separator->raise();
     m_inspector->raise();

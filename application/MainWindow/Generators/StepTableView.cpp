@@ -118,6 +118,8 @@ StepTableView::StepTableView(AppState& state, std::function<void(const ColorValu
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true); // rows follow the viewport; the space below them takes clicks too
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop, which would show nothing: the rows take no focus of their own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_rows = new StepRows(*this);
     m_rows->setObjectName(QStringLiteral("stepRows"));

@@ -1,8 +1,8 @@
-// The library window walked with the Tab key from its sidebar, on a palette
-// page with a swatch in the inspector, light and dark: every stop shows its
-// focus mark and lies in view. Which controls are stops is the window's own
-// business (the toolbar's are not, as on the desktops); that a stop can be
-// seen is not.
+// The library window walked with the Tab key from its sidebar, on each page,
+// light and dark: every control that takes the focus from Tab is reached,
+// shows its focus mark and lies in view. Which controls are stops is the
+// window's own business (the toolbar's are not, as on the desktops); that a
+// stop can be seen and reached is not.
 
 #include "MainWindowSupport.h"
 
@@ -19,7 +19,16 @@
 namespace tessik::mainwindowtest {
 namespace {
 
-class LibraryWindowFocus : public WindowTest, public ::testing::WithParamInterface<ColorScheme> {};
+class LibraryWindowFocus : public WindowTest, public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    // The controls that take the focus from Tab: each is reached on the way round.
+    QList<QWidget*> focusable() {
+        QList<QWidget*> controls;
+        for (QWidget* control : testing::actionableControls(controller->view()))
+            if (control->focusPolicy() & Qt::TabFocus) controls << control;
+        return controls;
+    }
+};
 
 TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
     testing::useLooks(GetParam());
@@ -51,7 +60,7 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
         for (const auto& stop : stops)
             names << stop.name;
         ASSERT_GT(stops.size(), 5) << testing::lines(names);
-        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, {})), "")
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, focusable())), "")
             << name.toStdString() << " stops: " << testing::lines(names);
         // Tab follows the columns: the sidebar, the page, the inspector,
         // also for a page made after the inspector.
@@ -107,7 +116,7 @@ TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
         QStringList names;
         for (const auto& stop : stops)
             names << stop.name;
-        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, {})), "")
+        EXPECT_EQ(testing::lines(testing::tabWalkFaults(stops, focusable())), "")
             << name.toStdString() << " stops: " << testing::lines(names);
     }
 }
