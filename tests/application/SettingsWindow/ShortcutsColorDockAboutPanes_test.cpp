@@ -285,7 +285,8 @@ TEST_F(AboutPane, ProgramBuildValuesAndScreenshot) {
     const BuildValues values = BuildValues::current();
     EXPECT_EQ(values.version, QStringLiteral(TESSIK_VERSION)) << "CMake records the project's version";
     ASSERT_TRUE(values.buildDate);
-    EXPECT_EQ(pane->versionValueForTesting()->text(), *values.version + " (" + values.build.value_or("0") + ")");
+    EXPECT_EQ(pane->versionValueForTesting()->text(),
+              *values.version + " (" + values.build.value_or("0") + ")");
     ASSERT_TRUE(pane->builtValueForTesting());
     EXPECT_EQ(pane->builtValueForTesting()->text(), *values.buildDate);
     if (!onX11()) GTEST_SKIP() << "needs an X display";
