@@ -25,8 +25,8 @@ public:
     AboutSection(AppState& state, SettingsModel& model, const BuildValues& values, QWidget* parent = nullptr);
 
     QLabel* nameLabel() const { return m_name; }
-    QLabel* versionValue() const { return m_version; }
-    QLabel* builtValue() const { return m_built; } // null when the build recorded no date
+    QLabel* versionValueForTesting() const { return m_version; }
+    QLabel* builtValueForTesting() const { return m_built; } // null when the build recorded no date
     QPushButton* updateButton() const { return m_update; }
     QList<QLabel*> links() const { return m_links; }
 

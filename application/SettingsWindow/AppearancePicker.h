@@ -54,7 +54,7 @@ public:
 
     AppAppearance selection() const { return m_selection; }
     void setSelection(AppAppearance selection);
-    const QList<AppearanceThumbButton*>& thumbs() const { return m_thumbs; }
+    const QList<AppearanceThumbButton*>& thumbsForTesting() const { return m_thumbs; }
 
 signals:
     // A thumbnail was clicked (also the chosen one).

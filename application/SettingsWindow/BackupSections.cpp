@@ -125,7 +125,7 @@ QString BackupSections::abbreviatedLibraryPath() const {
     return LibraryPaneRules::abbreviatedPath(m_state.library().store().baseURL(), QDir::homePath());
 }
 
-bool BackupSections::statusShown() const {
+bool BackupSections::statusShownForTesting() const {
     return m_statusRow && !m_statusRow->isHidden();
 }
 

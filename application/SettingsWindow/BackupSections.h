@@ -35,16 +35,16 @@ public:
 
     // The result line of the last export or import, if any.
     const std::optional<QString>& message() const { return m_message; }
-    QLabel* messageLabel() const { return m_messageLabel; }
+    QLabel* messageLabelForTesting() const { return m_messageLabel; }
     QString abbreviatedLibraryPath() const;
-    QLabel* locationLabel() const { return m_location; }
-    QPushButton* restoreButton() const { return m_restore; }
+    QLabel* locationLabelForTesting() const { return m_location; }
+    QPushButton* restoreButtonForTesting() const { return m_restore; }
     QLabel* starterCaption() const { return m_starterCaption; }
     // Null when the plug-in is not installed.
-    FormSection* pluginSection() const { return m_plugin; }
-    QCheckBox* bridgeToggle() const { return m_bridge; }
-    QLabel* statusLabel() const { return m_status; }
-    bool statusShown() const;
+    FormSection* pluginSectionForTesting() const { return m_plugin; }
+    QCheckBox* bridgeToggleForTesting() const { return m_bridge; }
+    QLabel* statusLabelForTesting() const { return m_status; }
+    bool statusShownForTesting() const;
 
     // Works out everything that depends on the library, the preferences
     // and the bridge again.

@@ -78,7 +78,7 @@ void ColorSections::refresh() {
     }
 }
 
-QList<QPair<QString, QString>> ColorSections::displayRowTexts() const {
+QList<QPair<QString, QString>> ColorSections::displayRowTextsForTesting() const {
     QList<QPair<QString, QString>> texts;
     for (int i = 0; i < m_displayRows->count(); ++i) {
         QWidget* line = m_displayRows->itemAt(i)->widget();

@@ -22,10 +22,10 @@ class ColorSections final : public QWidget {
 public:
     ColorSections(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
-    QComboBox* profileMenu() const { return m_profile; }
-    QCheckBox* p3Toggle() const { return m_p3; }
+    QComboBox* profileMenuForTesting() const { return m_profile; }
+    QCheckBox* p3ToggleForTesting() const { return m_p3; }
     // The screens' rows: label and value.
-    QList<QPair<QString, QString>> displayRowTexts() const;
+    QList<QPair<QString, QString>> displayRowTextsForTesting() const;
 
 private:
     void refresh();

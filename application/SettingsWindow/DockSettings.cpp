@@ -271,7 +271,7 @@ void DockSettings::rebuildList() {
     m_list->updateGeometry();
 }
 
-QStringList DockSettings::rowTexts() const {
+QStringList DockSettings::rowTextsForTesting() const {
     QStringList texts;
     for (int i = 0; i < m_list->count(); ++i) {
         if (m_list->item(i)->isHidden()) continue;

@@ -28,18 +28,18 @@ class DockSettings final : public QWidget {
 public:
     DockSettings(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
-    QCheckBox* enabledToggle() const { return m_enabled; }
-    QButtonGroup* orientationGroup() const { return m_orientation; }
+    QCheckBox* enabledToggleForTesting() const { return m_enabled; }
+    QButtonGroup* orientationGroupForTesting() const { return m_orientation; }
     QSlider* sizeSlider() const { return m_size; }
     QListWidget* list() const { return m_list; }
-    QPushButton* removeAllButton() const { return m_removeAll; }
+    QPushButton* removeAllButtonForTesting() const { return m_removeAll; }
     QPushButton* addButton() const { return m_add; }
     ResetFooter* footer() const { return m_footer; }
 
     // The "Add Palette…" menu as it is now (rebuilt each time it opens).
     QMenu* addMenu();
     // The shown rows' palette locations, in list order (missing palettes have none).
-    QStringList rowTexts() const;
+    QStringList rowTextsForTesting() const;
     // The drag's effect: the entries at `offsets` moved before `destination`.
     void moveRows(const QList<qsizetype>& offsets, qsizetype destination);
     void takeOff(const QUuid& id);

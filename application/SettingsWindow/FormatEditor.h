@@ -29,14 +29,14 @@ public:
     const ColorFormat& format() const { return m_format; }
     bool isNew() const { return m_isNew; }
     QLineEdit* nameField() const { return m_name; }
-    QLineEdit* templateField() const { return m_template; }
+    QLineEdit* templateFieldForTesting() const { return m_template; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QMenu* tokenMenu() const { return m_tokens; }
-    QLabel* previewLabel() const { return m_preview; }
+    QMenu* tokenMenuForTesting() const { return m_tokens; }
+    QLabel* previewLabelForTesting() const { return m_preview; }
     QLabel* hexLabel() const { return m_hex; }
     // The inline line under the fields that says why the template cannot be saved.
-    QLabel* problemLabel() const { return m_problem; }
+    QLabel* problemLabelForTesting() const { return m_problem; }
     QString title() const;
 
     // Appends "{token}" to the template and focuses the template field.

@@ -439,7 +439,7 @@ QStringList FormatsSettings::ruleKeys() const {
     return keys;
 }
 
-QList<std::pair<QString, QString>> FormatsSettings::ruleLabels() const {
+QList<std::pair<QString, QString>> FormatsSettings::ruleLabelsForTesting() const {
     QList<std::pair<QString, QString>> labels;
     for (int i = 0; i < m_rulesLayout->count(); ++i) {
         QWidget* row = m_rulesLayout->itemAt(i)->widget();

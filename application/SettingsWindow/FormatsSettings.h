@@ -43,18 +43,18 @@ public:
     std::function<std::optional<QString>()> promptForKey;
     ApplicationDirectory* directory; // the desktop's unless a test sets another
 
-    QComboBox* defaultPicker() const { return m_default; }
-    ReadoutList* readoutList() const { return m_readout; }
-    QCheckBox* smartToggle() const { return m_smartToggle; }
+    QComboBox* defaultPickerForTesting() const { return m_default; }
+    ReadoutList* readoutListForTesting() const { return m_readout; }
+    QCheckBox* smartToggleForTesting() const { return m_smartToggle; }
     FormatEditor* editor() const { return m_editor; }
-    QWidget* rulesHost() const { return m_rules; }
+    QWidget* rulesHostForTesting() const { return m_rules; }
     QWidget* customHost() const { return m_custom; }
-    QPushButton* addAppButton() const { return m_addApp; }
+    QPushButton* addAppButtonForTesting() const { return m_addApp; }
 
     // The rule keys in the order their rows are shown.
     QStringList ruleKeys() const;
     // The rows' labels and second lines, in order.
-    QList<std::pair<QString, QString>> ruleLabels() const;
+    QList<std::pair<QString, QString>> ruleLabelsForTesting() const;
 
     // Opens the editor on a format (a new record, a duplicate or a stored one).
     void edit(const ColorFormat& format);

@@ -42,15 +42,15 @@ public:
     static const QString footerNote;
     static const QString footerMessage;
 
-    AppearancePicker* appearancePicker() const { return m_appearance; }
+    AppearancePicker* appearancePickerForTesting() const { return m_appearance; }
     QCheckBox* toggle(const QString& title) const;
-    QComboBox* soundPackPicker() const { return m_soundPack; }
-    QWidget* soundPackRow() const { return m_soundPackRow; }
-    QLabel* historyLabel() const { return m_historyLabel; }
-    QToolButton* historyUp() const { return m_historyUp; }
-    QToolButton* historyDown() const { return m_historyDown; }
-    QButtonGroup* menuBarIconPicker() const { return m_menuBarIcon; }
-    QSlider* opacitySlider() const { return m_opacity; }
+    QComboBox* soundPackPickerForTesting() const { return m_soundPack; }
+    QWidget* soundPackRowForTesting() const { return m_soundPackRow; }
+    QLabel* historyLabelForTesting() const { return m_historyLabel; }
+    QToolButton* historyUpForTesting() const { return m_historyUp; }
+    QToolButton* historyDownForTesting() const { return m_historyDown; }
+    QButtonGroup* menuBarIconPickerForTesting() const { return m_menuBarIcon; }
+    QSlider* opacitySliderForTesting() const { return m_opacity; }
     ResetFooter* footer() const { return m_footer; }
 
 private:

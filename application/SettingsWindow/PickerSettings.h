@@ -26,20 +26,20 @@ class PickerSettings final : public QWidget {
 public:
     PickerSettings(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
-    QButtonGroup* engineGroup() const { return m_engine; }
-    QLabel* captureText() const { return m_captureText; }
+    QButtonGroup* engineGroupForTesting() const { return m_engine; }
+    QLabel* captureTextForTesting() const { return m_captureText; }
     // The row that says the desktop's sampler is missing; hidden while it is
     // there or not yet known.
-    QWidget* samplerRow() const { return m_samplerRow; }
+    QWidget* samplerRowForTesting() const { return m_samplerRow; }
     QLabel* samplerText() const { return m_samplerText; }
     QSlider* sizeSlider() const { return m_size; }
-    QLabel* sizePercent() const { return m_percent; }
-    QComboBox* zoomMenu() const { return m_zoom; }
-    QComboBox* apertureMenu() const { return m_aperture; }
+    QLabel* sizePercentForTesting() const { return m_percent; }
+    QComboBox* zoomMenuForTesting() const { return m_zoom; }
+    QComboBox* apertureMenuForTesting() const { return m_aperture; }
     QCheckBox* gridToggle() const { return m_grid; }
     QCheckBox* chromeToggle() const { return m_chrome; }
-    QCheckBox* matchToggle() const { return m_match; }
-    QComboBox* styleMenu() const { return m_style; }
+    QCheckBox* matchToggleForTesting() const { return m_match; }
+    QComboBox* styleMenuForTesting() const { return m_style; }
     ResetFooter* footer() const { return m_footer; }
 
 private:

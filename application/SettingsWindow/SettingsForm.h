@@ -59,7 +59,7 @@ public:
     // Pins a bar under the scrolling part (the reset footer).
     void setFooter(QWidget* footer);
 
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollAreaForTesting() const { return m_scroll; }
 
 private:
     QScrollArea* m_scroll;

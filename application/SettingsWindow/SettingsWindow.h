@@ -59,7 +59,7 @@ public:
     SettingsWindowView(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
     SettingsSidebar* sidebar() const { return m_sidebar; }
-    SettingsPaneTitle* paneTitle() const { return m_title; }
+    SettingsPaneTitle* paneTitleForTesting() const { return m_title; }
     QWidget* pane() const { return m_pane; }
 
 private:

@@ -30,7 +30,7 @@ public:
     // brings the window to the front without focusing the search field. A
     // search whose rows leave the given pane out is cleared.
     void show(std::optional<SettingsTab> tab = std::nullopt);
-    SettingsTab currentTab() const { return m_model.tab(); }
+    SettingsTab currentTabForTesting() const { return m_model.tab(); }
     SettingsModel& model() { return m_model; }
     // None until the first showing.
     SettingsWindow* window() const { return m_window; }

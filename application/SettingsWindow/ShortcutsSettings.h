@@ -16,8 +16,8 @@ class ShortcutsSettings final : public QWidget {
 public:
     ShortcutsSettings(AppState& state, SettingsModel& model, QWidget* parent = nullptr);
 
-    ShortcutRecorder* pickRecorder() const { return m_pick; }
-    ShortcutRecorder* dockRecorder() const { return m_dock; }
+    ShortcutRecorder* pickRecorderForTesting() const { return m_pick; }
+    ShortcutRecorder* dockRecorderForTesting() const { return m_dock; }
 
 private:
     void refresh();

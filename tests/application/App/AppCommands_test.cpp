@@ -90,9 +90,9 @@ TEST_F(AppCommands, ShowMainWindowSettingsAndDock) {
     EXPECT_EQ(model().route(), MainWindowRoute::palette(id));
 
     state().showSettings(SettingsTab::dock);
-    EXPECT_EQ(delegate->settingsWindow()->currentTab(), SettingsTab::dock);
+    EXPECT_EQ(delegate->settingsWindow()->currentTabForTesting(), SettingsTab::dock);
     state().showSettings(std::nullopt);
-    EXPECT_EQ(delegate->settingsWindow()->currentTab(), SettingsTab::dock);
+    EXPECT_EQ(delegate->settingsWindow()->currentTabForTesting(), SettingsTab::dock);
     EXPECT_TRUE(delegate->settingsWindow()->window()->isVisible());
 
     settings().setPlaySound(true);

@@ -183,13 +183,13 @@ TEST_F(AppDelegateURL, PaletteSettingsDockAndUnknownCommands) {
 
     SettingsWindowController& settingsWindow = *delegate->settingsWindow();
     delegate->handle(QStringLiteral("tessik://settings/formats"));
-    EXPECT_EQ(settingsWindow.currentTab(), SettingsTab::formats);
+    EXPECT_EQ(settingsWindow.currentTabForTesting(), SettingsTab::formats);
     ASSERT_TRUE(settingsWindow.window());
     EXPECT_TRUE(settingsWindow.window()->isVisible());
     for (const char* url : {"tessik://settings/bogus", "tessik://settings", "tessik://settings/Formats"}) {
         settingsWindow.window()->hide();
         delegate->handle(QString::fromUtf8(url));
-        EXPECT_EQ(settingsWindow.currentTab(), SettingsTab::formats) << url;
+        EXPECT_EQ(settingsWindow.currentTabForTesting(), SettingsTab::formats) << url;
         EXPECT_TRUE(settingsWindow.window()->isVisible()) << url;
     }
 

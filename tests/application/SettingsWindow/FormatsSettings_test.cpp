@@ -152,7 +152,7 @@ protected:
 };
 
 TEST_F(FormatsPane, DefaultPickerListsGroupsWithSamples) {
-    QComboBox* picker = formats()->defaultPicker();
+    QComboBox* picker = formats()->defaultPickerForTesting();
     const QStringList entries = pickerEntries(picker);
     EXPECT_EQ(entries.value(0), QStringLiteral("Web"));
     EXPECT_EQ(entries.value(1), QStringLiteral("Hex  ·  #0D75EE"));
@@ -169,11 +169,12 @@ TEST_F(FormatsPane, DefaultPickerListsGroupsWithSamples) {
 
     // The samples follow the current colour.
     state->setCurrentColor(ColorValue::sRGB8(0xFF, 0, 0));
-    EXPECT_TRUE(pickerEntries(formats()->defaultPicker()).contains(QStringLiteral("Hex  ·  #FF0000")));
+    EXPECT_TRUE(
+        pickerEntries(formats()->defaultPickerForTesting()).contains(QStringLiteral("Hex  ·  #FF0000")));
 }
 
 TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
-    ReadoutList* list = formats()->readoutList();
+    ReadoutList* list = formats()->readoutListForTesting();
     EXPECT_EQ(list->rowTitles(), QStringList({"Hex", "RGB", "HSL", "OKLCH"}));
     list->move({3}, 0);
     EXPECT_EQ(settings.readoutFormatIDs(), QStringList({"css-oklch", "hex", "css-rgb", "css-hsl"}));
@@ -218,7 +219,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     EXPECT_EQ(editor()->title(), QStringLiteral("New Format"));
     EXPECT_EQ(editor()->saveButton()->text(), QStringLiteral("Add"));
     EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("My format"));
-    EXPECT_EQ(editor()->templateField()->text(), QStringLiteral("rgb({r} {g} {b})"));
+    EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("rgb({r} {g} {b})"));
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^custom-[0-9a-f]{8}$")).match(editor()->format().id).hasMatch());
     editor()->cancelButton()->click();
@@ -227,7 +228,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     formats()->duplicate(ColorFormat::hex());
     ASSERT_TRUE(editor());
     EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("Hex copy"));
-    EXPECT_EQ(editor()->templateField()->text(), QStringLiteral("#{HEX}"));
+    EXPECT_EQ(editor()->templateFieldForTesting()->text(), QStringLiteral("#{HEX}"));
     EXPECT_NE(editor()->format().id, QStringLiteral("hex"));
     editor()->saveButton()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
@@ -235,7 +236,7 @@ TEST_F(FormatsPane, NewDuplicateAndEditOpenTheEditor) {
     EXPECT_EQ(copy.name, QStringLiteral("Hex copy"));
     EXPECT_EQ(copy.group, QStringLiteral("Custom"));
     EXPECT_EQ(ColorFormat::hex().name, QStringLiteral("Hex"));
-    EXPECT_TRUE(pickerEntries(formats()->defaultPicker()).contains(QStringLiteral("Custom")));
+    EXPECT_TRUE(pickerEntries(formats()->defaultPickerForTesting()).contains(QStringLiteral("Custom")));
 
     // Edit: not new; saving replaces it in place.
     library->saveCustomFormat({"custom-00000002", "Second", "{r}", "Custom", false});
@@ -256,28 +257,28 @@ TEST_F(FormatsPane, EditorValidityPreviewAndTokens) {
     formats()->newFormat();
     FormatEditor* sheet = editor();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
-    sheet->templateField()->clear();
-    EXPECT_EQ(sheet->previewLabel()->text(), QStringLiteral("—"));
+    sheet->templateFieldForTesting()->clear();
+    EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("—"));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    sheet->templateField()->setText(QStringLiteral("rgb("));
+    sheet->templateFieldForTesting()->setText(QStringLiteral("rgb("));
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
     sheet->nameField()->setFocus();
-    sheet->templateField()->setCursorPosition(0);
+    sheet->templateFieldForTesting()->setCursorPosition(0);
     QAction* red = nullptr;
-    for (QAction* action : sheet->tokenMenu()->actions())
+    for (QAction* action : sheet->tokenMenuForTesting()->actions())
         if (action->text() == QStringLiteral("{r}  red 0-255")) red = action;
     ASSERT_TRUE(red);
     red->trigger();
-    EXPECT_EQ(sheet->templateField()->text(), QStringLiteral("rgb({r}"));
-    EXPECT_TRUE(testing::waitUntil([&] { return sheet->templateField()->hasFocus(); }));
-    EXPECT_EQ(sheet->previewLabel()->text(), QStringLiteral("rgb(13"));
+    EXPECT_EQ(sheet->templateFieldForTesting()->text(), QStringLiteral("rgb({r}"));
+    EXPECT_TRUE(testing::waitUntil([&] { return sheet->templateFieldForTesting()->hasFocus(); }));
+    EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("rgb(13"));
     EXPECT_EQ(sheet->hexLabel()->text(), QStringLiteral("#0d75ee"));
     state->setCurrentColor(ColorValue::sRGB8(0xFF, 0, 0));
-    EXPECT_EQ(sheet->previewLabel()->text(), QStringLiteral("rgb(255"));
+    EXPECT_EQ(sheet->previewLabelForTesting()->text(), QStringLiteral("rgb(255"));
     sheet->nameField()->setText(QStringLiteral(" \t"));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
     sheet->nameField()->setText(QStringLiteral("Red"));
-    sheet->templateField()->setText(QStringLiteral("{r} / {p3.hex}"));
+    sheet->templateFieldForTesting()->setText(QStringLiteral("{r} / {p3.hex}"));
     testing::nextEventLoopPass();
     sheet->grab().save(testing::artifactPath(QStringLiteral("settings-format-editor.png")));
     // Escape closes without saving.
@@ -292,12 +293,12 @@ TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
     formats()->newFormat();
     FormatEditor* sheet = editor();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->isVisible(); }));
-    EXPECT_FALSE(sheet->problemLabel()->isVisible());
+    EXPECT_FALSE(sheet->problemLabelForTesting()->isVisible());
     // 22,000 euro signs are 66,000 bytes, within the field's character limit.
-    sheet->templateField()->setText(QString(22000, u'€'));
-    ASSERT_EQ(sheet->templateField()->text().size(), 22000);
-    EXPECT_TRUE(sheet->problemLabel()->isVisible());
-    EXPECT_EQ(sheet->problemLabel()->text(),
+    sheet->templateFieldForTesting()->setText(QString(22000, u'€'));
+    ASSERT_EQ(sheet->templateFieldForTesting()->text().size(), 22000);
+    EXPECT_TRUE(sheet->problemLabelForTesting()->isVisible());
+    EXPECT_EQ(sheet->problemLabelForTesting()->text(),
               QStringLiteral(
                   "This template is larger than 64 KB, the most a format can hold. Shorten it to save it."));
     EXPECT_FALSE(sheet->saveButton()->isEnabled());
@@ -310,8 +311,8 @@ TEST_F(FormatsPane, EditorRefusesATemplateOverTheLimit) {
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(library->customFormats().empty());
 
-    sheet->templateField()->setText(QString(100, u'€'));
-    EXPECT_FALSE(sheet->problemLabel()->isVisible());
+    sheet->templateFieldForTesting()->setText(QString(100, u'€'));
+    EXPECT_FALSE(sheet->problemLabelForTesting()->isVisible());
     ASSERT_TRUE(sheet->saveButton()->isEnabled());
     sheet->saveButton()->click();
     ASSERT_EQ(library->customFormats().size(), 1u);
@@ -337,11 +338,12 @@ TEST_F(FormatsPane, DeletingAsksAndADeletedFormatShowsAsMissing) {
     EXPECT_TRUE(library->customFormats().empty());
 
     // Both pickers show the id that names nothing as one missing entry, and copying uses Hex.
-    EXPECT_EQ(formats()->defaultPicker()->currentText(), missingFormatLabel);
+    EXPECT_EQ(formats()->defaultPickerForTesting()->currentText(), missingFormatLabel);
     EXPECT_EQ(settings.defaultFormatID(), mine.id);
-    auto* rulePicker = formats()->rulesHost()->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
+    auto* rulePicker =
+        formats()->rulesHostForTesting()->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
     bool ruleShowsMissing = false;
-    for (QComboBox* picker : formats()->rulesHost()->findChildren<QComboBox*>())
+    for (QComboBox* picker : formats()->rulesHostForTesting()->findChildren<QComboBox*>())
         if (picker->accessibleName() == QStringLiteral("Text Editor"))
             ruleShowsMissing = picker->currentText() == missingFormatLabel;
     EXPECT_TRUE(rulePicker);
@@ -356,7 +358,7 @@ TEST_F(FormatsPane, RuleRowsAreLabelledAndSorted) {
     rules.rules.insert("org.example.Unknown", "hex");
     rules.rules.insert("org.gnome.TextEditor", "hex");
     settings.setSmartFormat(rules);
-    const QList<std::pair<QString, QString>> labels = formats()->ruleLabels();
+    const QList<std::pair<QString, QString>> labels = formats()->ruleLabelsForTesting();
     const QList<std::pair<QString, QString>> expected = {
         {"All com.acme apps", "com.acme."},      {"Android Studio", "jetbrains-studio"},
         {"JetBrains IDEs", "com.jetbrains."},    {"org.example.Unknown", ""},
@@ -418,7 +420,7 @@ TEST_F(FormatsPane, AddingApps) {
 }
 
 TEST_F(FormatsPane, RestoringDefaultsKeepsTheToggle) {
-    formats()->smartToggle()->click();
+    formats()->smartToggleForTesting()->click();
     EXPECT_FALSE(settings.smartFormat().isEnabled);
     formats()->addRunningApp("org.zed.Zed");
     dialogs.nextButton = 1;
@@ -430,7 +432,7 @@ TEST_F(FormatsPane, RestoringDefaultsKeepsTheToggle) {
     EXPECT_EQ(dialogs.alerts[1].message, QStringLiteral("Restore the default app rules?"));
     EXPECT_EQ(settings.smartFormat().rules, SmartFormatRules::defaultRules());
     EXPECT_FALSE(settings.smartFormat().isEnabled);
-    EXPECT_FALSE(formats()->smartToggle()->isChecked());
+    EXPECT_FALSE(formats()->smartToggleForTesting()->isChecked());
 }
 
 // A custom format's row short of room: its name gives way first, down to a
@@ -513,7 +515,7 @@ TEST_F(SettingsWindowTest, RunningX11ClientIsOfferedAndAdded) {
     auto* formats = paneAs<FormatsSettings>();
     ASSERT_TRUE(formats);
     formats->directory = &directory;
-    QMenu* menu = formats->addAppButton()->menu();
+    QMenu* menu = formats->addAppButtonForTesting()->menu();
     emit menu->aboutToShow();
     QAction* xmessage = nullptr;
     for (QAction* action : menu->actions()) {

@@ -29,7 +29,7 @@ protected:
     GeneralSettings* general() { return paneAs<GeneralSettings>(); }
     void click(QAbstractButton* button) { button->click(); }
     void pickPack(int index) {
-        QComboBox* packs = general()->soundPackPicker();
+        QComboBox* packs = general()->soundPackPickerForTesting();
         packs->setCurrentIndex(index);
         emit packs->activated(index);
     }
@@ -60,34 +60,34 @@ TEST_F(GeneralPane, TogglesWriteTheirPreferences) {
         EXPECT_EQ((settings.*row.read)(), before) << row.title;
     }
 
-    general()->menuBarIconPicker()->button(int(MenuBarIcon::lastPick))->click();
+    general()->menuBarIconPickerForTesting()->button(int(MenuBarIcon::lastPick))->click();
     EXPECT_EQ(settings.menuBarIcon(), MenuBarIcon::lastPick);
-    general()->opacitySlider()->setValue(250);
+    general()->opacitySliderForTesting()->setValue(250);
     EXPECT_DOUBLE_EQ(settings.popoverOpacity(), 0.25);
     settings.setPopoverOpacity(0.75);
-    EXPECT_EQ(general()->opacitySlider()->value(), 750);
+    EXPECT_EQ(general()->opacitySliderForTesting()->value(), 750);
 }
 
 TEST_F(GeneralPane, AppearanceThumbnailsSetThePreference) {
-    AppearancePicker* picker = general()->appearancePicker();
-    ASSERT_EQ(picker->thumbs().size(), 3);
+    AppearancePicker* picker = general()->appearancePickerForTesting();
+    ASSERT_EQ(picker->thumbsForTesting().size(), 3);
     QStringList labels;
-    for (auto* thumb : picker->thumbs())
+    for (auto* thumb : picker->thumbsForTesting())
         labels.append(thumb->text());
     EXPECT_EQ(labels, QStringList({"Light", "Dark", "Auto"}));
 
-    picker->thumbs()[1]->click();
+    picker->thumbsForTesting()[1]->click();
     EXPECT_EQ(settings.appearance(), AppAppearance::dark);
-    EXPECT_TRUE(picker->thumbs()[1]->chosen());
-    EXPECT_FALSE(picker->thumbs()[0]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosen());
+    EXPECT_FALSE(picker->thumbsForTesting()[0]->chosen());
     // Clicking the chosen one writes it again; the ring stays.
     defaults.remove(QStringLiteral("appearance"));
-    picker->thumbs()[1]->click();
+    picker->thumbsForTesting()[1]->click();
     EXPECT_EQ(defaults.string(QStringLiteral("appearance")), QStringLiteral("dark"));
-    EXPECT_TRUE(picker->thumbs()[1]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[1]->chosen());
     settings.setAppearance(AppAppearance::system);
-    EXPECT_TRUE(picker->thumbs()[2]->chosen());
-    EXPECT_FALSE(picker->thumbs()[1]->chosen());
+    EXPECT_TRUE(picker->thumbsForTesting()[2]->chosen());
+    EXPECT_FALSE(picker->thumbsForTesting()[1]->chosen());
 }
 
 TEST(AppearanceThumb, AutoIsSplitExactlyAtHalf) {
@@ -123,25 +123,25 @@ TEST(HistoryStepper, StepsWithinItsRangeAndToleratesAStoredValueAbove) {
 }
 
 TEST_F(GeneralPane, StepperReachesTheLibraryAtOnce) {
-    EXPECT_EQ(general()->historyLabel()->text(), QStringLiteral("Keep 200 recent picks"));
-    general()->historyUp()->click();
+    EXPECT_EQ(general()->historyLabelForTesting()->text(), QStringLiteral("Keep 200 recent picks"));
+    general()->historyUpForTesting()->click();
     EXPECT_EQ(settings.historyLimit(), 220);
     EXPECT_EQ(library->history().limit, 220);
-    EXPECT_EQ(general()->historyLabel()->text(), QStringLiteral("Keep 220 recent picks"));
+    EXPECT_EQ(general()->historyLabelForTesting()->text(), QStringLiteral("Keep 220 recent picks"));
     settings.setHistoryLimit(20);
     EXPECT_EQ(library->history().limit, 20);
-    EXPECT_FALSE(general()->historyDown()->isEnabled());
-    general()->historyDown()->click();
+    EXPECT_FALSE(general()->historyDownForTesting()->isEnabled());
+    general()->historyDownForTesting()->click();
     EXPECT_EQ(settings.historyLimit(), 20);
 
     // A stored length above the range shows as it is and is not rewritten.
     settings.setHistoryLimit(1500);
     controller->show(SettingsTab::about);
     controller->show(SettingsTab::general);
-    EXPECT_EQ(general()->historyLabel()->text(), QStringLiteral("Keep 1500 recent picks"));
-    EXPECT_FALSE(general()->historyUp()->isEnabled());
+    EXPECT_EQ(general()->historyLabelForTesting()->text(), QStringLiteral("Keep 1500 recent picks"));
+    EXPECT_FALSE(general()->historyUpForTesting()->isEnabled());
     EXPECT_EQ(settings.historyLimit(), 1500);
-    general()->historyDown()->click();
+    general()->historyDownForTesting()->click();
     EXPECT_EQ(settings.historyLimit(), 1000);
 }
 
@@ -149,9 +149,9 @@ TEST_F(GeneralPane, ChoosingASoundPackPlaysItsSelectionSoundOnce) {
     if (Sounds::shared().packs().size() < 2) GTEST_SKIP() << "needs two sound packs";
     EXPECT_TRUE(Sounds::shared().played.isEmpty()) << "showing the pane plays nothing";
     settings.setPlaySound(false);
-    EXPECT_FALSE(general()->soundPackRow()->isEnabled());
+    EXPECT_FALSE(general()->soundPackRowForTesting()->isEnabled());
     settings.setPlaySound(true);
-    EXPECT_TRUE(general()->soundPackRow()->isEnabled());
+    EXPECT_TRUE(general()->soundPackRowForTesting()->isEnabled());
     EXPECT_TRUE(Sounds::shared().played.isEmpty()) << "turning sounds on plays nothing";
 
     const QString second = Sounds::shared().packs()[1].id;
@@ -183,7 +183,7 @@ TEST_F(GeneralPane, ResetAsksThenRestoresDefaultsAndTheHistoryLength) {
     EXPECT_EQ(library->history().limit, 200);
     EXPECT_EQ(settings.menuBarIcon(), MenuBarIcon::monochrome);
     EXPECT_TRUE(general()->toggle(QStringLiteral("Copy to clipboard"))->isChecked());
-    EXPECT_EQ(general()->historyLabel()->text(), QStringLiteral("Keep 200 recent picks"));
+    EXPECT_EQ(general()->historyLabelForTesting()->text(), QStringLiteral("Keep 200 recent picks"));
     QList<Sounds::Event> events;
     for (const auto& [event, pack] : Sounds::shared().played)
         events.append(event);
@@ -195,7 +195,7 @@ TEST_F(GeneralPane, Screenshots) {
     ASSERT_TRUE(shownAndExposed());
     settings.setAppearance(AppAppearance::light);
     screenshot(QStringLiteral("settings-general-light.png"));
-    general()->appearancePicker()->grab().save(
+    general()->appearancePickerForTesting()->grab().save(
         testing::artifactPath(QStringLiteral("settings-appearance-row.png")));
     // The test's preferences have no appearance service: apply the palettes as the application does.
     const QPalette before = QGuiApplication::palette();

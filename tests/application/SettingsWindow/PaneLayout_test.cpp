@@ -90,7 +90,7 @@ protected:
         if (darkApplied) QApplication::setPalette(lightPalette);
         SettingsWindowTest::TearDown();
     }
-    QScrollArea* scrollArea() { return pane()->findChild<SettingsForm*>()->scrollArea(); }
+    QScrollArea* scrollArea() { return pane()->findChild<SettingsForm*>()->scrollAreaForTesting(); }
     void settle() {
         for (int i = 0; i < 3; ++i) {
             testing::nextEventLoopPass();
@@ -230,7 +230,7 @@ TEST_F(PaneLayout, ReadoutRowsFollowTheListWhenItNarrowsAndWidens) {
     controller->show(SettingsTab::formats);
     auto* formats = paneAs<FormatsSettings>();
     ASSERT_TRUE(formats);
-    ReadoutRows* rows = formats->readoutList()->rows();
+    ReadoutRows* rows = formats->readoutListForTesting()->rows();
     settle();
     ASSERT_GT(rows->count(), 1);
     const int wide = rows->width();
@@ -240,7 +240,7 @@ TEST_F(PaneLayout, ReadoutRowsFollowTheListWhenItNarrowsAndWidens) {
         settle();
         EXPECT_EQ(staleRows(rows), QStringList());
         for (int i = 0; i < rows->count(); ++i) {
-            QAbstractButton* remove = formats->readoutList()->removeButton(i);
+            QAbstractButton* remove = formats->readoutListForTesting()->removeButton(i);
             ASSERT_TRUE(remove);
             EXPECT_LE(remove->mapTo(rows->viewport(), QPoint(remove->width(), 0)).x(),
                       rows->viewport()->width());
@@ -265,7 +265,7 @@ TEST_F(PaneLayout, EveryPaneInLightAndDark) {
             controller->show(tab);
             settle();
             if (auto* form = pane()->findChild<SettingsForm*>()) {
-                EXPECT_EQ(controlsOutside(form->scrollArea()), QStringList());
+                EXPECT_EQ(controlsOutside(form->scrollAreaForTesting()), QStringList());
             }
             screenshot(QStringLiteral("settings-pane-%1-%2.png")
                            .arg(toRawValue(tab), dark ? QStringLiteral("dark") : QStringLiteral("light")));

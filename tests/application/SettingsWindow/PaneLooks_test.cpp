@@ -90,8 +90,8 @@ TEST_P(PaneLooks, FormatsPaneShortensALongFormatNameAndTellsItWhole) {
     EXPECT_EQ(testing::lines(testing::faintIndicators(&window(), image)), "");
 
     auto* pane = paneAs<FormatsSettings>();
-    QList<QComboBox*> pickers{pane->defaultPicker()};
-    for (QComboBox* picker : pane->rulesHost()->findChildren<QComboBox*>())
+    QList<QComboBox*> pickers{pane->defaultPickerForTesting()};
+    for (QComboBox* picker : pane->rulesHostForTesting()->findChildren<QComboBox*>())
         if (picker->currentText().contains(longName.left(20))) pickers.append(picker);
     ASSERT_EQ(pickers.size(), 2);
     for (QComboBox* picker : pickers) {
@@ -115,18 +115,18 @@ TEST_P(PaneLooks, NewFormatPreviewGivesWayBeforeTheHex) {
     pane->newFormat();
     FormatEditor* sheet = pane->editor();
     ASSERT_TRUE(testing::waitUntil([&] { return sheet && sheet->isVisible(); }));
-    sheet->templateField()->setText(
+    sheet->templateFieldForTesting()->setText(
         QStringLiteral("[UIColor colorWithDisplayP3Red:{r} green:{g} blue:{b} alpha:{a}] /* {hex} */"));
     testing::nextEventLoopPass();
-    const QString whole = sheet->previewLabel()->text();
-    EXPECT_EQ(sheet->previewLabel()->toolTip(), whole);
+    const QString whole = sheet->previewLabelForTesting()->text();
+    EXPECT_EQ(sheet->previewLabelForTesting()->toolTip(), whole);
     EXPECT_EQ(testing::lines(testing::textsPastTheirWidget(sheet)), "");
     // The preview ends before the hex begins.
     const QLabel* hex = nullptr;
     for (auto* label : sheet->findChildren<QLabel*>())
         if (label->text().startsWith(QLatin1Char('#')) && label->isVisible()) hex = label;
     ASSERT_TRUE(hex);
-    const QLabel* preview = sheet->previewLabel();
+    const QLabel* preview = sheet->previewLabelForTesting();
     EXPECT_LE(preview->mapTo(sheet, QPoint(preview->width(), 0)).x(), hex->mapTo(sheet, QPoint(0, 0)).x());
     sheet->grab().save(testing::artifactPath(
         QStringLiteral("looks-format-editor-%1.png").arg(testing::schemeName(GetParam()))));

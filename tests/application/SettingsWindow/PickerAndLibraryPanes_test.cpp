@@ -46,13 +46,13 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
     settings.setAperture(9);
     settings.setTokenCopyStyle(TokenCopyStyle::scssVar);
     open();
-    EXPECT_EQ(pane()->sizePercent()->text(), "260%");
+    EXPECT_EQ(pane()->sizePercentForTesting()->text(), "260%");
     EXPECT_EQ(pane()->sizeSlider()->value(), 22);
-    EXPECT_EQ(pane()->zoomMenu()->currentText(), "5×");
-    EXPECT_EQ(pane()->apertureMenu()->currentText(), "9 × 9 average");
+    EXPECT_EQ(pane()->zoomMenuForTesting()->currentText(), "5×");
+    EXPECT_EQ(pane()->apertureMenuForTesting()->currentText(), "9 × 9 average");
     // Names off: the style menu is greyed out but shows the stored style.
-    EXPECT_FALSE(pane()->styleMenu()->isEnabled());
-    EXPECT_EQ(pane()->styleMenu()->currentText(), "SCSS variable  ·  $blue-500");
+    EXPECT_FALSE(pane()->styleMenuForTesting()->isEnabled());
+    EXPECT_EQ(pane()->styleMenuForTesting()->currentText(), "SCSS variable  ·  $blue-500");
 
     controller->show(SettingsTab::general); // the visit ends
     EXPECT_DOUBLE_EQ(settings.loupeScale(), 2.6);
@@ -65,14 +65,15 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
     open();
     pane()->sizeSlider()->setValue(21);
     EXPECT_DOUBLE_EQ(settings.loupeScale(), 2.1);
-    EXPECT_EQ(pane()->sizePercent()->text(), "210%");
+    EXPECT_EQ(pane()->sizePercentForTesting()->text(), "210%");
     // A pick writing a value shows at once.
     settings.setLoupeZoom(12);
-    EXPECT_EQ(pane()->zoomMenu()->currentText(), "12×");
-    EXPECT_EQ(pane()->zoomMenu()->count(), 7) << "the stored 5 is gone from the menu once not stored";
-    pane()->matchToggle()->click();
+    EXPECT_EQ(pane()->zoomMenuForTesting()->currentText(), "12×");
+    EXPECT_EQ(pane()->zoomMenuForTesting()->count(), 7)
+        << "the stored 5 is gone from the menu once not stored";
+    pane()->matchToggleForTesting()->click();
     EXPECT_TRUE(settings.matchTokens());
-    EXPECT_TRUE(pane()->styleMenu()->isEnabled());
+    EXPECT_TRUE(pane()->styleMenuForTesting()->isEnabled());
     EXPECT_EQ(settings.tokenCopyStyle(), TokenCopyStyle::scssVar);
 }
 
@@ -102,8 +103,8 @@ TEST_F(PickerPane, ResetAsksThenRestoresOnlyThePicker) {
     EXPECT_EQ(settings.pickerMode(), PickerMode::loupe);
     EXPECT_EQ(settings.loupeZoom(), 6);
     EXPECT_FALSE(settings.showP3Readout()) << "not a picker preference";
-    EXPECT_TRUE(pane()->engineGroup()->button(int(PickerMode::loupe))->isChecked());
-    EXPECT_EQ(pane()->zoomMenu()->currentText(), "6×");
+    EXPECT_TRUE(pane()->engineGroupForTesting()->button(int(PickerMode::loupe))->isChecked());
+    EXPECT_EQ(pane()->zoomMenuForTesting()->currentText(), "6×");
 }
 
 // The desktop's sampler missing on this desktop: the pane says so under the
@@ -114,7 +115,7 @@ TEST_F(PickerPane, SaysWhenTheDesktopSamplerIsMissing) {
         sampler.unavailable = missing ? QStringLiteral("no portal") : QString();
         controller->show(SettingsTab::general);
         open();
-        EXPECT_EQ(pane()->samplerRow()->parentWidget()->isVisibleTo(pane()), missing);
+        EXPECT_EQ(pane()->samplerRowForTesting()->parentWidget()->isVisibleTo(pane()), missing);
         if (missing) {
             EXPECT_EQ(pane()->samplerText()->text(), PickerPaneRules::samplerMissingText);
             EXPECT_EQ(pane()->samplerText()->toolTip(), QStringLiteral("no portal"));
@@ -128,7 +129,7 @@ TEST_F(PickerPane, Screenshot) {
     sampler.unavailable = QStringLiteral("no portal"); // the row that says so shows too
     open();
     ASSERT_TRUE(shownAndExposed());
-    EXPECT_EQ(pane()->captureText()->text(), "Screen capture needs no permission on X11.");
+    EXPECT_EQ(pane()->captureTextForTesting()->text(), "Screen capture needs no permission on X11.");
     screenshot(QStringLiteral("settings-picker.png"));
     QScrollBar* bar = pane()->findChild<QScrollArea*>()->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -174,41 +175,41 @@ protected:
 
 TEST_F(LibraryPane, RestoreIsOfferedOnlyWhileTheStarterPaletteIsGone) {
     open();
-    EXPECT_TRUE(pane()->restoreButton()->isEnabled());
+    EXPECT_TRUE(pane()->restoreButtonForTesting()->isEnabled());
     EXPECT_EQ(
         pane()->starterCaption()->text(),
         "Brings back the Sevranta palette: sixteen hues, ten shades each, on one OKLCH lightness curve.");
-    pane()->restoreButton()->click();
+    pane()->restoreButtonForTesting()->click();
     ASSERT_FALSE(library->palettes().isEmpty());
     const Palette first = library->palettes().constFirst();
     EXPECT_EQ(first.name, "Sevranta");
     ASSERT_EQ(routes.size(), 1);
     EXPECT_EQ(routes[0], MainWindowRoute::palette(first.id));
-    EXPECT_FALSE(pane()->restoreButton()->isEnabled());
+    EXPECT_FALSE(pane()->restoreButtonForTesting()->isEnabled());
     EXPECT_EQ(pane()->starterCaption()->text(),
               "The Sevranta palette is in your library. Delete it from the sidebar like any other palette.");
 
     library->deletePalette(first.id);
-    EXPECT_TRUE(pane()->restoreButton()->isEnabled());
+    EXPECT_TRUE(pane()->restoreButtonForTesting()->isEnabled());
     // The name inside another palette does not count.
     const Palette outer = library->addPalette("Outer");
     library->addPalette("Sevranta", outer.id);
-    EXPECT_TRUE(pane()->restoreButton()->isEnabled());
+    EXPECT_TRUE(pane()->restoreButtonForTesting()->isEnabled());
 }
 
 TEST_F(LibraryPane, BackupResultLineAndFolders) {
     open();
-    EXPECT_TRUE(pane()->messageLabel()->isHidden());
-    EXPECT_FALSE(pane()->pluginSection()) << "no plug-in manifest, no Figma section";
+    EXPECT_TRUE(pane()->messageLabelForTesting()->isHidden());
+    EXPECT_FALSE(pane()->pluginSectionForTesting()) << "no plug-in manifest, no Figma section";
     savePanel.nextPath = files.filePath("Tessik backup 2025-01-31.json");
     pane()->exportBackup();
-    EXPECT_EQ(pane()->messageLabel()->text(), "Saved to Tessik backup 2025-01-31.json.");
-    EXPECT_FALSE(pane()->messageLabel()->isHidden());
+    EXPECT_EQ(pane()->messageLabelForTesting()->text(), "Saved to Tessik backup 2025-01-31.json.");
+    EXPECT_FALSE(pane()->messageLabelForTesting()->isHidden());
     savePanel.nextPath.reset(); // a cancelled panel keeps the line
     pane()->exportBackup();
     EXPECT_EQ(pane()->message(), "Saved to Tessik backup 2025-01-31.json.");
 
-    EXPECT_EQ(pane()->locationLabel()->toolTip(), QDir::cleanPath(store->baseURL()));
+    EXPECT_EQ(pane()->locationLabelForTesting()->toolTip(), QDir::cleanPath(store->baseURL()));
     pane()->showLibraryFolder();
     EXPECT_EQ(fileManager.shown, QStringList{store->baseURL()});
 }
@@ -224,20 +225,20 @@ TEST_F(LibraryPane, BridgeStatusAfterTurningItOnAndAfterAPortClash) {
         return BridgeStatus{server.isRunning, server.lastError, server.requestCount, server.serverPort()};
     };
     open();
-    ASSERT_TRUE(pane()->pluginSection());
-    EXPECT_FALSE(pane()->statusShown()) << "no status while the bridge is off";
+    ASSERT_TRUE(pane()->pluginSectionForTesting());
+    EXPECT_FALSE(pane()->statusShownForTesting()) << "no status while the bridge is off";
 
-    pane()->bridgeToggle()->click();
+    pane()->bridgeToggleForTesting()->click();
     EXPECT_TRUE(settings.figmaBridge());
-    EXPECT_TRUE(pane()->statusShown());
-    EXPECT_EQ(pane()->statusLabel()->text(), "Starting…");
+    EXPECT_TRUE(pane()->statusShownForTesting());
+    EXPECT_EQ(pane()->statusLabelForTesting()->text(), "Starting…");
 
     server.start(); // as the start-up does when the preference turns on
     ASSERT_FALSE(server.isRunning);
     ASSERT_TRUE(server.lastError);
     pane()->refresh();
-    EXPECT_EQ(pane()->statusLabel()->text(), *server.lastError);
-    EXPECT_EQ(pane()->statusLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(pane()->statusLabelForTesting()->text(), *server.lastError);
+    EXPECT_EQ(pane()->statusLabelForTesting()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     squatter.close();
     server.lastError.reset();
@@ -250,10 +251,10 @@ TEST_F(LibraryPane, BridgeStatusAfterTurningItOnAndAfterAPortClash) {
     // The fields change without notice: the pane reads them again while it shows.
     if (onX11()) {
         ASSERT_TRUE(shownAndExposed());
-        EXPECT_TRUE(testing::waitUntil([&] { return pane()->statusLabel()->text() == listening; }));
+        EXPECT_TRUE(testing::waitUntil([&] { return pane()->statusLabelForTesting()->text() == listening; }));
     } else {
         pane()->refresh();
-        EXPECT_EQ(pane()->statusLabel()->text(), listening);
+        EXPECT_EQ(pane()->statusLabelForTesting()->text(), listening);
     }
     server.stop();
 

@@ -74,13 +74,13 @@ TEST_F(SettingsWindowTest, KeepsItsWidthUnderEveryResize) {
 }
 
 TEST_F(SettingsWindowTest, ShowKeepsThePaneWithoutATab) {
-    EXPECT_EQ(controller->currentTab(), SettingsTab::general);
+    EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::general);
     controller->show(SettingsTab::formats);
-    EXPECT_EQ(controller->view()->paneTitle()->title(), QStringLiteral("Formats"));
+    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("Formats"));
     window().close();
     EXPECT_FALSE(window().isVisible());
     controller->show(std::nullopt);
-    EXPECT_EQ(controller->currentTab(), SettingsTab::formats);
+    EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::formats);
     EXPECT_TRUE(window().isVisible());
 
     // The same pane again changes nothing and flashes once, for the showing only.
@@ -103,8 +103,8 @@ TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
     EXPECT_EQ(model().query(), QStringLiteral(" Zoom "));
     EXPECT_EQ(sidebar().rowTitles(), QStringList({"Shortcuts", "Picker"}));
     // The selected pane stays on screen while the search hides its row.
-    EXPECT_EQ(controller->currentTab(), SettingsTab::general);
-    EXPECT_EQ(controller->view()->paneTitle()->title(), QStringLiteral("General"));
+    EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::general);
+    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("General"));
 
     sidebar().searchField()->setText(QStringLiteral("xyz"));
     EXPECT_EQ(sidebar().rowTitles(), QStringList({"No matches"}));
@@ -113,10 +113,10 @@ TEST_F(SettingsWindowTest, SidebarSearchAndSelection) {
     sidebar().searchField()->clear();
     EXPECT_EQ(sidebar().rowTitles().size(), 8);
     sidebar().list()->item(4)->setSelected(true);
-    EXPECT_EQ(controller->currentTab(), SettingsTab::dock);
+    EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::dock);
     // A deselection (a click on empty list space) keeps the pane selected.
     sidebar().list()->clearSelection();
-    EXPECT_EQ(controller->currentTab(), SettingsTab::dock);
+    EXPECT_EQ(controller->currentTabForTesting(), SettingsTab::dock);
     ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);
     EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Color Dock"));
 
@@ -140,7 +140,7 @@ TEST_F(SettingsWindowTest, APaneAskedForByNameClearsASearchThatHidesItsRow) {
     EXPECT_EQ(sidebar().list()->selectedItems().first()->text(), QStringLiteral("Picker"));
 
     state->showSettings(SettingsTab::library);
-    EXPECT_EQ(controller->view()->paneTitle()->title(), QStringLiteral("Library"));
+    EXPECT_EQ(controller->view()->paneTitleForTesting()->title(), QStringLiteral("Library"));
     EXPECT_TRUE(sidebar().searchField()->text().isEmpty());
     EXPECT_EQ(sidebar().rowTitles().size(), 8);
     ASSERT_EQ(sidebar().list()->selectedItems().size(), 1);

@@ -41,23 +41,23 @@ TEST_F(ShortcutsPane, EachFieldRefusesTheOthersShortcutByName) {
     controller->show(SettingsTab::shortcuts);
     ASSERT_TRUE(pane());
     const KeyCombo pick = AppSettings::defaultPickHotKey(), dock = AppSettings::defaultDockHotKey();
-    EXPECT_EQ(pane()->pickRecorder()->combo(), pick);
+    EXPECT_EQ(pane()->pickRecorderForTesting()->combo(), pick);
 
-    type(pane()->pickRecorder(), dock);
+    type(pane()->pickRecorderForTesting(), dock);
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, dock.displayString() + " can’t be used");
     EXPECT_EQ(dialogs.alerts[0].informativeText, "It’s already the shortcut for Toggle color dock.");
     EXPECT_EQ(settings.pickHotKey(), pick);
 
-    type(pane()->dockRecorder(), pick);
+    type(pane()->dockRecorderForTesting(), pick);
     ASSERT_EQ(dialogs.alerts.size(), 2);
     EXPECT_EQ(dialogs.alerts[1].informativeText, "It’s already the shortcut for Pick color.");
     EXPECT_EQ(settings.dockHotKey(), dock);
 
     // With the dock's shortcut cleared, the pick field takes it.
-    pane()->dockRecorder()->clear();
+    pane()->dockRecorderForTesting()->clear();
     EXPECT_EQ(settings.dockHotKey(), std::nullopt);
-    type(pane()->pickRecorder(), dock);
+    type(pane()->pickRecorderForTesting(), dock);
     EXPECT_EQ(dialogs.alerts.size(), 2);
     EXPECT_EQ(settings.pickHotKey(), dock);
 
@@ -88,7 +88,7 @@ protected:
 TEST_F(ColorPane, ProfileChoiceIsStoredByItsRawValueAndScreensAreListed) {
     controller->show(SettingsTab::color);
     ASSERT_TRUE(pane());
-    QComboBox* menu = pane()->profileMenu();
+    QComboBox* menu = pane()->profileMenuForTesting();
     QStringList labels;
     for (int i = 0; i < menu->count(); ++i)
         labels.append(menu->itemText(i));
@@ -104,14 +104,14 @@ TEST_F(ColorPane, ProfileChoiceIsStoredByItsRawValueAndScreensAreListed) {
     EXPECT_EQ(defaults.string("profileOverride"), "display");
 
     using Row = QPair<QString, QString>;
-    EXPECT_EQ(pane()->displayRowTexts(),
+    EXPECT_EQ(pane()->displayRowTextsForTesting(),
               (QList<Row>{{"Built-in", "Unknown profile · 1×"}, {"DELL U2720Q", "U2720Q calibrated · 2×"}}));
     // A screen unplugged while the pane shows stays until the pane is evaluated again.
     displays.list.removeLast();
-    EXPECT_EQ(pane()->displayRowTexts().size(), 2);
-    pane()->p3Toggle()->click();
+    EXPECT_EQ(pane()->displayRowTextsForTesting().size(), 2);
+    pane()->p3ToggleForTesting()->click();
     EXPECT_FALSE(settings.showP3Readout());
-    EXPECT_EQ(pane()->displayRowTexts().size(), 1);
+    EXPECT_EQ(pane()->displayRowTextsForTesting().size(), 1);
 
     if (onX11()) {
         displays.list = {{"Built-in", std::nullopt, 1.0},
@@ -147,7 +147,7 @@ TEST_F(DockPane, EmptyLibraryDisablesBothButtons) {
     controller->show(SettingsTab::dock);
     ASSERT_TRUE(pane());
     EXPECT_FALSE(pane()->addButton()->isEnabled());
-    EXPECT_FALSE(pane()->removeAllButton()->isEnabled());
+    EXPECT_FALSE(pane()->removeAllButtonForTesting()->isEnabled());
     EXPECT_EQ(pane()->list()->count(), 0);
     EXPECT_EQ(pane()->footer()->button()->text(), "Reset Dock…");
 }
@@ -164,9 +164,9 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     ASSERT_TRUE(pane());
 
     // The deleted palette keeps its place but shows no row.
-    EXPECT_EQ(pane()->rowTexts(), QStringList{"Blue"});
+    EXPECT_EQ(pane()->rowTextsForTesting(), QStringList{"Blue"});
     EXPECT_EQ(pane()->list()->count(), 2);
-    EXPECT_TRUE(pane()->removeAllButton()->isEnabled());
+    EXPECT_TRUE(pane()->removeAllButtonForTesting()->isEnabled());
 
     QMenu* menu = pane()->addMenu();
     ASSERT_TRUE(submenu(menu, "Brand"));
@@ -177,7 +177,7 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     EXPECT_FALSE(item(menu, "Blue")) << "already on the dock";
     item(submenu(menu, "Brand"), "Accent")->trigger();
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{gone.id, blue.id, accent.id}));
-    EXPECT_EQ(pane()->rowTexts(), (QStringList{"Blue", "Brand › Accent"}));
+    EXPECT_EQ(pane()->rowTextsForTesting(), (QStringList{"Blue", "Brand › Accent"}));
 
     // Dragging Accent before Blue: positions count the hidden entry.
     pane()->moveRows({2}, 1);
@@ -189,7 +189,7 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     EXPECT_FALSE(settings.dockEnabled()) << "adding never shows the dock";
 
     library->updatePalette(primary.id, "Rename", std::nullopt, [](Palette& p) { p.name = "Main"; });
-    EXPECT_EQ(pane()->rowTexts(), (QStringList{"Brand › Accent", "Blue", "Brand › Main"}));
+    EXPECT_EQ(pane()->rowTextsForTesting(), (QStringList{"Brand › Accent", "Blue", "Brand › Main"}));
 
     pane()->takeOff(blue.id);
     EXPECT_EQ(settings.dockPaletteIDs(), (QList<QUuid>{gone.id, accent.id, primary.id}));
@@ -202,23 +202,23 @@ TEST_F(DockPane, ListAndMenuFollowTheLibrary) {
     }
 
     dialogs.nextButton = 1; // Cancel
-    pane()->removeAllButton()->click();
+    pane()->removeAllButtonForTesting()->click();
     EXPECT_EQ(settings.dockPaletteIDs().size(), 3);
     ASSERT_EQ(dialogs.alerts.size(), 1);
     EXPECT_EQ(dialogs.alerts[0].message, "Remove all palettes from the dock?");
     EXPECT_EQ(dialogs.alerts[0].buttons, (QStringList{"Remove", "Cancel"}));
     dialogs.nextButton = 0;
-    pane()->removeAllButton()->click();
+    pane()->removeAllButtonForTesting()->click();
     EXPECT_TRUE(settings.dockPaletteIDs().isEmpty());
-    EXPECT_FALSE(pane()->removeAllButton()->isEnabled());
+    EXPECT_FALSE(pane()->removeAllButtonForTesting()->isEnabled());
     EXPECT_TRUE(settings.dockEnabled()) << "removing never hides the dock";
 }
 
 TEST_F(DockPane, ControlsWriteTheirPreferencesAndResetRestoresThem) {
     controller->show(SettingsTab::dock);
     ASSERT_TRUE(pane());
-    pane()->enabledToggle()->click();
-    pane()->orientationGroup()->button(int(DockOrientation::vertical))->click();
+    pane()->enabledToggleForTesting()->click();
+    pane()->orientationGroupForTesting()->button(int(DockOrientation::vertical))->click();
     pane()->sizeSlider()->setValue(14);
     EXPECT_TRUE(settings.dockEnabled());
     EXPECT_EQ(settings.dockOrientation(), DockOrientation::vertical);
@@ -232,7 +232,7 @@ TEST_F(DockPane, ControlsWriteTheirPreferencesAndResetRestoresThem) {
     EXPECT_EQ(settings.dockOrientation(), DockOrientation::horizontal);
     EXPECT_DOUBLE_EQ(settings.dockSwatchSize(), 16);
     EXPECT_EQ(settings.dockCenter(), std::nullopt);
-    EXPECT_FALSE(pane()->enabledToggle()->isChecked());
+    EXPECT_FALSE(pane()->enabledToggleForTesting()->isChecked());
     EXPECT_EQ(pane()->sizeSlider()->value(), 8);
 }
 
@@ -246,8 +246,8 @@ protected:
 
 TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
     AboutSection bare(*state, model(), BuildValues{});
-    EXPECT_EQ(bare.versionValue()->text(), "dev (0)");
-    EXPECT_EQ(bare.builtValue(), nullptr);
+    EXPECT_EQ(bare.versionValueForTesting()->text(), "dev (0)");
+    EXPECT_EQ(bare.builtValueForTesting(), nullptr);
     EXPECT_EQ(bare.nameLabel()->text(), "Tessik");
 
     BuildValues values;
@@ -255,9 +255,9 @@ TEST_F(AboutPane, WithoutBuildValuesShowsDevZeroAndNoBuiltRow) {
     values.build = QStringLiteral("412");
     values.buildDate = QStringLiteral("2025-06-01");
     AboutSection built(*state, model(), values);
-    EXPECT_EQ(built.versionValue()->text(), "1.4.0 (412)");
-    ASSERT_TRUE(built.builtValue());
-    EXPECT_EQ(built.builtValue()->text(), "2025-06-01");
+    EXPECT_EQ(built.versionValueForTesting()->text(), "1.4.0 (412)");
+    ASSERT_TRUE(built.builtValueForTesting());
+    EXPECT_EQ(built.builtValueForTesting()->text(), "2025-06-01");
 
     // No update controller: the button does nothing; with one it starts a check.
     built.updateButton()->click();
@@ -285,9 +285,10 @@ TEST_F(AboutPane, ProgramBuildValuesAndScreenshot) {
     const BuildValues values = BuildValues::current();
     EXPECT_EQ(values.version, QStringLiteral(TESSIK_VERSION)) << "CMake records the project's version";
     ASSERT_TRUE(values.buildDate);
-    EXPECT_EQ(pane->versionValue()->text(), *values.version + " (" + values.build.value_or("0") + ")");
-    ASSERT_TRUE(pane->builtValue());
-    EXPECT_EQ(pane->builtValue()->text(), *values.buildDate);
+    EXPECT_EQ(pane->versionValueForTesting()->text(),
+              *values.version + " (" + values.build.value_or("0") + ")");
+    ASSERT_TRUE(pane->builtValueForTesting());
+    EXPECT_EQ(pane->builtValueForTesting()->text(), *values.buildDate);
     if (!onX11()) GTEST_SKIP() << "needs an X display";
     ASSERT_TRUE(shownAndExposed());
     screenshot(QStringLiteral("settings-about.png"));

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# scripts/check-test-only passes when only the tests call a function named
+# ...ForTesting and the program merely declares and defines it, and fails,
+# naming file and line, once the program calls it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir -p scripts application/Views tests core
+cp "$root/scripts/check-test-only" scripts/
+cat > application/Views/Panel.h <<'H'
+class QLineEdit;
+class Panel {
+public:
+    QLineEdit* fieldForTesting() const; // kept for the tests
+    bool
+    busyForTesting() const;
+};
+H
+cat > application/Views/Panel.cpp <<'C'
+#include "Panel.h"
+QLineEdit* Panel::fieldForTesting() const { return field_; }
+bool Panel::busyForTesting() const {
+    // a comment may mention fieldForTesting() freely
+    return qDebug() << "busyForTesting()", busy_;
+}
+C
+cat > tests/PanelTest.cpp <<'T'
+void test() { Panel p; p.fieldForTesting()->setText("x"); QVERIFY(!p.busyForTesting()); }
+T
+
+expect() { # expect <status> <what> [text in stderr]
+  local status=0
+  python3 scripts/check-test-only 2>err || status=$?
+  if [ "$status" != "$1" ] || { [ -n "${3:-}" ] && ! grep -qF -- "$3" err; }; then
+    echo "FAIL: $2: exit $status (wanted $1), stderr:"; cat err; exit 1
+  fi
+  echo "ok: $2"
+}
+
+expect 0 "declarations, definitions and test calls pass"
+
+cat > core/Use.cpp <<'C'
+void show(Panel& panel) {
+    auto* field = panel.fieldForTesting();
+}
+C
+expect 1 "a call from the program is named" "core/Use.cpp:2"
+
+printf 'void f(Panel* p) {\n    if (p->busyForTesting())\n        return;\n}\n' > core/Use.cpp
+expect 1 "a call through a pointer is named" "core/Use.cpp:2"
+
+printf 'int Panel::f() {\n    return\n        busyForTesting();\n}\nauto g = &Panel::fieldForTesting;\n' > core/Use.cpp
+expect 1 "a call on a line of its own is named" "core/Use.cpp:3"
+grep -qF "core/Use.cpp:5" err || { echo "FAIL: taking the address was not named"; cat err; exit 1; }
+echo "ok: taking its address is named"
