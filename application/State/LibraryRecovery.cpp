@@ -410,10 +410,15 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         recovery.insert(seenKey, seen);
         // Where the library's folder went, when it left its place: a start
         // on that path, where another folder may stand now, tells the user.
-        if (const QString place = folderPlace ? folderPlace() : QString();
-            !place.isEmpty() && place != folderOf(store) &&
-            place != QFileInfo(store.baseURL()).canonicalFilePath())
-            recovery.insert(movedToKey, place);
+        // A run that never held the folder keeps what the last one knew.
+        QString place = folderPlace ? folderPlace() : QString();
+        if (place == folderOf(store) || place == QFileInfo(store.baseURL()).canonicalFilePath()) {
+            carriedPlace.clear();
+            place.clear();
+        } else if (place.isEmpty()) {
+            place = carriedPlace;
+        }
+        if (!place.isEmpty()) recovery.insert(movedToKey, place);
         record.insert(recoveryKey, recovery);
         bytes = JSONCoding::encode(record);
     } catch (const std::exception& error) {
@@ -559,6 +564,8 @@ std::optional<QString> LibraryRecovery::restore() {
         const QJsonObject recordedSeen = recovery.value(seenKey).toObject();
         for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
             if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
+        if (const QString place = recovery.value(movedToKey).toString(); !place.isEmpty())
+            carriedPlace = place;
         const QDir base(store.baseURL());
         // A file this run has not read (the library's folder or a link's
         // target away at launch) is compared, once it is there, with the
