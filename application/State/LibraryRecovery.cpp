@@ -271,7 +271,8 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     losing = false;
     if (holdsNothing(unsaved)) {
         for (const QString& file : {path(), fallbackPath()})
-            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another) QFile::remove(file);
+            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another)
+                library.store().removeOwnFile(file);
         kept = false;
         keptIn.reset();
         return std::nullopt;
@@ -325,14 +326,16 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
                 continue;
             }
         if (target == fallbackPath()) QDir().mkpath(fallbackFolder);
-        if (const auto failure = DataFile::writeAtomically(target, bytes)) {
+        // Through the folder the store holds open: never into another put at its path.
+        if (const auto failure = store.writeOwnFile(target, bytes)) {
             Log::error(QStringLiteral("could not keep what the library could not save in ") + target +
                        QStringLiteral(": ") + *failure);
             problems << target + QStringLiteral(": ") + *failure;
             continue;
         }
         // Only one of the two is current.
-        if (target == path() && ownerOf(fallbackPath()) != Owner::another) QFile::remove(fallbackPath());
+        if (target == path() && ownerOf(fallbackPath()) != Owner::another)
+            store.removeOwnFile(fallbackPath());
         kept = true;
         keptIn = target;
         Log::info(QStringLiteral("kept what the library could not save (") + described(unsaved) +
@@ -545,7 +548,7 @@ std::optional<QString> LibraryRecovery::restore() {
                 quoted(copies) + QStringLiteral(". ");
         if (library.everyEditIsOnDisk()) {
             for (const QString& source : restoredFrom)
-                QFile::remove(source);
+                store.removeOwnFile(source);
             kept = false;
             keptIn.reset();
             sentence += QStringLiteral("They are back in the library and on disk now.");

@@ -130,9 +130,11 @@ void FileStore::moveAsideUnread(const QString& path) const {
 }
 
 void FileStore::refuseUnreadable(const QString& path, const QString& problem) const {
-    const QString reason = path + QStringLiteral(" cannot be read (") + problem +
-                           QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
-                                          "it as it is and reads it again before its next save");
+    const QString reason =
+        path + QStringLiteral(" cannot be read (") + problem +
+        QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
+                       "it as it is and reads it again before its next save (if the file is damaged, "
+                       "move it elsewhere)");
     const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + reason;
     report(message);
     throw WriteError(message, reason);
@@ -180,7 +182,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
     // Every act of this save happens in this one folder, held open: a swap of
     // folders meanwhile leaves the save where it began.
     const At file = at(path);
-    const auto version = DataFile::NewVersion::write(file.folder, file.name, bytes, problem, replacing, written);
+    const auto version =
+        DataFile::NewVersion::write(file.folder, file.name, bytes, problem, replacing, written);
     if (!version) fail(problem);
     const DataFile::Folder& folder = version->folder();
     const QString& target = version->targetName();
@@ -223,7 +226,8 @@ bool FileStore::place(const QByteArray& bytes, const QString& path, bool checked
         if (placing == Placing::unsupported) {
             // No exchange on this file system: look again immediately before
             // the rename, which leaves the shortest window there is.
-            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(folder, target)) return false;
+            if (present ? changedSinceSeen(path).has_value() : DataFile::occupied(folder, target))
+                return false;
             placing = version->placeOver();
         }
     }
@@ -288,6 +292,20 @@ void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QSt
             throw WriteError(message, reason);
         }
     }
+}
+
+std::optional<QString> FileStore::writeOwnFile(const QString& path, const QByteArray& bytes) const {
+    try {
+        place(bytes, path, false);
+    } catch (const WriteError& error) {
+        return error.reason();
+    }
+    return std::nullopt;
+}
+
+bool FileStore::removeOwnFile(const QString& path) const {
+    const At file = at(path);
+    return DataFile::remove(file.folder, file.name) || errno == ENOENT;
 }
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {
@@ -408,10 +426,9 @@ void FileStore::deletePalette(const QUuid& id) const {
         const At otherFile = at(other);
         const auto json = readJSONFile(other);
         struct stat info {};
-        const bool isLink =
-            ::fstatat(otherFile.folder.fd(), QFile::encodeName(otherFile.name).constData(), &info,
-                      AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(info.st_mode);
+        const bool isLink = ::fstatat(otherFile.folder.fd(), QFile::encodeName(otherFile.name).constData(),
+                                      &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(info.st_mode);
         if (json && json->isObject() &&
             JSONCoding::readUUID(json->toObject().value(QLatin1String("id"))) == id && !isLink) {
             try {

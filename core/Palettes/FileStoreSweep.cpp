@@ -42,11 +42,9 @@ QList<KeptCopy> FileStore::takeInLeftoversOfStoppedSaves() const {
             return settleLeftover(folder, leftover, mark, beside, name, palettes, ourFolder, sweep);
         };
     };
-    const DataFile::InterruptedDelete stoppedDelete = [this, &sweep](const DataFile::Folder& folder,
-                                                                     const QString& hidden,
-                                                                     const QString& beside, const QString& name) {
-        settleInterruptedDelete(folder, hidden, beside, name, sweep);
-    };
+    const DataFile::InterruptedDelete stoppedDelete =
+        [this, &sweep](const DataFile::Folder& folder, const QString& hidden, const QString& beside,
+                       const QString& name) { settleInterruptedDelete(folder, hidden, beside, name, sweep); };
     // Every folder is looked at through the handle the store holds.
     const DataFile::Folder base = folder();
     const DataFile::Folder palettes = base.child(QStringLiteral("palettes"));
