@@ -27,12 +27,13 @@ FormatsLeftOutNotice::FormatsLeftOutNotice(Library& library, Notices& notices, Q
             const bool whole = problem == QLatin1String("not a list of formats");
             alert.informativeText =
                 watched->store().formatsPath() + QStringLiteral(" could not be read (") + problem +
-                (whole ? QStringLiteral("), so no custom format is available. The file is not written over: "
-                                        "when a custom format is saved, it is kept beside it under the name "
-                                        "formats.json.unreadable-followed by the time.")
-                       : QStringLiteral("), so no custom format is available. The file is left as it is, as "
-                                        "another program may still be writing it: Tessik reads it again "
-                                        "before it saves your custom formats, and saves them once it reads."));
+                (whole
+                     ? QStringLiteral("), so no custom format is available. The file is not written over: "
+                                      "when a custom format is saved, it is kept beside it under the name "
+                                      "formats.json.unreadable-followed by the time.")
+                     : QStringLiteral("), so no custom format is available. The file is left as it is, as "
+                                      "another program may still be writing it: Tessik reads it again "
+                                      "before it saves your custom formats, and saves them once it reads."));
             notices.show(noticeKey, alert);
             return;
         }

@@ -47,7 +47,8 @@ Library::Library(FileStore& store, int historyLimit, Services services, QObject*
 Palette Library::inCreationOrder(Palette palette) {
     // A palette's file keeps its creation time to the second: several made
     // at once would come back in file-name order without this.
-    if (!CreationOrder::hasOrder(palette)) palette.createdOrder = Palette::nextCreatedOrder(palette.createdAt);
+    if (!CreationOrder::hasOrder(palette))
+        palette.createdOrder = Palette::nextCreatedOrder(palette.createdAt);
     return palette;
 }
 

@@ -376,7 +376,8 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     losing = false;
     if (holdsNothing(unsaved)) {
         for (const QString& file : sources())
-            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another) QFile::remove(file);
+            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another)
+                library.store().removeOwnFile(file);
         kept = false;
         keptIn.reset();
         return std::nullopt;
@@ -442,7 +443,8 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
                 continue;
             }
         if (target == fallbackPath()) QDir().mkpath(fallbackFolder);
-        if (const auto failure = DataFile::writeAtomically(target, bytes)) {
+        // Through the folder the store holds open: never into another put at its path.
+        if (const auto failure = store.writeOwnFile(target, bytes)) {
             Log::error(QStringLiteral("could not keep what the library could not save in ") + target +
                        QStringLiteral(": ") + *failure);
             problems << target + QStringLiteral(": ") + *failure;
@@ -452,7 +454,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         // while that folder refuses).
         for (const QString& other : fallbackPaths())
             if (other != target && DataFile::occupied(other) && ownerOf(other) != Owner::another)
-                QFile::remove(other);
+                store.removeOwnFile(other);
         kept = true;
         keptIn = target;
         Log::info(QStringLiteral("kept what the library could not save (") + described(unsaved) +
@@ -678,7 +680,7 @@ std::optional<QString> LibraryRecovery::restore() {
                 quoted(copies) + QStringLiteral(". ");
         if (library.everyEditIsOnDisk()) {
             for (const QString& source : restoredFrom)
-                QFile::remove(source);
+                store.removeOwnFile(source);
             kept = false;
             keptIn.reset();
             sentence += QStringLiteral("They are back in the library and on disk now.");

@@ -122,10 +122,10 @@ SaveMark markOf(const Folder& folder, const QString& name, bool ourFolder) {
 
 // `otherName` hears every other name of the folder, in the same look.
 // `mayRemove` hears each temporary file with its parts.
-QStringList removeTemporaryFiles(
-    const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
-    const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
-    const std::function<void(const QString&)>& otherName = {});
+QStringList
+removeTemporaryFiles(const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+                     const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
+                     const std::function<void(const QString&)>& otherName = {});
 
 // The saved name of a file a delete moved aside (".<saved name>.tessik-delete-XXXXXX"),
 // if `name` is one of a name `isSavedName` accepts.
@@ -533,8 +533,8 @@ std::optional<std::pair<Folder, QString>> linkTarget(const Folder& folder, const
             return std::nullopt;
         }
         if (!S_ISREG(info.st_mode)) {
-            problem =
-                shown + QStringLiteral(" links to ") + resolved + QStringLiteral(", which is not a regular file");
+            problem = shown + QStringLiteral(" links to ") + resolved +
+                      QStringLiteral(", which is not a regular file");
             return std::nullopt;
         }
     }
@@ -551,18 +551,20 @@ std::optional<std::pair<Folder, QString>> linkTarget(const Folder& folder, const
 
 // MARK: A new version
 
-std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString& name, const QByteArray& bytes,
-                                              QString& problem, std::optional<quint64> replacing,
+std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString& name,
+                                              const QByteArray& bytes, QString& problem,
+                                              std::optional<quint64> replacing,
                                               std::optional<quint64> written) {
     // The file a link names is the one replaced, as an editor would; the link stays.
     Folder folder = given;
     QString targetName = name;
     struct stat linkInfo {};
-    if (!lstatAt(folder, name, linkInfo) && errno != ENOENT) {
+    const bool there = lstatAt(folder, name, linkInfo);
+    if (!there && errno != ENOENT) {
         problem = errorText(errno); // the folder itself is gone or out of reach
         return nullptr;
     }
-    if (lstatAt(folder, name, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
+    if (there && S_ISLNK(linkInfo.st_mode)) {
         auto target = linkTarget(folder, name, problem);
         if (!target) return nullptr;
         folder = target->first;
@@ -580,7 +582,8 @@ std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         version->m_temporaryName = stem + QLatin1String(temporaryInfix) + randomPart() + mark;
-        fd = openAt(folder, version->m_temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = openAt(folder, version->m_temporaryName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -846,8 +849,10 @@ QStringList removeStaleTemporaryFilesOfLinks(const Folder& folder,
     return removed;
 }
 
-QStringList removeStaleTemporaryFiles(const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
-                                      const LeftoverJudge& unmarked, const InterruptedDelete& interruptedDelete) {
+QStringList removeStaleTemporaryFiles(const Folder& folder,
+                                      const std::function<bool(QStringView)>& isSavedName,
+                                      const LeftoverJudge& unmarked,
+                                      const InterruptedDelete& interruptedDelete) {
     // The names are ours by the folder's layout, but not every save in it is
     // this instance's: another data folder may link a file here and save
     // through that link now. Its temporary file is locked; a copy of one
@@ -875,10 +880,10 @@ QStringList removeStaleTemporaryFiles(const Folder& folder, const std::function<
 
 namespace {
 
-QStringList removeTemporaryFiles(
-    const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
-    const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
-    const std::function<void(const QString&)>& otherName) {
+QStringList
+removeTemporaryFiles(const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+                     const std::function<bool(const QString& name, const TemporaryName& parts)>& mayRemove,
+                     const std::function<void(const QString&)>& otherName) {
     // "<saved name>.tessik-save-XXXXXX[-<mark>]": what an interrupted atomic
     // save of ours leaves (the saved name's temporaryStem, the whole name in
     // a folder of ours, where every name is short).

@@ -204,8 +204,9 @@ public:
     // The written version, or nothing with why in `problem`. `replacing` is
     // the hash of the version the save expects to replace; `written` the
     // hash of `bytes` (hashOf), given when the caller has it.
-    static std::unique_ptr<NewVersion> write(const Folder& folder, const QString& name, const QByteArray& bytes,
-                                             QString& problem, std::optional<quint64> replacing = std::nullopt,
+    static std::unique_ptr<NewVersion> write(const Folder& folder, const QString& name,
+                                             const QByteArray& bytes, QString& problem,
+                                             std::optional<quint64> replacing = std::nullopt,
                                              std::optional<quint64> written = std::nullopt);
     ~NewVersion();
     NewVersion(const NewVersion&) = delete;
@@ -309,7 +310,8 @@ using InterruptedDelete = std::function<void(const Folder& folder, const QString
 // With `interruptedDelete`, the same look at the folder hands it each
 // ".<name>.tessik-delete-XXXXXX" of a saved name: a delete stopped between
 // its move aside and its end (a crash, a kill).
-QStringList removeStaleTemporaryFiles(const Folder& folder, const std::function<bool(QStringView)>& isSavedName,
+QStringList removeStaleTemporaryFiles(const Folder& folder,
+                                      const std::function<bool(QStringView)>& isSavedName,
                                       const LeftoverJudge& unmarked = {},
                                       const InterruptedDelete& interruptedDelete = {});
 

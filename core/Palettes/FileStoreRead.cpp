@@ -173,42 +173,39 @@ QList<Palette> FileStore::loadPalettes(QList<CutIn>* cut) const {
     };
     const QString folder = palettesFolder();
     const QStringList names = jsonFiles(folder);
-    std::vector<Decoded<Palette>> decoded =
-        decodeEach<Palette>(folder, names,
-                            [this](const QString& path, QString* problem, QByteArray& scratch, Seen& seen,
-                                   NameBound::Cuts& cuts) -> std::optional<Palette> {
-                                // The whole library is made here at once and kept: its chunks
-                                // come from the bulk regions.
-                                const SwatchHeap::BulkScope bulk;
-                                // An ordinary file is read into the thread's scratch bytes; the
-                                // quick reader takes it from there.
-                                struct stat info {};
-                                const At file = at(path);
-                                if (readRegularFile(file.folder, file.name, m_maximumFileSize, scratch, info)) {
-                                    seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
-                                    if (auto palette = PaletteFileReader::read(scratch, &cuts))
-                                        return palette;
-                                }
-                                // Anything else is read, judged and reported as it always was.
-                                const DataFile::ReadResult read =
-                                    DataFile::read(file.folder, file.name, m_maximumFileSize);
-                                if (!read.bytes) {
-                                    *problem = read.problem;
-                                    return std::nullopt;
-                                }
-                                seen = Seen{read.stamp, hashOf(*read.bytes)};
-                                // The quick reader builds the palette straight from the bytes; a
-                                // file it is not sure of goes to the document reader, which
-                                // decides (and words the problem) as it always has.
-                                if (auto palette = PaletteFileReader::read(*read.bytes, &cuts))
-                                    return palette;
-                                const auto json = JSONCoding::decode(*read.bytes);
-                                if (!json) {
-                                    *problem = QStringLiteral("not JSON");
-                                    return std::nullopt;
-                                }
-                                return Palette::fromJSON(*json, &cuts);
-                            });
+    std::vector<Decoded<Palette>> decoded = decodeEach<Palette>(
+        folder, names,
+        [this](const QString& path, QString* problem, QByteArray& scratch, Seen& seen,
+               NameBound::Cuts& cuts) -> std::optional<Palette> {
+            // The whole library is made here at once and kept: its chunks
+            // come from the bulk regions.
+            const SwatchHeap::BulkScope bulk;
+            // An ordinary file is read into the thread's scratch bytes; the
+            // quick reader takes it from there.
+            struct stat info {};
+            const At file = at(path);
+            if (readRegularFile(file.folder, file.name, m_maximumFileSize, scratch, info)) {
+                seen = Seen{DataFile::Stamp::of(info), hashOf(scratch)};
+                if (auto palette = PaletteFileReader::read(scratch, &cuts)) return palette;
+            }
+            // Anything else is read, judged and reported as it always was.
+            const DataFile::ReadResult read = DataFile::read(file.folder, file.name, m_maximumFileSize);
+            if (!read.bytes) {
+                *problem = read.problem;
+                return std::nullopt;
+            }
+            seen = Seen{read.stamp, hashOf(*read.bytes)};
+            // The quick reader builds the palette straight from the bytes; a
+            // file it is not sure of goes to the document reader, which
+            // decides (and words the problem) as it always has.
+            if (auto palette = PaletteFileReader::read(*read.bytes, &cuts)) return palette;
+            const auto json = JSONCoding::decode(*read.bytes);
+            if (!json) {
+                *problem = QStringLiteral("not JSON");
+                return std::nullopt;
+            }
+            return Palette::fromJSON(*json, &cuts);
+        });
 
     // Reported in file-name order, as a one-by-one read would.
     QList<Loaded> loaded;
@@ -306,7 +303,8 @@ History FileStore::loadHistory(QList<CutIn>* cut) const {
 std::optional<std::vector<ColorFormat>>
 FileStore::readCustomFormatFile(QString* problem, NameBound::Cuts* cuts, Seen* seenOut) const {
     const QString path = formatsPath();
-    if (const At file = at(path); !DataFile::occupied(file.folder, file.name)) return std::vector<ColorFormat>{};
+    if (const At file = at(path); !DataFile::occupied(file.folder, file.name))
+        return std::vector<ColorFormat>{};
     Seen seen;
     const auto json = readJSON(path, problem, &seen);
     if (!json || !isReadableFormatList(*json)) return std::nullopt;

@@ -6,8 +6,8 @@
 
 #include <QJsonArray>
 #include <algorithm>
-#include <limits>
 #include <atomic>
+#include <limits>
 
 namespace tessik {
 
@@ -230,8 +230,8 @@ std::atomic<qint64> lastCreatedOrder{0};
 // 9999, which is what a creation time written to the second can say. A
 // creation order outside that range was not given by a clock, and the
 // orders after it would overflow.
-constexpr qint64 earliestOrder = -62'135'596'800LL * 1'000'000;                // 0001-01-01T00:00:00Z
-constexpr qint64 latestOrder = 253'402'300'799LL * 1'000'000 + 999'999;        // 9999-12-31T23:59:59.999999Z
+constexpr qint64 earliestOrder = -62'135'596'800LL * 1'000'000;         // 0001-01-01T00:00:00Z
+constexpr qint64 latestOrder = 253'402'300'799LL * 1'000'000 + 999'999; // 9999-12-31T23:59:59.999999Z
 
 qint64 microsecondsOf(const QDateTime& at) {
     const qint64 ms = at.toMSecsSinceEpoch();
@@ -262,7 +262,8 @@ void CreationOrder::noteCreated(const QList<Palette>& palettes) {
 }
 
 bool CreationOrder::hasOrder(const Palette& palette) {
-    return palette.createdOrder && *palette.createdOrder >= earliestOrder && *palette.createdOrder <= latestOrder;
+    return palette.createdOrder && *palette.createdOrder >= earliestOrder &&
+           *palette.createdOrder <= latestOrder;
 }
 
 qint64 CreationOrder::key(const Palette& palette) {

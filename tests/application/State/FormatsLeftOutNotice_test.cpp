@@ -82,7 +82,8 @@ TEST_F(LibraryTest, AFormatsFileThatDoesNotReadIsToldAndKeptAside) {
     EXPECT_EQ(notices.shown[0].second.message, "Your custom formats could not be read");
     EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
                 HasSubstr((store->formatsPath() + " could not be read (not JSON)").toStdString()));
-    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(), HasSubstr("The file is left as it is"));
+    EXPECT_THAT(notices.shown[0].second.informativeText.toStdString(),
+                HasSubstr("The file is left as it is"));
 
     lib.saveCustomFormat(small);
     lib.flush();

@@ -120,9 +120,9 @@ TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
         const QString synced = root.filePath("synced");
         ASSERT_TRUE(QDir().mkpath(synced));
         Palette before = test::paletteOf("Brand", 40);
-        const History pick({Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "Before", {},
-                                   test::utcDay(2024, 1, 1))},
-                           100);
+        const History pick(
+            {Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), "Before", {}, test::utcDay(2024, 1, 1))},
+            100);
         {
             FileStore first(base);
             first.save(before);

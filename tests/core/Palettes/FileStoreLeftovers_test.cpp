@@ -95,7 +95,16 @@ struct LeftoverFixture : test::DataFolderFixture {};
 // which) and what is no palette of that id go, except a file of the user's
 // beside a link's target.
 TEST_F(LeftoverFixture, ATemporaryFileHoldingAnotherVersionIsKeptAtTheNextStart) {
-    enum class Left { another, same, ownUnplaced, ownNamed, replacedNamed, anotherNamed, notARecord, anotherPalette };
+    enum class Left {
+        another,
+        same,
+        ownUnplaced,
+        ownNamed,
+        replacedNamed,
+        anotherNamed,
+        notARecord,
+        anotherPalette
+    };
     struct Case {
         const char* name;
         Left left;
@@ -476,8 +485,8 @@ TEST_F(LeftoverFixture, PalettesMadeWithinOneSecondKeepTheirOrder) {
 // counts as none: the palette orders by its creation time, and a palette
 // made after it, even with the clock set back, comes after it, read again too.
 TEST_F(LeftoverFixture, ACreationOrderNoClockGivesLeavesTheOrderOfMaking) {
-    for (const qint64 order : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(),
-                               qint64(1) << 62}) {
+    for (const qint64 order :
+         {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), qint64(1) << 62}) {
         SCOPED_TRACE(order);
         QDir(base()).removeRecursively();
         FileStore store(base());
@@ -512,10 +521,11 @@ TEST_F(LeftoverFixture, TwoHundredKillsInAStreamOfSavesLoseNothingAcknowledged) 
     const Palette first = test::paletteOf("Stream", 300);
     QList<Swatch> older;
     for (int i = 0; i < 99; ++i)
-        older.append(Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 2, 3), "older", {}, utc(2023, 1, 1)));
+        older.append(
+            Swatch(QUuid::createUuid(), ColorValue::sRGB8(i % 256, 2, 3), "older", {}, utc(2023, 1, 1)));
     const auto pickOf = [&](qint64 version) {
-        return History(QList<Swatch>{Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3), QString::number(version),
-                                            {}, utc(2024, 1, 1))} +
+        return History(QList<Swatch>{Swatch(QUuid::createUuid(), ColorValue::sRGB8(1, 2, 3),
+                                            QString::number(version), {}, utc(2024, 1, 1))} +
                            older,
                        1000);
     };
@@ -543,7 +553,8 @@ TEST_F(LeftoverFixture, TwoHundredKillsInAStreamOfSavesLoseNothingAcknowledged) 
         EXPECT_TRUE(historyVersion == historyAcknowledged || historyVersion == historyAcknowledged + 1)
             << historyVersion << " on disk, " << historyAcknowledged << " acknowledged";
         for (const QString& message : std::as_const(messages))
-            EXPECT_FALSE(message.contains("unreadable") || message.contains("Kept") || message.contains("Merged"))
+            EXPECT_FALSE(message.contains("unreadable") || message.contains("Kept") ||
+                         message.contains("Merged"))
                 << message.toStdString();
         for (const QString& folder : {base(), base() + "/palettes"})
             for (const QString& name : entries(folder))
@@ -582,7 +593,8 @@ TEST_F(LeftoverFixture, TwoHundredKillsInAStreamOfSavesLoseNothingAcknowledged) 
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended on its own";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the saving process ended on its own";
         while (::read(acks[0], ack, sizeof ack) == sizeof ack)
             (ack[0] == 0 ? palettesAcknowledged : historyAcknowledged) = ack[1];
         ::close(acks[0]);
