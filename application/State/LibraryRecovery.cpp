@@ -376,7 +376,8 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     losing = false;
     if (holdsNothing(unsaved)) {
         for (const QString& file : sources())
-            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another) QFile::remove(file);
+            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another)
+                library.store().removeOwnFile(file);
         kept = false;
         keptIn.reset();
         return std::nullopt;
@@ -410,10 +411,15 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         recovery.insert(seenKey, seen);
         // Where the library's folder went, when it left its place: a start
         // on that path, where another folder may stand now, tells the user.
-        if (const QString place = folderPlace ? folderPlace() : QString();
-            !place.isEmpty() && place != folderOf(store) &&
-            place != QFileInfo(store.baseURL()).canonicalFilePath())
-            recovery.insert(movedToKey, place);
+        // A run that never held the folder keeps what the last one knew.
+        QString place = folderPlace ? folderPlace() : QString();
+        if (place == folderOf(store) || place == QFileInfo(store.baseURL()).canonicalFilePath()) {
+            carriedPlace.clear();
+            place.clear();
+        } else if (place.isEmpty()) {
+            place = carriedPlace;
+        }
+        if (!place.isEmpty()) recovery.insert(movedToKey, place);
         record.insert(recoveryKey, recovery);
         bytes = JSONCoding::encode(record);
     } catch (const std::exception& error) {
@@ -437,7 +443,8 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
                 continue;
             }
         if (target == fallbackPath()) QDir().mkpath(fallbackFolder);
-        if (const auto failure = DataFile::writeAtomically(target, bytes)) {
+        // Through the folder the store holds open: never into another put at its path.
+        if (const auto failure = store.writeOwnFile(target, bytes)) {
             Log::error(QStringLiteral("could not keep what the library could not save in ") + target +
                        QStringLiteral(": ") + *failure);
             problems << target + QStringLiteral(": ") + *failure;
@@ -447,7 +454,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         // while that folder refuses).
         for (const QString& other : fallbackPaths())
             if (other != target && DataFile::occupied(other) && ownerOf(other) != Owner::another)
-                QFile::remove(other);
+                store.removeOwnFile(other);
         kept = true;
         keptIn = target;
         Log::info(QStringLiteral("kept what the library could not save (") + described(unsaved) +
@@ -559,6 +566,8 @@ std::optional<QString> LibraryRecovery::restore() {
         const QJsonObject recordedSeen = recovery.value(seenKey).toObject();
         for (auto it = recordedSeen.constBegin(); it != recordedSeen.constEnd(); ++it)
             if (!carriedSeen.contains(it.key())) carriedSeen.insert(it.key(), it.value());
+        if (const QString place = recovery.value(movedToKey).toString(); !place.isEmpty())
+            carriedPlace = place;
         const QDir base(store.baseURL());
         // A file this run has not read (the library's folder or a link's
         // target away at launch) is compared, once it is there, with the
@@ -671,7 +680,7 @@ std::optional<QString> LibraryRecovery::restore() {
                 quoted(copies) + QStringLiteral(". ");
         if (library.everyEditIsOnDisk()) {
             for (const QString& source : restoredFrom)
-                QFile::remove(source);
+                store.removeOwnFile(source);
             kept = false;
             keptIn.reset();
             sentence += QStringLiteral("They are back in the library and on disk now.");

@@ -137,6 +137,8 @@ private:
     // What the restored records' edits were made on, by file name within
     // the data folder, for files this run has not read.
     QJsonObject carriedSeen;
+    // Where the library's folder went, as the restored recovery file said.
+    QString carriedPlace;
     std::function<QString()> folderPlace;
 };
 

@@ -559,11 +559,12 @@ std::unique_ptr<NewVersion> NewVersion::write(const Folder& given, const QString
     Folder folder = given;
     QString targetName = name;
     struct stat linkInfo {};
-    if (!lstatAt(folder, name, linkInfo) && errno != ENOENT) {
+    const bool there = lstatAt(folder, name, linkInfo);
+    if (!there && errno != ENOENT) {
         problem = errorText(errno); // the folder itself is gone or out of reach
         return nullptr;
     }
-    if (lstatAt(folder, name, linkInfo) && S_ISLNK(linkInfo.st_mode)) {
+    if (there && S_ISLNK(linkInfo.st_mode)) {
         auto target = linkTarget(folder, name, problem);
         if (!target) return nullptr;
         folder = target->first;

@@ -139,7 +139,8 @@ void FileStore::refuseUnreadable(const QString& path, const QString& problem) co
     const QString reason =
         path + QStringLiteral(" cannot be read (") + problem +
         QStringLiteral("), perhaps as another program is still writing it, so Tessik leaves "
-                       "it as it is and reads it again before its next save");
+                       "it as it is and reads it again before its next save (if the file is damaged, "
+                       "move it elsewhere)");
     const QString message = QStringLiteral("Did not save ") + path + QStringLiteral(": ") + reason;
     report(message);
     throw WriteError(message, reason);
@@ -297,6 +298,20 @@ void FileStore::saveChecked(const QString& path, quint64 takenInCount, const QSt
             throw WriteError(message, reason);
         }
     }
+}
+
+std::optional<QString> FileStore::writeOwnFile(const QString& path, const QByteArray& bytes) const {
+    try {
+        place(bytes, path, false);
+    } catch (const WriteError& error) {
+        return error.reason();
+    }
+    return std::nullopt;
+}
+
+bool FileStore::removeOwnFile(const QString& path) const {
+    const At file = at(path);
+    return DataFile::remove(file.folder, file.name) || errno == ENOENT;
 }
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {

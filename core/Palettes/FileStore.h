@@ -129,12 +129,16 @@ public:
     // sync client's conflict copy of it, a duplicate left out at loading)
     // stay. A palette file that is a link loses the link only. Raises
     // WriteError, with nothing removed, when the palette's file cannot be
-    // moved aside (a read-only folder, a folder gone).
+    // moved aside (a read-only folder, a folder gone) or changed since and
+    // does not read (another program may be writing it: it stays).
     void deletePalette(const QUuid& id) const;
 
     // The stored history, or an empty one with the default limit.
     History loadHistory(QList<CutIn>* cut = nullptr) const;
-    // An unreadable "history.json" is moved aside first, never overwritten.
+    // What is no history file is never written over: whole JSON of another
+    // kind, a FIFO or a device is moved aside first; a file that does not
+    // read as JSON (another program may still be writing it) stays as it is
+    // and the save raises WriteError.
     void save(const History& history) const;
 
     // --- Files someone else changed
@@ -253,7 +257,7 @@ public:
     // missing index last, then by their making (CreationOrder::key(), a
     // file without a creation order first among equals); a stable sort.
     static void sortAsLoaded(QList<Palette>& palettes);
-    // An unreadable "formats.json" is moved aside first, never overwritten.
+    // What is no formats file is never written over, as save(History) says.
     // The entries of the file that the program did not load are written back
     // as they are now, in their places: those left out for their size, and
     // those the user trimmed or added by hand since the load, whatever their
@@ -319,6 +323,15 @@ public:
     // lock. Raises JSONEncodingError or WriteError.
     void write(const QJsonObject& record, const QString& path) const;
     void write(const QJsonArray& records, const QString& path) const;
+    // A file of the program's own beside the library's in the data folder
+    // (the recovery file), or elsewhere: written whole and atomically, or
+    // removed, through the folder the store holds open (for a path outside
+    // it, a handle on the path's folder taken as the act begins), never into
+    // another folder put at the path. Without the write lock, so the main
+    // thread never waits for a library save. Nothing, or why it failed; a
+    // removal of a missing file is no failure.
+    std::optional<QString> writeOwnFile(const QString& path, const QByteArray& bytes) const;
+    bool removeOwnFile(const QString& path) const;
     // Reads a whole JSON file; nothing when it is missing, unreadable or not
     // JSON. Only a regular file within DataFile::maximumSize is read.
     std::optional<QJsonValue> readJSONFile(const QString& path) const;
@@ -328,9 +341,10 @@ public:
     // Only the one instance that owns the folder calls it, before it loads.
     // A temporary file of a save that never went in place goes, and so does
     // one holding the bytes of the file beside it, or (in the data folder)
-    // no record at all. One that a save's exchange swapped out is the
-    // version that save expected to replace when the file beside it is that
-    // save's and says so (its mark names the hash of what it replaces):
+    // no record at all, and one that a save's name (DataFile::NameMark) says
+    // it wrote. One that a save's exchange swapped out is the version that
+    // save expected to replace when the save's name (or for what earlier
+    // versions left, the attribute mark of the file beside) names its hash:
     // the program's own older version, which goes without a word. Any other
     // that reads as another version of the record beside it (another
     // computer's, swapped out when a kill came) is kept as a record of its

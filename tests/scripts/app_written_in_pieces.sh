@@ -52,7 +52,7 @@ wait "$writer" || fail "the other program could not finish writing"
 ls "$file".unreadable-* >/dev/null 2>&1 && fail "the half file was renamed away: $(ls "$data/palettes")"
 logged_at_least "told the user that the library cannot be saved: .* cannot be read" 1 ||
   fail "the user was not told why the palette was not saved"
-both_kept() { listed_is "Brand:2 Brand (unsaved copy):2"; }
+both_kept() { listed_is "Brand (unsaved copy):2 Brand:2"; }
 wait_for 30 both_kept || fail "the whole version did not come in: $(listed)"
 python3 - "$file" <<'PY' || fail "the other program's version is not in the palette's file"
 import json, sys
@@ -63,7 +63,7 @@ logged_at_least "told the user that both versions were kept" 1 || fail "the user
 quit_app
 
 start_app_with_bridge
-listed_is "Brand:2 Brand (unsaved copy):2" || fail "after the relaunch the library holds: $(listed)"
+listed_is "Brand (unsaved copy):2 Brand:2" || fail "after the relaunch the library holds: $(listed)"
 quit_app "after the relaunch"
 [ "$failures" -gt 0 ] && cat "$root/app.log"
 finish "palette written in pieces"

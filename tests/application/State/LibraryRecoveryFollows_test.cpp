@@ -445,6 +445,9 @@ TEST_F(LibraryRecoveryFollowsTest, EditsKeptWhileTheFolderWasAwayComeBackWhereTh
         EXPECT_THAT(told().toStdString(), HasSubstr("not on disk yet"));
         EXPECT_THAT(told().toStdString(), HasSubstr(keptIn.toStdString()));
         EXPECT_TRUE(DataFile::occupied(keptIn));
+        EXPECT_EQ(kept(*recovery)->value("recovery").toObject().value("movedTo").toString(),
+                  QFileInfo(moved).canonicalFilePath())
+            << "a second start on the old path would not hear where the library went";
         EXPECT_EQ(entriesOf(data), QStringList{"palettes"}) << "written into the folder at the old path";
         EXPECT_TRUE(entriesOf(data + "/palettes").isEmpty());
 
