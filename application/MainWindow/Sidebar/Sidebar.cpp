@@ -8,6 +8,7 @@
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SidebarRow.h"
+#include "Views/TextEntry.h"
 #include "Views/UIState.h"
 #include "Views/ViewStyle.h"
 
@@ -15,7 +16,6 @@
 #include "MainWindow/Palette/PaletteRowMenu.h"
 #include "MainWindow/Palette/SidebarDrop.h"
 #include "MainWindow/WindowImport.h"
-#include "Palettes/NameBound.h"
 #include "Views/ContextMenu.h"
 #include <QCursor>
 #include <QDrag>
@@ -399,7 +399,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
-        field->setMaxLength(int(NameBound::maximumLength));
+        TextEntry::name(field);
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
         field->setMinimumWidth(1);
