@@ -1,5 +1,7 @@
 #include "BridgeAnswer.h"
 
+#include "Palettes/JSONCoding.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,8 +54,8 @@ QByteArray BridgeAnswer::reasonPhrase(int status) {
 QByteArray BridgeAnswer::encode(const QJsonValue& body) {
     // QJsonObject keeps its keys sorted, so the writer emits them in order.
     if (!isWritable(body)) return {};
-    if (body.isObject()) return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    if (body.isArray()) return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    if (body.isObject()) return JSONCoding::write(QJsonDocument(body.toObject()), QJsonDocument::Compact);
+    if (body.isArray()) return JSONCoding::write(QJsonDocument(body.toArray()), QJsonDocument::Compact);
     return {};
 }
 

@@ -90,7 +90,9 @@ QString trimmedSpacesAndTabs(const QString& text) {
 }
 
 QString requestName(const QJsonValue& value) {
-    return value.isString() ? NameBound::cut(trimmedSpacesAndTabs(value.toString())) : QString();
+    // Trimmed again once held to the rule: a line break at either end is a space then.
+    return value.isString() ? trimmedSpacesAndTabs(NameBound::cut(trimmedSpacesAndTabs(value.toString())))
+                            : QString();
 }
 
 QString hexText(const ColorValue& color) {

@@ -2,7 +2,6 @@
 
 #include "Extract/CameraPanel.h"
 #include "Extract/ResultTile.h"
-#include "Palettes/NameBound.h"
 #include "Platform/X11ClipboardRead.h"
 #include "State/AppState.h"
 #include "Views/DialogGuard.h"
@@ -10,6 +9,7 @@
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SegmentedControl.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QApplication>
@@ -413,7 +413,7 @@ void ExtractSheet::build() {
     nameRow->addWidget(new QLabel(QStringLiteral("Palette name"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("paletteName"));
-    m_name->setMaxLength(int(NameBound::maximumLength));
+    TextEntry::name(m_name);
     m_name->setAlignment(Qt::AlignLeading);
     nameRow->addWidget(m_name, 1);
     result->addLayout(nameRow);

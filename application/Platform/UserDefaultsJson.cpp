@@ -1,5 +1,7 @@
 #include "UserDefaultsJson.h"
 
+#include "Palettes/JSONCoding.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,7 +113,7 @@ QByteArray encodeDomain(const QVariantMap& values) {
     QJsonObject object;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         object.insert(it.key(), encode(it.value()));
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return JSONCoding::write(QJsonDocument(object), QJsonDocument::Indented);
 }
 
 std::optional<QVariantMap> decodeDomain(const QByteArray& json, int* skipped) {

@@ -1,11 +1,11 @@
 #include "FormatEditor.h"
 
 #include "FormatsModel.h"
-#include "Palettes/NameBound.h"
 #include "SettingsForm.h"
 #include "State/AppState.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SwatchTile.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QHBoxLayout>
@@ -38,11 +38,14 @@ FormatEditor::FormatEditor(AppState& state, const ColorFormat& format, bool isNe
     bodyLayout->setSpacing(6);
     auto* fields = new FormSection(body);
     m_name = new QLineEdit(m_format.name);
-    m_name->setMaxLength(int(NameBound::maximumLength));
+    TextEntry::name(m_name);
     m_name->setPlaceholderText(QStringLiteral("My format"));
     m_name->setMinimumWidth(260);
     fields->addRow(QStringLiteral("Name"), m_name);
     m_template = new QLineEdit(m_format.templateText);
+    // As long as a line field holds by default; the template's own bound,
+    // in bytes of UTF-8, is told by the problem line.
+    TextEntry::text(m_template, 32767, QStringLiteral("template"));
     m_template->setPlaceholderText(QStringLiteral("rgb({r} {g} {b})"));
     m_template->setMinimumWidth(260);
     fields->addRow(QStringLiteral("Template"), m_template);

@@ -1,6 +1,7 @@
 #include "FormatsModel.h"
 
 #include "Formats/FormatRenderer.h"
+#include "Palettes/NameBound.h"
 #include "Platform/ApplicationDirectory.h"
 #include "Platform/Workspace.h"
 
@@ -154,7 +155,8 @@ QList<SmartRules::RunningApp> SmartRules::runningApps(const SmartFormatRules& ru
 }
 
 QString SmartRules::typedKey(const QString& text) {
-    return trimSpacesAndTabs(text);
+    // An app's id is shown as a name where no application names it.
+    return trimSpacesAndTabs(NameBound::cut(text));
 }
 
 const std::vector<std::pair<QString, QStringList>>& FormatEditorRules::tokenGroups() {

@@ -16,6 +16,7 @@
 #include "Views/LegibleControlsStyle.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/TextElision.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QAbstractItemView>
@@ -186,6 +187,7 @@ std::optional<QString> runAddAppRuleAlert(QWidget* parent) {
     box.setDefaultButton(add);
     auto* field = new QLineEdit(&box);
     field->setObjectName(QStringLiteral("ruleKeyField"));
+    TextEntry::name(field);
     field->setPlaceholderText(QStringLiteral("org.example.App"));
     field->setFixedSize(260, 24);
     // The field goes under the texts and above the buttons: the buttons end the alert.

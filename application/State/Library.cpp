@@ -167,8 +167,8 @@ void Library::clearHistory() {
 void Library::changeRoot(qsizetype index, const QUuid& target, const std::function<void(Palette&)>& change) {
     Palette changed = palettesList[index];
     changed.update(target, change);
-    // A rename, a pasted or imported swatch: whatever an edit brought in is
-    // held to the length every name may have.
+    // A rename, a note, a pasted or imported swatch: whatever an edit
+    // brought in is held to the rule for text that enters.
     NameBound::bound(changed);
     // A tree deeper than the readers take would vanish at the next launch.
     if (changed.levels() > maximumPaletteDepth) {

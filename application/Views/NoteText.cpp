@@ -2,8 +2,6 @@
 
 #include "Palettes/ValidUnicode.h"
 
-#include <QLocale>
-
 namespace tessik::NoteText {
 
 QString excerpt(const QString& note, qsizetype lines, qsizetype characters) {
@@ -29,18 +27,6 @@ QString oneLine(const QString& note, qsizetype characters) {
     QString line = excerpt(note, characters, characters);
     line.replace(u'\n', u' ');
     return line;
-}
-
-QString editable(const QString& note) {
-    return ValidUnicode::cut(note, mostEdited);
-}
-
-QString cutSentence(const QString& note) {
-    if (note.size() <= mostEdited) return {};
-    const QLocale english(QLocale::English);
-    return QStringLiteral(
-               "Only the first %1 of this note’s %2 characters are shown; a change keeps only those.")
-        .arg(english.toString(editable(note).size()), english.toString(note.size()));
 }
 
 } // namespace tessik::NoteText

@@ -4,9 +4,8 @@
 // the bridge at any length, and a text widget lays out a paragraph whole
 // (a label for its size, a text editor for its count of lines), so a note
 // of megabytes held the program for minutes. A view shows the start of a
-// long note, and an editor holds no more of it than it lays out at once.
-
-#include "Palettes/NameBound.h"
+// long note; an editor holds the whole note, which the library keeps within
+// what it lays out at once (NameBound::maximumNoteLength).
 
 #include <QString>
 
@@ -19,15 +18,5 @@ QString excerpt(const QString& note, qsizetype lines, qsizetype characters);
 // The note's start on one line, each line break a space: no more than
 // `characters` units, with an ellipsis when cut.
 QString oneLine(const QString& note, qsizetype characters);
-
-// The most of a note an editor holds, in UTF-16 units: the bound the
-// library keeps notes to where they come in, which an editor still lays out
-// at once, even in colour emoji.
-inline constexpr qsizetype mostEdited = NameBound::maximumNoteLength;
-// What an editor holds of the note: the note itself, or its start.
-QString editable(const QString& note);
-// Said beside an editor that holds only the start of the note (a change
-// keeps only what it holds); empty when it holds the whole note.
-QString cutSentence(const QString& note);
 
 } // namespace tessik::NoteText

@@ -1,8 +1,8 @@
 #include "GeneratorParts.h"
 
 #include "MainWindow/MainWindowModel.h"
-#include "Palettes/NameBound.h"
 #include "Views/FlowLayout.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 
 #include <QBoxLayout>
@@ -28,7 +28,7 @@ QWidget* controlGroup(QWidget* parent, int spacing, const QList<QWidget*>& items
 QLineEdit* makeNameField(const QString& name, QWidget* parent) {
     auto* field = new QLineEdit(name, parent);
     field->setObjectName(QStringLiteral("nameField"));
-    field->setMaxLength(int(NameBound::maximumLength));
+    TextEntry::name(field);
     field->setAccessibleName(QStringLiteral("Name"));
     field->setMinimumWidth(90);
     field->setMaximumWidth(150);

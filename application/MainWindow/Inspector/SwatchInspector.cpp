@@ -5,11 +5,11 @@
 #include "MainWindow/Inspector/ColorAnalysisSections.h"
 #include "MainWindow/Inspector/ColorEditor.h"
 #include "MainWindow/Inspector/InspectorStack.h"
-#include "Palettes/NameBound.h"
 #include "State/AppState.h"
 #include "State/Library.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/NoteText.h"
+#include "Views/TextEntry.h"
 #include "Views/ViewStyle.h"
 #include "Views/WrappedLabel.h"
 
@@ -79,7 +79,9 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
     auto* box = new QVBoxLayout(m_editorBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    m_editor = new QPlainTextEdit(m_editorBox);
+    // Held to the rule of a note as it is typed: at its bound it takes
+    // nothing more and says so under itself.
+    m_editor = new NoteEditor(m_editorBox);
     m_editor->setAccessibleName(QStringLiteral("Note"));
     m_editor->setPlaceholderText(QStringLiteral("Where it's used, what it means."));
     m_editor->setFrameShape(QFrame::NoFrame);
@@ -97,12 +99,7 @@ NoteSection::NoteSection(InspectorCard& card, const QString& note, const QUuid& 
             m_editor, fit);
     fit();
     box->addWidget(m_editor);
-    m_cutNote = new QLabel(m_editorBox);
-    m_cutNote->setObjectName(QStringLiteral("noteCut"));
-    m_cutNote->setWordWrap(true);
-    m_cutNote->setFont(styledFont(TextStyle::caption));
-    useSecondaryInk(m_cutNote);
-    box->addWidget(m_cutNote);
+    box->addWidget(m_editor->entry()->placeLine(m_editorBox));
     auto* doneRow = new QHBoxLayout;
     doneRow->addStretch(1);
     m_done = new QPushButton(QStringLiteral("Done"), m_editorBox);
@@ -144,19 +141,12 @@ void NoteSection::setNote(const QString& note, const QUuid& id) {
 
 void NoteSection::fillEditor() {
     // The text being typed comes back from the library as the note: it is
-    // left as it is, with its cursor, even past what a note opens with.
-    const QString current = m_editor->toPlainText();
-    if (current != m_note) {
-        const QString held = NoteText::editable(m_note);
-        if (current != held) {
-            // Only the user's typing is an edit, not what the editor is given.
-            const QSignalBlocker quiet(m_editor);
-            m_editor->setPlainText(held);
-        }
+    // left as it is, with its cursor.
+    if (m_editor->toPlainText() != m_note) {
+        // Only the user's typing is an edit, not what the editor is given.
+        const QSignalBlocker quiet(m_editor);
+        m_editor->setPlainText(m_note);
     }
-    const QString cut = m_editor->toPlainText() == m_note ? QString() : NoteText::cutSentence(m_note);
-    m_cutNote->setText(cut);
-    m_cutNote->setVisible(!cut.isEmpty());
 }
 
 void NoteSection::refresh() {
@@ -182,7 +172,7 @@ SwatchInspector::SwatchInspector(AppState& state, const Swatch& swatch, const QU
     HeaderCardParts parts;
     parts.makeTitle = [this, &swatch](QWidget* card) {
         m_name = new InlineField(QStringLiteral("Name"), QStringLiteral("Untitled"), card);
-        m_name->setMaxLength(int(NameBound::maximumLength));
+        TextEntry::name(m_name);
         m_name->setValue(swatch.name);
         return m_name;
     };

@@ -8,6 +8,7 @@
 
 #include "MainWindow/Inspector/SwatchEdits.h"
 #include "Palettes/Palette.h"
+#include "Views/TextEntry.h"
 #include "Views/UIState.h"
 #include "Views/WrappedLabel.h"
 
@@ -16,7 +17,6 @@
 #include <QWidget>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tessik {
@@ -53,7 +53,7 @@ private:
 
 // The "Note" card: the note as text, or its editor after "Add…" / "Edit".
 // The text shows a long note's first lines; the editor holds the whole
-// note, or the start of one too long to lay out at once and says so.
+// note, and what is typed in is written through as it is typed.
 class NoteSection final : public QObject {
     Q_OBJECT
 public:
@@ -65,10 +65,9 @@ public:
     void setNote(const QString& note, const QUuid& id);
     UIState<bool>& editing() { return m_editing; }
     QPushButton* trailingButton() const { return m_trailing; }
-    QPlainTextEdit* editor() const { return m_editor; }
+    NoteEditor* editor() const { return m_editor; }
     QPushButton* doneButton() const { return m_done; }
     WrappedLabel* noteLabel() const { return m_label; }
-    QLabel* cutLabel() const { return m_cutNote; }
 
 signals:
     void noteEdited(const QString& note);
@@ -83,8 +82,7 @@ private:
     UIState<bool> m_editing{false};
     QPushButton* m_trailing;
     QWidget* m_editorBox;
-    QPlainTextEdit* m_editor;
-    QLabel* m_cutNote;
+    NoteEditor* m_editor;
     QPushButton* m_done;
     WrappedLabel* m_label;
 };

@@ -10,16 +10,18 @@
 #include "State/Library.h"
 #include "State/ScaleRules.h"
 #include "Views/NoteText.h"
+#include "Views/TextEntry.h"
+#include "Views/ViewStyle.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -45,43 +47,47 @@ std::optional<QString> runPromptDialog(const TextPrompt& prompt) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (prompt.severalLines) {
-        auto* field = new QPlainTextEdit(&dialog);
+        auto* field = new NoteEditor(&dialog);
         field->setObjectName(QStringLiteral("promptText"));
         field->setPlaceholderText(prompt.placeholder);
         // Tab leaves for the buttons; Return is a new line.
         field->setTabChangesFocus(true);
-        const QString held = NoteText::editable(prompt.text);
-        field->setPlainText(held);
+        field->setPlainText(prompt.text);
         const QFontMetrics metrics(field->font());
         field->setFixedSize(360, 6 * metrics.lineSpacing() + 2 * (field->frameWidth() + 4));
         layout->addWidget(field);
-        if (const QString cut = NoteText::cutSentence(prompt.text); !cut.isEmpty()) {
-            auto* said = new QLabel(cut, &dialog);
-            said->setObjectName(QStringLiteral("promptCut"));
-            said->setWordWrap(true);
-            said->setFixedWidth(360);
-            layout->addWidget(said);
-        }
+        QLabel* said = field->entry()->placeLine(&dialog);
+        said->setFixedWidth(360);
+        layout->addWidget(said);
+        auto* keys = new QLabel(QStringLiteral("Return starts a new line; Ctrl+Return saves."), &dialog);
+        keys->setObjectName(QStringLiteral("promptKeys"));
+        keys->setFont(styledFont(TextStyle::caption));
+        useSecondaryInk(keys);
+        layout->addWidget(keys);
         for (const QKeySequence keys :
              {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
             QObject::connect(new QShortcut(keys, &dialog), &QShortcut::activated, &dialog, &QDialog::accept);
         accept->setToolTip(prompt.acceptButton + QStringLiteral(" (Ctrl+Return)"));
         layout->addWidget(buttons);
+        askBeforeEscapeDiscards(&dialog, [field, &prompt] { return field->toPlainText() != prompt.text; });
+        // Opens ready to go on writing: the cursor after the text, nothing
+        // selected that a key would replace.
         field->setFocus();
-        field->selectAll();
+        field->moveCursor(QTextCursor::End);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        const QString text = field->toPlainText();
-        return text == held ? prompt.text : text;
+        return field->toPlainText();
     }
-    // Made empty and then filled: a field lays out what it is made with,
-    // before its maximum length cuts it.
     auto* field = new QLineEdit(&dialog);
-    field->setMaxLength(int(NameBound::maximumLength));
+    TextEntry::name(field);
     field->setText(prompt.text);
     field->setPlaceholderText(prompt.placeholder);
     field->setFixedWidth(256);
     layout->addWidget(field);
+    QLabel* said = TextEntry::of(field)->placeLine(&dialog);
+    said->setFixedWidth(256);
+    layout->addWidget(said);
     layout->addWidget(buttons);
+    askBeforeEscapeDiscards(&dialog, [field, &prompt] { return field->text() != prompt.text; });
     field->setFocus();
     field->selectAll();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -153,7 +159,7 @@ void rename(Library& library, const QUuid& id) {
     const auto text = prompter()({QStringLiteral("Rename Palette"), QString(), QStringLiteral("Rename"),
                                   QStringLiteral("Palette name"), palette->name});
     if (!text) return;
-    const QString name = trimmedBlanks(*text);
+    const QString name = trimmedBlanks(NameBound::cut(*text));
     if (name.isEmpty()) return;
     library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt,
                           [&](Palette& p) { p.name = name; });
@@ -166,7 +172,7 @@ void editDescription(Library& library, const QUuid& id) {
                                   QStringLiteral("Shown under the palette name."), QStringLiteral("Save"),
                                   QStringLiteral("Description or usage note"), palette->note, true});
     if (!text) return;
-    const QString note = trimmedBlanks(*text);
+    const QString note = trimmedBlanks(NameBound::cutNote(*text));
     library.updatePalette(id, QStringLiteral("Edit Description"), std::nullopt,
                           [&](Palette& p) { p.note = note; });
 }

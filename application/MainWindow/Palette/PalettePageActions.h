@@ -36,10 +36,10 @@ struct TextPrompt {
     QString acceptButton;
     QString placeholder;
     QString text; // what the field holds at first
-    // A field for several lines: Return starts a new line, Ctrl+Return (or
-    // the button) accepts, Escape cancels. It holds the start of a text too
-    // long to lay out at once and says so; accepted unchanged, the whole
-    // text comes back.
+    // A field for several lines, held to the rule of a note (else of a
+    // name): Return starts a new line, Ctrl+Return (or the button) accepts,
+    // as the line under the field says. Escape cancels, after asking when
+    // the text was changed.
     bool severalLines = false;
 };
 // The text on accept, nothing on cancel. Tests install a scripted one.

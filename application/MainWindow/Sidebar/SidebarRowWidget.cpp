@@ -1,9 +1,9 @@
 #include "Sidebar.h"
 
-#include "Palettes/NameBound.h"
 #include "Views/IconView.h"
 #include "Views/MiddleElidedLabel.h"
 #include "Views/SidebarRow.h"
+#include "Views/TextEntry.h"
 #include "Views/UIState.h"
 #include "Views/ViewStyle.h"
 
@@ -58,7 +58,7 @@ Sidebar::ShownRow Sidebar::paletteRow(const SidebarTree::VisibleRow& palette) {
     if (shown.renaming) {
         auto* field = new QLineEdit(m_tree.renameText(), row);
         field->setObjectName(QStringLiteral("renameField"));
-        field->setMaxLength(int(NameBound::maximumLength));
+        TextEntry::name(field);
         field->setPlaceholderText(QStringLiteral("Name"));
         field->setFrame(false);
         field->setMinimumWidth(1);

@@ -1,6 +1,7 @@
 #include "SidebarTree.h"
 
 #include "MainWindow/MainWindowModel.h"
+#include "Palettes/NameBound.h"
 #include "State/Library.h"
 #include "Views/TextElision.h"
 
@@ -158,7 +159,7 @@ void SidebarTree::startRename(const QUuid& id) {
 
 void SidebarTree::commitRename(const QUuid& id) {
     if (m_renamingID != id) return;
-    const QString name = trimmedSpacesAndTabs(m_renameText);
+    const QString name = trimmedSpacesAndTabs(NameBound::cut(m_renameText));
     m_renamingID.reset();
     if (m_library.rootPalette(id)) {
         m_library.updatePalette(id, QStringLiteral("Rename Palette"), std::nullopt, [&](Palette& palette) {

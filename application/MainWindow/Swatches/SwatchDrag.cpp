@@ -81,7 +81,7 @@ QByteArray SwatchDrag::toJSON() const {
     }
     QJsonObject root{{entriesKey, list}, {textKey, text}};
     if (sourcePaletteID) root.insert(sourceKey, JSONCoding::uuid(*sourcePaletteID));
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return JSONCoding::write(QJsonDocument(root), QJsonDocument::Compact);
 }
 
 std::optional<SwatchDrag> SwatchDrag::fromJSON(const QByteArray& json) {

@@ -6,6 +6,10 @@
 #include "Palettes/JSONCoding.h"
 #include "support/FrozenFolder.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -254,6 +258,49 @@ TEST_F(BridgeTest, PostPalettesMakesUniqueNamesInOneUndoStep) {
         EXPECT_EQ(r.error(), "expected { name, swatches: [{ hex, name? }] }");
     }
     EXPECT_EQ(library->palettes().size(), 2);
+}
+
+// A lone surrogate in what a plug-in sends (the JSON escape "\ud83c" on its
+// own) and line breaks in names are held to the library's rule: what the
+// bridge answers, what it serves and what the library writes hold U+FFFD
+// and one line, and strict readers (jq) take every one of them.
+TEST_F(BridgeTest, APaletteNamedWithALoneSurrogateIsStoredAndServedValid) {
+    const QByteArray body =
+        R"({"name":"Half \ud83c end","swatches":[{"hex":"#3366ff","name":"Blue\udc00\nsky"}]})";
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    const auto raw = [&](const QByteArray& method, const QByteArray& path, const QByteArray& bytes = {}) {
+        return Response::from(exchange(requestBytes(method, path, host(), bytes)).bytes);
+    };
+    const Response added = raw("POST", "/palettes", body);
+    ASSERT_EQ(added.status, 200);
+    EXPECT_EQ(added.object().value("name").toString(), "Half " + fffd + " end");
+    const auto id = JSONCoding::uuidFromText(added.object().value("id").toString());
+    ASSERT_TRUE(id);
+    const Palette stored = *library->palette(*id);
+    EXPECT_EQ(stored.name, "Half " + fffd + " end");
+    EXPECT_EQ(stored.swatches.first().name, "Blue" + fffd + " sky");
+
+    const Response served = raw("GET", idPath(*id));
+    ASSERT_EQ(served.status, 200);
+    library->flush();
+    QFile file(library->store().palettePath(*id));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    for (const QByteArray& text : {added.body, served.body, raw("GET", "/palettes").body, written}) {
+        EXPECT_FALSE(text.toLower().contains("\\ud83c")) << text.left(300).toStdString();
+        EXPECT_FALSE(text.toLower().contains("\\udc00")) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains("Half \xef\xbf\xbd end")) << text.left(300).toStdString();
+    }
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty()) GTEST_SKIP() << "jq is not installed (scripts/install-deps --tests)";
+    for (const QByteArray& text : {added.body, served.body, written}) {
+        QProcess process;
+        process.start(jq, {QStringLiteral("-e"), QStringLiteral(".")});
+        process.write(text);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
 }
 
 TEST_F(BridgeTest, HiddenPalettes) {

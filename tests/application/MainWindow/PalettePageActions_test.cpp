@@ -4,13 +4,17 @@
 
 #include "MainWindow/Palette/DroppedSwatches.h"
 #include "MainWindow/Palette/PalettePageActions.h"
+#include "Palettes/NameBound.h"
 #include "Views/NoteText.h"
+#include "Views/TextEntry.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -121,67 +125,160 @@ TEST_F(PageActionsTest, RenameAndDescriptionPrompts) {
     EXPECT_TRUE(library->palette(palette.id)->note.isEmpty());
 }
 
-// The program's own prompt for several lines, driven by keys: Return is a
-// new line, Ctrl+Return saves, Escape cancels. A huge text is held by its
-// start (said under the field); saved unchanged, the whole text comes back.
-TEST_F(PageActionsTest, TheDescriptionPromptTakesSeveralLinesAndTheStartOfAHugeNote) {
-    const QString huge = QStringLiteral("Hover fills ").repeated(1'000'000);
+// The program's own prompts, driven by keys. The description opens with the
+// cursor after its text and says under the field how to save; Return is a
+// new line, Ctrl+Return saves. Escape cancels at once when nothing was
+// typed, and asks first when something was ("Keep Editing" keeps the
+// prompt open). A note at its bound takes no more and says so; a paste too
+// long for the room left keeps its start. The rename prompt takes a paste
+// by the rule of a name.
+TEST_F(PageActionsTest, ThePromptsHoldWhatIsTypedAndAskBeforeEscapeThrowsItAway) {
+    const QString full = QStringLiteral("Hover fills ").repeated(1000).left(NameBound::maximumNoteLength);
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    const auto paste = [](QWidget* field, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    };
     const struct {
         const char* label;
+        bool severalLines;
         QString text;
-        std::function<void(QPlainTextEdit*)> keys;
+        std::function<void(QWidget* field)> keys;
         std::optional<QString> answer;
-        bool cutSaid;
+        QStringList questions; // the alerts asked, by message
+        QString said;          // the line under the field at the end
     } cases[] = {
-        {"typed", "For print",
-         [](QPlainTextEdit* field) {
-             QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        {"typed at the end",
+         true,
+         "For print",
+         [](QWidget* field) {
              QTest::keyClick(field, Qt::Key_Return);
              QTest::keyClicks(field, QStringLiteral("Web too"));
              QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
          },
-         QStringLiteral("For print\nWeb too"), false},
-        {"cancelled", "For print",
-         [](QPlainTextEdit* field) {
-             QTest::keyClicks(field, QStringLiteral("gone"));
+         QStringLiteral("For print\nWeb too"),
+         {},
+         ""},
+        {"escape with nothing typed",
+         true,
+         "For print",
+         [](QWidget* field) { QTest::keyClick(field, Qt::Key_Escape); },
+         std::nullopt,
+         {},
+         ""},
+        {"escape after typing, kept, then saved",
+         true,
+         "For print",
+         [this](QWidget* field) {
+             QTest::keyClicks(field, QStringLiteral("!"));
+             dialogs.nextButton = 1; // Keep Editing
+             QTest::keyClick(field, Qt::Key_Escape);
+             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+         },
+         QStringLiteral("For print!"),
+         {"Discard what you typed?"},
+         ""},
+        {"escape after typing, discarded",
+         true,
+         "For print",
+         [this](QWidget* field) {
+             QTest::keyClicks(field, QStringLiteral("!"));
+             dialogs.nextButton = 0; // Discard
              QTest::keyClick(field, Qt::Key_Escape);
          },
-         std::nullopt, false},
-        {"huge, saved as it is", huge,
-         [](QPlainTextEdit* field) { QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier); }, huge,
-         true},
-        {"huge, changed", huge,
-         [](QPlainTextEdit* field) {
-             QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
-             QTest::keyClicks(field, QStringLiteral("!"));
+         std::nullopt,
+         {"Discard what you typed?"},
+         ""},
+        {"a note at its bound",
+         true,
+         full,
+         [](QWidget* field) {
+             QTest::keyClicks(field, QStringLiteral("abc"));
              QTest::keyClick(field, Qt::Key_Enter, Qt::ControlModifier);
          },
-         huge.left(NoteText::mostEdited) + QStringLiteral("!"), true},
+         full,
+         {},
+         "The note is full: nothing more fits."},
+        {"a paste past the bound",
+         true,
+         full.left(full.size() - 3),
+         [&](QWidget* field) {
+             paste(field, flag + flag);
+             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+         },
+         full.left(full.size() - 3),
+         {},
+         "The note is full: nothing more fits."},
+        {"a paste that partly fits",
+         true,
+         full.left(full.size() - 5),
+         [&](QWidget* field) {
+             paste(field, flag + flag);
+             QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+         },
+         full.left(full.size() - 5) + flag,
+         {},
+         "Only the first character fits in the note; the rest was left out."},
+        {"a rename pasted over",
+         false,
+         "Brand",
+         [&](QWidget* field) {
+             paste(field, QStringLiteral("Spring\ncampaign ") + QString(QChar(0xD83C)) + flag.repeated(400));
+             QTest::keyClick(field, Qt::Key_Return);
+         },
+         QStringLiteral("Spring campaign ") + QChar(QChar::ReplacementCharacter) + flag.repeated(251),
+         {},
+         "Only the first 268 characters fit in the name; the rest was left out."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        QString held;
-        bool cutSaid = false;
+        dialogs.alerts.clear();
+        QString held, keysLine, said;
+        bool endCursor = false;
         QTimer::singleShot(0, [&] {
             QWidget* prompt = nullptr;
             testing::waitUntil([&] { return (prompt = QApplication::activeModalWidget()) != nullptr; });
-            auto* field = prompt ? prompt->findChild<QPlainTextEdit*>(QStringLiteral("promptText")) : nullptr;
+            QWidget* field =
+                !prompt ? nullptr
+                : c.severalLines
+                    ? static_cast<QWidget*>(prompt->findChild<NoteEditor*>(QStringLiteral("promptText")))
+                    : prompt->findChild<QLineEdit*>();
             if (!field || !testing::waitUntil([&] { return field->hasFocus(); })) {
                 ADD_FAILURE() << "no field with the keyboard's focus";
                 if (prompt) prompt->close();
                 return;
             }
-            held = field->toPlainText();
-            const auto* said = prompt->findChild<QLabel*>(QStringLiteral("promptCut"));
-            cutSaid = said && said->isVisible();
+            if (auto* editor = qobject_cast<NoteEditor*>(field)) {
+                held = editor->toPlainText();
+                endCursor =
+                    editor->textCursor().position() == held.size() && !editor->textCursor().hasSelection();
+                if (auto* keys = prompt->findChild<QLabel*>(QStringLiteral("promptKeys")))
+                    keysLine = keys->text();
+            } else {
+                held = static_cast<QLineEdit*>(field)->text();
+            }
+            QPointer<QWidget> open(prompt);
             c.keys(field);
+            if (TextEntry* entry = TextEntry::of(field)) said = entry->said();
+            if (open) open->close();
         });
-        const std::optional<QString> answer = saved({QStringLiteral("Palette Description"), QString(),
-                                                     QStringLiteral("Save"), QString(), c.text, true});
-        EXPECT_EQ(held, NoteText::editable(c.text));
-        EXPECT_EQ(cutSaid, c.cutSaid);
+        const std::optional<QString> answer =
+            saved({QStringLiteral("Palette Description"), QString(), QStringLiteral("Save"), QString(),
+                   c.text, c.severalLines});
+        EXPECT_EQ(held, c.text);
+        if (c.severalLines) {
+            EXPECT_TRUE(endCursor);
+            EXPECT_EQ(keysLine, QStringLiteral("Return starts a new line; Ctrl+Return saves."));
+        }
+        QStringList questions;
+        for (const Alert& alert : dialogs.alerts)
+            questions.append(alert.message);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(said, c.said);
         EXPECT_EQ(answer.has_value(), c.answer.has_value());
-        if (answer && c.answer) EXPECT_TRUE(*answer == *c.answer) << answer->left(80).toStdString();
+        if (answer && c.answer) {
+            EXPECT_TRUE(*answer == *c.answer) << answer->left(80).toStdString();
+        }
     }
 }
 

@@ -145,8 +145,9 @@ TEST_F(SidebarTreeTest, RenameRules) {
         QString typed;
         QString stored;
     };
-    for (const Case& c : {Case{"  Sunset\t", "Sunset"}, Case{"", "Untitled"}, Case{" \t ", "Untitled"},
-                          Case{"B", "B"} /* not made unique */, Case{"Two\nlines ", "Two\nlines"}}) {
+    for (const Case& c :
+         {Case{"  Sunset\t", "Sunset"}, Case{"", "Untitled"}, Case{" \t ", "Untitled"},
+          Case{"B", "B"} /* not made unique */, Case{"Two\nlines\n", "Two lines"} /* one line */}) {
         tree->startRename(a2.id);
         tree->setRenameText(c.typed);
         tree->commitRename(a2.id);

@@ -250,7 +250,9 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
 
 // A note of megabytes (a synced file, the bridge) is kept to the library's
 // bound and shows its first lines; Edit holds the note kept, and stores
-// nothing until the user types. Closed, the editor lets the text go.
+// nothing until the user types. At its bound the editor takes no more keys,
+// at its end or its start: the note, the text and the cursor stay, and the
+// line under the editor says it is full. Closed, the editor lets the text go.
 TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAtOnce) {
     SwatchInspector& inspector = open(otherID);
     ASSERT_TRUE(showActive());
@@ -267,13 +269,26 @@ TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAt
     note->trailingButton()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
     EXPECT_EQ(note->editor()->toPlainText(), kept);
-    EXPECT_FALSE(note->cutLabel()->isVisible());
+    QLabel* line = note->editor()->entry()->line();
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible());
     testing::nextEventLoopPass();
     EXPECT_EQ(stored(otherID).note, kept);
     EXPECT_EQ(this->steps(), steps);
-    QTest::keyClick(note->editor(), Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(note->editor(), QStringLiteral("!"));
-    EXPECT_EQ(stored(otherID).note, NameBound::cutNote(QStringLiteral("!") + kept));
+    for (const auto place : {QTextCursor::End, QTextCursor::Start}) {
+        note->editor()->moveCursor(place);
+        const int at = note->editor()->textCursor().position();
+        QTest::keyClicks(note->editor(), QStringLiteral("!?"));
+        QTest::keyClick(note->editor(), Qt::Key_Return);
+        EXPECT_EQ(note->editor()->textCursor().position(), at);
+    }
+    testing::nextEventLoopPass();
+    EXPECT_EQ(note->editor()->toPlainText(), kept);
+    EXPECT_EQ(stored(otherID).note, kept);
+    EXPECT_EQ(this->steps(), steps);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("The note is full: nothing more fits."));
+    inspector.window()->grab().save(testing::artifactPath(QStringLiteral("swatch-inspector-note-full.png")));
     note->doneButton()->click();
     EXPECT_TRUE(note->editor()->document()->isEmpty());
     EXPECT_TRUE(note->noteLabel()->isVisible());

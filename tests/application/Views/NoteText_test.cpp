@@ -34,17 +34,5 @@ TEST(NoteText, OneLineJoinsTheLinesOfTheStart) {
     EXPECT_EQ(NoteText::oneLine(QString("Links\n").repeated(2'000'000), 12), "Links Links…");
 }
 
-TEST(NoteText, AnEditorHoldsTheStartOfAHugeNoteAndSaysSo) {
-    const QString whole = QString("Brand note ").repeated(1'000'000);
-    const QString held = NoteText::editable(whole);
-    EXPECT_EQ(held, whole.left(NoteText::mostEdited));
-    EXPECT_EQ(
-        NoteText::cutSentence(whole),
-        "Only the first 10,000 of this note’s 11,000,000 characters are shown; a change keeps only those.");
-    EXPECT_EQ(NoteText::editable("Hover fills"), "Hover fills");
-    EXPECT_EQ(NoteText::cutSentence("Hover fills"), "");
-    EXPECT_EQ(NoteText::cutSentence(whole.left(NoteText::mostEdited)), "");
-}
-
 } // namespace
 } // namespace tessik
