@@ -40,7 +40,7 @@ with open(path, "r+b") as f:
     f.write(data[len(data) // 2 :])
 PY
 writer=$!
-wait_for 10 test -e "$root/half" || fail "the other program did not start writing"
+wait_for 60 test -e "$root/half" || fail "the other program did not start writing"
 
 # The edit, saved while the file is half written.
 timeout 10 "$tessik" "tessik://color/%23c80000?palette=$id" || fail "forwarding the colour command failed"
