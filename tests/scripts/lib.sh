@@ -799,3 +799,23 @@ overlays_gone() { [ "$(overlay_count)" -eq 0 ]; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_has() { clipboard | grep -qi -- "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Picks item N of the palette page's More menu (at the page's trailing edge,
+# left of the inspector) in the library window `window`, placed at 0,30 and
+# 1200 × 740: 1 Rename…, 2 Edit description…; the window it opens (a
+# prompt, an alert) into `opened`. False when none opened.
+opened=""
+more_item() { # more_item N
+  local x y w h more="" i keys=()
+  read -r x y w h <<<"$(geometry "$window")"
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  note_shown
+  xdotool mousemove $((x + w - 340 - 45)) $((y + 69)) click 1
+  find_more() { more="$(new_window)"; }
+  wait_for 10 find_more || return 1
+  note_shown
+  for i in $(seq 1 "$1"); do keys+=(Down); done
+  xdotool key "${keys[@]}" Return
+  find_opened() { opened="$(new_window)"; }
+  wait_for 10 find_opened || return 1
+  xdotool windowactivate --sync "$opened" 2>/dev/null
+}

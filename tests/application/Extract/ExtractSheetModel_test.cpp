@@ -1,6 +1,7 @@
 #include "Extract/ExtractSheetModel.h"
 #include "Extract/ExtractionWork.h"
 #include "Extract/ImagePixels.h"
+#include "Palettes/NameBound.h"
 #include "application/Extract/ExtractTestSupport.h"
 #include "application/State/AppStateTestSupport.h"
 #include "support/WaitUntil.h"
@@ -61,6 +62,8 @@ protected:
 };
 
 TEST_F(ExtractModelTest, DefaultNameFollowsTheSource) {
+    // Parts of 63 between dots, 48,799 characters in all.
+    const QString longHost = QStringList(800, QString(63, u'a')).join(u'.').left(48'799);
     struct Case {
         Source source;
         QString imageName;
@@ -77,6 +80,10 @@ TEST_F(ExtractModelTest, DefaultNameFollowsTheSource) {
          QStringLiteral("shop.example.com")},
         {Source::website, QString(), QStringLiteral("example.com"), QStringLiteral("From website")},
         {Source::website, QString(), QString(), QStringLiteral("From website")},
+        // Bounded as every name is: one line, at most 1,024 characters.
+        {Source::image, QStringLiteral("Two\nlines.png"), QString(), QStringLiteral("Two lines")},
+        {Source::website, QString(), QStringLiteral("http://") + longHost + QStringLiteral("/"),
+         longHost.left(NameBound::maximumLength)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

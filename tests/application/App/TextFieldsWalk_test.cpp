@@ -1,0 +1,340 @@
+// Every text field of the program's windows, found in their widget trees
+// (line fields, and with them the line of every editable combo box, plain and
+// rich text editors), takes a megabyte of emoji, combining marks, flags, line
+// breaks and a lone surrogate pasted into it, and is committed as a user
+// commits it: Return, Ctrl+Return in a dialog's note, the page's Save. What
+// reaches the library and the preferences is valid Unicode, every name one
+// line, and what came of the paste is its start, cut between characters.
+
+#include "AppDelegateTestSupport.h"
+
+#include "MainWindow/MainWindowController.h"
+#include "MainWindow/MainWindowModel.h"
+#include "MainWindow/Palette/PalettePageActions.h"
+#include "MainWindow/Sidebar/Sidebar.h"
+#include "MenuBar/MenuBarPanel.h"
+#include "MenuBar/StatusItemController.h"
+#include "Palettes/NameBound.h"
+#include "Palettes/ValidUnicode.h"
+#include "SettingsWindow/FormatsSettings.h"
+#include "SettingsWindow/SettingsWindow.h"
+#include "SettingsWindow/SettingsWindowController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace tessik;
+using namespace tessik::apptest;
+
+namespace {
+
+// Where a text came of the paste: it starts so.
+const QString pasteStart = QStringLiteral("Zq ");
+
+QString megabyte() {
+    const QString family = QString("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString flag = QString("\U0001F1EB\U0001F1F7");
+    const QString piece = pasteStart + family + QStringLiteral(" e\u0301\u0323 ") + flag + flag +
+                          QStringLiteral("\nx") + QChar(0xD83C) + QStringLiteral(" y\n");
+    return piece.repeated(1'000'000 / piece.size());
+}
+
+bool endsBetweenCharacters(const QString& whole, qsizetype at) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(whole).left(at + 2).toString());
+    finder.setPosition(at);
+    return finder.isAtBoundary();
+}
+
+bool holdsALineBreak(const QString& text) {
+    for (const QChar c : text)
+        if ((c >= u'\n' && c <= u'\r') || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029))
+            return true;
+    return false;
+}
+
+QString describe(const QWidget* field) {
+    return QString::fromLatin1(field->metaObject()->className()) + QLatin1Char(' ') + field->objectName() +
+           QStringLiteral(" “") + field->accessibleName() + QStringLiteral("” in ") +
+           QString::fromLatin1(field->window()->metaObject()->className()) + QLatin1Char(' ') +
+           field->window()->objectName();
+}
+
+class TextFieldsWalk : public DelegateTest {
+protected:
+    const QString paste = megabyte();
+    // The paste as the rule makes a name of it, and other text.
+    const QString nameForm = NameBound::cut(paste, paste.size());
+    const QString textForm = ValidUnicode::text(paste);
+    QList<QPointer<QWidget>> seen;
+    QStringList walked;
+    int fromPaste = 0; // texts stored that came of the paste
+
+    static QList<QWidget*> fieldsIn(QWidget* root) {
+        QList<QWidget*> fields;
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                qobject_cast<QTextEdit*>(widget))
+                fields.append(widget);
+        return fields;
+    }
+
+    static bool readOnly(QWidget* field) {
+        if (auto* line = qobject_cast<QLineEdit*>(field)) return line->isReadOnly();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->isReadOnly();
+        return static_cast<QTextEdit*>(field)->isReadOnly();
+    }
+
+    static bool focus(QWidget* field) {
+        QWidget* window = field->window();
+        if (!window->isActiveWindow()) {
+            window->raise();
+            window->activateWindow();
+            waitUntil([&] { return window->isActiveWindow(); });
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        return waitUntil([&] { return field->hasFocus(); });
+    }
+
+    // Pastes into every field under `root` not walked yet that a user can
+    // type into, replacing what it held; a line field outside a dialog is
+    // committed with Return at once, a dialog's fields by commit().
+    void walk(QWidget* root) {
+        for (QWidget* field : fieldsIn(root)) {
+            if (seen.contains(field) || !field->isVisible() || !field->isEnabled()) continue;
+            seen.append(field);
+            walked.append(describe(field));
+            if (readOnly(field)) continue;
+            if (!focus(field)) {
+                ADD_FAILURE() << "no focus: " << describe(field).toStdString();
+                continue;
+            }
+            QGuiApplication::clipboard()->setText(paste);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            if (qobject_cast<QLineEdit*>(field) && !qobject_cast<QDialog*>(field->window()))
+                QTest::keyClick(field, Qt::Key_Return);
+        }
+    }
+
+    // Commits a dialog as a user does: Ctrl+Return from its note, else Return
+    // from its last line field. One that stays open (it refuses what it
+    // holds) is closed.
+    static void commit(QDialog* given) {
+        // A sheet may go (deleted on closing) while its commit is handled.
+        QPointer<QDialog> dialog(given);
+        if (!dialog || !dialog->isVisible()) return;
+        QList<QWidget*> fields;
+        for (QWidget* field : fieldsIn(dialog))
+            if (field->isVisible() && !readOnly(field)) fields.append(field);
+        if (!fields.isEmpty()) {
+            const auto note = std::find_if(fields.cbegin(), fields.cend(), [](QWidget* field) {
+                return qobject_cast<QPlainTextEdit*>(field);
+            });
+            QWidget* last = note != fields.cend() ? *note : fields.last();
+            if (focus(last))
+                QTest::keyClick(last, Qt::Key_Return,
+                                note != fields.cend() ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        tessik::testing::nextEventLoopPass();
+        if (dialog && dialog->isVisible()) dialog->reject();
+    }
+
+    // Walks the modal dialog `open` runs, and commits it.
+    void walkModal(const std::function<void()>& open) {
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = nullptr;
+            waitUntil([&] { return (modal = QApplication::activeModalWidget()) != nullptr; });
+            if (!modal) return;
+            found = true;
+            walk(modal);
+            commit(qobject_cast<QDialog*>(modal));
+        });
+        open();
+        EXPECT_TRUE(found) << "no dialog opened";
+    }
+
+    void expectName(const QString& name, const std::string& where) {
+        EXPECT_TRUE(name.isValidUtf16()) << where;
+        EXPECT_FALSE(holdsALineBreak(name)) << where;
+        EXPECT_LE(name.size(), NameBound::maximumLength) << where;
+        if (!name.startsWith(pasteStart)) return;
+        ++fromPaste;
+        // A name a palette already had is numbered: the paste's start, " 2".
+        QString kept = name;
+        static const QRegularExpression number(QStringLiteral(" [0-9]+$"));
+        if (!nameForm.startsWith(kept)) kept.remove(number);
+        EXPECT_TRUE(nameForm.startsWith(kept)) << where;
+        EXPECT_TRUE(endsBetweenCharacters(nameForm, kept.size())) << where;
+    }
+
+    void expectText(const QString& text, qsizetype most, const std::string& where) {
+        EXPECT_TRUE(text.isValidUtf16()) << where;
+        EXPECT_LE(text.size(), most) << where;
+        if (!text.startsWith(pasteStart)) return;
+        ++fromPaste;
+        EXPECT_TRUE(textForm.startsWith(text)) << where;
+        EXPECT_TRUE(endsBetweenCharacters(textForm, text.size())) << where;
+    }
+
+    void expectHeldToTheRule(const std::string& where) {
+        const std::function<void(const Palette&)> tree = [&](const Palette& palette) {
+            expectName(palette.name, where + ": a palette's name");
+            expectText(palette.note, NameBound::maximumNoteLength, where + ": a palette's note");
+            for (const Swatch& swatch : palette.swatches) {
+                expectName(swatch.name, where + ": a swatch's name");
+                expectText(swatch.note, NameBound::maximumNoteLength, where + ": a swatch's note");
+            }
+            for (const Palette& child : palette.children)
+                tree(child);
+        };
+        for (const Palette& palette : library().palettes())
+            tree(palette);
+        for (const Swatch& pick : library().history().entries)
+            expectName(pick.name, where + ": a pick's name");
+        for (const ColorFormat& format : library().customFormats()) {
+            expectName(format.name, where + ": a format's name");
+            expectText(format.templateText, 32767, where + ": a format's template");
+        }
+        for (const QString& key : settings().smartFormat().rules.keys())
+            expectName(key, where + ": an app rule's id");
+    }
+};
+
+TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
+    TESSIK_RUN_ISOLATED(notFirstRun);
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return library().isLoaded(); }));
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const Swatch coral(QUuid::createUuid(), ColorValue::sRGB8(255, 127, 80), QStringLiteral("Coral"),
+                       QStringLiteral("Buttons"), at);
+    const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral}, {}, at, at);
+    library().insert(brand, QStringLiteral("Add"));
+    MainWindowController& windows = *delegate->mainWindow();
+
+    // The library window on the palette, its swatch in the inspector with
+    // its note open for editing.
+    state().showMainWindow(MainWindowRoute::palette(brand.id));
+    QWidget* window = windows.window();
+    ASSERT_TRUE(window);
+    windows.model().setSelectedSwatchIDs({coral.id});
+    auto* noteButton = window->findChild<QAbstractButton*>(QStringLiteral("noteButton"));
+    ASSERT_TRUE(waitUntil([&] {
+        return (noteButton = window->findChild<QAbstractButton*>(QStringLiteral("noteButton"))) &&
+               noteButton->isVisible();
+    }));
+    noteButton->click();
+    walk(window);
+    expectHeldToTheRule("library window");
+
+    // The sidebar's rename field (F2 on the palette's row).
+    auto* list = window->findChild<SidebarList*>();
+    auto* sidebar = window->findChild<Sidebar*>();
+    ASSERT_TRUE(list && sidebar);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(sidebar->rowOf(MainWindowRoute::palette(brand.id)));
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(waitUntil([&] { return sidebar->renameField() && sidebar->renameField()->isVisible(); }));
+    walk(window);
+    ASSERT_TRUE(waitUntil([&] { return !sidebar->renameField(); }));
+    expectHeldToTheRule("sidebar");
+
+    // The palette page's prompts.
+    walkModal([&] { PalettePage::rename(library(), brand.id); });
+    walkModal([&] { PalettePage::editDescription(library(), brand.id); });
+    expectHeldToTheRule("prompts");
+
+    // The generator pages, each saved as a palette.
+    for (const MainWindowRoute& route : {MainWindowRoute::scale(), MainWindowRoute::system()}) {
+        windows.model().setRoute(route);
+        const auto unwalked = [&] {
+            for (QWidget* field : fieldsIn(window))
+                if (field->isVisible() && !seen.contains(field)) return true;
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(unwalked)) << "the generator page showed no field";
+        walk(window);
+        if (auto* save = window->findChild<QAbstractButton*>(QStringLiteral("saveButton"));
+            save && save->isVisible() && save->isEnabled()) {
+            save->click();
+            // The window goes on to the palette saved a moment later.
+            waitUntil([&] {
+                return windows.model().route() &&
+                       windows.model().route()->kind == MainWindowRoute::Kind::palette;
+            });
+        }
+        expectHeldToTheRule("generator page");
+    }
+
+    // The extraction sheet on a picture, created.
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(255, 127, 80));
+    for (int y = 32; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixelColor(x, y, QColor(30, 30, 90));
+    ExtractRequest request;
+    request.image = picture;
+    request.imageName = QStringLiteral("picture.png");
+    state().showExtract(request);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = windows.extractSheet()) && sheet->isVisible(); }));
+    QAbstractButton* create = nullptr;
+    for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Create Palette")) create = button;
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(waitUntil([&] { return create->isEnabled(); }, 10000));
+    const qsizetype palettes = library().palettes().size();
+    walk(sheet);
+    commit(sheet);
+    EXPECT_EQ(library().palettes().size(), palettes + 1);
+    expectHeldToTheRule("extraction sheet");
+
+    // The export sheet.
+    windows.model().setRoute(MainWindowRoute::palette(brand.id));
+    state().exportCurrent();
+    QDialog* exportSheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (exportSheet = windows.exportSheet()) && exportSheet->isVisible(); }));
+    walk(exportSheet);
+    commit(exportSheet);
+    expectHeldToTheRule("export sheet");
+
+    // Every pane of the settings window, the format editor and the app rule's question.
+    for (const SettingsTab tab : allSettingsTabs()) {
+        state().showSettings(tab);
+        tessik::testing::nextEventLoopPass();
+        walk(delegate->settingsWindow()->window());
+        auto* formats = delegate->settingsWindow()->window()->findChild<FormatsSettings*>();
+        if (tab == SettingsTab::formats && formats) {
+            formats->newFormat();
+            ASSERT_TRUE(waitUntil([&] { return formats->editor() && formats->editor()->isVisible(); }));
+            walk(formats->editor());
+            commit(formats->editor());
+            walkModal([&] { formats->addTypedKey(); });
+        }
+        expectHeldToTheRule("settings window");
+    }
+
+    // The popover.
+    delegate->statusItem()->togglePopover();
+    ASSERT_TRUE(waitUntil(
+        [&] { return delegate->statusItem()->panel() && delegate->statusItem()->panel()->isVisible(); }));
+    walk(delegate->statusItem()->panel());
+    delegate->statusItem()->closePopover();
+    expectHeldToTheRule("popover");
+
+    std::cout << "Fields walked:\n" << walked.join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_GE(walked.size(), 10);
+    EXPECT_GT(fromPaste, 5) << "the commits reached the library and the preferences";
+}
+
+} // namespace
