@@ -47,11 +47,11 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
         if (const auto first = produced.constFind(name); first != produced.constEnd()) {
             const Entry& earlier = **first;
             if (entry.variable && earlier.variable && earlier.collection == entry.collection &&
-                earlier.ownName == entry.ownName && resolveOnce(entry.value, 0))
+                earlier.ownName == entry.ownName && resolve(entry.value))
                 ++repeated;
             continue;
         }
-        const auto color = resolveOnce(entry.value, 0);
+        const auto color = resolve(entry.value);
         if (!color) {
             if (m_miss != Miss::none && !missed.contains(name)) missed.insert(name, m_miss);
             continue;
@@ -90,50 +90,28 @@ const QJsonValue* References::lookUp(const QString& name) const {
     return nullptr;
 }
 
-std::optional<ColorValue> References::follow(const QString& name, int depth, Miss ifMissing) const {
-    const QJsonValue* value = lookUp(name);
-    if (!value) {
-        // A token written as a colour-space object is in no table: the
-        // reference is left out for that, not for leading nowhere.
-        setMiss(m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+References::Step References::follow(const QString& name, Miss ifMissing) const {
+    if (const QJsonValue* value = lookUp(name)) return Step{value, std::nullopt, std::nullopt};
+    // A token written as a colour-space object is in no table: the reference
+    // is left out for that, not for leading nowhere.
+    return Step{nullptr, std::nullopt,
+                m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
                     ? Miss::colourSpace
-                    : ifMissing);
-        return std::nullopt;
-    }
-    return resolveOnce(*value, depth + 1);
+                    : ifMissing};
 }
 
-std::optional<ColorValue> References::resolveOnce(const QJsonValue& value, int depth) const {
-    const auto key = std::make_pair(&value, depth);
-    if (const auto known = m_resolved.constFind(key); known != m_resolved.constEnd()) {
-        if (known->miss) setMiss(*known->miss);
-        return known->color;
-    }
-    // What this resolution sets the miss to, apart from what was set before it.
-    const bool setBefore = m_missSet;
-    m_missSet = false;
-    const std::optional<ColorValue> color = resolve(value, depth);
-    m_resolved.insert(key, {color, m_missSet ? std::optional<Miss>(m_miss) : std::nullopt});
-    m_missSet = setBefore || m_missSet;
-    return color;
-}
-
-std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth) const {
-    if (depth >= 5) {
-        setMiss(Miss::unresolved); // too deep, or in a circle
-        return std::nullopt;
-    }
+References::Step References::step(const QJsonValue& value) const {
     if (value.isString()) {
         const QString text = value.toString();
         if (text.startsWith(u'{') && text.endsWith(u'}') && text.size() >= 2)
-            return follow(text.mid(1, text.size() - 2), depth, Miss::unresolved);
+            return follow(text.mid(1, text.size() - 2), Miss::unresolved);
         // Token values are stylesheet values: "700" is a font weight and
         // "0x…" is no CSS at all, so a hexadecimal colour needs its "#".
-        return CSSColorParser::parseStylesheetValue(text);
+        return Step{nullptr, CSSColorParser::parseStylesheetValue(text), std::nullopt};
     }
     if (value.isObject()) {
         const QJsonObject o = value.toObject();
-        if (isColorObject(value)) return colorObject(o);
+        if (isColorObject(value)) return Step{nullptr, colorObject(o), std::nullopt};
         const bool alias = isVariableAlias(o);
         const QJsonValue name = o.value(QLatin1String("name"));
         // An alias by id leads to that very variable, whatever its name.
@@ -141,8 +119,8 @@ std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth
         if (alias && id.isString()) {
             const auto variable = m_ids.constFind(id.toString());
             if (variable != m_ids.constEnd()) {
-                if (*variable < 0) return std::nullopt; // a variable that holds no colour
-                return resolveOnce(m_entries[std::size_t(*variable)].value, depth + 1);
+                if (*variable < 0) return Step{}; // a variable that holds no colour
+                return Step{&m_entries[std::size_t(*variable)].value, std::nullopt, std::nullopt};
             }
         }
         // {"collection": "Theme", "name": "bg"}: that collection's bg.
@@ -150,16 +128,30 @@ std::optional<ColorValue> References::resolve(const QJsonValue& value, int depth
         if (name.isString() && collection.isString()) {
             const auto it =
                 m_byCollection.constFind(Collections::member(collection.toString(), name.toString()));
-            if (it != m_byCollection.constEnd()) return resolveOnce(*it, depth + 1);
+            if (it != m_byCollection.constEnd()) return Step{&*it, std::nullopt, std::nullopt};
         }
-        if (name.isString())
-            return follow(name.toString(), depth, alias ? Miss::unknownAlias : Miss::unresolved);
-        if (alias) {
-            setMiss(Miss::unknownAlias);
+        if (name.isString()) return follow(name.toString(), alias ? Miss::unknownAlias : Miss::unresolved);
+        if (alias) return Step{nullptr, std::nullopt, Miss::unknownAlias};
+    }
+    return Step{};
+}
+
+std::optional<ColorValue> References::resolve(const QJsonValue& value) const {
+    const QJsonValue* at = &value;
+    for (int depth = 0;; ++depth) {
+        // A colour reached through at most four references; a fifth, or a circle, is too deep.
+        if (depth >= 5) {
+            m_miss = Miss::unresolved;
             return std::nullopt;
         }
+        auto known = m_steps.constFind(at);
+        if (known == m_steps.constEnd()) known = m_steps.insert(at, step(*at));
+        if (!known->next) {
+            if (known->miss) m_miss = *known->miss;
+            return known->color;
+        }
+        at = known->next;
     }
-    return std::nullopt;
 }
 
 } // namespace tessik::TokenJSON

@@ -16,7 +16,6 @@
 #include <QList>
 #include <QString>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace tessik::TokenJSON {
@@ -43,16 +42,22 @@ private:
     // A name is looked up as the entries come in, then as a variable's own
     // name (an alias by name to a variable renamed under its collection).
     const QJsonValue* lookUp(const QString& name) const;
-    std::optional<ColorValue> follow(const QString& name, int depth, Miss ifMissing) const;
-    std::optional<ColorValue> resolve(const QJsonValue& value, int depth) const;
-    // resolve(), once for each value and depth: the tables never change, so
-    // neither does the outcome, and a value many references lead to (one as
-    // long as the file, say) is not read again for each of them.
-    std::optional<ColorValue> resolveOnce(const QJsonValue& value, int depth) const;
-    void setMiss(Miss miss) const {
-        m_miss = miss;
-        m_missSet = true;
-    }
+
+    // Where a value leads in one step: to the value a reference names
+    // (`next`), or to its end, a colour or none, with why when a reference
+    // led nowhere. A step depends on the value alone, the tables never
+    // change, so each value's step is taken once: a value that many
+    // references lead to (one as long as the file, say) is read once.
+    struct Step {
+        const QJsonValue* next = nullptr;
+        std::optional<ColorValue> color;
+        std::optional<Miss> miss;
+    };
+    Step step(const QJsonValue& value) const;
+    Step follow(const QString& name, Miss ifMissing) const;
+    // The colour the value leads to within four references, and in m_miss
+    // why not when a reference led nowhere or too far.
+    std::optional<ColorValue> resolve(const QJsonValue& value) const;
 
     const std::vector<Entry>& m_entries;
     const QHash<QString, qsizetype>& m_ids;
@@ -61,13 +66,7 @@ private:
     QHash<QString, QJsonValue> m_ownNames;     // the first entry of each variable's own name
     QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
     mutable Miss m_miss = Miss::none;
-    mutable bool m_missSet = false;
-    // What each value resolved to at each depth, and what it set the miss to.
-    struct Resolved {
-        std::optional<ColorValue> color;
-        std::optional<Miss> miss;
-    };
-    mutable QHash<std::pair<const QJsonValue*, int>, Resolved> m_resolved;
+    mutable QHash<const QJsonValue*, Step> m_steps;
 };
 
 } // namespace tessik::TokenJSON
