@@ -212,18 +212,21 @@ if open_prompt; then
   [ "$(note_of palette)" = "$palette_before" ] || fail "a cancelled prompt changed the note to $(note_of palette)"
 fi
 # The library keeps a note to its first 10,000 characters (the rest stays in
-# the file until the palette is next written): typing at the start keeps the
-# typing and the note's start, and the save writes both notes as kept.
+# the file until the palette is next written). A field at its bound takes no
+# more text, so the typing takes the place of the first 20 characters, deleted
+# first: the save keeps the typing
+# and the note's start, and writes both notes as kept.
 if open_prompt; then
   xdotool key --clearmodifiers ctrl+Home
+  for _ in $(seq 20); do xdotool key --clearmodifiers Delete; done
   xdotool type --delay 20 "Second line"
-  xdotool key --clearmodifiers Return
   settled_shot root "$artifacts/huge-notes-description-typed.png"
   xdotool key --clearmodifiers ctrl+Return
   wait_for 10 prompt_gone || fail "Ctrl+Return left the description prompt open"
   expected="$(python3 -c '
 words = "Brand colours for the spring catalogue and the print shop\n"
-note = ("Second line\n" + words * 200)[:10000]
+kept = (words * 200)[:10000]
+note = "Second line" + kept[20:]
 print(len(note), repr(note[-12:]))')"
   saved() { [ "$(note_of palette)" = "$expected" ]; }
   wait_for 30 saved || fail "Ctrl+Return saved the note as $(note_of palette), not the typing and the note's start ($expected)"

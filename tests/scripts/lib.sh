@@ -498,7 +498,7 @@ for top, bottom in reversed(runs):
 PY
 }
 
-# The pane under the middle of the settings window (`window`, placed at wx wy
+# The pane under the middle of the settings window (`settings`, placed at wx wy
 # ww wh) scrolled to its end.
 scroll_pane_to_end() {
   xdotool mousemove $((wx + ww / 2 + 100)) $((wy + wh / 2))
@@ -512,7 +512,7 @@ scroll_pane_to_end() {
 add_uicolor_copy() {
   local cx ctop cbottom menus editor=""
   scroll_pane_to_end
-  import -window "$window" "$1"
+  import -window "$settings" "$1"
   read -r cx ctop cbottom <<<"$(row_controls "$1" | head -n 1)"
   if [ -z "${cbottom:-}" ]; then
     fail "found no buttons at the rows' trailing edge"
