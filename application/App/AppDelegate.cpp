@@ -136,7 +136,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // an empty library, which takes the contents when the read has finished.
     services.contentsFollow = LibraryPrefetch::isPending(m_store->baseURL());
     if (!services.contentsFollow) {
-        services.contents = LibraryPrefetch::take(m_store->baseURL(), report);
+        services.contents = LibraryPrefetch::take(m_store->folder(), report);
         // This process holds the data folder's instance lock: no other save can
         // be under way. A read ahead has already taken in what stopped saves left.
         if (!services.contents) {
@@ -329,7 +329,7 @@ void AppDelegate::adoptLibrary(bool atOnce) {
     if (!m_library || m_library->isLoaded()) return;
     if (!m_library->isAdopting()) {
         const auto report = [](const QString& message) { Log::error(message); };
-        std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->baseURL(), report);
+        std::optional<FileStore::Contents> contents = LibraryPrefetch::take(m_store->folder(), report);
         if (!contents) {
             QList<KeptCopy> kept = m_store->takeInLeftoversOfStoppedSaves();
             contents = m_store->loadContents();

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -18,6 +19,8 @@ namespace {
 struct Read {
     FileStore::Contents contents;
     QStringList problems;
+    // The folder read: the one at the path as the read began.
+    std::optional<std::pair<quint64, quint64>> folder;
 };
 
 // Whether the worker has finished, and who waits to hear of it; shared with
@@ -61,6 +64,7 @@ void start(const QString& dataDirectory, std::function<void()> beforeRead) {
         Read read;
         const FileStore store(dataDirectory, [&read](const QString& problem) { read.problems << problem; });
         // This process holds the folder's instance lock: no save can be under way.
+        read.folder = store.folder().identity();
         QList<KeptCopy> kept = store.takeInLeftoversOfStoppedSaves();
         read.contents = store.loadContents();
         read.contents.keptCopies = std::move(kept);
@@ -96,11 +100,20 @@ void whenRead(QObject* context, std::function<void()> done) {
     signal.done = std::move(done);
 }
 
-std::optional<FileStore::Contents> take(const QString& dataDirectory, const FileStore::Diagnostics& report) {
+std::optional<FileStore::Contents> take(const DataFile::Folder& held, const FileStore::Diagnostics& report) {
     std::optional<Pending> taken = std::exchange(pending(), std::nullopt);
     if (!taken) return std::nullopt;
     Read read = taken->result.get();
-    if (taken->folder != dataDirectory) return std::nullopt;
+    if (taken->folder != held.path()) return std::nullopt;
+    // Another folder was put at the path before the launch's store opened
+    // it (a sync client remaking the folder): what was read is not what the
+    // library's saves will go into, and the store reads its own folder.
+    if (read.folder != held.identity()) {
+        if (report)
+            report(QStringLiteral("The folder at ") + held.path() +
+                   QStringLiteral(" was replaced while the library was read ahead; it is read again"));
+        return std::nullopt;
+    }
     if (report)
         for (const QString& problem : std::as_const(read.problems))
             report(problem);

@@ -30,9 +30,10 @@ bool isPending(const QString& dataDirectory);
 // when there is no read, or when `context` is gone by then.
 void whenRead(QObject* context, std::function<void()> done);
 
-// What the read gave, when one was started for exactly this folder (waiting
-// for it if need be); the read's problems go to `report` now, in their
+// What the read gave, when one was started for exactly the folder `held`
+// (the launch's store's: its path, and the very folder held there), waiting
+// for it if need be; the read's problems go to `report` now, in their
 // order. Nothing otherwise, and a read of another folder is dropped.
-std::optional<FileStore::Contents> take(const QString& dataDirectory, const FileStore::Diagnostics& report);
+std::optional<FileStore::Contents> take(const DataFile::Folder& held, const FileStore::Diagnostics& report);
 
 } // namespace tessik::LibraryPrefetch

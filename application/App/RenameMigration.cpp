@@ -32,15 +32,15 @@ bool itemExists(const QString& path) {
 }
 
 // A missing folder is empty. A folder whose listing fails (no permission, not
-// a folder) may hold the user's data: it counts as not empty. The running
-// instance's lock file is no data.
+// a folder) may hold the user's data: it counts as not empty. The lock file
+// earlier versions kept there is no data.
 bool isEmptyOrMissing(const QString& path) {
     if (!itemExists(path)) return true;
     std::error_code error;
     fs::directory_iterator it(toPath(path), error);
     if (error) return false;
     for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error || it->path().filename() != toPath(SingleInstance::lockFileName)) return false;
+        if (error || it->path().filename() != toPath(SingleInstance::formerLockFileName)) return false;
     }
     return !error;
 }
@@ -56,11 +56,13 @@ void moveLibrary(const QString& oldFolder, const QString& newFolder, const QStri
     // rmdir only ever removes an empty folder: if something appeared in the
     // meantime it stays, and the move below fails harmlessly.
     if (itemExists(newFolder)) {
-        // The lock file goes with the library (the same file, so the lock this
-        // process holds stays held), then the emptied folder makes room.
-        const QString lock = QDir(newFolder).filePath(SingleInstance::lockFileName);
+        // A lock file an earlier version left goes with the library, then
+        // the emptied folder makes room. The lock this process holds on the
+        // emptied folder follows the library (SingleInstance::followFolder).
+        const QString lock = QDir(newFolder).filePath(SingleInstance::formerLockFileName);
         if (itemExists(lock))
-            fs::rename(toPath(lock), toPath(QDir(oldFolder).filePath(SingleInstance::lockFileName)), error);
+            fs::rename(toPath(lock), toPath(QDir(oldFolder).filePath(SingleInstance::formerLockFileName)),
+                       error);
         QDir().rmdir(newFolder);
     } else {
         QDir().mkpath(QFileInfo(newFolder).absolutePath());

@@ -104,7 +104,7 @@ int runApp(int argc, char** argv) {
     // one whose folder was moved away must not find an empty library made in
     // its old place.
     const QString dataDir = AppDelegate::dataDirectory();
-    SingleInstance instance(socketPath, QDir(dataDir).filePath(SingleInstance::lockFileName));
+    SingleInstance instance(socketPath, dataDir);
     if (channelProblem.isEmpty()) {
         const SingleInstance::Outcome outcome = instance.claimOrForward(commandURL);
         if (outcome.role == SingleInstance::Role::forwarded) return 0;
@@ -206,10 +206,16 @@ int runApp(int argc, char** argv) {
     // The first launch's window must not be painted before its content is
     // in: its launch runs before the event loop. A later launch, whose tray
     // icon is docking meanwhile, runs it on the loop's first turn.
-    if (firstLaunch)
+    // The launch sequence may move an earlier library into the folder's
+    // place (the one-time migration): the lock follows it.
+    const auto finishLaunching = [&delegate, &instance] {
         delegate.applicationDidFinishLaunching();
+        instance.followFolder();
+    };
+    if (firstLaunch)
+        finishLaunching();
     else
-        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+        QTimer::singleShot(0, &delegate, finishLaunching);
     app.exec();
     instance.close();
     return 0;

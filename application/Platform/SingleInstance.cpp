@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <atomic>
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -21,11 +23,12 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tessik {
 
-const QString SingleInstance::lockFileName = QStringLiteral(".instance.lock");
+const QString SingleInstance::formerLockFileName = QStringLiteral(".instance.lock");
 
 namespace {
 
@@ -98,17 +101,36 @@ QString canonicalEvenIfMissing(const QString& path) {
     }
 }
 
-// The second name of the instance that holds a folder's lock file: a link to
-// its socket, named after the lock file itself (its device and inode). The
-// socket's own name comes from the folder's path as it resolved when that
-// instance started; a launch that reaches the folder another way (a link
-// left at the folder's old place, the folder's new place) finds the lock
-// held and the holder under this name.
-QString holderAddress(const QString& socketPath, const struct stat& lock) {
-    return QFileInfo(socketPath).absolutePath() + QStringLiteral("/app.tessik-%1-lock-%2-%3.link")
-                                                      .arg(::getuid())
-                                                      .arg(quint64(lock.st_dev), 0, 16)
-                                                      .arg(quint64(lock.st_ino), 0, 16);
+// A name in the socket's folder for the data folder itself, by its device
+// and inode, so it stays the same whichever way the folder is reached.
+QString besideTheSocket(const QString& socketPath, const struct stat& folder, const char* suffix) {
+    return QFileInfo(socketPath).absolutePath() +
+           QStringLiteral("/app.tessik-%1-lock-%2-%3")
+               .arg(::getuid())
+               .arg(quint64(folder.st_dev), 0, 16)
+               .arg(quint64(folder.st_ino), 0, 16) +
+           QLatin1String(suffix);
+}
+
+// The second name of the instance that holds a data folder's lock: a link to
+// its socket, named after the folder. The socket's own name comes from the
+// folder's path as it resolved when that instance started; a launch that
+// reaches the folder another way (a link left at the folder's old place, the
+// folder's new place) finds the lock held and the holder under this name.
+QString holderAddress(const QString& socketPath, const struct stat& folder) {
+    return besideTheSocket(socketPath, folder, ".link");
+}
+
+std::atomic<bool> folderLocksRefused{false};
+
+enum class Lock { taken, held, refused };
+
+Lock lockWithoutWaiting(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::taken;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? Lock::held : Lock::refused;
+    }
 }
 
 // Whether a listener answers at the address: it accepts, or its queue is full.
@@ -172,12 +194,22 @@ bool SingleInstance::isCommandURL(const QString& text) {
            QUrl(text, QUrl::StrictMode).isValid();
 }
 
-SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
-    : QObject(parent), m_path(std::move(socketPath)), m_lockPath(std::move(lockPath)) {}
+SingleInstance::SingleInstance(QString socketPath, QString dataFolder, QObject* parent)
+    : QObject(parent), m_path(std::move(socketPath)), m_folder(std::move(dataFolder)) {}
 
 SingleInstance::~SingleInstance() {
     close();
-    if (m_lockFd >= 0) ::close(m_lockFd);
+    releaseLock();
+}
+
+void SingleInstance::releaseLock() {
+    if (m_lockFd >= 0 && m_lockFd != m_folderFd) ::close(m_lockFd);
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    m_lockFd = m_folderFd = -1;
+}
+
+void SingleInstance::refuseFolderLocksForTesting(bool refused) {
+    folderLocksRefused = refused;
 }
 
 void SingleInstance::close() {
@@ -190,32 +222,71 @@ void SingleInstance::close() {
     ::close(m_listenFd);
     m_listenFd = -1;
     ::unlink(QFile::encodeName(m_path).constData());
-    // The second name goes too, unless another instance took it since.
-    if (!m_holderPath.isEmpty()) {
-        const QByteArray holder = QFile::encodeName(m_holderPath);
-        const QByteArray ours = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
-        char target[PATH_MAX];
-        const ssize_t size = ::readlink(holder.constData(), target, sizeof target);
-        if (size == ours.size() && std::memcmp(target, ours.constData(), std::size_t(size)) == 0)
-            ::unlink(holder.constData());
-        m_holderPath.clear();
-    }
+    unnameHolder();
 }
 
 bool SingleInstance::tryLock() {
-    if (m_lockFd >= 0 || m_lockPath.isEmpty()) return true;
-    // Close-on-exec: a program we start must not keep the folder locked after we end.
-    const int fd =
-        ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true; // no lock to be had: the socket alone decides
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        // A file system without locks (ENOLCK, EOPNOTSUPP): the socket decides.
-        return !held;
+    if (m_lockFd >= 0 || m_folder.isEmpty()) return true;
+    // The folder itself is locked, never a file in it: a launch takes the
+    // lock before anything knows whether the folder at the path is the
+    // library, and a folder that is not (a stranger where the library was)
+    // must get nothing written into it. The lock is on the folder, not its
+    // path, so it goes wherever the folder is moved. Close-on-exec: a
+    // program we start must not keep the folder locked after we end.
+    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return true; // no folder to lock: the socket alone decides
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) {
+        ::close(folder);
+        return true;
     }
-    m_lockFd = fd;
+    const Lock onFolder = folderLocksRefused ? Lock::refused : lockWithoutWaiting(folder);
+    if (onFolder == Lock::held) {
+        ::close(folder);
+        return false;
+    }
+    int lock = folder;
+    if (onFolder == Lock::refused) {
+        // A file system that locks no folders (NFS takes an exclusive lock
+        // only on a file open for writing; some network and FUSE file
+        // systems none at all): a lock file in the socket's private folder,
+        // named after the data folder, stands for it on this computer.
+        lock = m_path.isEmpty()
+                   ? -1
+                   : ::open(QFile::encodeName(besideTheSocket(m_path, info, ".lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const Lock onFile = lock < 0 ? Lock::refused : lockWithoutWaiting(lock);
+        if (onFile != Lock::taken) {
+            if (lock >= 0) ::close(lock);
+            ::close(folder);
+            // No lock to be had anywhere: the socket decides.
+            return onFile != Lock::held;
+        }
+        // Never removed: a file removed while another launch opens it would
+        // let that launch and the next each hold a lock of their own.
+    }
+    m_folderFd = folder;
+    m_lockFd = lock;
     return true;
+}
+
+void SingleInstance::followFolder() {
+    struct stat held {};
+    if (m_folderFd < 0 || ::fstat(m_folderFd, &held) != 0 || held.st_nlink != 0) return;
+    // The folder locked was removed: the one-time migration made room for
+    // the library, which now stands at the path. Its lock is taken instead,
+    // and the second name follows it.
+    const int folderFd = std::exchange(m_folderFd, -1);
+    const int lockFd = std::exchange(m_lockFd, -1);
+    if (!tryLock() || !holdsLock()) {
+        releaseLock();
+        m_folderFd = folderFd;
+        m_lockFd = lockFd;
+        return;
+    }
+    if (lockFd != folderFd) ::close(lockFd);
+    ::close(folderFd);
+    if (m_listenFd >= 0) nameHolder();
 }
 
 // MARK: Sending
@@ -322,16 +393,16 @@ SingleInstance::Outcome SingleInstance::claimOrForward(const QString& url, int d
         if (result.delivery == Delivery::noInstance) {
             // Nobody listens: the folder is made only now, so a launch that
             // forwards leaves no empty library behind.
-            if (!folderMade && !m_lockPath.isEmpty()) {
-                QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+            if (!folderMade && !m_folder.isEmpty()) {
+                QDir().mkpath(m_folder);
                 folderMade = true;
             }
             // Not taken (or no lock to be had): this launch is the first.
             if (tryLock()) return {Role::first, {}};
-            // Held by one that may listen under the lock file's name.
-            struct stat lock {};
-            if (::stat(QFile::encodeName(m_lockPath).constData(), &lock) == 0)
-                result = SingleInstance(holderAddress(m_path, lock)).forward(url, answerWaitMs);
+            // Held by one that may listen under the folder's name.
+            struct stat folder {};
+            if (::stat(QFile::encodeName(m_folder).constData(), &folder) == 0)
+                result = SingleInstance(holderAddress(m_path, folder)).forward(url, answerWaitMs);
         }
         if (result.delivery == Delivery::delivered) return {Role::forwarded, {}};
         if (result.delivery == Delivery::handedOver) return {Role::handedOver, result.problem};
@@ -532,7 +603,7 @@ bool SingleInstance::listen() {
     if (m_listenFd >= 0) return true;
     sockaddr_un address{};
     if (!addressFor(m_path, address)) return false;
-    if (!m_lockPath.isEmpty() && !holdsLock() && !tryLock()) return false;
+    if (!m_folder.isEmpty() && !holdsLock() && !tryLock()) return false;
     // A socket that answers belongs to a live instance, even when this
     // process holds the lock: one whose data folder was moved or removed
     // while it ran. Taking its place would leave it deaf to later launches.
@@ -558,18 +629,34 @@ bool SingleInstance::listen() {
     m_listenFd = fd;
     m_wakeFd = wake;
     m_server = std::thread([this, fd, wake] { Server(*this, fd, wake).run(); });
-    // Also under the lock file's name (holderAddress). A link of that name
-    // is a dead holder's: this process holds the file now.
-    struct stat lock {};
-    if (m_lockFd >= 0 && ::fstat(m_lockFd, &lock) == 0) {
-        const QString holder = holderAddress(m_path, lock);
-        const QByteArray native = QFile::encodeName(holder);
-        ::unlink(native.constData());
-        if (::symlink(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData(),
-                      native.constData()) == 0)
-            m_holderPath = holder;
-    }
+    nameHolder();
     return true;
+}
+
+void SingleInstance::nameHolder() {
+    // Also under the folder's name (holderAddress). A link of that name is a
+    // dead holder's: this process holds the folder's lock now.
+    unnameHolder();
+    struct stat folder {};
+    if (m_folderFd < 0 || ::fstat(m_folderFd, &folder) != 0) return;
+    const QString holder = holderAddress(m_path, folder);
+    const QByteArray native = QFile::encodeName(holder);
+    ::unlink(native.constData());
+    if (::symlink(QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData(), native.constData()) ==
+        0)
+        m_holderPath = holder;
+}
+
+void SingleInstance::unnameHolder() {
+    // The second name goes, unless another instance took it since.
+    if (m_holderPath.isEmpty()) return;
+    const QByteArray holder = QFile::encodeName(m_holderPath);
+    const QByteArray ours = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
+    char target[PATH_MAX];
+    const ssize_t size = ::readlink(holder.constData(), target, sizeof target);
+    if (size == ours.size() && std::memcmp(target, ours.constData(), std::size_t(size)) == 0)
+        ::unlink(holder.constData());
+    m_holderPath.clear();
 }
 
 } // namespace tessik

@@ -1,8 +1,9 @@
 #pragma once
 
 // One running instance per data folder. The first process takes an exclusive
-// lock on a file in the data folder and holds it for its whole life; it then
-// listens on a user-only local socket in the runtime folder. A later launch
+// lock on the data folder itself (flock on the folder, which writes nothing
+// into it) and holds it for its whole life; it then listens on a user-only
+// local socket in the runtime folder. A later launch
 // that finds the lock taken hands its URL (or a reopen when it has none) to
 // the holder over that socket and waits for the answer, so it knows the
 // command arrived, or that it was handed over to a program that does not
@@ -39,8 +40,8 @@ public:
     // is stopped or hung, and the launch says so rather than keep the user
     // waiting.
     static constexpr int answerWaitMilliseconds = 2000;
-    // The name of the lock file in the data folder.
-    static const QString lockFileName;
+    // The lock file earlier versions kept in the data folder: no data.
+    static const QString formerLockFileName;
 
     // The folder for the socket: $XDG_RUNTIME_DIR when it is a private folder
     // of ours, else "app.tessik-<uid>" in the temporary folder, created with
@@ -53,15 +54,23 @@ public:
     // Whether `text` is a URL of our scheme that a running instance would act on.
     static bool isCommandURL(const QString& text);
 
-    // `lockPath` empty: no lock (tests of the channel alone).
-    explicit SingleInstance(QString socketPath, QString lockPath = {}, QObject* parent = nullptr);
+    // `dataFolder` empty: no lock (tests of the channel alone).
+    explicit SingleInstance(QString socketPath, QString dataFolder = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock without waiting; true when this process holds it now.
-    // Also true when there is no lock path, or the lock file cannot be made
-    // (the folder is not writable): then the socket alone decides.
+    // Takes the data folder's lock without waiting; true when this process
+    // holds it now. The folder is locked itself; on a file system that locks
+    // no folders, a lock file named after the folder (its device and inode)
+    // beside the socket stands for it. Also true when there is no folder, or
+    // no lock to be had at all: then the socket alone decides.
     bool tryLock();
     bool holdsLock() const { return m_lockFd >= 0; }
+    // When the folder locked was removed from under the path (the one-time
+    // migration put an earlier library in its place), takes the lock of the
+    // folder now at the path, and answers under its name while listening.
+    void followFolder();
+    // Folder locks fail as on a file system without them.
+    static void refuseFolderLocksForTesting(bool refused);
 
     enum class Delivery {
         delivered,  // the running instance answered "ok"
@@ -87,7 +96,7 @@ public:
         QString problem; // for `handedOver` and `failed`
     };
     // Hands the message to the instance that answers on the socket, or
-    // becomes the first instance (making the lock's folder and taking the
+    // becomes the first instance (making the data folder and taking its
     // lock) when none does; while another process holds the lock, waits up
     // to `deadlineMs` for it to listen. An instance that listens but does not
     // take the message, or does not answer, within `answerWaitMs` ends the
@@ -108,7 +117,8 @@ public:
     // socket left at the path is removed only when nobody answers on it, and
     // only while this process holds the lock (or there is none to be had).
     // The holder of the lock is also reached under a name taken from the
-    // lock file, which stays the same whichever way its folder is reached
+    // data folder (its device and inode), which stays the same whichever way
+    // it is reached
     // (claimOrForward tries it while the lock is held).
     bool listen();
     // Stops listening (before the application object goes); the lock stays
@@ -125,11 +135,16 @@ private:
     class Server;
     // From the listener's thread: hands a message to this object's thread.
     void deliver(std::optional<QString> url);
+    void releaseLock();
+    // Makes and takes away the second name.
+    void nameHolder();
+    void unnameHolder();
 
     QString m_path;
-    QString m_lockPath;
+    QString m_folder;
     QString m_holderPath; // the second name, while this instance listens
-    int m_lockFd = -1;
+    int m_folderFd = -1;  // the data folder locked, open while the lock is held
+    int m_lockFd = -1;    // the folder's descriptor, or the lock file standing for it
     int m_listenFd = -1;
     int m_wakeFd = -1; // written to end the listener's thread
     std::thread m_server;

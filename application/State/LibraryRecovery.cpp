@@ -363,7 +363,7 @@ std::optional<LibraryRecovery::Away> LibraryRecovery::libraryAwayFrom(const QStr
 }
 
 LibraryRecovery::Owner LibraryRecovery::ownerOf(const QString& file) const {
-    const DataFile::ReadResult read = DataFile::read(file, library.store().maximumFileSize());
+    const DataFile::ReadResult read = library.store().readOwnFile(file);
     const auto json = read.bytes ? JSONCoding::decode(*read.bytes) : std::nullopt;
     if (!json || !json->isObject()) return Owner::unknown;
     return namesThisLibrary(json->toObject().value(recoveryKey).toObject(), library.store())
@@ -376,7 +376,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     losing = false;
     if (holdsNothing(unsaved)) {
         for (const QString& file : sources())
-            if ((kept || DataFile::occupied(file)) && ownerOf(file) != Owner::another)
+            if ((kept || library.store().ownFileThere(file)) && ownerOf(file) != Owner::another)
                 library.store().removeOwnFile(file);
         kept = false;
         keptIn.reset();
@@ -432,7 +432,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
     QStringList problems;
     for (const QString& target : {path(), fallbackPath()}) {
         // Another library's recovery file stays for that library.
-        if (keptIn != target && DataFile::occupied(target) && ownerOf(target) == Owner::another) {
+        if (keptIn != target && store.ownFileThere(target) && ownerOf(target) == Owner::another) {
             problems << target + QStringLiteral(" holds another library’s unsaved changes");
             continue;
         }
@@ -453,7 +453,7 @@ std::optional<QString> LibraryRecovery::keepUnsaved() {
         // Only one of them is current (the data folder's own is left alone
         // while that folder refuses).
         for (const QString& other : fallbackPaths())
-            if (other != target && DataFile::occupied(other) && ownerOf(other) != Owner::another)
+            if (other != target && store.ownFileThere(other) && ownerOf(other) != Owner::another)
                 store.removeOwnFile(other);
         kept = true;
         keptIn = target;
@@ -525,8 +525,9 @@ std::optional<QString> LibraryRecovery::restore() {
     Versions recovered;
     restoring = true;
     for (const QString& source : sources()) {
-        if (!DataFile::occupied(source)) continue;
-        const DataFile::ReadResult read = DataFile::read(source, store.maximumFileSize());
+        // Through the folder the store holds, as the file is removed once restored.
+        if (!store.ownFileThere(source)) continue;
+        const DataFile::ReadResult read = store.readOwnFile(source);
         std::optional<FileStore::Backup> unsaved;
         QJsonObject recovery;
         try {
@@ -538,7 +539,7 @@ std::optional<QString> LibraryRecovery::restore() {
         }
         if (!unsaved) {
             // Kept aside, where nothing writes over it, for the user to look at.
-            const std::optional<QString> aside = DataFile::moveAside(source);
+            const std::optional<QString> aside = store.moveOwnFileAside(source);
             Log::error(QStringLiteral("could not read the recovery file ") + source);
             told << QStringLiteral(
                         "Tessik kept changes it could not save in a file it cannot read now; it is in ") +

@@ -252,6 +252,18 @@ bool remove(const Folder& folder, const QString& name) {
     return fd != -1 && ::unlinkat(fd, native(name).constData(), 0) == 0;
 }
 
+bool makeFolder(const Folder& folder, const QString& name) {
+    const int fd = handleOf(folder);
+    if (fd == -1) return false;
+    if (::mkdirat(fd, native(name).constData(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat info {};
+    if (!statAt(folder, name, info)) return false;
+    if (S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
 QStringList entries(const Folder& folder) {
     QStringList names;
     const int fd = openAt(folder, QStringLiteral("."), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -114,6 +114,9 @@ QByteArray linkText(const Folder& folder, const QString& name);
 // Removes the name from the folder (a link itself, never what it names);
 // false, with errno set, when that failed.
 bool remove(const Folder& folder, const QString& name);
+// Makes a folder of that name in the folder; true also when a folder (or a
+// link to one) is there already. False, with errno set, otherwise.
+bool makeFolder(const Folder& folder, const QString& name);
 // The names in the folder, in name order, folders left out; empty when it cannot be listed.
 QStringList entries(const Folder& folder);
 

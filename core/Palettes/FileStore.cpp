@@ -34,17 +34,25 @@ QString fileStore::because(const QString& problem) {
 FileStore::FileStore(QString baseURL, Diagnostics diagnostics, std::optional<QUuid> library)
     : m_baseURL(std::move(baseURL)), m_diagnostics(std::move(diagnostics)),
       m_maximumFileSize(DataFile::maximumSize) {
-    const auto held = LibraryIdentity::read(m_baseURL);
-    // A folder that is not the library asked for is not ours to set up.
-    const bool isTheLibrary = !library || held == library;
-    // Each folder is attempted even when an earlier one failed; saves into a
-    // missing folder fail later and say so.
-    if (isTheLibrary) {
-        for (const QString& folder : {m_baseURL, palettesFolder(), tokensFolder()})
-            if (!QDir().mkpath(folder)) report(QStringLiteral("Could not create the folder ") + folder);
+    // A folder that is not the library asked for is not ours to set up. Its
+    // id is read in the folder opened, so the folder judged is the one held.
+    if (library) {
+        DataFile::Folder opened = DataFile::Folder::open(m_baseURL);
+        if (LibraryIdentity::read(opened) == library) m_folder = std::move(opened);
+        m_libraryID = library;
+    } else {
+        if (!QDir().mkpath(m_baseURL)) report(QStringLiteral("Could not create the folder ") + m_baseURL);
         m_folder = DataFile::Folder::open(m_baseURL);
+        m_libraryID = LibraryIdentity::read(m_folder);
     }
-    m_libraryID = library ? library : held;
+    // Each folder is attempted even when an earlier one failed; saves into a
+    // missing folder fail later and say so. The folders inside are made in
+    // the folder held, not at their paths: a folder put at the data folder's
+    // path meanwhile gets none of them.
+    if (m_folder.isOpen() || !library)
+        for (const QString& name : {QStringLiteral("palettes"), QStringLiteral("tokens")})
+            if (!DataFile::makeFolder(m_folder, name))
+                report(QStringLiteral("Could not create the folder ") + m_folder.pathOf(name));
 }
 
 QString FileStore::defaultBaseURL(const QString& bundleID) {
@@ -312,6 +320,21 @@ std::optional<QString> FileStore::writeOwnFile(const QString& path, const QByteA
 bool FileStore::removeOwnFile(const QString& path) const {
     const At file = at(path);
     return DataFile::remove(file.folder, file.name) || errno == ENOENT;
+}
+
+bool FileStore::ownFileThere(const QString& path) const {
+    const At file = at(path);
+    return DataFile::occupied(file.folder, file.name);
+}
+
+DataFile::ReadResult FileStore::readOwnFile(const QString& path) const {
+    const At file = at(path);
+    return DataFile::read(file.folder, file.name, m_maximumFileSize);
+}
+
+std::optional<QString> FileStore::moveOwnFileAside(const QString& path) const {
+    const At file = at(path);
+    return DataFile::moveAside(file.folder, file.name);
 }
 
 void FileStore::write(const QJsonObject& record, const QString& path) const {

@@ -332,6 +332,12 @@ public:
     // removal of a missing file is no failure.
     std::optional<QString> writeOwnFile(const QString& path, const QByteArray& bytes) const;
     bool removeOwnFile(const QString& path) const;
+    // The same file looked for (anything there, a dangling link included),
+    // read (within the store's file size limit), and moved aside
+    // (DataFile::moveAside) where it cannot be read, the same way.
+    bool ownFileThere(const QString& path) const;
+    DataFile::ReadResult readOwnFile(const QString& path) const;
+    std::optional<QString> moveOwnFileAside(const QString& path) const;
     // Reads a whole JSON file; nothing when it is missing, unreadable or not
     // JSON. Only a regular file within DataFile::maximumSize is read.
     std::optional<QJsonValue> readJSONFile(const QString& path) const;

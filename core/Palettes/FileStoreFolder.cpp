@@ -43,8 +43,8 @@ DataFile::Folder FileStore::folder() const {
     // is opened once it is there: its saves failed until then, as they
     // always did. A store for a library that was not at its path opens only
     // a folder holding that library.
-    DataFile::Folder opened;
-    if (!library || LibraryIdentity::read(m_baseURL) == library) opened = DataFile::Folder::open(m_baseURL);
+    DataFile::Folder opened = DataFile::Folder::open(m_baseURL);
+    if (library && LibraryIdentity::read(opened) != library) opened = DataFile::Folder();
     const std::lock_guard lock(m_folderMutex);
     if (!m_folder.isOpen()) m_folder = std::move(opened);
     return m_folder;

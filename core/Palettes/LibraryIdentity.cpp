@@ -32,6 +32,10 @@ std::optional<QUuid> read(const QString& folder, QString* problem) {
     return idIn(DataFile::read(path, largest), path, problem);
 }
 
+std::optional<QUuid> read(const DataFile::Folder& folder, QString* problem) {
+    return idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), problem);
+}
+
 std::optional<QUuid> claim(const DataFile::Folder& folder, QString* problem) {
     QString unreadable;
     if (const auto id = idIn(DataFile::read(folder, fileName, largest), folder.pathOf(fileName), &unreadable))

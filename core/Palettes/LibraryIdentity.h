@@ -22,6 +22,8 @@ inline const QString fileName = QStringLiteral("library-id.json");
 // The id the folder holds; nothing when it holds none, or one that does not
 // read (`problem`, when given, says why then; empty for none at all).
 std::optional<QUuid> read(const QString& folder, QString* problem = nullptr);
+// The same, of the folder held open: what is judged is the folder acted on.
+std::optional<QUuid> read(const DataFile::Folder& folder, QString* problem = nullptr);
 
 // The id the folder held open holds, given to it first when it has none.
 // An id file that does not read is left as it is and gives nothing, as does

@@ -26,7 +26,7 @@ wait_for 20 told_where || fail "the user was not told where the library and the 
 restored() { grep -qF "told the user about changes an earlier run could not save" "$root/app.log"; }
 wait_for 20 restored || fail "the kept edits did not come back into the program"
 caught_up
-written="$(find "$data" -type f ! -name .instance.lock)"
+written="$(find "$data" -mindepth 1 ! -path "$data/palettes")"
 [ -z "$written" ] || fail "files were written into the folder at the old path: $written"
 [ -f "$kept" ] || fail "the kept edits are gone from $kept"
 

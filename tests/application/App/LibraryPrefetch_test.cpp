@@ -54,7 +54,8 @@ protected:
 
 TEST_F(LibraryPrefetchTest, HandsOverWhatTheLaunchWouldReadWithTheSameProblems) {
     LibraryPrefetch::start(folder);
-    const std::optional<FileStore::Contents> read = LibraryPrefetch::take(folder, collect);
+    const std::optional<FileStore::Contents> read =
+        LibraryPrefetch::take(DataFile::Folder::open(folder), collect);
     ASSERT_TRUE(read.has_value());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/palettes/") + paletteID +
                                QStringLiteral(".json.tessik-save-Ab12Cd")));
@@ -74,16 +75,37 @@ TEST_F(LibraryPrefetchTest, HandsOverWhatTheLaunchWouldReadWithTheSameProblems) 
     EXPECT_EQ(again, QStringList{reported[1]});
 
     // Taken once: the launch's later reads go to the store.
-    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+    EXPECT_FALSE(LibraryPrefetch::take(DataFile::Folder::open(folder), collect).has_value());
 }
 
 TEST_F(LibraryPrefetchTest, AnotherFolderOrNoReadGivesNothing) {
-    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+    EXPECT_FALSE(LibraryPrefetch::take(DataFile::Folder::open(folder), collect).has_value());
 
     LibraryPrefetch::start(folder);
-    EXPECT_FALSE(LibraryPrefetch::take(home.filePath(QStringLiteral("elsewhere")), collect).has_value());
-    EXPECT_FALSE(LibraryPrefetch::take(folder, collect).has_value());
+    EXPECT_FALSE(
+        LibraryPrefetch::take(DataFile::Folder::open(home.filePath(QStringLiteral("elsewhere"))), collect)
+            .has_value());
+    EXPECT_FALSE(LibraryPrefetch::take(DataFile::Folder::open(folder), collect).has_value());
     EXPECT_TRUE(reported.isEmpty());
+}
+
+// A sync client remakes the folder between the read and the launch's store
+// opening it: the launch's store holds the new folder, and the read of the
+// old one is not what its library shows; the store reads its own.
+TEST_F(LibraryPrefetchTest, AReadOfAFolderReplacedBeforeTheStoreHoldsItIsDropped) {
+    LibraryPrefetch::start(folder);
+    const QString leftover =
+        folder + QStringLiteral("/palettes/") + paletteID + QStringLiteral(".json.tessik-save-Ab12Cd");
+    // Under way once the read has taken in the leftover.
+    ASSERT_TRUE(tessik::testing::waitUntil([&] { return !QFile::exists(leftover); }, 30000));
+    ASSERT_TRUE(QDir().rename(folder, home.filePath(QStringLiteral("aside"))));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/palettes")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/tokens")));
+
+    EXPECT_FALSE(LibraryPrefetch::take(DataFile::Folder::open(folder), collect).has_value());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("was replaced while the library was read ahead")))
+        << reported[0].toStdString();
 }
 
 TEST_F(LibraryPrefetchTest, AFolderNotYetSetUpIsLeftAsItIs) {
@@ -91,7 +113,7 @@ TEST_F(LibraryPrefetchTest, AFolderNotYetSetUpIsLeftAsItIs) {
     ASSERT_TRUE(QDir().mkpath(fresh + QStringLiteral("/palettes")));
     write(fresh + QStringLiteral("/history.json.tessik-save-Ab12Cd"), "half");
     LibraryPrefetch::start(fresh);
-    EXPECT_FALSE(LibraryPrefetch::take(fresh, collect).has_value());
+    EXPECT_FALSE(LibraryPrefetch::take(DataFile::Folder::open(fresh), collect).has_value());
     EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("history.json.tessik-save-Ab12Cd"), QStringLiteral("palettes")}));
 }
@@ -119,7 +141,7 @@ TEST_F(LibraryPrefetchTest, TellsWhenTheReadHasFinishedOnTheContextsThread) {
     EXPECT_FALSE(told);
     release.set_value();
     ASSERT_TRUE(testing::waitUntil([&] { return told; }));
-    const auto read = LibraryPrefetch::take(folder, collect);
+    const auto read = LibraryPrefetch::take(DataFile::Folder::open(folder), collect);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->palettes.size(), 1);
 
@@ -129,7 +151,7 @@ TEST_F(LibraryPrefetchTest, TellsWhenTheReadHasFinishedOnTheContextsThread) {
     LibraryPrefetch::whenRead(&context, [&] { told = true; });
     EXPECT_FALSE(told);
     ASSERT_TRUE(testing::waitUntil([&] { return told; }));
-    EXPECT_TRUE(LibraryPrefetch::take(folder, collect).has_value());
+    EXPECT_TRUE(LibraryPrefetch::take(DataFile::Folder::open(folder), collect).has_value());
 }
 
 } // namespace

@@ -77,19 +77,21 @@ TEST_F(RenameMigrationTest, MovesTheLegacyFolderIntoAMissingOrEmptyNewFolder) {
     }
 }
 
-// The running instance locks the new folder before the migration runs: the
-// lock file is no data, and it travels with the library, still locked.
-TEST_F(RenameMigrationTest, TheInstanceLockFileMovesWithTheLibrary) {
+// The running instance locks the new folder before the migration runs; the
+// library moved into its place takes that lock over.
+TEST_F(RenameMigrationTest, TheInstanceLockFollowsTheLibraryMovedIn) {
     makeLibrary(folderOf(first));
-    SingleInstance instance(QString(), QDir(folders.current).filePath(SingleInstance::lockFileName));
+    SingleInstance instance(QString(), folders.current);
     QDir().mkpath(folders.current);
     ASSERT_TRUE(instance.tryLock() && instance.holdsLock());
 
     run();
     EXPECT_FALSE(QFileInfo::exists(folderOf(first)));
     EXPECT_TRUE(QFileInfo::exists(QDir(folders.current).filePath("history.json")));
-    SingleInstance second(QString(), QDir(folders.current).filePath(SingleInstance::lockFileName));
-    EXPECT_FALSE(second.tryLock()); // the moved file is the one this process holds
+    instance.followFolder();
+    SingleInstance second(QString(), folders.current);
+    EXPECT_FALSE(second.tryLock());
+    EXPECT_TRUE(instance.holdsLock());
 }
 
 TEST_F(RenameMigrationTest, NewFolderWithDataIsLeftAloneButPreferencesAreCopied) {

@@ -10,12 +10,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -59,7 +61,12 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     QTemporaryDir runtime;
     QString path() const { return runtime.filePath(QStringLiteral("test.socket")); }
-    QString lock() const { return runtime.filePath(QStringLiteral("data.lock")); }
+    // A data folder, there.
+    QString folder() const {
+        const QString made = runtime.filePath(QStringLiteral("data"));
+        QDir().mkpath(made);
+        return made;
+    }
 
     SingleInstance::Result forwardFromThread(const QString& url) {
         SingleInstance::Result result;
@@ -244,7 +251,7 @@ TEST_F(SingleInstanceTest, ABurstOfLaunchesIsDeliveredInFull) {
 }
 
 TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) {
-    SingleInstance first(path(), lock());
+    SingleInstance first(path(), folder());
     ASSERT_TRUE(first.tryLock());
     ASSERT_TRUE(first.holdsLock());
     // A socket file left by a crash: the lock holder may remove it, nobody else.
@@ -258,11 +265,12 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     // While the first is still starting, a second launch gives up in the end
     // but never listens itself.
     SingleInstance::Outcome early;
-    besideTheEventLoop(
-        [&] { early = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 300); });
+    besideTheEventLoop([&] {
+        early = SingleInstance(path(), folder()).claimOrForward(QStringLiteral("tessik://dock"), 300);
+    });
     EXPECT_EQ(early.role, SingleInstance::Role::failed);
     EXPECT_FALSE(early.problem.isEmpty());
-    SingleInstance intruder(path(), lock());
+    SingleInstance intruder(path(), folder());
     EXPECT_FALSE(intruder.listen());
 
     // The first starts listening a little later; a waiting launch is delivered.
@@ -270,7 +278,7 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
     QTimer::singleShot(300, &first, [&] { ASSERT_TRUE(first.listen()); });
     SingleInstance::Outcome later;
     besideTheEventLoop([&] {
-        later = SingleInstance(path(), lock()).claimOrForward(QStringLiteral("tessik://dock"), 10000);
+        later = SingleInstance(path(), folder()).claimOrForward(QStringLiteral("tessik://dock"), 10000);
     });
     EXPECT_EQ(later.role, SingleInstance::Role::forwarded) << later.problem.toStdString();
     EXPECT_EQ(urls.size(), 1);
@@ -285,8 +293,7 @@ TEST_F(SingleInstanceTest, ASecondLaunchWaitsForTheLockHolderAndNeverTakesOver) 
 TEST_F(SingleInstanceTest, ALaunchThroughALinkAtTheFoldersOldPlaceReachesTheHolder) {
     const QString data = runtime.filePath(QStringLiteral("data"));
     const QString moved = runtime.filePath(QStringLiteral("moved"));
-    const QString lockName = QStringLiteral("/.instance.lock");
-    std::optional<SingleInstance> first(std::in_place, path(), data + lockName);
+    std::optional<SingleInstance> first(std::in_place, path(), data);
     ASSERT_EQ(first->claimOrForward(QString(), 1000).role, SingleInstance::Role::first);
     ASSERT_TRUE(first->listen());
     QSignalSpy urls(&*first, &SingleInstance::urlReceived);
@@ -295,7 +302,7 @@ TEST_F(SingleInstanceTest, ALaunchThroughALinkAtTheFoldersOldPlaceReachesTheHold
 
     SingleInstance::Outcome throughLink;
     besideTheEventLoop([&] {
-        throughLink = SingleInstance(runtime.filePath(QStringLiteral("other.socket")), data + lockName)
+        throughLink = SingleInstance(runtime.filePath(QStringLiteral("other.socket")), data)
                           .claimOrForward(QStringLiteral("tessik://dock"), 1000);
     });
     EXPECT_EQ(throughLink.role, SingleInstance::Role::forwarded) << throughLink.problem.toStdString();
@@ -307,6 +314,78 @@ TEST_F(SingleInstanceTest, ALaunchThroughALinkAtTheFoldersOldPlaceReachesTheHold
     EXPECT_EQ(links().size(), 1);
     first.reset();
     EXPECT_TRUE(links().isEmpty());
+}
+
+// The lock is the folder's: nothing is written into it (a stranger at the
+// library's path gets nothing), it is found through a link to the folder and
+// at the folder's new place, and a new folder at the old path is another
+// folder. So also where folders cannot be locked, with the lock file beside
+// the socket standing for the folder.
+TEST_F(SingleInstanceTest, TheLockIsTheFoldersAndWritesNothingIntoIt) {
+    for (const bool folderLocks : {true, false}) {
+        SCOPED_TRACE(folderLocks ? "folder locked" : "lock file beside the socket");
+        QTemporaryDir place;
+        SingleInstance::refuseFolderLocksForTesting(!folderLocks);
+        const QString data = place.filePath(QStringLiteral("data"));
+        const QString moved = place.filePath(QStringLiteral("moved"));
+        const QString link = place.filePath(QStringLiteral("link"));
+        const auto entries = [&](const QString& in) {
+            return QDir(in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        std::optional<SingleInstance> first(std::in_place, path(), data);
+        ASSERT_EQ(first->claimOrForward(QString(), 1000).role, SingleInstance::Role::first);
+        ASSERT_TRUE(first->holdsLock());
+        EXPECT_TRUE(entries(data).isEmpty()) << entries(data).join(u' ').toStdString();
+        ASSERT_TRUE(QFile::link(data, link));
+        EXPECT_FALSE(SingleInstance(path(), link).tryLock());
+        EXPECT_FALSE(SingleInstance(path(), data).tryLock());
+
+        ASSERT_TRUE(QDir().rename(data, moved));
+        EXPECT_FALSE(SingleInstance(path(), moved).tryLock());
+        ASSERT_TRUE(QDir().mkdir(data));
+        SingleInstance stranger(path(), data);
+        EXPECT_TRUE(stranger.tryLock() && stranger.holdsLock());
+        EXPECT_TRUE(entries(data).isEmpty());
+        EXPECT_TRUE(entries(moved).isEmpty());
+
+        first.reset();
+        SingleInstance next(path(), moved);
+        EXPECT_TRUE(next.tryLock() && next.holdsLock());
+    }
+    SingleInstance::refuseFolderLocksForTesting(false);
+}
+
+// Launches racing on a folder not there yet: one becomes the instance, the
+// others wait for it and are delivered once it listens.
+TEST_F(SingleInstanceTest, LaunchesRacingOnANewFolderMakeOneInstance) {
+    const QString data = runtime.filePath(QStringLiteral("new/data"));
+    constexpr int launches = 6;
+    std::vector<std::unique_ptr<SingleInstance>> instances;
+    for (int i = 0; i < launches; ++i)
+        instances.push_back(std::make_unique<SingleInstance>(path(), data));
+    std::vector<SingleInstance::Role> roles(launches, SingleInstance::Role::failed);
+    std::atomic<int> ready{0};
+    std::atomic<SingleInstance*> firstOne{nullptr};
+    besideTheEventLoop([&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < launches; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < launches)
+                    std::this_thread::yield();
+                roles[i] = instances[i]->claimOrForward(QStringLiteral("tessik://dock"), 10000).role;
+                if (roles[i] == SingleInstance::Role::first) {
+                    firstOne = instances[i].get();
+                    instances[i]->listen();
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+    });
+    EXPECT_EQ(std::count(roles.begin(), roles.end(), SingleInstance::Role::first), 1);
+    EXPECT_EQ(std::count(roles.begin(), roles.end(), SingleInstance::Role::forwarded), launches - 1);
+    ASSERT_NE(firstOne.load(), nullptr);
+    EXPECT_TRUE(firstOne.load()->holdsLock());
 }
 
 // A program that is stopped or hung still has its socket accept into the
@@ -337,12 +416,12 @@ TEST_F(SingleInstanceTest, ASilentInstanceGetsTheMessageHandedOverWithinTheAnswe
 
 TEST_F(SingleInstanceTest, TheLockIsFreedWhenTheHolderEnds) {
     {
-        SingleInstance first(path(), lock());
+        SingleInstance first(path(), folder());
         ASSERT_TRUE(first.tryLock() && first.holdsLock());
-        SingleInstance second(path(), lock());
+        SingleInstance second(path(), folder());
         EXPECT_FALSE(second.tryLock());
     }
-    SingleInstance next(path(), lock());
+    SingleInstance next(path(), folder());
     EXPECT_EQ(next.claimOrForward(QString(), 1000).role, SingleInstance::Role::first);
     EXPECT_TRUE(next.holdsLock());
 }
@@ -355,7 +434,7 @@ TEST_F(SingleInstanceTest, ALiveSocketIsNeverUnlinkedAStaleOneIs) {
         struct stat info {};
         return ::lstat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
     };
-    SingleInstance running(path(), runtime.filePath(QStringLiteral("moved/data.lock")));
+    SingleInstance running(path(), runtime.filePath(QStringLiteral("moved")));
     ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("moved")));
     ASSERT_TRUE(running.tryLock() && running.holdsLock());
     ASSERT_TRUE(running.listen());
@@ -366,7 +445,7 @@ TEST_F(SingleInstanceTest, ALiveSocketIsNeverUnlinkedAStaleOneIs) {
     const QString oldFolder = runtime.filePath(QStringLiteral("data"));
     SingleInstance::Outcome launch;
     besideTheEventLoop([&] {
-        launch = SingleInstance(path(), oldFolder + QStringLiteral("/data.lock"))
+        launch = SingleInstance(path(), oldFolder)
                      .claimOrForward(QStringLiteral("tessik://color/%23112233"), 5000);
     });
     EXPECT_EQ(launch.role, SingleInstance::Role::forwarded) << launch.problem.toStdString();
@@ -375,7 +454,7 @@ TEST_F(SingleInstanceTest, ALiveSocketIsNeverUnlinkedAStaleOneIs) {
 
     // Holding a lock of its own does not let another take the live socket.
     ASSERT_TRUE(QDir().mkpath(oldFolder));
-    SingleInstance holder(path(), oldFolder + QStringLiteral("/data.lock"));
+    SingleInstance holder(path(), oldFolder);
     ASSERT_TRUE(holder.tryLock() && holder.holdsLock());
     EXPECT_FALSE(holder.listen());
     EXPECT_EQ(inodeAt(path()), live);

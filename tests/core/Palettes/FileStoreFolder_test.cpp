@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace tessik;
@@ -111,6 +112,45 @@ void copyCatchingHalf(const QString& from, const QString& to) {
 // as the program does once it finds the copy is its library) lands in it.
 // For a palette, the history, and a palette linked into a synced folder
 // whose folder is remade.
+// The program's own files beside the library's (the recovery file) and the
+// folders it makes are acted on in the folder the store holds, whatever
+// folder was put at its path since: looked for, read, moved aside there,
+// and the stranger's file of the same name left alone.
+TEST(FileStoreFolder, OwnFilesAndFoldersAreActedOnInTheFolderHeld) {
+    QTemporaryDir root;
+    const QString base = root.filePath("data");
+    const QString held = root.filePath("aside");
+    const FileStore store(base);
+    const QString own = base + "/recovery.json";
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(own, "{ cut short");
+    ASSERT_TRUE(QDir().rename(base, held));
+    ASSERT_TRUE(QDir().mkpath(base));
+    write(own, "{\"the stranger's\": true}");
+
+    EXPECT_TRUE(store.ownFileThere(own));
+    EXPECT_EQ(store.readOwnFile(own).bytes, QByteArray("{ cut short"));
+    const auto aside = store.moveOwnFileAside(own);
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_FALSE(QFile::exists(held + "/recovery.json"));
+    EXPECT_EQ(QDir(held).entryList({"recovery.json.unreadable-*"}, QDir::Files).size(), 1);
+    EXPECT_EQ(DataFile::read(own).bytes, QByteArray("{\"the stranger's\": true}"));
+    EXPECT_FALSE(store.ownFileThere(own));
+
+    EXPECT_TRUE(DataFile::makeFolder(store.folder(), "made"));
+    EXPECT_TRUE(QFileInfo(held + "/made").isDir());
+    EXPECT_FALSE(QFileInfo::exists(base + "/made"));
+    EXPECT_TRUE(DataFile::makeFolder(store.folder(), "made")) << "a folder there already is no failure";
+    write(held + "/file", "");
+    errno = 0;
+    EXPECT_FALSE(DataFile::makeFolder(store.folder(), "file"));
+    EXPECT_EQ(errno, ENOTDIR);
+}
+
 TEST(FileStoreFolder, AFolderSwappedDuringASaveKeepsEveryFileWhole) {
     enum class Kind { palette, history, linked };
     for (const Kind kind : {Kind::palette, Kind::history, Kind::linked}) {
