@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tessik::TokenJSON {
@@ -11,19 +12,20 @@ namespace tessik::TokenJSON {
 namespace {
 
 // Made names that no other name takes: the name itself when free, else
-// with " 2", " 3", … after it. Each made name is taken from then on.
-// Numbering goes on where the last one of a name stopped (names are only
-// ever added), so a thousand collections of one name cost no more than
-// a thousand look-ups.
+// with " 2", " 3", … after it. Each made name is taken from then on, as are
+// those `given` holds. Numbering goes on where the last one of a name
+// stopped (names are only ever added), so a thousand collections of one name
+// cost no more than a thousand look-ups.
 class FreeNames {
 public:
-    explicit FreeNames(QSet<QString> taken) : m_taken(std::move(taken)) {}
+    explicit FreeNames(QSet<QString> taken, std::function<bool(const QString&)> given = {})
+        : m_taken(std::move(taken)), m_given(std::move(given)) {}
     QString make(const QString& name) {
         QString made = name;
-        if (m_taken.contains(name)) {
+        if (isTaken(name)) {
             qsizetype& n = m_next[name];
             n = std::max<qsizetype>(n, 2);
-            while (m_taken.contains(name + u' ' + QString::number(n)))
+            while (isTaken(name + u' ' + QString::number(n)))
                 ++n;
             made = name + u' ' + QString::number(n++);
         }
@@ -32,7 +34,10 @@ public:
     }
 
 private:
+    bool isTaken(const QString& name) const { return m_taken.contains(name) || (m_given && m_given(name)); }
+
     QSet<QString> m_taken;
+    std::function<bool(const QString&)> m_given;
     QHash<QString, qsizetype> m_next;
 };
 
@@ -203,7 +208,7 @@ QStringList Collections::variablesInOrder(const QJsonObject& o, const QStringLis
     return out;
 }
 
-void Collections::nameApart(std::vector<Entry>& entries) {
+void Collections::nameApart(std::vector<Entry>& entries, Names& names) {
     // Only collections that hold variables are told apart.
     std::vector<bool> holds(m_collections.size(), false);
     for (const Entry& entry : entries)
@@ -237,11 +242,12 @@ void Collections::nameApart(std::vector<Entry>& entries) {
     }
     if (sharing.isEmpty()) return;
 
-    QSet<QString> given;
-    for (const Entry& entry : entries) {
-        given.insert(entry.name);
-        given.insert(entry.ownName);
-    }
+    // The names the file gives (a variable's own name is its entry's name
+    // so far), whole: a made name takes none of them.
+    QSet<Names::Node> given;
+    for (const Entry& entry : entries)
+        given.insert(entry.name.node);
+    const auto isGiven = [&](const QString& name) { return given.contains(names.find(name)); };
     // Each variable's name under its collection ("Dark/bg 2" for Dark's
     // "bg 2") is known before any is numbered, so a numbered one (Dark's
     // bg when the file gives "Dark/bg") never takes it, wherever the two
@@ -249,14 +255,14 @@ void Collections::nameApart(std::vector<Entry>& entries) {
     const auto underCollection = [this](const Entry& entry) {
         return m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
     };
-    QSet<QString> reserved = given;
+    QSet<QString> reserved;
     for (const Entry& entry : entries)
         if (entry.variable && sharing.contains(entry.collection)) reserved.insert(underCollection(entry));
-    FreeNames names(std::move(reserved));
+    FreeNames freeNames(std::move(reserved), isGiven);
     QSet<QString> claimed; // names under a collection that a variable has come in by
     // A name repeated inside its collection gets the same made name, so
     // that it is left out as the repeat it is.
-    QHash<QString, QString> made; // collection and own name -> made name
+    QHash<QString, Name> made; // collection and own name -> made name
     for (Entry& entry : entries) {
         if (!entry.variable || !sharing.contains(entry.collection)) continue;
         const QString key = member(QString::number(entry.collection), entry.ownName);
@@ -267,11 +273,11 @@ void Collections::nameApart(std::vector<Entry>& entries) {
         const QString name = underCollection(entry);
         // The first to need a name the file does not give takes it as it
         // is; the others are numbered past every name reserved above.
-        if (!given.contains(name) && !claimed.contains(name)) {
+        if (!isGiven(name) && !claimed.contains(name)) {
             claimed.insert(name);
-            entry.name = name;
+            entry.name = nameOf(names, name);
         } else {
-            entry.name = names.make(name);
+            entry.name = nameOf(names, freeNames.make(name));
         }
         made.insert(key, entry.name);
     }

@@ -23,12 +23,13 @@ QString styleDictionaryTarget(const QString& name) {
 } // namespace
 
 References::References(const std::vector<Entry>& entries, const QHash<QString, qsizetype>& ids,
-                       const NameList& colourSpace, const Collections& collections)
-    : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace) {
+                       const NodeList& colourSpace, const Collections& collections, const Names& names)
+    : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace), m_names(names) {
     for (const Entry& entry : m_entries) {
-        if (!m_table.contains(entry.name)) m_table.insert(entry.name, entry.value);
-        if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
+        if (!m_table.contains(entry.name.node)) m_table.insert(entry.name.node, entry.value);
+        // A token's own name is its name, found in m_table first.
         if (entry.variable) {
+            if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
             const QString key = Collections::member(collections.label(entry.collection), entry.ownName);
             if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
         }
@@ -37,12 +38,14 @@ References::References(const std::vector<Entry>& entries, const QHash<QString, q
 
 QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* notes) const {
     QList<DesignToken> result;
-    QHash<QString, const Entry*> produced; // by the entry that gave the token
-    QHash<QString, Miss> missed;
+    QList<NameBound::WholeName> wholes; // of the tokens' names, for numbering those cut alike
+    bool cut = false;
+    QHash<Names::Node, const Entry*> produced; // by the entry that gave the token
+    QHash<Names::Node, Miss> missed;
     int repeated = 0;
     for (const Entry& entry : m_entries) {
-        const QString& name = entry.name;
-        if (name.isEmpty()) continue;
+        const Names::Node name = entry.name.node;
+        if (entry.name.length == 0) continue;
         m_miss = Miss::none;
         if (const auto first = produced.constFind(name); first != produced.constEnd()) {
             const Entry& earlier = **first;
@@ -58,7 +61,18 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
         }
         produced.insert(name, &entry);
         missed.remove(name);
-        result.append(DesignToken{name, *color, set});
+        result.append(DesignToken{entry.name.shown(), *color, set});
+        wholes.append({entry.name.length, name});
+        cut = cut || entry.name.isLong();
+    }
+    if (cut) {
+        QStringList held;
+        held.reserve(result.size());
+        for (const DesignToken& token : std::as_const(result))
+            held.append(token.name);
+        NameBound::numberCutTwinNames(held, wholes);
+        for (qsizetype i = 0; i < result.size(); ++i)
+            result[i].name = held.at(i);
     }
     if (notes) {
         notes->repeatedVariables += repeated;
@@ -75,18 +89,20 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
                 break;
             }
         }
-        for (const QString& name : m_colourSpace.names())
+        for (const Names::Node name : m_colourSpace.nodes())
             if (!produced.contains(name) && !missed.contains(name)) ++notes->colourSpaceObjects;
     }
     return result;
 }
 
 const QJsonValue* References::lookUp(const QString& name) const {
-    for (const auto* table : {&m_table, &m_ownNames}) {
-        if (const auto it = table->constFind(name); it != table->constEnd()) return &*it;
-        if (const QString target = styleDictionaryTarget(name); !target.isEmpty())
-            if (const auto it = table->constFind(target); it != table->constEnd()) return &*it;
-    }
+    const QString target = styleDictionaryTarget(name);
+    if (const auto it = m_table.constFind(m_names.find(name)); it != m_table.constEnd()) return &*it;
+    if (!target.isEmpty())
+        if (const auto it = m_table.constFind(m_names.find(target)); it != m_table.constEnd()) return &*it;
+    if (const auto it = m_ownNames.constFind(name); it != m_ownNames.constEnd()) return &*it;
+    if (!target.isEmpty())
+        if (const auto it = m_ownNames.constFind(target); it != m_ownNames.constEnd()) return &*it;
     return nullptr;
 }
 
@@ -95,7 +111,8 @@ References::Step References::follow(const QString& name, Miss ifMissing) const {
     // A token written as a colour-space object is in no table: the reference
     // is left out for that, not for leading nowhere.
     return Step{nullptr, std::nullopt,
-                m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+                m_colourSpace.contains(m_names.find(name)) ||
+                        m_colourSpace.contains(m_names.find(styleDictionaryTarget(name)))
                     ? Miss::colourSpace
                     : ifMissing};
 }
