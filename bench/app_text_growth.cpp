@@ -379,6 +379,23 @@ const std::vector<Shape>& tokenJSONShapes() {
                  },
                  QStringLiteral("{\"") + half(n) + QStringLiteral("\":{"), QStringLiteral("}}"));
          }},
+        // Two collections named each with a quarter of the file, holding
+        // variables of the same names: each is named under its collection.
+        {"variables_in_long_named_collections",
+         [](qsizetype n) {
+             const QString variables = numbered(n / 4, [](int i) {
+                 return QStringLiteral("%1{\"name\":\"v%2\",\"type\":\"COLOR\",\"value\":\"#%3\"}")
+                     .arg(i ? QStringLiteral(",") : QString())
+                     .arg(i)
+                     .arg(hex6(i));
+             });
+             const auto collection = [&](QChar c) {
+                 return QStringLiteral("{\"name\":\"") + QString(n / 4, c) +
+                        QStringLiteral("\",\"variables\":[") + variables + QStringLiteral("]}");
+             };
+             return QStringLiteral("{\"collections\":[") + collection(u'a') + u',' + collection(u'b') +
+                    QStringLiteral("]}");
+         }},
         {"variables_by_id",
          [](qsizetype n) {
              return numbered(

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace tessik::TokenJSON {
@@ -12,20 +11,19 @@ namespace tessik::TokenJSON {
 namespace {
 
 // Made names that no other name takes: the name itself when free, else
-// with " 2", " 3", … after it. Each made name is taken from then on, as are
-// those `given` holds. Numbering goes on where the last one of a name
-// stopped (names are only ever added), so a thousand collections of one name
-// cost no more than a thousand look-ups.
+// with " 2", " 3", … after it. Each made name is taken from then on.
+// Numbering goes on where the last one of a name stopped (names are only
+// ever added), so a thousand collections of one name cost no more than
+// a thousand look-ups.
 class FreeNames {
 public:
-    explicit FreeNames(QSet<QString> taken, std::function<bool(const QString&)> given = {})
-        : m_taken(std::move(taken)), m_given(std::move(given)) {}
+    explicit FreeNames(QSet<QString> taken) : m_taken(std::move(taken)) {}
     QString make(const QString& name) {
         QString made = name;
-        if (isTaken(name)) {
+        if (m_taken.contains(name)) {
             qsizetype& n = m_next[name];
             n = std::max<qsizetype>(n, 2);
-            while (isTaken(name + u' ' + QString::number(n)))
+            while (m_taken.contains(name + u' ' + QString::number(n)))
                 ++n;
             made = name + u' ' + QString::number(n++);
         }
@@ -34,10 +32,7 @@ public:
     }
 
 private:
-    bool isTaken(const QString& name) const { return m_taken.contains(name) || (m_given && m_given(name)); }
-
     QSet<QString> m_taken;
-    std::function<bool(const QString&)> m_given;
     QHash<QString, qsizetype> m_next;
 };
 
@@ -243,23 +238,39 @@ void Collections::nameApart(std::vector<Entry>& entries, Names& names) {
     if (sharing.isEmpty()) return;
 
     // The names the file gives (a variable's own name is its entry's name
-    // so far), whole: a made name takes none of them.
+    // so far), whole: a made name takes none of them. Names are compared by
+    // their nodes: a collection's name as long as the file, over each of
+    // its variables, is not read again for each.
     QSet<Names::Node> given;
     for (const Entry& entry : entries)
         given.insert(entry.name.node);
-    const auto isGiven = [&](const QString& name) { return given.contains(names.find(name)); };
+    std::vector<Name> shownNames(m_collections.size());
+    for (std::size_t i = 0; i < m_collections.size(); ++i)
+        if (sharing.contains(qsizetype(i))) shownNames[i] = nameOf(names, m_collections[i].shown);
+    const auto underCollection = [&](const Entry& entry) {
+        return extended(names, shownNames[std::size_t(entry.collection)], QString(u'/' + entry.ownName));
+    };
     // Each variable's name under its collection ("Dark/bg 2" for Dark's
     // "bg 2") is known before any is numbered, so a numbered one (Dark's
     // bg when the file gives "Dark/bg") never takes it, wherever the two
     // stand in the file.
-    const auto underCollection = [this](const Entry& entry) {
-        return m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
-    };
-    QSet<QString> reserved;
+    QSet<Names::Node> taken = given;
     for (const Entry& entry : entries)
-        if (entry.variable && sharing.contains(entry.collection)) reserved.insert(underCollection(entry));
-    FreeNames freeNames(std::move(reserved), isGiven);
-    QSet<QString> claimed; // names under a collection that a variable has come in by
+        if (entry.variable && sharing.contains(entry.collection)) taken.insert(underCollection(entry).node);
+    // A made name taken is numbered: " 2", " 3", … after it, going on where
+    // the last one of that name stopped.
+    QHash<Names::Node, qsizetype> next;
+    const auto numbered = [&](const Name& name) {
+        qsizetype& n = next[name.node];
+        n = std::max<qsizetype>(n, 2);
+        Name made = extended(names, name, QString(u' ' + QString::number(n)));
+        while (taken.contains(made.node))
+            made = extended(names, name, QString(u' ' + QString::number(++n)));
+        ++n;
+        taken.insert(made.node);
+        return made;
+    };
+    QSet<Names::Node> claimed; // names under a collection that a variable has come in by
     // A name repeated inside its collection gets the same made name, so
     // that it is left out as the repeat it is.
     QHash<QString, Name> made; // collection and own name -> made name
@@ -270,14 +281,15 @@ void Collections::nameApart(std::vector<Entry>& entries, Names& names) {
             entry.name = *earlier;
             continue;
         }
-        const QString name = underCollection(entry);
+        const Name name = underCollection(entry);
         // The first to need a name the file does not give takes it as it
         // is; the others are numbered past every name reserved above.
-        if (!isGiven(name) && !claimed.contains(name)) {
-            claimed.insert(name);
-            entry.name = nameOf(names, name);
+        if (!given.contains(name.node) && !claimed.contains(name.node)) {
+            claimed.insert(name.node);
+            taken.insert(name.node);
+            entry.name = name;
         } else {
-            entry.name = nameOf(names, freeNames.make(name));
+            entry.name = numbered(name);
         }
         made.insert(key, entry.name);
     }

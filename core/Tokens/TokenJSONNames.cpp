@@ -58,30 +58,31 @@ Names::Node Names::find(Node from, QStringView more) const {
     return at;
 }
 
-void Path::append(const QString& key) {
-    const Name& parent = m_steps.back();
-    // "a" then "b" join as "a.b"; a first name joins to nothing.
-    const QString segment = m_steps.size() == 1 ? key : u'.' + key;
-    Name name;
-    name.node = m_names.extend(parent.node, segment);
-    name.length = parent.length + segment.size();
+Name extended(Names& names, const Name& name, QStringView more) {
+    Name out;
+    out.node = names.extend(name.node, more);
+    out.length = name.length + more.size();
     // Only the start of a long name is kept: its cut reads no further, so the
     // names under a group that long are all cut as the group is, at once.
-    if (parent.head.size() >= NameBound::headLength) {
-        name.head = parent.head;
-        name.cut = parent.cut;
+    if (name.head.size() >= NameBound::headLength) {
+        out.head = name.head;
+        out.cut = name.cut;
     } else {
-        name.head = parent.head;
-        name.head.append(QStringView(segment).left(NameBound::headLength - parent.head.size()));
-        if (name.isLong()) name.cut = NameBound::cut(name.head);
+        out.head = name.head;
+        out.head.append(more.left(NameBound::headLength - name.head.size()));
+        if (out.isLong()) out.cut = NameBound::cut(out.head);
     }
-    m_steps.push_back(std::move(name));
+    return out;
+}
+
+void Path::append(const QString& key) {
+    // "a" then "b" join as "a.b"; a first name joins to nothing.
+    m_steps.push_back(m_steps.size() == 1 ? extended(m_names, m_steps.back(), key)
+                                          : extended(m_names, m_steps.back(), QString(u'.' + key)));
 }
 
 Name nameOf(Names& names, const QString& text) {
-    Name name{names.extend(Names::root, text), text.size(), text.left(NameBound::headLength), {}};
-    if (name.isLong()) name.cut = NameBound::cut(text);
-    return name;
+    return extended(names, Name{}, text);
 }
 
 } // namespace tessik::TokenJSON

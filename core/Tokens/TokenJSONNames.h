@@ -87,5 +87,8 @@ private:
 
 // The Name of a text given whole (a design tool's variable names itself).
 Name nameOf(Names& names, const QString& text);
+// The Name of `name` followed by `more`, in time that depends on `more`
+// and the bound, not on how long `name` is.
+Name extended(Names& names, const Name& name, QStringView more);
 
 } // namespace tessik::TokenJSON

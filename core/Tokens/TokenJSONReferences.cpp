@@ -25,12 +25,20 @@ QString styleDictionaryTarget(const QString& name) {
 References::References(const std::vector<Entry>& entries, const QHash<QString, qsizetype>& ids,
                        const NodeList& colourSpace, const Collections& collections, const Names& names)
     : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace), m_names(names) {
+    QHash<qsizetype, qsizetype> numbers; // a collection -> the number of its name
     for (const Entry& entry : m_entries) {
         if (!m_table.contains(entry.name.node)) m_table.insert(entry.name.node, entry.value);
         // A token's own name is its name, found in m_table first.
         if (entry.variable) {
             if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
-            const QString key = Collections::member(collections.label(entry.collection), entry.ownName);
+            auto number = numbers.constFind(entry.collection);
+            if (number == numbers.constEnd()) {
+                const QString& label = collections.label(entry.collection);
+                number = numbers.insert(entry.collection,
+                                        *m_collectionNames.insert(
+                                            label, m_collectionNames.value(label, m_collectionNames.size())));
+            }
+            const std::pair key(*number, entry.ownName);
             if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
         }
     }
@@ -143,8 +151,10 @@ References::Step References::step(const QJsonValue& value) const {
         // {"collection": "Theme", "name": "bg"}: that collection's bg.
         const QJsonValue collection = o.value(QLatin1String("collection"));
         if (name.isString() && collection.isString()) {
-            const auto it =
-                m_byCollection.constFind(Collections::member(collection.toString(), name.toString()));
+            const auto number = m_collectionNames.constFind(collection.toString());
+            const auto it = number == m_collectionNames.constEnd()
+                                ? m_byCollection.constEnd()
+                                : m_byCollection.constFind(std::pair(*number, name.toString()));
             if (it != m_byCollection.constEnd()) return Step{&*it, std::nullopt, std::nullopt};
         }
         if (name.isString()) return follow(name.toString(), alias ? Miss::unknownAlias : Miss::unresolved);

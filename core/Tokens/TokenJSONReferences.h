@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessik::TokenJSON {
@@ -68,9 +69,12 @@ private:
     const QHash<QString, qsizetype>& m_ids;
     const NodeList& m_colourSpace;
     const Names& m_names;
-    QHash<Names::Node, QJsonValue> m_table;    // the first entry of each name
-    QHash<QString, QJsonValue> m_ownNames;     // the first variable of each own name
-    QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
+    QHash<Names::Node, QJsonValue> m_table; // the first entry of each name
+    QHash<QString, QJsonValue> m_ownNames;  // the first variable of each own name
+    // A collection's variable by its own name, the collection by the number
+    // of its name (its name is read once, not once for each variable).
+    QHash<QString, qsizetype> m_collectionNames;
+    QHash<std::pair<qsizetype, QString>, QJsonValue> m_byCollection;
     mutable Miss m_miss = Miss::none;
     mutable QHash<const QJsonValue*, Step> m_steps;
 };

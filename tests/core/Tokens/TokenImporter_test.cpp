@@ -913,6 +913,15 @@ TEST(TokenImporter, LongNamesAreCutAndNumberedAndReferencesGoByTheWholeName) {
          QStringLiteral(R"({"%1": {"a": "#ff0000", "bb": "#00ff00", "b": "#0000ff"}})")
              .arg(QString(bound - 2, u'g')),
          {"gx1022.a=ff0000", "gx1022.b=0000ff", "gx1022 2=00ff00"}},
+        {"variables named under long collection names; a reference by collection and name",
+         QStringLiteral(R"({"collections": [
+            {"name": "%1", "variables": [{"name": "bg", "type": "COLOR", "value": "#ff0000"},
+                                         {"name": "fg", "type": "COLOR", "value": "#00ff00"}]},
+            {"name": "%2", "variables": [{"name": "bg", "type": "COLOR", "value": "#0000ff"},
+                                         {"name": "ref", "type": "COLOR",
+                                          "value": {"collection": "%1", "name": "fg"}}]}]})")
+             .arg(g, QString(2000, u'h')),
+         {"gx1024=ff0000", "gx1022 2=00ff00", "hx1024=0000ff", "hx1022 2=00ff00"}},
         {"short names as they are, line breaks and all",
          QStringLiteral(R"({"color": {"brand": {"500": "#ff0000"}}, "a\nb": "#00ff00"})"),
          {"a\nb=00ff00", "color.brand.500=ff0000"}},
