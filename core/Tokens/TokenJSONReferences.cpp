@@ -84,6 +84,8 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
     }
     if (notes) {
         notes->repeatedVariables += repeated;
+        for (const NameBound::WholeName& whole : std::as_const(wholes))
+            if (whole.length > NameBound::maximumLength) ++notes->namesCut;
         for (const Miss miss : std::as_const(missed)) {
             switch (miss) {
             case Miss::unknownAlias:
