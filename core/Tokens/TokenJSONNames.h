@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -30,8 +31,9 @@ public:
     static constexpr Node none = -1;
 
     Names();
-    // The node of `from`'s name followed by `more`, added when new.
-    Node extend(Node from, QStringView more);
+    // The node of `from`'s name followed by `more`, added when new (a new
+    // part of it keeps a share of `more`, not a copy).
+    Node extend(Node from, const QString& more);
     // The node of `from`'s name followed by `more`, or none when no name
     // added begins with that text. (A node found may be where two names
     // part and be the name of no entry: tables by node tell.)
@@ -68,27 +70,37 @@ struct Name {
     const QString& shown() const { return isLong() ? cut : head; }
 };
 
-// The path of group names down to where the walk is, joined with ".".
+// The path of group names down to where the walk is, joined with ".". Each
+// name's node is found as its key comes in; its start and cut are made only
+// where the walk asks for them (a token and the group that holds it), from
+// the nearest group above that has them.
 class Path {
 public:
-    explicit Path(Names& names) : m_names(names) { m_steps.push_back({}); }
+    explicit Path(Names& names) : m_names(names) { m_steps.push_back({Name{}, true}); }
     // How many names it holds.
-    qsizetype size() const { return qsizetype(m_steps.size()) - 1; }
-    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
     void append(const QString& key);
-    void removeLast() { m_steps.pop_back(); }
+    void removeLast();
     // The names joined.
-    const Name& joined() const { return m_steps.back(); }
+    const Name& joined();
 
 private:
+    void make(qsizetype step);
+
     Names& m_names;
-    std::vector<Name> m_steps;
+    QStringList m_keys;
+    struct Step {
+        Name name;
+        bool made = false; // whether its head (and cut) are made
+    };
+    std::vector<Step> m_steps; // the empty name, then one for each key
 };
 
 // The Name of a text given whole (a design tool's variable names itself).
 Name nameOf(Names& names, const QString& text);
 // The Name of `name` followed by `more`, in time that depends on `more`
 // and the bound, not on how long `name` is.
-Name extended(Names& names, const Name& name, QStringView more);
+Name extended(Names& names, const Name& name, const QString& more);
 
 } // namespace tessik::TokenJSON

@@ -106,8 +106,8 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
 }
 
 const QJsonValue* References::lookUp(const QString& name) const {
-    const QString target = styleDictionaryTarget(name);
     if (const auto it = m_table.constFind(m_names.find(name)); it != m_table.constEnd()) return &*it;
+    const QString target = styleDictionaryTarget(name);
     if (!target.isEmpty())
         if (const auto it = m_table.constFind(m_names.find(target)); it != m_table.constEnd()) return &*it;
     if (const auto it = m_ownNames.constFind(name); it != m_ownNames.constEnd()) return &*it;
