@@ -8,10 +8,7 @@
 // entry runs over a table of input shapes, plain and hostile, at doubling
 // sizes from 16 KiB to 1 MiB, and Google Benchmark fits the order of growth
 // (the _BigO and _RMS rows): every one should come out N (or N lgN); a
-// shape that reads its text again for each piece of it comes out N^2. One
-// shape's result itself grows with the square of its input (tokens under a
-// group name as long as the file: each token's name holds it), and is run
-// only up to 128 KiB.
+// shape that reads its text again for each piece of it comes out N^2.
 //
 // Run by hand, a part at a time if need be:
 //   build/bench/bench_app_text_growth --benchmark_filter='^Census/'
@@ -88,9 +85,6 @@ QString half(qsizetype size, QChar c = u'a') {
 struct Shape {
     const char* name;
     std::function<QString(qsizetype)> make;
-    // The largest size run, when less than largest(): for a shape whose
-    // result itself grows with the square of the input.
-    qsizetype largest = 0;
 };
 
 // ---- Stylesheets ---------------------------------------------------------
@@ -371,8 +365,8 @@ const std::vector<Shape>& tokenJSONShapes() {
         // The same variables under a key as long as the rest of the file.
         {"variables_under_long_key", [](qsizetype n) { return variablesUnder(n, half(n)); }},
         // Tokens under a group whose name is as long as the rest of the file:
-        // each token's name holds it, so what comes out grows with the square
-        // of what came in.
+        // each token's name is that path, cut at the bound on names (whole,
+        // the names would grow with the square of the file: 30 GB at 1 MiB).
         {"tokens_under_long_key",
          [](qsizetype n) {
              return numbered(
@@ -384,9 +378,24 @@ const std::vector<Shape>& tokenJSONShapes() {
                          .arg(hex6(i));
                  },
                  QStringLiteral("{\"") + half(n) + QStringLiteral("\":{"), QStringLiteral("}}"));
-         },
-         // At 1 MiB its token names would take some 30 GB.
-         128 * 1024},
+         }},
+        // Two collections named each with a quarter of the file, holding
+        // variables of the same names: each is named under its collection.
+        {"variables_in_long_named_collections",
+         [](qsizetype n) {
+             const QString variables = numbered(n / 4, [](int i) {
+                 return QStringLiteral("%1{\"name\":\"v%2\",\"type\":\"COLOR\",\"value\":\"#%3\"}")
+                     .arg(i ? QStringLiteral(",") : QString())
+                     .arg(i)
+                     .arg(hex6(i));
+             });
+             const auto collection = [&](QChar c) {
+                 return QStringLiteral("{\"name\":\"") + QString(n / 4, c) +
+                        QStringLiteral("\",\"variables\":[") + variables + QStringLiteral("]}");
+             };
+             return QStringLiteral("{\"collections\":[") + collection(u'a') + u',' + collection(u'b') +
+                    QStringLiteral("]}");
+         }},
         {"variables_by_id",
          [](qsizetype n) {
              return numbered(
@@ -637,8 +646,7 @@ double now(bool wall) {
 constexpr int callsPerIteration = 3;
 
 template <typename Input, typename Make, typename Run>
-void add(const std::string& entry, const char* shape, Make make, Run run, bool wall = false,
-         qsizetype upTo = 0) {
+void add(const std::string& entry, const char* shape, Make make, Run run, bool wall = false) {
     auto* b = benchmark::RegisterBenchmark(
         (entry + "/" + shape).c_str(), [make, run, wall](benchmark::State& state) {
             const Input input = make(qsizetype(state.range(0)));
@@ -669,7 +677,7 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
             state.SetBytesProcessed(state.iterations() * state.range(0));
         });
     b->RangeMultiplier(2)
-        ->Range(smallest, upTo > 0 ? std::min(upTo, largest()) : largest())
+        ->Range(smallest, largest())
         ->Complexity()
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
@@ -739,14 +747,11 @@ void add(const std::string& entry, const char* shape, Make make, Run run, bool w
         });
     }
     for (const Shape& s : tokenJSONShapes()) {
-        add<QString>(
-            "TokenImportJSON", s.name, s.make,
-            [](const QString& json) {
-                TokenImporter::Notes notes;
-                return swatches(TokenImporter::palette(json, QStringLiteral("P"), std::nullopt,
-                                                       TokenImporter::Kind::auto_, &notes));
-            },
-            false, s.largest);
+        add<QString>("TokenImportJSON", s.name, s.make, [](const QString& json) {
+            TokenImporter::Notes notes;
+            return swatches(TokenImporter::palette(json, QStringLiteral("P"), std::nullopt,
+                                                   TokenImporter::Kind::auto_, &notes));
+        });
     }
     for (const Shape& s : paletteShapes()) {
         const auto bytes = [make = s.make](qsizetype n) { return make(n).toUtf8(); };

@@ -135,7 +135,8 @@ Palette Library::importPalette(const QString& path, QString* leftOut, NameBound:
                                           : ImportError::Kind::noColors,
                           fileName, cut);
     }
-    const NameBound::Cuts tokensCut = NameBound::bound(*imported);
+    NameBound::Cuts tokensCut = NameBound::bound(*imported);
+    tokensCut.names += notes.namesCut;
     if (!fitsInAFile(fileStore, *imported)) throw ImportError(ImportError::Kind::tooLarge, fileName);
     *imported = inCreationOrder(std::move(*imported));
     insert(*imported, QStringLiteral("Import Palette"));

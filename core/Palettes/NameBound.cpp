@@ -202,18 +202,38 @@ namespace {
 // to it, cut between clusters, so the whole stays within maximumLength.
 // `from` (1 unless given) is where the search starts, and is left at the
 // number found: the caller knows the numbers before it are taken.
+// A name as it gives way to suffixes: cut once for each room it is given, so
+// a thousand twins of one long name cost a cut for each width of number.
+class GivingWay {
+public:
+    explicit GivingWay(QString name) : m_name(std::move(name)) {}
+    const QString& within(qsizetype room) {
+        if (room != m_room) {
+            m_cut = cut(m_name, room);
+            m_room = room;
+        }
+        return m_cut;
+    }
+
+private:
+    QString m_name;
+    qsizetype m_room = -1;
+    QString m_cut;
+};
+
 template <typename Suffix>
-QString firstFree(const QString& name, const QSet<QString>& taken, qsizetype& from, Suffix suffix) {
+QString firstFree(GivingWay& name, const QSet<QString>& taken, qsizetype& from, Suffix suffix) {
     for (qsizetype& n = from;; ++n) {
         const QString added = suffix(n);
-        const QString candidate = cut(name, maximumLength - added.size()) + added;
+        const QString candidate = name.within(maximumLength - added.size()) + added;
         if (!taken.contains(candidate.toLower())) return candidate;
     }
 }
 
 template <typename Suffix> QString firstFree(const QString& name, const QSet<QString>& taken, Suffix suffix) {
+    GivingWay givingWay(name);
     qsizetype from = 1;
-    return firstFree(name, taken, from, suffix);
+    return firstFree(givingWay, taken, from, suffix);
 }
 
 // " 2", " 3", … after a name; nothing for the first.
@@ -237,15 +257,28 @@ QString copyName(const QString& original, const QStringList& taken) {
 namespace {
 
 // Names of one list (siblings, or a palette's swatches) as held, cut from
-// `whole` in the same order: one the cut made equal to another's (their whole
-// names differ) is numbered as a new palette is (unique()), and a repeat of a
-// long whole name holds what its first came to hold. The names that were not
-// cut stay as they are and are taken first, so a number never takes one.
+// `whole` in the same order.
 void numberCutTwinNames(QStringList& held, const QStringList& whole) {
+    QHash<QString, qint64> ids;
+    QList<WholeName> known;
+    known.reserve(whole.size());
+    for (const QString& name : whole)
+        known.append({name.size(), *ids.insert(name, ids.value(name, qint64(ids.size())))});
+    NameBound::numberCutTwinNames(held, known);
+}
+
+} // namespace
+
+// One the cut made equal to another's (their whole names differ) is
+// numbered as a new palette is (unique()), and a repeat of a long whole name
+// holds what its first came to hold. The names that were not cut stay as
+// they are and are taken first, so a number never takes one.
+void numberCutTwinNames(QStringList& held, const QList<WholeName>& whole) {
+    const auto isLong = [&](qsizetype i) { return i < whole.size() && whole.at(i).length > maximumLength; };
     // Each name held (without case), with the whole name it holds.
-    QHash<QString, QString> wholeOf;
+    QHash<QString, qint64> wholeOf;
     // What each long whole name came to hold.
-    QHash<QString, QString> heldOf;
+    QHash<qint64, QString> heldOf;
     // What unique() would take for a name among wholeOf's names, kept up as
     // names come in (names are only ever added), and for each name that
     // needed a number, the first number not yet found taken: the numbering
@@ -253,33 +286,36 @@ void numberCutTwinNames(QStringList& held, const QStringList& whole) {
     // would look through every name held and every number taken again.
     QSet<QString> taken;
     QHash<QString, qsizetype> firstNotTaken;
-    const auto hold = [&](const QString& name, const QString& wholeName) {
+    QHash<QString, GivingWay> givingWay;
+    // Names past the list's whole names are each a whole of their own.
+    const auto idOf = [&](qsizetype i) { return i < whole.size() ? whole.at(i).id : -1 - i; };
+    const auto hold = [&](const QString& name, qint64 id) {
         const QString key = name.toLower();
-        wholeOf.insert(key, wholeName);
+        wholeOf.insert(key, id);
         taken.insert(cut(key).toLower());
     };
     for (qsizetype i = 0; i < held.size(); ++i)
-        if (whole.value(i).size() <= maximumLength) hold(held.at(i), whole.value(i));
+        if (!isLong(i)) hold(held.at(i), idOf(i));
     for (qsizetype i = 0; i < held.size(); ++i) {
-        const QString& wholeName = whole.value(i);
-        if (wholeName.size() <= maximumLength) continue;
-        if (const auto before = heldOf.constFind(wholeName); before != heldOf.cend()) {
+        if (!isLong(i)) continue;
+        const qint64 id = idOf(i);
+        if (const auto before = heldOf.constFind(id); before != heldOf.cend()) {
             held[i] = *before;
             continue;
         }
         const auto same = wholeOf.constFind(held.at(i).toLower());
-        if (same != wholeOf.cend() && *same != wholeName) {
+        if (same != wholeOf.cend() && *same != id) {
             const QString base = cut(held.at(i));
             qsizetype& n = firstNotTaken[base];
             n = std::max<qsizetype>(n, 1);
-            held[i] = firstFree(base, taken, n, numbered);
+            auto way = givingWay.find(base);
+            if (way == givingWay.end()) way = givingWay.insert(base, GivingWay(base));
+            held[i] = firstFree(*way, taken, n, numbered);
         }
-        hold(held.at(i), wholeName);
-        heldOf.insert(wholeName, held.at(i));
+        hold(held.at(i), id);
+        heldOf.insert(id, held.at(i));
     }
 }
-
-} // namespace
 
 void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames) {
     QStringList held;

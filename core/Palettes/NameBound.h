@@ -36,6 +36,11 @@ inline constexpr qsizetype maximumLength = 1024;
 // far past any note a person writes beside a colour, while a note's editor
 // still lays it out within a frame.
 inline constexpr qsizetype maximumNoteLength = 10'000;
+// How much of a long name's start decides its cut: a name and its first
+// headLength units, each followed by the same text, are cut alike (a line
+// break may take two units, and the cut looks past the bound). A reader that
+// joins names holds only this much of a long one.
+inline constexpr qsizetype headLength = 2 * (maximumLength + 2) + 2;
 
 // What a reader cut: how many names and how many notes.
 struct Cuts {
@@ -86,6 +91,16 @@ Cuts bound(ColorFormat& format);
 // (unique()). bound() does this for sub-palettes; a reader that cuts each
 // palette's name on its own calls it for the list.
 void numberCutTwins(QList<Palette>& siblings, const QStringList& wholeNames);
+
+// A whole name known by its length and an id (equal ids for equal whole
+// names), for a reader that never holds the whole of a long name.
+struct WholeName {
+    qsizetype length = 0;
+    qint64 id = 0;
+};
+// Names of one list as held, cut from the whole names `whole` in the same
+// order: numbered as numberCutTwins numbers palettes.
+void numberCutTwinNames(QStringList& held, const QList<WholeName>& whole);
 
 // The name, cut, or when another of `among` holds it already (compared
 // without case, each as it would be held), the first of "name 2",

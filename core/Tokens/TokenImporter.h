@@ -54,6 +54,10 @@ struct Notes {
         QStringList leftOut;
     };
     QList<Modes> modes;
+    // Token names longer than the library keeps, cut as they were read
+    // (NameBound): the import tells of them as of every name it cuts. Not
+    // described here.
+    quint64 namesCut = 0;
 };
 
 // The notes as sentences for the user ("3 tokens were left out: …"), or the
@@ -74,6 +78,9 @@ QList<DesignToken> parseCSS(const QString& text, const QString& set);
 // Groups more than maximumPaletteDepth names down are left out (and noted).
 // A variable with values per mode is read in its collection's default mode,
 // else in the first mode the file writes for it (the others are noted).
+// A token's name longer than the library keeps (NameBound) is cut as every
+// name that enters is, and names the cut makes alike are numbered; references
+// still go by the whole name the file writes.
 QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Notes* notes = nullptr);
 
 // The tokens of the text as a palette with a new id, or nothing when the text

@@ -203,7 +203,7 @@ QStringList Collections::variablesInOrder(const QJsonObject& o, const QStringLis
     return out;
 }
 
-void Collections::nameApart(std::vector<Entry>& entries) {
+void Collections::nameApart(std::vector<Entry>& entries, Names& names) {
     // Only collections that hold variables are told apart.
     std::vector<bool> holds(m_collections.size(), false);
     for (const Entry& entry : entries)
@@ -237,26 +237,43 @@ void Collections::nameApart(std::vector<Entry>& entries) {
     }
     if (sharing.isEmpty()) return;
 
-    QSet<QString> given;
-    for (const Entry& entry : entries) {
-        given.insert(entry.name);
-        given.insert(entry.ownName);
-    }
+    // The names the file gives (a variable's own name is its entry's name
+    // so far), whole: a made name takes none of them. Names are compared by
+    // their nodes: a collection's name as long as the file, over each of
+    // its variables, is not read again for each.
+    QSet<Names::Node> given;
+    for (const Entry& entry : entries)
+        given.insert(entry.name.node);
+    std::vector<Name> shownNames(m_collections.size());
+    for (std::size_t i = 0; i < m_collections.size(); ++i)
+        if (sharing.contains(qsizetype(i))) shownNames[i] = nameOf(names, m_collections[i].shown);
+    const auto underCollection = [&](const Entry& entry) {
+        return extended(names, shownNames[std::size_t(entry.collection)], QString(u'/' + entry.ownName));
+    };
     // Each variable's name under its collection ("Dark/bg 2" for Dark's
     // "bg 2") is known before any is numbered, so a numbered one (Dark's
     // bg when the file gives "Dark/bg") never takes it, wherever the two
     // stand in the file.
-    const auto underCollection = [this](const Entry& entry) {
-        return m_collections[std::size_t(entry.collection)].shown + u'/' + entry.ownName;
-    };
-    QSet<QString> reserved = given;
+    QSet<Names::Node> taken = given;
     for (const Entry& entry : entries)
-        if (entry.variable && sharing.contains(entry.collection)) reserved.insert(underCollection(entry));
-    FreeNames names(std::move(reserved));
-    QSet<QString> claimed; // names under a collection that a variable has come in by
+        if (entry.variable && sharing.contains(entry.collection)) taken.insert(underCollection(entry).node);
+    // A made name taken is numbered: " 2", " 3", … after it, going on where
+    // the last one of that name stopped.
+    QHash<Names::Node, qsizetype> next;
+    const auto numbered = [&](const Name& name) {
+        qsizetype& n = next[name.node];
+        n = std::max<qsizetype>(n, 2);
+        Name made = extended(names, name, QString(u' ' + QString::number(n)));
+        while (taken.contains(made.node))
+            made = extended(names, name, QString(u' ' + QString::number(++n)));
+        ++n;
+        taken.insert(made.node);
+        return made;
+    };
+    QSet<Names::Node> claimed; // names under a collection that a variable has come in by
     // A name repeated inside its collection gets the same made name, so
     // that it is left out as the repeat it is.
-    QHash<QString, QString> made; // collection and own name -> made name
+    QHash<QString, Name> made; // collection and own name -> made name
     for (Entry& entry : entries) {
         if (!entry.variable || !sharing.contains(entry.collection)) continue;
         const QString key = member(QString::number(entry.collection), entry.ownName);
@@ -264,14 +281,15 @@ void Collections::nameApart(std::vector<Entry>& entries) {
             entry.name = *earlier;
             continue;
         }
-        const QString name = underCollection(entry);
+        const Name name = underCollection(entry);
         // The first to need a name the file does not give takes it as it
         // is; the others are numbered past every name reserved above.
-        if (!given.contains(name) && !claimed.contains(name)) {
-            claimed.insert(name);
+        if (!given.contains(name.node) && !claimed.contains(name.node)) {
+            claimed.insert(name.node);
+            taken.insert(name.node);
             entry.name = name;
         } else {
-            entry.name = names.make(name);
+            entry.name = numbered(name);
         }
         made.insert(key, entry.name);
     }

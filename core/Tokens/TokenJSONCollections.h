@@ -11,6 +11,7 @@
 
 #include "Tokens/TokenImporter.h"
 #include "Tokens/TokenJSONEntry.h"
+#include "Tokens/TokenJSONNames.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -66,7 +67,8 @@ public:
     // variables' own names. Names are made last, once every name the file
     // gives is known, and never take one of those: a collection or variable
     // named so in the file keeps its name and the made one is numbered.
-    void nameApart(std::vector<Entry>& entries);
+    // `names` holds every entry's name and takes the names made.
+    void nameApart(std::vector<Entry>& entries, Names& names);
 
     // The modes read and left out, per collection that left one out; the
     // collections are named when more than one of them has modes. After nameApart.

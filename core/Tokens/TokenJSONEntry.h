@@ -5,7 +5,10 @@
 // collections (TokenJSONCollections) and the references
 // (TokenJSONReferences) take on from there.
 
+#include "Tokens/TokenJSONNames.h"
+
 #include <QJsonValue>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,8 +18,8 @@ namespace tessik::TokenJSON {
 // A value found by the walk. A design tool's variable keeps its own name
 // and its collection, and may be renamed under the collection's name.
 struct Entry {
-    QString name;
-    QString ownName;
+    Name name;
+    QString ownName; // a variable's (a token's is its name)
     QJsonValue value;
     qsizetype collection = -1;
     bool variable = false;
@@ -37,6 +40,23 @@ public:
 private:
     QSet<QString> m_seen;
     QStringList m_names;
+};
+
+// Each name (a node of Names) once, in the order first met.
+class NodeList {
+public:
+    void add(Names::Node node) {
+        if (!m_seen.contains(node)) {
+            m_seen.insert(node);
+            m_nodes.append(node);
+        }
+    }
+    bool contains(Names::Node node) const { return m_seen.contains(node); }
+    const QList<Names::Node>& nodes() const { return m_nodes; }
+
+private:
+    QSet<Names::Node> m_seen;
+    QList<Names::Node> m_nodes;
 };
 
 } // namespace tessik::TokenJSON

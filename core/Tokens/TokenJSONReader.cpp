@@ -2,6 +2,7 @@
 // and design-tool variable exports, with references, aliases, collections
 // and modes. Its parts, each in a file of its own:
 //   TokenJSONValues       what a value stands for (colour objects, aliases, forms)
+//   TokenJSONNames        the names of the entries, whole by node, kept by their start
 //   TokenJSONWalk         the walk over the document, gathering entries
 //   TokenJSONCollections  a design tool's collections and modes, and their names
 //   TokenJSONReferences   the references followed to a colour, and the tokens
@@ -9,6 +10,7 @@
 #include "Tokens/TokenImporter.h"
 
 #include "Tokens/TokenJSONCollections.h"
+#include "Tokens/TokenJSONNames.h"
 #include "Tokens/TokenJSONReferences.h"
 #include "Tokens/TokenJSONWalk.h"
 
@@ -24,12 +26,14 @@ QList<DesignToken> parseTokensJSON(const QString& text, const QString& set, Note
     const QJsonValue root =
         document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     TokenJSON::Collections collections;
-    TokenJSON::Walk walk(text, root, collections);
-    QStringList path;
+    TokenJSON::Names names;
+    TokenJSON::Walk walk(text, root, collections, names);
+    TokenJSON::Path path(names);
     walk.walk(root, path);
     // Names are final once collections that share names are told apart.
-    collections.nameApart(walk.entries());
-    const TokenJSON::References references(walk.entries(), walk.ids(), walk.colourSpace(), collections);
+    collections.nameApart(walk.entries(), names);
+    const TokenJSON::References references(walk.entries(), walk.ids(), walk.colourSpace(), collections,
+                                           names);
     if (notes) {
         if (walk.cut()) notes->leftOutDeeperThan = maximumPaletteDepth;
         notes->modes = collections.modes();

@@ -23,13 +23,22 @@ QString styleDictionaryTarget(const QString& name) {
 } // namespace
 
 References::References(const std::vector<Entry>& entries, const QHash<QString, qsizetype>& ids,
-                       const NameList& colourSpace, const Collections& collections)
-    : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace) {
+                       const NodeList& colourSpace, const Collections& collections, const Names& names)
+    : m_entries(entries), m_ids(ids), m_colourSpace(colourSpace), m_names(names) {
+    QHash<qsizetype, qsizetype> numbers; // a collection -> the number of its name
     for (const Entry& entry : m_entries) {
-        if (!m_table.contains(entry.name)) m_table.insert(entry.name, entry.value);
-        if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
+        if (!m_table.contains(entry.name.node)) m_table.insert(entry.name.node, entry.value);
+        // A token's own name is its name, found in m_table first.
         if (entry.variable) {
-            const QString key = Collections::member(collections.label(entry.collection), entry.ownName);
+            if (!m_ownNames.contains(entry.ownName)) m_ownNames.insert(entry.ownName, entry.value);
+            auto number = numbers.constFind(entry.collection);
+            if (number == numbers.constEnd()) {
+                const QString& label = collections.label(entry.collection);
+                number = numbers.insert(entry.collection,
+                                        *m_collectionNames.insert(
+                                            label, m_collectionNames.value(label, m_collectionNames.size())));
+            }
+            const std::pair key(*number, entry.ownName);
             if (!m_byCollection.contains(key)) m_byCollection.insert(key, entry.value);
         }
     }
@@ -37,12 +46,14 @@ References::References(const std::vector<Entry>& entries, const QHash<QString, q
 
 QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* notes) const {
     QList<DesignToken> result;
-    QHash<QString, const Entry*> produced; // by the entry that gave the token
-    QHash<QString, Miss> missed;
+    QList<NameBound::WholeName> wholes; // of the tokens' names, for numbering those cut alike
+    bool cut = false;
+    QHash<Names::Node, const Entry*> produced; // by the entry that gave the token
+    QHash<Names::Node, Miss> missed;
     int repeated = 0;
     for (const Entry& entry : m_entries) {
-        const QString& name = entry.name;
-        if (name.isEmpty()) continue;
+        const Names::Node name = entry.name.node;
+        if (entry.name.length == 0) continue;
         m_miss = Miss::none;
         if (const auto first = produced.constFind(name); first != produced.constEnd()) {
             const Entry& earlier = **first;
@@ -58,10 +69,23 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
         }
         produced.insert(name, &entry);
         missed.remove(name);
-        result.append(DesignToken{name, *color, set});
+        result.append(DesignToken{entry.name.shown(), *color, set});
+        wholes.append({entry.name.length, name});
+        cut = cut || entry.name.isLong();
+    }
+    if (cut) {
+        QStringList held;
+        held.reserve(result.size());
+        for (const DesignToken& token : std::as_const(result))
+            held.append(token.name);
+        NameBound::numberCutTwinNames(held, wholes);
+        for (qsizetype i = 0; i < result.size(); ++i)
+            result[i].name = held.at(i);
     }
     if (notes) {
         notes->repeatedVariables += repeated;
+        for (const NameBound::WholeName& whole : std::as_const(wholes))
+            if (whole.length > NameBound::maximumLength) ++notes->namesCut;
         for (const Miss miss : std::as_const(missed)) {
             switch (miss) {
             case Miss::unknownAlias:
@@ -75,18 +99,20 @@ QList<DesignToken> References::tokens(const QString& set, TokenImporter::Notes* 
                 break;
             }
         }
-        for (const QString& name : m_colourSpace.names())
+        for (const Names::Node name : m_colourSpace.nodes())
             if (!produced.contains(name) && !missed.contains(name)) ++notes->colourSpaceObjects;
     }
     return result;
 }
 
 const QJsonValue* References::lookUp(const QString& name) const {
-    for (const auto* table : {&m_table, &m_ownNames}) {
-        if (const auto it = table->constFind(name); it != table->constEnd()) return &*it;
-        if (const QString target = styleDictionaryTarget(name); !target.isEmpty())
-            if (const auto it = table->constFind(target); it != table->constEnd()) return &*it;
-    }
+    if (const auto it = m_table.constFind(m_names.find(name)); it != m_table.constEnd()) return &*it;
+    const QString target = styleDictionaryTarget(name);
+    if (!target.isEmpty())
+        if (const auto it = m_table.constFind(m_names.find(target)); it != m_table.constEnd()) return &*it;
+    if (const auto it = m_ownNames.constFind(name); it != m_ownNames.constEnd()) return &*it;
+    if (!target.isEmpty())
+        if (const auto it = m_ownNames.constFind(target); it != m_ownNames.constEnd()) return &*it;
     return nullptr;
 }
 
@@ -95,7 +121,8 @@ References::Step References::follow(const QString& name, Miss ifMissing) const {
     // A token written as a colour-space object is in no table: the reference
     // is left out for that, not for leading nowhere.
     return Step{nullptr, std::nullopt,
-                m_colourSpace.contains(name) || m_colourSpace.contains(styleDictionaryTarget(name))
+                m_colourSpace.contains(m_names.find(name)) ||
+                        m_colourSpace.contains(m_names.find(styleDictionaryTarget(name)))
                     ? Miss::colourSpace
                     : ifMissing};
 }
@@ -126,8 +153,10 @@ References::Step References::step(const QJsonValue& value) const {
         // {"collection": "Theme", "name": "bg"}: that collection's bg.
         const QJsonValue collection = o.value(QLatin1String("collection"));
         if (name.isString() && collection.isString()) {
-            const auto it =
-                m_byCollection.constFind(Collections::member(collection.toString(), name.toString()));
+            const auto number = m_collectionNames.constFind(collection.toString());
+            const auto it = number == m_collectionNames.constEnd()
+                                ? m_byCollection.constEnd()
+                                : m_byCollection.constFind(std::pair(*number, name.toString()));
             if (it != m_byCollection.constEnd()) return Step{&*it, std::nullopt, std::nullopt};
         }
         if (name.isString()) return follow(name.toString(), alias ? Miss::unknownAlias : Miss::unresolved);

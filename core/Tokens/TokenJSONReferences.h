@@ -10,12 +10,14 @@
 #include "Tokens/TokenImporter.h"
 #include "Tokens/TokenJSONCollections.h"
 #include "Tokens/TokenJSONEntry.h"
+#include "Tokens/TokenJSONNames.h"
 
 #include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessik::TokenJSON {
@@ -23,24 +25,28 @@ namespace tessik::TokenJSON {
 class References {
 public:
     // The tables references are looked up in. `entries`, `ids` (a variable's
-    // id -> its entry, -1 for one holding no colour) and `colourSpace` (the
-    // tokens written as colour-space objects) must outlive this.
+    // id -> its entry, -1 for one holding no colour), `colourSpace` (the
+    // tokens written as colour-space objects) and `names` (every entry's
+    // name) must outlive this.
     References(const std::vector<Entry>& entries, const QHash<QString, qsizetype>& ids,
-               const NameList& colourSpace, const Collections& collections);
+               const NodeList& colourSpace, const Collections& collections, const Names& names);
 
     // Also counts, into `notes`, the names left out for a reference or an
     // alias that led nowhere (a later entry of the same name may still give
     // the token; a value that is simply no colour is not counted), those
     // written as colour-space objects, and the variables that came after one
-    // of their name in their own collection.
+    // of their name in their own collection. A name longer than the library
+    // keeps is cut as every name that enters is, and names the cut makes
+    // equal are numbered (NameBound::numberCutTwinNames): no token is lost.
     QList<DesignToken> tokens(const QString& set, TokenImporter::Notes* notes = nullptr) const;
 
 private:
     // Why the last resolution found no colour, when a reference led nowhere.
     enum class Miss { none, unresolved, unknownAlias, colourSpace };
 
-    // A name is looked up as the entries come in, then as a variable's own
-    // name (an alias by name to a variable renamed under its collection).
+    // A name is looked up, whole, as the entries come in, then as a
+    // variable's own name (an alias by name to a variable renamed under its
+    // collection).
     const QJsonValue* lookUp(const QString& name) const;
 
     // Where a value leads in one step: to the value a reference names
@@ -61,10 +67,14 @@ private:
 
     const std::vector<Entry>& m_entries;
     const QHash<QString, qsizetype>& m_ids;
-    const NameList& m_colourSpace;
-    QHash<QString, QJsonValue> m_table;        // the first entry of each name
-    QHash<QString, QJsonValue> m_ownNames;     // the first entry of each variable's own name
-    QHash<QString, QJsonValue> m_byCollection; // a collection's variable by its own name
+    const NodeList& m_colourSpace;
+    const Names& m_names;
+    QHash<Names::Node, QJsonValue> m_table; // the first entry of each name
+    QHash<QString, QJsonValue> m_ownNames;  // the first variable of each own name
+    // A collection's variable by its own name, the collection by the number
+    // of its name (its name is read once, not once for each variable).
+    QHash<QString, qsizetype> m_collectionNames;
+    QHash<std::pair<qsizetype, QString>, QJsonValue> m_byCollection;
     mutable Miss m_miss = Miss::none;
     mutable QHash<const QJsonValue*, Step> m_steps;
 };

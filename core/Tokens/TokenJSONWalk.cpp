@@ -17,8 +17,8 @@ bool listsVariablesPerMode(const QJsonArray& modes) {
 
 } // namespace
 
-Walk::Walk(const QString& text, const QJsonValue& document, Collections& collections)
-    : m_collections(collections) {
+Walk::Walk(const QString& text, const QJsonValue& document, Collections& collections, Names& names)
+    : m_collections(collections), m_names(names) {
     // The modes of each variable, and a design tool's REST export keeps
     // its variables in an object by id, which the parsed object sorts as
     // text (n01, n10, n11, n02, …).
@@ -31,7 +31,7 @@ Walk::Walk(const QString& text, const QJsonValue& document, Collections& collect
     if (findsModes || text.contains(QLatin1String("variableCollectionId"))) m_collections.learn(document);
 }
 
-void Walk::walk(const QJsonValue& value, QStringList& path) {
+void Walk::walk(const QJsonValue& value, Path& path) {
     if ((value.isObject() || value.isArray()) && path.size() > maximumPaletteDepth && !isLeaf(value)) {
         m_cut = true;
         return;
@@ -41,17 +41,17 @@ void Walk::walk(const QJsonValue& value, QStringList& path) {
     else if (value.isArray())
         walkArray(value.toArray(), path);
     else if (value.isString())
-        add(path.join(u'.'), value);
+        add(path.joined(), value);
 }
 
-void Walk::walkObject(const QJsonObject& o, QStringList& path, bool isMode) {
+void Walk::walkObject(const QJsonObject& o, Path& path, bool isMode) {
     switch (formOf(o)) {
     case Form::variable:
         return addVariable(o);
     case Form::token: {
         if (isColorType(tokenType(o)))
-            add(path.join(u'.'), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
-                                                                     : o.value(QLatin1String("value")));
+            add(path.joined(), o.contains(QLatin1String("$value")) ? o.value(QLatin1String("$value"))
+                                                                   : o.value(QLatin1String("value")));
         return;
     }
     case Form::group:
@@ -64,7 +64,7 @@ void Walk::walkObject(const QJsonObject& o, QStringList& path, bool isMode) {
     const bool hasDollarValue = o.contains(QLatin1String("$value"));
     const QLatin1String valueKey = hasDollarValue ? QLatin1String("$value") : QLatin1String("value");
     const bool colourSpace = isColourSpaceObject(o.value(valueKey));
-    if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty()) m_colourSpace.add(path.join(u'.'));
+    if (colourSpace && isColorType(tokenType(o)) && !path.isEmpty()) m_colourSpace.add(path.joined().node);
 
     // The variables inside a collection take its default mode.
     const QJsonValue defaultMode = o.value(QLatin1String("defaultModeId"));
@@ -118,7 +118,7 @@ void Walk::addVariable(const QJsonObject& o) {
     const QJsonValue id = o.value(QLatin1String("id"));
     if (id.isString() && !m_ids.contains(id.toString()))
         m_ids.insert(id.toString(), value ? qsizetype(m_entries.size()) : -1);
-    if (value) m_entries.push_back({name, name, *value, in, true});
+    if (value) m_entries.push_back({nameOf(m_names, name), name, *value, in, true});
 }
 
 std::optional<QJsonValue> Walk::valueToRead(const QJsonObject& o, qsizetype in) {
@@ -131,7 +131,7 @@ std::optional<QJsonValue> Walk::valueToRead(const QJsonObject& o, qsizetype in) 
     return modes.value(mode);
 }
 
-void Walk::walkModes(const QJsonArray& modes, QStringList& path) {
+void Walk::walkModes(const QJsonArray& modes, Path& path) {
     const qsizetype in = m_enclosingCollections.isEmpty() ? -1 : m_enclosingCollections.last();
     bool read = false;
     for (qsizetype index = 0; index < modes.size(); ++index) {
@@ -164,7 +164,7 @@ QStringList Walk::modesAsWritten(const QJsonObject& modes) const {
     return keys;
 }
 
-void Walk::walkArray(const QJsonArray& array, QStringList& path) {
+void Walk::walkArray(const QJsonArray& array, Path& path) {
     qsizetype index = 0;
     for (const QJsonValue element : array) {
         const Where mark = m_where;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The walk over a design-token JSON document: every W3C token (its "$value"
-// or "value" under the path of group names down to it), every design tool's
+// or "value" under the path of group names down to it, TokenJSONNames), every design tool's
 // variable (its own name, read in one of its modes) and every text under
 // its path, in the order of the file, each an Entry; the collections and
 // modes the variables belong to are noted in Collections as it goes.
@@ -9,6 +9,7 @@
 #include "Tokens/JSONKeyOrder.h"
 #include "Tokens/TokenJSONCollections.h"
 #include "Tokens/TokenJSONEntry.h"
+#include "Tokens/TokenJSONNames.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -26,31 +27,31 @@ class Walk {
 public:
     // The text is the one the document was parsed from: it still has the
     // order of the keys, which the parsed objects no longer keep.
-    Walk(const QString& text, const QJsonValue& document, Collections& collections);
+    Walk(const QString& text, const QJsonValue& document, Collections& collections, Names& names);
 
     // `path` holds the names down to the value. A group more than
     // maximumPaletteDepth names down is left out: no palette may be deeper,
     // and each name lengthens every token name below it. The document and
     // the token objects themselves are no level (our own export of a palette
     // maximumPaletteDepth levels deep wraps it in both and reads back whole).
-    void walk(const QJsonValue& value, QStringList& path);
+    void walk(const QJsonValue& value, Path& path);
 
     // What was found, in the order of the file.
     std::vector<Entry>& entries() { return m_entries; }
     // A design-tool variable's id -> its entry (-1: it holds no colour).
     const QHash<QString, qsizetype>& ids() const { return m_ids; }
     // Colour tokens written as colour-space objects, which are not read.
-    const NameList& colourSpace() const { return m_colourSpace; }
+    const NodeList& colourSpace() const { return m_colourSpace; }
     // Whether groups too deep were left out.
     bool cut() const { return m_cut; }
 
 private:
-    void add(const QString& name, const QJsonValue& value) { m_entries.push_back({name, name, value}); }
-    void walkObject(const QJsonObject& o, QStringList& path, bool isMode = false);
-    void walkArray(const QJsonArray& array, QStringList& path);
+    void add(const Name& name, const QJsonValue& value) { m_entries.push_back({name, {}, value}); }
+    void walkObject(const QJsonObject& o, Path& path, bool isMode = false);
+    void walkArray(const QJsonArray& array, Path& path);
     // Modes that each list their variables ({"modes": [{"name": "Light",
     // "variables": […]}, …]}): the first is read, the others are noted.
-    void walkModes(const QJsonArray& modes, QStringList& path);
+    void walkModes(const QJsonArray& modes, Path& path);
     // A design tool's variable: its own name, whatever the path.
     void addVariable(const QJsonObject& o);
     // The variable's value, in one mode when it has one per mode (the modes
@@ -62,9 +63,10 @@ private:
     QStringList modesAsWritten(const QJsonObject& modes) const;
 
     Collections& m_collections;
+    Names& m_names;
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_ids;
-    NameList m_colourSpace;
+    NodeList m_colourSpace;
     bool m_cut = false;
     // The collections and default modes around the walk.
     QList<qsizetype> m_enclosingCollections;

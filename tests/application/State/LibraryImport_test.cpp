@@ -375,9 +375,10 @@ TEST_F(LibraryTest, OurTokenExportOfAPaletteAsDeepAsAllowedImportsWithoutANote) 
     EXPECT_EQ(imported.totalCount(), maximumPaletteDepth);
 }
 
-// Groups whose names differ only past the length a name keeps come in as
-// palettes told apart by their names, from design tokens and from the
-// program's own palette JSON alike.
+// Groups whose names differ only past the length a name keeps come in told
+// apart by their names: the program's own palette JSON as palettes, design
+// tokens as swatches, whose names (the path down to them) are cut before
+// they are grouped.
 TEST_F(LibraryTest, ImportedGroupsTheCutMakesEqualKeepDifferentNames) {
     Library& lib = open();
     const QString stem(NameBound::maximumLength, u'g');
@@ -399,9 +400,16 @@ TEST_F(LibraryTest, ImportedGroupsTheCutMakesEqualKeepDifferentNames) {
         out.write(bytes);
         out.close();
         lib.importPalette(path);
-        const QList<Palette>& groups = lib.palettes().last().children;
-        ASSERT_EQ(groups.size(), 2);
-        EXPECT_EQ(groups[0].name, stem);
-        EXPECT_EQ(groups[1].name, stem.left(NameBound::maximumLength - 2) + " 2");
+        const Palette& imported = lib.palettes().last();
+        QStringList names;
+        if (file == QStringLiteral("own.json")) {
+            for (const Palette& group : imported.children)
+                names.append(group.name);
+        } else {
+            EXPECT_TRUE(imported.children.isEmpty());
+            for (const Swatch& swatch : imported.swatches)
+                names.append(swatch.name);
+        }
+        EXPECT_EQ(names, (QStringList{stem, stem.left(NameBound::maximumLength - 2) + " 2"}));
     }
 }

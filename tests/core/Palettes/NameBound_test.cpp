@@ -135,6 +135,26 @@ TEST(NameBound, AMegabytePasteKeepsItsStartBetweenCharacters) {
     }
 }
 
+// A reader that joins names keeps only the start of a long one: whatever
+// follows, the start cuts as the whole does, however many units the cut
+// reads (line breaks of two units, a cluster across the bound).
+TEST(NameBound, ALongNamesHeadCutsAsTheWholeName) {
+    const qsizetype most = NameBound::maximumLength;
+    const QString longNames[] = {
+        QString(3 * most, u'g'),
+        QStringLiteral("\r\n").repeated(most + 8),
+        QString(most - 1, u'e') + QString(2 * most, QChar(0x0301)),
+        (family + flag + QString(QChar(0xD83C))).repeated(most),
+    };
+    const QString after[] = {QString(), QStringLiteral(".a"), QString(QChar(0x0301)) + QStringLiteral("x"),
+                             QStringLiteral("\r\n")};
+    for (const QString& name : longNames)
+        for (const QString& more : after) {
+            ASSERT_GT(name.size(), NameBound::headLength);
+            EXPECT_EQ(NameBound::cut(name.left(NameBound::headLength) + more), NameBound::cut(name + more));
+        }
+}
+
 // Both palette readers hold what they read to the rule: a name and a note
 // that held a lone surrogate (which the quick reader leaves to the document
 // reader), names that held line breaks. None was cut.

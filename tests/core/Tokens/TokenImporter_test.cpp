@@ -1,6 +1,7 @@
 #include "Tokens/TokenImporter.h"
 
 #include "Color/CSSColorParser.h"
+#include "Palettes/NameBound.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -856,6 +857,91 @@ TEST(TokenImporter, NestingThatAddsNoNamesIsNoLevel) {
         EXPECT_EQ(summary(TokenImporter::importTokens(json, "S", Kind::auto_, &notes)),
                   (QStringList{"a=ffffff", "v=000000"}));
         EXPECT_EQ(TokenImporter::describe(notes), "");
+    }
+}
+
+// A token's name is the path of group names down to it, and what the library
+// keeps of a name is bounded: a name longer than that is cut as every name
+// that enters is, and tokens the cut makes alike are numbered, so none is
+// lost. References still go by the whole name the file writes, and names
+// within the bound come in as they are.
+TEST(TokenImporter, LongNamesAreCutAndNumberedAndReferencesGoByTheWholeName) {
+    const qsizetype bound = NameBound::maximumLength;
+    const QString g(2000, u'g');
+    // "g×2000" for a run of one character longer than 8: a readable result.
+    const auto readable = [](const QList<DesignToken>& tokens) {
+        QStringList out;
+        static const QRegularExpression run(QStringLiteral("(.)\\1{8,}"));
+        for (QString line : summary(tokens)) {
+            QString shown;
+            qsizetype at = 0;
+            for (auto it = run.globalMatch(line); it.hasNext();) {
+                const auto m = it.next();
+                shown += line.mid(at, m.capturedStart() - at) + m.captured(1) + u'x' +
+                         QString::number(m.capturedLength());
+                at = m.capturedEnd();
+            }
+            out.append(shown + line.mid(at));
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        QString json;
+        QStringList tokens;
+        int unresolved = 0;
+    } cases[] = {
+        {"tokens under a long group: cut alike, numbered in order",
+         QStringLiteral(R"({"%1": {"a": "#ff0000", "b": "#00ff00", "c": "#0000ff"}})").arg(g),
+         {"gx1024=ff0000", "gx1022 2=00ff00", "gx1022 3=0000ff"}},
+        {"a reference into the long group by its whole path; none by the cut name",
+         QStringLiteral(R"({"%1": {"a": "#ff0000", "b": "#00ff00"}, "r": "{%1.b}", "s": "{%2}",
+                            "t": {"$value": "{%1.a}"}})")
+             .arg(g, g.left(bound)),
+         {"gx1024=ff0000", "gx1022 2=00ff00", "r=00ff00", "t=ff0000"},
+         1},
+        {"a chain of long groups; a value that repeats a whole name is the same token",
+         QStringLiteral(R"({"%1": {"%2": {"x": "#ff0000", "y": ["#00ff00", "#0000ff"]}}})")
+             .arg(QString(700, u'a'), QString(700, u'b')),
+         {"ax700.bx323=ff0000", "ax700.bx321 2=00ff00"}},
+        {"joined alike whatever the groups: one name, the first in the walk",
+         QStringLiteral(R"({"%1.x": {"y": "#ff0000"}, "%1": {"x.y": "#00ff00"}, "a.b": {"c": "#0000ff"},
+                            "a": {"b.c": "#ffffff"}, "r": "{%1.x.y}"})")
+             .arg(g),
+         {"a.b.c=ffffff", "gx1024=00ff00", "r=00ff00"}},
+        {"up to the bound whole; past it cut, and numbered when it meets a whole name",
+         QStringLiteral(R"({"%1": {"a": "#ff0000", "bb": "#00ff00", "b": "#0000ff"}})")
+             .arg(QString(bound - 2, u'g')),
+         {"gx1022.a=ff0000", "gx1022.b=0000ff", "gx1022 2=00ff00"}},
+        {"variables named under long collection names; a reference by collection and name",
+         QStringLiteral(R"({"collections": [
+            {"name": "%1", "variables": [{"name": "bg", "type": "COLOR", "value": "#ff0000"},
+                                         {"name": "fg", "type": "COLOR", "value": "#00ff00"}]},
+            {"name": "%2", "variables": [{"name": "bg", "type": "COLOR", "value": "#0000ff"},
+                                         {"name": "ref", "type": "COLOR",
+                                          "value": {"collection": "%1", "name": "fg"}}]}]})")
+             .arg(g, QString(2000, u'h')),
+         {"gx1024=ff0000", "gx1022 2=00ff00", "hx1024=0000ff", "hx1022 2=00ff00"}},
+        {"short names as they are, line breaks and all",
+         QStringLiteral(R"({"color": {"brand": {"500": "#ff0000"}}, "a\nb": "#00ff00"})"),
+         {"a\nb=00ff00", "color.brand.500=ff0000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TokenImporter::Notes notes;
+        const QList<DesignToken> tokens = TokenImporter::parseTokensJSON(c.json, "S", &notes);
+        EXPECT_EQ(readable(tokens), c.tokens);
+        EXPECT_EQ(notes.unresolvedReferences, c.unresolved);
+        for (const DesignToken& token : tokens)
+            EXPECT_LE(token.name.size(), bound);
+        // The palette holds every token, and the library's bound finds
+        // nothing more to cut or number.
+        Palette palette = TokenImporter::palette(tokens, "S", std::nullopt, QUuid::createUuid());
+        EXPECT_EQ(NameBound::bound(palette).names, 0u);
+        qsizetype swatches = palette.swatches.size();
+        for (const Palette& child : palette.children)
+            swatches += child.swatches.size();
+        EXPECT_EQ(swatches, tokens.size());
     }
 }
 
