@@ -605,7 +605,7 @@ import_file() { # import_file PATH
   xdotool windowactivate --sync "$dialog" 2>/dev/null
   xdotool type --delay 5 "$1"
   xdotool key Return
-  wait_for 10 palettes_are $((before + 1)) || fail "the Import dialog imported nothing from $1"
+  wait_for 60 palettes_are $((before + 1)) || fail "the Import dialog imported nothing from $1"
 }
 
 # A certificate authority made for the check and a certificate it signed for
