@@ -227,7 +227,7 @@ TEST_F(StoreFixture, FixtureLibraryLoadsLeniently) {
     EXPECT_EQ(brand.swatches[1].id, uuid("9A1B0C2D-0000-4000-8000-0000000000AA"));
     EXPECT_EQ(brand.swatches[1].createdAt, utc(2024, 5, 1, 8)); // "+02:00" offset
     EXPECT_FALSE(brand.swatches[1].original.has_value());
-    ASSERT_TRUE(brand.recipe && brand.recipe->isSystem());
+    ASSERT_TRUE(brand.recipe && std::holds_alternative<DesignSystemGenerator::Spec>(brand.recipe->value));
     const auto& spec = std::get<DesignSystemGenerator::Spec>(brand.recipe->value);
     EXPECT_EQ(spec.hueCount, 30); // stored counts are not clamped
     EXPECT_EQ(spec.gamut, DesignSystemGenerator::Gamut::sRGB);
