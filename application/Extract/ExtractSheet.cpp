@@ -342,13 +342,14 @@ void ExtractSheet::build() {
     });
     settings->addWidget(new QLabel(QStringLiteral("Mode"), this), 1, 0);
     auto* modeRow = new QHBoxLayout;
-    m_modes = segments({QStringLiteral("Dominant"), QStringLiteral("Vibrant")}, QStringLiteral("mode"), this,
-                       modeRow);
+    QStringList modeTitles;
+    for (PaletteExtractor::Mode mode : PaletteExtractor::allModes())
+        modeTitles.append(PaletteExtractor::displayName(mode));
+    m_modes = segments(modeTitles, QStringLiteral("mode"), this, modeRow);
     modeRow->addStretch(1);
     settings->addLayout(modeRow, 1, 1);
-    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) {
-        m_model->setMode(id == 0 ? PaletteExtractor::Mode::dominant : PaletteExtractor::Mode::vibrant);
-    });
+    connect(m_modes, &QButtonGroup::idClicked, this,
+            [this](int id) { m_model->setMode(PaletteExtractor::allModes().at(std::size_t(id))); });
     m_ignoreBackground = new QCheckBox(QStringLiteral("Ignore the background"), this);
     m_ignoreBackground->setObjectName(QStringLiteral("ignoreBackground"));
     settings->addWidget(m_ignoreBackground, 2, 1);
@@ -652,7 +653,9 @@ void ExtractSheet::refresh() {
     // Settings
     m_count->setValue(int(model.count()));
     m_countValue->setText(QString::number(int(model.count())));
-    m_modes->button(model.mode() == PaletteExtractor::Mode::dominant ? 0 : 1)->setChecked(true);
+    const auto& modes = PaletteExtractor::allModes();
+    m_modes->button(int(std::find(modes.begin(), modes.end(), model.mode()) - modes.begin()))
+        ->setChecked(true);
     m_ignoreBackground->setChecked(model.ignoreBackground());
     m_nameColors->setChecked(model.nameColors());
     m_footer->setText(footerText());

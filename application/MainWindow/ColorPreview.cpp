@@ -57,15 +57,7 @@ void ColorPreview::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QString ProfileBadge::textFor(ColorProfile source) {
-    switch (source) {
-    case ColorProfile::sRGB:
-        return {};
-    case ColorProfile::displayP3:
-        return QStringLiteral("Display P3");
-    case ColorProfile::displayICC:
-        return QStringLiteral("Display profile");
-    }
-    return {};
+    return source == ColorProfile::sRGB ? QString() : displayName(source);
 }
 
 ProfileBadge::ProfileBadge(const ColorValue& color, QWidget* parent) : QWidget(parent) {

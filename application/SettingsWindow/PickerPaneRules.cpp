@@ -50,7 +50,7 @@ QString engineLabel(PickerMode mode) {
 }
 
 QString tokenStyleLabel(TokenCopyStyle style) {
-    return displayName(style) + QStringLiteral("  ·  ") + render(style, QStringLiteral("blue-500"));
+    return displayName(style) + QStringLiteral("  ·  ") + example(style);
 }
 
 CaptureStatus captureStatus(DisplaySession session) {

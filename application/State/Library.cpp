@@ -112,11 +112,7 @@ std::optional<qsizetype> Library::rootIndex(const QUuid& containing) const {
 }
 
 ColorFormat Library::format(const QString& id) const {
-    for (const ColorFormat& format : ColorFormat::builtIn())
-        if (format.id == id) return format;
-    for (const ColorFormat& format : formats)
-        if (format.id == id) return format;
-    return ColorFormat::hex();
+    return ColorFormat::find(id, formats);
 }
 
 // --- History

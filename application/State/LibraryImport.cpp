@@ -148,7 +148,7 @@ Palette Library::importPalette(const QString& path, QString* leftOut, NameBound:
 bool Library::reloadLinkedPalette(const QUuid& id) {
     const auto it = std::find_if(palettesList.cbegin(), palettesList.cend(),
                                  [&](const Palette& palette) { return palette.id == id; });
-    if (it == palettesList.cend() || !it->sourcePath) return false;
+    if (it == palettesList.cend() || !it->isLinked()) return false;
     const qsizetype index = it - palettesList.cbegin();
     const QString sourcePath = *it->sourcePath;
     const auto text = readRegularUTF8File(sourcePath);

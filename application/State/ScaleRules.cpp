@@ -59,8 +59,7 @@ int nearestStep(const ColorValue& base, const std::vector<ColorValue>& colors) {
 }
 
 std::vector<ColorValue> scaleColors(const ColorValue& base, int steps, ScaleRange range) {
-    const ScaleEndpoints ends = endpoints(range, base);
-    return base.scale(steps, ends.lightest, ends.darkest, chromaFalloff(range));
+    return base.scale(steps, range);
 }
 
 QString capitalized(const QString& text) {

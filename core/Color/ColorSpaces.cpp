@@ -25,11 +25,6 @@ double clamped01(double value) {
     return std::min(value, 1.0);
 }
 
-double roundedTo(double value, int places) {
-    const double scale = std::pow(10.0, places);
-    return std::round(value * scale) / scale; // std::round is half away from zero
-}
-
 double normalizeHue(double degrees) {
     double h = std::fmod(degrees, 360.0);
     if (h < 0) h += 360.0;
@@ -127,11 +122,6 @@ Vec3 okLabToLinearSRGB(const OKLab& lab) {
     return FastConversions::okLabToLinearSRGB(lab);
 }
 
-Lab xyzToLab(const XYZ& xyzD65) {
-    const Vec3 d50 = multiply(bradfordD65ToD50, {xyzD65.x, xyzD65.y, xyzD65.z});
-    return FastConversions::labFromRelativeD50(d50[0] / whiteD50[0], d50[1], d50[2] / whiteD50[2]);
-}
-
 } // namespace ColorMath
 
 namespace FastConversions {
@@ -156,10 +146,6 @@ const ColorMath::Mat3& linearSRGBToRelativeD50() {
 
 namespace ColorMath {
 
-Lab linearSRGBToLab(const Vec3& c) {
-    return FastConversions::linearSRGBToLab(c[0], c[1], c[2]);
-}
-
 XYZ labToXYZ(const Lab& lab) {
     const double fy = (lab.l + 16) / 116;
     const double fx = lab.a / 500 + fy;
@@ -182,14 +168,8 @@ template <typename Cartesian, typename Polar> Cartesian toCartesian(const Polar&
 }
 } // namespace
 
-LCH labToLCH(const Lab& lab) {
-    return FastConversions::labToLCH(lab);
-}
 Lab lchToLab(const LCH& lch) {
     return toCartesian<Lab>(lch);
-}
-OKLCH okLabToOKLCH(const OKLab& lab) {
-    return FastConversions::okLabToOKLCH(lab);
 }
 OKLab oklchToOKLab(const OKLCH& lch) {
     return toCartesian<OKLab>(lch);

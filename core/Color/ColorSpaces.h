@@ -74,8 +74,6 @@ double linearToSRGB(double x);
 
 // NaN and negatives become 0, then the minimum with 1.
 double clamped01(double value);
-// Multiply by 10^places, round half away from zero, divide again.
-double roundedTo(double value, int places);
 // Into [0, 360); NaN and infinities become 0.
 double normalizeHue(double degrees);
 
@@ -97,14 +95,9 @@ extern const Vec3 whiteD50;
 OKLab linearSRGBToOKLab(const Vec3& rgb);
 Vec3 okLabToLinearSRGB(const OKLab& lab);
 
-Lab xyzToLab(const XYZ& xyzD65);
-// The same from linear sRGB, through one combined matrix.
-Lab linearSRGBToLab(const Vec3& linearSRGB);
 XYZ labToXYZ(const Lab& lab); // result relative to D65
 
-LCH labToLCH(const Lab& lab);
 Lab lchToLab(const LCH& lch);
-OKLCH okLabToOKLCH(const OKLab& lab);
 OKLab oklchToOKLab(const OKLCH& lch);
 
 HSL rgbToHSL(const RGB& encoded); // expects clipped, gamma-encoded sRGB

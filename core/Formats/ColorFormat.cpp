@@ -111,18 +111,6 @@ std::vector<ColorFormat> ColorFormat::allFormats(const std::vector<ColorFormat>&
     return all;
 }
 
-std::vector<std::pair<QString, std::vector<ColorFormat>>>
-ColorFormat::grouped(const std::vector<ColorFormat>& formats) {
-    std::vector<std::pair<QString, std::vector<ColorFormat>>> groups;
-    for (const QString& group : groupOrder()) {
-        std::vector<ColorFormat> members;
-        for (const ColorFormat& f : formats)
-            if (f.group == group) members.push_back(f);
-        if (!members.empty()) groups.emplace_back(group, std::move(members));
-    }
-    return groups;
-}
-
 bool ColorFormat::templateFits(const QString& templateText) {
     // Three bytes of UTF-8 at most per UTF-16 unit: short templates need no count.
     if (templateText.size() * 3 <= maximumTemplateBytes) return true;

@@ -49,9 +49,6 @@ struct ColorFormat {
     static ColorFormat find(const QString& id, const std::vector<ColorFormat>& customFormats);
     // Every format the application shows: built-ins, then the custom formats.
     static std::vector<ColorFormat> allFormats(const std::vector<ColorFormat>& customFormats);
-    // The formats grouped by groupOrder(); groups without formats are left out.
-    static std::vector<std::pair<QString, std::vector<ColorFormat>>>
-    grouped(const std::vector<ColorFormat>& formats);
 
     QString render(const ColorValue& color) const;
 

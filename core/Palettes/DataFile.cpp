@@ -216,10 +216,6 @@ std::optional<Stamp> stampOf(const Folder& folder, const QString& name) {
     return Stamp::of(info);
 }
 
-std::optional<Stamp> stampOf(const QString& path) {
-    return stampOf(Folder::byPath(), path);
-}
-
 bool occupied(const Folder& folder, const QString& name) {
     struct stat info {};
     return lstatAt(folder, name, info);
@@ -233,10 +229,6 @@ bool isDanglingLink(const Folder& folder, const QString& name) {
     struct stat info {};
     if (!lstatAt(folder, name, info) || !S_ISLNK(info.st_mode)) return false;
     return !statAt(folder, name, info) && errno == ENOENT;
-}
-
-bool isDanglingLink(const QString& path) {
-    return isDanglingLink(Folder::byPath(), path);
 }
 
 QByteArray linkText(const Folder& folder, const QString& name) {

@@ -77,7 +77,6 @@ private:
 
 // The stamp of the file at the path, links followed; nothing when nothing
 // is there (a link whose target is missing included) or it is no regular file.
-std::optional<Stamp> stampOf(const QString& path);
 std::optional<Stamp> stampOf(const Folder& folder, const QString& name);
 
 // The hash that tells one version's bytes from another (FileStore::Seen),
@@ -107,7 +106,6 @@ ReadResult read(const Folder& folder, const QString& name, qint64 limit = maximu
 bool occupied(const QString& path);
 bool occupied(const Folder& folder, const QString& name);
 // A link at the path names something that is not there.
-bool isDanglingLink(const QString& path);
 bool isDanglingLink(const Folder& folder, const QString& name);
 // The text of the link, as it stands; empty when it is no link.
 QByteArray linkText(const Folder& folder, const QString& name);
@@ -217,7 +215,6 @@ public:
 
     // The file replaced: the path, or what the link there names.
     const QString& target() const { return m_target; }
-    const QString& temporary() const { return m_temporary; }
     // Where both are: the folder the version is acted on in, and the names there.
     const Folder& folder() const { return m_folder; }
     const QString& targetName() const { return m_targetName; }

@@ -398,8 +398,8 @@ QJsonArray FileStore::customFormatRecords(const std::vector<ColorFormat>& format
     return array;
 }
 
-void FileStore::saveCustomFormats(const std::vector<ColorFormat>& formats,
-                                  const std::optional<std::vector<ColorFormat>>& own) const {
+void FileStore::saveCustomFormatsForTesting(const std::vector<ColorFormat>& formats,
+                                            const std::optional<std::vector<ColorFormat>>& own) const {
     const QString path = formatsPath();
     // Read and written under one lock, so that no other save comes between.
     const std::lock_guard lock(m_writeMutex);

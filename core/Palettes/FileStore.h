@@ -103,7 +103,7 @@ public:
     // The largest data file the store reads, and so the largest it writes:
     // DataFile::maximumSize unless lowered (tests do, to stay small).
     qint64 maximumFileSize() const { return m_maximumFileSize; }
-    void setMaximumFileSize(qint64 bytes) { m_maximumFileSize = bytes; }
+    void setMaximumFileSizeForTesting(qint64 bytes) { m_maximumFileSize = bytes; }
     QString palettesFolder() const;
     QString tokensFolder() const;
     QString historyPath() const;
@@ -208,7 +208,8 @@ public:
     // made; another count raises OutdatedSave.
     void saveUnlessChanged(const Palette& palette, quint64 takenInCount) const;
     void saveUnlessChanged(const History& history, quint64 takenInCount) const;
-    // saveCustomFormats, after the same check of "formats.json".
+    // The custom formats, after the same check of "formats.json"; which
+    // entries on disk stay is said at saveCustomFormatsForTesting.
     void saveCustomFormatsUnlessChanged(const std::vector<ColorFormat>& formats,
                                         const std::optional<std::vector<ColorFormat>>& own,
                                         quint64 takenInCount) const;
@@ -257,7 +258,9 @@ public:
     // missing index last, then by their making (CreationOrder::key(), a
     // file without a creation order first among equals); a stable sort.
     static void sortAsLoaded(QList<Palette>& palettes);
-    // What is no formats file is never written over, as save(History) says.
+    // The formats file written without the check (tests set up a library
+    // with it). What is no formats file is never written over, as
+    // save(History) says.
     // The entries of the file that the program did not load are written back
     // as they are now, in their places: those left out for their size, and
     // those the user trimmed or added by hand since the load, whatever their
@@ -267,9 +270,9 @@ public:
     // after its delete was saved and the twin of a deleted format stay;
     // without it, an entry whose id `formats` has, except an over-size
     // entry beside a loadable one of its id, which stays as read.
-    void saveCustomFormats(const std::vector<ColorFormat>& formats,
-                           const std::optional<std::vector<ColorFormat>>& own = std::nullopt) const;
-    // The list saveCustomFormats would write now, read back as formats
+    void saveCustomFormatsForTesting(const std::vector<ColorFormat>& formats,
+                                     const std::optional<std::vector<ColorFormat>>& own = std::nullopt) const;
+    // The list saveCustomFormatsUnlessChanged would write now, read back as formats
     // (those over the template limit included).
     std::vector<ColorFormat> customFormatsAsSaved(const std::vector<ColorFormat>& formats,
                                                   const std::vector<ColorFormat>& own) const;
@@ -474,7 +477,7 @@ private:
                     Sweep& sweep) const;
     bool mergeHistoryLeftover(const History& theirs, const QString& leftover) const;
     bool mergeFormatsLeftover(const QJsonArray& theirs, const QString& leftover, Sweep& sweep) const;
-    // The records saveCustomFormats writes; read with the write lock held.
+    // The records saveCustomFormatsUnlessChanged writes; read with the write lock held.
     QJsonArray customFormatRecords(const std::vector<ColorFormat>& formats,
                                    const std::optional<std::vector<ColorFormat>>& own) const;
     // What stands at the path where a history or formats save would go:

@@ -47,7 +47,6 @@ public:
 
     // The groups as of the last update, as History::grouped gives them.
     QList<History::DateGroup> groups() const;
-    const QList<Run>& runs() const { return m_runs; }
 
 private:
     Update regroup(const QList<Swatch>& entries, const QDateTime& now, const QTimeZone& timeZone,

@@ -102,10 +102,6 @@ QString cutNote(const QString& note, qsizetype most, bool* wasCut) {
     return std::move(kept.text);
 }
 
-QString valid(const QString& text) {
-    return ValidUnicode::text(text);
-}
-
 bool bound(QString& name) {
     if (heldAsIs(name, maximumLength, true)) return false;
     Held kept = held(name, maximumLength, true);

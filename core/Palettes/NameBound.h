@@ -65,9 +65,6 @@ QString cut(const QString& name, qsizetype most = maximumLength, bool* wasCut = 
 // The note as the library holds it: valid and cut to maximumNoteLength (or
 // `most`) the same way; its line breaks stay.
 QString cutNote(const QString& note, qsizetype most = maximumNoteLength, bool* wasCut = nullptr);
-// Other text that enters (a format's template): valid Unicode, line breaks
-// kept, nothing cut.
-QString valid(const QString& text);
 
 // Holds the name (or note) to the rule in place; true when it was cut (made
 // shorter than its valid, one-line form), which is what the user is told of.

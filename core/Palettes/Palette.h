@@ -37,7 +37,6 @@ struct PaletteRecipe {
     std::variant<ScaleRecipe, DesignSystemGenerator::Spec> value;
 
     bool isScale() const { return std::holds_alternative<ScaleRecipe>(value); }
-    bool isSystem() const { return std::holds_alternative<DesignSystemGenerator::Spec>(value); }
     QString toolName() const; // "Scale" or "Design System"
 
     // Unreadable (nothing) unless exactly one of "scale" and "system" is present

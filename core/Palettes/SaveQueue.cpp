@@ -16,7 +16,7 @@ SaveQueue::~SaveQueue() {
     if (thread.joinable()) thread.join();
 }
 
-void SaveQueue::post(Write write, Failed failed) {
+void SaveQueue::postForTesting(Write write, Failed failed) {
     post(QString(), std::move(write), std::move(failed));
 }
 

@@ -47,7 +47,7 @@ public:
     ~SaveQueue();
 
     // Queues a write behind every write queued before it.
-    void post(Write write, Failed failed = {});
+    void postForTesting(Write write, Failed failed = {});
     // Queues a write of the file named `file`. When a write of that file is
     // still waiting, this one takes its place (and its handlers replace
     // those of the write it drops); otherwise it goes to the back. `written`

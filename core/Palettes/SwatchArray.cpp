@@ -93,11 +93,6 @@ const Swatch& SwatchArray::at(qsizetype i) const {
     return chunks.at(place.chunk).at(place.offset);
 }
 
-Swatch SwatchArray::value(qsizetype i) const {
-    if (i < 0 || i >= size()) return Swatch();
-    return at(i);
-}
-
 qsizetype SwatchArray::indexOf(const QUuid& id) const {
     qsizetype start = 0;
     for (const SwatchChunk& chunk : chunks) {

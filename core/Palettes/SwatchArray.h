@@ -110,18 +110,12 @@ public:
     QList<Swatch> toList() const;
 
     qsizetype size() const { return ends.isEmpty() ? 0 : ends.constLast(); }
-    qsizetype count() const { return size(); }
     bool isEmpty() const { return size() == 0; }
-    bool empty() const { return isEmpty(); }
 
     const Swatch& at(qsizetype i) const;
     const Swatch& operator[](qsizetype i) const { return at(i); }
-    // The swatch at `i`, or a default swatch when `i` is out of range.
-    Swatch value(qsizetype i) const;
     const Swatch& first() const { return chunks.constFirst().constFirst(); }
     const Swatch& last() const { return chunks.constLast().constLast(); }
-    const Swatch& front() const { return first(); }
-    const Swatch& back() const { return last(); }
     // The index of the swatch with this id, or -1.
     qsizetype indexOf(const QUuid& id) const;
 
@@ -131,8 +125,6 @@ public:
 
     void append(const Swatch& swatch);
     void append(Swatch&& swatch);
-    void push_back(const Swatch& swatch) { append(swatch); }
-    void push_back(Swatch&& swatch) { append(std::move(swatch)); }
     // `i` in 0...size().
     void insert(qsizetype i, const Swatch& swatch);
     // `i` in range.
@@ -148,9 +140,6 @@ public:
     const_iterator begin() const { return const_iterator(*this, 0); }
     const_iterator end() const { return const_iterator(*this, size()); }
     const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
-    const_iterator constBegin() const { return begin(); }
-    const_iterator constEnd() const { return end(); }
 
     // Chunks both lists still share compare by identity, the rest swatch by swatch.
     friend bool operator==(const SwatchArray& a, const SwatchArray& b);

@@ -35,7 +35,7 @@ public:
     const Swatch& constFirst() const { return at(0); }
     const Swatch& constLast() const { return at(size() - 1); }
     // Whether the two hold the same storage (so they are equal without a look).
-    bool sharesWith(const SwatchChunk& other) const { return d == other.d; }
+    bool sharesWithForTesting(const SwatchChunk& other) const { return d == other.d; }
 
     // The swatch at `i`, to change in place.
     Swatch& mutableAt(qsizetype i);

@@ -165,7 +165,7 @@ void release(void* memory, Region* region) {
     drop(region);
 }
 
-int regionCount() {
+int regionCountForTesting() {
     return mapped.load(std::memory_order_relaxed);
 }
 

@@ -41,6 +41,6 @@ void* allocate(std::size_t bytes, Region** region);
 void release(void* memory, Region* region);
 
 // How many regions are mapped now (for tests).
-int regionCount();
+int regionCountForTesting();
 
 } // namespace tessik::SwatchHeap

@@ -131,7 +131,7 @@ std::optional<QString> identifier(const std::optional<QString>& swatchName, cons
 
 std::optional<Match> match(const QList<SwatchMatch>& matches) {
     for (const SwatchMatch& m : matches) {
-        if (!(m.deltaE < 0.02)) continue;
+        if (!m.isClose()) continue;
         if (auto token = identifier(m.swatch.name, m.path))
             return Match{*token, m.path.isEmpty() ? QString() : m.path.first(), m.deltaE};
     }

@@ -29,17 +29,17 @@ QList<ContrastPair> contrastPairs(const ColorValue& color) {
 }
 
 LevelBadge levelBadge(WCAG::Level level) {
+    const QString text = WCAG::toRawValue(level);
     switch (level) {
     case WCAG::Level::aaa:
-        return {QStringLiteral("AAA"), Tint::green};
     case WCAG::Level::aa:
-        return {QStringLiteral("AA"), Tint::green};
+        return {text, Tint::green};
     case WCAG::Level::aaLarge:
-        return {QStringLiteral("AA Large"), Tint::orange};
+        return {text, Tint::orange};
     case WCAG::Level::fail:
         break;
     }
-    return {QStringLiteral("Fail"), Tint::red};
+    return {text, Tint::red};
 }
 
 QString ratioText(double ratio) {

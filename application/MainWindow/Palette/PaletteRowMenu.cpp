@@ -21,7 +21,7 @@ QList<Entry> entries(const Palette& palette) {
         {Item::newSubPalette, QStringLiteral("New sub-palette")},
         {Item::addCurrentColor, QStringLiteral("Add current color")},
     };
-    if (palette.sourcePath) {
+    if (palette.isLinked()) {
         list.append({Item::divider, {}});
         list.append({Item::reload, QStringLiteral("Reload from File")});
         list.append({Item::showInFileManager, QStringLiteral("Show in File Manager")});

@@ -176,7 +176,7 @@ void SidebarTree::cancelRename() {
 }
 
 QString accessibleLabel(const Palette& palette) {
-    return accessibleLabel(palette.name, palette.totalCount(), palette.sourcePath.has_value());
+    return accessibleLabel(palette.name, palette.totalCount(), palette.isLinked());
 }
 
 QString accessibleLabel(const QString& name, qsizetype count, bool linked) {

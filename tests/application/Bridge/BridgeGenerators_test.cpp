@@ -162,7 +162,8 @@ TEST_F(BridgeTest, GenerateSavesWithFallbacksAndRenames) {
     const auto id = JSONCoding::uuidFromText(saved.value("id").toString());
     ASSERT_TRUE(id);
     const auto stored = library->palette(*id);
-    ASSERT_TRUE(stored && stored->recipe && stored->recipe->isSystem());
+    ASSERT_TRUE(stored && stored->recipe &&
+                std::holds_alternative<DesignSystemGenerator::Spec>(stored->recipe->value));
     const auto& spec = std::get<DesignSystemGenerator::Spec>(stored->recipe->value);
     EXPECT_EQ(spec.curve, DesignSystemGenerator::Curve::sevranta);
     EXPECT_EQ(spec.steps, DesignSystemGenerator::StepNaming::tailwind);

@@ -181,7 +181,8 @@ TEST_F(DesignSystemTest, SaveMakesOnePaletteWithOneChildPerScale) {
     EXPECT_EQ(palette->name, QStringLiteral("Azure system 2"));
     EXPECT_EQ(palette->children.size(), qsizetype(page->scales().size()));
     EXPECT_TRUE(palette->swatches.isEmpty());
-    ASSERT_TRUE(palette->recipe && palette->recipe->isSystem());
+    ASSERT_TRUE(palette->recipe &&
+                std::holds_alternative<DesignSystemGenerator::Spec>(palette->recipe->value));
     EXPECT_EQ(std::get<DesignSystemGenerator::Spec>(palette->recipe->value), model->systemSpec());
     EXPECT_EQ(model->systemSourceID(), id);
     EXPECT_EQ(model->route(), MainWindowRoute::palette(id));

@@ -143,8 +143,8 @@ TEST_F(ScaleGeneratorTest, SaveMakesAPaletteWithTheRecipeAsOneStep) {
     for (const Swatch& swatch : palette->swatches)
         names.append(swatch.name);
     EXPECT_EQ(names, ScaleSteps::names());
-    EXPECT_EQ(palette->swatches.front().name, QStringLiteral("50"));
-    EXPECT_EQ(palette->swatches.back().name, QStringLiteral("950"));
+    EXPECT_EQ(palette->swatches.first().name, QStringLiteral("50"));
+    EXPECT_EQ(palette->swatches.last().name, QStringLiteral("950"));
     ASSERT_TRUE(palette->recipe && palette->recipe->isScale());
     EXPECT_EQ(std::get<PaletteRecipe::ScaleRecipe>(palette->recipe->value),
               (PaletteRecipe::ScaleRecipe{srgb8(13, 117, 238), 11, ScaleRange::full}));
@@ -193,8 +193,8 @@ TEST_F(ScaleGeneratorTest, UpdateRewritesTheSourceAsOneStep) {
     EXPECT_EQ(after.children.size(), 1);
     EXPECT_EQ(after.createdAt, before.createdAt);
     ASSERT_EQ(after.swatches.size(), 5);
-    EXPECT_EQ(after.swatches.front().name, QStringLiteral("100"));
-    EXPECT_NE(after.swatches.front().id, before.swatches.front().id);
+    EXPECT_EQ(after.swatches.first().name, QStringLiteral("100"));
+    EXPECT_NE(after.swatches.first().id, before.swatches.first().id);
     EXPECT_EQ(std::get<PaletteRecipe::ScaleRecipe>(after.recipe->value).steps, 5);
     EXPECT_EQ(model->route(), MainWindowRoute::palette(id));
     EXPECT_EQ(model->scaleSourceID(), id);

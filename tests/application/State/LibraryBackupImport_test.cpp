@@ -32,7 +32,7 @@ TEST_F(LibraryBackupImport, ARoundTripBringsEverythingIn) {
     other.save(palette("First", 0, {palette("Child")}));
     other.save(palette("Second"));
     other.save(History({entry(rgb(1, 2, 3), at(5)), entry(rgb(4, 5, 6), at(4))}, 50));
-    other.saveCustomFormats({custom("custom-aaaaaaaa", "Mine")});
+    other.saveCustomFormatsForTesting({custom("custom-aaaaaaaa", "Mine")});
     const FileStore::Backup exported = other.exportBackup();
 
     Library& lib = open();
@@ -48,7 +48,7 @@ TEST_F(LibraryBackupImport, ARoundTripBringsEverythingIn) {
 
 TEST_F(LibraryBackupImport, WhatTheReaderWouldSkipIsLeftOutAndSaid) {
     // A small cap stands in for the real one, so the case needs no huge files.
-    store->setMaximumFileSize(64 * 1024);
+    store->setMaximumFileSizeForTesting(64 * 1024);
     store->save(History({entry(rgb(0, 0, 0), at(1, 1))}, 50));
     FileStore::Backup backup;
     Palette huge = palette("Huge");
@@ -122,8 +122,8 @@ TEST_F(LibraryBackupImport, RecordsAreReplacedByIdAndNothingIsDeleted) {
     const Palette untouched = palette("Untouched", 0);
     store->save(untouched);
     store->save(palette("Old version", 1, {}, shared));
-    store->saveCustomFormats({custom("custom-00000001", "Kept"), custom("custom-00000002", "Old"),
-                              custom("custom-00000003", "Also kept")});
+    store->saveCustomFormatsForTesting({custom("custom-00000001", "Kept"), custom("custom-00000002", "Old"),
+                                        custom("custom-00000003", "Also kept")});
     const QUuid sameEntry = QUuid::createUuid();
     const Swatch storedEntry = entry(rgb(1, 1, 1), at(5), sameEntry);
     store->save(History({storedEntry}, 20));
@@ -226,7 +226,7 @@ TEST_F(LibraryBackupImport, TwinIdsBothArrive) {
 // A custom format whose template is over 64 KiB stays out; the other formats
 // and the rest of the backup arrive, and the notes say what was left out.
 TEST_F(LibraryBackupImport, FormatsWithTemplatesOverTheLimitAreLeftOutAndNamed) {
-    store->saveCustomFormats({custom("custom-00000001", "Stored")});
+    store->saveCustomFormatsForTesting({custom("custom-00000001", "Stored")});
     FileStore::Backup backup;
     backup.palettes = {palette("Theirs")};
     const ColorFormat huge("custom-00000002", "Huge", QString(7'000'000, u'x'), "Custom", false);

@@ -436,7 +436,7 @@ TEST_F(ChangedTest, CustomFormatsChangedElsewhereKeepTheChangesOfBothSides) {
         QFile::remove(synced.filePath("formats.json"));
         const std::vector<ColorFormat> before{ColorFormat("custom-aaaaaaaa", "A", "{hex}", "Custom", false),
                                               ColorFormat("custom-bbbbbbbb", "B", "{hex}", "Custom", false)};
-        store->saveCustomFormats(before);
+        store->saveCustomFormatsForTesting(before);
         const QString target = linkIntoSynced(store->formatsPath(), "formats.json");
         Library& lib = openTold();
         ASSERT_EQ(lib.customFormats(), before);

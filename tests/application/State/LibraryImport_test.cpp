@@ -162,7 +162,7 @@ TEST_F(LibraryTest, ALinkedPaletteOnlyReadsRegularFiles) {
 
 TEST_F(LibraryTest, AnImportTooLargeToStoreIsRefusedAndWhatIsStoredReadsBack) {
     // A small cap stands in for the real one, so the case needs no huge files.
-    store->setMaximumFileSize(64 * 1024);
+    store->setMaximumFileSizeForTesting(64 * 1024);
     QByteArray css = ":root {\n";
     for (int i = 0; i < 2000; ++i)
         css += "  --c" + QByteArray::number(i) + ": #" + QByteArray::number(0x100000 + i, 16) + ";\n";

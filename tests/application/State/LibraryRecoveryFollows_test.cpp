@@ -102,8 +102,8 @@ TEST_F(LibraryRecoveryFollowsTest, ARefusedEditIsKeptBeforeTheNoticeAndTheFileFo
             library->flush();
             const auto backup = keptBackup(*recovery);
             ASSERT_TRUE(backup);
-            EXPECT_TRUE(std::any_of(backup->palettes.constFirst().swatches.cbegin(),
-                                    backup->palettes.constFirst().swatches.cend(),
+            EXPECT_TRUE(std::any_of(backup->palettes.constFirst().swatches.begin(),
+                                    backup->palettes.constFirst().swatches.end(),
                                     [](const Swatch& s) { return s.name == "Later"; }));
         }
 

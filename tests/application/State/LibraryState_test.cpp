@@ -351,7 +351,7 @@ TEST_F(LibraryTest, EditsBeforeTheContentsArriveAreMadeOnTheLoadedLibraryInOrder
     store->save(brand);
     ColorFormat storedFormat = ColorFormat::newCustom();
     storedFormat.name = QStringLiteral("Stored");
-    store->saveCustomFormats({storedFormat});
+    store->saveCustomFormatsForTesting({storedFormat});
 
     Flag flag;
     Library& lib = open(200, flag.starter(), true);

@@ -119,17 +119,6 @@ TEST(ColorFormat, CustomFormatsAndGroups) {
     EXPECT_EQ(copy.templateText, QStringLiteral("oklch({ok.l:3} {ok.c:4} {ok.h:1})"));
     EXPECT_EQ(copy.group, QStringLiteral("Custom"));
     EXPECT_FALSE(copy.isBuiltIn);
-
-    const auto groups = ColorFormat::grouped(ColorFormat::allFormats({fresh}));
-    QStringList names;
-    for (const auto& [group, members] : groups)
-        names << group;
-    EXPECT_EQ(names, (QStringList{"Web", "CSS", "Swift", "Android", "Other", "Custom"}));
-    // "hex-p3" is listed after the CSS formats but shown in Web, in list order.
-    EXPECT_EQ(groups[0].second.back().id, QStringLiteral("hex-p3"));
-    EXPECT_EQ(groups[1].second.back().id, QStringLiteral("tailwind"));
-    EXPECT_EQ(groups[5].second, std::vector<ColorFormat>{fresh});
-    EXPECT_EQ(ColorFormat::grouped(ColorFormat::builtIn()).size(), 5u);
 }
 
 TEST(ColorFormat, JSONRoundTripAndStrictDecoding) {

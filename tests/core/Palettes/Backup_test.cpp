@@ -36,7 +36,7 @@ TEST_F(Backup, ExportEncodeDecodeRoundTrip) {
     a.save(first);
     a.save(second);
     a.save(History({entry(ColorValue::sRGB8(1, 2, 3), at(5)), entry(ColorValue::sRGB8(4, 5, 6), at(4))}, 50));
-    a.saveCustomFormats({custom("custom-aaaaaaaa", "Mine")});
+    a.saveCustomFormatsForTesting({custom("custom-aaaaaaaa", "Mine")});
 
     const FileStore::Backup exported = a.exportBackup();
     EXPECT_EQ(exported.version, 1);

@@ -335,7 +335,7 @@ TEST(DesignSystemGeneratorTest, PaletteTree) {
     EXPECT_TRUE(p.swatches.isEmpty());
     ASSERT_EQ(p.children.size(), 5);
     ASSERT_TRUE(p.recipe.has_value());
-    ASSERT_TRUE(p.recipe->isSystem());
+    ASSERT_TRUE(std::holds_alternative<Spec>(p.recipe->value));
     EXPECT_EQ(std::get<Spec>(p.recipe->value), s);
     const auto scales = generate(s);
     for (qsizetype i = 0; i < p.children.size(); ++i) {

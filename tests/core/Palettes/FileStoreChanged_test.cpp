@@ -163,7 +163,7 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
                 ASSERT_EQ(outcome, Outcome::changed);
                 EXPECT_EQ(changed.path(), path);
                 ASSERT_TRUE(changed.palette());
-                EXPECT_EQ(changed.palette()->swatches.value(1).name, "Theirs");
+                EXPECT_EQ(changed.palette()->swatches.at(1).name, "Theirs");
                 EXPECT_EQ(readAll(path), onDisk);
                 // Once the program holds that version, the saves made before are
                 // outdated, and those made after go through.
@@ -171,7 +171,7 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
                 EXPECT_THROW(later.saveUnlessChanged(ours, 0), FileStore::OutdatedSave);
                 EXPECT_EQ(readAll(path), onDisk);
                 later.saveUnlessChanged(theirs, later.takenIn(path));
-                EXPECT_EQ(FileStore(base()).loadPalettes().value(0).swatches.value(1).name, "Theirs");
+                EXPECT_EQ(FileStore(base()).loadPalettes().value(0).swatches.at(1).name, "Theirs");
             } catch (const FileStore::WriteError& error) {
                 ASSERT_TRUE(outcome == Outcome::refused || outcome == Outcome::leftUnread) << error.what();
                 EXPECT_THAT(error.reason().toStdString(),
@@ -188,7 +188,7 @@ TEST_F(ChangedFixture, ASaveWritesOverNothingItHasNotSeen) {
                         ADD_FAILURE() << "the whole version was written over";
                     } catch (const FileStore::ChangedOnDisk& changed) {
                         ASSERT_TRUE(changed.palette());
-                        EXPECT_EQ(changed.palette()->swatches.value(1).name, "Theirs");
+                        EXPECT_EQ(changed.palette()->swatches.at(1).name, "Theirs");
                     }
                 }
             }

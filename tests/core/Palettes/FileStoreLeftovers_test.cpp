@@ -328,7 +328,7 @@ TEST_F(LeftoverFixture, AHistoryOrFormatsLeftoverIsMergedIntoTheFileInPlace) {
     {
         FileStore store(base());
         store.save(History({shared}, 100));
-        store.saveCustomFormats({both});
+        store.saveCustomFormatsForTesting({both});
     }
     ColorFormat bothThere = both;
     bothThere.templateText = QStringLiteral("theirs {{hex}}");

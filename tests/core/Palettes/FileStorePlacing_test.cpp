@@ -202,10 +202,10 @@ TEST_F(PlacingFixture, TheStampSeesWhatTheModificationTimeHides) {
         store.save(ours);
         const QString path = store.palettePath(ours.id);
         waitForTheClockToPass(path);
-        const auto before = DataFile::stampOf(path);
+        const auto before = DataFile::stampOf(DataFile::Folder::byPath(), path);
         const QByteArray theirs = bytesOf(theirsOf(ours));
         c.change(path, theirs);
-        ASSERT_NE(DataFile::stampOf(path), before);
+        ASSERT_NE(DataFile::stampOf(DataFile::Folder::byPath(), path), before);
         ours.name = "Ours";
         try {
             store.saveUnlessChanged(ours, store.takenIn(path));

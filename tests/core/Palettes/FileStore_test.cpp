@@ -167,7 +167,7 @@ TEST_F(StoreFixture, FullLibraryRoundTrips) {
 
     const std::vector<ColorFormat> formats{ColorFormat::newCustom(),
                                            ColorFormat::customCopy(ColorFormat::hex())};
-    store.saveCustomFormats(formats);
+    store.saveCustomFormatsForTesting(formats);
 
     const TokenSet withPath(
         QUuid::createUuid(), QStringLiteral("Brand"), QStringLiteral("/x/tokens.json"),
@@ -227,7 +227,7 @@ TEST_F(StoreFixture, FixtureLibraryLoadsLeniently) {
     EXPECT_EQ(brand.swatches[1].id, uuid("9A1B0C2D-0000-4000-8000-0000000000AA"));
     EXPECT_EQ(brand.swatches[1].createdAt, utc(2024, 5, 1, 8)); // "+02:00" offset
     EXPECT_FALSE(brand.swatches[1].original.has_value());
-    ASSERT_TRUE(brand.recipe && brand.recipe->isSystem());
+    ASSERT_TRUE(brand.recipe && std::holds_alternative<DesignSystemGenerator::Spec>(brand.recipe->value));
     const auto& spec = std::get<DesignSystemGenerator::Spec>(brand.recipe->value);
     EXPECT_EQ(spec.hueCount, 30); // stored counts are not clamped
     EXPECT_EQ(spec.gamut, DesignSystemGenerator::Gamut::sRGB);
@@ -454,7 +454,8 @@ TEST_F(StoreFixture, ASaveThroughALinkWhoseTargetIsGoneIsRefusedUntilTheTargetIs
          [](const FileStore& store) { return store.historyPath(); }},
         {"custom formats",
          [](FileStore& store, const QString& text) {
-             store.saveCustomFormats({ColorFormat("custom-00000001", text, "{hex}", "Custom", false)});
+             store.saveCustomFormatsForTesting(
+                 {ColorFormat("custom-00000001", text, "{hex}", "Custom", false)});
          },
          [](const FileStore& store) { return store.formatsPath(); }},
     };
@@ -508,7 +509,7 @@ TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     History h({}, 10);
     h.add(ColorValue::white());
     store.save(h);
-    store.saveCustomFormats({ColorFormat::newCustom()});
+    store.saveCustomFormatsForTesting({ColorFormat::newCustom()});
     EXPECT_EQ(store.loadHistory().entries.size(), 1);
     EXPECT_EQ(store.loadCustomFormats().size(), 1u);
 
@@ -532,7 +533,7 @@ TEST_F(StoreFixture, UnreadableHistoryAndFormatsAreMovedAsideBeforeANewSave) {
     } catch (const FileStore::WriteError& error) {
         EXPECT_THAT(error.reason().toStdString(), HasSubstr(" cannot be read (not JSON)"));
     }
-    EXPECT_THROW(store.saveCustomFormats({ColorFormat::newCustom()}), FileStore::WriteError);
+    EXPECT_THROW(store.saveCustomFormatsForTesting({ColorFormat::newCustom()}), FileStore::WriteError);
     EXPECT_EQ(readAll(store.historyPath()), half);
     EXPECT_EQ(readAll(store.formatsPath()), half);
     EXPECT_EQ(QDir(base()).entryList({"*.unreadable-*"}, QDir::Files).size(), 2);
@@ -583,20 +584,20 @@ TEST_F(StoreFixture, AFormatLeftOutForItsSizeStaysInTheFileThroughLaterSaves) {
 
     ColorFormat edited = first;
     edited.name = QStringLiteral("First, renamed");
-    store.saveCustomFormats({edited, last});
+    store.saveCustomFormatsForTesting({edited, last});
     EXPECT_EQ(stored(), (QJsonArray{edited.toJSON(), big.toJSON(), last.toJSON()}));
     EXPECT_EQ(stored()[1].toObject().value("template").toString().toUtf8().size(), 70'000);
 
     // Every format it shows deleted: its own entries are those it last wrote.
-    store.saveCustomFormats({}, std::vector<ColorFormat>{edited, last});
+    store.saveCustomFormatsForTesting({}, std::vector<ColorFormat>{edited, last});
     EXPECT_EQ(stored(), (QJsonArray{big.toJSON()}));
     const ColorFormat added("custom-00000004", "Added", "{hex}", "Custom", false);
-    store.saveCustomFormats({added}); // it keeps its place, now the first
+    store.saveCustomFormatsForTesting({added}); // it keeps its place, now the first
     EXPECT_EQ(stored(), (QJsonArray{big.toJSON(), added.toJSON()}));
 
     ColorFormat replacing = big;
     replacing.templateText = QStringLiteral("{hex}");
-    store.saveCustomFormats({added, replacing});
+    store.saveCustomFormatsForTesting({added, replacing});
     EXPECT_EQ(stored(), (QJsonArray{added.toJSON(), replacing.toJSON()}));
     EXPECT_TRUE(store.loadContents().formatsLeftOut.isEmpty());
 }
@@ -625,7 +626,7 @@ TEST_F(StoreFixture, EntriesTheProgramDidNotLoadStayAsTheUserLeftThem) {
 
     ColorFormat edited = twin;
     edited.name = QStringLiteral("Twin, renamed");
-    store.saveCustomFormats({shown, edited, other});
+    store.saveCustomFormatsForTesting({shown, edited, other});
     EXPECT_EQ(stored(),
               (QJsonArray{shown.toJSON(), big.toJSON(), edited.toJSON(), bigTwin.toJSON(), other.toJSON()}));
 
@@ -639,7 +640,7 @@ TEST_F(StoreFixture, EntriesTheProgramDidNotLoadStayAsTheUserLeftThem) {
     ColorFormat renamed = shown;
     renamed.name = QStringLiteral("Shown, renamed");
     // "Other" deleted in the program, which last wrote shown, edited and other.
-    store.saveCustomFormats({renamed, edited}, std::vector<ColorFormat>{shown, edited, other});
+    store.saveCustomFormatsForTesting({renamed, edited}, std::vector<ColorFormat>{shown, edited, other});
     EXPECT_EQ(stored(), (QJsonArray{renamed.toJSON(), trimmed.toJSON(), edited.toJSON(), bigTwin.toJSON(),
                                     added.toJSON()}));
     EXPECT_EQ(store.loadCustomFormats(), (std::vector<ColorFormat>{renamed, trimmed, edited, added}));
@@ -667,7 +668,7 @@ TEST_F(StoreFixture, ATextThatBeginsWithAByteOrderMarkKeepsIt) {
         {Swatch(QUuid::createUuid(), ColorValue::black(), mark + "Pick", mark + "n", utc(2024, 1, 1))}, 10);
     store.save(history);
     const ColorFormat format("custom-00000001", mark + "Format", mark + "{hex}", "Custom", false);
-    store.saveCustomFormats({format});
+    store.saveCustomFormatsForTesting({format});
 
     for (const QString& path : {store.palettePath(p.id), store.historyPath(), store.formatsPath()}) {
         const QByteArray bytes = readAll(path);
@@ -782,7 +783,7 @@ TEST_F(StoreFixture, HostileDataFolderLoadsWhatIsGoodAndReportsTheRest) {
     History h({}, 10);
     h.add(ColorValue::black());
     store.save(h);
-    store.saveCustomFormats({ColorFormat::newCustom()});
+    store.saveCustomFormatsForTesting({ColorFormat::newCustom()});
     EXPECT_EQ(store.loadHistory().entries.size(), 1);
     EXPECT_EQ(store.loadCustomFormats().size(), 1u);
     const QStringList aside =
@@ -1022,7 +1023,7 @@ TEST_F(StoreFixture, ASaveThatTheDiskCutsShortIsAFailureNeverASuccess) {
              for (int i = 0; i < n; ++i)
                  formats.push_back(ColorFormat{QStringLiteral("custom-%1").arg(i), "F",
                                                "{hex} and some more text", "Custom", false});
-             store.saveCustomFormats(formats);
+             store.saveCustomFormatsForTesting(formats);
          },
          [](const FileStore& store) { return store.formatsPath(); }},
     };

@@ -64,14 +64,14 @@ TEST(SaveQueue, WritesRunInOrderOnOneOtherThreadWhileThePosterGoesOn) {
     SaveQueue queue;
     EXPECT_FALSE(queue.isWriting());
 
-    queue.post([&] {
+    queue.postForTesting([&] {
         gate.wait();
         journal.note(0);
     });
     gate.waitUntilEntered();
     // The first write is stuck on its disk: posting more does not wait for it.
     for (int i = 1; i <= 50; ++i)
-        queue.post([&journal, i] { journal.note(i); });
+        queue.postForTesting([&journal, i] { journal.note(i); });
     EXPECT_TRUE(queue.isWriting());
     {
         const std::lock_guard lock(journal.mutex);
@@ -100,10 +100,10 @@ TEST(SaveQueue, AFailureIsHandedBackOnThePostersThreadInOrderAndOnlyThen) {
         handlerThreads.push_back(std::this_thread::get_id());
     };
 
-    queue.post([] { throw std::runtime_error("disk full"); }, handler);
-    queue.post([] {}, [&](const QString&) { failures.push_back("a write that worked failed"); });
-    queue.post([] { throw 42; }, handler); // not a std::exception
-    queue.post([] { throw std::runtime_error("no handler"); });
+    queue.postForTesting([] { throw std::runtime_error("disk full"); }, handler);
+    queue.postForTesting([] {}, [&](const QString&) { failures.push_back("a write that worked failed"); });
+    queue.postForTesting([] { throw 42; }, handler); // not a std::exception
+    queue.postForTesting([] { throw std::runtime_error("no handler"); });
     queue.waitForWrites();
     EXPECT_TRUE(failures.empty()); // nothing runs until the poster asks
     EXPECT_GE(settledCalls.load(), 1);
@@ -125,8 +125,8 @@ TEST(SaveQueue, AHandlerMayQueueItsWriteAgain) {
     std::function<void()> write = [&] {
         if (++attempts < 3) throw std::runtime_error("busy");
     };
-    std::function<void(const QString&)> retry = [&](const QString&) { queue.post(write, retry); };
-    queue.post(write, retry);
+    std::function<void(const QString&)> retry = [&](const QString&) { queue.postForTesting(write, retry); };
+    queue.postForTesting(write, retry);
     for (int round = 0; round < 3; ++round) {
         queue.waitForWrites();
         queue.deliverOutcomes();
@@ -138,13 +138,13 @@ TEST(SaveQueue, DestructionFinishesEveryQueuedWrite) {
     Journal journal;
     Gate gate;
     auto queue = std::make_unique<SaveQueue>();
-    queue->post([&] {
+    queue->postForTesting([&] {
         gate.wait();
         journal.note(0);
     });
     gate.waitUntilEntered();
     for (int i = 1; i <= 20; ++i)
-        queue->post([&journal, i] { journal.note(i); });
+        queue->postForTesting([&journal, i] { journal.note(i); });
     std::thread releaser([&] { gate.release(); });
     queue.reset();
     releaser.join();
@@ -241,7 +241,7 @@ TEST(SaveQueue, TheLastSaveOrDeleteOfAFileHandedOverWinsAndOtherFilesKeepTheirTu
             if (step.named)
                 queue.post(step.file, write);
             else
-                queue.post(write);
+                queue.postForTesting(write);
             if (i == 0) gate.waitUntilEntered();
         }
         gate.release();

@@ -64,7 +64,7 @@ TEST(SwatchChunk, ChangesToACopyLeaveTheOriginalAlone) {
             if (room) original.reserve(room);
             const QList<Swatch> before = listOf(original);
             SwatchChunk copy = original;
-            EXPECT_TRUE(copy.sharesWith(original));
+            EXPECT_TRUE(copy.sharesWithForTesting(original));
             test.onChunk(copy);
             QList<Swatch> expected = before;
             test.onList(expected);
@@ -81,7 +81,7 @@ TEST(SwatchChunk, SharedChunksCompareEqualAndMidCopiesOut) {
     EXPECT_TRUE(a == b);
     const SwatchChunk part = a.mid(3, 4);
     ASSERT_EQ(part.size(), 4);
-    EXPECT_FALSE(part.sharesWith(a));
+    EXPECT_FALSE(part.sharesWithForTesting(a));
     EXPECT_EQ(part.constFirst().name, QStringLiteral("3"));
     EXPECT_EQ(part.constLast().name, QStringLiteral("6"));
     EXPECT_TRUE(SwatchChunk(a.constData(), a.size()) == a); // equal by value, storage apart
@@ -92,7 +92,7 @@ TEST(SwatchChunk, SharedChunksCompareEqualAndMidCopiesOut) {
 // threads that made them, and a region goes back to the system once a newer
 // one has taken over and its last chunk is gone.
 TEST(SwatchHeap, BulkChunksLiveInRegionsThatGoBackWhenEmptied) {
-    const int before = SwatchHeap::regionCount();
+    const int before = SwatchHeap::regionCountForTesting();
     std::vector<SwatchChunk> chunks;
     bool regionsInUse = false;
     std::thread reader([&] {
@@ -100,7 +100,7 @@ TEST(SwatchHeap, BulkChunksLiveInRegionsThatGoBackWhenEmptied) {
         regionsInUse = SwatchHeap::inBulk();
         if (!regionsInUse) return;
         // Full chunks until a second region has been mapped.
-        for (int i = 0; SwatchHeap::regionCount() < before + 2; ++i) {
+        for (int i = 0; SwatchHeap::regionCountForTesting() < before + 2; ++i) {
             SwatchChunk chunk;
             chunk.reserve(128);
             chunk.append(numbered(i));
@@ -119,20 +119,20 @@ TEST(SwatchHeap, BulkChunksLiveInRegionsThatGoBackWhenEmptied) {
 
     // Every chunk of the full region gone: it is unmapped (another thread's
     // leftover room may hold an older one); the current one stays.
-    const int during = SwatchHeap::regionCount();
+    const int during = SwatchHeap::regionCountForTesting();
     chunks.clear();
-    EXPECT_LE(SwatchHeap::regionCount(), during - 1);
-    EXPECT_GE(SwatchHeap::regionCount(), 1);
+    EXPECT_LE(SwatchHeap::regionCountForTesting(), during - 1);
+    EXPECT_GE(SwatchHeap::regionCountForTesting(), 1);
     EXPECT_EQ(edited.constFirst().name, QStringLiteral("edited"));
 }
 
 TEST(SwatchHeap, OutsideBulkChunksComeFromMalloc) {
-    const int before = SwatchHeap::regionCount();
+    const int before = SwatchHeap::regionCountForTesting();
     std::thread([] {
         SwatchChunk chunk;
         chunk.reserve(128);
         chunk.append(numbered(1));
     }).join();
-    EXPECT_EQ(SwatchHeap::regionCount(), before);
+    EXPECT_EQ(SwatchHeap::regionCountForTesting(), before);
     EXPECT_FALSE(SwatchHeap::inBulk());
 }
