@@ -169,7 +169,8 @@ TEST_F(FormatsPane, DefaultPickerListsGroupsWithSamples) {
 
     // The samples follow the current colour.
     state->setCurrentColor(ColorValue::sRGB8(0xFF, 0, 0));
-    EXPECT_TRUE(pickerEntries(formats()->defaultPickerForTesting()).contains(QStringLiteral("Hex  ·  #FF0000")));
+    EXPECT_TRUE(
+        pickerEntries(formats()->defaultPickerForTesting()).contains(QStringLiteral("Hex  ·  #FF0000")));
 }
 
 TEST_F(FormatsPane, ReadoutListRowsAndEdits) {
@@ -339,7 +340,8 @@ TEST_F(FormatsPane, DeletingAsksAndADeletedFormatShowsAsMissing) {
     // Both pickers show the id that names nothing as one missing entry, and copying uses Hex.
     EXPECT_EQ(formats()->defaultPickerForTesting()->currentText(), missingFormatLabel);
     EXPECT_EQ(settings.defaultFormatID(), mine.id);
-    auto* rulePicker = formats()->rulesHostForTesting()->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
+    auto* rulePicker =
+        formats()->rulesHostForTesting()->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
     bool ruleShowsMissing = false;
     for (QComboBox* picker : formats()->rulesHostForTesting()->findChildren<QComboBox*>())
         if (picker->accessibleName() == QStringLiteral("Text Editor"))

@@ -69,7 +69,8 @@ TEST_F(PickerPane, ShowsStoredValuesItDoesNotOfferWithoutRewritingThem) {
     // A pick writing a value shows at once.
     settings.setLoupeZoom(12);
     EXPECT_EQ(pane()->zoomMenuForTesting()->currentText(), "12×");
-    EXPECT_EQ(pane()->zoomMenuForTesting()->count(), 7) << "the stored 5 is gone from the menu once not stored";
+    EXPECT_EQ(pane()->zoomMenuForTesting()->count(), 7)
+        << "the stored 5 is gone from the menu once not stored";
     pane()->matchToggleForTesting()->click();
     EXPECT_TRUE(settings.matchTokens());
     EXPECT_TRUE(pane()->styleMenuForTesting()->isEnabled());

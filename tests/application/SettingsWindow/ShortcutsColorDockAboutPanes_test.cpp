@@ -29,8 +29,8 @@ protected:
     ShortcutsSettings* pane() { return paneAs<ShortcutsSettings>(); }
     // Types a combination into a recorder that the desktop would accept.
     static void type(ShortcutRecorder* recorder, const KeyCombo& combo) {
-        recorder->setAvailabilityProbe([](const KeyCombo&) { return true; });
-        recorder->setGrabSuspension([](bool) {});
+        recorder->setAvailabilityProbeForTesting([](const KeyCombo&) { return true; });
+        recorder->setGrabSuspensionForTesting([](bool) {});
         recorder->setRecording(true);
         recorder->handleKey(ShortcutRecorder::Key{combo.keyCode, combo.modifiers, QString()});
         recorder->setRecording(false);
@@ -285,7 +285,8 @@ TEST_F(AboutPane, ProgramBuildValuesAndScreenshot) {
     const BuildValues values = BuildValues::current();
     EXPECT_EQ(values.version, QStringLiteral(TESSIK_VERSION)) << "CMake records the project's version";
     ASSERT_TRUE(values.buildDate);
-    EXPECT_EQ(pane->versionValueForTesting()->text(), *values.version + " (" + values.build.value_or("0") + ")");
+    EXPECT_EQ(pane->versionValueForTesting()->text(),
+              *values.version + " (" + values.build.value_or("0") + ")");
     ASSERT_TRUE(pane->builtValueForTesting());
     EXPECT_EQ(pane->builtValueForTesting()->text(), *values.buildDate);
     if (!onX11()) GTEST_SKIP() << "needs an X display";
