@@ -85,7 +85,7 @@ struct Rig : bench::StateRig {
         window->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([window] {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-                   !window->framePending();
+                   !window->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         return shown;
@@ -111,8 +111,10 @@ void clickSwatch(benchmark::State& state) {
         return;
     }
     // The note must reach the screen: its paints are counted.
-    WrappedLabel* note =
-        rig.controller->libraryWindow()->findChild<SwatchInspector*>()->noteSection()->noteLabel();
+    WrappedLabel* note = rig.controller->libraryWindow()
+                             ->findChild<SwatchInspector*>()
+                             ->noteSectionForTesting()
+                             ->noteLabelForTesting();
     bench::PaintCounter paints(note);
     const int which = int(state.range(0));
     const QUuid clicked = rig.noted[which];

@@ -111,7 +111,7 @@ struct Rig : bench::StateRig {
         window->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([window] {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-                   !window->framePending();
+                   !window->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         return shown;
@@ -250,7 +250,7 @@ void pickIntoHistoryPage(benchmark::State& state) {
         settle();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (paints.count == paintsBefore) ++unpainted;
-        paintedTiles += grid->lastPaintedTiles();
+        paintedTiles += grid->lastPaintedTilesForTesting();
         ++picks;
     }
     // The call alone: the library and the page's update, without the repaint.

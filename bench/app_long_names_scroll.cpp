@@ -138,7 +138,7 @@ struct Rig : bench::StateRig {
         window()->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([this] {
             return window()->isVisible() && window()->windowHandle() &&
-                   window()->windowHandle()->isExposed() && !window()->framePending();
+                   window()->windowHandle()->isExposed() && !window()->framePendingForTesting();
         });
         bench::EventLoopStall::turnFor(300);
         animations.moveOn(DetailColumn::slideMilliseconds + frameMilliseconds);

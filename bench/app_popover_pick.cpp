@@ -91,7 +91,7 @@ void pickWithPopoverOpen(benchmark::State& state) {
         state.SkipWithError("the popover shows no full history strip");
         return;
     }
-    bench::PaintCounter paints(rig.view->historySection());
+    bench::PaintCounter paints(rig.view->historySectionForTesting());
     int picks = 0;
     int unpainted = 0;
     double callSeconds = 0;

@@ -57,10 +57,10 @@ public:
 
     std::optional<int> hovered() const { return m_hovered; }
     const std::optional<DockCard>& card() const { return m_geometry.card; }
-    bool isDragging() const { return m_dragging; }
+    bool isDraggingForTesting() const { return m_dragging; }
     // Widget coordinates of an item's or card cell's middle (for tests and accessibility).
-    QPointF itemCenter(int index) const;
-    std::optional<QPointF> cardCellCenter(int index) const;
+    QPointF itemCenterForTesting(int index) const;
+    std::optional<QPointF> cardCellCenterForTesting(int index) const;
     QRectF itemRectQt(int index) const;
 
     // The copy steps: rendered in `format`, clipboard, last copied, heads-up

@@ -86,7 +86,7 @@ public:
     void setSystemSeeds(const std::vector<ColorValue>& seeds);
     int systemHueCount() const { return m_systemHueCount; } // not clamped; systemSpec() is
     void setSystemHueCount(int count);
-    DesignSystemGenerator::Curve systemCurve() const { return m_systemCurve; }
+    DesignSystemGenerator::Curve systemCurveForTesting() const { return m_systemCurve; }
     void setSystemCurve(DesignSystemGenerator::Curve curve);
     ScaleRange systemRange() const { return m_systemRange; }
     void setSystemRange(ScaleRange range);

@@ -31,8 +31,8 @@ public:
     InspectorPane* inspector() const { return m_inspector; }
     // Whether the inspector is wanted and shows, beside the page or over it
     // (it may still be sliding).
-    bool inspectorVisible() const { return m_placement != InspectorRules::Placement::hidden; }
-    InspectorRules::Placement inspectorPlacement() const { return m_placement; }
+    bool inspectorVisibleForTesting() const { return m_placement != InspectorRules::Placement::hidden; }
+    InspectorRules::Placement inspectorPlacementForTesting() const { return m_placement; }
     // The inspector's content waits for this (or for a change it follows):
     // the window's first frame goes out without it.
     void buildDeferred();

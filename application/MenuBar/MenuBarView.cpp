@@ -319,7 +319,7 @@ QList<HistoryChip*> MenuBarView::chips() const {
     return m_strip->chips();
 }
 
-QString MenuBarView::readoutText() const {
+QString MenuBarView::readoutTextForTesting() const {
     return m_readoutLabel->text();
 }
 
@@ -498,11 +498,11 @@ QString MenuBarView::nameText() const {
     return m_token->isVisibleTo(this) ? m_token->text() : m_name->text();
 }
 
-bool MenuBarView::showsOutsideWarning() const {
+bool MenuBarView::showsOutsideWarningForTesting() const {
     return m_warning->isVisibleTo(this);
 }
 
-QWidget* MenuBarView::currentTile() const {
+QWidget* MenuBarView::currentTileForTesting() const {
     return m_tile;
 }
 

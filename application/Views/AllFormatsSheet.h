@@ -41,7 +41,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QPushButton* doneButton() const { return m_done; }
     // The scroll area's column: section titles and rows, or the no-match line.
-    QWidget* listColumn() const { return m_list; }
+    QWidget* listColumnForTesting() const { return m_list; }
 
 private:
     void rebuild();

@@ -30,9 +30,9 @@ public:
     bool isSmall() const { return m_small; }
     QLabel* titleLabel() const { return m_title; } // null when no title is shown
     QLabel* textLabel() const { return m_text; }
-    QWidget* art() const { return m_art; }
+    QWidget* artForTesting() const { return m_art; }
     // Whether the redraw timer runs (only while shown and motion is allowed).
-    bool isAnimating() const { return m_timer.isActive(); }
+    bool isAnimatingForTesting() const { return m_timer.isActive(); }
 
     // The seven tile colours.
     static const std::array<QColor, 7>& tiles();

@@ -24,7 +24,7 @@ public:
     // The label's text ("View as", "Viewing as normal", "Viewing as Deuteranopia").
     QString labelText() const;
     // The label's ink: the accent while a simulation is active.
-    QColor labelInk() const;
+    QColor labelInkForTesting() const;
     // A fresh menu: one item per colour vision, the current one checked.
     QMenu* buildMenu();
 

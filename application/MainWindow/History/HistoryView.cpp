@@ -147,7 +147,7 @@ bool HistoryView::showsList() const {
     return m_content->currentWidget() == m_list;
 }
 
-QStringList HistoryView::groupTitles() const {
+QStringList HistoryView::groupTitlesForTesting() const {
     QStringList out;
     for (const SwatchGridSection& section : m_grid->sections())
         if (section.title) out << *section.title;

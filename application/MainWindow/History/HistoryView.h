@@ -57,7 +57,7 @@ public:
     bool showsEmptyState() const;
     bool showsList() const;
     // The day groups' titles, in page order.
-    QStringList groupTitles() const;
+    QStringList groupTitlesForTesting() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -120,7 +120,7 @@ void NearestRow::setMatch(const SwatchMatch& match) {
     refresh();
 }
 
-QString NearestRow::distanceText() const {
+QString NearestRow::distanceTextForTesting() const {
     return AnalysisTexts::distance(m_match.deltaE, *m_copied).text;
 }
 QString NearestRow::pathText() const {
@@ -191,7 +191,7 @@ QString ContrastPairRow::levelText() const {
 QString ContrastPairRow::lcText() const {
     return m_lc->text();
 }
-QColor ContrastPairRow::sampleText() const {
+QColor ContrastPairRow::sampleTextForTesting() const {
     return static_cast<ContrastSample*>(m_sample)->text;
 }
 QColor ContrastPairRow::sampleFill() const {

@@ -28,7 +28,7 @@ public:
     const SwatchMatch& match() const { return m_match; }
     // Same swatch, fresh values (its name, colour, distance or place).
     void setMatch(const SwatchMatch& match);
-    QString distanceText() const;
+    QString distanceTextForTesting() const;
     QString pathText() const;
     // What a click does: the name (not a colour value) to the clipboard.
     void copy();
@@ -55,7 +55,7 @@ public:
     QString ratioText() const;
     QString levelText() const;
     QString lcText() const;
-    QColor sampleText() const;
+    QColor sampleTextForTesting() const;
     QColor sampleFill() const;
 
 private:

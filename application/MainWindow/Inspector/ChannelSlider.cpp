@@ -187,7 +187,7 @@ QString ChannelSlider::readout() const {
 QWidget* ChannelSlider::track() const {
     return m_track;
 }
-double ChannelSlider::knobScale() const {
+double ChannelSlider::knobScaleForTesting() const {
     return m_track->scale();
 }
 

@@ -29,7 +29,7 @@ public:
     QString readout() const;
     QWidget* track() const;
     UIState<bool>& pressed() { return m_pressed; }
-    double knobScale() const;
+    double knobScaleForTesting() const;
 
 signals:
     void valueChanged(double value);

@@ -64,10 +64,10 @@ public:
     // Another swatch ends editing; the text typed so far is already stored.
     void setNote(const QString& note, const QUuid& id);
     UIState<bool>& editing() { return m_editing; }
-    QPushButton* trailingButton() const { return m_trailing; }
+    QPushButton* trailingButtonForTesting() const { return m_trailing; }
     NoteEditor* editor() const { return m_editor; }
     QPushButton* doneButton() const { return m_done; }
-    WrappedLabel* noteLabel() const { return m_label; }
+    WrappedLabel* noteLabelForTesting() const { return m_label; }
 
 signals:
     void noteEdited(const QString& note);
@@ -99,10 +99,10 @@ public:
     InspectorStack* stack() const { return m_stack; }
     ColorPreview* preview() const { return m_preview; }
     InlineField* nameField() const { return m_name; }
-    QLabel* pathLabel() const { return m_path; }
-    ProfileBadge* profileBadge() const { return m_badge; }
+    QLabel* pathLabelForTesting() const { return m_path; }
+    ProfileBadge* profileBadgeForTesting() const { return m_badge; }
     ColorEditor* editor() const { return m_editor; }
-    NoteSection* noteSection() const { return m_note; }
+    NoteSection* noteSectionForTesting() const { return m_note; }
     ColorAnalysisSections* analysis() const { return m_analysis; }
 
 private:

@@ -41,7 +41,7 @@ public:
     QToolButton* backButton() const { return m_back; }
     QToolButton* pickButton() const { return m_pick; }
     QToolButton* exportButton() const { return m_export; }
-    QToolButton* editButton() const { return m_edit; }
+    QToolButton* editButtonForTesting() const { return m_edit; }
     QToolButton* moreButton() const { return m_more; }
     SwatchList* list() const { return m_list; }
     SwatchGrid* grid() const { return m_grid; }

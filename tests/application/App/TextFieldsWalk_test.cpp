@@ -220,7 +220,7 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
                        QStringLiteral("Buttons"), at);
     const Palette brand(QUuid::createUuid(), QStringLiteral("Brand"), QString(), {coral}, {}, at, at);
     library().insert(brand, QStringLiteral("Add"));
-    MainWindowController& windows = *delegate->mainWindow();
+    MainWindowController& windows = *delegate->mainWindowForTesting();
 
     // The library window on the palette, its swatch in the inspector with
     // its note open for editing.
@@ -312,8 +312,8 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     for (const SettingsTab tab : allSettingsTabs()) {
         state().showSettings(tab);
         tessik::testing::nextEventLoopPass();
-        walk(delegate->settingsWindow()->window());
-        auto* formats = delegate->settingsWindow()->window()->findChild<FormatsSettings*>();
+        walk(delegate->settingsWindowForTesting()->window());
+        auto* formats = delegate->settingsWindowForTesting()->window()->findChild<FormatsSettings*>();
         if (tab == SettingsTab::formats && formats) {
             formats->newFormat();
             ASSERT_TRUE(waitUntil([&] { return formats->editor() && formats->editor()->isVisible(); }));

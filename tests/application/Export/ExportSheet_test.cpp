@@ -89,16 +89,17 @@ TEST_F(ExportSheetWindowTest, ThePreviewLaysOutEveryLineLeftToRight) {
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     sheet->model().setChoice(ExportChoice::of(Kind::cssVariables));
-    const QTextDocument* document = sheet->previewText()->document();
-    ASSERT_TRUE(sheet->previewText()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
+    const QTextDocument* document = sheet->previewTextForTesting()->document();
+    ASSERT_TRUE(
+        sheet->previewTextForTesting()->toPlainText().contains(QStringLiteral("\u0633\u0645\u0627\u0621")));
     for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
         EXPECT_EQ(block.textDirection(), Qt::LeftToRight) << block.text().toStdString();
-    EXPECT_TRUE(sheet->previewText()->toPlainText().contains(
+    EXPECT_TRUE(sheet->previewTextForTesting()->toPlainText().contains(
         QStringLiteral("--\u2068\u0633\u0645\u0627\u0621\u2069:")));
     shot(sheet, "export_sheet_arabic.png");
     // A copy of the text shown is the code itself.
-    sheet->previewText()->selectAll();
-    sheet->previewText()->copy();
+    sheet->previewTextForTesting()->selectAll();
+    sheet->previewTextForTesting()->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet->model().preview());
 }
 
@@ -110,20 +111,21 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->width(), 560);
     EXPECT_EQ(sheet->findChild<QLabel*>("exportSummary")->text(), "5 colors in 1 group");
-    EXPECT_EQ(sheet->colorsAsPicker()->currentData().toString(), "css-rgb"); // the default copy format
-    EXPECT_EQ(sheet->previewStack()->height(), 240);
+    EXPECT_EQ(sheet->colorsAsPickerForTesting()->currentData().toString(),
+              "css-rgb"); // the default copy format
+    EXPECT_EQ(sheet->previewStackForTesting()->height(), 240);
     EXPECT_TRUE(testing::waitUntil([sheet] { return sheet->isActiveWindow(); }));
     testing::waitUntil([] { return false; }, 50);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->previewText()->toPlainText(), sheet->model().preview());
-    EXPECT_TRUE(sheet->previewText()->toPlainText().contains("rgb("));
+    EXPECT_EQ(sheet->previewTextForTesting()->toPlainText(), sheet->model().preview());
+    EXPECT_TRUE(sheet->previewTextForTesting()->toPlainText().contains("rgb("));
     shot(sheet, "export_sheet_text.png");
 
     sheet->model().setChoice(ExportChoice::colorList());
-    EXPECT_EQ(sheet->previewStack()->currentIndex(), 1);
+    EXPECT_EQ(sheet->previewStackForTesting()->currentIndex(), 1);
     EXPECT_FALSE(sheet->copyButton()->isEnabled());
-    EXPECT_FALSE(sheet->colorsAsPicker()->isEnabled());
-    EXPECT_TRUE(sheet->colorsAsPicker()->isVisible());
+    EXPECT_FALSE(sheet->colorsAsPickerForTesting()->isEnabled());
+    EXPECT_TRUE(sheet->colorsAsPickerForTesting()->isVisible());
     EXPECT_TRUE(sheet->findChild<QLabel*>("exportDetail")->text().contains("on a Mac"));
     shot(sheet, "export_sheet_binary.png");
 
@@ -143,8 +145,8 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
     ASSERT_TRUE(sheet->copyButton()->isEnabled());
     sheet->copyButton()->click();
     EXPECT_EQ(pasteboard.contents, sheet->model().preview());
-    EXPECT_TRUE(sheet->copiedNote()->isVisible());
-    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNote()->isVisible(); }, 5000));
+    EXPECT_TRUE(sheet->copiedNoteForTesting()->isVisible());
+    EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNoteForTesting()->isVisible(); }, 5000));
     QPointer<ExportSheet> watched(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(testing::waitUntil([&] { return !watched || !watched->isVisible(); }));
@@ -181,7 +183,7 @@ TEST_F(ExportSheetWindowTest, LongNamesGiveWayAndTheLabelsStayWhole) {
         QStringLiteral("Design tokens for the marketing site, print stylesheet and email templates 2");
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->colorsAsPicker()->setCurrentIndex(sheet->colorsAsPicker()->count() - 1);
+    sheet->colorsAsPickerForTesting()->setCurrentIndex(sheet->colorsAsPickerForTesting()->count() - 1);
     testing::nextEventLoopPass();
     auto* title = sheet->findChild<MiddleElidedLabel*>(QStringLiteral("exportTitle"));
     ASSERT_TRUE(title);
@@ -265,7 +267,7 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     sheet->repaint();
     sheet->grab().save(testing::artifactPath("export_sheet_copying.png"));
     EXPECT_EQ(sheet->copyButton()->width(), copyWidth);
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNote()->isVisible(); }, 120'000));
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNoteForTesting()->isVisible(); }, 120'000));
     EXPECT_EQ(sheet->copyButton()->text(), copyText);
     EXPECT_TRUE(sheet->copyButton()->isEnabled());
     EXPECT_EQ(sheet->focusWidget(), sheet->copyButton());

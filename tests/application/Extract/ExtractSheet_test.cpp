@@ -114,12 +114,12 @@ TEST_F(ExtractSheetTest, TilesToggleAndCreateIsDisabledWhenEveryTileIsOut) {
 
     ResultTile* tile = sheet->tiles()[2];
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(sheet->tiles()[2]->isLeftOut());
+    EXPECT_TRUE(sheet->tiles()[2]->isLeftOutForTesting());
     EXPECT_TRUE(sheet->tiles()[2]->accessibleName().endsWith(QStringLiteral(", left out")));
     EXPECT_EQ(text(QStringLiteral("resultCount")), QStringLiteral("7 of 8 · click a color to leave it out"));
     screenshot(QStringLiteral("extract-result-left-out.png"));
     QTest::mouseClick(sheet->tiles()[2], Qt::LeftButton);
-    EXPECT_FALSE(sheet->tiles()[2]->isLeftOut());
+    EXPECT_FALSE(sheet->tiles()[2]->isLeftOutForTesting());
 
     auto* create = find<QPushButton>(QStringLiteral("createButton"));
     EXPECT_TRUE(create->isEnabled());

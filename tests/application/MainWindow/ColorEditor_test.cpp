@@ -130,18 +130,18 @@ TEST_F(ColorEditorTest, GamutRowAppearsJustOutsideSRGBAndMapsIn) {
     // Only the OKLCH sliders carry the warning.
     editor->setColor(ColorValue::displayP3(1, 0, 0), std::nullopt);
     EXPECT_FALSE(editor->gamutRow()->isHidden());
-    editor->modeButton(Mode::hsb)->click();
+    editor->modeButtonForTesting(Mode::hsb)->click();
     EXPECT_TRUE(editor->gamutRow()->isHidden());
 }
 
 TEST_F(ColorEditorTest, ModeIsStoredAndSharedByEditors) {
     defaults.setText(EditorChannels::modeKey, QStringLiteral("nonsense"));
     const auto editor = make(ColorValue::white());
-    EXPECT_TRUE(editor->modeButton(Mode::oklch)->isChecked());
-    EXPECT_EQ(editor->channelSliders()[0]->channel().label, QStringLiteral("L"));
-    editor->modeButton(Mode::rgb)->click();
+    EXPECT_TRUE(editor->modeButtonForTesting(Mode::oklch)->isChecked());
+    EXPECT_EQ(editor->channelSlidersForTesting()[0]->channel().label, QStringLiteral("L"));
+    editor->modeButtonForTesting(Mode::rgb)->click();
     EXPECT_EQ(defaults.string(EditorChannels::modeKey), QStringLiteral("rgb"));
-    EXPECT_EQ(editor->channelSliders()[0]->channel().label, QStringLiteral("R"));
+    EXPECT_EQ(editor->channelSlidersForTesting()[0]->channel().label, QStringLiteral("R"));
     EXPECT_EQ(make(ColorValue::white())->mode(), Mode::rgb);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ColorEditorTest, DraggingWritesContinuousValuesAndHoldsTheBounds) {
     defaults.setText(EditorChannels::modeKey, QStringLiteral("hsb"));
     const auto editor = make(ColorValue::hsb({200, 0.5, 0.5}));
     editor->show();
-    ChannelSlider* hue = editor->channelSliders()[0];
+    ChannelSlider* hue = editor->channelSlidersForTesting()[0];
     QWidget* track = hue->track();
     const int y = track->height() / 2;
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(0, y));
@@ -188,12 +188,12 @@ TEST_F(ColorEditorTest, PressedKnobStaysVisible) {
     // The red track of black runs from black to red: the knob is the only light thing on it.
     const auto editor = make(ColorValue::black());
     editor->show();
-    ChannelSlider* red = editor->channelSliders()[0];
+    ChannelSlider* red = editor->channelSlidersForTesting()[0];
     QWidget* track = red->track();
     const QPoint knobCentre(10, track->height() / 2);
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, knobCentre);
     ASSERT_TRUE(*red->pressed());
-    ASSERT_TRUE(testing::waitUntil([&] { return red->knobScale() > 1.29; }, 2000));
+    ASSERT_TRUE(testing::waitUntil([&] { return red->knobScaleForTesting() > 1.29; }, 2000));
     const QImage pressed = track->grab().toImage();
     pressed.save(testing::artifactPath(QStringLiteral("channel-slider-pressed.png")));
     EXPECT_GT(qGray(pressed.pixel(knobCentre)), 200);

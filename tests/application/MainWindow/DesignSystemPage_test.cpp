@@ -268,9 +268,9 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
     ASSERT_TRUE(
         testing::waitUntil([&] { return (page = window().findChild<DesignSystemPage*>()) != nullptr; }));
     EXPECT_EQ(page->chips().size(), 2);
-    EXPECT_EQ(page->strips().size(), qsizetype(page->pageModel().scales().size()));
+    EXPECT_EQ(page->strips().size(), qsizetype(page->pageModelForTesting().scales().size()));
     EXPECT_TRUE(page->hues()->button(12)->isChecked());
-    EXPECT_EQ(page->nameField()->placeholderText(), page->pageModel().systemName());
+    EXPECT_EQ(page->nameField()->placeholderText(), page->pageModelForTesting().systemName());
     EXPECT_EQ(page->saveControl()->button()->text(), QStringLiteral("Save as palette"));
 
     // A hue count outside the three choices checks none of them.
@@ -280,13 +280,13 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
 
     // The failed paste shows its line.
     pasteboard.contents = QStringLiteral("banana");
-    page->addSeedMenu()->actions().at(2)->trigger();
-    EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page));
+    page->addSeedMenuForTesting()->actions().at(2)->trigger();
+    EXPECT_TRUE(page->pasteErrorLabelForTesting()->isVisibleTo(page));
     screenshot(QStringLiteral("design-system-page-1040.png"));
 
     // Narrower: the lines wrap and every control stays on the page.
     ASSERT_TRUE(place(QRect(available().topLeft() + QPoint(20, 20), QSize(720, 760))));
-    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWide(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !page->controls()->isWideForTesting(); }));
     const QRect content = page->rect();
     for (QWidget* control : std::initializer_list<QWidget*>{page->nameField(), page->hues()->button(16)}) {
         const QRect at(control->mapTo(page, QPoint(0, 0)), control->size());
@@ -296,7 +296,7 @@ TEST_F(DesignSystemWindow, ThePageShowsSeedsStripsAndTurnsToUpdateAfterSaving) {
 
     // The brand chip's menu cannot remove the last seed.
     model().setSystemSeeds({srgb8(13, 117, 238)});
-    EXPECT_TRUE(page->pasteErrorLabel()->isVisibleTo(page)); // only adding a seed clears it
+    EXPECT_TRUE(page->pasteErrorLabelForTesting()->isVisibleTo(page)); // only adding a seed clears it
     QMenu menu;
     page->chips().first()->fillMenu(menu);
     QStringList titles;

@@ -51,7 +51,7 @@ protected:
         return library->history().entries;
     }
     static void clickPick(HistoryView& view, const QUuid& id, Qt::KeyboardModifiers modifiers = {}) {
-        const auto tile = view.grid()->tileInViewport(id);
+        const auto tile = view.grid()->tileInViewportForTesting(id);
         ASSERT_TRUE(tile);
         QTest::mouseClick(view.grid()->viewport(), Qt::LeftButton, modifiers, tile->center().toPoint());
     }
@@ -68,10 +68,10 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     const auto picks = spanningPicks();
     auto view = page(900);
     EXPECT_FALSE(view->showsList());
-    ASSERT_EQ(view->groupTitles().size(), 3);
-    EXPECT_EQ(view->groupTitles()[0], "Today");
-    EXPECT_EQ(view->groupTitles()[1], "Yesterday");
-    EXPECT_EQ(view->groupTitles()[2], library->history().grouped(clock.now())[2].title);
+    ASSERT_EQ(view->groupTitlesForTesting().size(), 3);
+    EXPECT_EQ(view->groupTitlesForTesting()[0], "Today");
+    EXPECT_EQ(view->groupTitlesForTesting()[1], "Yesterday");
+    EXPECT_EQ(view->groupTitlesForTesting()[2], library->history().grouped(clock.now())[2].title);
     QList<Swatch> shown;
     for (const SwatchGridSection& section : view->grid()->sections())
         shown += section.swatches.toList();
@@ -167,15 +167,15 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
     model->setSelectedSwatchIDs({picks[0].id, picks[1].id, picks[2].id});
     auto* many = pane.findChild<MultiSelectionInspector*>();
     ASSERT_TRUE(many);
-    EXPECT_EQ(many->countLabel()->text(), "3 colors selected");
+    EXPECT_EQ(many->countLabelForTesting()->text(), "3 colors selected");
     EXPECT_EQ(many->tiles().size(), 3);
-    EXPECT_FALSE(many->movePullDown());
-    EXPECT_EQ(many->deleteButton()->text(), "Remove from recent picks…");
-    EXPECT_TRUE(testing::waitUntil([&] { return many->countLabel()->isVisible(); }));
+    EXPECT_FALSE(many->movePullDownForTesting());
+    EXPECT_EQ(many->deleteButtonForTesting()->text(), "Remove from recent picks…");
+    EXPECT_TRUE(testing::waitUntil([&] { return many->countLabelForTesting()->isVisible(); }));
     QTest::qWait(30);
     pane.grab().save(artifactPath("history-multi-selection.png"));
 
-    many->deleteButton()->click();
+    many->deleteButtonForTesting()->click();
     EXPECT_TRUE(testing::waitUntil([&] { return library->history().entries.size() == 1; }));
     EXPECT_EQ(undoName(), "Remove 3 Picks");
     EXPECT_FALSE(pane.findChild<MultiSelectionInspector*>());
@@ -208,14 +208,14 @@ TEST_F(HistoryViewTest, GridSelectsDeletesAndDragsLikeAPalettePage) {
     QMetaObject::invokeMethod(grid, "copy");
     EXPECT_TRUE(testing::waitUntil([&] { return !pasteboard.text().isEmpty(); }));
     // A click on the empty space right of the last tile clears.
-    const QRectF last = *grid->tileInViewport(picks[3].id);
+    const QRectF last = *grid->tileInViewportForTesting(picks[3].id);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       QPoint(grid->viewport()->width() - 4, int(last.center().y())));
     EXPECT_TRUE(model->selectedSwatchIDs().isEmpty());
 
     // The marquee over the first day's tiles.
-    const QRectF first = *grid->tileInViewport(picks[0].id);
-    const QRectF second = *grid->tileInViewport(picks[1].id);
+    const QRectF first = *grid->tileInViewportForTesting(picks[0].id);
+    const QRectF second = *grid->tileInViewportForTesting(picks[1].id);
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, (first.topLeft() - QPointF(6, 6)).toPoint());
     QMouseEvent move(QEvent::MouseMove, second.center(), grid->viewport()->mapToGlobal(second.center()),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -256,14 +256,14 @@ TEST_F(HistoryViewTest, PicksRemovalsAndUndoLeaveThePageAsAFreshOneShowsIt) {
     }
     library->recordPick(picks[2].color); // picked again: it moves up from yesterday
     ASSERT_TRUE(matchesAFreshPage());
-    ASSERT_EQ(view->groupTitles().first(), "Today");
+    ASSERT_EQ(view->groupTitlesForTesting().first(), "Today");
 
     library->removeFromHistory(picks[3].id); // last month's only pick: its group goes
     ASSERT_TRUE(matchesAFreshPage());
-    EXPECT_EQ(view->groupTitles().size(), 1);
+    EXPECT_EQ(view->groupTitlesForTesting().size(), 1);
     undo();
     ASSERT_TRUE(matchesAFreshPage());
-    EXPECT_EQ(view->groupTitles().size(), 2);
+    EXPECT_EQ(view->groupTitlesForTesting().size(), 2);
     library->nameLatestHistoryEntry(picks[2].color, "Again");
     ASSERT_TRUE(matchesAFreshPage());
     // A tile put in lands where a click finds it.
@@ -321,7 +321,7 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     auto view = page(900);
     SwatchGrid* grid = view->grid();
     ASSERT_FALSE(view->showsList());
-    ASSERT_GT(grid->gridLayout().sections()[0].columns, 6);
+    ASSERT_GT(grid->gridLayoutForTesting().sections()[0].columns, 6);
     QWidget* viewport = grid->viewport();
     PaintSpy paints(viewport);
     // Twice: the second paint draws the cells from their kept pictures.
@@ -344,7 +344,7 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     EXPECT_NE(after, before);
 
     // Today's day kept its one row: the days below were left alone.
-    const auto& today = grid->gridLayout().sections()[0];
+    const auto& today = grid->gridLayoutForTesting().sections()[0];
     EXPECT_EQ(grid->sections()[0].swatches.size(), 6);
     EXPECT_LT(repainted.bottom(), today.grid.bottom() + SwatchGridLayout::sectionSpacing);
 }

@@ -44,8 +44,8 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
     window().resize(1200, 760);
     model().setSelectedSwatchIDs({crimson.id});
     DetailColumn* detail = controller->view()->detail();
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return detail->inspectorVisible() && detail->inspector()->isVisible(); }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return detail->inspectorVisibleForTesting() && detail->inspector()->isVisible(); }));
     window().activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return window().isActiveWindow(); }));
 
@@ -107,7 +107,7 @@ TEST_P(LibraryWindowFocus, EveryStopOfTheOtherPagesShowsItsFocusMark) {
         // The inspector slides out of the generator pages first.
         DetailColumn* detail = controller->view()->detail();
         ASSERT_TRUE(testing::waitUntil(
-            [&] { return detail->inspector()->isVisible() == detail->inspectorVisible(); }));
+            [&] { return detail->inspector()->isVisible() == detail->inspectorVisibleForTesting(); }));
         testing::waitUntil([] { return false; }, DetailColumn::slideMilliseconds + 50);
         sidebarList->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(testing::waitUntil([&] { return sidebarList->hasFocus(); }));

@@ -56,7 +56,9 @@ protected:
     }
     PaletteView* page() { return qobject_cast<PaletteView*>(controller->view()->detail()->page()); }
     QList<Swatch> swatches() { return library->palette(root.id)->swatches.toList(); }
-    QPoint tileCentre(const QUuid& id) { return page()->grid()->tileInViewport(id)->center().toPoint(); }
+    QPoint tileCentre(const QUuid& id) {
+        return page()->grid()->tileInViewportForTesting(id)->center().toPoint();
+    }
     void contextMenuOn(QWidget* target, const QPoint& at) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
         QCoreApplication::sendEvent(target, &event);

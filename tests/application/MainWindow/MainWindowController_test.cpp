@@ -100,23 +100,23 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     window().showNormal();
     window().resize(1200, 700);
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() >= 900; }));
-    EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
 
     model().setRoute(MainWindowRoute::scale());
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_FALSE(controller->toolbar()->inspectorButton()->isEnabled());
     model().setRoute(std::nullopt);
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_FALSE(controller->toolbar()->layoutButton()->isEnabled());
     const Palette palette = library->addPalette(QStringLiteral("Brand"));
     model().setRoute(MainWindowRoute::palette(palette.id));
-    EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
     controller->toolbar()->inspectorButton()->trigger();
     EXPECT_FALSE(model().inspectorShown());
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); })); // after sliding out
     controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_TRUE(detail->inspectorVisible());
+    EXPECT_TRUE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(detail->inspector()->isVisible());
     // It slides in over the page, which makes room for it once it is in.
     EXPECT_GT(detail->inspector()->x(), detail->width() - 340);
@@ -128,19 +128,19 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     // Narrowing hides the column without changing what the user asked for.
     window().resize(800, 700);
     ASSERT_TRUE(testing::waitUntil([&] { return detail->width() < 700; }));
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(model().inspectorShown());
     // There the button calls it over the page, which keeps its whole width,
     // and sends it away again; so does Escape in it, the keyboard going back
     // where it was.
     controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::overPage);
+    EXPECT_EQ(detail->inspectorPlacementForTesting(), InspectorRules::Placement::overPage);
     EXPECT_TRUE(testing::waitUntil([&] {
         return detail->inspector()->x() == detail->width() - 340 &&
                detail->page()->width() == detail->width();
     }));
     controller->toolbar()->inspectorButton()->trigger();
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(testing::waitUntil([&] { return !detail->inspector()->isVisible(); }));
     EXPECT_TRUE(model().inspectorShown());
     QWidget* sidebarList = controller->view()->findChild<Sidebar*>()->list();
@@ -150,12 +150,12 @@ TEST_F(WindowTest, TheInspectorColumnNeedsWidthARouteAndTheUsersWish) {
     ASSERT_TRUE(detail->inspector()->isVisible());
     detail->inspector()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(detail->inspectorVisible());
+    EXPECT_FALSE(detail->inspectorVisibleForTesting());
     EXPECT_TRUE(sidebarList->hasFocus());
     // Widening shows the column beside the page again.
     window().resize(1200, 700);
-    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisible(); }));
-    EXPECT_EQ(detail->inspectorPlacement(), InspectorRules::Placement::beside);
+    EXPECT_TRUE(testing::waitUntil([&] { return detail->inspectorVisibleForTesting(); }));
+    EXPECT_EQ(detail->inspectorPlacementForTesting(), InspectorRules::Placement::beside);
 }
 
 // Most launches never open the library window: it is built on its first showing.
@@ -191,10 +191,10 @@ TEST_F(WindowTest, ANameFieldAskedForBeforeTheWindowIsBuiltOpensWithIt) {
 TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     open().show();
     InspectorPane* inspector = controller->view()->detail()->inspector();
-    EXPECT_FALSE(inspector->contentBuilt());
+    EXPECT_FALSE(inspector->contentBuiltForTesting());
     EXPECT_EQ(inspector->findChild<QWidget*>(QStringLiteral("inspector.empty")), nullptr);
     ASSERT_TRUE(shownAndExposed());
-    ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuilt(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return inspector->contentBuiltForTesting(); }));
     EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noHistorySelection);
     auto* empty = inspector->findChild<QWidget*>(QStringLiteral("inspector.empty"));
     ASSERT_NE(empty, nullptr);
@@ -208,9 +208,9 @@ TEST_F(WindowTest, TheInspectorsContentFollowsTheFirstFrameOrComesWhenNeeded) {
     model().setRoute(MainWindowRoute::palette(palette.id));
     controller->show();
     inspector = controller->view()->detail()->inspector();
-    EXPECT_FALSE(inspector->contentBuilt());
+    EXPECT_FALSE(inspector->contentBuiltForTesting());
     model().setSelectedSwatchIDs({QUuid::createUuid()});
-    EXPECT_TRUE(inspector->contentBuilt());
+    EXPECT_TRUE(inspector->contentBuiltForTesting());
     EXPECT_EQ(inspector->shown().kind, InspectorRules::Content::Kind::noPaletteSelection);
 }
 
@@ -227,8 +227,8 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     EXPECT_TRUE(controller->view()->isVisible());
     EXPECT_TRUE(controller->toolbar()->bar()->isVisible());
     ASSERT_TRUE(shownAndExposed());
-    EXPECT_TRUE(
-        testing::waitUntil([this] { return controller->view()->detail()->inspector()->contentBuilt(); }));
+    EXPECT_TRUE(testing::waitUntil(
+        [this] { return controller->view()->detail()->inspector()->contentBuiltForTesting(); }));
     EXPECT_TRUE(testing::waitUntil([this] { return near(window().frameGeometry(), available()); }));
     screenshot(QStringLiteral("library-window-early-first-frame.png"));
 
@@ -238,7 +238,7 @@ TEST_F(WindowTest, AnEarlyWindowIsTakenOverAndItsContentIsInItsFirstFrame) {
     QObject::connect(controller.get(), &MainWindowController::firstFrameShown, [&] { firstFrame = true; });
     ASSERT_TRUE(testing::waitUntil([&] { return firstFrame; }));
     controller->show();
-    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuilt());
+    EXPECT_TRUE(controller->view()->detail()->inspector()->contentBuiltForTesting());
 }
 
 TEST_F(WindowTest, TheLayoutButtonNamesTheLayoutItSwitchesTo) {

@@ -44,7 +44,7 @@ protected:
     bool shownAndExposed() {
         return testing::waitUntil([this] {
             return window().isVisible() && window().windowHandle() && window().windowHandle()->isExposed() &&
-                   !window().framePending();
+                   !window().framePendingForTesting();
         });
     }
     // Places the window and waits until the window manager has settled on it.

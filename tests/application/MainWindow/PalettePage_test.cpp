@@ -53,7 +53,7 @@ TEST_F(PalettePageTest, TitleSubtitleAndButtonsFollowThePalette) {
     EXPECT_EQ(page()->titleLabel()->text(), QStringLiteral("Brand"));
     EXPECT_EQ(page()->subtitleLabel()->text(), QStringLiteral("5 colors · 1 sub-palettes · Marketing site"));
     EXPECT_FALSE(page()->backButton()->isVisibleTo(page()));
-    EXPECT_FALSE(page()->editButton()->isVisibleTo(page()));
+    EXPECT_FALSE(page()->editButtonForTesting()->isVisibleTo(page()));
     EXPECT_FALSE(page()->showsEmptyState());
     EXPECT_FALSE(page()->showsList()); // wide enough for the grid
     screenshot(QStringLiteral("palette-page-grid.png"));

@@ -85,12 +85,13 @@ protected:
 TEST_F(SwatchInspectorTest, HeaderShowsTheNameAndThePathInnermostFirst) {
     SwatchInspector& inspector = open(otherID);
     EXPECT_EQ(inspector.nameField()->text(), QStringLiteral("Glass"));
-    EXPECT_EQ(inspector.pathLabel()->text(), QStringLiteral("Blues › Brand"));
-    EXPECT_EQ(inspector.profileBadge()->text(), QStringLiteral("Display P3"));
-    EXPECT_EQ(inspector.noteSection()->noteLabel()->text(), QStringLiteral("Hover fills"));
-    EXPECT_EQ(inspector.noteSection()->trailingButton()->text(), QStringLiteral("Edit"));
+    EXPECT_EQ(inspector.pathLabelForTesting()->text(), QStringLiteral("Blues › Brand"));
+    EXPECT_EQ(inspector.profileBadgeForTesting()->text(), QStringLiteral("Display P3"));
+    EXPECT_EQ(inspector.noteSectionForTesting()->noteLabelForTesting()->text(),
+              QStringLiteral("Hover fills"));
+    EXPECT_EQ(inspector.noteSectionForTesting()->trailingButtonForTesting()->text(), QStringLiteral("Edit"));
     // The analysis leaves the inspected swatch out.
-    for (auto* row : inspector.analysis()->nearestRows())
+    for (auto* row : inspector.analysis()->nearestRowsForTesting())
         EXPECT_NE(row->match().swatch.id, otherID);
 }
 
@@ -98,7 +99,7 @@ TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
     inspector.editor()->setMode(EditorChannels::Mode::oklch);
-    QWidget* track = inspector.editor()->channelSliders()[0]->track();
+    QWidget* track = inspector.editor()->channelSlidersForTesting()[0]->track();
     const int y = track->height() / 2;
     QTest::mousePress(track, Qt::LeftButton, Qt::NoModifier, QPoint(30, y));
     for (int x = 40; x <= 120; x += 20) {
@@ -115,7 +116,7 @@ TEST_F(SwatchInspectorTest, SliderDragIsOneEditColorStep) {
     EXPECT_EQ(edited.original, a);
     EXPECT_EQ(state->currentColor(), edited.color);
     // The slider that was dragged is the one still shown.
-    EXPECT_EQ(inspector.editor()->channelSliders()[0]->track(), track);
+    EXPECT_EQ(inspector.editor()->channelSlidersForTesting()[0]->track(), track);
     library->undoManager().undo();
     EXPECT_EQ(stored(swatchID).color, a);
     EXPECT_FALSE(stored(swatchID).original.has_value());
@@ -219,9 +220,9 @@ TEST_F(SwatchInspectorTest, VisitingTheColourFieldLeavesATranslucentP3SwatchAlon
 TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     SwatchInspector& inspector = open();
     ASSERT_TRUE(showActive());
-    NoteSection* note = inspector.noteSection();
-    EXPECT_EQ(note->trailingButton()->text(), QStringLiteral("Add…"));
-    note->trailingButton()->click();
+    NoteSection* note = inspector.noteSectionForTesting();
+    EXPECT_EQ(note->trailingButtonForTesting()->text(), QStringLiteral("Add…"));
+    note->trailingButtonForTesting()->click();
     ASSERT_TRUE(*note->editing());
     ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
     const int threeLines = note->editor()->height();
@@ -240,10 +241,10 @@ TEST_F(SwatchInspectorTest, NoteEditorClosesForAnotherSwatchWithTheTextStored) {
     note->editor()->setPlainText(QStringLiteral("Links"));
     inspector.setSwatch(stored(otherID), bluesID);
     EXPECT_FALSE(*note->editing());
-    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Hover fills"));
+    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Hover fills"));
     inspector.setSwatch(stored(swatchID), bluesID);
-    EXPECT_EQ(note->noteLabel()->text(), QStringLiteral("Links"));
-    note->trailingButton()->click();
+    EXPECT_EQ(note->noteLabelForTesting()->text(), QStringLiteral("Links"));
+    note->trailingButtonForTesting()->click();
     note->doneButton()->click();
     EXPECT_FALSE(*note->editing());
 }
@@ -260,13 +261,13 @@ TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAt
     inspector.edits().editNote(huge);
     const QString kept = stored(otherID).note;
     EXPECT_EQ(kept, NameBound::cutNote(huge));
-    NoteSection* note = inspector.noteSection();
-    EXPECT_EQ(note->noteLabel()->text(),
+    NoteSection* note = inspector.noteSectionForTesting();
+    EXPECT_EQ(note->noteLabelForTesting()->text(),
               NoteText::excerpt(kept, NoteSection::shownLines, NoteSection::shownCharacters));
-    EXPECT_EQ(note->noteLabel()->text().count(u'\n'), NoteSection::shownLines - 1);
-    EXPECT_TRUE(note->noteLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(note->noteLabelForTesting()->text().count(u'\n'), NoteSection::shownLines - 1);
+    EXPECT_TRUE(note->noteLabelForTesting()->text().endsWith(QChar(0x2026)));
     const qsizetype steps = this->steps();
-    note->trailingButton()->click();
+    note->trailingButtonForTesting()->click();
     ASSERT_TRUE(testing::waitUntil([&] { return note->editor()->hasFocus(); }));
     EXPECT_EQ(note->editor()->toPlainText(), kept);
     QLabel* line = note->editor()->entry()->line();
@@ -291,7 +292,7 @@ TEST_F(SwatchInspectorTest, AHugeNoteShowsItsStartAndTheEditorHoldsWhatLaysOutAt
     inspector.window()->grab().save(testing::artifactPath(QStringLiteral("swatch-inspector-note-full.png")));
     note->doneButton()->click();
     EXPECT_TRUE(note->editor()->document()->isEmpty());
-    EXPECT_TRUE(note->noteLabel()->isVisible());
+    EXPECT_TRUE(note->noteLabelForTesting()->isVisible());
 }
 
 TEST_F(SwatchInspectorTest, PaneKeepsTheInspectorForLibraryChangesAndOtherSwatches) {
@@ -327,7 +328,7 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
     ASSERT_TRUE(showActive());
     inspector.editor()->setMode(EditorChannels::Mode::oklch);
     // The chroma track of a mid-light blue is mid-grey to blue: darker than the knob.
-    ChannelSlider* chroma = inspector.editor()->channelSliders()[1];
+    ChannelSlider* chroma = inspector.editor()->channelSlidersForTesting()[1];
     QWidget* track = chroma->track();
     const int y = track->height() / 2;
     const auto at = [&](int x) { return track->mapToGlobal(QPoint(x, y)); };
@@ -338,7 +339,7 @@ TEST_F(SwatchInspectorTest, DragWithTheRealPointerIsOneStepWithTheKnobShown) {
         ASSERT_TRUE(movePointerTo(at(x)));
         testing::waitUntil([] { return false; }, 30);
     }
-    ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScale() > 1.29; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return chroma->knobScaleForTesting() > 1.29; }));
     inspector.editor()->grab().save(testing::artifactPath(QStringLiteral("color-editor-dragging.png")));
     const QImage image = track->grab().toImage();
     const int knobCentre =

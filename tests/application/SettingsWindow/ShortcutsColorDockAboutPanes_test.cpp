@@ -29,8 +29,8 @@ protected:
     ShortcutsSettings* pane() { return paneAs<ShortcutsSettings>(); }
     // Types a combination into a recorder that the desktop would accept.
     static void type(ShortcutRecorder* recorder, const KeyCombo& combo) {
-        recorder->setAvailabilityProbe([](const KeyCombo&) { return true; });
-        recorder->setGrabSuspension([](bool) {});
+        recorder->setAvailabilityProbeForTesting([](const KeyCombo&) { return true; });
+        recorder->setGrabSuspensionForTesting([](bool) {});
         recorder->setRecording(true);
         recorder->handleKey(ShortcutRecorder::Key{combo.keyCode, combo.modifiers, QString()});
         recorder->setRecording(false);

@@ -29,12 +29,12 @@ TEST(EmptyStateTest, RedrawsAtMostThirtyTimesASecondOnlyWhileShown) {
     EmptyState view(QStringLiteral("No color selected"), QStringLiteral("Pick a swatch."), false, nullptr,
                     &clock, &motion);
     EXPECT_GE(EmptyState::frameIntervalMs * 30, 1000);
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
     view.show();
-    EXPECT_TRUE(view.isAnimating());
+    EXPECT_TRUE(view.isAnimatingForTesting());
     EXPECT_GT(view.animationTime(), 0);
     view.hide();
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
 }
 
 TEST(EmptyStateTest, StandsStillInThePoseOfTimeZeroWhenMotionIsReduced) {
@@ -42,7 +42,7 @@ TEST(EmptyStateTest, StandsStillInThePoseOfTimeZeroWhenMotionIsReduced) {
     FixedMotionPreference motion(true);
     EmptyState view(std::nullopt, QStringLiteral("Nothing here."), false, nullptr, &clock, &motion);
     view.show();
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view.isAnimatingForTesting());
     EXPECT_EQ(view.animationTime(), 0);
     EXPECT_EQ(view.titleLabel(), nullptr); // no title given: art and text only
 }
@@ -58,10 +58,10 @@ TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
     EXPECT_EQ(regular.titleLabel()->text(), QStringLiteral("Shown"));
     EXPECT_EQ(small.textLabel()->font().pixelSize(), 11);
     EXPECT_EQ(regular.textLabel()->font().pixelSize(), 12);
-    EXPECT_EQ(small.art()->height(), 29);   // 28.6 rounded up
-    EXPECT_EQ(regular.art()->height(), 47); // 46.52 rounded up
-    EXPECT_EQ(small.art()->width(), 7 * 13 + 6 * 3);
-    EXPECT_EQ(regular.art()->width(), 7 * 20 + 6 * 5);
+    EXPECT_EQ(small.artForTesting()->height(), 29);   // 28.6 rounded up
+    EXPECT_EQ(regular.artForTesting()->height(), 47); // 46.52 rounded up
+    EXPECT_EQ(small.artForTesting()->width(), 7 * 13 + 6 * 3);
+    EXPECT_EQ(regular.artForTesting()->width(), 7 * 20 + 6 * 5);
     EXPECT_EQ(
         regular.textLabel()->maximumWidth(),
         QFontMetrics(regular.textLabel()->font()).horizontalAdvance(QStringLiteral("Generate a scale.")) + 2);
