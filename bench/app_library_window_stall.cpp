@@ -107,7 +107,7 @@ struct Rig : bench::StateRig {
     // Shows the window on a page and waits until it is on screen and settled.
     bool show(const MainWindowRoute& route) {
         controller->show(route);
-        LibraryWindow* window = controller->libraryWindow();
+        LibraryWindow* window = controller->libraryWindowForTesting();
         window->resize(1200, 800);
         const bool shown = bench::EventLoopStall::runUntil([window] {
             return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
@@ -231,7 +231,7 @@ void pickIntoHistoryPage(benchmark::State& state) {
     }
     // Every pick must reach the screen: the grid's paints are counted, and
     // the time of one includes painting it and handing it to the display.
-    auto* grid = rig.controller->libraryWindow()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
+    auto* grid = rig.controller->libraryWindowForTesting()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
     if (!grid || !grid->isVisible()) {
         state.SkipWithError("the history page shows no grid");
         return;
@@ -276,7 +276,7 @@ void paletteIntoSidebar(benchmark::State& state) {
         return;
     }
     if (scrolled) {
-        QScrollBar* bar = rig.controller->libraryWindow()->findChild<SidebarList*>()->verticalScrollBar();
+        QScrollBar* bar = rig.controller->libraryWindowForTesting()->findChild<SidebarList*>()->verticalScrollBar();
         for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
             bar->setValue(value);
             settle();

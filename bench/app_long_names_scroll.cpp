@@ -131,7 +131,7 @@ struct Rig : bench::StateRig {
         controller = std::make_unique<MainWindowController>(*state);
     }
 
-    LibraryWindow* window() const { return controller->libraryWindow(); }
+    LibraryWindow* window() const { return controller->libraryWindowForTesting(); }
 
     bool show() {
         controller->show(MainWindowRoute::palette(gridPalette));

@@ -29,10 +29,9 @@ public:
     ~ExportSheet() override;
 
     ExportSheetModel& model() const { return *m_model; }
-    QComboBox* formatPicker() const { return m_format; }
     QComboBox* colorsAsPickerForTesting() const { return m_colorsAs; }
-    QPushButton* copyButton() const { return m_copy; }
-    QPushButton* saveButton() const { return m_save; }
+    QPushButton* copyButtonForTesting() const { return m_copy; }
+    QPushButton* saveButtonForTesting() const { return m_save; }
     QLabel* copiedNoteForTesting() const { return m_copiedNote; }
     QPlainTextEdit* previewTextForTesting() const { return m_previewText; }
     QStackedWidget* previewStackForTesting() const { return m_previewStack; }

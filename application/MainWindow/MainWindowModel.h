@@ -57,7 +57,6 @@ public:
     void setInspectorOverPage(bool over);
     // Whether the inspector column fits beside the page, as the window last
     // told (true until it does). Fitting ends the inspector over the page.
-    bool inspectorFits() const { return m_inspectorFits; }
     void setInspectorFits(bool fits);
     // The toolbar's inspector button: where the column fits it shows or
     // hides it; elsewhere it calls the inspector over the page or sends it away.

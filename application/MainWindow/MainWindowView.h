@@ -27,7 +27,7 @@ class DetailColumn final : public QWidget {
     Q_OBJECT
 public:
     DetailColumn(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
-    QWidget* page() const { return m_page; }
+    QWidget* pageForTesting() const { return m_page; }
     InspectorPane* inspector() const { return m_inspector; }
     // Whether the inspector is wanted and shows, beside the page or over it
     // (it may still be sliding).

@@ -315,7 +315,7 @@ void MenuBarView::refreshHistory() {
     }
 }
 
-QList<HistoryChip*> MenuBarView::chips() const {
+QList<HistoryChip*> MenuBarView::chipsForTesting() const {
     return m_strip->chips();
 }
 
@@ -490,11 +490,11 @@ void MenuBarView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-QString MenuBarView::hexText() const {
+QString MenuBarView::hexTextForTesting() const {
     return m_hex->text();
 }
 
-QString MenuBarView::nameText() const {
+QString MenuBarView::nameTextForTesting() const {
     return m_token->isVisibleTo(this) ? m_token->text() : m_name->text();
 }
 

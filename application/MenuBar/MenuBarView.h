@@ -38,15 +38,15 @@ public:
     std::function<void()> checkForUpdates;
 
     // What tests read.
-    QString hexText() const;
-    QString nameText() const; // the token label or the colour name
+    QString hexTextForTesting() const;
+    QString nameTextForTesting() const; // the token label or the colour name
     bool showsOutsideWarningForTesting() const;
-    QList<HistoryChip*> chips() const;
+    QList<HistoryChip*> chipsForTesting() const;
     QString readoutTextForTesting() const;
     HistoryReadout& readout() { return m_readout; }
     QPushButton* copyAsButtonForTesting() const { return m_copyAs; }
     QToolButton* dockButtonForTesting() const { return m_dockButton; }
-    QToolButton* pickButton() const { return m_pickButton; }
+    QToolButton* pickButtonForTesting() const { return m_pickButton; }
     QWidget* historySectionForTesting() const { return m_historySection; }
     QWidget* currentTileForTesting() const;
     QWidget* updateRow() const { return m_updateRow; }

@@ -45,7 +45,6 @@ public:
     // while suspended are grabbed at the resume.
     void suspend();
     void resume();
-    bool isSuspended() const { return suspensions > 0; }
 
     // The id the next registration attempt takes.
     std::uint32_t nextIDForTesting() const { return next; }

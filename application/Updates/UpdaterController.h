@@ -53,7 +53,7 @@ public:
     // The controller most recently created, or nothing before launch made one.
     static UpdaterController* shared();
 
-    bool isAvailable() const { return backend != nullptr; }
+    bool isAvailableForTesting() const { return backend != nullptr; }
 
     // Receives the version of a release waiting for the user's attention, or
     // nothing once the user attended to it or its offer ended.

@@ -29,8 +29,6 @@ public:
     void setColor(const ColorValue& color);
 
     bool isInvalidForTesting() const { return m_invalid; }
-    // Whether the text was edited since the field last set it.
-    bool hasPendingEdit() const { return m_edited; }
 
     // What Return and leaving the field do.
     void commit();

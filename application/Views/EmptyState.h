@@ -27,9 +27,8 @@ public:
                QWidget* parent = nullptr, const Clock* clock = nullptr,
                const MotionPreference* motion = nullptr);
 
-    bool isSmall() const { return m_small; }
-    QLabel* titleLabel() const { return m_title; } // null when no title is shown
-    QLabel* textLabel() const { return m_text; }
+    QLabel* titleLabelForTesting() const { return m_title; } // null when no title is shown
+    QLabel* textLabelForTesting() const { return m_text; }
     QWidget* artForTesting() const { return m_art; }
     // Whether the redraw timer runs (only while shown and motion is allowed).
     bool isAnimatingForTesting() const { return m_timer.isActive(); }
@@ -52,7 +51,6 @@ protected:
 private:
     bool reduceMotion() const;
 
-    bool m_small;
     QLabel* m_title = nullptr;
     QLabel* m_text;
     QWidget* m_art;

@@ -20,7 +20,6 @@ public:
     // small chevron, in caption text.
     ViewAsMenu(AppSettings& settings, bool compact = false, QWidget* parent = nullptr);
 
-    bool isCompact() const { return m_compact; }
     // The label's text ("View as", "Viewing as normal", "Viewing as Deuteranopia").
     QString labelText() const;
     // The label's ink: the accent while a simulation is active.

@@ -56,14 +56,13 @@ public:
     DesignSystemPage(AppState& state, MainWindowModel& model, QWidget* parent = nullptr);
 
     DesignSystemPageModel& pageModelForTesting() { return m_page; }
-    QList<ScaleStrip*> strips() const { return m_strips; }
+    QList<ScaleStrip*> stripsForTesting() const { return m_strips; }
     QList<SeedChip*> chips() const;
-    EditingLine* editingLine() const { return m_editing; }
-    SaveControl* saveControl() const { return m_save; }
+    EditingLine* editingLineForTesting() const { return m_editing; }
+    SaveControl* saveControlForTesting() const { return m_save; }
     QLabel* pasteErrorLabelForTesting() const { return m_pasteErrorLabel; }
-    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* nameFieldForTesting() const { return m_name; }
     QButtonGroup* hues() const { return m_hues; }
-    InfoTip* footnoteTip() const { return m_footnote; }
     TwoArrangements* controls() const { return m_controls; }
     QMenu* addSeedMenuForTesting() const { return m_addMenu; }
 

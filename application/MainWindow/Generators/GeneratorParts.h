@@ -65,7 +65,7 @@ public:
     EditingLine(std::function<void()> startFresh, QWidget* parent = nullptr);
     void setPaletteName(const QString& name);
     QLabel* text() const { return m_text; }
-    QPushButton* startFreshButton() const { return m_button; }
+    QPushButton* startFreshButtonForTesting() const { return m_button; }
 
     static QString textFor(const QString& paletteName);
 

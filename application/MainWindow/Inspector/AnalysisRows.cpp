@@ -182,22 +182,18 @@ void ContrastPairRow::setPair(const AnalysisTexts::ContrastPair& pair) {
     refresh();
 }
 
-QString ContrastPairRow::ratioText() const {
+QString ContrastPairRow::ratioTextForTesting() const {
     return m_ratio->text();
 }
-QString ContrastPairRow::levelText() const {
+QString ContrastPairRow::levelTextForTesting() const {
     return m_badge ? m_badge->text() : QString();
 }
-QString ContrastPairRow::lcText() const {
+QString ContrastPairRow::lcTextForTesting() const {
     return m_lc->text();
 }
 QColor ContrastPairRow::sampleTextForTesting() const {
     return static_cast<ContrastSample*>(m_sample)->text;
 }
-QColor ContrastPairRow::sampleFill() const {
-    return static_cast<ContrastSample*>(m_sample)->fill;
-}
-
 void ContrastPairRow::refresh() {
     const ContrastReport report(m_pair.fg, m_pair.bg);
     auto* sample = static_cast<ContrastSample*>(m_sample);

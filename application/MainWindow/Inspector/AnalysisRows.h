@@ -52,11 +52,10 @@ class ContrastPairRow final : public QWidget {
 public:
     ContrastPairRow(AppState& state, const AnalysisTexts::ContrastPair& pair, QWidget* parent = nullptr);
     void setPair(const AnalysisTexts::ContrastPair& pair);
-    QString ratioText() const;
-    QString levelText() const;
-    QString lcText() const;
+    QString ratioTextForTesting() const;
+    QString levelTextForTesting() const;
+    QString lcTextForTesting() const;
     QColor sampleTextForTesting() const;
-    QColor sampleFill() const;
 
 private:
     void refresh();

@@ -184,7 +184,7 @@ void ChannelSlider::setChannel(const EditorChannels::Channel& channel) {
 QString ChannelSlider::readout() const {
     return m_readout->text();
 }
-QWidget* ChannelSlider::track() const {
+QWidget* ChannelSlider::trackForTesting() const {
     return m_track;
 }
 double ChannelSlider::knobScaleForTesting() const {

@@ -37,10 +37,8 @@ public:
                           const std::optional<QUuid>& swatchID);
     void setColor(const ColorValue& color, const std::optional<QUuid>& swatchID);
 
-    InspectorCard* formatsCard() const { return m_formats; }
-    InspectorCard* nearestCard() const { return m_nearest; }
-    InspectorCard* contrastCard() const { return m_contrast; }
-    QList<FormatRow*> formatRows() const { return m_formatRows; }
+    InspectorCard* nearestCardForTesting() const { return m_nearest; }
+    QList<FormatRow*> formatRowsForTesting() const { return m_formatRows; }
     QList<NearestRow*> nearestRowsForTesting() const { return m_nearestRows; }
     QList<ContrastPairRow*> contrastRowsForTesting() const { return m_contrastRows; }
     QPushButton* allFormatsButtonForTesting() const { return m_allFormatsButton; }

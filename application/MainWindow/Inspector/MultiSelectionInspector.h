@@ -38,7 +38,7 @@ public:
 
     const QList<SwatchTile*>& tiles() const { return m_tiles; }
     QLabel* countLabelForTesting() const { return m_count; }
-    QPushButton* copyButton() const { return m_copy; }
+    QPushButton* copyButtonForTesting() const { return m_copy; }
     PaletteTargetPullDown* addPullDownForTesting() const { return m_add; }
     PaletteTargetPullDown* movePullDownForTesting() const { return m_move; } // null for the recent picks
     QPushButton* newPaletteButtonForTesting() const { return m_newPalette; }

@@ -66,7 +66,7 @@ public:
 
     // Pictures and layouts kept, for tests: edge pictures, captions, whole cells.
     qsizetype edgePicturesForTesting() const { return m_edges.size(); }
-    qsizetype captions() const { return m_captions.size(); }
+    qsizetype captionsForTesting() const { return m_captions.size(); }
     qsizetype cellPicturesForTesting() const;
 
     // What the kept cell pictures may take, in bytes.

@@ -73,7 +73,7 @@ TEST_F(AppDelegateLaunch, FirstRunPutsUpTheTrayIconEvenWhenTheWindowNeverShowsAF
     ASSERT_TRUE(mainWindowShown());
     EXPECT_FALSE(delegate->statusItem());
     // No first frame is ever reported, as for a window started minimised.
-    delegate->mainWindowForTesting()->libraryWindow()->afterFirstFrame = nullptr;
+    delegate->mainWindowForTesting()->libraryWindowForTesting()->afterFirstFrame = nullptr;
     ASSERT_TRUE(waitUntil([&] { return delegate->statusItem() != nullptr; }, 20000));
 }
 
@@ -124,9 +124,9 @@ TEST_F(AppDelegateLaunch, URLsBeforeLaunchAreQueuedAndPerformedInOrderAfterTheFi
         }
     } recording;
     recording.windowShown = [this] { return delegate->mainWindowForTesting() && mainWindowShown(); };
-    Pasteboard::setShared(&recording);
+    Pasteboard::setSharedForTesting(&recording);
     delegate->applicationDidFinishLaunching();
-    Pasteboard::setShared(&pasteboard);
+    Pasteboard::setSharedForTesting(&pasteboard);
     const QList<std::pair<QString, bool>> expected{{QStringLiteral("rgb(255 0 0)"), true},
                                                    {QStringLiteral("rgb(0 0 255)"), true}};
     EXPECT_EQ(recording.log, expected);

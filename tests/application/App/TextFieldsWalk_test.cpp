@@ -287,7 +287,7 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     request.imageName = QStringLiteral("picture.png");
     state().showExtract(request);
     QDialog* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (sheet = windows.extractSheet()) && sheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return (sheet = windows.extractSheetForTesting()) && sheet->isVisible(); }));
     QAbstractButton* create = nullptr;
     for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
         if (button->text() == QStringLiteral("Create Palette")) create = button;
@@ -303,7 +303,9 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     windows.model().setRoute(MainWindowRoute::palette(brand.id));
     state().exportCurrent();
     QDialog* exportSheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (exportSheet = windows.exportSheet()) && exportSheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return (exportSheet = windows.exportSheetForTesting()) && exportSheet->isVisible();
+    }));
     walk(exportSheet);
     commit(exportSheet);
     expectHeldToTheRule("export sheet");
@@ -316,9 +318,10 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
         auto* formats = delegate->settingsWindowForTesting()->window()->findChild<FormatsSettings*>();
         if (tab == SettingsTab::formats && formats) {
             formats->newFormat();
-            ASSERT_TRUE(waitUntil([&] { return formats->editor() && formats->editor()->isVisible(); }));
-            walk(formats->editor());
-            commit(formats->editor());
+            ASSERT_TRUE(waitUntil(
+                [&] { return formats->editorForTesting() && formats->editorForTesting()->isVisible(); }));
+            walk(formats->editorForTesting());
+            commit(formats->editorForTesting());
             walkModal([&] { formats->addTypedKey(); });
         }
         expectHeldToTheRule("settings window");

@@ -304,10 +304,10 @@ TEST_F(BridgeTest, LibraryRoutesWaitForTheLibraryWhileItIsRead) {
 }
 
 TEST(BridgeWithoutNetwork, StaysStoppedWithAClearError) {
-    NetworkServices::setShared(&NetworkServices::unavailable());
+    NetworkServices::setSharedForTesting(&NetworkServices::unavailable());
     BridgeServer bridge(0);
     const QByteArray log = capturedStandardError([&] { bridge.start(); });
-    NetworkServices::setShared(nullptr);
+    NetworkServices::setSharedForTesting(nullptr);
     EXPECT_FALSE(bridge.isRunning);
     EXPECT_FALSE(bridge.listener);
     EXPECT_EQ(bridge.serverPort(), 0);

@@ -60,7 +60,7 @@ protected:
 
     ExportSheet* present() {
         model().setExportPalette(palette);
-        auto* sheet = qobject_cast<ExportSheet*>(controller->exportSheet());
+        auto* sheet = qobject_cast<ExportSheet*>(controller->exportSheetForTesting());
         if (!sheet) return nullptr;
         const bool up = testing::waitUntil([sheet] {
             return sheet->isVisible() && sheet->windowHandle() && sheet->windowHandle()->isExposed();
@@ -123,7 +123,7 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
 
     sheet->model().setChoice(ExportChoice::colorList());
     EXPECT_EQ(sheet->previewStackForTesting()->currentIndex(), 1);
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
     EXPECT_FALSE(sheet->colorsAsPickerForTesting()->isEnabled());
     EXPECT_TRUE(sheet->colorsAsPickerForTesting()->isVisible());
     EXPECT_TRUE(sheet->findChild<QLabel*>("exportDetail")->text().contains("on a Mac"));
@@ -142,8 +142,8 @@ TEST_F(ExportSheetWindowTest, ShowsTextAndBinaryChoicesWithNoControlFocused) {
 
     // Copy shows the passing note; Escape ends the sheet and the presentation.
     sheet->model().setChoice(ExportChoice::of(Kind::plainText));
-    ASSERT_TRUE(sheet->copyButton()->isEnabled());
-    sheet->copyButton()->click();
+    ASSERT_TRUE(sheet->copyButtonForTesting()->isEnabled());
+    sheet->copyButtonForTesting()->click();
     EXPECT_EQ(pasteboard.contents, sheet->model().preview());
     EXPECT_TRUE(sheet->copiedNoteForTesting()->isVisible());
     EXPECT_TRUE(testing::waitUntil([sheet] { return !sheet->copiedNoteForTesting()->isVisible(); }, 5000));
@@ -252,30 +252,30 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
     ExportSheet* sheet = present();
     ASSERT_TRUE(sheet);
     sheet->model().setChoice(ExportChoice::of(Kind::json));
-    const QString copyText = sheet->copyButton()->text();
-    const int copyWidth = sheet->copyButton()->width();
+    const QString copyText = sheet->copyButtonForTesting()->text();
+    const int copyWidth = sheet->copyButtonForTesting()->width();
     // Pressed from the keyboard: the focus is on no other button meanwhile
     // (a second Space would press it), and back on Copy afterwards.
-    sheet->copyButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(sheet->copyButton(), Qt::Key_Space);
+    sheet->copyButtonForTesting()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->copyButtonForTesting(), Qt::Key_Space);
     EXPECT_EQ(sheet->focusWidget(), nullptr);
-    EXPECT_EQ(sheet->copyButton()->text(), ExportSheet::copyingText);
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save\u2026"));
+    EXPECT_EQ(sheet->copyButtonForTesting()->text(), ExportSheet::copyingText);
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
+    EXPECT_EQ(sheet->saveButtonForTesting()->text(), QStringLiteral("Save\u2026"));
     // Drawn while it copies: the main thread is free.
     sheet->repaint();
     sheet->grab().save(testing::artifactPath("export_sheet_copying.png"));
-    EXPECT_EQ(sheet->copyButton()->width(), copyWidth);
+    EXPECT_EQ(sheet->copyButtonForTesting()->width(), copyWidth);
     ASSERT_TRUE(testing::waitUntil([&] { return sheet->copiedNoteForTesting()->isVisible(); }, 120'000));
-    EXPECT_EQ(sheet->copyButton()->text(), copyText);
-    EXPECT_TRUE(sheet->copyButton()->isEnabled());
-    EXPECT_EQ(sheet->focusWidget(), sheet->copyButton());
-    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    EXPECT_EQ(sheet->copyButtonForTesting()->text(), copyText);
+    EXPECT_TRUE(sheet->copyButtonForTesting()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->copyButtonForTesting());
+    EXPECT_TRUE(sheet->saveButtonForTesting()->isEnabled());
     EXPECT_EQ(pasteboard.contents, sheet->model().text());
 
     pasteboard.contents.clear();
-    sheet->copyButton()->click();
+    sheet->copyButtonForTesting()->click();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->model().work(), ExportSheetModel::Work::none);
@@ -285,7 +285,7 @@ TEST_F(ExportSheetWindowTest, ALargeCopySaysSoAndClosingTheSheetDropsIt) {
 
     sheet = present();
     ASSERT_TRUE(sheet);
-    sheet->copyButton()->click();
+    sheet->copyButtonForTesting()->click();
     delete sheet;
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
@@ -309,13 +309,13 @@ class ExportSheetPanelTest : public ExportSheetWindowTest {
 protected:
     FakeWindowClickMonitor clicks;
     void SetUp() override {
-        WindowClickMonitor::setShared(&clicks);
+        WindowClickMonitor::setSharedForTesting(&clicks);
         ExportSheetWindowTest::SetUp();
     }
     void TearDown() override {
         dialogs.whileOpen = nullptr;
         ExportSheetWindowTest::TearDown();
-        WindowClickMonitor::setShared(nullptr);
+        WindowClickMonitor::setSharedForTesting(nullptr);
     }
     // What the panel's event loop would run: queued calls and deletions.
     static void panelLoopPass() {
@@ -337,7 +337,7 @@ TEST_F(ExportSheetPanelTest, ClickBehindWhileThePanelIsOpenLeavesTheSheetAndTheS
         panelLoopPass();
         shownThroughout = watched && watched->isVisible();
     };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(shownThroughout);
     EXPECT_EQ(QFile(path).size(), expected);
@@ -358,10 +358,10 @@ TEST_F(ExportSheetPanelTest, ALargeSaveSaysSoAndClosesTheSheetWhenWritten) {
     sheet->model().setChoice(ExportChoice::of(Kind::json));
     const QByteArray expected = sheet->model().fileData();
     dialogs.nextSavePath = dir.filePath("Large.json");
-    sheet->saveButton()->click();
-    EXPECT_EQ(sheet->saveButton()->text(), ExportSheet::savingText);
-    EXPECT_FALSE(sheet->saveButton()->isEnabled());
-    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    sheet->saveButtonForTesting()->click();
+    EXPECT_EQ(sheet->saveButtonForTesting()->text(), ExportSheet::savingText);
+    EXPECT_FALSE(sheet->saveButtonForTesting()->isEnabled());
+    EXPECT_FALSE(sheet->copyButtonForTesting()->isEnabled());
     EXPECT_TRUE(sheet->isVisible());
     sheet->repaint();
     sheet->grab().save(testing::artifactPath("export_sheet_saving.png"));
@@ -386,7 +386,7 @@ TEST_F(ExportSheetPanelTest, SheetClosedWhileThePanelIsOpenIsDeletedOnlyAfterIt)
         panelLoopPass();
         keptThroughout = !watched.isNull();
     };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(keptThroughout);
     EXPECT_TRUE(QFile::exists(path)); // the user confirmed the panel
@@ -399,7 +399,7 @@ TEST_F(ExportSheetPanelTest, SheetDeletedWhileThePanelIsOpenIsLeftAlone) {
     QPointer<ExportSheet> watched(sheet);
     dialogs.nextSavePath = dir.filePath("Brand.css");
     dialogs.whileOpen = [&] { delete watched.data(); };
-    sheet->saveButton()->click();
+    sheet->saveButtonForTesting()->click();
     dialogs.whileOpen = nullptr;
     EXPECT_TRUE(watched.isNull());
     EXPECT_FALSE(QFile::exists(dialogs.nextSavePath));

@@ -204,10 +204,10 @@ TEST_F(ExtractSheetTest, PasteInTheSheetTakesAnImageAndSwitchesToImage) {
 
 TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     open({.source = Source::camera});
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return sheet->cameraPanelForTesting() && camera && camera->startCalls == 1; }));
     camera->finishStart(true);
-    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::running);
+    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::running);
     sheet->activateWindow();
     ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
     QTest::keyClick(sheet.get(), Qt::Key_Space);
@@ -215,19 +215,19 @@ TEST_F(ExtractSheetTest, CameraPanelCapturesOnSpaceAndRetakeBringsANewCamera) {
     camera->deliver(extracttest::bands({QColor(240, 160, 30), QColor(30, 30, 40)}, 1280, 720));
     EXPECT_EQ(sheet->model().imageName(), QStringLiteral("Camera"));
     ASSERT_TRUE(testing::waitUntil([&] { return settled(); }));
-    EXPECT_FALSE(sheet->cameraPanel());
+    EXPECT_FALSE(sheet->cameraPanelForTesting());
 
     // A dropped image (any name but "Camera") does not replace the live camera.
     find<QAbstractButton>(QStringLiteral("retakeButton"))->click();
-    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanel() != nullptr; }));
-    EXPECT_EQ(sheet->cameraPanel()->camera().state(), CameraController::State::starting);
+    ASSERT_TRUE(testing::waitUntil([&] { return sheet->cameraPanelForTesting() != nullptr; }));
+    EXPECT_EQ(sheet->cameraPanelForTesting()->camera().state(), CameraController::State::starting);
 }
 
 TEST_F(ExtractSheetTest, NoCameraSaysSo) {
     cameraPresent = false;
     open({.source = Source::camera});
-    ASSERT_TRUE(
-        testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->configureCalls == 1; }));
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return sheet->cameraPanelForTesting() && camera && camera->configureCalls == 1; }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("cameraMessage"))->text(), QStringLiteral("No camera found."));
     EXPECT_EQ(camera->startCalls, 0);
 }
@@ -254,8 +254,8 @@ TEST_F(ExtractSheetTest, Screenshots) {
         sheet.reset();
 
         open({.source = Source::camera});
-        ASSERT_TRUE(
-            testing::waitUntil([&] { return sheet->cameraPanel() && camera && camera->startCalls == 1; }));
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sheet->cameraPanelForTesting() && camera && camera->startCalls == 1; }));
         camera->finishStart(true);
         if (camera->onFrame)
             camera->onFrame(extracttest::bands(

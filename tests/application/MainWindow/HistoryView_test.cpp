@@ -67,7 +67,7 @@ protected:
 TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     const auto picks = spanningPicks();
     auto view = page(900);
-    EXPECT_FALSE(view->showsList());
+    EXPECT_FALSE(view->showsListForTesting());
     ASSERT_EQ(view->groupTitlesForTesting().size(), 3);
     EXPECT_EQ(view->groupTitlesForTesting()[0], "Today");
     EXPECT_EQ(view->groupTitlesForTesting()[1], "Yesterday");
@@ -78,8 +78,8 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
     ASSERT_EQ(shown.size(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(shown[i].color, picks[i].color);
-    EXPECT_EQ(view->subtitleLabel()->text(), "4 colors");
-    EXPECT_TRUE(view->saveButton()->isEnabled());
+    EXPECT_EQ(view->subtitleLabelForTesting()->text(), "4 colors");
+    EXPECT_TRUE(view->saveButtonForTesting()->isEnabled());
 
     // Click the newest: it is selected and becomes the current colour.
     clickPick(*view, picks[0].id);
@@ -89,7 +89,7 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
 
     model->setSelectedSwatchIDs({});
     view->resize(430, 520);
-    EXPECT_TRUE(testing::waitUntil([&] { return view->showsList(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsListForTesting(); }));
     SwatchList* list = view->list();
     QStringList headers;
     for (int row = 0; row < list->count(); ++row)
@@ -104,20 +104,22 @@ TEST_F(HistoryViewTest, GroupsPicksByDayInTheGridAndListsThemWhenNarrow) {
 TEST_F(HistoryViewTest, EmptyPageNamesTheHotKeyAndDisablesTheToolbar) {
     settings.setPickHotKey(KeyCombo{8, KeyCombo::option | KeyCombo::command});
     auto view = page(700);
-    EXPECT_TRUE(view->showsEmptyState());
-    EXPECT_EQ(view->emptyText()->text(), "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
-    EXPECT_FALSE(view->saveButton()->isEnabled());
-    EXPECT_FALSE(view->moreButton()->isEnabled());
+    EXPECT_TRUE(view->showsEmptyStateForTesting());
+    EXPECT_EQ(view->emptyTextForTesting()->text(),
+              "Press Ctrl+Alt+C to grab a color from anywhere on screen.");
+    EXPECT_FALSE(view->saveButtonForTesting()->isEnabled());
+    EXPECT_FALSE(view->moreButtonForTesting()->isEnabled());
     view->grab().save(artifactPath("history-empty.png"));
     settings.setPickHotKey(std::nullopt);
-    EXPECT_EQ(view->emptyText()->text(), "Press the Pick button to grab a color from anywhere on screen.");
+    EXPECT_EQ(view->emptyTextForTesting()->text(),
+              "Press the Pick button to grab a color from anywhere on screen.");
 }
 
 TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
     const auto picks = spanningPicks();
     auto view = page(900);
     const qsizetype before = library->palettes().size();
-    view->saveButton()->click();
+    view->saveButtonForTesting()->click();
     ASSERT_EQ(library->palettes().size(), before + 1);
     const Palette saved = library->palettes().last();
     EXPECT_EQ(saved.swatches.size(), picks.size());
@@ -126,19 +128,19 @@ TEST_F(HistoryViewTest, ToolbarSavesOnePaletteAndClearAsksFirst) {
     undo();
     EXPECT_EQ(library->palettes().size(), before);
 
-    emit view->moreMenu()->aboutToShow();
-    QAction* clear = item(*view->moreMenu(), "Clear recent picks…");
+    emit view->moreMenuForTesting()->aboutToShow();
+    QAction* clear = item(*view->moreMenuForTesting(), "Clear recent picks…");
     ASSERT_TRUE(clear);
     dialogs.nextButton = 1;
     clear->trigger();
     EXPECT_TRUE(testing::waitUntil([&] { return dialogs.alerts.size() == 1; }));
-    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_FALSE(view->showsEmptyStateForTesting());
     dialogs.nextButton = 0;
     clear->trigger();
-    EXPECT_TRUE(testing::waitUntil([&] { return view->showsEmptyState(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return view->showsEmptyStateForTesting(); }));
     EXPECT_EQ(undoName(), "Clear Recent Picks");
     undo();
-    EXPECT_TRUE(testing::waitUntil([&] { return !view->showsEmptyState(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return !view->showsEmptyStateForTesting(); }));
 }
 
 TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
@@ -152,11 +154,12 @@ TEST_F(HistoryViewTest, InspectorShowsOnePickOrTheMultiSelection) {
     model->setSelectedSwatchIDs({picks[0].id});
     auto* one = pane.findChild<HistoryInspector*>();
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->hexLabel()->text(), "#" + picks[0].color.hex()); // lower case, unlike the tile caption
-    EXPECT_EQ(one->hexLabel()->text(), one->hexLabel()->text().toLower());
+    EXPECT_EQ(one->hexLabelForTesting()->text(),
+              "#" + picks[0].color.hex()); // lower case, unlike the tile caption
+    EXPECT_EQ(one->hexLabelForTesting()->text(), one->hexLabelForTesting()->text().toLower());
     EXPECT_EQ(ProfileBadge::textFor(picks[0].color.source), "Display P3");
     EXPECT_FALSE(one->badge()->text().isEmpty());
-    EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabel()->isVisible(); }));
+    EXPECT_TRUE(testing::waitUntil([&] { return one->hexLabelForTesting()->isVisible(); }));
     QTest::qWait(30); // let the column lay out before the picture
     pane.grab().save(artifactPath("history-inspector.png"));
     model->setSelectedSwatchIDs({picks[1].id});
@@ -320,7 +323,7 @@ TEST_F(HistoryViewTest, APickRepaintsItsDayAndTheScreenMatchesAWholePaint) {
     testing::nextEventLoopPass();
     auto view = page(900);
     SwatchGrid* grid = view->grid();
-    ASSERT_FALSE(view->showsList());
+    ASSERT_FALSE(view->showsListForTesting());
     ASSERT_GT(grid->gridLayoutForTesting().sections()[0].columns, 6);
     QWidget* viewport = grid->viewport();
     PaintSpy paints(viewport);

@@ -130,9 +130,9 @@ TEST_F(InspectorAnalysisTest, NearestCardFollowsTheLibrary) {
     makeState();
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::white(), std::nullopt);
-    EXPECT_TRUE(sections.nearestCard()->isHidden());
+    EXPECT_TRUE(sections.nearestCardForTesting()->isHidden());
     library->insert(palette(QStringLiteral("Empty"), {}), QStringLiteral("Add"));
-    EXPECT_FALSE(sections.nearestCard()->isHidden());
+    EXPECT_FALSE(sections.nearestCardForTesting()->isHidden());
     EXPECT_TRUE(sections.nearestRowsForTesting().isEmpty());
     library->insert(palette(QStringLiteral("Two"), {swatch(ColorValue::black(), QStringLiteral("Ink")),
                                                     swatch(ColorValue::white(), QString())}),
@@ -169,22 +169,23 @@ TEST_F(InspectorAnalysisTest, ContrastNumbersAreOfTheRealColours) {
     const auto rows = sections.contrastRowsForTesting();
     ASSERT_EQ(rows.size(), 4);
     ContrastPairRow* whiteText = rows[2];
-    EXPECT_EQ(whiteText->ratioText(), QStringLiteral("1.00"));
-    EXPECT_EQ(whiteText->levelText(), QStringLiteral("Fail"));
-    EXPECT_EQ(rows[1]->ratioText(), QStringLiteral("21.00")); // white on black
-    EXPECT_EQ(rows[1]->levelText(), QStringLiteral("AAA"));
-    EXPECT_TRUE(rows[1]->lcText().startsWith(QStringLiteral("Lc -")));
+    EXPECT_EQ(whiteText->ratioTextForTesting(), QStringLiteral("1.00"));
+    EXPECT_EQ(whiteText->levelTextForTesting(), QStringLiteral("Fail"));
+    EXPECT_EQ(rows[1]->ratioTextForTesting(), QStringLiteral("21.00")); // white on black
+    EXPECT_EQ(rows[1]->levelTextForTesting(), QStringLiteral("AAA"));
+    EXPECT_TRUE(rows[1]->lcTextForTesting().startsWith(QStringLiteral("Lc -")));
 
     const ColorValue red = ColorValue::sRGB8(220, 40, 40);
     sections.setColor(red, std::nullopt);
-    EXPECT_EQ(rows[0]->ratioText(), AnalysisTexts::ratioText(WCAG::ratio(red, ColorValue::white())));
+    EXPECT_EQ(rows[0]->ratioTextForTesting(),
+              AnalysisTexts::ratioText(WCAG::ratio(red, ColorValue::white())));
     const QColor normalSample = rows[0]->sampleTextForTesting();
-    const QString ratio = rows[0]->ratioText();
-    const QString lc = rows[0]->lcText();
+    const QString ratio = rows[0]->ratioTextForTesting();
+    const QString lc = rows[0]->lcTextForTesting();
     settings.setVisionSimulation(ColorVision::protanopia);
     EXPECT_NE(rows[0]->sampleTextForTesting(), normalSample);
-    EXPECT_EQ(rows[0]->ratioText(), ratio);
-    EXPECT_EQ(rows[0]->lcText(), lc);
+    EXPECT_EQ(rows[0]->ratioTextForTesting(), ratio);
+    EXPECT_EQ(rows[0]->lcTextForTesting(), lc);
     settings.setVisionSimulation(ColorVision::normal);
 }
 
@@ -193,12 +194,12 @@ TEST_F(InspectorAnalysisTest, FormatsCardFollowsThePreferencesAndOpensTheSheet) 
     settings.setShowP3Readout(false);
     InspectorStack stack;
     ColorAnalysisSections sections(*state, stack, ColorValue::sRGB8(1, 2, 3), std::nullopt);
-    ASSERT_FALSE(sections.formatRows().isEmpty());
-    EXPECT_EQ(sections.formatRows().first()->format().id, QStringLiteral("name"));
-    const auto before = sections.formatRows().size();
+    ASSERT_FALSE(sections.formatRowsForTesting().isEmpty());
+    EXPECT_EQ(sections.formatRowsForTesting().first()->format().id, QStringLiteral("name"));
+    const auto before = sections.formatRowsForTesting().size();
     settings.setShowP3Readout(true);
-    ASSERT_EQ(sections.formatRows().size(), before + 1);
-    EXPECT_EQ(sections.formatRows().last()->format().id, QStringLiteral("css-p3"));
+    ASSERT_EQ(sections.formatRowsForTesting().size(), before + 1);
+    EXPECT_EQ(sections.formatRowsForTesting().last()->format().id, QStringLiteral("css-p3"));
 
     EXPECT_EQ(sections.allFormatsButtonForTesting()->text(), QStringLiteral("All formats…"));
     sections.allFormatsButtonForTesting()->click();

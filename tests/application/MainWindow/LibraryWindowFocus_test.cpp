@@ -69,7 +69,7 @@ TEST_P(LibraryWindowFocus, EveryStopShowsItsFocusMark) {
         for (const auto& stop : stops.mid(0, stops.size() - 1)) // the last is the first again
             if (sidebarList->parentWidget()->isAncestorOf(stop.widget))
                 columns << 0;
-            else if (detail->page()->isAncestorOf(stop.widget))
+            else if (detail->pageForTesting()->isAncestorOf(stop.widget))
                 columns << 1;
             else if (detail->inspector()->isAncestorOf(stop.widget))
                 columns << 2;

@@ -39,7 +39,7 @@ protected:
         controller = std::make_unique<MainWindowController>(*state);
         return *controller;
     }
-    LibraryWindow& window() { return *controller->libraryWindow(); }
+    LibraryWindow& window() { return *controller->libraryWindowForTesting(); }
     MainWindowModel& model() { return controller->model(); }
     bool shownAndExposed() {
         return testing::waitUntil([this] {

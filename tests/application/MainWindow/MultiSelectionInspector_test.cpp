@@ -42,13 +42,13 @@ TEST_F(MultiSelectionInspectorTest, ShowsTilesCountAndThePaletteControls) {
     EXPECT_EQ(MultiSelectionInspector::countText(1), "1 colors selected");
     EXPECT_TRUE(view->movePullDownForTesting());
     EXPECT_EQ(view->deleteButtonForTesting()->text(), "Delete from palette…");
-    EXPECT_EQ(view->copyButton()->text(), "Copy all as " + library->format(settings.defaultFormatID()).name);
+    EXPECT_EQ(view->copyButtonForTesting()->text(), "Copy all as " + library->format(settings.defaultFormatID()).name);
 }
 
 TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {
     settings.setDefaultFormatID(ColorFormat::hex().id);
     auto view = inspector({b1, b3}, SwatchSource::palette(brand.id));
-    view->copyButton()->click();
+    view->copyButtonForTesting()->click();
     EXPECT_EQ(pasteboard.text(), FormatRenderer::render(ColorFormat::hex().templateText, b1.color) + "\n" +
                                      FormatRenderer::render(ColorFormat::hex().templateText, b3.color));
 

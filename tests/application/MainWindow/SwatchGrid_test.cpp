@@ -557,7 +557,7 @@ TEST(SwatchGridPictureTest, KeptTilesAndCaptionsPaintWhatThePlainCellsPaint) {
         const QImage kept = render(&tiles); // the second paint draws from what the first kept
         const bool whole = c.shift == std::round(c.shift) && c.ratio != 1.5;
         if (whole) EXPECT_GT(tiles.edgePicturesForTesting(), 0);
-        EXPECT_GT(tiles.captions(), 0);
+        EXPECT_GT(tiles.captionsForTesting(), 0);
         // From the second paint on a cell is one kept picture, tile and
         // caption; it must be exactly what the cell painted in parts was.
         if (whole)
@@ -620,14 +620,14 @@ TEST(SwatchGridPictureTest, AWidthComeBackToLaysOutNoCaptionAgain) {
                         fixture.selected, same, QApplication::palette(), true, &tiles);
         return image;
     };
-    ElisionCache::clear();
-    const qsizetype before = ElisionCache::linesLaidOut();
+    ElisionCache::clearForTesting();
+    const qsizetype before = ElisionCache::linesLaidOutForTesting();
     const QImage first = render(620);
-    EXPECT_GT(ElisionCache::linesLaidOut(), before); // the captions are the kept lines
+    EXPECT_GT(ElisionCache::linesLaidOutForTesting(), before); // the captions are the kept lines
     render(380);
-    const qsizetype seen = ElisionCache::linesLaidOut();
+    const qsizetype seen = ElisionCache::linesLaidOutForTesting();
     EXPECT_EQ(render(620), first);
-    EXPECT_EQ(ElisionCache::linesLaidOut(), seen);
+    EXPECT_EQ(ElisionCache::linesLaidOutForTesting(), seen);
 }
 
 } // namespace

@@ -28,13 +28,13 @@ protected:
     void SetUp() override {
         AppStateTest::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
-        Workspace::setShared(&workspace);
+        Workspace::setSharedForTesting(&workspace);
         makeState();
         status = std::make_unique<StatusItemController>(*state);
     }
     void TearDown() override {
         status.reset();
-        Workspace::setShared(nullptr);
+        Workspace::setSharedForTesting(nullptr);
         AppStateTest::TearDown();
     }
     QStringList menuAsShown() {

@@ -164,7 +164,7 @@ TEST_F(LoupeViewTest, SixNewestPickedChipsShowNewestOnTheRightUnlessFrozen) {
     QList<QColor> colours;
     for (int i = 0; i < 8; ++i) {
         colours.append(QColor::fromHsv(i * 45, 255, 230));
-        view.pickedColors.append(colorValueFrom(colours.last(), ColorProfile::sRGB));
+        view.pickedColors.append(colorValueFromForTesting(colours.last(), ColorProfile::sRGB));
     }
     // Empty readout, no current colour: content 74, pill 90 wide from x 77;
     // chip i is centred at (155 − 12 i, 198).

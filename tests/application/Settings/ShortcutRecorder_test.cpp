@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<ShortcutRecorder> recorder;
 
     void SetUp() override {
-        Dialogs::setShared(&dialogs);
+        Dialogs::setSharedForTesting(&dialogs);
         recorder = std::make_unique<ShortcutRecorder>();
         recorder->setGrabSuspensionForTesting([](bool) {});
         recorder->setAvailabilityProbeForTesting([this](const KeyCombo& combo) {
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         recorder.reset();
-        Dialogs::setShared(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
     }
 };
 

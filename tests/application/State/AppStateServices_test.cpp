@@ -310,7 +310,7 @@ public:
 
 TEST_F(AppStateImportTest, SecondOfThreeFailing) {
     OrderedDialogs ordered;
-    Dialogs::setShared(&ordered);
+    Dialogs::setSharedForTesting(&ordered);
     qsizetype soundsAtAlert = -1, pagesAtAlert = -1;
     ordered.onAlert = [&] {
         soundsAtAlert = Sounds::shared().played.size();

@@ -59,13 +59,13 @@ protected:
     QList<std::optional<QString>> reminders;
 
     void SetUp() override {
-        Dialogs::setShared(&dialogs);
-        Workspace::setShared(&workspace);
+        Dialogs::setSharedForTesting(&dialogs);
+        Workspace::setSharedForTesting(&workspace);
     }
     void TearDown() override {
         updater.reset();
-        Dialogs::setShared(nullptr);
-        Workspace::setShared(nullptr);
+        Dialogs::setSharedForTesting(nullptr);
+        Workspace::setSharedForTesting(nullptr);
     }
     UpdaterController& make(const QString& version = QStringLiteral("1.2.3")) {
         auto scripted = std::make_unique<ScriptedBackend>();
@@ -80,7 +80,7 @@ protected:
 TEST_F(UpdaterTest, WithoutAnUpdateSourceEveryCheckSaysSo) {
     UpdaterController controller(settings, nullptr, QStringLiteral("1.0"));
     EXPECT_EQ(UpdaterController::shared(), &controller);
-    EXPECT_FALSE(controller.isAvailable());
+    EXPECT_FALSE(controller.isAvailableForTesting());
     EXPECT_FALSE(controller.automaticChecksScheduledForTesting());
     controller.checkForUpdates();
     controller.checkForUpdates();

@@ -80,12 +80,12 @@ TEST_F(AllFormatsSheetTest, TypingFiltersAtOnceAndANoMatchKeepsTheQueryAsTyped) 
     AllFormatsSheet sheet(state, coral);
     sheet.show();
     EXPECT_EQ(sheet.size(), QSize(520, 560));
-    EXPECT_EQ(sheet.searchField()->placeholderText(), QStringLiteral("Search formats"));
-    EXPECT_TRUE(sheet.doneButton()->isDefault());
+    EXPECT_EQ(sheet.searchFieldForTesting()->placeholderText(), QStringLiteral("Search formats"));
+    EXPECT_TRUE(sheet.doneButtonForTesting()->isDefault());
     const int everyRow = int(sheet.listColumnForTesting()->findChildren<FormatRow*>().size());
     EXPECT_EQ(everyRow, int(ColorFormat::builtIn().size()));
 
-    QTest::keyClicks(sheet.searchField(), QStringLiteral(" zzz "));
+    QTest::keyClicks(sheet.searchFieldForTesting(), QStringLiteral(" zzz "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.listColumnForTesting()->findChildren<FormatRow*>().isEmpty());
     EXPECT_TRUE(sheet.listColumnForTesting()->findChildren<SectionTitle*>().isEmpty());
@@ -93,7 +93,7 @@ TEST_F(AllFormatsSheetTest, TypingFiltersAtOnceAndANoMatchKeepsTheQueryAsTyped) 
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->text(), QStringLiteral("No formats match \u201c zzz \u201d"));
 
-    sheet.searchField()->clear();
+    sheet.searchFieldForTesting()->clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(sheet.listColumnForTesting()->findChildren<FormatRow*>().size(), everyRow);
 }
@@ -147,7 +147,7 @@ TEST_F(AllFormatsSheetTest, RowsCopyAndDoneCloses) {
     hex->click();
     EXPECT_EQ(pasteboard.contents, QStringLiteral("#FF7F50"));
     EXPECT_TRUE(hex->copied().value());
-    sheet.doneButton()->click();
+    sheet.doneButtonForTesting()->click();
     EXPECT_FALSE(sheet.isVisible());
 }
 
