@@ -231,7 +231,8 @@ void pickIntoHistoryPage(benchmark::State& state) {
     }
     // Every pick must reach the screen: the grid's paints are counted, and
     // the time of one includes painting it and handing it to the display.
-    auto* grid = rig.controller->libraryWindowForTesting()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
+    auto* grid =
+        rig.controller->libraryWindowForTesting()->findChild<SwatchGrid*>(QStringLiteral("history.grid"));
     if (!grid || !grid->isVisible()) {
         state.SkipWithError("the history page shows no grid");
         return;
@@ -276,7 +277,8 @@ void paletteIntoSidebar(benchmark::State& state) {
         return;
     }
     if (scrolled) {
-        QScrollBar* bar = rig.controller->libraryWindowForTesting()->findChild<SidebarList*>()->verticalScrollBar();
+        QScrollBar* bar =
+            rig.controller->libraryWindowForTesting()->findChild<SidebarList*>()->verticalScrollBar();
         for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
             bar->setValue(value);
             settle();

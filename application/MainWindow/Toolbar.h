@@ -23,7 +23,6 @@ public:
     QAction* inspectorButtonForTesting() const { return m_inspector; }
     QAction* layoutButtonForTesting() const { return m_layout; }
     QAction* pickButtonForTesting() const { return m_pick; }
-    QAction* settingsButtonForTesting() const { return m_settings; }
 
 private:
     void refresh();

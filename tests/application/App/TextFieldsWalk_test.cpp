@@ -303,9 +303,8 @@ TEST_F(TextFieldsWalk, EveryFieldHoldsWhatIsPastedToTheRule) {
     windows.model().setRoute(MainWindowRoute::palette(brand.id));
     state().exportCurrent();
     QDialog* exportSheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (exportSheet = windows.exportSheetForTesting()) && exportSheet->isVisible();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (exportSheet = windows.exportSheetForTesting()) && exportSheet->isVisible(); }));
     walk(exportSheet);
     commit(exportSheet);
     expectHeldToTheRule("export sheet");

@@ -42,7 +42,8 @@ TEST_F(MultiSelectionInspectorTest, ShowsTilesCountAndThePaletteControls) {
     EXPECT_EQ(MultiSelectionInspector::countText(1), "1 colors selected");
     EXPECT_TRUE(view->movePullDownForTesting());
     EXPECT_EQ(view->deleteButtonForTesting()->text(), "Delete from palette…");
-    EXPECT_EQ(view->copyButtonForTesting()->text(), "Copy all as " + library->format(settings.defaultFormatID()).name);
+    EXPECT_EQ(view->copyButtonForTesting()->text(),
+              "Copy all as " + library->format(settings.defaultFormatID()).name);
 }
 
 TEST_F(MultiSelectionInspectorTest, EveryActionIsOneNamedStep) {

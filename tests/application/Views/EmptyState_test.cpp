@@ -62,9 +62,10 @@ TEST(EmptyStateTest, TheSmallFormHasNoTitleSmallerTilesAndText) {
     EXPECT_EQ(regular.artForTesting()->height(), 47); // 46.52 rounded up
     EXPECT_EQ(small.artForTesting()->width(), 7 * 13 + 6 * 3);
     EXPECT_EQ(regular.artForTesting()->width(), 7 * 20 + 6 * 5);
-    EXPECT_EQ(
-        regular.textLabelForTesting()->maximumWidth(),
-        QFontMetrics(regular.textLabelForTesting()->font()).horizontalAdvance(QStringLiteral("Generate a scale.")) + 2);
+    EXPECT_EQ(regular.textLabelForTesting()->maximumWidth(),
+              QFontMetrics(regular.textLabelForTesting()->font())
+                      .horizontalAdvance(QStringLiteral("Generate a scale.")) +
+                  2);
     EmptyState wide(std::nullopt, QStringLiteral("A long explanation ").repeated(10), false, nullptr, nullptr,
                     &motion);
     EXPECT_EQ(wide.textLabelForTesting()->width(), 240);
